@@ -1,0 +1,21 @@
+# kesh_add_module(Name LIBS lib...)
+# A module is a thin shared object around a static library. Only the extern "C"
+# entries are exported; -Bsymbolic keeps every reference inside the module, so
+# each module owns its own shell globals, really unmaps on dlclose and starts
+# fresh when it is loaded again.
+set(KESH_MODULE_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/module-exports.map)
+
+function(kesh_add_module name)
+  cmake_parse_arguments(M "NO_INSTALL" "OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${M_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
+  if(M_OUTPUT_DIR)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIR})
+  else()
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KESH_SYSTEM_DIR})
+  endif()
+  target_link_libraries(${name} PRIVATE ${M_LIBS})
+  target_link_options(${name} PRIVATE
+    -Wl,-Bsymbolic -Wl,--no-undefined
+    -Wl,--version-script=${KESH_MODULE_EXPORTS})
+endfunction()

@@ -1,0 +1,25 @@
+// The host's core services, started in their fixed order and stopped in exact
+// reverse.
+#pragma once
+#include "Clock.h"
+#include "DebugSystem.h"
+#include "DllLibraryManager.h"
+#include "InterfaceManager.h"
+#include "MemoryManager.h"
+#include "RandomNumber.h"
+
+struct CoreServices {
+  DebugSystemClass debug;
+  MemoryManagerClass memory;
+  InterfaceManagerClass interfaces;
+  DllLibraryManagerClass dll;
+  RandomNumberClass random;
+  ClockClass clock;
+  int started = 0;
+};
+
+// Debug system, heap, interface manager, then DBG, MEM, DLL, RND, CLK with owner 0.
+// 0 when the interface manager cannot be had.
+int coreInit(CoreServices& core);
+// The exact reverse of coreInit.
+void coreShutdown(CoreServices& core);

@@ -1,0 +1,54 @@
+#include "DebugSystem.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+void DebugSystemClass::Initialize(const char* fileName) {
+  os::CriticalLock lock(m_Lock);
+  snprintf(m_FileName, sizeof m_FileName, "%s", fileName ? fileName : "");
+  m_OutputLevel = 4;
+  // The debug file the system names is never written; a run can still keep
+  // its messages for a bug report or a test.
+  const char* log = getenv("KESH_DEBUG_LOG");
+  if (log && *log) {
+    m_Stream = fopen(log, "a");
+    m_Open = m_Stream != nullptr;
+  }
+  dbgPrint("Debug System initialized...");
+}
+
+void DebugSystemClass::Shutdown() {
+  dbgPrint("Debug System deinitialized...");
+  os::CriticalLock lock(m_Lock);
+  if (m_Stream) fclose(m_Stream);
+  m_Stream = nullptr;
+  m_Open = 0;
+}
+
+void DebugSystemClass::SetSink(DebugSink sink, void* user) {
+  os::CriticalLock lock(m_Lock);
+  m_Sink = sink;
+  m_SinkUser = user;
+}
+
+void DebugSystemClass::dbgPrint(const char* format, ...) {
+  if (!format) return;
+  char text[2048];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  os::CriticalLock lock(m_Lock);
+  if (m_Sink) m_Sink(m_SinkUser, text);
+  if (m_Stream) {
+    fputs(text, m_Stream);
+    fputc('\n', m_Stream);
+    fflush(m_Stream);
+  }
+}
+
+void DebugSystemClass::dbgSetOutputLevel(int level) {
+  os::CriticalLock lock(m_Lock);
+  m_OutputLevel = level;
+}

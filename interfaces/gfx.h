@@ -1,0 +1,271 @@
+// GFX: the graphics engine. Starts and stops the engine in a display mode, owns the frame
+// protocol (scene, 3-D rendering, queued meshes and models, 2-D drawing, text, present) and
+// the engine's objects, textures, materials and render targets.
+//
+// Operations marked "in scene" do nothing (and answer 0) outside gfxBeginScene..gfxEndScene.
+// Fractions are screen coordinates 0..1, scaled by width - 1 and height - 1. Positions handed
+// to the engine are relative to the camera.
+#pragma once
+#include <cstdint>
+#include "forward.h"
+#include "types.h"
+
+class TiledImageClass;
+class ModelClass;
+class MeshClass;
+class LightClass;
+class CameraClass;
+class ImageClass;
+class MaterialClass;
+
+// The display mode and capacities the engine starts with; copied whole.
+struct GraphicsSettings {
+  int32_t deviceId;          // display adapter; also the key of the MLT device list
+  int32_t width, height;     // back buffer, pixels
+  int32_t colourDepth;       // bits per pixel
+  int32_t fullScreen;
+  int32_t depthBuffer;       // 0: no depth-stencil buffer
+  int32_t depthBufferBits;   // at most the colour depth
+  int32_t maxVertexCount;    // per mesh and batch; clamped to 0..32767
+  int32_t maxIndexCount;     // likewise
+  int32_t maxTextureCount;   // room at start; the texture list grows
+  int32_t maxModelType;
+  int32_t maxMeshPerScene;
+  int32_t maxModelPerScene;
+  int32_t maxLightPerScene;
+  int32_t antiAliasing;
+};
+static_assert(sizeof(GraphicsSettings) == 15 * 4);
+
+struct RendererOptions {
+  int32_t textureSizeLimit;  // 0 or less: none
+  int32_t unused1, unused2;
+  int32_t objectDetail;      // level-of-detail distance scaling of models
+  int32_t shadowDetail;      // 0: no shadow volumes for the whole run
+};
+
+struct ColorRGBA {
+  float red, green, blue, alpha;  // 0..1
+};
+
+// The per-view switches gfxBeginRender reads.
+struct SceneEnvironment {
+  int32_t lighting;
+  int32_t fog;
+  float backgroundColour[3];
+  float ambientColour[3];
+  float fogColour[3];
+  float fogStart, fogEnd;  // metres
+  int32_t unused;
+  int32_t shadows;
+};
+
+struct LightData {
+  int32_t type;           // 0 directional, 1 point, 2 spot
+  float diffuse[3];
+  float specular[3];
+  float position[3];
+  float direction[3];
+  float range;
+  int32_t specularOn;
+  int16_t innerSpotAngle, outerSpotAngle;  // degrees
+  float reciprocalRange;  // filled when the light is submitted
+};
+
+// Vertex format 4. Screen-space positions hold (x pixels, depth, y pixels).
+struct ColorVertex {
+  float position[3];
+  float colour[4];  // r, g, b, a
+  float uv[2];
+};
+static_assert(sizeof(ColorVertex) == 36);
+
+// Vertex format 7.
+struct LineVertex {
+  float position[3];
+  float colour[4];
+};
+static_assert(sizeof(LineVertex) == 28);
+
+// Objects made here are destroyed by their release operation, which also nulls the caller's
+// pointer (null is accepted). Models and instances stay valid until unloaded or released.
+class GFXInterface {
+ public:
+  // Start, stop and search paths.
+  // 1 on success; a second call while started answers 1 and changes nothing.
+  virtual int gfxInitialize(const GraphicsSettings* settings, const RendererOptions* options) = 0;
+  virtual void gfxGetSettings(GraphicsSettings* out) = 0;
+  // Application activation: restores or releases the device.
+  virtual void gfxSetActive(int active) = 0;
+  virtual void gfxShutdown() = 0;
+  virtual void gfxClearTexturePaths() = 0;
+  virtual void gfxAddTexturePath(const char* directory) = 0;
+  virtual void gfxAddModelFolder(const char* folder) = 0;
+  virtual int gfxLoadNameMap(const char* file) = 0;
+
+  // Objects made by the engine.
+  // Null only when memory runs out; a file that cannot be loaded gives a picture without tiles.
+  virtual TiledImageClass* gfxLoadImage(const char* name) = 0;
+  virtual void gfxReleaseImage(TiledImageClass** image) = 0;
+  // Model index, or -1. Without a folder a model already loaded under the name is reused.
+  virtual int gfxLoadModel(const char* name, const char* folder, int flags) = 0;
+  virtual void gfxUnloadModel(int model) = 0;
+  // -1 for a bad model index or an unknown node.
+  virtual int gfxFindModelNode(int model, const char* node) = 0;
+  // Owned by the model list; null for a bad index.
+  virtual ModelClass* gfxGetModel(int model) = 0;
+  // Null for a bad model index.
+  virtual ModelClass* gfxCreateModelInstanceEx(int model, int textureSet, const int16_t* textureKey) = 0;
+  virtual ModelClass* gfxCreateModelInstance(int model) = 0;
+  virtual void gfxReleaseModelInstance(ModelClass** instance) = 0;
+  virtual MeshClass* gfxCreateMesh(int vertexCount, int indexCount, int vertexFormat) = 0;
+  virtual void gfxReleaseMesh(MeshClass** mesh) = 0;
+  // 0 directional, 1 point, 2 spot.
+  virtual LightClass* gfxCreateLight(int type) = 0;
+  virtual void gfxReleaseLight(LightClass** light) = 0;
+  // Kinds 0 and 1; null for any other.
+  virtual CameraClass* gfxCreateCamera(int kind) = 0;
+  virtual void gfxReleaseCamera(CameraClass** camera) = 0;
+  // The scene environment now current: the camera's own, else the engine's default one.
+  virtual SceneEnvironment* gfxSetCurrentCamera(CameraClass* camera) = 0;
+  virtual CameraClass* gfxGetCurrentCamera() = 0;
+
+  // Textures, materials and render targets. Texture ids are -1 for none.
+  virtual int gfxGetMaxTextureSize() = 0;
+  virtual int gfxGetMaxTextureStages() = 0;
+  // For textures registered from now on; 0 or less: no limit.
+  virtual void gfxSetMaxTextureSize(int size) = 0;
+  virtual void gfxSetTextureCompression(int enable) = 0;
+  virtual int gfxLoadTexture(const char* name, int discardImage, int mipOption, int applySizeLimit) = 0;
+  virtual int gfxCreateTextureFromImage(ImageClass* image, int mipOption) = 0;
+  // A blank square texture.
+  virtual int gfxCreateTexture(int size, int depth, int mipOption) = 0;
+  // Drops one reference.
+  virtual int gfxReleaseTexture(int texture) = 0;
+  virtual void gfxReleaseAllTextures() = 0;
+  virtual void gfxSetTexturePriority(int texture, int priority, int preload) = 0;
+  // 0 for a bad id or a texture that keeps no image.
+  virtual int gfxGetTextureDepth(int texture) = 0;
+  // Outputs untouched for a bad id.
+  virtual void gfxGetTextureSize(int texture, int* width, int* height) = 0;
+  // *bits is the texture's memory until gfxUnlockTexture, which nulls it. 1 on success.
+  virtual int gfxLockTexture(int texture, void** bits) = 0;
+  virtual void gfxUnlockTexture(int texture, void** bits) = 0;
+  virtual int gfxPackTextureColor(int texture, int colour) = 0;
+  virtual uint32_t gfxUnpackTextureColor(int texture, int pixel) = 0;
+  virtual int gfxReadMaterial(MaterialClass* material, IniFileClass* ini, const char* section, int allowShader) = 0;
+  virtual int gfxPrepareMaterial(MaterialClass* material) = 0;
+  // A material whose renderer id is -1 gets the next id; one with an id keeps it.
+  virtual void gfxRegisterMaterial(MaterialClass* material) = 0;
+  virtual void gfxSetReflectionTextures(int level, int count, const int* textures) = 0;
+  virtual int gfxCreateRenderTarget(int width, int height, int depth) = 0;
+  // -1 returns to the back buffer.
+  virtual int gfxSetRenderTarget(int texture) = 0;
+
+  // Primitive batch. The materials answered are the batch's own, valid while it exists.
+  virtual int gfxBeginPrimitives(int mode) = 0;
+  virtual void gfxFlushPrimitives() = 0;
+  // Null selects the batch's untextured opaque material.
+  virtual MaterialClass* gfxSetPrimitiveMaterial(MaterialClass* material) = 0;
+  // Null (and nothing changed) for an unknown texture.
+  virtual MaterialClass* gfxSetPrimitiveTexture(int texture, int tile, int filter) = 0;
+  virtual void gfxSetPrimitive3D(int enable) = 0;
+  virtual MaterialClass* gfxSetPrimitiveAlphaBlend(int enable) = 0;
+  virtual int gfxAddLineVertex(const LineVertex* vertex) = 0;
+  virtual int gfxAddVertex(const ColorVertex* vertex) = 0;
+  virtual int gfxAddLineVertices(int count, const LineVertex* vertices) = 0;
+  virtual int gfxAddVertices(int count, const ColorVertex* vertices) = 0;
+  // Four vertices per quad.
+  virtual int gfxAddQuads(int count, const ColorVertex* vertices) = 0;
+
+  // Viewport and 2-D drawing.
+  // Pixels left, top, right, bottom, both ends inclusive; null: the whole screen.
+  virtual int gfxSetViewport(const int* rectangle) = 0;
+  virtual void gfxDrawLine3D(const VectorClass* a, const VectorClass* b, const ColorRGBA* colour) = 0;
+  // In scene; a and b are (x, y) fractions.
+  virtual void gfxDrawLine(const float* a, const float* b, const ColorRGBA* colour) = 0;
+  virtual void gfxDrawLinePixels(const int* a, const int* b, const ColorRGBA* colour) = 0;
+  virtual void gfxDrawRect(const float* a, const float* b, const ColorRGBA* colour) = 0;
+  virtual void gfxDrawRectPixels(const int* a, const int* b, const ColorRGBA* colour) = 0;
+  virtual void gfxFillRect(const float* a, const float* b, const ColorRGBA* colour) = 0;
+  virtual void gfxFillRectPixels(const int* a, const int* b, const ColorRGBA* colour) = 0;
+  // In scene; culled and clipped to the screen.
+  virtual void gfxDrawImageAlpha(float x, float y, float w, float h, int texture, float alpha, int filter) = 0;
+  // In scene; not clipped.
+  virtual void gfxDrawImageAlphaPixels(int x, int y, int w, int h, int texture, float alpha, int filter) = 0;
+  virtual void gfxDrawImage(float x, float y, float w, float h, int texture, int filter) = 0;
+  virtual void gfxDrawImagePixels(int x, int y, int w, int h, int texture, int filter) = 0;
+  // Turned by angle (radians) about the quad's centre.
+  virtual void gfxDrawRotatedImageAlpha(float x, float y, float w, float h, int texture, float alpha,
+                                        float angle) = 0;
+  virtual void gfxDrawRotatedImageAlphaPixels(int x, int y, int w, int h, int texture, float alpha,
+                                              float angle) = 0;
+  virtual void gfxDrawRotatedImage(float x, float y, float w, float h, int texture, float angle) = 0;
+  virtual void gfxDrawRotatedImagePixels(int x, int y, int w, int h, int texture, float angle) = 0;
+
+  // Scene environment (the engine's default one), shadows, statistics and frame.
+  virtual void gfxSetLightingEnable(int enable) = 0;
+  virtual void gfxSetAmbientColor(const VectorClass* rgb) = 0;
+  virtual void gfxSetBackgroundColor(const VectorClass* rgb) = 0;
+  virtual void gfxSetFogEnable(int enable) = 0;
+  virtual void gfxSetFogColor(const VectorClass* rgb) = 0;
+  virtual void gfxSetFogRange(float start, float end) = 0;
+  virtual void gfxSetShadowEnable(int enable) = 0;
+  virtual void gfxSetShadowDarkness(float light) = 0;
+  // Swaps the culling of every material (mirror views).
+  virtual void gfxSetReverseCulling(int enable) = 0;
+  virtual int gfxGetShadowEnable() = 0;
+  virtual void gfxNop84(int a, int b) = 0;
+  // Primitives handed to the mesh renderer since gfxBeginScene.
+  virtual int gfxGetMeshCount() = 0;
+  virtual int gfxGetPrimitiveCount() = 0;
+  // A 24-bit BMP of the front buffer; 1 on success.
+  virtual int gfxTakeScreenShot(const char* file) = 0;
+  // Outside a scene: a whole frame that only clears.
+  virtual int gfxClearScreen(const ColorRGBA* colour) = 0;
+  virtual void gfxSetAntialias(int enable) = 0;
+  // 100 no fade .. 0.
+  virtual void gfxSetFadeLevel(int percent) = 0;
+  virtual void gfxSetFadeColor(const ColorRGBA* colour) = 0;
+  // In scene, as the following clears.
+  virtual void gfxClearBackground() = 0;
+  virtual void gfxClearDepth() = 0;
+  virtual void gfxClearStencil() = 0;
+  virtual void gfxBeginScene() = 0;
+  virtual void gfxEndScene() = 0;
+  virtual int gfxPresent() = 0;
+  virtual void gfxRestoreFpuControl() = 0;
+  // Empties the scene lists; grows a list that ran full for the next frame.
+  virtual void gfxClearSceneLists() = 0;
+  // immediate non-zero draws each mesh as it is handed in; 0 queues until gfxEndRender.
+  virtual void gfxBeginRender(int immediate) = 0;
+  virtual int gfxEndRender() = 0;
+  virtual void gfxRenderScene() = 0;
+  virtual void gfxNop103() = 0;
+  virtual void gfxApplyLights() = 0;
+  virtual void gfxClearLights() = 0;
+
+  // Text.
+  // Font id, -1 on failure.
+  virtual int gfxCreateFont(const TextStyleClass* style) = 0;
+  virtual void gfxSetFont(int font) = 0;
+  virtual void gfxSetTextColor(const ColorRGBA* colour) = 0;
+  virtual void gfxBeginText() = 0;
+  virtual void gfxEndText() = 0;
+  virtual void gfxDrawText(const char* text, float x, float y, int ignored, int flags) = 0;
+  virtual void gfxDrawTextPixels(const char* text, int x, int y, int ignored, int flags) = 0;
+  // In fractions of the screen.
+  virtual void gfxGetTextExtent(const char* text, float* w, float* h) = 0;
+  virtual void gfxGetTextExtentPixels(const char* text, int* w, int* h) = 0;
+
+  // Effects.
+  // Null: the device's own window.
+  virtual void gfxSetPresentWindow(WindowHandle window) = 0;
+  // now: elapsed seconds.
+  virtual void gfxSetEffectTime(float now, int frame) = 0;
+  virtual void gfxSetWindVelocity(const VectorClass* velocity) = 0;
+  virtual void gfxSetEffectShaders(int enable) = 0;
+
+ protected:
+  ~GFXInterface() = default;
+};

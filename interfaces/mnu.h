@@ -1,0 +1,66 @@
+// MNU: the menu manager. Runs the menu phase; screens steer it by posting menu messages.
+#pragma once
+#include "forward.h"
+#include "types.h"
+
+// Menu message types for mnuPostMessage (value in brackets):
+//   0 end the loop pass with (result): 0 goes on, 2 quits, any other ends the menu phase;
+//   1 close the top screen; 2 open (item id)'s destination on top; 3 replace every screen by
+//   (item id)'s destination; 4 back to the last menu of the history; 5 hand (value) to the
+//   current screen module's HandleCommand; 6 redraw the whole display.
+// Only the first message of types 0 to 4 in a loop pass is acted on.
+
+class MNUInterface {
+ public:
+  // 1 when the loop ended with 2 (quit) or the start-up failed, else 0.
+  virtual int mnuRun(const char* menuDirectory, const char* startupFile, const char* startMenu) = 0;
+  // Item ids answer -1 for none and 0 without a screen.
+  virtual int mnuGetMouseItem() = 0;
+  virtual void mnuSetFocusItem(int id) = 0;
+  virtual int mnuGetActivatedItem() = 0;
+  virtual int mnuGetFocusItem() = 0;
+  virtual void mnuSelectItem(int id) = 0;
+  // Any thread. Acted on in the next loop pass.
+  virtual void mnuPostMessage(int type, int value) = 0;
+  virtual int mnuInputEvent(const DeviceEventClass* event) = 0;
+  virtual void mnuGetScreenSize(int* width, int* height) = 0;
+  // At most 260 bytes are kept; empty clears.
+  virtual void mnuSetDefaultDestination(const char* name) = 0;
+  // 0 without a screen.
+  virtual int mnuSetBackgroundImage(const char* file) = 0;
+  virtual void mnuSetMenuBackground(const char* file) = 0;
+  virtual void mnuPushHistory(const char* name) = 0;
+  // An empty history stays unchanged.
+  virtual void mnuPopHistory() = 0;
+  virtual void mnuClearHistory() = 0;
+  virtual void mnuSetRememberMenu(int flag) = 0;
+  virtual void mnuSetBackgroundMusic(const char* file) = 0;
+  // *out is cleared first; 0 without a screen or an item of that id.
+  virtual int mnuGetItemInterface(int id, int kind, void** out) = 0;
+  virtual void mnuCopyText(const char* define, char* buffer, int length) = 0;
+  virtual int mnuLookUpText(const char* define) = 0;
+  // Owned by the screen (or the manager); valid until that screen is unloaded. With none:
+  // null for flag 1, else the start-up INI.
+  virtual IniFileClass* mnuGetScreenIniFile(int flag) = 0;
+  // Hides the current screen's mouse cursor animation.
+  virtual void mnuShowCursor() = 0;
+  virtual void mnuShowWaitCursor() = 0;
+  virtual void mnuHideWaitCursor() = 0;
+  // Modal; the pressed button.
+  virtual int mnuMessageBox(const char* text, int buttonSet) = 0;
+  virtual void mnuCloseMessageBox() = 0;
+  virtual int mnuInputBox(const char* prompt, const char* defaultText, char* buffer, int length, const char* info) = 0;
+  virtual void mnuAttachInput() = 0;
+  virtual int mnuIsInfoShown() = 0;
+  virtual int mnuIsHelpShown() = 0;
+  // 0 when the text equals this module's build stamp; 2 when empty or different.
+  virtual int mnuVerifyHostStamp(const char* stamp) = 0;
+  virtual void mnuSetUserValue(int value) = 0;
+  // -1 until set.
+  virtual int mnuGetUserValue() = 0;
+  // Owned by the manager; valid for the module's life.
+  virtual const char* mnuGetMenuDirectory() = 0;
+
+ protected:
+  ~MNUInterface() = default;
+};

@@ -1,0 +1,107 @@
+// The operating-system layer. Only platform/ talks to the OS: everything above
+// hands us the system's own path texts (either separator, any case) and we
+// convert them here.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace os {
+
+// ---- paths -----------------------------------------------------------------
+
+// Converts a system path text to a native one: '\\' and '/' both separate,
+// '/' comes out; a component whose exact name is missing is matched against
+// its directory without regard to case. A component that matches nothing is
+// kept as written (a file about to be created). When several names match,
+// the first in byte order is taken. A leading separator makes the path
+// absolute; otherwise it stays relative to the current directory. Returns
+// false, with a message in *error when given, for an empty path or one with a
+// drive letter ("C:...").
+bool osNativePath(const char* path, std::string* out, std::string* error = nullptr);
+
+// ---- files (descriptors are plain POSIX file descriptors) -------------------
+
+int osOpenRead(const char* path);              // -1 on failure
+int osCreateWrite(const char* path);           // create or truncate, write only; -1 on failure
+// Both keep going until the whole count is moved (at most INT_MAX per call);
+// a short read means end of file.
+int osRead(int fd, void* buffer, uint32_t bytes);          // bytes read, -1 on error
+int osWrite(int fd, const void* data, uint32_t bytes);     // bytes written, -1 on error
+// origin 0 set, 1 current, 2 end; the new position or -1.
+int64_t osSeek(int fd, int64_t offset, int origin);
+int osClose(int fd);                           // 0 on success
+int64_t osFileSize(int fd);                    // -1 on error
+bool osDeleteFile(const char* path);
+// Fails (false) when the target exists.
+bool osMoveFile(const char* from, const char* to);
+// Renames over an existing target: the last step of a safe replace.
+bool osReplaceFile(const char* from, const char* to);
+bool osFileExists(const char* path);           // a plain file
+
+// ---- directories ------------------------------------------------------------
+
+bool osCreateDirectory(const char* path);      // false when it exists or cannot be made
+bool osDirectoryExists(const char* path);
+bool osChangeDirectory(const char* path);
+std::string osGetCurrentDirectory();           // native form, '/' separators
+struct DirEntry {
+  std::string name;
+  bool isDirectory;
+};
+// Entries of a directory whose names match the pattern ('*' and '?', without
+// regard to case; "*.*" means every name, as on the platform the data comes
+// from; a null pattern too). "." and ".." are never listed. Sorted by name in
+// byte order; empty when the directory cannot be read.
+std::vector<DirEntry> osListDirectory(const char* directory, const char* pattern);
+bool osMatchPattern(const char* pattern, const char* name);
+
+// ---- locks and counters -----------------------------------------------------
+
+// A critical section: recursive, so a thread may take it again.
+class CriticalSection {
+ public:
+  void Enter() { m_Mutex.lock(); }
+  void Leave() { m_Mutex.unlock(); }
+  bool TryEnter() { return m_Mutex.try_lock(); }
+  // BasicLockable, for std::lock_guard.
+  void lock() { Enter(); }
+  void unlock() { Leave(); }
+
+ private:
+  std::recursive_mutex m_Mutex;
+};
+
+using CriticalLock = std::lock_guard<CriticalSection>;
+
+inline int32_t osAtomicIncrement(std::atomic<int32_t>& value) { return ++value; }
+inline int32_t osAtomicDecrement(std::atomic<int32_t>& value) { return --value; }
+
+// ---- time ---------------------------------------------------------------------
+
+// Milliseconds of CLOCK_MONOTONIC, wrapping modulo 2^32.
+uint32_t osTimeMs();
+// Replaces the time source (tests); null restores the real clock.
+void osSetTimeSource(uint32_t (*source)());
+void osSleepMs(uint32_t ms);
+// Wrap-around difference now - then, exact modulo 2^32.
+inline uint32_t osTimeDiff(uint32_t now, uint32_t then) { return now - then; }
+
+// ---- modules ---------------------------------------------------------------------
+
+// Maps a module; a ".dll" ending (any case) is loaded as ".so". RTLD_NOW | RTLD_LOCAL.
+// The path is converted like a file's; a relative one is taken from the current
+// directory, never from the library search path.
+// Null on failure, with the loader's reason in *error when given.
+void* osLoadModule(const char* path, std::string* error = nullptr);
+void* osGetSymbol(void* module, const char* name);
+bool osFreeModule(void* module);
+// The path as written, with a ".dll" ending (any case) mapped to ".so".
+std::string osModuleFileName(const char* path);
+// True while a shared object of that file name is mapped in the process. Only
+// the last component is compared, without regard to case.
+bool osIsModuleMapped(const char* fileName);
+
+}  // namespace os

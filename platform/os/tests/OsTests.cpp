@@ -1,0 +1,379 @@
+#include "os/Os.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch directory under /tmp, removed with everything in it.
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/talvora-os-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_Root = fs::canonical(pattern).string();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(m_Root, ignored);
+  }
+
+  std::string At(const std::string& relative) const { return m_Root + "/" + relative; }
+
+  // Written with the standard library, not the layer under test.
+  void MakeFile(const std::string& relative, const std::string& text = "x") const {
+    fs::create_directories(fs::path(At(relative)).parent_path());
+    std::ofstream(At(relative), std::ios::binary) << text;
+  }
+  std::string ReadBack(const std::string& relative) const {
+    std::ifstream in(At(relative), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string Native(const std::string& path) const {
+    std::string out, error;
+    EXPECT_TRUE(os::osNativePath(path.c_str(), &out, &error)) << path << ": " << error;
+    return out;
+  }
+
+  std::string m_Root;
+};
+
+// Returns to the directory the test started in.
+class CurrentDirectory {
+ public:
+  CurrentDirectory() : m_Saved(fs::current_path()) {}
+  ~CurrentDirectory() { fs::current_path(m_Saved); }
+
+ private:
+  fs::path m_Saved;
+};
+
+// ---- paths ---------------------------------------------------------------------
+
+using PathTest = TempDir;
+
+TEST_F(PathTest, ComponentsAreFoundWithoutRegardToCase) {
+  MakeFile("STARTUP.INI");
+  MakeFile("menu/main.ini");
+  MakeFile("Data/Aircraft/Cockpit/PANEL.Tga");
+  struct Case {
+    const char* given;
+    const char* found;
+  } cases[] = {
+      {"\\startup.ini", "/STARTUP.INI"},
+      {"\\Menu\\Main.ini", "/menu/main.ini"},
+      {"/MENU/MAIN.INI", "/menu/main.ini"},
+      {"\\data/aircraft\\COCKPIT/panel.tga", "/Data/Aircraft/Cockpit/PANEL.Tga"},
+      {"\\menu\\..\\Startup.ini", "/menu/../STARTUP.INI"},
+      {"\\.\\menu\\.\\MAIN.ini", "/./menu/./main.ini"},
+      {"\\\\menu\\\\main.ini", "/menu/main.ini"},
+      {"\\MENU\\", "/menu/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Native(m_Root + c.given), m_Root + c.found) << c.given;
+  }
+}
+
+TEST_F(PathTest, ExactNameWinsThenFirstInByteOrder) {
+  MakeFile("foo.txt", "lower");
+  MakeFile("Foo.txt", "mixed");
+  MakeFile("FOO.TXT", "upper");
+  EXPECT_EQ(Native(At("foo.txt")), At("foo.txt"));
+  EXPECT_EQ(Native(At("Foo.txt")), At("Foo.txt"));
+  // "FOO.TXT" < "Foo.txt" < "foo.txt" in byte order.
+  EXPECT_EQ(Native(At("fOO.txt")), At("FOO.TXT"));
+}
+
+TEST_F(PathTest, MissingComponentsAreKeptAsWritten) {
+  MakeFile("Saves/old.sav");
+  EXPECT_EQ(Native(At("saves\\New.sav")), At("Saves/New.sav"));
+  EXPECT_EQ(Native(At("saves\\NoSuchDir\\Deeper\\x.sav")), At("Saves/NoSuchDir/Deeper/x.sav"));
+
+  // The file about to be created lands in the directory that exists.
+  int fd = os::osCreateWrite((m_Root + "\\SAVES\\New.sav").c_str());
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(os::osWrite(fd, "pilot", 5), 5);
+  EXPECT_EQ(os::osClose(fd), 0);
+  EXPECT_EQ(ReadBack("Saves/New.sav"), "pilot");
+  EXPECT_FALSE(fs::exists(At("SAVES")));
+}
+
+TEST_F(PathTest, RelativePathsStartAtTheCurrentDirectory) {
+  MakeFile("STARTUP.INI", "startup");
+  MakeFile("menu/main.ini", "main");
+  CurrentDirectory restore;
+  ASSERT_TRUE(os::osChangeDirectory(m_Root.c_str()));
+  EXPECT_EQ(Native("startup.ini"), "STARTUP.INI");
+  EXPECT_EQ(Native("Menu\\Main.ini"), "menu/main.ini");
+  EXPECT_EQ(Native("..\\x"), "../x");
+
+  int fd = os::osOpenRead("startup.ini");
+  ASSERT_GE(fd, 0);
+  char text[16] = {};
+  EXPECT_EQ(os::osRead(fd, text, sizeof text), 7);
+  EXPECT_STREQ(text, "startup");
+  os::osClose(fd);
+  EXPECT_TRUE(os::osFileExists("MENU\\MAIN.INI"));
+}
+
+TEST(PathRefusal, DriveLettersAndEmptyPathsAreRefused) {
+  for (const char* path : {"C:\\x", "c:/x", "z:", "D:relative"}) {
+    std::string out = "stale", error;
+    EXPECT_FALSE(os::osNativePath(path, &out, &error)) << path;
+    EXPECT_NE(error.find("drive letter"), std::string::npos) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_TRUE(out.empty());
+  }
+  std::string out, error;
+  EXPECT_FALSE(os::osNativePath("", &out, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(os::osOpenRead("C:\\startup.ini"), -1);
+  EXPECT_FALSE(os::osFileExists("C:\\startup.ini"));
+}
+
+// ---- files ------------------------------------------------------------------------
+
+using FileTest = TempDir;
+
+TEST_F(FileTest, SeekReadWriteRoundTrip) {
+  std::string data;
+  for (int i = 0; i < 1000; ++i) data += char('a' + i % 26);
+  int fd = os::osCreateWrite(At("blob.bin").c_str());
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(os::osWrite(fd, data.data(), uint32_t(data.size())), 1000);
+  EXPECT_EQ(os::osFileSize(fd), 1000);
+  EXPECT_EQ(os::osSeek(fd, 10, 0), 10);
+  EXPECT_EQ(os::osWrite(fd, "0123", 4), 4);
+  EXPECT_EQ(os::osRead(fd, data.data(), 1), -1) << "write-only descriptor";
+  EXPECT_EQ(os::osClose(fd), 0);
+  data.replace(10, 4, "0123");
+  EXPECT_EQ(ReadBack("blob.bin"), data);
+
+  fd = os::osOpenRead(At("BLOB.BIN").c_str());
+  ASSERT_GE(fd, 0);
+  char buffer[8];
+  EXPECT_EQ(os::osSeek(fd, 8, 0), 8);
+  EXPECT_EQ(os::osRead(fd, buffer, 6), 6);
+  EXPECT_EQ(std::string(buffer, 6), data.substr(8, 6));
+  EXPECT_EQ(os::osSeek(fd, -4, 1), 10);
+  EXPECT_EQ(os::osRead(fd, buffer, 4), 4);
+  EXPECT_EQ(std::string(buffer, 4), "0123");
+  EXPECT_EQ(os::osSeek(fd, -3, 2), 997);
+  EXPECT_EQ(os::osRead(fd, buffer, 8), 3) << "a short read at the end";
+  EXPECT_EQ(std::string(buffer, 3), data.substr(997));
+  EXPECT_EQ(os::osRead(fd, buffer, 8), 0);
+  EXPECT_EQ(os::osSeek(fd, 0, 3), -1);
+  EXPECT_EQ(os::osSeek(fd, -1, 0), -1);
+  EXPECT_EQ(os::osWrite(fd, "x", 1), -1) << "read-only descriptor";
+  EXPECT_EQ(os::osClose(fd), 0);
+
+  EXPECT_EQ(os::osOpenRead(At("missing.bin").c_str()), -1);
+  EXPECT_EQ(os::osFileSize(-1), -1);
+  EXPECT_EQ(os::osRead(-1, buffer, 1), -1);
+}
+
+TEST_F(FileTest, CreateWriteTruncates) {
+  MakeFile("Options.ini", "a much longer old text");
+  int fd = os::osCreateWrite(At("OPTIONS.INI").c_str());
+  ASSERT_GE(fd, 0);
+  os::osWrite(fd, "new", 3);
+  os::osClose(fd);
+  EXPECT_EQ(ReadBack("Options.ini"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_Root), fs::directory_iterator()), 1)
+      << "no second spelling of the file";
+}
+
+TEST_F(FileTest, MoveRefusesAnExistingTarget) {
+  MakeFile("a.txt", "source");
+  MakeFile("B.TXT", "target");
+  EXPECT_FALSE(os::osMoveFile(At("a.txt").c_str(), At("B.TXT").c_str()));
+  // The target exists under another case: still the same file to the system.
+  EXPECT_FALSE(os::osMoveFile(At("a.txt").c_str(), At("b.txt").c_str()));
+  EXPECT_EQ(ReadBack("a.txt"), "source");
+  EXPECT_EQ(ReadBack("B.TXT"), "target");
+
+  EXPECT_TRUE(os::osMoveFile(At("A.TXT").c_str(), At("c.txt").c_str()));
+  EXPECT_FALSE(fs::exists(At("a.txt")));
+  EXPECT_EQ(ReadBack("c.txt"), "source");
+  EXPECT_FALSE(os::osMoveFile(At("a.txt").c_str(), At("d.txt").c_str())) << "source is gone";
+}
+
+TEST_F(FileTest, ReplaceRenamesOverTheTargetAndDeleteRemoves) {
+  MakeFile("Pilot.tmp", "new pilot");
+  MakeFile("PILOT.DAT", "old pilot");
+  EXPECT_TRUE(os::osReplaceFile(At("pilot.tmp").c_str(), At("pilot.dat").c_str()));
+  EXPECT_EQ(ReadBack("PILOT.DAT"), "new pilot");
+  EXPECT_FALSE(fs::exists(At("Pilot.tmp")));
+  EXPECT_FALSE(fs::exists(At("pilot.dat"))) << "no second spelling of the file";
+
+  EXPECT_TRUE(os::osDeleteFile(At("Pilot.Dat").c_str()));
+  EXPECT_FALSE(fs::exists(At("PILOT.DAT")));
+  EXPECT_FALSE(os::osDeleteFile(At("PILOT.DAT").c_str()));
+}
+
+// ---- directories ----------------------------------------------------------------------
+
+using DirectoryTest = TempDir;
+
+TEST_F(DirectoryTest, CreateExistsChangeAndCurrent) {
+  EXPECT_TRUE(os::osCreateDirectory(At("Campaign").c_str()));
+  EXPECT_FALSE(os::osCreateDirectory(At("CAMPAIGN").c_str())) << "exists under another case";
+  EXPECT_FALSE(os::osCreateDirectory(At("no\\such\\parent").c_str()));
+  EXPECT_TRUE(os::osDirectoryExists((m_Root + "\\campaign").c_str()));
+  EXPECT_FALSE(os::osFileExists(At("campaign").c_str()));
+  MakeFile("Campaign/save.dat");
+  EXPECT_FALSE(os::osDirectoryExists(At("campaign/save.dat").c_str()));
+  EXPECT_TRUE(os::osFileExists(At("campaign/SAVE.DAT").c_str()));
+
+  CurrentDirectory restore;
+  ASSERT_TRUE(os::osChangeDirectory((m_Root + "\\CAMPAIGN").c_str()));
+  EXPECT_EQ(os::osGetCurrentDirectory(), At("Campaign"));
+  EXPECT_EQ(os::osGetCurrentDirectory(), fs::current_path().string());
+  EXPECT_TRUE(os::osChangeDirectory(".."));
+  EXPECT_EQ(os::osGetCurrentDirectory(), m_Root);
+  EXPECT_FALSE(os::osChangeDirectory("nowhere"));
+}
+
+TEST(PatternTest, MatchesLikeTheDataPlatform) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.*", "README", true},       {"*.*", "a.ini", true},
+      {"*.*", ".hidden", true},      {"*.INI", "a.ini", true},
+      {"*.ini", "B.INI", true},      {"*.ini", "a.txt", false},
+      {"*.ini", "a.ini.bak", false}, {"*.ini", ".ini", true},
+      {"*", "anything", true},       {"*", "", true},
+      {"", "", true},                {"", "a", false},
+      {"a?c", "ABC", true},          {"a?c", "ac", false},
+      {"?", "", false},              {"m*_*.ini", "Menu_Main.INI", true},
+      {"*ab*ab", "xabyab", true},    {"*ab*ab", "xabyba", false},
+      {"PILOT??.DAT", "pilot01.dat", true}, {"PILOT??.DAT", "pilot1.dat", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(os::osMatchPattern(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+  }
+}
+
+TEST_F(DirectoryTest, ListsMatchingEntriesSortedWithoutDots) {
+  MakeFile("Menu/a.ini");
+  MakeFile("Menu/B.INI");
+  MakeFile("Menu/c.txt");
+  MakeFile("Menu/noext");
+  fs::create_directory(At("Menu/Sub.ini"));
+
+  auto names = [](const std::vector<os::DirEntry>& entries) {
+    std::string joined;
+    for (const auto& e : entries) joined += e.name + (e.isDirectory ? "/ " : " ");
+    return joined;
+  };
+  EXPECT_EQ(names(os::osListDirectory((m_Root + "\\MENU").c_str(), "*.*")),
+            "B.INI Sub.ini/ a.ini c.txt noext ");
+  EXPECT_EQ(names(os::osListDirectory((m_Root + "\\menu\\").c_str(), "*.INI")), "B.INI Sub.ini/ a.ini ");
+  EXPECT_EQ(names(os::osListDirectory(At("Menu").c_str(), "*.dat")), "");
+  EXPECT_TRUE(os::osListDirectory(At("Nowhere").c_str(), "*.*").empty());
+}
+
+// ---- time ---------------------------------------------------------------------------------
+
+uint32_t g_FakeNow = 0;
+uint32_t FakeClock() { return g_FakeNow; }
+
+TEST(TimeTest, InjectedSourceAndWrapAround) {
+  os::osSetTimeSource(&FakeClock);
+  g_FakeNow = 0xFFFFFFF0u;
+  uint32_t before = os::osTimeMs();
+  EXPECT_EQ(before, 0xFFFFFFF0u);
+  g_FakeNow = 0x10u;
+  uint32_t after = os::osTimeMs();
+  EXPECT_EQ(after, 0x10u);
+  EXPECT_EQ(os::osTimeDiff(after, before), 0x20u);
+  os::osSetTimeSource(nullptr);
+  EXPECT_NE(os::osTimeMs(), 0x10u);
+}
+
+TEST(TimeTest, RealClockFollowsSteadyClockAndSleeps) {
+  // std::chrono::steady_clock is CLOCK_MONOTONIC on Linux: the same epoch.
+  auto steadyMs = [] {
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  };
+  uint32_t reference = steadyMs();
+  uint32_t start = os::osTimeMs();
+  EXPECT_LE(os::osTimeDiff(start, reference), 2u);
+  os::osSleepMs(30);
+  uint32_t elapsed = os::osTimeDiff(os::osTimeMs(), start);
+  EXPECT_GE(elapsed, 30u);
+  EXPECT_LT(elapsed, 5000u);
+}
+
+// ---- modules --------------------------------------------------------------------------------
+
+TEST(ModuleNameTest, DllEndingMapsToSo) {
+  EXPECT_EQ(os::osModuleFileName("Renderer.dll"), "Renderer.so");
+  EXPECT_EQ(os::osModuleFileName("System\\JETBODY.DLL"), "System\\JETBODY.so");
+  EXPECT_EQ(os::osModuleFileName("Odd.Dll"), "Odd.so");
+  EXPECT_EQ(os::osModuleFileName("Menu"), "Menu");
+  EXPECT_EQ(os::osModuleFileName("dll"), "dll");
+  EXPECT_EQ(os::osModuleFileName("Already.so"), "Already.so");
+}
+
+using ModuleTest = TempDir;
+
+TEST_F(ModuleTest, LoadsByDllNameFindsSymbolAndReallyUnloads) {
+  // Copied in lower case, so both the ending and the case are mapped.
+  fs::create_directory(At("system"));
+  fs::copy_file(OS_TEST_MODULE, At("system/ostestmodule.so"));
+  ASSERT_FALSE(os::osIsModuleMapped("ostestmodule.so"));
+
+  std::string error;
+  void* module = os::osLoadModule((m_Root + "\\System\\OsTestModule.DLL").c_str(), &error);
+  ASSERT_NE(module, nullptr) << error;
+  EXPECT_TRUE(os::osIsModuleMapped("ostestmodule.so"));
+  EXPECT_TRUE(os::osIsModuleMapped(os::osModuleFileName("OsTestModule.DLL").c_str()));
+
+  auto answer = reinterpret_cast<int (*)()>(os::osGetSymbol(module, "OsTestModuleAnswer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 4242);
+  EXPECT_EQ(os::osGetSymbol(module, "NoSuchEntry"), nullptr);
+
+  EXPECT_TRUE(os::osFreeModule(module));
+  EXPECT_FALSE(os::osIsModuleMapped("ostestmodule.so"));
+}
+
+TEST_F(ModuleTest, RelativeNamesLoadFromTheCurrentDirectoryAndFailuresSayWhy) {
+  fs::copy_file(OS_TEST_MODULE, At("OsTestModule.so"));
+  CurrentDirectory restore;
+  ASSERT_TRUE(os::osChangeDirectory(m_Root.c_str()));
+  std::string error;
+  void* module = os::osLoadModule("ostestmodule.dll", &error);
+  ASSERT_NE(module, nullptr) << error;
+  EXPECT_TRUE(os::osFreeModule(module));
+
+  // Not a shared object: the loader's reason comes back.
+  MakeFile("Broken.so", "not an ELF file");
+  EXPECT_EQ(os::osLoadModule("BROKEN.DLL", &error), nullptr);
+  EXPECT_NE(error.find("Broken.so"), std::string::npos) << error;
+  error.clear();
+  EXPECT_EQ(os::osLoadModule("Missing.dll", &error), nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(os::osLoadModule("C:\\Kesh\\System\\Missing.dll", &error), nullptr);
+  EXPECT_NE(error.find("drive letter"), std::string::npos) << error;
+  EXPECT_FALSE(os::osFreeModule(nullptr));
+  EXPECT_EQ(os::osGetSymbol(nullptr, "x"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "Text.h"
+
+#include <climits>
+#include <cstring>
+
+#include "Shell.h"
+
+namespace {
+
+// The letters of the ANSI code page that case-fold: ASCII, and the Latin-1
+// accented letters, whose upper and lower forms lie 32 apart (multiplication
+// and division signs excluded).
+unsigned char lowerByte(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if ((c >= 192 && c <= 214) || (c >= 216 && c <= 221)) return static_cast<unsigned char>(c + 32);
+  return c;
+}
+
+unsigned char upperByte(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if ((c >= 224 && c <= 246) || (c >= 248 && c <= 253)) return static_cast<unsigned char>(c - 32);
+  return c;
+}
+
+int compareBytes(const char* a, const char* b, long n, bool fold) {
+  for (long i = 0; i < n; ++i) {
+    unsigned char ca = static_cast<unsigned char>(a[i]);
+    unsigned char cb = static_cast<unsigned char>(b[i]);
+    if (fold) {
+      ca = lowerByte(ca);
+      cb = lowerByte(cb);
+    }
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int strCompare(const char* a, const char* b) {
+  if (!a) a = "";
+  if (!b) b = "";
+  return compareBytes(a, b, LONG_MAX, false);
+}
+
+int strCompareNoCase(const char* a, const char* b) {
+  if (!a) a = "";
+  if (!b) b = "";
+  return compareBytes(a, b, LONG_MAX, true);
+}
+
+int strCompareNoCaseN(const char* a, const char* b, int n) {
+  if (n <= 0) return 0;
+  if (!a) a = "";
+  if (!b) b = "";
+  return compareBytes(a, b, n, true);
+}
+
+int strIsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+int strIsEmpty(const char* text) { return !text || !*text; }
+
+void strClear(char* buffer) {
+  if (buffer) *buffer = 0;
+}
+
+char* strDuplicate(const char* text) {
+  if (!text) return nullptr;
+  size_t length = std::strlen(text);
+  char* copy = static_cast<char*>(shellAlloc(length + 1));
+  if (copy) std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+void strFree(char** text) {
+  if (!text || !*text) return;
+  shellFree(*text);
+  *text = nullptr;
+}
+
+int strEqual(const char* a, const char* b, int caseSensitive) {
+  bool emptyA = strIsEmpty(a), emptyB = strIsEmpty(b);
+  if (emptyA || emptyB) return emptyA && emptyB;
+  return compareBytes(a, b, LONG_MAX, !caseSensitive) == 0;
+}
+
+int strEqualN(const char* a, const char* b, int n, int caseSensitive) {
+  if (n <= 0) return 0;
+  bool emptyA = strIsEmpty(a), emptyB = strIsEmpty(b);
+  if (emptyA || emptyB) return emptyA && emptyB;
+  return compareBytes(a, b, n, !caseSensitive) == 0;
+}
+
+char* strCopy(char* destination, const char* source, int size) {
+  if (!destination || size <= 0) return destination;
+  int n = 0;
+  if (source)
+    while (n < size - 1 && source[n]) ++n;
+  // memmove: callers copy a text over a later part of itself (trimming).
+  if (n) std::memmove(destination, source, n);
+  destination[n] = 0;
+  return destination;
+}
+
+char* strAppend(char* destination, const char* source, int size) {
+  if (!destination || size <= 0) return destination;
+  int length = 0;
+  while (length < size - 1 && destination[length]) ++length;
+  if (source)
+    while (length < size - 1 && *source) destination[length++] = *source++;
+  destination[length] = 0;
+  return destination;
+}
+
+void strTerminate(char* buffer, int size) {
+  if (buffer && size > 0) buffer[size - 1] = 0;
+}
+
+char* strSplitAt(char* position) {
+  if (!position) return nullptr;
+  *position = 0;
+  return position + 1;
+}
+
+char* strUpper(char* text) {
+  if (!text) return nullptr;
+  for (char* p = text; *p; ++p) *p = static_cast<char>(upperByte(static_cast<unsigned char>(*p)));
+  return text;
+}
+
+char* strLower(char* text) {
+  if (!text) return nullptr;
+  for (char* p = text; *p; ++p) *p = static_cast<char>(lowerByte(static_cast<unsigned char>(*p)));
+  return text;
+}
+
+char* strTrimLeft(char* text) {
+  if (!text) return nullptr;
+  char* p = text;
+  while (*p && strIsSpace(*p)) ++p;
+  if (p != text) std::memmove(text, p, std::strlen(p) + 1);
+  return text;
+}
+
+char* strTrimRight(char* text) {
+  if (!text) return nullptr;
+  size_t length = std::strlen(text);
+  while (length && strIsSpace(text[length - 1])) text[--length] = 0;
+  return text;
+}
+
+char* strTrim(char* text) { return strTrimLeft(strTrimRight(text)); }
