@@ -32,7 +32,7 @@ class FMGInterface {
   virtual int fmgWriteCacheFile(const char* name, const void* data, int bytes) = 0;
   virtual void fmgClearCache() = 0;
   virtual int fmgVerifyFile(const char* name, int size, uint32_t checksum) = 0;
-  // CRC-32 of the whole file; 0xFFFFFFFF when it does not exist.
+  // CRC-32 of the whole file; 0xFFFFFFFF when it does not exist or cannot be read whole.
   virtual uint32_t fmgGetCheckSum(const char* name) = 0;
 
  protected:

@@ -4,8 +4,10 @@
 #include "Clock.h"
 #include "DebugSystem.h"
 #include "DllLibraryManager.h"
+#include "FileManager.h"
 #include "InterfaceManager.h"
 #include "MemoryManager.h"
+#include "OptionManager.h"
 #include "RandomNumber.h"
 
 struct CoreServices {
@@ -13,12 +15,14 @@ struct CoreServices {
   MemoryManagerClass memory;
   InterfaceManagerClass interfaces;
   DllLibraryManagerClass dll;
+  FileManagerClass files;
   RandomNumberClass random;
   ClockClass clock;
+  OptionManagerClass options;
   int started = 0;
 };
 
-// Debug system, heap, interface manager, then DBG, MEM, DLL, RND, CLK with owner 0.
+// Debug system, heap, interface manager, then DBG, MEM, DLL, FMG, RND, CLK, OPT with owner 0.
 // 0 when the interface manager cannot be had.
 int coreInit(CoreServices& core);
 // The exact reverse of coreInit.

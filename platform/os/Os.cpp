@@ -13,6 +13,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace os {
 
@@ -22,32 +26,70 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool EqualNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (Lower(*a) != Lower(*b)) return false;
-  }
-  return *a == *b;
-}
-
 bool EntryExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of `directory` that equals `name` without regard to case; when
-// several do, the first in byte order, so the choice does not depend on the
-// order the file system happens to list them in.
-bool FindNoCase(const std::string& directory, const std::string& name, std::string* found) {
+// A directory's names by their lower-case spelling. Data folders do not change
+// during a run while look-ups of names that live in catalogs miss on disk over
+// and over, so listings are kept and checked against the directory's change
+// time. A directory changed in the last two seconds is listed afresh: its
+// time stamp may not yet tell a second change from the first.
+struct DirListing {
+  struct timespec mtime = {};
+  ino_t inode = 0;
+  std::unordered_map<std::string, std::string> byLower;
+};
+
+std::mutex g_ListingLock;
+std::unordered_map<std::string, DirListing> g_Listings;
+constexpr size_t kMaxListings = 512;
+
+std::string LowerText(const char* text) {
+  std::string s(text);
+  for (char& c : s) c = Lower(c);
+  return s;
+}
+
+void ListNoCase(const std::string& directory, DirListing* listing) {
+  listing->byLower.clear();
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return false;
-  bool any = false;
+  if (!dir) return;
   while (dirent* entry = readdir(dir)) {
-    if (!EqualNoCase(entry->d_name, name.c_str())) continue;
-    if (!any || std::strcmp(entry->d_name, found->c_str()) < 0) *found = entry->d_name;
-    any = true;
+    // When several spellings match, the first in byte order, so the choice
+    // does not depend on the order the file system lists them in.
+    auto [it, added] = listing->byLower.try_emplace(LowerText(entry->d_name), entry->d_name);
+    if (!added && std::strcmp(entry->d_name, it->second.c_str()) < 0) it->second = entry->d_name;
   }
   closedir(dir);
-  return any;
+}
+
+bool RecentlyChanged(const struct timespec& mtime) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - mtime.tv_sec < 2;
+}
+
+// The entry of `directory` that equals `name` without regard to case.
+bool FindNoCase(const std::string& directory, const std::string& name, std::string* found) {
+  const std::string key = directory.empty() ? "." : directory;
+  struct stat st;
+  if (stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  std::lock_guard<std::mutex> lock(g_ListingLock);
+  if (g_Listings.size() > kMaxListings) g_Listings.clear();
+  DirListing& listing = g_Listings[key];
+  bool current = listing.inode == st.st_ino && listing.mtime.tv_sec == st.st_mtim.tv_sec &&
+                 listing.mtime.tv_nsec == st.st_mtim.tv_nsec && !RecentlyChanged(st.st_mtim);
+  if (!current) {
+    ListNoCase(key, &listing);
+    listing.inode = st.st_ino;
+    listing.mtime = st.st_mtim;
+  }
+  auto it = listing.byLower.find(LowerText(name.c_str()));
+  if (it == listing.byLower.end()) return false;
+  *found = it->second;
+  return true;
 }
 
 // Converts for the file functions. A refused path is reported on stderr: the
@@ -71,6 +113,19 @@ bool osNativePath(const char* path, std::string* out, std::string* error) {
   if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':') {
     if (error) *error = std::string("drive letters are not supported: \"") + path + "\"";
     return false;
+  }
+
+  // Most names are spelled as they are on disk: one look-up settles them.
+  std::string direct;
+  for (const char* c = path; *c; ++c) {
+    if (!IsSeparator(*c))
+      direct += *c;
+    else if (direct.empty() || direct.back() != '/')
+      direct += '/';
+  }
+  if (EntryExists(direct)) {
+    *out = std::move(direct);
+    return true;
   }
 
   std::string result;

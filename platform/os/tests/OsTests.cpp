@@ -1,6 +1,8 @@
 #include "os/Os.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +86,24 @@ TEST_F(PathTest, ComponentsAreFoundWithoutRegardToCase) {
   for (const Case& c : cases) {
     EXPECT_EQ(Native(m_Root + c.given), m_Root + c.found) << c.given;
   }
+}
+
+// Listings are kept between look-ups; a file added later must still be found
+// in another case, whether the folder changed just now or long ago.
+TEST_F(PathTest, KeptListingsSeeFilesAddedLater) {
+  MakeFile("old/keep.ini");
+  EXPECT_EQ(Native(m_Root + "/OLD/NEW.INI"), m_Root + "/old/NEW.INI");
+  MakeFile("old/new.ini");
+  EXPECT_EQ(Native(m_Root + "/OLD/NEW.INI"), m_Root + "/old/new.ini") << "changed just now";
+
+  // A folder last changed long ago is listed once and kept...
+  std::string dir = m_Root + "/old";
+  struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, dir.c_str(), times, 0));
+  EXPECT_EQ(Native(m_Root + "/OLD/LATER.INI"), m_Root + "/old/LATER.INI");
+  // ...until a change gives it a new time stamp.
+  MakeFile("old/later.ini");
+  EXPECT_EQ(Native(m_Root + "/OLD/LATER.INI"), m_Root + "/old/later.ini");
 }
 
 TEST_F(PathTest, ExactNameWinsThenFirstInByteOrder) {

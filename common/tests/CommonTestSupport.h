@@ -1,0 +1,128 @@
+// Fakes of the core interfaces the common library calls, and small helpers
+// to build INI objects and read the generated reference tables.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "IniFile.h"
+#include "Shell.h"
+
+namespace commontest {
+
+// malloc-backed MEM that can be told to fail. It never allocates itself: the
+// test's own new ends up here.
+class TestMemory final : public MEMInterface {
+ public:
+  void* memAlloc(size_t size, int, int, const char*) override {
+    if (size == 0) return nullptr;
+    if (failNext > 0) {
+      --failNext;
+      return nullptr;
+    }
+    ++live;
+    return malloc(size);
+  }
+  void memFree(void* block) override {
+    if (!block) return;
+    --live;
+    free(block);
+  }
+  void memReleaseModule(const char*) override {}
+  void memCompact() override {}
+  void memCheckpoint(const char*) override {}
+
+  long live = 0;
+  int failNext = 0;
+};
+
+class TestDebug final : public DBGInterface {
+ public:
+  void dbgPrint(const char* format, ...) override {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    lines.emplace_back(text);
+  }
+  void dbgReserved1(intptr_t, intptr_t, intptr_t, intptr_t) override {}
+  void dbgReserved2(intptr_t, intptr_t, intptr_t) override {}
+  void dbgSetOutputLevel(int) override {}
+  void dbgReserved4(intptr_t) override {}
+
+  bool Contains(const std::string& text) const {
+    for (const std::string& line : lines)
+      if (line == text) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+};
+
+inline TestMemory& memory() {
+  static TestMemory* m = new (malloc(sizeof(TestMemory))) TestMemory;
+  return *m;
+}
+
+inline TestDebug& debug() {
+  static TestDebug d;
+  return d;
+}
+
+// Installs MEM and DBG; every test starts with no messages.
+class CommonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    memory().failNext = 0;
+    shellSetMemoryInterface(&memory());
+    shellSetDebugInterface(&debug());
+    debug().lines.clear();
+  }
+  void TearDown() override {
+    memory().failNext = 0;
+    debug().lines.clear();
+  }
+};
+
+using IniEntries = std::vector<std::tuple<std::string, std::string, std::string>>;
+
+// An INI object built in memory from (section, key, text) triples, as a file
+// with those lines would load.
+inline std::unique_ptr<IniFileClass> makeIni(const IniEntries& entries) {
+  auto ini = std::make_unique<IniFileClass>("common_test.ini", 0, 1, 1 << 16);
+  for (const auto& [section, key, text] : entries) ini->SetString(section.c_str(), key.c_str(), text.c_str());
+  return ini;
+}
+
+// The lines of a generated reference table, split at white space (or tabs
+// only, for tables whose texts hold spaces).
+inline std::vector<std::vector<std::string>> readReference(const char* name, char separator = 0) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream file(std::string(COMMON_REFERENCE_DIR) + "/" + name);
+  EXPECT_TRUE(file.good()) << "missing reference table " << name;
+  std::string line;
+  while (std::getline(file, line)) {
+    std::vector<std::string> fields;
+    if (separator) {
+      std::stringstream in(line);
+      std::string field;
+      while (std::getline(in, field, separator)) fields.push_back(field);
+    } else {
+      std::istringstream in(line);
+      std::string field;
+      while (in >> field) fields.push_back(field);
+    }
+    if (!fields.empty()) rows.push_back(std::move(fields));
+  }
+  return rows;
+}
+
+}  // namespace commontest

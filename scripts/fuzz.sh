@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in build-fuzz/ and runs each for the given
+# number of seconds (default 30). Seed catalogs are written by kcat into the
+# build folder; a finding stops the script with a non-zero status and leaves
+# the input in build-fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-30}"
+build=build-fuzz
+
+CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j8
+
+# Seed catalogs: empty, one file, several with mixed case, no extension and an empty file.
+seeds="$build/seeds/catalog"
+files="$build/seeds/files"
+rm -rf "$seeds" "$files"
+mkdir -p "$seeds" "$files"
+printf '[Section]\r\nKey=Value\r\n' >"$files/Alpha.ini"
+printf 'IDS_TITLE "Talvora"\n' >"$files/menu.str"
+printf 'binary\0\1\2\3' >"$files/MODEL.LOD"
+printf '' >"$files/empty.dat"
+printf 'no extension' >"$files/README"
+"$build/kcat" "$seeds/empty.cat"
+"$build/kcat" "$seeds/one.cat" "$files/Alpha.ini"
+"$build/kcat" "$seeds/several.cat" "$files/Alpha.ini" "$files/menu.str" "$files/MODEL.LOD" \
+  "$files/empty.dat" "$files/README"
+
+export ASAN_OPTIONS="alloc_dealloc_mismatch=0:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"
+mkdir -p "$build/artifacts"
+
+run() {
+  local target="$1" seed="$2"
+  local corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  echo "== $target for ${seconds}s"
+  "$build/$target" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$target-" "$corpus" "$seed"
+}
+
+run CatalogFuzz "$seeds"
+if [ -x "$build/IniFileFuzz" ]; then
+  ini="$build/seeds/ini"
+  rm -rf "$ini"
+  mkdir -p "$ini"
+  cp "$files/Alpha.ini" "$ini/"
+  find data -iname '*.ini' -type f -exec cp {} "$ini/" \; 2>/dev/null || true
+  run IniFileFuzz "$ini"
+fi

@@ -1,0 +1,833 @@
+#include "IniFile.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Path.h"
+#include "Shell.h"
+#include "Text.h"
+#include "os/Os.h"
+
+namespace {
+
+// An include chain deeper than this is a loop through names we did not
+// recognise as the same file, or a broken data set.
+constexpr int kMaxIncludeDepth = 32;
+
+// In place, without moving the text: the start moves forward, the end gets zeros.
+char* trimInPlace(char* text) {
+  while (*text && strIsSpace(*text)) ++text;
+  size_t length = std::strlen(text);
+  while (length && strIsSpace(text[length - 1])) text[--length] = 0;
+  return text;
+}
+
+int holdsLineBreak(const char* text) { return text && std::strpbrk(text, "\r\n") != nullptr; }
+
+// atol as on the platform the files come from: long is 32 bits there, so a
+// value out of range saturates instead of wrapping.
+int textToInt(const char* text) {
+  if (!text) return 0;
+  long value = std::strtol(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+float doubleToFloat(double value) {
+  if (value > FLT_MAX) return HUGE_VALF;
+  if (value < -FLT_MAX) return -HUGE_VALF;
+  return static_cast<float>(value);
+}
+
+float textToFloat(const char* text) { return text ? doubleToFloat(std::strtod(text, nullptr)) : 0.0f; }
+
+// Truncation toward zero; out-of-range values and NaN must not reach the cast.
+int floatToInt(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483648.0f) return INT_MAX;
+  if (value <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+unsigned textToUnsigned(const char* text) {
+  if (!text) return 0;
+  unsigned long value = std::strtoul(text, nullptr, 0);
+  const char* p = text;
+  while (strIsSpace(*p)) ++p;
+  // A 32-bit strtoul saturates; a negative text wraps there as here.
+  if (*p != '-' && value > UINT32_MAX) return UINT32_MAX;
+  return static_cast<unsigned>(value);
+}
+
+// The length of text up to a line break: a record made outside the setters
+// must not add lines to the file either.
+size_t lineLength(const char* text) { return text ? std::strcspn(text, "\r\n") : 0; }
+
+void copyOut(char* buffer, int size, const char* text, int caseMode) {
+  strCopy(buffer, text ? text : "", size);
+  if (caseMode == 1) strUpper(buffer);
+  if (caseMode == 2) strLower(buffer);
+}
+
+// The name under which an included file counts as already read.
+void includeIdentity(const char* name, char* out, int size) {
+  char normal[IniFileClass::kPathSize];
+  strCopy(normal, name, sizeof normal);
+  for (char* p = normal; *p; ++p)
+    if (*p == '/') *p = '\\';
+  pathCombine("", normal, out, size);
+  strUpper(out);
+}
+
+// The case folding of strCompareNoCase (ASCII and the Latin-1 letters), for hashing.
+unsigned char foldByte(unsigned char c) {
+  bool upper = (c >= 'A' && c <= 'Z') || (c >= 192 && c <= 214) || (c >= 216 && c <= 221);
+  return upper ? static_cast<unsigned char>(c + 32) : c;
+}
+
+uint32_t foldHash(const char* name) {
+  uint32_t hash = 2166136261u;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+    hash = (hash ^ foldByte(*p)) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+// The names seen while a file is read, so that finding duplicates does not
+// walk the whole list for every line of a large file.
+class IniNameIndex {
+ public:
+  // 1 when the name is new (and is now in the index); 0 for a duplicate.
+  int Insert(const char* name) {
+    if ((m_Count + 1) * 2 > m_Slots.size()) Grow();
+    size_t mask = m_Slots.size() - 1;
+    for (size_t i = foldHash(name) & mask;; i = (i + 1) & mask) {
+      if (!m_Slots[i]) {
+        m_Slots[i] = name;
+        ++m_Count;
+        return 1;
+      }
+      if (strCompareNoCase(m_Slots[i], name) == 0) return 0;
+    }
+  }
+
+ private:
+  void Grow() {
+    std::vector<const char*> old;
+    old.swap(m_Slots);
+    m_Slots.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+    m_Count = 0;
+    for (const char* name : old)
+      if (name) Insert(name);
+  }
+
+  std::vector<const char*> m_Slots;
+  size_t m_Count = 0;
+};
+
+namespace {
+
+// Every name of a list of records that begin with their name.
+void indexNames(ListClass& list, IniNameIndex& index) {
+  if (!list.First()) return;
+  do {
+    index.Insert(*static_cast<char**>(list.GetCurrent()));
+  } while (list.Next());
+}
+
+}  // namespace
+
+// ---- IniWriterClass ---------------------------------------------------------------
+
+IniWriterClass::~IniWriterClass() { shellFree(m_Data); }
+
+int IniWriterClass::Append(const char* text, size_t length) {
+  if (!m_Good) return 0;
+  if (m_Size + length > m_Capacity) {
+    size_t capacity = m_Capacity ? m_Capacity * 2 : 4096;
+    while (capacity < m_Size + length) capacity *= 2;
+    char* data = static_cast<char*>(shellAlloc(capacity));
+    if (!data) {
+      m_Good = 0;
+      return 0;
+    }
+    if (m_Size) std::memcpy(data, m_Data, m_Size);
+    shellFree(m_Data);
+    m_Data = data;
+    m_Capacity = capacity;
+  }
+  if (length) std::memcpy(m_Data + m_Size, text, length);
+  m_Size += length;
+  return 1;
+}
+
+int IniWriterClass::Append(const char* text) { return Append(text, text ? std::strlen(text) : 0); }
+
+// ---- IniKeyClass --------------------------------------------------------------------
+
+IniKeyClass::IniKeyClass(char* name, int value)
+    : m_Name(name),
+      m_Type(INI_KEY_INT),
+      m_Text(nullptr),
+      m_IntValue(value),
+      m_FloatValue(static_cast<float>(value)),
+      m_TextIsStale(1) {}
+
+IniKeyClass::IniKeyClass(char* name, float value)
+    : m_Name(name),
+      m_Type(INI_KEY_FLOAT),
+      m_Text(nullptr),
+      m_IntValue(floatToInt(value)),
+      m_FloatValue(value),
+      m_TextIsStale(1) {}
+
+IniKeyClass::IniKeyClass(char* name, char* text) : m_Name(name) { SetText(text); }
+
+void IniKeyClass::SetInt(int value) {
+  m_Type = INI_KEY_INT;
+  m_IntValue = value;
+  m_FloatValue = static_cast<float>(value);
+  m_TextIsStale = 1;
+}
+
+void IniKeyClass::SetFloat(float value) {
+  m_Type = INI_KEY_FLOAT;
+  m_FloatValue = value;
+  m_IntValue = floatToInt(value);
+  m_TextIsStale = 1;
+}
+
+void IniKeyClass::SetText(char* text) {
+  m_Type = INI_KEY_TEXT;
+  m_Text = (text && *text) ? text : nullptr;
+  m_IntValue = textToInt(m_Text);
+  m_FloatValue = textToFloat(m_Text);
+  m_TextIsStale = 0;
+}
+
+char* IniKeyClass::FormatValue(char* buffer, int size) const {
+  if (!buffer || size <= 0) return buffer;
+  if (m_Type == INI_KEY_INT)
+    snprintf(buffer, static_cast<size_t>(size), "%d", m_IntValue);
+  else if (m_Type == INI_KEY_FLOAT)
+    snprintf(buffer, static_cast<size_t>(size), "%f", static_cast<double>(m_FloatValue));
+  else if (m_TextIsStale)
+    // A number set last and then read as text: the number is the value.
+    snprintf(buffer, static_cast<size_t>(size), "%d", m_IntValue);
+  else
+    strCopy(buffer, m_Text ? m_Text : "", size);
+  return buffer;
+}
+
+char* IniKeyClass::GetText(char* buffer, int size) {
+  if (m_TextIsStale) {
+    // The text no longer holds the value: answer the value as the key's type
+    // writes it, and keep that type so that Save writes the same.
+    return FormatValue(buffer, size);
+  }
+  m_Type = INI_KEY_TEXT;
+  return strCopy(buffer, m_Text ? m_Text : "", size);
+}
+
+int IniKeyClass::Write(IniWriterClass& stream) {
+  char number[64];
+  const char* value = nullptr;
+  if (m_Type == INI_KEY_TEXT && !m_TextIsStale)
+    value = m_Text;
+  else
+    value = FormatValue(number, sizeof number);
+  stream.Append(m_Name, lineLength(m_Name));
+  stream.Append("=", 1);
+  stream.Append(value, lineLength(value));
+  return stream.Append("\r\n", 2);
+}
+
+// ---- IniSectionClass ----------------------------------------------------------------
+
+IniSectionClass::IniSectionClass(char* name) : m_Name(name) {}
+
+IniSectionClass::~IniSectionClass() { m_Keys.DeleteAll<IniKeyClass>(); }
+
+int IniSectionClass::AddKey(IniKeyClass* key) {
+  if (!key || HasKey(key->m_Name)) return 0;
+  return m_Keys.Append(key);
+}
+
+IniKeyClass* IniSectionClass::FindKey(const char* name) {
+  if (!name || !m_Keys.FindName(name)) return nullptr;
+  return static_cast<IniKeyClass*>(m_Keys.GetCurrent());
+}
+
+int IniSectionClass::HasKey(const char* name) { return FindKey(name) != nullptr; }
+
+void IniSectionClass::DeleteKey(const char* name) {
+  IniKeyClass* key = FindKey(name);
+  if (!key) return;
+  m_Keys.RemoveCurrent();
+  delete key;
+}
+
+int IniSectionClass::GetKeyCount() const { return m_Keys.GetCount(); }
+
+int IniSectionClass::FirstKey() { return m_Keys.First() ? 0 : -1; }
+
+void IniSectionClass::NextKey() { m_Keys.Next(); }
+
+void IniSectionClass::GetKeyName(char* buffer, int size) {
+  IniKeyClass* key = static_cast<IniKeyClass*>(m_Keys.GetCurrent());
+  strCopy(buffer, key ? key->m_Name : "", size);
+}
+
+int IniSectionClass::CountKeys(const char* pattern) {
+  if (!pattern) return 0;
+  int n = 0;
+  char name[IniFileClass::kPathSize];
+  for (;;) {
+    snprintf(name, sizeof name, pattern, n + 1);
+    if (!HasKey(name)) return n;
+    ++n;
+  }
+}
+
+int IniSectionClass::Write(IniWriterClass& stream) {
+  stream.Append("[", 1);
+  stream.Append(m_Name, lineLength(m_Name));
+  stream.Append("]\r\n", 3);
+  if (m_Keys.First()) {
+    do {
+      static_cast<IniKeyClass*>(m_Keys.GetCurrent())->Write(stream);
+    } while (m_Keys.Next());
+  }
+  return stream.Append("\r\n", 2);
+}
+
+char* IniSectionClass::ParseKeys(char* lines, char* end, const char* fileName) {
+  IniNameIndex names;
+  indexNames(m_Keys, names);
+  char* p = lines;
+  while (p < end) {
+    char* next = p + strnlen(p, static_cast<size_t>(end - p)) + 1;
+    char* line = trimInPlace(p);
+    if (*line == '[' || *line == '#') return p;
+    char* equals = (*line && *line != ';') ? std::strchr(line, '=') : nullptr;
+    if (equals) {
+      *equals = 0;
+      IniKeyClass* key = new IniKeyClass(trimInPlace(line), trimInPlace(equals + 1));
+      if (!names.Insert(key->m_Name) || !m_Keys.Append(key)) {
+        shellPrintf("Deleting duplicate key %s from %s...", key->m_Name, fileName);
+        delete key;
+      }
+    }
+    p = next;
+  }
+  return end;
+}
+
+// ---- IniFileClass: construction and files ---------------------------------------------
+
+IniFileClass::IniFileClass(const char* path, int autoCreate, int doNotLoad, int extraBytes) {
+  pathCombineWithExt("", path, "INI", m_Path, sizeof m_Path);
+  std::memcpy(m_SharedTexts, "\0TRUE\0FALSE", 12);
+  m_EmptyText = m_SharedTexts;
+  m_TrueText = m_SharedTexts + 1;
+  m_FalseText = m_SharedTexts + 6;
+
+  long long fileSize = g_Shell.fmg && m_Path[0] ? g_Shell.fmg->fmgGetFileSize(m_Path) : 0;
+  long long capacity = (extraBytes > 0 ? extraBytes : 0) + (fileSize > 0 ? fileSize : 0) + 1;
+  if (capacity > INT_MAX / 2) {
+    shellPrintf("Ini file %s is too large, cut to %d bytes!", m_Path, INT_MAX / 2);
+    capacity = INT_MAX / 2;
+  }
+  if (!m_Buffer.Allocate(static_cast<int>(capacity)))
+    shellPrintf("Unable to allocate memory for ini file %s!", m_Path);
+
+  m_IsNew = 1;
+  if (!doNotLoad && Load(m_Path)) m_IsNew = 0;
+  m_AutoCreate = autoCreate;
+}
+
+IniFileClass::~IniFileClass() {
+  m_Sections.DeleteAll<IniSectionClass>();
+  m_Buffer.Free();
+}
+
+int IniFileClass::Load(const char* path) {
+  ListClass seen;
+  IniNameIndex sections;
+  indexNames(m_Sections, sections);
+  int result = LoadFile(path, 0, seen, sections);
+  if (seen.First()) {
+    do {
+      delete[] static_cast<char*>(seen.GetCurrent());
+    } while (seen.Next());
+  }
+  seen.RemoveAll();
+  return result;
+}
+
+int IniFileClass::LoadFile(const char* path, int depth, ListClass& seen, IniNameIndex& sections) {
+  if (strIsEmpty(path) || !g_Shell.fmg) return 0;
+  char identity[kPathSize];
+  includeIdentity(path, identity, sizeof identity);
+  if (seen.FindText(identity)) {
+    shellPrintf("File %s is included more than once, read once!", path);
+    return 0;
+  }
+  char* record = new char[kPathSize];
+  strCopy(record, identity, kPathSize);
+  seen.Append(record);
+
+  int id = g_Shell.fmg->fmgOpenFile(path, 0);
+  if (id < 0) return 0;
+  // One zero must stay after the bytes read.
+  int room = m_Buffer.GetFree() - 1;
+  char* start = m_Buffer.GetEnd();
+  int count = room > 0 ? g_Shell.fmg->fmgReadFile(id, start, room) : 0;
+  if (count <= 0) {
+    if (room <= 0) shellPrintf("No room left in the text buffer to read %s!", path);
+    g_Shell.fmg->fmgCloseFile(id);
+    return 0;
+  }
+  if (count > room) count = room;
+  start[count] = 0;
+  m_Buffer.AdvanceEnd(count + 1);
+  for (char* p = start; p < start + count; ++p)
+    if (*p == '\r' || *p == '\n') *p = 0;
+
+  ListClass includes;
+  ParseLines(start, start + count + 1, path, includes, sections);
+  g_Shell.fmg->fmgCloseFile(id);
+
+  if (includes.First()) {
+    do {
+      const char* name = static_cast<const char*>(includes.GetCurrent());
+      if (depth + 1 > kMaxIncludeDepth)
+        shellPrintf("Include of %s from %s nested too deeply, skipped!", name, path);
+      else
+        LoadFile(name, depth + 1, seen, sections);
+    } while (includes.Next());
+  }
+  includes.RemoveAll();
+  return 1;
+}
+
+void IniFileClass::ParseLines(char* lines, char* end, const char* fileName, ListClass& includes,
+                              IniNameIndex& sections) {
+  char* p = lines;
+  while (p < end) {
+    char* next = p + strnlen(p, static_cast<size_t>(end - p)) + 1;
+    char* line = trimInPlace(p);
+    if (*line == '[') {
+      char* name = line + 1;
+      size_t length = std::strlen(name);
+      if (length && name[length - 1] == ']') name[length - 1] = 0;
+      if (!sections.Insert(name)) {
+        // Its key lines fall outside any section and are ignored.
+        shellPrintf("Deleting duplicate section %s from %s...", name, fileName);
+      } else {
+        IniSectionClass* section = new IniSectionClass(name);
+        next = section->ParseKeys(next, end, fileName);
+        if (!m_Sections.Append(section)) {
+          shellPrintf("Unable to append section %s to the list, file %s!", name, fileName);
+          delete section;
+        }
+      }
+    } else if (*line == '#') {
+      char* word = line + 1;
+      char* blank = word;
+      while (*blank && *blank != ' ' && *blank != '\t') ++blank;
+      if (*blank) {
+        *blank = 0;
+        char* argument = blank + 1;
+        while (*argument == ' ' || *argument == '\t') ++argument;
+        if (strEqual(word, "include", 0)) {
+          char* name = argument;
+          char* stop = nullptr;
+          if (*name == '"') {
+            ++name;
+            stop = std::strchr(name, '"');
+          } else {
+            stop = name;
+            while (*stop && *stop != ' ' && *stop != '\t') ++stop;
+          }
+          if (stop) *stop = 0;
+          if (*name) includes.Append(name);
+        }
+      }
+    }
+    p = next;
+  }
+}
+
+int IniFileClass::Reload() {
+  Clear();
+  return Load(m_Path);
+}
+
+void IniFileClass::Clear() {
+  m_Sections.DeleteAll<IniSectionClass>();
+  int capacity = m_Buffer.GetCapacity();
+  // Same capacity, zero-filled, write position back at the start.
+  if (capacity > 0 && !m_Buffer.Allocate(capacity - 1))
+    shellPrintf("Unable to allocate memory for ini file %s!", m_Path);
+}
+
+void IniFileClass::ClearAll() { Clear(); }
+
+int IniFileClass::Save(const char* path) {
+  if (path) pathCombineWithExt("", path, "INI", m_Path, sizeof m_Path);
+  IniWriterClass text;
+  if (m_Sections.First()) {
+    do {
+      static_cast<IniSectionClass*>(m_Sections.GetCurrent())->Write(text);
+    } while (m_Sections.Next());
+  }
+  if (!text.IsGood()) {
+    shellPrintf("Unable to allocate memory to save %s!", m_Path);
+    return 0;
+  }
+  return WriteFile(m_Path, text);
+}
+
+// A temporary file beside the old one, renamed over it when complete: a crash
+// or a full disk never leaves half an options file.
+int IniFileClass::WriteFile(const char* path, const IniWriterClass& text) {
+  if (!g_Shell.fmg || strIsEmpty(path)) return 0;
+  char temporary[kPathSize];
+  if (std::strlen(path) + 4 >= sizeof temporary) {
+    shellPrintf("Unable to save %s: the path is too long!", path);
+    return 0;
+  }
+  snprintf(temporary, sizeof temporary, "%s.new", path);
+  if (text.GetSize() > static_cast<size_t>(INT_MAX)) {
+    shellPrintf("Unable to save %s: too large!", path);
+    return 0;
+  }
+  int id = g_Shell.fmg->fmgCreateFile(temporary);
+  if (id < 0) return 0;
+  int size = static_cast<int>(text.GetSize());
+  int written = size ? g_Shell.fmg->fmgWriteFile(id, text.GetData(), size) : 0;
+  g_Shell.fmg->fmgCloseFile(id);
+
+  char base[kPathSize];
+  char from[kPathSize];
+  char to[kPathSize];
+  g_Shell.fmg->fmgGetBaseDirectory(base, sizeof base);
+  pathCombine(base, temporary, from, sizeof from);
+  pathCombine(base, path, to, sizeof to);
+  if (written != size) {
+    shellPrintf("Unable to write file %s!", path);
+    os::osDeleteFile(from);
+    return 0;
+  }
+  if (!os::osReplaceFile(from, to)) {
+    shellPrintf("Unable to replace file %s!", path);
+    os::osDeleteFile(from);
+    return 0;
+  }
+  return 1;
+}
+
+int IniFileClass::SetAutoCreate(int flag) {
+  int old = m_AutoCreate;
+  m_AutoCreate = flag;
+  return old;
+}
+
+// ---- structure ------------------------------------------------------------------------
+
+IniSectionClass* IniFileClass::FindSection(const char* section) {
+  if (!section || !m_Sections.FindName(section)) return nullptr;
+  return static_cast<IniSectionClass*>(m_Sections.GetCurrent());
+}
+
+int IniFileClass::SectionExists(const char* section) { return FindSection(section) != nullptr; }
+
+int IniFileClass::KeyExists(const char* section, const char* key) { return FindKey(section, key) != nullptr; }
+
+IniKeyClass* IniFileClass::FindKey(const char* section, const char* key) {
+  IniSectionClass* found = FindSection(section);
+  return found ? found->FindKey(key) : nullptr;
+}
+
+int IniFileClass::GetSectionCount() const { return m_Sections.GetCount(); }
+
+int IniFileClass::FirstSection() { return m_Sections.First() ? 0 : -1; }
+
+void IniFileClass::NextSection() { m_Sections.Next(); }
+
+void IniFileClass::GetSectionName(char* buffer, int size) {
+  IniSectionClass* section = static_cast<IniSectionClass*>(m_Sections.GetCurrent());
+  strCopy(buffer, section ? section->m_Name : "", size);
+}
+
+int IniFileClass::GetSectionIndex() const { return m_Sections.GetIndex(); }
+
+int IniFileClass::GetKeyCount(const char* section) {
+  IniSectionClass* found = FindSection(section);
+  return found ? found->GetKeyCount() : 0;
+}
+
+int IniFileClass::FirstKey(const char* section) {
+  IniSectionClass* found = FindSection(section);
+  return found ? found->FirstKey() : 0;
+}
+
+void IniFileClass::NextKey(const char* section) {
+  IniSectionClass* found = FindSection(section);
+  if (found) found->NextKey();
+}
+
+void IniFileClass::GetKeyName(const char* section, char* buffer, int size) {
+  IniSectionClass* found = FindSection(section);
+  if (found)
+    found->GetKeyName(buffer, size);
+  else
+    strCopy(buffer, "", size);
+}
+
+int IniFileClass::CountSections(const char* pattern) {
+  if (!pattern) return 0;
+  int n = 0;
+  char name[kPathSize];
+  for (;;) {
+    snprintf(name, sizeof name, pattern, n + 1);
+    if (!SectionExists(name)) return n;
+    ++n;
+  }
+}
+
+int IniFileClass::CountKeys(const char* section, const char* pattern) {
+  IniSectionClass* found = FindSection(section);
+  return found ? found->CountKeys(pattern) : 0;
+}
+
+char* IniFileClass::CopyText(const char* text) {
+  if (!m_Buffer.Add(text ? text : "")) return nullptr;
+  return m_Buffer.GetCurrent();
+}
+
+char* IniFileClass::CopyName(const char* name, const char* message) {
+  if (holdsLineBreak(name)) {
+    shellPrintf("Name %s holds a line break, not added!", name);
+    return nullptr;
+  }
+  char* copy = CopyText(name);
+  if (!copy) shellPrintf(message, name);
+  return copy;
+}
+
+int IniFileClass::RenameSection(const char* newName, const char* oldName) {
+  IniSectionClass* section = FindSection(oldName);
+  if (!section || !newName) return 0;
+  char* copy = CopyName(newName, "Unable to append string %s to the buffer!");
+  if (!copy) return 0;
+  section->m_Name = copy;
+  return 1;
+}
+
+int IniFileClass::AddKey(const char* section, IniKeyClass* key) {
+  if (!key || !section) return 0;
+  IniSectionClass* found = FindSection(section);
+  if (!found) {
+    char* name = CopyName(section, "Unable to append string %s to the buffer!");
+    if (!name) return 0;
+    found = new IniSectionClass(name);
+    if (!m_Sections.Append(found)) {
+      shellPrintf("Unable to append section %s to the list!", section);
+      delete found;
+      return 0;
+    }
+  }
+  return found->AddKey(key);
+}
+
+// The object owns record from here on: added, or deleted when it cannot be.
+int IniFileClass::AddNewKey(const char* section, const char* key, IniKeyClass* record) {
+  if (AddKey(section, record)) return 1;
+  shellPrintf("Unable to add key %s to section %s!", key, section);
+  delete record;
+  return 0;
+}
+
+void IniFileClass::DeleteSection(const char* section) {
+  IniSectionClass* found = FindSection(section);
+  if (!found) return;
+  m_Sections.RemoveCurrent();
+  delete found;
+}
+
+void IniFileClass::DeleteKey(const char* section, const char* key) {
+  IniSectionClass* found = FindSection(section);
+  if (found) found->DeleteKey(key);
+}
+
+// ---- typed reads ----------------------------------------------------------------------
+
+int IniFileClass::GetInt(const char* section, const char* key, int defaultValue) {
+  IniKeyClass* found = FindKey(section, key);
+  if (!found) {
+    if (m_AutoCreate) SetInt(section, key, defaultValue);
+    return defaultValue;
+  }
+  found->m_Type = INI_KEY_INT;
+  return found->m_IntValue;
+}
+
+float IniFileClass::GetFloat(const char* section, const char* key, float defaultValue) {
+  IniKeyClass* found = FindKey(section, key);
+  if (!found) {
+    if (m_AutoCreate) SetFloat(section, key, defaultValue);
+    return defaultValue;
+  }
+  found->m_Type = INI_KEY_FLOAT;
+  return found->m_FloatValue;
+}
+
+char* IniFileClass::GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                              int size, int caseMode) {
+  if (!buffer) return nullptr;
+  IniKeyClass* found = FindKey(section, key);
+  if (!found) {
+    if (m_AutoCreate) SetString(section, key, defaultValue ? defaultValue : "");
+    copyOut(buffer, size, defaultValue, 0);
+    return buffer;
+  }
+  found->GetText(buffer, size);
+  copyOut(buffer, size, buffer, caseMode);
+  return buffer;
+}
+
+int IniFileClass::GetBool(const char* section, const char* key, int defaultValue) {
+  IniKeyClass* found = FindKey(section, key);
+  if (!found) {
+    if (m_AutoCreate) SetString(section, key, defaultValue ? "TRUE" : "FALSE");
+    return defaultValue;
+  }
+  if (!found->m_TextIsStale && found->m_Text) {
+    if (strEqual(found->m_Text, "TRUE", 0)) {
+      found->m_Type = INI_KEY_TEXT;
+      return 1;
+    }
+    if (strEqual(found->m_Text, "FALSE", 0)) {
+      found->m_Type = INI_KEY_TEXT;
+      return 0;
+    }
+  }
+  found->m_Type = INI_KEY_INT;
+  int result = found->m_IntValue != 0;
+  if (m_AutoCreate) SetBool(section, key, result);
+  return result;
+}
+
+unsigned IniFileClass::GetHex(const char* section, const char* key, unsigned defaultValue) {
+  IniKeyClass* found = FindKey(section, key);
+  if (!found) {
+    if (m_AutoCreate) SetHex(section, key, defaultValue);
+    return defaultValue;
+  }
+  if (found->m_TextIsStale) return static_cast<unsigned>(found->m_IntValue);
+  found->m_Type = INI_KEY_TEXT;
+  return textToUnsigned(found->m_Text);
+}
+
+// ---- typed writes ---------------------------------------------------------------------
+
+int IniFileClass::SetInt(const char* section, const char* key, int value) {
+  IniKeyClass* found = FindKey(section, key);
+  if (found) {
+    found->SetInt(value);
+    return 1;
+  }
+  char* name = CopyName(key, "Unable to append string %s to the buffer!");
+  if (!name) return 0;
+  return AddNewKey(section, key, new IniKeyClass(name, value));
+}
+
+int IniFileClass::SetFloat(const char* section, const char* key, float value) {
+  IniKeyClass* found = FindKey(section, key);
+  if (found) {
+    found->SetFloat(value);
+    return 1;
+  }
+  char* name = CopyName(key, "Unable to append string %s to the buffer!");
+  if (!name) return 0;
+  return AddNewKey(section, key, new IniKeyClass(name, value));
+}
+
+// Messages name the key, never the value: some values (the multiplayer
+// password) must not reach the debug output.
+int IniFileClass::SetString(const char* section, const char* key, const char* text) {
+  if (!text) text = "";
+  if (holdsLineBreak(text)) {
+    shellPrintf("Value of key %s in section %s holds a line break, not set!", key ? key : "",
+                section ? section : "");
+    return 0;
+  }
+  IniKeyClass* found = FindKey(section, key);
+  if (found) {
+    char* copy = *text ? CopyText(text) : m_EmptyText;
+    if (!copy) {
+      shellPrintf("Unable to append string %s to the buffer!", key ? key : "");
+      return 0;
+    }
+    found->SetText(copy);
+    return 1;
+  }
+  char* name = CopyName(key, "Unable to append string key name %s to the buffer!");
+  if (!name) return 0;
+  char* copy = *text ? CopyText(text) : m_EmptyText;
+  if (!copy) {
+    shellPrintf("Unable to append string %s to the buffer!", key ? key : "");
+    return 0;
+  }
+  return AddNewKey(section, key, new IniKeyClass(name, copy));
+}
+
+int IniFileClass::SetBool(const char* section, const char* key, int flag) {
+  char* text = flag ? m_TrueText : m_FalseText;
+  IniKeyClass* found = FindKey(section, key);
+  if (!found) {
+    char* name = CopyName(key, "Unable to append string key name %s to the buffer!");
+    if (!name) return 0;
+    found = new IniKeyClass(name, text);
+    if (!AddNewKey(section, key, found)) return 0;
+  }
+  found->SetText(text);
+  found->m_IntValue = flag ? 1 : 0;
+  found->m_FloatValue = flag ? 1.0f : 0.0f;
+  return 1;
+}
+
+int IniFileClass::SetHex(const char* section, const char* key, unsigned value) {
+  char text[16];
+  snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(value));
+  IniKeyClass* found = FindKey(section, key);
+  char* name = nullptr;
+  if (!found) {
+    name = CopyName(key, "Unable to append string key name %s to the buffer!");
+    if (!name) return 0;
+  }
+  char* copy = CopyText(text);
+  if (!copy) {
+    shellPrintf("Unable to append string %s to the buffer!", text);
+    return 0;
+  }
+  if (!found) {
+    found = new IniKeyClass(name, copy);
+    if (!AddNewKey(section, key, found)) return 0;
+  }
+  found->SetText(copy);
+  // atol stops at the "x": keep the number itself for the other types.
+  found->m_IntValue = static_cast<int>(value);
+  found->m_FloatValue = static_cast<float>(value);
+  return 1;
+}
