@@ -41,6 +41,7 @@ class CTLInterface {
   virtual int ctlLoadControlFile(const char* file, int fixed) = 0;
   // Deletes every control, ranged control and key callback.
   virtual void ctlClearControls() = 0;
+  // 1 when the file was written; 0 when it could not be (the old file is then untouched).
   virtual int ctlSaveControlFile(const char* file) = 0;
   virtual void ctlActivate(int on) = 0;
   // The first bound control with an equal binding; -1 when none or null.
@@ -84,6 +85,7 @@ class CTLInterface {
   virtual int ctlGetControlCount() = 0;
   // The id of the control of that name, made when missing; -1 on failure.
   virtual int ctlAddControl(const char* name) = 0;
+  // The ids the ranged controls keep follow their controls; ids held by callers do not.
   virtual void ctlDeleteControl(int id) = 0;
   // Owned by the control; valid until it is deleted. Null for a bad id.
   virtual const char* ctlGetControlName(int id) = 0;

@@ -23,7 +23,7 @@ class TXTInterface {
   virtual const char* txtGetTextByIndex(const char* name, int index) = 0;
   // The define itself when the table or the define is missing.
   virtual const char* txtGetText(const char* name, const char* define) = 0;
-  // 0 when a time/date table is loaded already.
+  // 0 when a time/date table is loaded already, or when the file cannot be read (then none is).
   virtual int txtLoadTimeDateTextFile(const char* name) = 0;
   virtual void txtUnloadTimeDateTextFile() = 0;
   // 1 for Y, 0 for N, -1 otherwise or for a non-key event.

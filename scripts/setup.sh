@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
 
-packages=(build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
+packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
           libbenchmark-dev zlib1g-dev python3 python3-numpy
-          clang libclang-rt-14-dev)
+          libsdl2-dev xvfb xauth x11-utils libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+          libgl-dev libgl1-mesa-dri
+          libfreetype-dev libfontconfig-dev fonts-liberation2 imagemagick sox libxkbcommon-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,6 +3,9 @@
 # then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Every test runs headless: SDL's offscreen video (a real OpenGL context on
+# Mesa's software renderer) and its silent audio.
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 ./scripts/setup.sh default
 ctest --preset default
 ./scripts/fuzz.sh "${KESH_FUZZ_SECONDS:-30}" > build/fuzz.log 2>&1 || { tail -50 build/fuzz.log; exit 1; }

@@ -1,6 +1,7 @@
 #include "CoreServices.h"
 
 #include "Shell.h"
+#include "Window.h"
 
 int coreInit(CoreServices& core) {
   core.debug.Initialize("debug.out");
@@ -29,7 +30,10 @@ int coreInit(CoreServices& core) {
   ifm->ifmRegisterInterface("CLK", static_cast<CLKInterface*>(&core.clock), nullptr);
   core.options.Initialize();
   ifm->ifmRegisterInterface("OPT", static_cast<OPTInterface*>(&core.options), nullptr);
-  shellSetHostInterfaces(nullptr);
+  core.app.Reset();
+  ifm->ifmRegisterInterface("APP", static_cast<APPInterface*>(&core.app), nullptr);
+  shellSetHostInterfaces(&core.app);
+  core.app.SetMonitorCount(win::winGetMonitorCount());
   core.started = 1;
   return 1;
 }
@@ -37,7 +41,7 @@ int coreInit(CoreServices& core) {
 void coreShutdown(CoreServices& core) {
   if (!core.started) return;
   InterfaceManagerClass& ifm = core.interfaces;
-  shellReleaseHostInterfaces();
+  core.app.Release(&ifm);
   core.options.Shutdown();
   ifm.ifmUnregisterInterface("OPT");
   core.clock.Shutdown();

@@ -1,6 +1,7 @@
 // The host's core services, started in their fixed order and stopped in exact
 // reverse.
 #pragma once
+#include "ApplicationShell.h"
 #include "Clock.h"
 #include "DebugSystem.h"
 #include "DllLibraryManager.h"
@@ -19,10 +20,12 @@ struct CoreServices {
   RandomNumberClass random;
   ClockClass clock;
   OptionManagerClass options;
+  ApplicationShellClass app;
   int started = 0;
 };
 
-// Debug system, heap, interface manager, then DBG, MEM, DLL, FMG, RND, CLK, OPT with owner 0.
+// Debug system, heap, interface manager, then DBG, MEM, DLL, FMG, RND, CLK, OPT, APP with owner 0;
+// last the monitors are counted.
 // 0 when the interface manager cannot be had.
 int coreInit(CoreServices& core);
 // The exact reverse of coreInit.

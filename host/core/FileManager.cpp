@@ -140,7 +140,7 @@ void FileManagerClass::fmgRemoveAllCatalogs() {
 int FileManagerClass::OpenPlainFile(const char* path) {
   int descriptor = os::osOpenRead(path);
   if (descriptor < 0) return -1;
-  if (!os::osFileExists(path)) {
+  if (!os::osIsPlainFile(descriptor)) {
     os::osClose(descriptor);
     return -1;
   }

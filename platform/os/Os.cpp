@@ -9,14 +9,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace os {
 
@@ -31,81 +35,195 @@ bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// A directory's names by their lower-case spelling. Data folders do not change
-// during a run while look-ups of names that live in catalogs miss on disk over
-// and over, so listings are kept and checked against the directory's change
-// time. A directory changed in the last two seconds is listed afresh: its
-// time stamp may not yet tell a second change from the first.
-struct DirListing {
-  struct timespec mtime = {};
+// What a look-up keeps of a directory, so that the steady state of a data
+// folder costs no system call: look-ups of names that live in catalogs miss
+// on disk over and over.
+//
+// A directory's stat is reused for at most kOsListingRecheckMs; our own
+// changes through this layer (create, delete, move, replace, make directory)
+// bump a generation that makes every state be checked again at its next use.
+// A change by another process is therefore seen within kOsListingRecheckMs.
+//
+// The listing answers a look-up by itself (exact name, other spelling, or
+// missing) only while it is trusted: taken two seconds or more after the
+// directory's last change, and the directory's identity and times unchanged
+// since. A time stamp cannot tell a second change within its granularity from
+// the first, so a folder changed just now is asked directly, as a plain walk
+// would: lstat of the exact name, and a fresh listing for another spelling.
+// A directory named in its exact spelling is taken from its own check, so the
+// folders above a data folder (/tmp, a home) need not be settled.
+struct DirIdentity {
+  dev_t device = 0;
   ino_t inode = 0;
-  std::unordered_map<std::string, std::string> byLower;
+  struct timespec mtime = {};
+  struct timespec ctime = {};
+  bool operator==(const DirIdentity& o) const {
+    return device == o.device && inode == o.inode && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
 };
 
-std::mutex g_ListingLock;
-std::unordered_map<std::string, DirListing> g_Listings;
+// Looked up by views of the path being built, without a copy.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+struct DirState {
+  uint64_t checkedGeneration = 0;
+  uint32_t checkedMs = 0;
+  bool isDirectory = false;  // false also when missing: such a state is never reused
+  DirIdentity identity;
+  bool listed = false;
+  DirIdentity listedIdentity;
+  time_t listedAt = 0;  // wall-clock seconds, as the directory's times
+  TextSet names;
+  TextMap<std::string> byLower;  // the first spelling in byte order
+};
+
+constexpr time_t kSettledSeconds = 2;
 constexpr size_t kMaxListings = 512;
 
-std::string LowerText(const char* text) {
-  std::string s(text);
-  for (char& c : s) c = Lower(c);
-  return s;
+// All below under the lock.
+std::mutex g_ListingLock;
+TextMap<DirState> g_States;  // by native directory text; "" is the current one
+DirIdentity g_CurrentDirectory;  // what relative keys were taken against
+std::string g_Lowered;  // scratch for look-ups by lower-case spelling
+std::atomic<uint64_t> g_Generation{1};
+
+// Our own change to the tree: every kept state is checked again before use.
+void Changed() { g_Generation.fetch_add(1, std::memory_order_acq_rel); }
+
+// Real time, never the injectable source: a frozen test clock must not freeze
+// the file system's view.
+uint32_t CoarseMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
 }
 
-void ListNoCase(const std::string& directory, DirListing* listing) {
-  listing->byLower.clear();
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+DirIdentity IdentityOf(const struct stat& st) {
+  DirIdentity id;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.mtime = st.st_mtim;
+  id.ctime = st.st_ctim;
+  return id;
+}
+
+const std::string& Lowered(std::string_view text) {
+  g_Lowered.assign(text);
+  for (char& c : g_Lowered) c = Lower(c);
+  return g_Lowered;
+}
+
+bool Fresh(const DirState& state, uint64_t generation, uint32_t now) {
+  return state.isDirectory && state.checkedGeneration == generation &&
+         osTimeDiff(now, state.checkedMs) < kOsListingRecheckMs;
+}
+
+bool Trusted(const DirState& state) {
+  return state.isDirectory && state.listed && state.listedIdentity == state.identity &&
+         state.listedAt - state.identity.mtime.tv_sec >= kSettledSeconds;
+}
+
+std::string SystemPath(std::string_view key) { return key.empty() ? std::string(".") : std::string(key); }
+
+DirState& Checked(std::string_view key, uint64_t generation, uint32_t now) {
+  auto it = g_States.find(key);
+  if (it == g_States.end()) it = g_States.emplace(std::string(key), DirState{}).first;
+  DirState& state = it->second;
+  if (Fresh(state, generation, now)) return state;
+  struct stat st;
+  state.isDirectory = stat(SystemPath(key).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  state.identity = state.isDirectory ? IdentityOf(st) : DirIdentity{};
+  state.checkedGeneration = generation;
+  state.checkedMs = now;
+  return state;
+}
+
+// The identity is the one checked before: a change made since then shows at
+// the next check and lists again.
+void Relist(std::string_view key, DirState* state) {
+  struct timespec wall;
+  clock_gettime(CLOCK_REALTIME, &wall);
+  state->names.clear();
+  state->byLower.clear();
+  state->listedIdentity = state->identity;
+  state->listedAt = wall.tv_sec;
+  DIR* dir = opendir(SystemPath(key).c_str());
+  state->listed = dir != nullptr;
   if (!dir) return;
   while (dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+    state->names.emplace(name);
     // When several spellings match, the first in byte order, so the choice
     // does not depend on the order the file system lists them in.
-    auto [it, added] = listing->byLower.try_emplace(LowerText(entry->d_name), entry->d_name);
-    if (!added && std::strcmp(entry->d_name, it->second.c_str()) < 0) it->second = entry->d_name;
+    auto [it, added] = state->byLower.try_emplace(Lowered(name), name);
+    if (!added && std::strcmp(name, it->second.c_str()) < 0) it->second = name;
   }
   closedir(dir);
 }
 
-bool RecentlyChanged(const struct timespec& mtime) {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec - mtime.tv_sec < 2;
+// Relative keys were taken against the current directory: when it is another
+// one now (a change through this layer or not), they are dropped.
+void CheckCurrentDirectory() {
+  struct stat st;
+  DirIdentity now;
+  if (stat(".", &st) == 0) {
+    now.device = st.st_dev;
+    now.inode = st.st_ino;
+  }
+  if (now.device == g_CurrentDirectory.device && now.inode == g_CurrentDirectory.inode) return;
+  g_CurrentDirectory = now;
+  for (auto it = g_States.begin(); it != g_States.end();)
+    it = (it->first.empty() || it->first[0] != '/') ? g_States.erase(it) : std::next(it);
 }
 
-// The entry of `directory` that equals `name` without regard to case.
-bool FindNoCase(const std::string& directory, const std::string& name, std::string* found) {
-  const std::string key = directory.empty() ? "." : directory;
-  struct stat st;
-  if (stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  std::lock_guard<std::mutex> lock(g_ListingLock);
-  if (g_Listings.size() > kMaxListings) g_Listings.clear();
-  DirListing& listing = g_Listings[key];
-  bool current = listing.inode == st.st_ino && listing.mtime.tv_sec == st.st_mtim.tv_sec &&
-                 listing.mtime.tv_nsec == st.st_mtim.tv_nsec && !RecentlyChanged(st.st_mtim);
-  if (!current) {
-    ListNoCase(key, &listing);
-    listing.inode = st.st_ino;
-    listing.mtime = st.st_mtim;
+// Finds the last component of *path (from `at` on) in the directory before it
+// (the first `directory` characters). When only another spelling exists, the
+// component is replaced by it. False when nothing matches.
+// *known is the directory's state when the caller has it fresh, else null; on
+// return, the component's own when it is a directory checked a moment ago.
+bool Lookup(std::string* path, size_t directory, size_t at, bool asDirectory, DirState** known,
+            uint64_t generation, uint32_t now) {
+  const std::string_view child(*path);
+  const std::string_view component = child.substr(at);
+  const std::string_view key = child.substr(0, directory);
+  DirState* parent = *known;
+  *known = nullptr;
+  if (asDirectory) {
+    // A directory of that exact name, checked a moment ago.
+    auto it = g_States.find(child);
+    if (it != g_States.end() && Fresh(it->second, generation, now)) {
+      *known = &it->second;
+      return true;
+    }
   }
-  auto it = listing.byLower.find(LowerText(name.c_str()));
-  if (it == listing.byLower.end()) return false;
-  *found = it->second;
+  DirState& state = parent ? *parent : Checked(key, generation, now);
+  if (!state.isDirectory) return false;
+  if (Trusted(state)) {
+    if (state.names.find(component) != state.names.end()) return true;
+  } else {
+    // the exact name wins over any other spelling
+    if (EntryExists(*path)) return true;
+    Relist(key, &state);
+  }
+  auto it = state.byLower.find(Lowered(component));
+  if (it == state.byLower.end()) return false;
+  path->replace(at, std::string::npos, it->second);
   return true;
 }
 
-// Converts for the file functions. A refused path is reported on stderr: the
-// caller only sees -1 or false, and "file not found" would hide the reason.
-bool Native(const char* path, std::string* out) {
-  std::string error;
-  if (osNativePath(path, out, &error)) return true;
-  std::fprintf(stderr, "os: %s\n", error.c_str());
-  errno = EINVAL;
-  return false;
-}
-
-}  // namespace
-
-bool osNativePath(const char* path, std::string* out, std::string* error) {
+// osNativePath; *missing tells that the path is known not to exist, so the
+// caller may spare the system call that would fail.
+bool Resolve(const char* path, std::string* out, bool* missing, std::string* error) {
   out->clear();
+  *missing = false;
   if (!path || !*path) {
     if (error) *error = "empty path";
     return false;
@@ -115,54 +233,73 @@ bool osNativePath(const char* path, std::string* out, std::string* error) {
     return false;
   }
 
-  // Most names are spelled as they are on disk: one look-up settles them.
-  std::string direct;
-  for (const char* c = path; *c; ++c) {
-    if (!IsSeparator(*c))
-      direct += *c;
-    else if (direct.empty() || direct.back() != '/')
-      direct += '/';
-  }
-  if (EntryExists(direct)) {
-    *out = std::move(direct);
-    return true;
-  }
-
+  const bool absolute = IsSeparator(path[0]);
   std::string result;
-  if (IsSeparator(path[0])) result = "/";
+  result.reserve(std::strlen(path) + 1);
+  if (absolute) result.push_back('/');
+  std::lock_guard<std::mutex> lock(g_ListingLock);
+  if (g_States.size() > kMaxListings) g_States.clear();
+  if (!absolute) CheckCurrentDirectory();
+  // Read before any check: a change made while we look makes the states
+  // we keep stale at once.
+  const uint64_t generation = g_Generation.load(std::memory_order_acquire);
+  const uint32_t now = CoarseMs();
   // Once a component is missing nothing below it can exist, so stop looking.
   bool searching = true;
+  DirState* known = nullptr;
   const char* p = path;
   while (*p) {
     while (IsSeparator(*p)) ++p;
     const char* start = p;
     while (*p && !IsSeparator(*p)) ++p;
     if (p == start) break;
-    std::string component(start, p);
-    std::string directory = result;
+    const std::string_view component(start, size_t(p - start));
+    const size_t directory = result.size();
     if (!result.empty() && result.back() != '/') result += '/';
-    if (searching && component != "." && component != "..") {
-      std::string found;
-      if (EntryExists(result + component)) {
-        // the exact name wins over any other spelling
-      } else if (FindNoCase(directory, component, &found)) {
-        component = found;
-      } else {
-        searching = false;
-      }
-    }
+    const size_t at = result.size();
     result += component;
+    if (!searching) continue;
+    if (component == "." || component == "..") {
+      known = nullptr;
+      continue;
+    }
+    // Only a name followed by a separator must be a directory.
+    searching = Lookup(&result, directory, at, *p != '\0', &known, generation, now);
   }
   if (IsSeparator(p[-1]) && !result.empty() && result.back() != '/') result += '/';
   *out = std::move(result);
+  *missing = !searching;
   return true;
+}
+
+// Converts for the file functions. A refused path is reported on stderr: the
+// caller only sees -1 or false, and "file not found" would hide the reason.
+bool Native(const char* path, std::string* out, bool* missing = nullptr) {
+  std::string error;
+  bool ignored;
+  if (Resolve(path, out, missing ? missing : &ignored, &error)) return true;
+  std::fprintf(stderr, "os: %s\n", error.c_str());
+  errno = EINVAL;
+  return false;
+}
+
+}  // namespace
+
+bool osNativePath(const char* path, std::string* out, std::string* error) {
+  bool missing;
+  return Resolve(path, out, &missing, error);
 }
 
 // ---- files ----------------------------------------------------------------------
 
 int osOpenRead(const char* path) {
   std::string native;
-  if (!Native(path, &native)) return -1;
+  bool missing;
+  if (!Native(path, &native, &missing)) return -1;
+  if (missing) {
+    errno = ENOENT;
+    return -1;
+  }
   int fd;
   do fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
@@ -175,6 +312,7 @@ int osCreateWrite(const char* path) {
   int fd;
   do fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
+  if (fd >= 0) Changed();
   return fd;
 }
 
@@ -231,46 +369,61 @@ int64_t osFileSize(int fd) {
 
 bool osDeleteFile(const char* path) {
   std::string native;
-  return Native(path, &native) && unlink(native.c_str()) == 0;
+  if (!Native(path, &native) || unlink(native.c_str()) != 0) return false;
+  Changed();
+  return true;
 }
 
 bool osMoveFile(const char* from, const char* to) {
   std::string source, target;
   if (!Native(from, &source) || !Native(to, &target)) return false;
-  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    Changed();
+    return true;
+  }
   if (errno != EINVAL && errno != ENOSYS) return false;
   // The file system cannot rename without replacing: link fails atomically
   // when the target exists, which a check followed by rename would not.
   if (link(source.c_str(), target.c_str()) != 0) return false;
-  if (unlink(source.c_str()) != 0) {
-    unlink(target.c_str());
-    return false;
-  }
-  return true;
+  bool moved = unlink(source.c_str()) == 0;
+  if (!moved) unlink(target.c_str());
+  Changed();
+  return moved;
 }
 
 bool osReplaceFile(const char* from, const char* to) {
   std::string source, target;
-  return Native(from, &source) && Native(to, &target) && rename(source.c_str(), target.c_str()) == 0;
+  if (!Native(from, &source) || !Native(to, &target) || rename(source.c_str(), target.c_str()) != 0) return false;
+  Changed();
+  return true;
 }
 
 bool osFileExists(const char* path) {
   std::string native;
+  bool missing;
   struct stat st;
-  return Native(path, &native) && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return Native(path, &native, &missing) && !missing && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool osIsPlainFile(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // ---- directories ------------------------------------------------------------------
 
 bool osCreateDirectory(const char* path) {
   std::string native;
-  return Native(path, &native) && mkdir(native.c_str(), 0777) == 0;
+  if (!Native(path, &native) || mkdir(native.c_str(), 0777) != 0) return false;
+  Changed();
+  return true;
 }
 
 bool osDirectoryExists(const char* path) {
   std::string native;
+  bool missing;
   struct stat st;
-  return Native(path, &native) && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return Native(path, &native, &missing) && !missing && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool osChangeDirectory(const char* path) {

@@ -21,6 +21,11 @@ namespace os {
 // false, with a message in *error when given, for an empty path or one with a
 // drive letter ("C:...").
 bool osNativePath(const char* path, std::string* out, std::string* error = nullptr);
+// Directory contents are kept between look-ups. Changes through this layer
+// are seen at once; a change by another process within this many
+// milliseconds (a folder changed in the last two seconds is always asked
+// directly).
+constexpr uint32_t kOsListingRecheckMs = 100;
 
 // ---- files (descriptors are plain POSIX file descriptors) -------------------
 
@@ -40,6 +45,7 @@ bool osMoveFile(const char* from, const char* to);
 // Renames over an existing target: the last step of a safe replace.
 bool osReplaceFile(const char* from, const char* to);
 bool osFileExists(const char* path);           // a plain file
+bool osIsPlainFile(int fd);                    // an open plain file, not a directory
 
 // ---- directories ------------------------------------------------------------
 

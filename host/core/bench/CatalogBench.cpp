@@ -4,6 +4,7 @@
 // directory and read from the page cache (the first iteration warms it).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -74,6 +75,10 @@ void Prepare() {
   }
   g_LargeCatalog = Pack("large.cat", files, 3);
   g_Core.files.fmgSetBaseDirectory(g_Dir.c_str());
+  // An installation's data folder has not changed for a while; a folder
+  // changed just now is listed afresh on every miss.
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, g_Dir.c_str(), old, 0);
 }
 
 void BM_PlainRead(benchmark::State& state) {

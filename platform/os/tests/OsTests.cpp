@@ -49,6 +49,13 @@ class TempDir : public ::testing::Test {
     return out;
   }
 
+  // Dates a folder long ago, as an installation's data folders are: its
+  // listing is then kept between look-ups. Call before the folder is looked at.
+  void Settle(const std::string& relative) const {
+    struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, At(relative).c_str(), times, 0));
+  }
+
   std::string m_Root;
 };
 
@@ -88,22 +95,116 @@ TEST_F(PathTest, ComponentsAreFoundWithoutRegardToCase) {
   }
 }
 
-// Listings are kept between look-ups; a file added later must still be found
-// in another case, whether the folder changed just now or long ago.
+// Listings are kept between look-ups. In a folder changed just now, a file
+// added by anyone is found at once.
 TEST_F(PathTest, KeptListingsSeeFilesAddedLater) {
   MakeFile("old/keep.ini");
   EXPECT_EQ(Native(m_Root + "/OLD/NEW.INI"), m_Root + "/old/NEW.INI");
   MakeFile("old/new.ini");
   EXPECT_EQ(Native(m_Root + "/OLD/NEW.INI"), m_Root + "/old/new.ini") << "changed just now";
+  EXPECT_EQ(ReadBack("old/new.ini"), "x");
+  int fd = os::osOpenRead((m_Root + "\\old\\NEW.ini").c_str());
+  EXPECT_GE(fd, 0);
+  os::osClose(fd);
+}
 
-  // A folder last changed long ago is listed once and kept...
-  std::string dir = m_Root + "/old";
-  struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(0, utimensat(AT_FDCWD, dir.c_str(), times, 0));
-  EXPECT_EQ(Native(m_Root + "/OLD/LATER.INI"), m_Root + "/old/LATER.INI");
-  // ...until a change gives it a new time stamp.
-  MakeFile("old/later.ini");
-  EXPECT_EQ(Native(m_Root + "/OLD/LATER.INI"), m_Root + "/old/later.ini");
+// A folder that has not changed for a while is answered from its listing;
+// what another writer adds or removes shows within the re-check bound.
+TEST_F(PathTest, OtherWritersAreSeenWithinTheBound) {
+  MakeFile("settled/Gone.ini", "gone");
+  MakeFile("settled/Both.ini", "upper");
+  MakeFile("settled/both.ini", "lower");
+  Settle("settled");
+  const std::string d = m_Root + "\\SETTLED\\";
+  EXPECT_EQ(Native(d + "later.ini"), At("settled/later.ini"));
+  EXPECT_EQ(os::osOpenRead((d + "LATER.INI").c_str()), -1);
+  EXPECT_EQ(Native(d + "GONE.INI"), At("settled/Gone.ini"));
+  EXPECT_EQ(Native(d + "BOTH.INI"), At("settled/Both.ini"));
+
+  MakeFile("settled/LATER.ini", "later");
+  fs::remove(At("settled/Gone.ini"));
+  fs::remove(At("settled/Both.ini"));
+  os::osSleepMs(os::kOsListingRecheckMs + 30);
+
+  EXPECT_EQ(Native(d + "later.ini"), At("settled/LATER.ini"));
+  int fd = os::osOpenRead((d + "later.INI").c_str());
+  ASSERT_GE(fd, 0);
+  char text[8] = {};
+  EXPECT_EQ(os::osRead(fd, text, sizeof text), 5);
+  EXPECT_STREQ(text, "later");
+  os::osClose(fd);
+  EXPECT_EQ(Native(d + "GONE.INI"), At("settled/GONE.INI"));
+  EXPECT_FALSE(os::osFileExists((d + "gone.ini").c_str()));
+  EXPECT_EQ(Native(d + "BOTH.INI"), At("settled/both.ini"));
+}
+
+// Changes made through this layer are seen at once, even in a folder whose
+// listing is kept: each case starts from a settled folder already looked at.
+TEST_F(PathTest, OwnChangesAreSeenAtOnce) {
+  auto folder = [&](const std::string& name, std::initializer_list<const char*> files) {
+    for (const char* f : files) MakeFile(name + "/" + f, f);
+    Settle(name);
+    return m_Root + "\\" + name + "\\";
+  };
+
+  std::string d = folder("create", {"keep.ini"});
+  EXPECT_EQ(Native(d + "NEW.INI"), At("create/NEW.INI"));
+  int fd = os::osCreateWrite((d + "new.ini").c_str());
+  ASSERT_GE(fd, 0);
+  os::osClose(fd);
+  EXPECT_EQ(Native(d + "NEW.INI"), At("create/new.ini"));
+  EXPECT_TRUE(os::osFileExists((d + "New.Ini").c_str()));
+
+  d = folder("delete", {"Old.ini", "old.ini"});
+  EXPECT_EQ(Native(d + "OLD.INI"), At("delete/Old.ini"));
+  EXPECT_TRUE(os::osDeleteFile((d + "Old.ini").c_str()));
+  EXPECT_EQ(Native(d + "OLD.INI"), At("delete/old.ini"));
+
+  d = folder("move", {"a.txt"});
+  EXPECT_EQ(Native(d + "B.TXT"), At("move/B.TXT"));
+  EXPECT_TRUE(os::osMoveFile((d + "A.TXT").c_str(), (d + "b.txt").c_str()));
+  EXPECT_EQ(Native(d + "B.TXT"), At("move/b.txt"));
+  EXPECT_EQ(os::osOpenRead((d + "a.txt").c_str()), -1);
+
+  d = folder("replace", {"p.tmp"});
+  EXPECT_EQ(Native(d + "P.DAT"), At("replace/P.DAT"));
+  EXPECT_TRUE(os::osReplaceFile((d + "P.TMP").c_str(), (d + "p.dat").c_str()));
+  EXPECT_EQ(Native(d + "P.DAT"), At("replace/p.dat"));
+  EXPECT_EQ(ReadBack("replace/p.dat"), "p.tmp");
+
+  d = folder("mkdir", {"keep.ini"});
+  EXPECT_EQ(Native(d + "SUB\\X.INI"), At("mkdir/SUB/X.INI"));
+  EXPECT_TRUE(os::osCreateDirectory((d + "sub").c_str()));
+  EXPECT_EQ(Native(d + "SUB\\X.INI"), At("mkdir/sub/X.INI"));
+  EXPECT_TRUE(os::osDirectoryExists((d + "Sub").c_str()));
+
+  // A folder moved away takes what was known below it along.
+  d = folder("tree", {"Old/f.txt"});
+  Settle("tree/Old");
+  EXPECT_EQ(Native(d + "OLD\\F.TXT"), At("tree/Old/f.txt"));
+  EXPECT_TRUE(os::osMoveFile((d + "old").c_str(), (d + "New").c_str()));
+  EXPECT_EQ(Native(d + "NEW\\F.TXT"), At("tree/New/f.txt"));
+  EXPECT_EQ(Native(d + "Old\\f.txt"), At("tree/Old/f.txt"));
+  EXPECT_EQ(os::osOpenRead((d + "Old\\f.txt").c_str()), -1);
+}
+
+// Relative names follow the current directory, even one changed by other
+// means than this layer.
+TEST_F(PathTest, RelativeNamesFollowEveryChangeOfDirectory) {
+  MakeFile("a/File.txt", "a");
+  MakeFile("b/FILE.TXT", "b");
+  Settle("a");
+  Settle("b");
+  CurrentDirectory restore;
+  for (const char* dir : {"a", "b", "a"}) {
+    fs::current_path(At(dir));
+    int fd = os::osOpenRead("file.txt");
+    ASSERT_GE(fd, 0) << dir;
+    char text[4] = {};
+    EXPECT_EQ(os::osRead(fd, text, sizeof text), 1);
+    EXPECT_STREQ(text, dir);
+    os::osClose(fd);
+  }
 }
 
 TEST_F(PathTest, ExactNameWinsThenFirstInByteOrder) {

@@ -1,0 +1,87 @@
+// The font layer: faces found by family name through fontconfig, opened with FreeType
+// at a pixel height, texts measured and drawn as 8-bit coverage. Texts are 8-bit in the
+// Windows-1252 code page, as the data is written.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fonts {
+
+enum : unsigned { FONT_BOLD = 0x1, FONT_ITALIC = 0x2 };
+
+// The face a family name stands for here: the Windows faces the data names map to the
+// Liberation faces that stand in for them; any other name is handed to fontconfig as it is.
+const char* fontsMapFamily(const char* family);
+
+struct FaceFile {
+  std::string path;
+  int index = 0;
+  std::string family;  // what fontconfig matched (may differ from the request)
+};
+// False, with a message in *error when given, when fontconfig finds no file at all.
+// The layer keeps its own fontconfig configuration, made on first use.
+bool fontsFindFace(const char* family, unsigned flags, FaceFile* out, std::string* error = nullptr);
+// Gives that configuration back (a module calls it before it unloads); the next search
+// makes a new one.
+void fontsShutdown();
+
+// The Unicode code point of a Windows-1252 byte; the five unassigned bytes give U+FFFD.
+uint32_t fontsCodePoint(unsigned char byte);
+
+// An 8-bit coverage image, one byte per pixel, rows of width bytes.
+struct CoverageBitmap {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// One face at one pixel height. Glyphs are rendered once per byte value and kept, so
+// measuring and drawing use the same advances and always agree.
+class FontClass {
+ public:
+  FontClass() = default;
+  ~FontClass();
+  FontClass(const FontClass&) = delete;
+  FontClass& operator=(const FontClass&) = delete;
+
+  // pixelHeight is the em height. Bold and italic pick the face's styled file when one
+  // exists, else FreeType emboldens or slants the regular one.
+  bool Open(const char* family, int pixelHeight, unsigned flags, std::string* error = nullptr);
+  bool OpenFile(const char* path, int faceIndex, int pixelHeight, unsigned flags, std::string* error = nullptr);
+  void Close();
+  bool IsOpen() const { return m_Face != nullptr; }
+  const std::string& GetFamily() const { return m_Family; }
+
+  // Pixels above and below the baseline; their sum is the line height.
+  int GetAscent() const { return m_Ascent; }
+  int GetDescent() const { return m_Descent; }
+  int GetLineHeight() const { return m_Ascent + m_Descent; }
+
+  // Width in pixels of length bytes of text; xAfterEach (length entries, or null) gets the
+  // pen position after each byte.
+  int MeasureText(const char* text, int length, int* xAfterEach);
+  // Draws into coverage (width x height, rows of stride bytes) with the pen starting at x
+  // and the baseline at row baseline; clipped, coverage kept as the maximum of old and new.
+  void DrawText(const char* text, int length, uint8_t* coverage, int width, int height, int stride, int x,
+                int baseline);
+  // The text on a bitmap of its measured width and the line height, baseline at the ascent.
+  void RenderText(const char* text, int length, CoverageBitmap* out);
+
+ private:
+  struct Glyph {
+    bool loaded = false;
+    int advance = 0;
+    int left = 0, top = 0;  // bitmap origin from the pen position, top upward
+    CoverageBitmap bitmap;
+  };
+  const Glyph& GetGlyph(unsigned char byte);
+
+  void* m_Library = nullptr;  // FT_Library
+  void* m_Face = nullptr;     // FT_Face
+  bool m_SynthBold = false, m_SynthItalic = false;
+  int m_Ascent = 0, m_Descent = 0;
+  std::string m_Family;
+  Glyph m_Glyphs[256];
+};
+
+}  // namespace fonts

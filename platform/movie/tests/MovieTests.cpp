@@ -1,0 +1,142 @@
+// The movie player on the real SDL offscreen driver, with movies that the
+// ffmpeg program made; skip presses are pushed into SDL's event queue.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "Movie.h"
+#include "MovieFixture.h"
+
+namespace {
+
+using movietest::MovieFiles;
+
+class MoviePlayer : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(MovieFiles::Get().dir.empty()); }
+  void TearDown() override { movie::movieSetTestInput(-1, 0); }
+
+  int32_t Play(const std::string& file, SDL_Window* window = nullptr) {
+    auto start = std::chrono::steady_clock::now();
+    int32_t r = movie::moviePlay(file.c_str(), window, &report);
+    elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    return r;
+  }
+
+  movie::MovieReport report;
+  long elapsedMs = 0;
+};
+
+TEST_F(MoviePlayer, SpaceAfterThreeFramesSkipsTheMovie) {
+  movie::movieSetTestInput(3, SDLK_SPACE);
+  EXPECT_EQ(movie::kMovieSkipped, Play(MovieFiles::Get().Clip()));
+  EXPECT_EQ(3, report.framesShown);
+  EXPECT_EQ(1, report.skips);
+  EXPECT_EQ(160, report.width);
+  EXPECT_EQ(120, report.height);
+  EXPECT_LT(elapsedMs, 1500) << "a 2 s movie skipped after 3 frames";
+  EXPECT_TRUE(report.message.empty());
+}
+
+TEST_F(MoviePlayer, SpacePressedTwiceStopsTheMovieOnce) {
+  movie::movieSetTestInput(2, SDLK_SPACE, 0, 2);
+  EXPECT_EQ(movie::kMovieSkipped, Play(MovieFiles::Get().Clip()));
+  EXPECT_EQ(2, report.framesShown);
+  EXPECT_EQ(1, report.skips);
+}
+
+struct SkipInput {
+  const char* what;
+  int key;
+  int button;
+};
+
+TEST_F(MoviePlayer, EnterEscapeAndTheThreeMouseButtonsSkip) {
+  const SkipInput inputs[] = {{"Enter", SDLK_RETURN, 0},        {"keypad Enter", SDLK_KP_ENTER, 0},
+                              {"Escape", SDLK_ESCAPE, 0},       {"left button", 0, SDL_BUTTON_LEFT},
+                              {"middle button", 0, SDL_BUTTON_MIDDLE}, {"right button", 0, SDL_BUTTON_RIGHT}};
+  for (const SkipInput& in : inputs) {
+    movie::movieSetTestInput(1, in.key, in.button);
+    EXPECT_EQ(movie::kMovieSkipped, Play(MovieFiles::Get().Clip())) << in.what;
+    EXPECT_EQ(1, report.framesShown) << in.what;
+  }
+}
+
+TEST_F(MoviePlayer, OtherKeysAndButtonsDoNotSkip) {
+  const SkipInput inputs[] = {{"A", SDLK_a, 0}, {"F1", SDLK_F1, 0}, {"side button", 0, SDL_BUTTON_X1}};
+  for (const SkipInput& in : inputs) {
+    movie::movieSetTestInput(1, in.key, in.button);
+    EXPECT_EQ(movie::kMovieEnded, Play(MovieFiles::Get().ShortRed())) << in.what;
+    EXPECT_EQ(10, report.framesShown) << in.what;
+    EXPECT_EQ(0, report.skips) << in.what;
+  }
+}
+
+TEST_F(MoviePlayer, RunsToItsEndPacedByTheTimestamps) {
+  EXPECT_EQ(movie::kMovieEnded, Play(MovieFiles::Get().ShortRed()));
+  EXPECT_EQ(10, report.framesShown);
+  // 10 frames at 25 a second: the last one leaves the screen at 0.4 s.
+  EXPECT_GE(elapsedMs, 380);
+  EXPECT_LT(elapsedMs, 2000);
+  // ffmpeg's "red" is 255,0,0; the trip through YUV may move it a little.
+  uint32_t p = report.centrePixel;
+  EXPECT_GE(int(p >> 16 & 0xff), 240) << std::hex << p;
+  EXPECT_LE(int(p >> 8 & 0xff), 16) << std::hex << p;
+  EXPECT_LE(int(p & 0xff), 16) << std::hex << p;
+}
+
+TEST_F(MoviePlayer, ShowsInAWindowItIsGivenAndLeavesItOpen) {
+  ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("main", 0, 0, 320, 200, 0);
+  ASSERT_NE(nullptr, window) << SDL_GetError();
+  movie::movieSetTestInput(2, SDLK_ESCAPE);
+  EXPECT_EQ(movie::kMovieSkipped, Play(MovieFiles::Get().Clip(), window));
+  EXPECT_EQ(2, report.framesShown);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(320, w);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST_F(MoviePlayer, SoundOnlyFileFailsAtTheMessageDrainStep) {
+  const std::string& file = MovieFiles::Get().SoundOnly();
+  int32_t r = Play(file);
+  EXPECT_LT(r, 0);
+  EXPECT_EQ(movie::MovieStep::NoVideo, report.failedStep);
+  EXPECT_EQ(0, report.framesShown);
+  char expected[1024];
+  snprintf(expected, sizeof expected,
+           "Failed(0x%08x) to set message drain for %s.\r\n\r\nThis sample is designed to play videos, but the file "
+           "selected has no video component.",
+           static_cast<unsigned>(r), file.c_str());
+  EXPECT_EQ(expected, report.message);
+}
+
+TEST_F(MoviePlayer, MissingOrUnreadableFilesFailAtTheRenderStep) {
+  std::string missing = MovieFiles::Get().dir + "/missing.avi";
+  int32_t r = Play(missing);
+  EXPECT_LT(r, 0);
+  EXPECT_EQ(movie::MovieStep::Open, report.failedStep);
+  char expected[512];
+  snprintf(expected, sizeof expected, "Failed(0x%08x) in RenderFile(%s)!\r\n", static_cast<unsigned>(r),
+           missing.c_str());
+  EXPECT_EQ(expected, report.message);
+
+  EXPECT_EQ(movie::kMovieNoFile, movie::moviePlay(nullptr, nullptr, &report));
+  EXPECT_EQ(movie::MovieStep::NoFile, report.failedStep);
+  EXPECT_TRUE(report.message.empty());
+}
+
+TEST(MovieFailureText, IsCutAt1022Characters) {
+  std::string longName(3000, 'x');
+  std::string text = movie::movieFailureText(movie::MovieStep::Open, -1, longName.c_str());
+  EXPECT_EQ(1022u, text.size());
+  EXPECT_EQ("Failed(0xffffffff) in RenderFile(xxx", text.substr(0, 36));
+  EXPECT_EQ("Failed(8badf00d) to set fullscreen!\r\n",
+            movie::movieFailureText(movie::MovieStep::Show, static_cast<int32_t>(0x8badf00d), "f"));
+  EXPECT_TRUE(movie::movieFailureText(movie::MovieStep::Window, -1, "f").empty());
+}
+
+}  // namespace

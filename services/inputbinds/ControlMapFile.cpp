@@ -1,0 +1,205 @@
+// The control map file: binding sets ControlSet001, ControlSet002, ... (set n
+// holds the n-th binding of each control) and one RangedControl%03d section per
+// axis.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ControlManager.h"
+#include "IniFile.h"
+#include "Path.h"
+#include "Shell.h"
+#include "Text.h"
+#include "interfaces/inp.h"
+
+namespace inputbinds {
+
+namespace {
+
+constexpr int kNameSize = 260;  // control and input names, terminator included
+
+std::string SetSection(int n) {
+  char name[32];
+  snprintf(name, sizeof name, "ControlSet%03d", n);
+  return name;
+}
+
+std::string RangedSection(int n) {
+  char name[32];
+  snprintf(name, sizeof name, "RangedControl%03d", n);
+  return name;
+}
+
+std::vector<std::string> KeyNames(IniFileClass& ini, const char* section) {
+  std::vector<std::string> names;
+  if (ini.FirstKey(section) != 0) return names;
+  for (int i = ini.GetKeyCount(section); i > 0; --i) {
+    char name[kNameSize];
+    ini.GetKeyName(section, name, sizeof name);
+    names.emplace_back(name);
+    ini.NextKey(section);
+  }
+  return names;
+}
+
+// What a save writes, gathered first: the INI object's text buffer is sized from it.
+struct Line {
+  std::string section, key, text;
+  enum Kind { TEXT, FLOAT, BOOL } kind;
+  float number;
+};
+
+}  // namespace
+
+int ControlManagerClass::ctlLoadControlFile(const char* file, int fixed) {
+  os::CriticalLock lock(m_Lock);
+  char path[kNameSize];
+  pathCombine(m_Directory, file, path, sizeof path);
+  if (strIsEmpty(path) || !g_Shell.fmg || !g_Shell.fmg->fmgFileExists(path, 0)) {
+    shellPrintf("...Control Map File %s not found!", path);
+    return 0;
+  }
+  IniFileClass ini(path, 0, 0, 0);
+  ReadBindingSets(ini, fixed);
+  ReadRangedControls(ini);
+  return 1;
+}
+
+void ControlManagerClass::ReadBindingSets(IniFileClass& ini, int fixed) {
+  int sets = ini.CountSections("ControlSet%03d");
+  for (int n = 1; n <= sets; ++n) {
+    std::string section = SetSection(n);
+    std::vector<std::string> keys = KeyNames(ini, section.c_str());
+    if (n == 1 && fixed) {
+      int room = std::max(static_cast<int>(keys.size()), m_Capacity);
+      if (room > 0) {
+        m_Capacity = room;
+        m_FixedSize = 1;
+      }
+    }
+    for (const std::string& key : keys) {
+      if (n > 1 && FindControlId(key.c_str()) < 0) continue;
+      ControlClass* control = GetControl(ctlAddControl(key.c_str()));
+      if (!control) {
+        shellPrintf("Unable to add control %s!", key.c_str());
+        continue;
+      }
+      char value[kNameSize];
+      ini.GetString(section.c_str(), key.c_str(), "", value, sizeof value);
+      DeviceEventClass event{};
+      if (strIsEmpty(value) || !m_Input || !m_Input->inpParseInputName(value, &event)) continue;
+      AddBindingTo(*control, event, m_Input->inpIsInputValid(&event) ? 0 : 1);
+    }
+  }
+}
+
+void ControlManagerClass::ReadRangedControls(IniFileClass& ini) {
+  DestroyRanged();
+  for (int n = 1;; ++n) {
+    std::string name = RangedSection(n);
+    const char* section = name.c_str();
+    if (!ini.SectionExists(section)) break;
+    char text[kNameSize];
+    RangedControlSettings s{};
+    s.axisControlId = FindControlId(ini.GetString(section, "AxisControl", "", text, sizeof text));
+    if (FindRanged(s.axisControlId)) continue;
+    s.maximum = ini.GetFloat(section, "MaxValue", 1000);
+    s.minimum = ini.GetFloat(section, "MinValue", -1000);
+    s.defaultValue = ini.GetFloat(section, "DefaultValue", 0);
+    s.deadZone = std::clamp(ini.GetFloat(section, "DeadZone", 5), 0.0f, 100.0f);
+    s.saturation = ini.GetFloat(section, "Saturation", 95);
+    s.reverseJoystick = ini.GetBool(section, "ReverseJoystick", 0);
+    s.mouseScale = ini.GetFloat(section, "MouseScale", 1);
+    s.useMouseRate = ini.GetBool(section, "UseMouseRate", 0);
+    s.reverseMouse = ini.GetBool(section, "ReverseMouse", 0);
+    s.limitToRange = ini.GetBool(section, "LimitValue", 1);
+    s.selfCenterRate = ini.GetFloat(section, "SelfCenterRate", 1);
+    s.keyControlRate = ini.GetFloat(section, "KeyControlRate", 2);
+    s.allowKeyControl = ini.GetBool(section, "AllowKeyControl", 0);
+    s.increaseControlId = FindControlId(ini.GetString(section, "IncreaseControl", "", text, sizeof text));
+    s.decreaseControlId = FindControlId(ini.GetString(section, "DecreaseControl", "", text, sizeof text));
+    s.centerControlId = FindControlId(ini.GetString(section, "CenterControl", "", text, sizeof text));
+    s.useTrackIR = ini.GetBool(section, "UseTrackIR", 0);
+    ctlAddRangedControl(&s);
+  }
+}
+
+int ControlManagerClass::ctlSaveControlFile(const char* file) {
+  os::CriticalLock lock(m_Lock);
+  char path[kNameSize];
+  pathCombine(m_Directory, file, path, sizeof path);
+  if (strIsEmpty(path)) return 0;
+  return WriteControlMap(path);
+}
+
+int ControlManagerClass::WriteControlMap(const char* path) {
+  std::vector<Line> lines;
+  // Set a + 1 holds binding a of each control that has one; set 1 names every control.
+  for (size_t a = 0;; ++a) {
+    size_t written = 0;
+    std::string section = SetSection(static_cast<int>(a) + 1);
+    for (ControlClass* c : m_Controls) {
+      if (a > 0 && c->m_Bindings.size() <= a) continue;
+      char name[kNameSize] = "";
+      if (a < c->m_Bindings.size() && m_Input &&
+          !m_Input->inpGetInputName(&c->m_Bindings[a].event, name, sizeof name))
+        name[0] = 0;
+      lines.push_back({section, c->GetName(), name, Line::TEXT, 0});
+      ++written;
+    }
+    if (!written) break;
+  }
+  auto nameOf = [this](int id) {
+    ControlClass* c = GetControl(id);
+    return std::string(c ? c->GetName() : "");
+  };
+  for (size_t i = 0; i < m_Ranged.size(); ++i) {
+    const RangedControlSettings& s = m_Ranged[i]->m_Settings;
+    std::string section = RangedSection(static_cast<int>(i) + 1);
+    auto text = [&](const char* key, const std::string& value) { lines.push_back({section, key, value, Line::TEXT, 0}); };
+    auto number = [&](const char* key, float value) { lines.push_back({section, key, "", Line::FLOAT, value}); };
+    auto flag = [&](const char* key, int value) {
+      lines.push_back({section, key, "", Line::BOOL, static_cast<float>(value != 0)});
+    };
+    text("AxisControl", nameOf(s.axisControlId));
+    number("MaxValue", s.maximum);
+    number("MinValue", s.minimum);
+    // DefaultValue and UseTrackIR are written too, so a saved map reloads as it was.
+    number("DefaultValue", s.defaultValue);
+    number("DeadZone", s.deadZone);
+    number("Saturation", s.saturation);
+    flag("ReverseJoystick", s.reverseJoystick);
+    number("MouseScale", s.mouseScale);
+    flag("UseMouseRate", s.useMouseRate);
+    flag("ReverseMouse", s.reverseMouse);
+    flag("LimitValue", s.limitToRange);
+    number("SelfCenterRate", s.selfCenterRate);
+    number("KeyControlRate", s.keyControlRate);
+    flag("AllowKeyControl", s.allowKeyControl);
+    text("IncreaseControl", nameOf(s.increaseControlId));
+    text("DecreaseControl", nameOf(s.decreaseControlId));
+    text("CenterControl", nameOf(s.centerControlId));
+    flag("UseTrackIR", s.useTrackIR);
+  }
+
+  size_t bytes = 1024;
+  for (const Line& l : lines) bytes += l.section.size() + l.key.size() + l.text.size() + 48;
+  IniFileClass ini(path, 0, 1, static_cast<int>(std::min<size_t>(bytes, 1u << 30)));
+  for (const Line& l : lines) {
+    int ok = l.kind == Line::TEXT    ? ini.SetString(l.section.c_str(), l.key.c_str(), l.text.c_str())
+             : l.kind == Line::FLOAT ? ini.SetFloat(l.section.c_str(), l.key.c_str(), l.number)
+                                     : ini.SetBool(l.section.c_str(), l.key.c_str(), l.number != 0);
+    if (!ok) {
+      shellPrintf("Unable to save Control Map File %s!", path);
+      return 0;
+    }
+  }
+  if (!ini.Save(nullptr)) {
+    shellPrintf("Unable to save Control Map File %s!", path);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace inputbinds

@@ -1,0 +1,201 @@
+// Control map files read and written through the real input manager's input
+// names (Stickreader); a script gives it joystick JOY1 where a test needs one.
+#include <cstdlib>
+
+#include "InputbindsFixture.h"
+
+namespace {
+
+class ControlMapTest : public InputbindsTest {
+ protected:
+  void StartWith(bool joystick) {
+    dir = testing::TempDir() + "controlmap_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string mk = "mkdir -p '" + dir + "'";
+    ASSERT_EQ(0, std::system(mk.c_str()));
+    if (joystick) {
+      // A script that only names JOY1, so the input manager has it.
+      std::string script = WriteFile(dir + "/joystick.script", "@100000 axis 2 0 0\n");
+      setenv("KESH_INPUT_SCRIPT", script.c_str(), 1);
+    }
+    Start(STICKREADER);
+    unsetenv("KESH_INPUT_SCRIPT");
+    ctl->ctlSetDirectory(dir.c_str());
+  }
+  std::string Map(const char* name, const std::string& text) { return WriteFile(dir + "/" + name, text); }
+  std::string BindingName(int id, int index) {
+    // Through a save is the only public way to a binding past the first; the first is enough here.
+    const DeviceEventClass* e = index == 0 ? ctl->ctlGetFirstBinding(id) : nullptr;
+    char name[64] = "";
+    if (e) inp->inpGetInputName(e, name, sizeof name);
+    return name;
+  }
+  std::string dir;
+};
+
+TEST_F(ControlMapTest, SetsAreReadUpToTheFirstMissingNumber) {
+  StartWith(false);
+  Map("Sets.ini",
+      "[ControlSet001]\r\nFIRE=KEY_SPACE\r\nPAUSE_FLIGHT=KEY_P\r\nQUIT_GAME=SHIFT+KEY_ESCAPE\r\nEMPTY=\r\n"
+      "[ControlSet003]\r\nFIRE=MOUSE_BUTTON1\r\n");
+  Map("Second.ini",
+      "[ControlSet001]\r\nFIRE=KEY_SPACE\r\n[ControlSet002]\r\nfire=MOUSE_BUTTON1\r\nONLY_IN_TWO=KEY_A\r\n"
+      "FIRE=KEY_SPACE\r\n");
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Sets.ini", 0));
+  ASSERT_EQ(4, ctl->ctlGetControlCount());
+  EXPECT_STREQ("FIRE", ctl->ctlGetControlName(0)) << "ids follow the first set's key order";
+  EXPECT_STREQ("PAUSE_FLIGHT", ctl->ctlGetControlName(1));
+  EXPECT_STREQ("QUIT_GAME", ctl->ctlGetControlName(2));
+  EXPECT_STREQ("EMPTY", ctl->ctlGetControlName(3));
+  EXPECT_EQ("KEY_SPACE", BindingName(0, 0));
+  EXPECT_EQ("SHIFT+KEY_ESCAPE", BindingName(2, 0));
+  EXPECT_EQ(nullptr, ctl->ctlGetFirstBinding(3));
+  DeviceEventClass left{3, 1, 0, 1};
+  EXPECT_EQ(-1, ctl->ctlGetControlForEvent(&left)) << "set 3 without set 2 is not read";
+
+  ctl->ctlClearControls();
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Second.ini", 0));
+  EXPECT_EQ(1, ctl->ctlGetControlCount()) << "a key only in set 2 makes no control";
+  EXPECT_EQ(0, ctl->ctlGetControlForEvent(&left)) << "set 2 adds FIRE's second binding";
+
+  capture.Clear();
+  EXPECT_EQ(0, ctl->ctlLoadControlFile("Missing.ini", 0));
+  EXPECT_TRUE(capture.Contains("...Control Map File " + dir + "\\Missing.ini not found!"));
+  EXPECT_EQ(1, ctl->ctlGetControlCount()) << "nothing changes";
+}
+
+TEST_F(ControlMapTest, RangedSectionsKeepTheFirstPerAxisAndClampTheDeadZone) {
+  StartWith(true);
+  Map("Ranged.ini",
+      "[ControlSet001]\r\nTHROTTLE=JOY1_AXIS3\r\nTHROTTLE_UP=KEY_EQUALS\r\nBOGUS=KEY_NOSUCHKEY\r\n"
+      "[RangedControl001]\r\nAxisControl=throttle\r\nMinValue=0\r\nDeadZone=150\r\nIncreaseControl=THROTTLE_UP\r\n"
+      "DefaultValue=250\r\nUseTrackIR=TRUE\r\n"
+      "[RangedControl002]\r\nAxisControl=THROTTLE\r\nMaxValue=5\r\n"
+      "[RangedControl003]\r\nAxisControl=NOT_A_CONTROL\r\nDeadZone=-3\r\n"
+      "[RangedControl004]\r\nAxisControl=ALSO_NOT_ONE\r\n");
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Ranged.ini", 0));
+  EXPECT_EQ(nullptr, ctl->ctlGetFirstBinding(2)) << "an unknown input name is dropped";
+  RangedControlSettings s{};
+  ASSERT_EQ(1, ctl->ctlGetRangedControl(0, &s));
+  EXPECT_FLOAT_EQ(1000, s.maximum) << "the first section for THROTTLE is kept";
+  EXPECT_FLOAT_EQ(0, s.minimum);
+  EXPECT_FLOAT_EQ(100, s.deadZone);
+  EXPECT_FLOAT_EQ(95, s.saturation);
+  EXPECT_FLOAT_EQ(250, s.defaultValue);
+  EXPECT_EQ(1, s.useTrackIR);
+  EXPECT_EQ(1, s.limitToRange);
+  EXPECT_EQ(1, s.increaseControlId);
+  EXPECT_EQ(-1, s.decreaseControlId);
+  ASSERT_EQ(1, ctl->ctlGetRangedControl(-1, &s)) << "an unknown axis control still gets one, once";
+  EXPECT_FLOAT_EQ(0, s.deadZone);
+}
+
+TEST_F(ControlMapTest, FixedLoadStopsTheArrayGrowingUntilCleared) {
+  StartWith(false);
+  Map("Fixed.ini", "[ControlSet001]\r\nA=KEY_A\r\nB=KEY_B\r\n");
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Fixed.ini", 1));
+  EXPECT_EQ(1, ctl->ctlAddControl("B")) << "existing names still answer";
+  for (int i = 0; i < 6; ++i) ctl->ctlAddControl(("MORE" + std::to_string(i)).c_str());
+  capture.Clear();
+  EXPECT_EQ(-1, ctl->ctlAddControl("ONE_TOO_MANY")) << "room for 8, the capacity it had";
+  EXPECT_TRUE(capture.Contains("Unable to append new control ONE_TOO_MANY to the list!"));
+  ctl->ctlClearControls();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(i, ctl->ctlAddControl(("GROWN" + std::to_string(i)).c_str()));
+}
+
+TEST_F(ControlMapTest, SavedMapReloadsTheSame) {
+  StartWith(true);
+  Map("Pilot.ini",
+      "[ControlSet001]\r\nFIRE=KEY_SPACE\r\nPITCH=JOY1_AXIS2\r\nTRIM_UP=JOY1_HAT1_UP\r\nCHAT=\r\nFLARE=KEY_F:UP\r\n"
+      "[ControlSet002]\r\nFIRE=MOUSE_BUTTON1\r\nPITCH=MOUSE_Y\r\n"
+      "[ControlSet003]\r\nFIRE=CTRL+KEY_ENTER\r\n"
+      "[RangedControl001]\r\nAxisControl=PITCH\r\nMaxValue=500\r\nMinValue=-500\r\nDefaultValue=12.5\r\n"
+      "DeadZone=7\r\nSaturation=90\r\nReverseJoystick=TRUE\r\nMouseScale=0.5\r\nUseMouseRate=TRUE\r\n"
+      "ReverseMouse=TRUE\r\nLimitValue=FALSE\r\nSelfCenterRate=0.25\r\nKeyControlRate=3\r\n"
+      "AllowKeyControl=TRUE\r\nIncreaseControl=TRIM_UP\r\nDecreaseControl=FLARE\r\nCenterControl=FIRE\r\n"
+      "UseTrackIR=TRUE\r\n"
+      "[RangedControl002]\r\nAxisControl=TRIM_UP\r\n");
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Pilot.ini", 0));
+  EXPECT_EQ(1, ctl->ctlSaveControlFile("Saved.ini")) << "a save that worked says so";
+  std::string saved = ReadFile(dir + "/Saved.ini");
+  EXPECT_NE(std::string::npos, saved.find("[ControlSet001]\r\nFIRE=KEY_SPACE\r\nPITCH=JOY1_AXIS2\r\n"
+                                          "TRIM_UP=JOY1_HAT1_UP\r\nCHAT=\r\nFLARE=KEY_F:UP\r\n"))
+      << saved;
+  EXPECT_NE(std::string::npos, saved.find("[ControlSet003]\r\nFIRE=CTRL+KEY_ENTER\r\n\r\n[RangedControl001]"))
+      << "set 3 only for the control with three bindings, then no empty set\n"
+      << saved;
+  EXPECT_NE(std::string::npos, saved.find("AxisControl=PITCH\r\nMaxValue=")) << saved;
+
+  // Both files read into fresh managers must give the same controls and axes.
+  auto snapshot = [this]() {
+    std::string text;
+    for (int id = 0; id < ctl->ctlGetControlCount(); ++id) {
+      text += ctl->ctlGetControlName(id);
+      const DeviceEventClass* e = ctl->ctlGetFirstBinding(id);
+      text += e ? " " + std::to_string(e->type) + "," + std::to_string(e->code) + "," + std::to_string(e->flags) : "";
+      text += ";";
+    }
+    for (int id = -1; id < ctl->ctlGetControlCount(); ++id) {
+      RangedControlSettings s{};
+      if (!ctl->ctlGetRangedControl(id, &s)) continue;
+      char line[512];
+      snprintf(line, sizeof line, "[%d %d %g %g %g %g %g %d %g %g %d %d %d %d %d %d %d %g]", s.axisControlId,
+               s.limitToRange, s.defaultValue, s.maximum, s.minimum, s.deadZone, s.saturation, s.reverseJoystick,
+               s.mouseScale, s.selfCenterRate, s.useMouseRate, s.reverseMouse, s.useTrackIR, s.allowKeyControl,
+               s.increaseControlId, s.decreaseControlId, s.centerControlId, s.keyControlRate);
+      text += line;
+    }
+    return text;
+  };
+  std::string before = snapshot();
+  EXPECT_NE(std::string::npos, before.find("[1 0 12.5 500 -500 7 90 1 0.5 0.25 1 1 1 1 2 4 0 3]")) << before;
+  ctl->ctlClearControls();
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Saved.ini", 0));
+  EXPECT_EQ(before, snapshot());
+  EXPECT_EQ(1, ctl->ctlSaveControlFile("Again.ini"));
+  EXPECT_EQ(saved, ReadFile(dir + "/Again.ini")) << "a second round trip writes the same bytes";
+}
+
+TEST_F(ControlMapTest, BindingsOfAnAbsentJoystickSurviveASave) {
+  StartWith(false);
+  Map("Stick.ini",
+      "[ControlSet001]\r\nTHROTTLE=JOY1_AXIS3\r\nFIRE=JOY2_BUTTON1\r\n"
+      "[ControlSet002]\r\nTHROTTLE=KEY_A\r\nFIRE=KEY_SPACE\r\n"
+      "[RangedControl001]\r\nAxisControl=THROTTLE\r\n");
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Stick.ini", 0));
+  EXPECT_EQ("KEY_A", BindingName(0, 0)) << "without the joystick only the key works";
+  DeviceEventClass axis{};
+  ASSERT_EQ(1, inp->inpParseInputName("JOY1_AXIS3", &axis));
+  EXPECT_EQ(-1, ctl->ctlGetControlForEvent(&axis));
+
+  ASSERT_EQ(1, ctl->ctlSaveControlFile("Stick.ini"));
+  std::string saved = ReadFile(dir + "/Stick.ini");
+  EXPECT_NE(std::string::npos,
+            saved.find("[ControlSet001]\r\nTHROTTLE=JOY1_AXIS3\r\nFIRE=JOY2_BUTTON1\r\n\r\n"
+                       "[ControlSet002]\r\nTHROTTLE=KEY_A\r\nFIRE=KEY_SPACE\r\n"))
+      << "the joystick's bindings keep their places\n"
+      << saved;
+
+  // Binding the same input again brings it back where it was.
+  ctl->ctlAddBinding(0, &axis);
+  EXPECT_EQ("JOY1_AXIS3", BindingName(0, 0));
+  ctl->ctlRemoveBinding(0, nullptr);
+  ctl->ctlSaveControlFile("Stick.ini");
+  EXPECT_NE(std::string::npos, ReadFile(dir + "/Stick.ini").find("[ControlSet001]\r\nTHROTTLE=\r\n"))
+      << "removing every binding removes the kept ones too";
+}
+
+TEST_F(ControlMapTest, AFailedSaveSaysSoAndLeavesTheOldFile) {
+  StartWith(false);
+  ctl->ctlAddControl("FIRE");
+  ctl->ctlSetDirectory((dir + "/no/such/folder").c_str());
+  EXPECT_EQ(0, ctl->ctlSaveControlFile("Pilot.ini"));
+  ctl->ctlSetDirectory(dir.c_str());
+  Map("Old.ini", "[ControlSet001]\r\nOLD=KEY_O\r\n");
+  std::string blocker = dir + "/Old.ini.new";
+  ASSERT_EQ(0, std::system(("mkdir -p '" + blocker + "'").c_str())) << "the temporary name taken by a folder";
+  EXPECT_EQ(0, ctl->ctlSaveControlFile("Old.ini"));
+  EXPECT_EQ("[ControlSet001]\r\nOLD=KEY_O\r\n", ReadFile(dir + "/Old.ini"));
+  EXPECT_EQ(0, ctl->ctlSaveControlFile(""));
+}
+
+}  // namespace
