@@ -2,6 +2,7 @@
 // services in-process, headless.
 #include <cstring>
 
+#include "CoreAccess.h"
 #include "DspTestSupport.h"
 #include "Os.h"
 #include "interfaces/d3d.h"
@@ -16,15 +17,11 @@ class ModuleTest : public DisplayTest {
   }
   template <class T>
   T* Get(const char* tag) {
-    void* p = nullptr;
-    core.interfaces.ifmGetInterface(tag, &p);
-    return static_cast<T*>(p);
+    return coreGet<T>(core, tag);
   }
   template <class T>
   void Release(const char* tag, T** p) {
-    void* v = *p;
-    core.interfaces.ifmReleaseInterface(tag, &v);
-    *p = nullptr;
+    coreRelease(core, tag, p);
   }
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CoreAccess.h"
 #include "DebugCapture.h"
 #include "EventRecorder.h"
 #include "ForceFeedback.h"
@@ -43,15 +44,11 @@ class StickreaderModuleTest : public ::testing::Test {
   }
   template <class T>
   T* Get(const char* tag) {
-    void* p = nullptr;
-    core.interfaces.ifmGetInterface(tag, &p);
-    return static_cast<T*>(p);
+    return coreGet<T>(core, tag);
   }
   template <class T>
   void Release(const char* tag, T** p) {
-    void* v = *p;
-    core.interfaces.ifmReleaseInterface(tag, &v);
-    *p = nullptr;
+    coreRelease(core, tag, p);
   }
 
   CoreServices core;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "CoreAccess.h"
 #include "DebugCapture.h"
 #include "core/CoreServices.h"
 #include "interfaces/ctl.h"
@@ -131,15 +132,11 @@ class InputbindsTest : public ::testing::Test {
   }
   template <class T>
   T* Get(const char* tag) {
-    void* p = nullptr;
-    core.interfaces.ifmGetInterface(tag, &p);
-    return static_cast<T*>(p);
+    return coreGet<T>(core, tag);
   }
   template <class T>
   void Release(const char* tag, T** p) {
-    void* v = *p;
-    core.interfaces.ifmReleaseInterface(tag, &v);
-    *p = nullptr;
+    coreRelease(core, tag, p);
   }
   std::string EntryText() {
     char buffer[300];

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreAccess.h"
 #include "Shell.h"
 #include "core/CoreServices.h"
 #include "interfaces/ctl.h"
@@ -56,15 +57,11 @@ class RecordingTest : public ::testing::Test {
 
   template <class T>
   T* Get(const char* tag) {
-    void* p = nullptr;
-    core.interfaces.ifmGetInterface(tag, &p);
-    return static_cast<T*>(p);
+    return coreGet<T>(core, tag);
   }
   template <class T>
   void Release(const char* tag, T** p) {
-    void* v = *p;
-    core.interfaces.ifmReleaseInterface(tag, &v);
-    *p = static_cast<T*>(v);
+    coreRelease(core, tag, p);
   }
   // Registered tags have a count of 0 or more; -1 means none.
   bool Registered(const char* tag) { return core.interfaces.GetReferenceCount(tag) >= 0; }
