@@ -13,6 +13,8 @@ function(kesh_add_module name)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIR})
   else()
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KESH_SYSTEM_DIR})
+    # The shipped modules, for the tests that run Kesh on the whole run tree.
+    set_property(GLOBAL APPEND PROPERTY KESH_SHIPPED_MODULES ${name})
   endif()
   target_link_libraries(${name} PRIVATE ${M_LIBS})
   target_link_options(${name} PRIVATE
