@@ -1,0 +1,113 @@
+// kterrain: writes the sample terrain's height file from closed-form shapes, so the terrain
+// is reviewed here rather than as bytes: a sea to the west behind a winding coast, lowland,
+// hills rising to the east, and a flat airfield site.
+//
+//   kterrain <terrain.INI> <height file out>
+//
+// The grid (SizeX, SizeY, SamplesX, SamplesY, HeightScale, HeightOffset) comes from the INI's
+// [Terrain] section, so the file always matches what Landscape reads. Output: raw unsigned
+// 16-bit little-endian samples, row j = 0 (the south edge) first; height = sample * scale + offset.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// key -> value of one section, keys upper-cased; enough for our own terrain INI.
+std::map<std::string, std::string> readSection(const char* path, const std::string& wanted) {
+  std::map<std::string, std::string> keys;
+  std::ifstream in(path);
+  std::string line, section;
+  auto upper = [](std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      section = upper(line.substr(1, line.find(']') - 1));
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (section == upper(wanted) && eq != std::string::npos) keys[upper(line.substr(0, eq))] = line.substr(eq + 1);
+  }
+  return keys;
+}
+
+double smoothstep(double edge0, double edge1, double x) {
+  double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+// The shapes, in metres.
+constexpr double kAirfieldX = 24000, kAirfieldY = 20000;  // centre of the site
+constexpr double kAirfieldHalfLength = 2000, kAirfieldHalfWidth = 500;  // east-west strip
+constexpr double kAirfieldBlend = 800;   // falloff to the ground around it
+constexpr double kAirfieldHeight = 55;
+
+double coastX(double y) { return 14000 + 2500 * std::sin(y / 7000) + 1200 * std::sin(y / 2300 + 1); }
+
+double groundHeight(double x, double y) {
+  double s = x - coastX(y);  // metres inland
+  double h = s < 0 ? 40 * (std::exp(s / 2500) - 1)   // seabed sloping to -40 m
+                   : 60 * (1 - std::exp(-s / 1500));  // lowland rising to 60 m
+  // Hills east of the lowland: a few round tops and a rolling ridge field.
+  struct Hill {
+    double x, y, height, radius;
+  };
+  const Hill hills[] = {{42000, 30000, 700, 5000}, {50000, 14000, 900, 6500}, {47000, 48000, 600, 4500},
+                        {56000, 36000, 1100, 7000}, {36000, 52000, 400, 3500}, {60000, 56000, 800, 5000}};
+  double rise = 0;
+  for (const Hill& hill : hills) {
+    double dx = x - hill.x, dy = y - hill.y;
+    rise += hill.height * std::exp(-(dx * dx + dy * dy) / (2 * hill.radius * hill.radius));
+  }
+  rise += 120 * (1 + std::sin(x / 3100) * std::sin(y / 2700));
+  h += rise * smoothstep(4000, 20000, s);
+  // The airfield: flat over the strip, blended into the ground around it.
+  double ox = std::max(std::fabs(x - kAirfieldX) - kAirfieldHalfLength, 0.0);
+  double oy = std::max(std::fabs(y - kAirfieldY) - kAirfieldHalfWidth, 0.0);
+  double w = 1 - smoothstep(0, kAirfieldBlend, std::sqrt(ox * ox + oy * oy));
+  return h + (kAirfieldHeight - h) * w;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: kterrain <terrain.INI> <height file out>\n");
+    return 2;
+  }
+  auto keys = readSection(argv[1], "Terrain");
+  auto number = [&](const char* key) { return keys.count(key) ? std::atof(keys[key].c_str()) : 0.0; };
+  double sizeX = number("SIZEX"), sizeY = number("SIZEY"), scale = number("HEIGHTSCALE");
+  double offset = number("HEIGHTOFFSET");
+  int nx = int(number("SAMPLESX")), ny = int(number("SAMPLESY"));
+  if (sizeX <= 0 || sizeY <= 0 || scale <= 0 || nx < 2 || ny < 2) {
+    std::fprintf(stderr, "kterrain: %s needs SizeX, SizeY, SamplesX, SamplesY and HeightScale in [Terrain]\n", argv[1]);
+    return 1;
+  }
+  std::vector<unsigned char> bytes;
+  bytes.reserve(size_t(nx) * size_t(ny) * 2);
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) {
+      double h = groundHeight(i * sizeX / (nx - 1), j * sizeY / (ny - 1));
+      long sample = std::lround(std::clamp((h - offset) / scale, 0.0, 65535.0));
+      bytes.push_back(static_cast<unsigned char>(sample & 0xFF));
+      bytes.push_back(static_cast<unsigned char>(sample >> 8));
+    }
+  }
+  std::ofstream out(argv[2], std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "kterrain: unable to write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
