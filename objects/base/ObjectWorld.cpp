@@ -1,0 +1,126 @@
+#include "ObjectWorld.h"
+
+#include <cstring>
+
+#include "IniFile.h"
+#include "Shell.h"
+#include "interfaces/ctl.h"
+#include "interfaces/env.h"
+#include "interfaces/gfx.h"
+#include "interfaces/msg.h"
+#include "interfaces/msn.h"
+#include "interfaces/net.h"
+#include "interfaces/obj.h"
+#include "interfaces/opt.h"
+#include "interfaces/snd.h"
+#include "interfaces/ter.h"
+#include "interfaces/vmg.h"
+#include "interfaces/wld.h"
+
+ObjectWorldClass g_ObjWorld = {};
+
+const char* const kObjectFlagNames[17] = {
+    "AIR",       "GROUND",       "MISSILE",      "DETECTED",       "IDENTIFIED",   "AWAKE",
+    "ASLEEP",    "LEAD",         "FORMATION",    "NETOBJECT",      "REMOTEOBJECT", "TARGETABLE",
+    "PLAYERLAUNCHED", "PLAYERTARGET", "PLAYEROBJECT", "NOT_RENDERED", "WEAPON_IN_FLIGHT",
+};
+
+namespace {
+
+void* typeListOf(OBJInterface* obj, const char* className) {
+  void* list = nullptr;
+  int classId = obj->objGetClassID(className);
+  obj->objGetTypeList(classId, &list);
+  return list;
+}
+
+void clearRecords(ObjectWorldClass& w) {
+  std::memset(&w.particle, 0, sizeof w.particle);
+  std::memset(w.bulletLaunch, 0, sizeof w.bulletLaunch);
+  std::memset(w.missileLaunch, 0, sizeof w.missileLaunch);
+  std::memset(w.shellLaunch, 0, sizeof w.shellLaunch);
+  w.scale = 1.0f;
+}
+
+void askIds(ObjectWorldClass& w) {
+  OBJInterface* obj = w.obj;
+  w.aircraftGroup = obj->objGetGroupID("AircraftGroup");
+  w.landunitGroup = obj->objGetGroupID("LandunitGroup");
+  w.missileGroup = obj->objGetGroupID("MissileGroup");
+  w.shellClass = obj->objGetClassID("Artyround");
+  w.shellGroup = obj->objGetGroupID("ShellGroup");
+  int* masks = &w.flags.air;  // the masks lie in the order of the names
+  for (int i = 0; i < 17; ++i) masks[i] = obj->objGetNamedValue(kObjectFlagNames[i]);
+}
+
+int readTargetingOption() {
+  OPTInterface* opt = nullptr;
+  if (!shellGetInterface("OPT", &opt) || !opt) return 0;
+  IniFileClass* ini = nullptr;
+  int value = 0;
+  if (opt->optGetOptionIniFile(&ini) && ini) {
+    value = ini->GetInt("GameplayOptions", "Targeting", 0);
+    opt->optReleaseOptionIniFile(&ini);
+  }
+  shellReleaseInterface("OPT", &opt);
+  return value;
+}
+
+}  // namespace
+
+static_assert(sizeof(ObjectFlagMasks) == 17 * sizeof(int));
+
+void objWorldBeginSession() {
+  ObjectWorldClass& w = g_ObjWorld;
+  ObjectGraphicsOps graphics = w.graphics;  // the module's own, kept across flights
+  w = {};
+  w.graphics = graphics;
+  shellGetInterface("GFX", &w.gfx);
+  shellGetInterface("PTS", &w.pts);
+  shellGetInterface("SND", &w.snd);
+  shellGetInterface("OBJ", &w.obj);
+  shellGetInterface("WLD", &w.wld);
+  shellGetInterface("ENV", &w.env);
+  shellGetInterface("TER", &w.ter);
+  shellGetInterface("MSN", &w.msn);
+  shellGetInterface("MSG", &w.msg);
+  shellGetInterface("NET", &w.net);
+  if (w.obj) {
+    w.bulletTypes = typeListOf(w.obj, "Gunround");
+    w.missileTypes = typeListOf(w.obj, "Rocketunit");
+  }
+  clearRecords(w);
+  if (w.obj) askIds(w);
+  if (w.env) {
+    w.gravity = w.env->envGetGravity();
+    w.env->envGetGravityVector(&w.gravityVector);
+  }
+  if (w.gfx) w.light = w.gfx->gfxCreateLight(1);
+  shellGetInterface("CTL", &w.ctl);
+  shellGetInterface("VMG", &w.vmg);
+  w.targeting = readTargetingOption();
+  w.identity = MatrixClass::Identity();
+  w.aiTime = 0.0f;
+}
+
+void objWorldEndSession() {
+  ObjectWorldClass& w = g_ObjWorld;
+  shellReleaseInterface("VMG", &w.vmg);
+  shellReleaseInterface("CTL", &w.ctl);
+  if (w.gfx && w.light) w.gfx->gfxReleaseLight(&w.light);
+  w.light = nullptr;
+  shellReleaseInterface("NET", &w.net);
+  shellReleaseInterface("MSG", &w.msg);
+  shellReleaseInterface("MSN", &w.msn);
+  shellReleaseInterface("TER", &w.ter);
+  shellReleaseInterface("ENV", &w.env);
+  shellReleaseInterface("WLD", &w.wld);
+  shellReleaseInterface("OBJ", &w.obj);
+  shellReleaseInterface("SND", &w.snd);
+  shellReleaseInterface("PTS", &w.pts);
+  shellReleaseInterface("GFX", &w.gfx);
+  w.bulletTypes = w.missileTypes = nullptr;
+  w.camera = nullptr;
+}
+
+void objWorldBeginFrame() { g_ObjWorld.camera = g_ObjWorld.gfx ? g_ObjWorld.gfx->gfxGetCurrentCamera() : nullptr; }

@@ -1,0 +1,203 @@
+// Testbody: a small real object module for the tests. Its objects are game objects (or input
+// objects) with box components and a counting controller; they can create children from
+// inside their own updates and are killed after a set number of steps.
+#include <cstring>
+#include <type_traits>
+
+#include "GameObjectClass.h"
+#include "InputObjectClass.h"
+#include "ObjectWorld.h"
+#include "Shell.h"
+#include "TestParts.h"
+#include "TestbodyProbe.h"
+#include "interfaces/ifm.h"
+
+namespace {
+
+TestbodyCounts g_Counts = {};
+ObjectDLLClass* g_ClassObject = nullptr;
+char g_DummyModel;  // stands in for a model instance: the objects only step with one
+struct TypeListStandIn {
+  int types = 0;
+} g_TypeList;
+
+ModelClass* dummyModel() { return reinterpret_cast<ModelClass*>(&g_DummyModel); }
+
+int visibleAlways(ModelClass*, float) { return 1; }
+void countSceneAdd(ModelClass*, const VectorClass*, const MatrixClass*, int) { ++g_Counts.sceneAdds; }
+
+template <class Base>
+class TestbodyObject final : public Base {
+ public:
+  ~TestbodyObject() override { ++g_Counts.objectsDestroyedByDtor; }
+
+  int GetInterface(int kind, void** out) override {
+    if (out && kind == OBJECT_KIND_OBJECT) return (*out = static_cast<BaseObjectClass*>(this), 1);
+    if (out && kind == OBJECT_KIND_FACTORY) return (*out = g_ClassObject, g_ClassObject != nullptr);
+    return Base::GetInterface(kind, out);
+  }
+
+  void DoInitialize(const void* record) override {
+    Base::DoInitialize(record);
+    const TestbodyRecord* r = static_cast<const TestbodyRecord*>(record);
+    m_Record = *r;
+    ++g_Counts.objectsInitialized;
+    this->m_State.model = dummyModel();
+    int count = r->components > 0 ? r->components : 1;
+    for (int i = 0; i < count && i < OBJECT_MAX_COMPONENTS; ++i) {
+      float x = static_cast<float>(i);
+      this->AddComponent(new TestComponentClass(&this->m_State, i, {x - 1.0f, -2.0f, -0.5f},
+                                                {x + 1.0f, 2.0f, 0.5f}, i == 0));
+    }
+    if constexpr (std::is_base_of_v<InputObjectClass, Base>)
+      this->AttachController(new TestControllerClass, nullptr);
+    else
+      this->SetController(new TestControllerClass, nullptr);
+    this->EnterWorld();
+  }
+
+  void ReleaseResources() override {
+    if (this->m_State.controller || this->GetComponentCount() || this->GetTypeName()) ++g_Counts.releasesWithResources;
+    // The controller is ours: the base only lets it go.
+    ObjectAIClass* controller = this->m_State.controller;
+    Base::ReleaseResources();
+    delete controller;
+  }
+
+  void Update(float dt) override {
+    Base::Update(dt);
+    if constexpr (!std::is_base_of_v<InputObjectClass, Base>) {
+      if (dt > 0.0f) this->IntegrateMotion();
+    }
+    if (!(dt > 0.0f)) return;
+    ++g_Counts.updates;
+    ++m_Steps;
+    if (m_Record.spawnEvery > 0 && m_Spawned < m_Record.spawnLimit && m_Steps % m_Record.spawnEvery == 0) Spawn();
+    if (m_Record.lifeSteps > 0 && m_Steps == m_Record.lifeSteps) this->m_State.status |= STATUS_KILLED;
+  }
+
+  void UpdateGraphics(float dt) override {
+    ++g_Counts.graphics;
+    Base::UpdateGraphics(dt);
+  }
+
+  void UpdateViewState() override {
+    ++g_Counts.viewStates;
+    Base::UpdateViewState();
+  }
+
+  int IsFinished() override {
+    int finished = Base::IsFinished();
+    if (finished) ++g_Counts.finished;
+    return finished;
+  }
+
+ private:
+  void Spawn() {
+    OBJInterface* obj = g_ObjWorld.obj;
+    if (!obj) return;
+    TestbodyRecord child = m_Record;
+    child.position[0] += 10.0 * (m_Spawned + 1);
+    child.lifeSteps = m_Record.childLife;
+    child.spawnEvery = 0;
+    child.spawnLimit = 0;
+    int id = obj->objCreateObject(g_Counts.classId, g_Counts.groupId, &child);
+    ++m_Spawned;
+    if (id == -1)
+      ++g_Counts.spawnRefused;
+    else
+      ++g_Counts.spawned;
+  }
+
+  TestbodyRecord m_Record = {};
+  int m_Steps = 0;
+  int m_Spawned = 0;
+};
+
+// Does nothing but live: what the manager itself costs per object.
+class BareObject final : public BaseObjectClass {
+ public:
+  ~BareObject() override { ++g_Counts.objectsDestroyedByDtor; }
+  void DoInitialize(const void*) override {
+    ++g_Counts.objectsInitialized;
+    m_Active = 1;
+  }
+};
+
+class TestbodyFactory final : public ObjectDLLClass {
+ public:
+  void Initialize() override {
+    ++g_Counts.initialize;
+    g_ClassObject = this;
+    g_ObjWorld.graphics.isVisibleAtDistance = visibleAlways;
+    g_ObjWorld.graphics.addToSceneWithTransform = countSceneAdd;
+  }
+  void Terminate() override {
+    ++g_Counts.terminate;
+    g_ClassObject = nullptr;
+  }
+  void BeginSession() override {
+    ++g_Counts.beginSession;
+    objWorldBeginSession();
+    if (g_ObjWorld.obj) {
+      g_Counts.classId = g_ObjWorld.obj->objGetClassID("Testbody");
+      g_Counts.groupId = g_ObjWorld.obj->objGetGroupID("TestbodyGroup");
+    }
+  }
+  void EndSession() override {
+    ++g_Counts.endSession;
+    objWorldEndSession();
+  }
+  void** GetTypeList(void** out) override {
+    ++g_Counts.getTypeList;
+    if (out) *out = &g_TypeList;
+    return out;
+  }
+  BaseObjectClass* CreateObject(const void* record) override {
+    ++g_Counts.createObject;
+    const TestbodyRecord* r = static_cast<const TestbodyRecord*>(record);
+    if (!r) return nullptr;
+    if (r->kind == 1) return new TestbodyObject<InputObjectClass>;
+    if (r->kind == 2) return new BareObject;
+    return new TestbodyObject<GameObjectClass>;
+  }
+  int DeleteObject(BaseObjectClass** object) override {
+    ++g_Counts.deleteObject;
+    int result = (object && *object) ? (*object)->Release() : 0;
+    if (object) *object = nullptr;
+    return result;
+  }
+  void BeginFrame() override {
+    ++g_Counts.beginFrame;
+    objWorldBeginFrame();
+  }
+  void EndFrame() override { ++g_Counts.endFrame; }
+  void Reserved9() override {}
+} g_Factory;
+
+class TestbodyProbe final : public TestbodyProbeInterface {
+ public:
+  TestbodyCounts* Counts() override { return &g_Counts; }
+  ObjectDLLClass* Factory() override { return &g_Factory; }
+  void* TypeList() override { return &g_TypeList; }
+} g_Probe;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int InitObjectDLL(IFMInterface* ifm, ObjectDLLClass** factory) {
+  shellInit("TSTB", ifm);
+  shellPrintf("Initializing Testbody DLL...");
+  g_Counts = {};
+  ++g_Counts.initObjectDll;
+  g_ClassObject = &g_Factory;
+  if (factory) *factory = &g_Factory;
+  ifm->ifmRegisterInterface("TSB", static_cast<TestbodyProbeInterface*>(&g_Probe), nullptr);
+  return 3;
+}
+
+extern "C" __attribute__((visibility("default"))) int ExitObjectDLL() {
+  ++g_Counts.exitObjectDll;
+  if (g_Shell.ifm) g_Shell.ifm->ifmUnregisterInterface("TSB");
+  g_ClassObject = nullptr;
+  return shellExit("TSTB");
+}

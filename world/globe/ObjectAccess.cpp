@@ -1,0 +1,65 @@
+#include "ObjectAccess.h"
+
+#include "interfaces/obj.h"
+
+namespace globe {
+
+namespace {
+template <class T>
+T* kindOf(BaseObjectClass* object, int kind) {
+  void* p = nullptr;
+  if (!object || !object->GetInterface(kind, &p)) return nullptr;
+  return static_cast<T*>(p);
+}
+}  // namespace
+
+bool objViewActive(BaseObjectClass* object, ObjectView* out) {
+  if (!object || !object->IsActive()) return false;
+  out->object = object;
+  out->motion = kindOf<ObjectMotionClass>(object, OBJECT_KIND_MOTION);
+  out->combat = kindOf<ObjectCombatClass>(object, OBJECT_KIND_COMBAT);
+  out->id = object->GetID();
+  return true;
+}
+
+ObjectCombatClass* objCombat(BaseObjectClass* object) { return kindOf<ObjectCombatClass>(object, OBJECT_KIND_COMBAT); }
+ObjectDamageClass* objDamage(BaseObjectClass* object) { return kindOf<ObjectDamageClass>(object, OBJECT_KIND_DAMAGE); }
+ObjectHeightProviderClass* objHeightProvider(BaseObjectClass* object) {
+  return kindOf<ObjectHeightProviderClass>(object, OBJECT_KIND_HEIGHT);
+}
+
+PositionClass objPosition(ObjectMotionClass* motion) {
+  PositionClass p{0.0, 0.0, 0.0};
+  motion->GetPosition(&p);
+  return p;
+}
+int objIsAlive(ObjectCombatClass* combat) { return combat->IsAlive(); }
+float objRadius(ObjectCombatClass* combat) { return combat->GetRadius(); }
+int objIsPointInside(ObjectCombatClass* combat, const PositionClass* point) { return combat->IsPointInside(point); }
+int objIntersectSegment(ObjectCombatClass* combat, const PositionClass* a, const PositionClass* b, PositionClass* hit) {
+  return combat->IntersectSegment(a, b, hit);
+}
+int objReportCollision(ObjectCombatClass* combat, int otherId, float distanceSquared, int touching) {
+  return combat->ReportCollision(otherId, distanceSquared, touching);
+}
+void objNotifyKilledBy(ObjectCombatClass* combat, int killerId) { combat->NotifyKilledBy(killerId); }
+void objClearTarget(ObjectCombatClass* combat) { combat->ClearTarget(); }
+void objApplyBlast(ObjectDamageClass* damage, const PositionClass* centre, float amount, float radiusSquared,
+                   int attackerId, int attackerWeapon, int damageClass) {
+  damage->ApplyBlastWorld(centre, amount, radiusSquared, attackerId, attackerWeapon, damageClass);
+}
+
+int providerCovers(ObjectHeightProviderClass* provider, double x, double y) { return provider->IsPointWithin(x, y); }
+float providerHeight(ObjectHeightProviderClass* provider, double x, double y) { return provider->GetHeightAt(x, y); }
+float providerHeightEx(ObjectHeightProviderClass* provider, double x, double y, VectorClass* normal) {
+  // The contract's flagged query has no out vector yet: ask with no flags and report a level
+  // deck, so callers never read an unset normal.
+  if (normal) *normal = VectorClass{0.0f, 0.0f, 1.0f};
+  return provider->GetHeightAtEx(x, y, 0);
+}
+float providerMaxHeight(ObjectHeightProviderClass* provider) { return provider->GetMaxHeight(); }
+int providerObject(ObjectHeightProviderClass* provider, void** out) {
+  return provider->GetInterface(OBJECT_KIND_BASE, out);
+}
+
+}  // namespace globe

@@ -1,0 +1,150 @@
+// The grid: cells of points, handles, growth, and collisions between the objects of cells.
+#include <set>
+
+#include "WorldFixture.h"
+
+namespace globe_test {
+namespace {
+
+using globe::WorldGridClass;
+
+struct CellCase {
+  double x, y;
+  int cell;
+};
+
+TEST_F(WorldTest, CellOfAPointTruncatesTowardsZero) {
+  // 16 x 8 cells over 160,000 x 40,000 m: 10,000 m by 5,000 m cells.
+  world.wldCreateGrid(16, 8, 4);
+  const CellCase cases[] = {
+      {15000.0, 35000.0, 1 + 7 * 16}, {-0.5, 100.0, 0},   {0.0, 0.0, 0},         {159999.0, 39999.0, 127},
+      {160000.0, 100.0, -1},          {-10001.0, 0.0, -1}, {100.0, 40000.0, -1}, {1e300, 0.0, -1},
+  };
+  for (const CellCase& c : cases) EXPECT_EQ(c.cell, world.Grid().CellOf(c.x, c.y)) << c.x << ", " << c.y;
+  EXPECT_DOUBLE_EQ(0.0001, world.Grid().ScaleX());
+  EXPECT_DOUBLE_EQ(0.0002, world.Grid().ScaleY());
+}
+
+TEST_F(WorldTest, AGridTooLargeForTheHandleIsRefused) {
+  world.wldCreateGrid(256, 256, 4);  // 65536 cells: the last would read as "no cell"
+  EXPECT_FALSE(world.Grid().Exists());
+  world.wldCreateGrid(255, 257, 4);
+  EXPECT_TRUE(world.Grid().Exists());
+  world.wldCreateGrid(0, 8, 4);
+  EXPECT_FALSE(world.Grid().Exists());
+}
+
+TEST_F(WorldTest, ZeroCapacityCellsStartAtEightAndDouble) {
+  world.wldCreateGrid(16, 8, 0);
+  std::vector<int> capacities;
+  for (int i = 0; i < 17; ++i) {
+    Add(i + 1, {100.0, 100.0, 0.0}, 1.0f);
+    capacities.push_back(world.Grid().Cell(0).capacity);
+  }
+  EXPECT_EQ(8, capacities[0]);
+  EXPECT_EQ(8, capacities[7]);
+  EXPECT_EQ(16, capacities[8]);
+  EXPECT_EQ(32, capacities[16]);
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(i << 16, handles[i]);
+}
+
+TEST_F(WorldTest, MovingWithinACellKeepsTheHandleAndMovingOutEmptiesTheSlot) {
+  world.wldCreateGrid(16, 8, 4);
+  FakeObject* a = Add(1, {100.0, 100.0, 0.0}, 1.0f);
+  Add(2, {200.0, 100.0, 0.0}, 1.0f);
+  Add(3, {300.0, 100.0, 0.0}, 1.0f);
+  const int before = handles[1];
+  PositionClass inside{900.0, 900.0, 0.0};
+  EXPECT_EQ(before, world.wldUpdateObjectCell(objects[1].get(), &inside, &handles[1]));
+  EXPECT_EQ(before, handles[1]);
+  EXPECT_EQ(3, world.Grid().Cell(0).freeHint);
+
+  PositionClass east{15000.0, 100.0, 0.0};
+  EXPECT_EQ(1 | (0 << 16), world.wldUpdateObjectCell(objects[1].get(), &east, &handles[1]));
+  EXPECT_EQ(nullptr, world.Grid().Cell(0).objects[1]);
+  EXPECT_EQ(1, world.Grid().Cell(0).freeHint);
+  // The emptied slot is the next one filled; the others keep theirs.
+  Add(4, {400.0, 100.0, 0.0}, 1.0f);
+  EXPECT_EQ(1 << 16, handles[3]);
+  EXPECT_EQ(a, world.Grid().Cell(0).objects[0]);
+}
+
+TEST_F(WorldTest, LeavingTheGridAnswersNoHandle) {
+  world.wldCreateGrid(16, 8, 4);
+  Add(1, {100.0, 100.0, 0.0}, 1.0f);
+  PositionClass outside{-50000.0, 100.0, 0.0};
+  EXPECT_EQ(-1, world.wldUpdateObjectCell(objects[0].get(), &outside, &handles[0]));
+  EXPECT_EQ(-1, handles[0]);
+  EXPECT_EQ(nullptr, world.Grid().Cell(0).objects[0]);
+  // Removing an object in no cell answers the cell part of -1, as callers expect.
+  EXPECT_EQ(0xffff, world.wldRemoveObject(objects[0].get(), &handles[0]));
+}
+
+TEST_F(WorldTest, HandlesNeverAliasAndAFullCellAnswersNoHandle) {
+  world.wldCreateGrid(1, 1, 0);
+  std::vector<BaseObjectClass> many(WorldGridClass::kMaxSlots + 1);
+  std::set<int> seen;
+  PositionClass p{10.0, 10.0, 0.0};
+  for (int i = 0; i < WorldGridClass::kMaxSlots; ++i) {
+    int h = -1;
+    ASSERT_GE(world.wldUpdateObjectCell(&many[i], &p, &h), 0) << i;
+    ASSERT_TRUE(seen.insert(h).second) << "slot " << i << " aliases an earlier handle";
+    ASSERT_EQ(i, WorldGridClass::SlotPart(h));
+  }
+  int h = -1;
+  EXPECT_EQ(-1, world.wldUpdateObjectCell(&many.back(), &p, &h));
+  EXPECT_EQ(-1, h);
+}
+
+TEST_F(WorldTest, AHandleOfAnEarlierGridIsFiledAgain) {
+  world.wldCreateGrid(16, 8, 4);
+  Add(1, {100.0, 100.0, 0.0}, 1.0f);
+  world.wldDestroyGrid();
+  world.wldCreateGrid(16, 8, 4);
+  EXPECT_EQ(0, world.wldUpdateObjectCell(objects[0].get(), &objects[0]->position, &handles[0]));
+  EXPECT_EQ(objects[0].get(), world.Grid().Cell(0).objects[0]);
+}
+
+TEST_F(WorldTest, ObjectsAcrossACellEdgeCollide) {
+  world.wldCreateGrid(16, 8, 4);
+  // 1 m either side of the edge between cells 0 and 1, and across the row edge too.
+  FakeObject* a = Add(1, {9999.0, 4999.0, 0.0}, 5.0f);
+  FakeObject* b = Add(2, {10001.0, 5001.0, 0.0}, 5.0f);
+  FakeObject* c = Add(3, {9999.0, 5001.0, 0.0}, 5.0f);
+  a->accept = b->accept = 1;
+  world.wldUpdate(0.01f);
+  ASSERT_EQ(2u, a->reports.size());
+  EXPECT_EQ(1u, b->reports.size());  // c refuses before b is asked about it
+  EXPECT_EQ(2u, c->reports.size());
+  for (const ReportCall& r : a->reports) {
+    EXPECT_EQ(1, r.touching);
+    EXPECT_FLOAT_EQ(r.otherId == 2 ? 8.0f : 4.0f, r.distanceSquared);
+  }
+  // a and b both accepted: each killed by the other, once.
+  EXPECT_EQ(std::vector<int>{2}, a->killedBy);
+  EXPECT_EQ(std::vector<int>{1}, b->killedBy);
+  EXPECT_TRUE(c->killedBy.empty());
+  EXPECT_EQ(1, a->clearTargetCalls);
+}
+
+TEST_F(WorldTest, PairsAreAskedInOrderAndSkippedWhenBothAreDead) {
+  world.wldCreateGrid(16, 8, 4);
+  FakeObject* a = Add(1, {100.0, 100.0, 0.0}, 5.0f);
+  FakeObject* b = Add(2, {120.0, 100.0, 0.0}, 5.0f);
+  FakeObject* dead1 = Add(3, {5000.0, 100.0, 0.0}, 5.0f);
+  FakeObject* dead2 = Add(4, {5001.0, 100.0, 0.0}, 5.0f);
+  dead1->alive = dead2->alive = 0;
+  b->accept = 1;  // a refuses, so b is never asked about a
+  world.wldUpdate(0.01f);
+  ASSERT_EQ(3u, a->reports.size());  // b, and the two dead ones (a is alive)
+  EXPECT_EQ(2, a->reports[0].otherId);
+  EXPECT_EQ(0, a->reports[0].touching);
+  EXPECT_FLOAT_EQ(400.0f, a->reports[0].distanceSquared);
+  EXPECT_TRUE(b->reports.size() == 2u);  // only the dead ones, which refuse
+  ASSERT_EQ(1u, dead1->reports.size());  // only after b accepted; never about dead2
+  EXPECT_EQ(2, dead1->reports[0].otherId);
+  EXPECT_TRUE(a->killedBy.empty());
+}
+
+}  // namespace
+}  // namespace globe_test
