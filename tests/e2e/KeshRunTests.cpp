@@ -51,16 +51,19 @@ class KeshRunTest : public ::testing::Test {
   std::string m_Run;
 };
 
-TEST_F(KeshRunTest, StartsOnTheSampleDataAndStopsCleanlyAtTheFirstMissingModule) {
+TEST_F(KeshRunTest, StartsOnTheSampleDataAndReachesTheMenuPhase) {
   ASSERT_TRUE(fs::exists(m_Run + "/Kesh")) << "the run tree holds the program";
   RunResult r = Run();
   // The start-up modules load in their order; the first one not built yet ends
   // the run with its message and a non-zero exit, after a clean shut-down.
+  // Every start-up module is built: the run gets as far as the menu phase,
+  // whose menu framework is the first module still to come.
   EXPECT_NE(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, r.output.find("Kesh: Unable to load ")) << r.output;
+  EXPECT_NE(std::string::npos, r.output.find("Kesh: Unable to load Screenframe DLL Screenframe.dll!")) << r.output;
   std::string debug = Read("debug.txt");
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
   EXPECT_NE(std::string::npos, debug.find("OpenGL Version")) << "the graphics check ran";
+  EXPECT_NE(std::string::npos, debug.find("...Landscape: 1 terrains found")) << "the sample terrain is listed";
   // What the player keeps: the completed start-up file and the options with their defaults.
   std::string options = Read("Options.ini");
   EXPECT_NE(std::string::npos, options.find("[GraphicsOptions]\r\n")) << options;
