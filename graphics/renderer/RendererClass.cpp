@@ -1,0 +1,680 @@
+#include "RendererClass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "MaterialClass.h"
+#include "RasterizerClass.h"
+#include "Shell.h"
+
+RendererState g_Renderer;
+
+namespace {
+
+RasterizerFactory g_RasterizerFactory = nullptr;
+
+RasterizerInterface* realRasterizer(const RasterizerContext& context) { return RasterizerClass::Create(context); }
+
+RasterizerContext contextForSettings() {
+  return {&g_Renderer.settings, &g_Renderer.reverseCulling, &g_Renderer.shadowPass, g_Shell.window};
+}
+
+int clampCount(int n) { return n <= 0 ? 0 : n >= 32767 ? 32767 : n; }
+
+// Later parts own these; say so once instead of every frame.
+#define NOT_BUILT_YET(what)                            \
+  do {                                                 \
+    static bool said = false;                          \
+    if (!said) shellPrintf("%s: not built yet", what); \
+    said = true;                                       \
+  } while (0)
+
+#if defined(__x86_64__) || defined(__i386__)
+uint16_t readFpuControl() {
+  uint16_t word = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+void loadFpuControl(uint16_t word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
+#else
+uint16_t readFpuControl() { return 0; }
+void loadFpuControl(uint16_t) {}
+#endif
+
+// 24-bit precision (bits 8-9 clear), round to nearest (10-11 clear), the six exceptions masked.
+constexpr uint16_t kFpuMask = 0x0F3F, kFpuScene = 0x003F;
+
+}  // namespace
+
+void rendererSetRasterizerFactory(RasterizerFactory factory) { g_RasterizerFactory = factory; }
+void rendererSaveFpuControl() { g_Renderer.fpuControl = readFpuControl(); }
+
+RendererClass::RendererClass() = default;
+
+RendererClass::~RendererClass() { FreeSceneLists(); }
+
+void RendererClass::ResetFrameState() {
+  m_MaxMeshesPerScene = m_MaxModelsPerScene = 0;
+  m_FrameLightCount = 0;
+  m_LargestRadiusA = m_LargestRadiusB = 0;
+  m_PresentWindow = nullptr;
+  g_Renderer.referenceFov = 45.0f;
+  g_Renderer.referenceWidth = 640.0f;
+  g_Renderer.referenceHeight = 480.0f;
+  m_Devices.clear();
+  m_DeviceCursor = 0;
+}
+
+RasterizerInterface* RendererClass::MakeRasterizer() {
+  return (g_RasterizerFactory ? g_RasterizerFactory : realRasterizer)(contextForSettings());
+}
+
+void RendererClass::DestroyRasterizer(RasterizerInterface* r) {
+  if (!r) return;
+  r->ReleaseDevice();
+  r->Destroy(1);
+}
+
+void RendererClass::FreeSceneLists() {
+  m_MeshListA.Free();
+  m_MeshListB.Free();
+  m_ModelList.Free();
+  m_LightBlock.clear();
+  m_LightBlock.shrink_to_fit();
+}
+
+// ---- start, stop and search paths ------------------------------------------------------
+
+int RendererClass::gfxInitialize(const GraphicsSettings* settings, const RendererOptions* options) {
+  if (!settings || !options) return 0;
+  if (g_Renderer.current) {
+    // The mode change of a running engine does nothing; callers rely on the 1.
+    if (!m_Devices.empty()) {
+      for (DeviceRecord& d : m_Devices)
+        if (d.settings.deviceId == settings->deviceId && d.rasterizer) d.rasterizer->ChangeMode(settings);
+    } else if (g_Renderer.rasterizer && settings->deviceId == g_Renderer.settings.deviceId) {
+      g_Renderer.rasterizer->ChangeMode(settings);
+    }
+    return 1;
+  }
+  shellPrintf("Initializing Graphics Engine in %d x %d x %d mode...", settings->width, settings->height,
+              settings->colourDepth);
+  g_Renderer.current = this;
+  g_Renderer.settings = *settings;
+  g_Renderer.options = *options;
+  g_Renderer.settings.maxVertexCount = clampCount(settings->maxVertexCount);
+  g_Renderer.settings.maxIndexCount = clampCount(settings->maxIndexCount);
+  const GraphicsSettings& s = g_Renderer.settings;
+  if (s.fullScreen) {
+    shellSetForeground(1);
+    shellShowCursor(0);
+  }
+  RasterizerInterface* r = MakeRasterizer();
+  if (!r) {
+    shellPrintf("...failed to create rasterizer!");
+    g_Renderer.current = nullptr;
+    return 0;
+  }
+  if (!r->CreateDevice(g_Shell.window)) {
+    shellPrintf("...failed to initalize rasterizer!");
+    DestroyRasterizer(r);
+    g_Renderer.current = nullptr;
+    return 0;
+  }
+  g_Renderer.rasterizer = r;
+  if (s.fullScreen) {
+    shellSetForeground(1);
+    shellSetWindowPos(0, 0, s.width, s.height);
+    shellShowCursor(0);
+  }
+  r->SetMaxTextureSize(g_Renderer.options.textureSizeLimit);
+  // The mesh renderer, texture list, model list and primitive batch join here as
+  // their parts are built.
+  m_MeshListA.Create(std::max(s.maxMeshPerScene, 1));
+  m_MeshListA.SetFixedSize(std::max(s.maxMeshPerScene, 1));
+  m_MeshListB.Create(std::max(s.maxMeshPerScene, 1));
+  m_MeshListB.SetFixedSize(std::max(s.maxMeshPerScene, 1));
+  m_ModelList.Create(std::max(s.maxModelPerScene, 1));
+  m_ModelList.SetFixedSize(std::max(s.maxModelPerScene, 1));
+  m_LightBlock.clear();
+  m_LightLast = -1;
+  m_LightCapacity = 0;
+  if (s.maxLightPerScene <= 0) {
+    shellPrintf("Block memory of size %d not allocated...", s.maxLightPerScene);
+  } else {
+    m_LightBlock.assign(size_t(s.maxLightPerScene), LightData{});
+    m_LightCapacity = s.maxLightPerScene;
+  }
+  m_PresentWindow = nullptr;
+  g_Renderer.inScene = 0;
+  g_Renderer.reverseCulling = 0;
+  m_DefaultEnvironment = {};
+  m_Environment = &m_DefaultEnvironment;
+  loadFpuControl(g_Renderer.fpuControl);
+  m_Devices.clear();
+  m_DeviceCursor = 0;
+  return 1;
+}
+
+void RendererClass::gfxGetSettings(GraphicsSettings* out) {
+  if (out) *out = g_Renderer.settings;
+}
+
+void RendererClass::gfxSetActive(int active) {
+  RasterizerInterface* r = g_Renderer.rasterizer;
+  if (!r) return;
+  if (active) {
+    if (!r->IsDeviceReady()) r->RestoreDevice();
+  } else if (r->IsDeviceReady()) {
+    r->InvalidateDevice();
+  }
+}
+
+void RendererClass::gfxShutdown() {
+  if (!g_Renderer.current) return;
+  const GraphicsSettings& s = g_Renderer.settings;
+  // The mesh renderer keeps the largest mesh counts; until it exists they are 0.
+  shellPrintf("...max vertex per mesh: %d / %d", 0, s.maxVertexCount);
+  shellPrintf("...max index per mesh : %d / %d", 0, s.maxIndexCount);
+  shellPrintf("...max mesh per scene: %d / %d", m_MaxMeshesPerScene, s.maxMeshPerScene);
+  shellPrintf("...max model per scene: %d / %d", m_MaxModelsPerScene, s.maxModelPerScene);
+  FreeSceneLists();
+  if (!m_Devices.empty()) {
+    for (DeviceRecord& d : m_Devices) DestroyRasterizer(d.rasterizer);
+    m_Devices.clear();
+  } else {
+    DestroyRasterizer(g_Renderer.rasterizer);
+  }
+  g_Renderer.rasterizer = nullptr;
+  g_Renderer.inScene = 0;
+  g_Renderer.camera = nullptr;
+  if (s.fullScreen) {
+    shellRestoreWindow();
+    shellShowCursor(0);
+  }
+  g_Renderer.current = nullptr;
+}
+
+void RendererClass::gfxClearTexturePaths() { NOT_BUILT_YET("gfxClearTexturePaths"); }
+void RendererClass::gfxAddTexturePath(const char*) { NOT_BUILT_YET("gfxAddTexturePath"); }
+void RendererClass::gfxAddModelFolder(const char*) { NOT_BUILT_YET("gfxAddModelFolder"); }
+int RendererClass::gfxLoadNameMap(const char*) {
+  NOT_BUILT_YET("gfxLoadNameMap");
+  return 0;
+}
+
+// ---- objects: their classes come with the scene parts -----------------------------------
+
+TiledImageClass* RendererClass::gfxLoadImage(const char*) {
+  NOT_BUILT_YET("gfxLoadImage");
+  return nullptr;
+}
+void RendererClass::gfxReleaseImage(TiledImageClass** image) {
+  if (image) *image = nullptr;
+}
+int RendererClass::gfxLoadModel(const char*, const char*, int) {
+  NOT_BUILT_YET("gfxLoadModel");
+  return -1;
+}
+void RendererClass::gfxUnloadModel(int) {}
+int RendererClass::gfxFindModelNode(int, const char*) { return -1; }
+ModelClass* RendererClass::gfxGetModel(int) { return nullptr; }
+ModelClass* RendererClass::gfxCreateModelInstanceEx(int, int, const int16_t*) { return nullptr; }
+ModelClass* RendererClass::gfxCreateModelInstance(int) { return nullptr; }
+void RendererClass::gfxReleaseModelInstance(ModelClass** instance) {
+  if (instance) *instance = nullptr;
+}
+MeshClass* RendererClass::gfxCreateMesh(int, int, int) {
+  NOT_BUILT_YET("gfxCreateMesh");
+  return nullptr;
+}
+void RendererClass::gfxReleaseMesh(MeshClass** mesh) {
+  if (mesh) *mesh = nullptr;
+}
+LightClass* RendererClass::gfxCreateLight(int) {
+  NOT_BUILT_YET("gfxCreateLight");
+  return nullptr;
+}
+void RendererClass::gfxReleaseLight(LightClass** light) {
+  if (light) *light = nullptr;
+}
+CameraClass* RendererClass::gfxCreateCamera(int) {
+  NOT_BUILT_YET("gfxCreateCamera");
+  return nullptr;
+}
+void RendererClass::gfxReleaseCamera(CameraClass** camera) {
+  if (camera && *camera == g_Renderer.camera) g_Renderer.camera = nullptr;
+  if (camera) *camera = nullptr;
+}
+SceneEnvironment* RendererClass::gfxSetCurrentCamera(CameraClass* camera) {
+  g_Renderer.camera = camera;
+  // A camera's own environment comes with the camera classes.
+  m_Environment = &m_DefaultEnvironment;
+  return m_Environment;
+}
+CameraClass* RendererClass::gfxGetCurrentCamera() { return g_Renderer.camera; }
+
+// ---- textures, materials and render targets -------------------------------------------
+
+int RendererClass::gfxGetMaxTextureSize() { return g_Renderer.rasterizer ? g_Renderer.rasterizer->GetMaxTextureSize() : 0; }
+int RendererClass::gfxGetMaxTextureStages() {
+  return g_Renderer.rasterizer ? g_Renderer.rasterizer->GetMaxTextureStages() : 0;
+}
+void RendererClass::gfxSetMaxTextureSize(int size) {
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetMaxTextureSize(size);
+}
+void RendererClass::gfxSetTextureCompression(int enable) {
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetTextureCompression(enable);
+}
+int RendererClass::gfxLoadTexture(const char*, int, int, int) {
+  NOT_BUILT_YET("gfxLoadTexture");
+  return -1;
+}
+int RendererClass::gfxCreateTextureFromImage(ImageClass*, int) {
+  NOT_BUILT_YET("gfxCreateTextureFromImage");
+  return -1;
+}
+int RendererClass::gfxCreateTexture(int, int, int) {
+  NOT_BUILT_YET("gfxCreateTexture");
+  return -1;
+}
+int RendererClass::gfxReleaseTexture(int) { return 0; }
+void RendererClass::gfxReleaseAllTextures() {}
+void RendererClass::gfxSetTexturePriority(int, int, int) {}
+int RendererClass::gfxGetTextureDepth(int) { return 0; }
+void RendererClass::gfxGetTextureSize(int, int*, int*) {}
+int RendererClass::gfxLockTexture(int, void** bits) {
+  if (bits) *bits = nullptr;
+  return 0;
+}
+void RendererClass::gfxUnlockTexture(int, void** bits) {
+  if (bits) *bits = nullptr;
+}
+int RendererClass::gfxPackTextureColor(int, int) { return 0; }
+uint32_t RendererClass::gfxUnpackTextureColor(int, int) { return 0; }
+int RendererClass::gfxReadMaterial(MaterialClass*, IniFileClass*, const char*, int) {
+  NOT_BUILT_YET("gfxReadMaterial");
+  return 0;
+}
+int RendererClass::gfxPrepareMaterial(MaterialClass*) {
+  NOT_BUILT_YET("gfxPrepareMaterial");
+  return 0;
+}
+void RendererClass::gfxRegisterMaterial(MaterialClass* material) {
+  if (!material || !g_Renderer.rasterizer) return;
+  if (material->m_RendererId == -1) g_Renderer.rasterizer->RegisterMaterial(material);
+}
+void RendererClass::gfxSetReflectionTextures(int level, int count, const int* textures) {
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetReflectionTextures(level, count, textures);
+}
+int RendererClass::gfxCreateRenderTarget(int, int, int) {
+  // The texture list hands out the id first.
+  NOT_BUILT_YET("gfxCreateRenderTarget");
+  return -1;
+}
+int RendererClass::gfxSetRenderTarget(int texture) {
+  if (!g_Renderer.rasterizer) return 0;
+  g_Renderer.rasterizer->SetRenderTarget(texture);
+  return 1;
+}
+
+// ---- primitive batch: comes with its part --------------------------------------------------
+
+int RendererClass::gfxBeginPrimitives(int) {
+  NOT_BUILT_YET("gfxBeginPrimitives");
+  return 0;
+}
+void RendererClass::gfxFlushPrimitives() {}
+MaterialClass* RendererClass::gfxSetPrimitiveMaterial(MaterialClass*) { return nullptr; }
+MaterialClass* RendererClass::gfxSetPrimitiveTexture(int, int, int) { return nullptr; }
+void RendererClass::gfxSetPrimitive3D(int) {}
+MaterialClass* RendererClass::gfxSetPrimitiveAlphaBlend(int) { return nullptr; }
+int RendererClass::gfxAddLineVertex(const LineVertex*) { return 0; }
+int RendererClass::gfxAddVertex(const ColorVertex*) { return 0; }
+int RendererClass::gfxAddLineVertices(int, const LineVertex*) { return 0; }
+int RendererClass::gfxAddVertices(int, const ColorVertex*) { return 0; }
+int RendererClass::gfxAddQuads(int, const ColorVertex*) { return 0; }
+
+// ---- viewport and 2-D drawing ---------------------------------------------------------------
+
+int RendererClass::gfxSetViewport(const int* rectangle) {
+  return g_Renderer.rasterizer ? g_Renderer.rasterizer->SetViewport(rectangle) : -1;
+}
+
+void RendererClass::ToPixels(const float* fraction, int* pixel) const {
+  pixel[0] = int(fraction[0] * float(g_Renderer.settings.width - 1));
+  pixel[1] = int(fraction[1] * float(g_Renderer.settings.height - 1));
+}
+
+// The lines, rectangles and quads are the primitive batch's; what is decided here
+// is the conversion from fractions and the culling of images.
+void RendererClass::gfxDrawLine3D(const VectorClass*, const VectorClass*, const ColorRGBA*) {}
+void RendererClass::gfxDrawLine(const float* a, const float* b, const ColorRGBA* colour) {
+  if (!g_Renderer.inScene || !a || !b) return;
+  int pa[2], pb[2];
+  ToPixels(a, pa);
+  ToPixels(b, pb);
+  gfxDrawLinePixels(pa, pb, colour);
+}
+void RendererClass::gfxDrawLinePixels(const int*, const int*, const ColorRGBA*) { NOT_BUILT_YET("gfxDrawLinePixels"); }
+void RendererClass::gfxDrawRect(const float* a, const float* b, const ColorRGBA* colour) {
+  if (!g_Renderer.inScene || !a || !b) return;
+  int pa[2], pb[2];
+  ToPixels(a, pa);
+  ToPixels(b, pb);
+  gfxDrawRectPixels(pa, pb, colour);
+}
+void RendererClass::gfxDrawRectPixels(const int*, const int*, const ColorRGBA*) { NOT_BUILT_YET("gfxDrawRectPixels"); }
+void RendererClass::gfxFillRect(const float* a, const float* b, const ColorRGBA* colour) {
+  if (!g_Renderer.inScene || !a || !b) return;
+  int pa[2], pb[2];
+  ToPixels(a, pa);
+  ToPixels(b, pb);
+  gfxFillRectPixels(pa, pb, colour);
+}
+void RendererClass::gfxFillRectPixels(const int*, const int*, const ColorRGBA*) { NOT_BUILT_YET("gfxFillRectPixels"); }
+void RendererClass::gfxDrawImageAlpha(float x, float y, float w, float h, int, float, int) {
+  if (!g_Renderer.inScene) return;
+  float W1 = float(g_Renderer.settings.width - 1), H1 = float(g_Renderer.settings.height - 1);
+  float X = W1 * x, Y = H1 * y, Wd = W1 * w, Ht = H1 * h;
+  if (X >= W1 || X + Wd < 0 || Y >= H1 || Y + Ht < 0) return;
+  NOT_BUILT_YET("gfxDrawImageAlpha");
+}
+void RendererClass::gfxDrawImageAlphaPixels(int, int, int, int, int, float, int) {
+  NOT_BUILT_YET("gfxDrawImageAlphaPixels");
+}
+void RendererClass::gfxDrawImage(float x, float y, float w, float h, int texture, int filter) {
+  gfxDrawImageAlpha(x, y, w, h, texture, 1.0f, filter);
+}
+void RendererClass::gfxDrawImagePixels(int x, int y, int w, int h, int texture, int filter) {
+  if (g_Renderer.inScene) gfxDrawImageAlphaPixels(x, y, w, h, texture, 1.0f, filter);
+}
+void RendererClass::gfxDrawRotatedImageAlpha(float, float, float, float, int, float, float) {
+  NOT_BUILT_YET("gfxDrawRotatedImageAlpha");
+}
+void RendererClass::gfxDrawRotatedImageAlphaPixels(int, int, int, int, int, float, float) {
+  NOT_BUILT_YET("gfxDrawRotatedImageAlphaPixels");
+}
+void RendererClass::gfxDrawRotatedImage(float x, float y, float w, float h, int texture, float angle) {
+  gfxDrawRotatedImageAlpha(x, y, w, h, texture, 1.0f, angle);
+}
+void RendererClass::gfxDrawRotatedImagePixels(int x, int y, int w, int h, int texture, float angle) {
+  if (g_Renderer.inScene) gfxDrawRotatedImageAlphaPixels(x, y, w, h, texture, 1.0f, angle);
+}
+
+// ---- scene environment, shadows, statistics and frame ---------------------------------------
+
+void RendererClass::gfxSetLightingEnable(int enable) { m_DefaultEnvironment.lighting = enable; }
+void RendererClass::gfxSetAmbientColor(const VectorClass* rgb) {
+  if (rgb) m_DefaultEnvironment.ambientColour[0] = rgb->x, m_DefaultEnvironment.ambientColour[1] = rgb->y,
+           m_DefaultEnvironment.ambientColour[2] = rgb->z;
+}
+void RendererClass::gfxSetBackgroundColor(const VectorClass* rgb) {
+  if (rgb) m_DefaultEnvironment.backgroundColour[0] = rgb->x, m_DefaultEnvironment.backgroundColour[1] = rgb->y,
+           m_DefaultEnvironment.backgroundColour[2] = rgb->z;
+}
+void RendererClass::gfxSetFogEnable(int enable) { m_DefaultEnvironment.fog = enable; }
+void RendererClass::gfxSetFogColor(const VectorClass* rgb) {
+  if (rgb) m_DefaultEnvironment.fogColour[0] = rgb->x, m_DefaultEnvironment.fogColour[1] = rgb->y,
+           m_DefaultEnvironment.fogColour[2] = rgb->z;
+}
+void RendererClass::gfxSetFogRange(float start, float end) {
+  m_DefaultEnvironment.fogStart = start;
+  m_DefaultEnvironment.fogEnd = end;
+}
+void RendererClass::gfxSetShadowEnable(int enable) {
+  m_DefaultEnvironment.shadows = enable;
+  g_Renderer.shadowEnable = enable;
+}
+void RendererClass::gfxSetShadowDarkness(float light) {
+  ColorRGBA c = {0, 0, 0, light};
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetShadowDarkness(&c);
+}
+void RendererClass::gfxSetReverseCulling(int enable) { g_Renderer.reverseCulling = enable; }
+int RendererClass::gfxGetShadowEnable() { return g_Renderer.shadowEnable; }
+void RendererClass::gfxNop84(int, int) {}
+int RendererClass::gfxGetMeshCount() { return 0; }
+int RendererClass::gfxGetPrimitiveCount() {
+  return g_Renderer.rasterizer ? g_Renderer.rasterizer->GetPrimitiveCount() : 0;
+}
+int RendererClass::gfxTakeScreenShot(const char* file) {
+  return g_Renderer.rasterizer ? g_Renderer.rasterizer->TakeScreenShot(file) : 0;
+}
+
+int RendererClass::gfxClearScreen(const ColorRGBA* colour) {
+  RasterizerInterface* r = g_Renderer.rasterizer;
+  if (!r || !colour || !r->IsDeviceReady()) return 0;
+  if (!r->BeginScene(m_PresentWindow)) return 0;
+  r->SetViewport(nullptr);
+  r->Clear(colour, 1.0f);
+  r->EndScene();
+  g_Renderer.inScene = 0;
+  // EndScene answers nothing; the frame was made.
+  return 1;
+}
+
+void RendererClass::gfxSetAntialias(int enable) {
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetAntialias(enable);
+}
+void RendererClass::gfxSetFadeLevel(int percent) {
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetFadeLevel(percent);
+}
+void RendererClass::gfxSetFadeColor(const ColorRGBA* colour) {
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetFadeColor(colour);
+}
+void RendererClass::gfxClearBackground() {
+  if (!g_Renderer.inScene) return;
+  const float* b = m_Environment->backgroundColour;
+  ColorRGBA c = {b[0], b[1], b[2], 1.0f};
+  g_Renderer.rasterizer->Clear(&c, 1.0f);
+}
+void RendererClass::gfxClearDepth() {
+  if (g_Renderer.inScene) g_Renderer.rasterizer->ClearDepth(1.0f);
+}
+void RendererClass::gfxClearStencil() {
+  if (g_Renderer.inScene) g_Renderer.rasterizer->ClearStencil(0);
+}
+void RendererClass::gfxBeginScene() {
+  RasterizerInterface* r = g_Renderer.rasterizer;
+  if (!r || !r->IsDeviceReady()) return;
+  g_Renderer.inScene = r->BeginScene(m_PresentWindow);
+  if (g_Renderer.inScene) r->SetViewport(nullptr);
+}
+void RendererClass::gfxEndScene() {
+  if (!g_Renderer.inScene) return;
+  g_Renderer.rasterizer->EndScene();
+  g_Renderer.inScene = 0;
+}
+int RendererClass::gfxPresent() { return g_Renderer.rasterizer ? g_Renderer.rasterizer->Present() : 0; }
+
+void RendererClass::gfxRestoreFpuControl() {
+  if (!g_Renderer.inScene) return;
+  uint16_t saved = g_Renderer.fpuControl;
+  if ((saved & kFpuMask) != kFpuScene) loadFpuControl(uint16_t((saved & ~kFpuMask) | kFpuScene));
+}
+
+void RendererClass::RegrowList(PtrArrayClass& list, int* highWater, int room) {
+  int count = list.GetCount();
+  *highWater = std::max(*highWater, count);
+  if (count >= list.GetCapacity() - 2) {
+    // It ran (nearly) full this frame: make room for the next one.
+    list.Free();
+    list.Create(count + room);
+    list.SetFixedSize(count + room);
+  } else {
+    list.Create(list.GetCapacity());
+    list.SetFixedSize(list.GetCapacity());
+  }
+}
+
+void RendererClass::gfxClearSceneLists() {
+  if (!g_Renderer.inScene) return;
+  const GraphicsSettings& s = g_Renderer.settings;
+  RegrowList(m_MeshListA, &m_MaxMeshesPerScene, s.maxMeshPerScene);
+  RegrowList(m_MeshListB, &m_MaxMeshesPerScene, s.maxMeshPerScene);
+  RegrowList(m_ModelList, &m_MaxModelsPerScene, s.maxModelPerScene);
+  m_FrameLightCount = 0;
+  m_LightLast = -1;
+  m_LargestRadiusA = m_LargestRadiusB = 0;
+  loadFpuControl(g_Renderer.fpuControl);
+}
+
+void RendererClass::gfxBeginRender(int) {
+  if (!g_Renderer.inScene) return;
+  RasterizerInterface* r = g_Renderer.rasterizer;
+  // The camera's update and view come with the camera classes.
+  const SceneEnvironment& e = *m_Environment;
+  ColorRGBA ambient = e.lighting ? ColorRGBA{e.ambientColour[0], e.ambientColour[1], e.ambientColour[2], 1.0f}
+                                 : ColorRGBA{1, 1, 1, 1};
+  r->SetAmbientColor(&ambient);
+  r->SetFogEnable(e.fog);
+  if (e.fog) {
+    ColorRGBA fogColour = {e.fogColour[0], e.fogColour[1], e.fogColour[2], 1.0f};
+    r->SetFogColor(&fogColour);
+    r->SetFogRange(e.fogStart, e.fogEnd);
+  }
+  g_Renderer.shadowPass = 0;
+}
+
+int RendererClass::gfxEndRender() {
+  // The mesh renderer draws its lists here once it exists.
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetMaterial(nullptr);
+  return 0;
+}
+
+void RendererClass::gfxRenderScene() {
+  if (g_Renderer.inScene) NOT_BUILT_YET("gfxRenderScene");
+}
+void RendererClass::gfxNop103() {}
+void RendererClass::gfxApplyLights() {
+  if (g_Renderer.inScene) NOT_BUILT_YET("gfxApplyLights");
+}
+void RendererClass::gfxClearLights() {
+  if (!g_Renderer.inScene) return;
+  m_FrameLightCount = 0;
+  m_LightLast = -1;
+  g_Renderer.rasterizer->ClearLights();
+}
+
+// ---- text -----------------------------------------------------------------------------------
+
+int RendererClass::gfxCreateFont(const TextStyleClass* style) {
+  if (!m_Devices.empty()) {
+    int id = -1;
+    for (DeviceRecord& d : m_Devices) {
+      int got = d.rasterizer ? d.rasterizer->CreateFont(style) : -1;
+      if (id == -1) id = got;
+    }
+    return id;
+  }
+  return g_Renderer.rasterizer ? g_Renderer.rasterizer->CreateFont(style) : -1;
+}
+void RendererClass::gfxSetFont(int font) {
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetFont(font);
+}
+void RendererClass::gfxSetTextColor(const ColorRGBA* colour) {
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetTextColor(colour);
+}
+void RendererClass::gfxBeginText() {
+  if (g_Renderer.inScene) g_Renderer.rasterizer->BeginText();
+}
+void RendererClass::gfxEndText() {
+  if (g_Renderer.inScene) g_Renderer.rasterizer->EndText();
+}
+void RendererClass::gfxDrawText(const char* text, float x, float y, int ignored, int flags) {
+  if (!g_Renderer.inScene) return;
+  int px = int(std::lround(x * float(g_Renderer.settings.width - 1)));
+  int py = int(std::lround(y * float(g_Renderer.settings.height - 1)));
+  gfxDrawTextPixels(text, px, py, ignored, flags);
+}
+void RendererClass::gfxDrawTextPixels(const char* text, int x, int y, int ignored, int flags) {
+  if (g_Renderer.inScene) g_Renderer.rasterizer->DrawText(text, float(x), float(y), ignored, flags);
+}
+void RendererClass::gfxGetTextExtent(const char* text, float* w, float* h) {
+  int pw = 0, ph = 0;
+  gfxGetTextExtentPixels(text, &pw, &ph);
+  if (w) *w = float(pw) / float(std::max(g_Renderer.settings.width - 1, 1));
+  if (h) *h = float(ph) / float(std::max(g_Renderer.settings.height - 1, 1));
+}
+void RendererClass::gfxGetTextExtentPixels(const char* text, int* w, int* h) {
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->GetTextExtent(text, w, h);
+}
+
+// ---- effects ----------------------------------------------------------------------------------
+
+void RendererClass::gfxSetPresentWindow(WindowHandle window) { m_PresentWindow = window; }
+void RendererClass::gfxSetEffectTime(float now, int frame) {
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetEffectTime(now, frame);
+}
+void RendererClass::gfxSetWindVelocity(const VectorClass* velocity) {
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetWindVelocity(velocity);
+}
+void RendererClass::gfxSetEffectShaders(int enable) {
+  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetEffectShaders(enable);
+}
+
+// ---- several devices --------------------------------------------------------------------------
+
+int RendererClass::mltGetAdapterCount() {
+  return g_Renderer.rasterizer ? g_Renderer.rasterizer->GetAdapterCount() : -1;
+}
+
+int RendererClass::mltCreateDevice(WindowHandle window, const GraphicsSettings* settings) {
+  if (!settings) return 0;
+  if (m_Devices.empty()) m_Devices.push_back({g_Renderer.settings, g_Renderer.rasterizer});
+  bool removedCurrent = false;
+  for (size_t i = 0; i < m_Devices.size(); ++i) {
+    DeviceRecord& d = m_Devices[i];
+    if (d.settings.deviceId != settings->deviceId) continue;
+    if (memcmp(&d.settings, settings, sizeof *settings) == 0) return 1;
+    removedCurrent = d.rasterizer == g_Renderer.rasterizer;
+    DestroyRasterizer(d.rasterizer);
+    m_Devices.erase(m_Devices.begin() + long(i));
+    m_DeviceCursor = 0;
+    break;
+  }
+  GraphicsSettings saved = g_Renderer.settings;
+  RasterizerInterface* previous = removedCurrent ? nullptr : g_Renderer.rasterizer;
+  auto restore = [&] {
+    if (!removedCurrent) g_Renderer.settings = saved, g_Renderer.rasterizer = previous;
+  };
+  g_Renderer.settings = *settings;
+  RasterizerInterface* r = MakeRasterizer();
+  if (!r) {
+    shellPrintf("...failed to create rasterizer!");
+    restore();
+    return 0;
+  }
+  if (!r->CreateDevice(window ? window : g_Shell.window)) {
+    shellPrintf("...failed to initalize rasterizer!");
+    DestroyRasterizer(r);
+    restore();
+    return 0;
+  }
+  r->SetMaxTextureSize(g_Renderer.options.textureSizeLimit);
+  g_Renderer.rasterizer = r;
+  m_Devices.push_back({g_Renderer.settings, r});
+  if (settings->fullScreen)
+    for (DeviceRecord& d : m_Devices)
+      if (d.rasterizer != r && d.rasterizer) d.rasterizer->RestoreDevice();
+  restore();
+  return 1;
+}
+
+int RendererClass::mltGetCurrentDevice() { return g_Renderer.settings.deviceId; }
+
+int RendererClass::mltSelectDevice(int deviceId) {
+  if (deviceId == g_Renderer.settings.deviceId) return 1;
+  size_t n = m_Devices.size();
+  for (size_t k = 0; k < n; ++k) {
+    size_t i = (m_DeviceCursor + k) % n;
+    if (m_Devices[i].settings.deviceId != deviceId) continue;
+    if (!m_Devices[i].rasterizer) return 0;
+    m_DeviceCursor = i;
+    g_Renderer.settings = m_Devices[i].settings;
+    g_Renderer.rasterizer = m_Devices[i].rasterizer;
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,394 @@
+#include "RecordingDevice.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace raster {
+
+namespace {
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(buffer, sizeof buffer, fmt, args);
+  va_end(args);
+  return buffer;
+}
+
+class MemoryBuffer final : public VertexBuffer {
+ public:
+  MemoryBuffer(RecordingDevice* device, uint32_t bytes, Pool pool) : m_Device(device), m_Pool(pool), m_Bytes(bytes) {
+    device->Count(pool, 1);
+  }
+  ~MemoryBuffer() override { m_Device->Count(m_Pool, -1); }
+  Pool GetPool() const override { return m_Pool; }
+  uint32_t GetSize() const override { return uint32_t(m_Bytes.size()); }
+  Result Lock(uint32_t offset, uint32_t bytes, void** data, uint32_t flags) override {
+    if (!data || offset + bytes > m_Bytes.size()) return kErrInvalidCall;
+    *data = m_Bytes.data() + offset;
+    m_Device->Log(format("Lock(%u, %u%s)", offset, bytes, flags & kLockDiscard ? ", DISCARD" : ""));
+    return kOk;
+  }
+  Result Unlock() override { return kOk; }
+  RecordingDevice* m_Device;
+  Pool m_Pool;
+  std::vector<uint8_t> m_Bytes;
+};
+
+class MemoryIndexBuffer final : public IndexBuffer {
+ public:
+  MemoryIndexBuffer(RecordingDevice* device, uint32_t bytes, Pool pool)
+      : m_Device(device), m_Pool(pool), m_Bytes(bytes) {
+    device->Count(pool, 1);
+  }
+  ~MemoryIndexBuffer() override { m_Device->Count(m_Pool, -1); }
+  Pool GetPool() const override { return m_Pool; }
+  uint32_t GetSize() const override { return uint32_t(m_Bytes.size()); }
+  Result Lock(uint32_t offset, uint32_t bytes, void** data, uint32_t flags) override {
+    if (!data || offset + bytes > m_Bytes.size()) return kErrInvalidCall;
+    *data = m_Bytes.data() + offset;
+    m_Device->Log(format("LockIndices(%u, %u%s)", offset, bytes, flags & kLockDiscard ? ", DISCARD" : ""));
+    return kOk;
+  }
+  Result Unlock() override { return kOk; }
+  RecordingDevice* m_Device;
+  Pool m_Pool;
+  std::vector<uint8_t> m_Bytes;
+};
+
+class MemorySurface final : public Surface {
+ public:
+  MemorySurface(RecordingDevice* device, Pool pool, Format format, uint32_t usage, int w, int h, Texture* parent)
+      : m_Device(device), m_Desc{format, pool, usage, w, h}, m_Parent(parent) {
+    if (parent)
+      parent->AddRef();
+    else
+      device->Count(pool, 1);
+    m_Memory.assign(size_t(w) * h * (formatBytes(format) ? formatBytes(format) : 4), 0);
+  }
+  ~MemorySurface() override {
+    if (m_Parent)
+      m_Parent->Release();
+    else
+      m_Device->Count(m_Desc.pool, -1);
+  }
+  Pool GetPool() const override { return m_Desc.pool; }
+  SurfaceDesc GetDesc() const override { return m_Desc; }
+  Result LockRect(LockedRect* out, uint32_t) override {
+    if (!out) return kErrInvalidCall;
+    out->pitch = m_Desc.width * (formatBytes(m_Desc.format) ? formatBytes(m_Desc.format) : 4);
+    out->bits = m_Memory.data();
+    return kOk;
+  }
+  Result UnlockRect() override { return kOk; }
+  RecordingDevice* m_Device;
+  SurfaceDesc m_Desc;
+  Texture* m_Parent;
+  std::vector<uint8_t> m_Memory;
+};
+
+class MemoryTexture final : public Texture {
+ public:
+  MemoryTexture(RecordingDevice* device, int w, int h, int levels, uint32_t usage, Format format, Pool pool)
+      : m_Device(device), m_Pool(pool), m_Usage(usage), m_Format(format) {
+    int full = 1;
+    for (int s = w > h ? w : h; s > 1; s >>= 1) ++full;
+    if (levels <= 0 || levels > full) levels = full;
+    for (int l = 0; l < levels; ++l) {
+      int lw = w >> l ? w >> l : 1, lh = h >> l ? h >> l : 1;
+      m_Sizes.push_back({lw, lh});
+      m_Levels.emplace_back(size_t(lw) * lh * (formatBytes(format) ? formatBytes(format) : 4), 0);
+    }
+    device->Count(pool, 1);
+  }
+  ~MemoryTexture() override {
+    m_Device->Count(m_Pool, -1);
+    m_Device->Log(format("ReleaseTexture(%dx%d)", m_Sizes[0].w, m_Sizes[0].h));
+  }
+  Pool GetPool() const override { return m_Pool; }
+  int GetLevelCount() const override { return int(m_Levels.size()); }
+  SurfaceDesc GetLevelDesc(int level) const override {
+    if (level < 0 || level >= GetLevelCount()) return {};
+    return {m_Format, m_Pool, m_Usage, m_Sizes[level].w, m_Sizes[level].h};
+  }
+  Surface* GetSurfaceLevel(int level) override {
+    if (level < 0 || level >= GetLevelCount()) return nullptr;
+    return new MemorySurface(m_Device, m_Pool, m_Format, m_Usage, m_Sizes[level].w, m_Sizes[level].h, this);
+  }
+  Result LockRect(int level, LockedRect* out, uint32_t) override {
+    if (level < 0 || level >= GetLevelCount() || !out) return kErrInvalidCall;
+    out->pitch = m_Sizes[level].w * (formatBytes(m_Format) ? formatBytes(m_Format) : 4);
+    out->bits = m_Levels[level].data();
+    return kOk;
+  }
+  Result UnlockRect(int) override { return kOk; }
+  uint32_t SetPriority(uint32_t priority) override {
+    m_Device->Log(format("SetPriority(%u)", priority));
+    uint32_t old = m_Priority;
+    m_Priority = priority;
+    return old;
+  }
+  void PreLoad() override { m_Device->Log("PreLoad()"); }
+  RecordingDevice* m_Device;
+  Pool m_Pool;
+  uint32_t m_Usage;
+  Format m_Format;
+  uint32_t m_Priority = 0;
+  struct Size {
+    int w, h;
+  };
+  std::vector<Size> m_Sizes;
+  std::vector<std::vector<uint8_t>> m_Levels;
+};
+
+const char* resultWord(Result r) { return r == kOk ? "ok" : "failed"; }
+
+}  // namespace
+
+Result RecordingSystem::GetAdapterDisplayMode(int adapter, DisplayMode* out) {
+  if (adapter != 0 || !out) return kErrInvalidCall;
+  *out = displayMode;
+  return kOk;
+}
+
+Result RecordingSystem::GetDeviceCaps(int adapter, Caps* out) {
+  if (adapter != 0 || !out) return kErrInvalidCall;
+  *out = caps;
+  return kOk;
+}
+
+Result RecordingSystem::CheckDeviceFormat(int, Format, uint32_t usage, ResourceType, Format f) {
+  if (f == Format::Dxt1) return dxt1 ? kOk : kErrNotAvailable;
+  if (f == Format::D24S8) return d24s8 ? kOk : kErrNotAvailable;
+  if (usage & kUsageRenderTarget) return renderTargets ? kOk : kErrNotAvailable;
+  return kOk;
+}
+
+Result RecordingSystem::CheckMultiSampleType(int, Format, bool, int samples) {
+  return samples >= 2 && samples <= caps.maxSamples ? kOk : kErrNotAvailable;
+}
+
+Result RecordingSystem::CreateDevice(int adapter, void*, PresentParams* params, Device** out) {
+  if (!params || !out) return kErrInvalidCall;
+  if (failCreateDeviceCalls > 0) {
+    --failCreateDeviceCalls;
+    return kErrNotAvailable;
+  }
+  log.push_back(format("CreateDevice(%d, %dx%d, %s, depth %s, samples %d)", adapter, params->backBufferWidth,
+                       params->backBufferHeight, formatName(params->backBufferFormat),
+                       params->enableAutoDepthStencil ? formatName(params->autoDepthStencilFormat) : "none",
+                       params->multiSampleType));
+  auto* device = new RecordingDevice(this, *params);
+  device->m_BackBuffer = new MemorySurface(device, Pool::Managed, params->backBufferFormat, kUsageRenderTarget,
+                                           params->backBufferWidth, params->backBufferHeight, nullptr);
+  if (params->enableAutoDepthStencil)
+    device->m_AutoDepth = new MemorySurface(device, Pool::Managed, params->autoDepthStencilFormat, kUsageDepthStencil,
+                                            params->backBufferWidth, params->backBufferHeight, nullptr);
+  device->m_Target = device->m_BackBuffer;
+  device->m_Depth = device->m_AutoDepth;
+  device->m_Viewport = {0, 0, uint32_t(params->backBufferWidth), uint32_t(params->backBufferHeight), 0, 1};
+  lastDevice = device;
+  *out = device;
+  return kOk;
+}
+
+RecordingDevice::~RecordingDevice() {
+  if (m_BackBuffer) m_BackBuffer->Release();
+  if (m_AutoDepth) m_AutoDepth->Release();
+  if (m_System->lastDevice == this) m_System->lastDevice = nullptr;
+  Log("ReleaseDevice()");
+}
+
+Result RecordingDevice::GetDeviceCaps(Caps* out) {
+  if (!out) return kErrInvalidCall;
+  *out = m_System->caps;
+  return kOk;
+}
+
+Result RecordingDevice::TestCooperativeLevel() {
+  if (!m_Lost) return kOk;
+  if (lostPolls > 0) {
+    --lostPolls;
+    return kErrDeviceLost;
+  }
+  return kErrDeviceNotReset;
+}
+
+Result RecordingDevice::Reset(PresentParams* params) {
+  if (!params) return kErrInvalidCall;
+  Log(format("Reset(live default-pool resources %d)", m_DefaultPoolLive));
+  if (m_DefaultPoolLive > 0) return kErrInvalidCall;
+  m_Params = *params;
+  m_Lost = false;
+  return kOk;
+}
+
+void RecordingDevice::ShowCursor(bool show) { Log(format("ShowCursor(%d)", show)); }
+void RecordingDevice::SimulateLoss() { m_Lost = true; }
+Result RecordingDevice::BeginScene() {
+  Log("BeginScene()");
+  return kOk;
+}
+Result RecordingDevice::EndScene() {
+  Log("EndScene()");
+  return kOk;
+}
+Result RecordingDevice::Present(void*) {
+  Log("Present()");
+  return m_Lost ? kErrDeviceLost : kOk;
+}
+Result RecordingDevice::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) {
+  Log(format("Clear(%s%s%s, 0x%08X, %g, %u)", flags & kClearTarget ? "T" : "", flags & kClearZBuffer ? "Z" : "",
+             flags & kClearStencil ? "S" : "", colour, z, stencil));
+  return kOk;
+}
+Result RecordingDevice::SetViewport(const Viewport& v) {
+  Log(format("SetViewport(%u, %u, %u, %u, %g, %g)", v.x, v.y, v.width, v.height, v.minZ, v.maxZ));
+  m_Viewport = v;
+  return kOk;
+}
+Result RecordingDevice::SetRenderState(RS state, uint32_t value) {
+  if (int(state) < 0 || state >= RS::Count) return kErrInvalidCall;
+  Log(format("SetRenderState(%s, %u)", renderStateName(state), value));
+  m_RS[int(state)] = value;
+  return kOk;
+}
+uint32_t RecordingDevice::GetRenderState(RS state) {
+  return int(state) >= 0 && state < RS::Count ? m_RS[int(state)] : 0;
+}
+Result RecordingDevice::SetTextureStageState(int stage, TSS state, uint32_t value) {
+  Log(format("SetTextureStageState(%d, %s, %u)", stage, stageStateName(state), value));
+  return kOk;
+}
+Result RecordingDevice::SetSamplerState(int stage, SAMP state, uint32_t value) {
+  Log(format("SetSamplerState(%d, %s, %u)", stage, samplerStateName(state), value));
+  return kOk;
+}
+Result RecordingDevice::SetTexture(int stage, Texture* texture) {
+  Log(format("SetTexture(%d, %s)", stage, texture ? "texture" : "null"));
+  return kOk;
+}
+Result RecordingDevice::SetTransform(TS state, const Matrix& m) {
+  Log(format("SetTransform(%d, [%g %g %g %g / %g %g %g %g / %g %g %g %g / %g %g %g %g])", int(state), m.m[0][0],
+             m.m[0][1], m.m[0][2], m.m[0][3], m.m[1][0], m.m[1][1], m.m[1][2], m.m[1][3], m.m[2][0], m.m[2][1],
+             m.m[2][2], m.m[2][3], m.m[3][0], m.m[3][1], m.m[3][2], m.m[3][3]));
+  return kOk;
+}
+Result RecordingDevice::SetLight(int index, const Light& l) {
+  Log(format("SetLight(%d, type %d, diffuse %g %g %g, specular %g %g %g, range %g, att %g %g %g)", index,
+             int(l.type), l.diffuse.r, l.diffuse.g, l.diffuse.b, l.specular.r, l.specular.g, l.specular.b, l.range,
+             l.attenuation0, l.attenuation1, l.attenuation2));
+  return kOk;
+}
+Result RecordingDevice::LightEnable(int index, bool enable) {
+  Log(format("LightEnable(%d, %d)", index, enable));
+  return kOk;
+}
+Result RecordingDevice::SetMaterial(const Material& m) {
+  Log(format("SetMaterial(diffuse %g %g %g, ambient %g %g %g, specular %g %g %g, emissive %g %g %g, power %g)",
+             m.diffuse.r, m.diffuse.g, m.diffuse.b, m.ambient.r, m.ambient.g, m.ambient.b, m.specular.r, m.specular.g,
+             m.specular.b, m.emissive.r, m.emissive.g, m.emissive.b, m.power));
+  return kOk;
+}
+Result RecordingDevice::SetVertexShader(const void* shader) {
+  Log(format("SetVertexShader(%s)", shader ? "program" : "null"));
+  return kOk;
+}
+Result RecordingDevice::SetPixelShader(const void* shader) {
+  Log(format("SetPixelShader(%s)", shader ? "program" : "null"));
+  return kOk;
+}
+Result RecordingDevice::CreateVertexBuffer(uint32_t bytes, uint32_t, uint32_t fvf, Pool pool, VertexBuffer** out) {
+  if (!out || !bytes) return kErrInvalidCall;
+  Log(format("CreateVertexBuffer(%u, 0x%X)", bytes, fvf));
+  *out = new MemoryBuffer(this, bytes, pool);
+  return kOk;
+}
+Result RecordingDevice::CreateIndexBuffer(uint32_t bytes, uint32_t, Format, Pool pool, IndexBuffer** out) {
+  if (!out || !bytes) return kErrInvalidCall;
+  Log(format("CreateIndexBuffer(%u)", bytes));
+  *out = new MemoryIndexBuffer(this, bytes, pool);
+  return kOk;
+}
+Result RecordingDevice::SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) {
+  Log(format("SetStreamSource(%d, %s, %u, %u)", stream, buffer ? "buffer" : "null", offset, stride));
+  return kOk;
+}
+Result RecordingDevice::SetIndices(IndexBuffer* buffer) {
+  Log(format("SetIndices(%s)", buffer ? "buffer" : "null"));
+  return kOk;
+}
+Result RecordingDevice::SetFVF(uint32_t fvf) {
+  Log(format("SetFVF(0x%X)", fvf));
+  return kOk;
+}
+Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t start, uint32_t count) {
+  Log(format("DrawPrimitive(%d, %u, %u)", int(type), start, count));
+  return kOk;
+}
+Result RecordingDevice::DrawIndexedPrimitive(PrimitiveType type, int base, uint32_t minIndex, uint32_t vertices,
+                                             uint32_t start, uint32_t count) {
+  Log(format("DrawIndexedPrimitive(%d, %d, %u, %u, %u, %u)", int(type), base, minIndex, vertices, start, count));
+  return kOk;
+}
+Result RecordingDevice::CreateTexture(int w, int h, int levels, uint32_t usage, Format f, Pool pool, Texture** out) {
+  if (!out || w <= 0 || h <= 0) return kErrInvalidCall;
+  Result r = kOk;
+  if (failCreateTextureCalls > 0) {
+    --failCreateTextureCalls;
+    r = kErrOutOfMemory;
+  }
+  Log(format("CreateTexture(%d, %d, %d, %s%s, %s, %s)", w, h, levels, formatName(f),
+             usage & kUsageRenderTarget ? ", RENDERTARGET" : "",
+             pool == Pool::Default ? "DEFAULT" : pool == Pool::Managed ? "MANAGED" : "SYSTEMMEM", resultWord(r)));
+  if (r != kOk) return r;
+  *out = new MemoryTexture(this, w, h, levels, usage, f, pool);
+  return kOk;
+}
+Result RecordingDevice::CreateDepthStencilSurface(int w, int h, Format f, int, bool, Surface** out) {
+  if (!out) return kErrInvalidCall;
+  Log(format("CreateDepthStencilSurface(%d, %d, %s)", w, h, formatName(f)));
+  *out = new MemorySurface(this, Pool::Default, f, kUsageDepthStencil, w, h, nullptr);
+  return kOk;
+}
+Result RecordingDevice::CreateOffscreenPlainSurface(int w, int h, Format f, Pool pool, Surface** out) {
+  if (!out) return kErrInvalidCall;
+  Log(format("CreateOffscreenPlainSurface(%d, %d, %s)", w, h, formatName(f)));
+  *out = new MemorySurface(this, pool, f, 0, w, h, nullptr);
+  return kOk;
+}
+Result RecordingDevice::GetRenderTarget(int index, Surface** out) {
+  if (index != 0 || !out || !m_Target) return kErrInvalidCall;
+  m_Target->AddRef();
+  *out = m_Target;
+  return kOk;
+}
+Result RecordingDevice::GetDepthStencilSurface(Surface** out) {
+  if (!out) return kErrInvalidCall;
+  if (!m_Depth) return kErrNotAvailable;
+  m_Depth->AddRef();
+  *out = m_Depth;
+  return kOk;
+}
+Result RecordingDevice::SetRenderTarget(int index, Surface* surface) {
+  if (!surface) return kErrInvalidCall;
+  SurfaceDesc d = surface->GetDesc();
+  Log(format("SetRenderTarget(%d, %dx%d)", index, d.width, d.height));
+  m_Target = surface == m_BackBuffer ? m_BackBuffer : nullptr;
+  m_Viewport = {0, 0, uint32_t(d.width), uint32_t(d.height), 0, 1};
+  return kOk;
+}
+Result RecordingDevice::SetDepthStencilSurface(Surface* surface) {
+  Log(format("SetDepthStencilSurface(%s)", surface ? (surface == m_AutoDepth ? "device" : "surface") : "null"));
+  m_Depth = surface == m_AutoDepth ? m_AutoDepth : nullptr;
+  return kOk;
+}
+Result RecordingDevice::GetFrontBufferData(Surface* destination) {
+  Log("GetFrontBufferData()");
+  return destination ? kOk : kErrInvalidCall;
+}
+
+}  // namespace raster
