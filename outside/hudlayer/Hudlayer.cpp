@@ -1,0 +1,152 @@
+#include "Hudlayer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "IniFile.h"
+#include "Shell.h"
+#include "interfaces/gfx.h"
+#include "interfaces/obj.h"
+
+HudlayerClass g_Hudlayer;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kKnotsPerMetrePerSecond = 1.0 / 0.514444;
+constexpr double kFeetPerMetre = 1.0 / 0.3048;
+
+// The record with the count behind it, as the manager allows.
+struct CountRecord {
+  ObjectEnumerationRecord record;
+  int count;
+};
+
+int countObject(BaseObjectClass*, ObjectEnumerationRecord* record) {
+  ++reinterpret_cast<CountRecord*>(record)->count;
+  return 0;
+}
+
+}  // namespace
+
+void HudlayerClass::SetServices(OBJInterface* obj, GFXInterface* gfx) {
+  m_Obj = obj;
+  m_Gfx = gfx;
+  m_Fetched = false;
+}
+
+void HudlayerClass::hudLoad(const char* dataFile) {
+  if (m_Loaded) hudUnload();
+  if (!m_Obj && !m_Gfx) {
+    shellGetInterface("OBJ", &m_Obj);
+    shellGetInterface("GFX", &m_Gfx);
+    m_Fetched = true;
+  }
+  m_Visible = 1;
+  m_Color = 0x00FF00;
+  m_TextSize = 12;
+  if (dataFile && *dataFile) {
+    IniFileClass ini(dataFile, 0, 0, 0);
+    if (ini.IsNew()) shellPrintf("Hudlayer: %s not found\n", dataFile);
+    m_Visible = ini.GetBool("HUD", "Visible", 1);
+    m_Color = ini.GetHex("HUD", "Color", 0x00FF00);
+    m_TextSize = ini.GetInt("HUD", "TextSize", 12);
+    if (m_TextSize < 1) m_TextSize = 12;
+  }
+  m_Debug = 0;
+  m_HaveFrame = false;
+  m_Lines.clear();
+  m_Loaded = true;
+}
+
+void HudlayerClass::hudUnload() {
+  if (m_Fetched) {
+    if (m_Obj) shellReleaseInterface("OBJ", &m_Obj);
+    if (m_Gfx) shellReleaseInterface("GFX", &m_Gfx);
+    m_Obj = nullptr;
+    m_Gfx = nullptr;
+    m_Fetched = false;
+  }
+  m_Loaded = false;
+  m_Visible = 0;
+  m_Debug = 0;
+  m_Lines.clear();
+}
+
+// The flight passes 0; every call switches the line.
+void HudlayerClass::hudToggleDebug(int) {
+  if (m_Loaded) m_Debug = !m_Debug;
+}
+
+int HudlayerClass::hudIsVisible() { return m_Loaded && m_Visible; }
+
+void HudlayerClass::hudSetViewPosition(const PositionClass* position) {
+  if (position) m_Eye = *position;
+}
+
+void HudlayerClass::hudSetViewOrientation(const MatrixClass* orientation) {
+  if (orientation) m_EyeOrientation = *orientation;
+}
+
+void HudlayerClass::hudUpdate() {
+  m_Lines.clear();
+  if (!m_Loaded) return;
+  auto now = std::chrono::steady_clock::now();
+  double frame = m_HaveFrame ? std::chrono::duration<double>(now - m_LastFrame).count() : 0.0;
+  m_LastFrame = now;
+  m_HaveFrame = true;
+  if (!m_Visible) return;
+  char line[128];
+  int id = m_Obj ? m_Obj->objGetPlayerObjectID() : -1;
+  void* info = nullptr;
+  void* motion = nullptr;
+  if (id >= 0 && m_Obj->objGetObjectInterface(id, OBJECT_KIND_INFO, &info) && info &&
+      m_Obj->objGetObjectInterface(id, OBJECT_KIND_MOTION, &motion) && motion) {
+    PositionClass p;
+    static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
+    auto* i = static_cast<ObjectInfoClass*>(info);
+    double heading = std::fmod(i->GetHeading() * 180.0 / kPi + 360.0, 360.0);
+    std::snprintf(line, sizeof line, "SPD %4.0f KT", i->GetSpeed() * kKnotsPerMetrePerSecond);
+    m_Lines.emplace_back(line);
+    std::snprintf(line, sizeof line, "ALT %6.0f FT", p.z * kFeetPerMetre);
+    m_Lines.emplace_back(line);
+    std::snprintf(line, sizeof line, "HDG %03.0f",
+                  std::floor(heading + 0.5) >= 360.0 ? 0.0 : std::floor(heading + 0.5));
+    m_Lines.emplace_back(line);
+  }
+  if (m_Debug) {
+    int count = 0;
+    if (m_Obj) {
+      CountRecord walk{};
+      walk.record.mode = 0;
+      walk.record.groupId = -1;
+      walk.record.callback = countObject;
+      m_Obj->objEnumerateObjects(-1, 1, &walk.record);
+      count = walk.count;
+    }
+    std::snprintf(line, sizeof line, "FRAME %.1f MS  OBJECTS %d", frame * 1000.0, count);
+    m_Lines.emplace_back(line);
+  }
+  DrawLines();
+}
+
+void HudlayerClass::hudDraw() {
+  m_Lines.clear();
+  if (!m_Loaded || !m_Visible) return;
+  m_Lines.emplace_back("N");
+  DrawLines();
+}
+
+void HudlayerClass::DrawLines() {
+  if (!m_Gfx || m_Lines.empty()) return;
+  ColorRGBA colour{((m_Color >> 16) & 0xFF) / 255.0f, ((m_Color >> 8) & 0xFF) / 255.0f, (m_Color & 0xFF) / 255.0f,
+                   1.0f};
+  m_Gfx->gfxSetTextColor(&colour);
+  m_Gfx->gfxBeginText();
+  float y = 0.05f;
+  for (const std::string& line : m_Lines) {
+    m_Gfx->gfxDrawText(line.c_str(), 0.02f, y, 0, 0);
+    y += 0.03f;
+  }
+  m_Gfx->gfxEndText();
+}

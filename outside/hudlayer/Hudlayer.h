@@ -1,0 +1,53 @@
+// Hudlayer: the optional flight overlay (HUD). Composes the player's speed, altitude and
+// heading; the text goes to the graphics engine once there is one.
+#pragma once
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "MatrixClass.h"
+#include "PositionClass.h"
+#include "interfaces/hud.h"
+
+class OBJInterface;
+class GFXInterface;
+
+class HudlayerClass final : public HUDInterface {
+ public:
+  void hudLoad(const char* dataFile) override;
+  void hudUnload() override;
+  void hudToggleDebug(int flag) override;
+  int hudIsVisible() override;
+  void hudSetViewPosition(const PositionClass* position) override;
+  void hudSetViewOrientation(const MatrixClass* orientation) override;
+  void hudUpdate() override;
+  void hudDraw() override;
+
+  // Tests hand in their own services; otherwise they are fetched at hudLoad and released at hudUnload.
+  void SetServices(OBJInterface* obj, GFXInterface* gfx = nullptr);
+  void Release() { hudUnload(); }
+  // What the last hudUpdate or hudDraw wrote.
+  const std::vector<std::string>& GetLines() const { return m_Lines; }
+  int IsDebugShown() const { return m_Debug; }
+  unsigned GetColor() const { return m_Color; }
+  int GetTextSize() const { return m_TextSize; }
+
+ private:
+  void DrawLines();
+
+  OBJInterface* m_Obj = nullptr;
+  GFXInterface* m_Gfx = nullptr;  // null until the graphics engine registers
+  bool m_Fetched = false;
+  bool m_Loaded = false;
+  int m_Visible = 0;
+  unsigned m_Color = 0x00FF00;
+  int m_TextSize = 12;
+  int m_Debug = 0;
+  PositionClass m_Eye{0.0, 0.0, 0.0};
+  MatrixClass m_EyeOrientation = MatrixClass::Identity();
+  std::vector<std::string> m_Lines;
+  std::chrono::steady_clock::time_point m_LastFrame{};
+  bool m_HaveFrame = false;
+};
+
+extern HudlayerClass g_Hudlayer;

@@ -1,0 +1,144 @@
+// The flight overlay against a fake object manager, and the real module through the DLL manager.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "CoreAccess.h"
+#include "FlightFakes.h"
+#include "Hudlayer.h"
+
+namespace {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+class FakePilot : public FakeBody, public ObjectInfoClass {
+ public:
+  float speed = 102.8888f;    // 200 kt
+  float heading = 4.712389f;  // 270 degrees
+  int GetInterface(int kind, void** out) override {
+    if (out && kind == OBJECT_KIND_INFO) return (*out = static_cast<ObjectInfoClass*>(this), 1);
+    return FakeBody::GetInterface(kind, out);
+  }
+  float GetSpeed() override { return speed; }
+  float GetHeading() override { return heading; }
+  const char* GetTypeName() override { return nullptr; }
+  const char* GetFullName() override { return nullptr; }
+  int GetInfoCode() override { return 0; }
+  void GetTypeRecord(void** out) override {}
+  float GetValue(int id) override { return 0; }
+  int GetState(int id) override { return 0; }
+  int GetFlagValue(int id) override { return 0; }
+  int GetObjectValue(int id, void** out) override { return 0; }
+};
+#pragma GCC diagnostic pop
+
+class CountingObj final : public FakeObjBase {
+ public:
+  FakePilot pilot;
+  int playerId = 5;
+  BaseObjectClass* objGetObject(int id) override { return id == 5 ? &pilot : nullptr; }
+  int objGetObjectInterface(int id, int kind, void** out) override {
+    if (id != 5) return out ? (*out = nullptr, 0) : 0;
+    return pilot.GetInterface(kind, out);
+  }
+  int objGetPlayerObjectID() override { return playerId; }
+  int objEnumerateObjects(int, int, ObjectEnumerationRecord* r) override {
+    for (int i = 0; i < 3; ++i) r->callback(&pilot, r);  // three objects
+    return -1;
+  }
+};
+
+class HudlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(1, coreInit(core));
+    hud.SetServices(&obj, &gfx);
+  }
+  void TearDown() override {
+    hud.hudUnload();
+    coreShutdown(core);
+  }
+  std::string Write(const char* text) {
+    std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_hudlayer.ini";
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  CoreServices core;
+  CountingObj obj;
+  FakeGfx gfx;
+  HudlayerClass& hud = g_Hudlayer;
+};
+
+TEST_F(HudlayerTest, WritesSpeedAltitudeAndHeadingOfThePlayer) {
+  hud.hudLoad(Write("[HUD]\r\nVisible=1\r\nColor=0xFF8000\r\nTextSize=16\r\n").c_str());
+  EXPECT_EQ(1, hud.hudIsVisible());
+  EXPECT_EQ(0xFF8000u, hud.GetColor());
+  EXPECT_EQ(16, hud.GetTextSize());
+  obj.pilot.position = {0.0, 0.0, 3048.0};
+  hud.hudUpdate();
+  ASSERT_EQ(3u, hud.GetLines().size());
+  EXPECT_EQ("SPD  200 KT", hud.GetLines()[0]);
+  EXPECT_EQ("ALT  10000 FT", hud.GetLines()[1]);
+  EXPECT_EQ("HDG 270", hud.GetLines()[2]);
+  EXPECT_EQ(hud.GetLines(), gfx.texts) << "the lines go to the graphics engine's text";
+  EXPECT_FLOAT_EQ(1.0f, gfx.colour.red);
+  EXPECT_NEAR(0.5f, gfx.colour.green, 0.01f);
+  EXPECT_EQ(0, gfx.open);
+  obj.playerId = -1;
+  hud.hudUpdate();
+  EXPECT_TRUE(hud.GetLines().empty()) << "nothing without a player object";
+}
+
+TEST_F(HudlayerTest, DebugLineTogglesAndCountsObjects) {
+  hud.hudLoad(nullptr);
+  hud.hudToggleDebug(0);
+  hud.hudUpdate();
+  ASSERT_EQ(4u, hud.GetLines().size());
+  EXPECT_NE(std::string::npos, hud.GetLines()[3].find("OBJECTS 3"));
+  hud.hudToggleDebug(0);
+  hud.hudUpdate();
+  EXPECT_EQ(3u, hud.GetLines().size());
+}
+
+TEST_F(HudlayerTest, HiddenUnloadedAndOutOfStateCalls) {
+  hud.hudLoad(Write("[HUD]\r\nVisible=0\r\n").c_str());
+  EXPECT_EQ(0, hud.hudIsVisible());
+  hud.hudUpdate();
+  EXPECT_TRUE(hud.GetLines().empty());
+  hud.hudUnload();
+  hud.hudSetViewPosition(nullptr);
+  hud.hudSetViewOrientation(nullptr);
+  hud.hudToggleDebug(0);
+  hud.hudUpdate();
+  hud.hudDraw();
+  EXPECT_EQ(0, hud.hudIsVisible());
+  EXPECT_TRUE(hud.GetLines().empty());
+  hud.hudLoad((::testing::TempDir() + std::to_string(getpid()) + "_no_such_hud.ini").c_str());
+  EXPECT_EQ(1, hud.hudIsVisible()) << "a missing file gives the defaults";
+  hud.hudDraw();
+  EXPECT_EQ(1u, hud.GetLines().size());
+}
+
+TEST(HudlayerModule, LoadsThroughTheDllManagerAndRunsHeadless) {
+  CoreServices core;
+  ASSERT_EQ(1, coreInit(core));
+  core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+  ASSERT_TRUE(core.dll.dllLoadLibrary("Hudlayer.dll"));
+  auto* hud = coreGet<HUDInterface>(core, "HUD");
+  ASSERT_NE(nullptr, hud);
+  hud->hudLoad(nullptr);
+  EXPECT_EQ(1, hud->hudIsVisible());
+  PositionClass p{1.0, 2.0, 3.0};
+  hud->hudSetViewPosition(&p);
+  hud->hudUpdate();
+  hud->hudDraw();
+  hud->hudUnload();
+  coreRelease(core, "HUD", &hud);
+  EXPECT_TRUE(core.dll.dllFreeLibrary("Hudlayer.dll"));
+  EXPECT_EQ(nullptr, coreGet<HUDInterface>(core, "HUD"));
+  coreShutdown(core);
+}
+
+}  // namespace
