@@ -35,7 +35,7 @@ Format sourceFormatOf(int kind) {
   }
 }
 
-// Later parts own these; say so once instead of every frame.
+// Not built yet; say so once instead of every frame.
 #define NOT_BUILT_YET(what)                                   \
   do {                                                        \
     static bool said = false;                                 \
@@ -280,7 +280,7 @@ void RasterizerClass::GetTextExtent(const char* text, int* width, int* height) {
   if (height) *height = h;
 }
 
-// ---- shadow volumes and effects: their parts come later ----------------------------------
+// ---- shadow volumes and effects: still to come ---------------------------------------------
 
 void RasterizerClass::SetShadowDarkness(const ColorRGBA* colour) {
   if (colour) m_ShadowDarkness = std::clamp(1.0f - colour->alpha, 0.0f, 1.0f) * 0.75f + 0.25f;

@@ -22,7 +22,7 @@ RasterizerContext contextForSettings() {
 
 int clampCount(int n) { return n <= 0 ? 0 : n >= 32767 ? 32767 : n; }
 
-// Later parts own these; say so once instead of every frame.
+// Not built yet; say so once instead of every frame.
 #define NOT_BUILT_YET(what)                            \
   do {                                                 \
     static bool said = false;                          \
@@ -130,7 +130,7 @@ int RendererClass::gfxInitialize(const GraphicsSettings* settings, const Rendere
   }
   r->SetMaxTextureSize(g_Renderer.options.textureSizeLimit);
   // The mesh renderer, texture list, model list and primitive batch join here as
-  // their parts are built.
+  // they are built.
   m_MeshListA.Create(std::max(s.maxMeshPerScene, 1));
   m_MeshListA.SetFixedSize(std::max(s.maxMeshPerScene, 1));
   m_MeshListB.Create(std::max(s.maxMeshPerScene, 1));
@@ -204,7 +204,7 @@ int RendererClass::gfxLoadNameMap(const char*) {
   return 0;
 }
 
-// ---- objects: their classes come with the scene parts -----------------------------------
+// ---- objects: their classes come with the scene renderer --------------------------------
 
 TiledImageClass* RendererClass::gfxLoadImage(const char*) {
   NOT_BUILT_YET("gfxLoadImage");
