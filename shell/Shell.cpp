@@ -41,21 +41,6 @@ void freeTextCopies() {
   g_Shell.buildStamp = nullptr;
 }
 
-template <class T>
-void fetch(const char* tag, T** out) {
-  void* p = *out;
-  if (g_Shell.ifm->ifmGetInterface(tag, &p)) *out = static_cast<T*>(p);
-}
-
-template <class T>
-int release(const char* tag, T** ptr) {
-  if (!g_Shell.ifm) return 0;
-  void* p = *ptr;
-  int r = g_Shell.ifm->ifmReleaseInterface(tag, &p);
-  *ptr = static_cast<T*>(p);
-  return r;
-}
-
 void* allocBlock(size_t size, int a, int b) {
   if (g_Shell.mem) return g_Shell.mem->memAlloc(size, a, b, g_Shell.moduleCode);
   return nullptr;
@@ -91,12 +76,12 @@ const char* shellInit(const char* moduleCode, IFMInterface* ifm) {
   memset(g_Shell.moduleCode, 0, sizeof g_Shell.moduleCode);
   if (moduleCode) strncpy(g_Shell.moduleCode, moduleCode, sizeof g_Shell.moduleCode - 1);
   if (!ifm) return nullptr;
-  fetch("DBG", &g_Shell.dbg);
-  fetch("MEM", &g_Shell.mem);
-  fetch("APP", &g_Shell.app);
-  fetch("DLL", &g_Shell.dll);
-  fetch("FMG", &g_Shell.fmg);
-  fetch("RND", &g_Shell.rnd);
+  shellGetInterface("DBG", &g_Shell.dbg);
+  shellGetInterface("MEM", &g_Shell.mem);
+  shellGetInterface("APP", &g_Shell.app);
+  shellGetInterface("DLL", &g_Shell.dll);
+  shellGetInterface("FMG", &g_Shell.fmg);
+  shellGetInterface("RND", &g_Shell.rnd);
   if (g_Shell.app) {
     g_Shell.instance = g_Shell.app->appGetInstanceHandle();
     g_Shell.window = g_Shell.app->appGetWindowHandle();
@@ -116,13 +101,13 @@ int shellExit(const char* moduleCode) {
   freeTextCopies();
   g_Shell.instance = 0;
   g_Shell.window = nullptr;
-  release("RND", &g_Shell.rnd);
-  release("FMG", &g_Shell.fmg);
-  release("DLL", &g_Shell.dll);
-  release("APP", &g_Shell.app);
+  shellReleaseInterface("RND", &g_Shell.rnd);
+  shellReleaseInterface("FMG", &g_Shell.fmg);
+  shellReleaseInterface("DLL", &g_Shell.dll);
+  shellReleaseInterface("APP", &g_Shell.app);
   if (g_Shell.mem) g_Shell.mem->memReleaseModule(g_Shell.moduleCode);
-  release("MEM", &g_Shell.mem);
-  return release("DBG", &g_Shell.dbg);
+  shellReleaseInterface("MEM", &g_Shell.mem);
+  return shellReleaseInterface("DBG", &g_Shell.dbg);
 }
 
 void shellSetInterfaceManager(IFMInterface* ifm) { g_Shell.ifm = ifm; }
@@ -134,9 +119,9 @@ void shellClearDebugInterface() { g_Shell.dbg = nullptr; }
 void shellSetHostInterfaces(APPInterface* app) {
   g_Shell.app = app;
   if (g_Shell.ifm) {
-    fetch("DLL", &g_Shell.dll);
-    fetch("FMG", &g_Shell.fmg);
-    fetch("RND", &g_Shell.rnd);
+    shellGetInterface("DLL", &g_Shell.dll);
+    shellGetInterface("FMG", &g_Shell.fmg);
+    shellGetInterface("RND", &g_Shell.rnd);
   }
   makeTextCopies();
 }
@@ -144,10 +129,10 @@ void shellSetHostInterfaces(APPInterface* app) {
 void shellReleaseHostInterfaces() {
   freeTextCopies();
   g_Shell.app = nullptr;
-  release("RND", &g_Shell.rnd);
-  release("FMG", &g_Shell.fmg);
+  shellReleaseInterface("RND", &g_Shell.rnd);
+  shellReleaseInterface("FMG", &g_Shell.fmg);
   if (g_Shell.dll) g_Shell.dll->dllFreeAllLibraries();
-  release("DLL", &g_Shell.dll);
+  shellReleaseInterface("DLL", &g_Shell.dll);
 }
 
 void* shellAlloc(size_t size) { return allocBlock(size, 0, 0); }
@@ -210,27 +195,15 @@ int shellSetAppText(const char* text) {
 }
 int shellHasAppText() { return g_Shell.app ? g_Shell.app->appHasText() : 0; }
 
-int shellGetDebugInterface() {
-  if (!g_Shell.ifm) return 0;
-  void* p = g_Shell.dbg;
-  int r = g_Shell.ifm->ifmGetInterface("DBG", &p);
-  g_Shell.dbg = static_cast<DBGInterface*>(p);
-  return r;
-}
-int shellReleaseDebugInterface() { return release("DBG", &g_Shell.dbg); }
+int shellGetDebugInterface() { return shellGetInterface("DBG", &g_Shell.dbg); }
+int shellReleaseDebugInterface() { return shellReleaseInterface("DBG", &g_Shell.dbg); }
 void shellDebugReserved4(intptr_t value) {
   if (g_Shell.dbg) g_Shell.dbg->dbgReserved4(value);
 }
-int shellGetMemoryInterface() {
-  if (!g_Shell.ifm) return 0;
-  void* p = g_Shell.mem;
-  int r = g_Shell.ifm->ifmGetInterface("MEM", &p);
-  g_Shell.mem = static_cast<MEMInterface*>(p);
-  return r;
-}
+int shellGetMemoryInterface() { return shellGetInterface("MEM", &g_Shell.mem); }
 int shellReleaseMemoryInterface() {
   if (g_Shell.mem) g_Shell.mem->memReleaseModule(g_Shell.moduleCode);
-  return release("MEM", &g_Shell.mem);
+  return shellReleaseInterface("MEM", &g_Shell.mem);
 }
 void shellCompactMemory() {
   if (g_Shell.mem) g_Shell.mem->memCompact();

@@ -18,45 +18,28 @@ std::string format(const char* fmt, ...) {
   return buffer;
 }
 
-class MemoryBuffer final : public VertexBuffer {
+// Vertex and index buffers are recorded alike; only the logged lock differs.
+template <class Base>
+class MemoryBufferOf final : public Base {
  public:
-  MemoryBuffer(RecordingDevice* device, uint32_t bytes, Pool pool) : m_Device(device), m_Pool(pool), m_Bytes(bytes) {
+  MemoryBufferOf(RecordingDevice* device, uint32_t bytes, Pool pool, const char* lockName)
+      : m_Device(device), m_Pool(pool), m_Bytes(bytes), m_LockName(lockName) {
     device->Count(pool, 1);
   }
-  ~MemoryBuffer() override { m_Device->Count(m_Pool, -1); }
+  ~MemoryBufferOf() override { m_Device->Count(m_Pool, -1); }
   Pool GetPool() const override { return m_Pool; }
   uint32_t GetSize() const override { return uint32_t(m_Bytes.size()); }
   Result Lock(uint32_t offset, uint32_t bytes, void** data, uint32_t flags) override {
     if (!data || offset + bytes > m_Bytes.size()) return kErrInvalidCall;
     *data = m_Bytes.data() + offset;
-    m_Device->Log(format("Lock(%u, %u%s)", offset, bytes, flags & kLockDiscard ? ", DISCARD" : ""));
+    m_Device->Log(format("%s(%u, %u%s)", m_LockName, offset, bytes, flags & kLockDiscard ? ", DISCARD" : ""));
     return kOk;
   }
   Result Unlock() override { return kOk; }
   RecordingDevice* m_Device;
   Pool m_Pool;
   std::vector<uint8_t> m_Bytes;
-};
-
-class MemoryIndexBuffer final : public IndexBuffer {
- public:
-  MemoryIndexBuffer(RecordingDevice* device, uint32_t bytes, Pool pool)
-      : m_Device(device), m_Pool(pool), m_Bytes(bytes) {
-    device->Count(pool, 1);
-  }
-  ~MemoryIndexBuffer() override { m_Device->Count(m_Pool, -1); }
-  Pool GetPool() const override { return m_Pool; }
-  uint32_t GetSize() const override { return uint32_t(m_Bytes.size()); }
-  Result Lock(uint32_t offset, uint32_t bytes, void** data, uint32_t flags) override {
-    if (!data || offset + bytes > m_Bytes.size()) return kErrInvalidCall;
-    *data = m_Bytes.data() + offset;
-    m_Device->Log(format("LockIndices(%u, %u%s)", offset, bytes, flags & kLockDiscard ? ", DISCARD" : ""));
-    return kOk;
-  }
-  Result Unlock() override { return kOk; }
-  RecordingDevice* m_Device;
-  Pool m_Pool;
-  std::vector<uint8_t> m_Bytes;
+  const char* m_LockName;
 };
 
 class MemorySurface final : public Surface {
@@ -304,13 +287,13 @@ Result RecordingDevice::SetPixelShader(const void* shader) {
 Result RecordingDevice::CreateVertexBuffer(uint32_t bytes, uint32_t, uint32_t fvf, Pool pool, VertexBuffer** out) {
   if (!out || !bytes) return kErrInvalidCall;
   Log(format("CreateVertexBuffer(%u, 0x%X)", bytes, fvf));
-  *out = new MemoryBuffer(this, bytes, pool);
+  *out = new MemoryBufferOf<VertexBuffer>(this, bytes, pool, "Lock");
   return kOk;
 }
 Result RecordingDevice::CreateIndexBuffer(uint32_t bytes, uint32_t, Format, Pool pool, IndexBuffer** out) {
   if (!out || !bytes) return kErrInvalidCall;
   Log(format("CreateIndexBuffer(%u)", bytes));
-  *out = new MemoryIndexBuffer(this, bytes, pool);
+  *out = new MemoryBufferOf<IndexBuffer>(this, bytes, pool, "LockIndices");
   return kOk;
 }
 Result RecordingDevice::SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) {
