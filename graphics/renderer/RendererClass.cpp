@@ -129,8 +129,7 @@ int RendererClass::gfxInitialize(const GraphicsSettings* settings, const Rendere
     shellShowCursor(0);
   }
   r->SetMaxTextureSize(g_Renderer.options.textureSizeLimit);
-  // The mesh renderer, texture list, model list and primitive batch join here as
-  // they are built.
+  m_MeshRenderer.Setup(s, g_Renderer.options, r);
   m_MeshListA.Create(std::max(s.maxMeshPerScene, 1));
   m_MeshListA.SetFixedSize(std::max(s.maxMeshPerScene, 1));
   m_MeshListB.Create(std::max(s.maxMeshPerScene, 1));
@@ -174,12 +173,12 @@ void RendererClass::gfxSetActive(int active) {
 void RendererClass::gfxShutdown() {
   if (!g_Renderer.current) return;
   const GraphicsSettings& s = g_Renderer.settings;
-  // The mesh renderer keeps the largest mesh counts; until it exists they are 0.
-  shellPrintf("...max vertex per mesh: %d / %d", 0, s.maxVertexCount);
-  shellPrintf("...max index per mesh : %d / %d", 0, s.maxIndexCount);
+  shellPrintf("...max vertex per mesh: %d / %d", m_MeshRenderer.GetLargestVertexCount(), s.maxVertexCount);
+  shellPrintf("...max index per mesh : %d / %d", m_MeshRenderer.GetLargestIndexCount(), s.maxIndexCount);
   shellPrintf("...max mesh per scene: %d / %d", m_MaxMeshesPerScene, s.maxMeshPerScene);
   shellPrintf("...max model per scene: %d / %d", m_MaxModelsPerScene, s.maxModelPerScene);
   FreeSceneLists();
+  m_MeshRenderer.Release();
   if (!m_Devices.empty()) {
     for (DeviceRecord& d : m_Devices) DestroyRasterizer(d.rasterizer);
     m_Devices.clear();
@@ -434,7 +433,7 @@ void RendererClass::gfxSetShadowDarkness(float light) {
 void RendererClass::gfxSetReverseCulling(int enable) { g_Renderer.reverseCulling = enable; }
 int RendererClass::gfxGetShadowEnable() { return g_Renderer.shadowEnable; }
 void RendererClass::gfxNop84(int, int) {}
-int RendererClass::gfxGetMeshCount() { return 0; }
+int RendererClass::gfxGetMeshCount() { return m_MeshRenderer.GetPrimitiveTotal(); }
 int RendererClass::gfxGetPrimitiveCount() {
   return g_Renderer.rasterizer ? g_Renderer.rasterizer->GetPrimitiveCount() : 0;
 }
@@ -480,6 +479,7 @@ void RendererClass::gfxBeginScene() {
   if (!r || !r->IsDeviceReady()) return;
   g_Renderer.inScene = r->BeginScene(m_PresentWindow);
   if (g_Renderer.inScene) r->SetViewport(nullptr);
+  m_MeshRenderer.ResetPrimitiveTotal();
 }
 void RendererClass::gfxEndScene() {
   if (!g_Renderer.inScene) return;
@@ -520,7 +520,7 @@ void RendererClass::gfxClearSceneLists() {
   loadFpuControl(g_Renderer.fpuControl);
 }
 
-void RendererClass::gfxBeginRender(int) {
+void RendererClass::gfxBeginRender(int immediate) {
   if (!g_Renderer.inScene) return;
   RasterizerInterface* r = g_Renderer.rasterizer;
   // The camera's update and view come with the camera classes.
@@ -535,11 +535,12 @@ void RendererClass::gfxBeginRender(int) {
     r->SetFogRange(e.fogStart, e.fogEnd);
   }
   g_Renderer.shadowPass = 0;
+  m_MeshRenderer.BeginRender(immediate);
 }
 
 int RendererClass::gfxEndRender() {
-  // The mesh renderer draws its lists here once it exists.
-  if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetMaterial(nullptr);
+  if (!g_Renderer.rasterizer) return 0;
+  m_MeshRenderer.EndRender3D();
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <vector>
 
+#include "MeshRenderer.h"
 #include "PtrArray.h"
 #include "Rasterizer.h"
 #include "interfaces/gfx.h"
@@ -187,6 +188,7 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   void RegrowList(PtrArrayClass& list, int* highWater, int room);
   void ToPixels(const float* fraction, int* pixel) const;
 
+  MeshRendererClass m_MeshRenderer;
   PtrArrayClass m_ModelList;
   PtrArrayClass m_MeshListA, m_MeshListB;
   int m_FrameLightCount = 0;
