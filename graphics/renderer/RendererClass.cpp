@@ -7,6 +7,7 @@
 #include "MaterialClass.h"
 #include "RasterizerClass.h"
 #include "Shell.h"
+#include "Text.h"
 
 RendererState g_Renderer;
 
@@ -130,6 +131,10 @@ int RendererClass::gfxInitialize(const GraphicsSettings* settings, const Rendere
   }
   r->SetMaxTextureSize(g_Renderer.options.textureSizeLimit);
   m_MeshRenderer.Setup(s, g_Renderer.options, r);
+  // The model list and primitive batch join here as they are built.
+  m_Textures.SetDevices([this] { return TextureDevices(); }, [] { return g_Renderer.rasterizer; });
+  m_Textures.Create(s.maxTextureCount);
+  m_TextureSearch.SetLoader([this](const char* name) { return gfxLoadTexture(name, 1, 1, 1); });
   m_MeshListA.Create(std::max(s.maxMeshPerScene, 1));
   m_MeshListA.SetFixedSize(std::max(s.maxMeshPerScene, 1));
   m_MeshListB.Create(std::max(s.maxMeshPerScene, 1));
@@ -164,7 +169,10 @@ void RendererClass::gfxSetActive(int active) {
   RasterizerInterface* r = g_Renderer.rasterizer;
   if (!r) return;
   if (active) {
-    if (!r->IsDeviceReady()) r->RestoreDevice();
+    if (!r->IsDeviceReady()) {
+      r->RestoreDevice();
+      m_Textures.MoveCursorToEnd();
+    }
   } else if (r->IsDeviceReady()) {
     r->InvalidateDevice();
   }
@@ -179,6 +187,8 @@ void RendererClass::gfxShutdown() {
   shellPrintf("...max model per scene: %d / %d", m_MaxModelsPerScene, s.maxModelPerScene);
   FreeSceneLists();
   m_MeshRenderer.Release();
+  // Before the devices go: every texture is unregistered from them.
+  m_Textures.Destroy();
   if (!m_Devices.empty()) {
     for (DeviceRecord& d : m_Devices) DestroyRasterizer(d.rasterizer);
     m_Devices.clear();
@@ -195,13 +205,12 @@ void RendererClass::gfxShutdown() {
   g_Renderer.current = nullptr;
 }
 
-void RendererClass::gfxClearTexturePaths() { NOT_BUILT_YET("gfxClearTexturePaths"); }
-void RendererClass::gfxAddTexturePath(const char*) { NOT_BUILT_YET("gfxAddTexturePath"); }
-void RendererClass::gfxAddModelFolder(const char*) { NOT_BUILT_YET("gfxAddModelFolder"); }
-int RendererClass::gfxLoadNameMap(const char*) {
-  NOT_BUILT_YET("gfxLoadNameMap");
-  return 0;
+void RendererClass::gfxClearTexturePaths() { m_Textures.ClearPaths(); }
+void RendererClass::gfxAddTexturePath(const char* directory) {
+  if (g_Renderer.current && !strIsEmpty(directory)) m_Textures.AddPath(directory);
 }
+void RendererClass::gfxAddModelFolder(const char* folder) { m_TextureSearch.AddFolder(folder); }
+int RendererClass::gfxLoadNameMap(const char* file) { return m_TextureSearch.LoadNameMap(file); }
 
 // ---- objects: their classes come with the scene renderer --------------------------------
 
@@ -266,32 +275,33 @@ void RendererClass::gfxSetMaxTextureSize(int size) {
 void RendererClass::gfxSetTextureCompression(int enable) {
   if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetTextureCompression(enable);
 }
-int RendererClass::gfxLoadTexture(const char*, int, int, int) {
-  NOT_BUILT_YET("gfxLoadTexture");
-  return -1;
+int RendererClass::gfxLoadTexture(const char* name, int discardImage, int mipOption, int applySizeLimit) {
+  return m_Textures.Load(name, discardImage, mipOption, applySizeLimit);
 }
-int RendererClass::gfxCreateTextureFromImage(ImageClass*, int) {
-  NOT_BUILT_YET("gfxCreateTextureFromImage");
-  return -1;
+// The caller keeps its image, so the texture never holds it and cannot be locked.
+int RendererClass::gfxCreateTextureFromImage(ImageClass* image, int mipOption) {
+  return m_Textures.CreateFromImage(image, 1, mipOption);
 }
-int RendererClass::gfxCreateTexture(int, int, int) {
-  NOT_BUILT_YET("gfxCreateTexture");
-  return -1;
+int RendererClass::gfxCreateTexture(int size, int depth, int mipOption) {
+  return m_Textures.CreateNamed(size, size, depth, mipOption);
 }
-int RendererClass::gfxReleaseTexture(int) { return 0; }
-void RendererClass::gfxReleaseAllTextures() {}
-void RendererClass::gfxSetTexturePriority(int, int, int) {}
-int RendererClass::gfxGetTextureDepth(int) { return 0; }
-void RendererClass::gfxGetTextureSize(int, int*, int*) {}
-int RendererClass::gfxLockTexture(int, void** bits) {
-  if (bits) *bits = nullptr;
-  return 0;
+int RendererClass::gfxReleaseTexture(int texture) { return m_Textures.Release(texture); }
+void RendererClass::gfxReleaseAllTextures() { m_Textures.ReleaseAll(); }
+void RendererClass::gfxSetTexturePriority(int texture, int priority, int preload) {
+  m_Textures.SetPriority(texture, priority, preload);
 }
-void RendererClass::gfxUnlockTexture(int, void** bits) {
-  if (bits) *bits = nullptr;
+int RendererClass::gfxGetTextureDepth(int texture) { return m_Textures.GetDepth(texture); }
+void RendererClass::gfxGetTextureSize(int texture, int* width, int* height) {
+  m_Textures.GetSize(texture, width, height);
 }
-int RendererClass::gfxPackTextureColor(int, int) { return 0; }
-uint32_t RendererClass::gfxUnpackTextureColor(int, int) { return 0; }
+int RendererClass::gfxLockTexture(int texture, void** bits) { return m_Textures.Lock(texture, bits); }
+void RendererClass::gfxUnlockTexture(int texture, void** bits) { m_Textures.Unlock(texture, bits); }
+int RendererClass::gfxPackTextureColor(int texture, int colour) { return m_Textures.PackColor(texture, colour); }
+uint32_t RendererClass::gfxUnpackTextureColor(int texture, int pixel) {
+  int colour = 0;
+  m_Textures.UnpackColor(&colour, texture, pixel);
+  return uint32_t(colour);
+}
 int RendererClass::gfxReadMaterial(MaterialClass*, IniFileClass*, const char*, int) {
   NOT_BUILT_YET("gfxReadMaterial");
   return 0;
@@ -307,10 +317,16 @@ void RendererClass::gfxRegisterMaterial(MaterialClass* material) {
 void RendererClass::gfxSetReflectionTextures(int level, int count, const int* textures) {
   if (g_Renderer.rasterizer) g_Renderer.rasterizer->SetReflectionTextures(level, count, textures);
 }
-int RendererClass::gfxCreateRenderTarget(int, int, int) {
-  // The texture list hands out the id first.
-  NOT_BUILT_YET("gfxCreateRenderTarget");
-  return -1;
+int RendererClass::gfxCreateRenderTarget(int width, int height, int depth) {
+  return m_Textures.CreateRenderTarget(width, height, depth);
+}
+// Every device: the device list when it is not empty, else the current rasterizer.
+std::vector<RasterizerInterface*> RendererClass::TextureDevices() const {
+  std::vector<RasterizerInterface*> devices;
+  for (const DeviceRecord& d : m_Devices)
+    if (d.rasterizer) devices.push_back(d.rasterizer);
+  if (m_Devices.empty() && g_Renderer.rasterizer) devices.push_back(g_Renderer.rasterizer);
+  return devices;
 }
 int RendererClass::gfxSetRenderTarget(int texture) {
   if (!g_Renderer.rasterizer) return 0;

@@ -8,6 +8,8 @@
 #include "MeshRenderer.h"
 #include "PtrArray.h"
 #include "Rasterizer.h"
+#include "TextureList.h"
+#include "TextureSearch.h"
 #include "interfaces/gfx.h"
 #include "interfaces/mlt.h"
 
@@ -201,4 +203,16 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   WindowHandle m_PresentWindow = nullptr;
   std::vector<DeviceRecord> m_Devices;
   size_t m_DeviceCursor = 0;
+
+  // Textures and their search paths (declared after the device list, which the
+  // texture list still reaches while it is destroyed).
+ public:
+  TextureListClass& Textures() { return m_Textures; }
+  // The decal texture search; the model list takes it over when it comes.
+  TextureSearchClass& TextureSearch() { return m_TextureSearch; }
+
+ private:
+  std::vector<RasterizerInterface*> TextureDevices() const;
+  TextureListClass m_Textures;
+  TextureSearchClass m_TextureSearch;
 };
