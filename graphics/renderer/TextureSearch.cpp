@@ -13,7 +13,8 @@ namespace {
 
 constexpr int kPathSize = 260;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// The split is at a space; tabs only count as white space to trim.
+bool isBlank(char c) { return c == ' '; }
 
 // Trimmed and cut to the record's field.
 void copyField(char* field, const char* begin, const char* end) {

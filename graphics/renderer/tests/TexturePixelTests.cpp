@@ -1,0 +1,203 @@
+// Textures on the OpenGL device, read back from llvmpipe: a texture loaded by name
+// from a folder of a run tree and drawn, render-target sizes, and the real module
+// loading a texture through GFX.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CoreAccess.h"
+#include "MaterialClass.h"
+#include "RasterizerClass.h"
+#include "RendererClass.h"
+#include "core/CoreServices.h"
+
+namespace {
+
+using namespace raster;
+
+constexpr int kTolerance = 3;
+constexpr uint32_t kQuadrants[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};  // top left, top right, ...
+
+// A 4 x 4 24-bit TGA stored bottom-up (descriptor 0), each 2 x 2 quadrant one colour.
+std::vector<uint8_t> quadrantTga() {
+  std::vector<uint8_t> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 24, 0x00};
+  for (int fileRow = 0; fileRow < 4; ++fileRow) {
+    int y = 3 - fileRow;
+    for (int x = 0; x < 4; ++x) {
+      uint32_t c = kQuadrants[(y / 2) * 2 + x / 2];
+      b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+    }
+  }
+  return b;
+}
+
+// A run tree in a temporary folder with Textures/Quads.TGA.
+struct RunTree {
+  RunTree() {
+    char pattern[] = "/tmp/kesh-texrun-XXXXXX";
+    if (mkdtemp(pattern)) dir = pattern;
+    std::filesystem::create_directories(dir + "/Textures");
+    std::vector<uint8_t> tga = quadrantTga();
+    std::ofstream(dir + "/Textures/Quads.TGA", std::ios::binary)
+        .write(reinterpret_cast<const char*>(tga.data()), std::streamsize(tga.size()));
+  }
+  ~RunTree() { std::filesystem::remove_all(dir); }
+  std::string dir;
+};
+
+GraphicsSettings smallSettings() {
+  GraphicsSettings s = {};
+  s.width = 64, s.height = 48, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
+  s.maxVertexCount = 64, s.maxIndexCount = 96, s.maxTextureCount = 8, s.maxModelType = 4;
+  s.maxMeshPerScene = 4, s.maxModelPerScene = 4, s.maxLightPerScene = 4;
+  return s;
+}
+
+MaterialClass texturedMaterial(int textureId) {
+  MaterialClass m;
+  memset(&m, 0, sizeof m);
+  m.m_NumTextureStages = 1;
+  m.m_Stages[0].m_TextureId = textureId;
+  m.m_Stages[0].m_ColorOp = 1;  // TEXTURE
+  m.m_Stages[0].m_AlphaOp = 1;
+  for (MaterialPassTable& t : m.m_PassTables) {
+    t.m_PassCount = 1;
+    t.m_Passes[0].m_BlendOp = 1;  // ONE: no blending
+    t.m_Passes[0].m_StageCount = 1;
+    memset(t.m_Passes[0].m_Stages, MATERIAL_NO_STAGE, 8);
+    t.m_Passes[0].m_Stages[0] = 0;
+  }
+  m.m_RendererId = -1;
+  return m;
+}
+
+class TexturePixelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(1, coreInit(core));
+    core.files.fmgSetBaseDirectory((tree.dir + "/").c_str());
+    rendererSetRasterizerFactory(nullptr);
+    renderer.ResetFrameState();
+    GraphicsSettings s = smallSettings();
+    RendererOptions options = {};
+    ASSERT_EQ(1, renderer.gfxInitialize(&s, &options)) << "no OpenGL device";
+    r = static_cast<RasterizerClass*>(g_Renderer.rasterizer);
+  }
+  void TearDown() override {
+    renderer.gfxShutdown();
+    coreShutdown(core);
+  }
+  uint32_t At(int x, int y) {
+    Device* d = r->GetDevice();
+    Surface* s = nullptr;
+    EXPECT_EQ(kOk, d->CreateOffscreenPlainSurface(64, 48, Format::A8R8G8B8, Pool::SystemMem, &s));
+    EXPECT_EQ(kOk, d->GetFrontBufferData(s));
+    LockedRect rect;
+    s->LockRect(&rect, kLockReadOnly);
+    uint32_t pixel = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(rect.bits) + y * rect.pitch)[x];
+    s->UnlockRect();
+    s->Release();
+    return pixel & 0xFFFFFF;
+  }
+
+  RunTree tree;
+  CoreServices core;
+  RendererClass renderer;
+  RasterizerClass* r = nullptr;
+};
+
+void expectColour(uint32_t want, uint32_t got, const char* where) {
+  for (int shift : {16, 8, 0})
+    EXPECT_NEAR(int(want >> shift & 0xFF), int(got >> shift & 0xFF), kTolerance) << where << std::hex << " " << got;
+}
+
+TEST_F(TexturePixelTest, ATextureLoadedByNameFromTheRunTreeIsDrawnTheRightWayUp) {
+  renderer.gfxAddTexturePath("Textures");
+  int id = renderer.gfxLoadTexture("Quads", 1, 1, 1);
+  ASSERT_EQ(0, id);
+  MaterialClass m = texturedMaterial(id);
+  renderer.gfxBeginScene();
+  ColorRGBA black = {0, 0, 0, 1};
+  r->Clear(&black, 1.0f);
+  r->SetMaterial(&m);
+  // Screen vertices: x pixels, y unused, z the row; the quad covers (8, 8) to (40, 40).
+  ColorVertex v[4] = {{{8, 0, 40}, {1, 1, 1, 1}, {0, 1}},
+                      {{8, 0, 8}, {1, 1, 1, 1}, {0, 0}},
+                      {{40, 0, 40}, {1, 1, 1, 1}, {1, 1}},
+                      {{40, 0, 8}, {1, 1, 1, 1}, {1, 0}}};
+  r->DrawPrimitives(RVK_COLOR_1, 2, v, 4, nullptr, 0);
+  renderer.gfxEndScene();
+  renderer.gfxPresent();
+  expectColour(kQuadrants[0], At(14, 14), "top left");
+  expectColour(kQuadrants[1], At(34, 14), "top right");
+  expectColour(kQuadrants[2], At(14, 34), "bottom left");
+  expectColour(kQuadrants[3], At(34, 34), "bottom right");
+  expectColour(0, At(44, 20), "outside");
+}
+
+TEST_F(TexturePixelTest, ARenderTargetKeepsItsRoundedSizeOverA256Surface) {
+  int id = renderer.gfxCreateRenderTarget(300, 200, 32);
+  ASSERT_GE(id, 0);
+  int w = 0, h = 0;
+  renderer.gfxGetTextureSize(id, &w, &h);
+  EXPECT_EQ(512, w);
+  EXPECT_EQ(256, h);
+  renderer.gfxBeginScene();
+  renderer.gfxSetRenderTarget(id);
+  Surface* target = nullptr;
+  ASSERT_EQ(kOk, r->GetDevice()->GetRenderTarget(0, &target));
+  ASSERT_TRUE(target);
+  EXPECT_EQ(256, target->GetDesc().width);
+  EXPECT_EQ(256, target->GetDesc().height);
+  target->Release();
+  renderer.gfxSetRenderTarget(-1);
+  renderer.gfxEndScene();
+  EXPECT_EQ(id, renderer.gfxReleaseTexture(id));
+}
+
+TEST(TextureModule, TheRealModuleLoadsATextureByNameAndHandsOutItsPixels) {
+  RunTree tree;
+  CoreServices core;
+  ASSERT_EQ(1, coreInit(core));
+  core.files.fmgSetBaseDirectory((tree.dir + "/").c_str());
+  core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+  ASSERT_EQ(1, core.dll.dllLoadLibrary("Renderer.dll"));
+  GFXInterface* gfx = coreGet<GFXInterface>(core, "GFX");
+  ASSERT_TRUE(gfx);
+  GraphicsSettings s = smallSettings();
+  RendererOptions options = {};
+  ASSERT_EQ(1, gfx->gfxInitialize(&s, &options));
+  gfx->gfxAddTexturePath("Textures");
+  int id = gfx->gfxLoadTexture("Quads", 0, 1, 1);
+  EXPECT_EQ(0, id);
+  EXPECT_EQ(id, gfx->gfxLoadTexture("QUADS.tga", 0, 1, 1));
+  int w = 0, h = 0;
+  gfx->gfxGetTextureSize(id, &w, &h);
+  EXPECT_EQ(4, w);
+  EXPECT_EQ(4, h);
+  EXPECT_EQ(24, gfx->gfxGetTextureDepth(id));
+  void* bits = nullptr;
+  ASSERT_EQ(1, gfx->gfxLockTexture(id, &bits));
+  const auto* p = static_cast<const uint8_t*>(bits);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      // Top row first in memory, blue, green, red.
+      uint32_t c = kQuadrants[(y / 2) * 2 + x / 2];
+      const uint8_t* px = p + (y * 4 + x) * 3;
+      EXPECT_EQ(c, uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0]) << x << "," << y;
+    }
+  gfx->gfxUnlockTexture(id, &bits);
+  EXPECT_EQ(nullptr, bits);
+  EXPECT_NE(0, gfx->gfxReleaseTexture(id));
+  gfx->gfxShutdown();
+  coreRelease(core, "GFX", &gfx);
+  EXPECT_EQ(1, core.dll.dllFreeLibrary("Renderer.dll"));
+  coreShutdown(core);
+}
+
+}  // namespace
