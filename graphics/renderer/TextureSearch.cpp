@@ -163,8 +163,11 @@ bool TextureSearchClass::Exists(const char* name, std::string* found) const {
   return false;
 }
 
-int TextureSearchClass::FindNumbered(const char* prefix, int number, char* resolved) {
-  if (number == -1 || strIsEmpty(prefix)) return -1;
+int TextureSearchClass::FindNumbered(const char* fullPrefix, int number, char* resolved) {
+  if (number == -1 || strIsEmpty(fullPrefix)) return -1;
+  // Cut as the records keep it, so that a long prefix is still found again.
+  char prefix[kNameSize];
+  strCopy(prefix, fullPrefix, sizeof prefix);
   if (Find(m_Found, prefix, number)) {
     if (resolved) strCopy(resolved, m_Found.front().resolved, kNameSize);
     return m_Found.front().texture;
@@ -176,7 +179,7 @@ int TextureSearchClass::FindNumbered(const char* prefix, int number, char* resol
   bool hit = false;
   const char* chosen = nullptr;
   if (number >= 0) {
-    snprintf(numbered, sizeof numbered, "%s%03d", prefix, number);
+    snprintf(numbered, sizeof numbered, "%s%03d", fullPrefix, number);
     char file[kPathSize];
     withDefaultExtension(numbered, file);
     const char* mapped = MapName(file);
@@ -185,9 +188,9 @@ int TextureSearchClass::FindNumbered(const char* prefix, int number, char* resol
   }
   if (!hit) {
     char file[kPathSize];
-    withDefaultExtension(prefix, file);
+    withDefaultExtension(fullPrefix, file);
     hit = Exists(file, &found);
-    strCopy(plain, prefix, sizeof plain);
+    strCopy(plain, fullPrefix, sizeof plain);
     chosen = plain;
   }
   int texture = hit && m_Loader ? m_Loader(found.c_str()) : -1;
