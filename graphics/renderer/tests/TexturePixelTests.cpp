@@ -160,6 +160,24 @@ TEST_F(TexturePixelTest, ARenderTargetKeepsItsRoundedSizeOverA256Surface) {
   EXPECT_EQ(id, renderer.gfxReleaseTexture(id));
 }
 
+TEST_F(TexturePixelTest, AnIdBeyondTheDeviceSlotsFailsAndItsPositionStaysEmpty) {
+  renderer.gfxAddTexturePath("Textures");
+  // Eight slots: blank textures take ids 0 to 6, the loaded one 7.
+  for (int i = 0; i < 7; ++i) ASSERT_EQ(i, renderer.gfxCreateTexture(4, 32, 1));
+  ASSERT_EQ(7, renderer.gfxLoadTexture("Quads", 0, 1, 1));
+  EXPECT_EQ(7, renderer.gfxLoadTexture("Quads", 0, 1, 1)) << "shared, no new id";
+  renderer.gfxReleaseTexture(7);
+  renderer.gfxReleaseTexture(7);
+  // Id 8 has no device slot: the kept image is released once, by the load
+  // (the sanitizer build catches a second release).
+  EXPECT_EQ(-1, renderer.gfxLoadTexture("Quads", 0, 1, 1));
+  EXPECT_EQ(9, renderer.Textures().GetCount());
+  EXPECT_FALSE(renderer.Textures().IsValid(8));
+  EXPECT_EQ(-1, renderer.gfxCreateTexture(4, 32, 1));
+  EXPECT_EQ(-1, renderer.gfxCreateRenderTarget(4, 4, 32));
+  EXPECT_EQ(10, renderer.Textures().GetCount()) << "a failed render target leaves no entry";
+}
+
 TEST(TextureModule, TheRealModuleLoadsATextureByNameAndHandsOutItsPixels) {
   RunTree tree;
   CoreServices core;
