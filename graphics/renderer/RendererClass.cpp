@@ -133,7 +133,7 @@ int RendererClass::gfxInitialize(const GraphicsSettings* settings, const Rendere
   m_MeshRenderer.Setup(s, g_Renderer.options, r);
   // The model list and primitive batch join here as they are built.
   m_Textures.SetDevices([this] { return TextureDevices(); }, [] { return g_Renderer.rasterizer; });
-  m_Textures.Create(s.maxTextureCount);
+  m_Textures.Allocate(s.maxTextureCount);
   m_TextureSearch.SetLoader([this](const char* name) { return gfxLoadTexture(name, 1, 1, 1); });
   m_MeshListA.Create(std::max(s.maxMeshPerScene, 1));
   m_MeshListA.SetFixedSize(std::max(s.maxMeshPerScene, 1));

@@ -86,7 +86,7 @@ std::vector<RasterizerInterface*> TextureListClass::Devices() const {
   return m_Devices ? m_Devices() : std::vector<RasterizerInterface*>{};
 }
 
-void TextureListClass::Create(int capacity) {
+void TextureListClass::Allocate(int capacity) {
   ReleaseAll();
   m_Records.reserve(size_t(std::clamp(capacity, 1, kCapacityLimit)));
 }

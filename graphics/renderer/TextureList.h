@@ -53,7 +53,7 @@ class TextureListClass {
 
   void SetDevices(DeviceSource devices, CurrentSource current);
   // Room for capacity records at first; the list grows.
-  void Create(int capacity);
+  void Allocate(int capacity);
   // ReleaseAll, then the storage and the search directories are freed.
   void Destroy();
 
