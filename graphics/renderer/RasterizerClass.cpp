@@ -58,18 +58,6 @@ uint32_t rasterFullColour(const float* c) {
          roundByte(c[2]);
 }
 
-RasterFontClass::RasterFontClass(const char* face, int height, int fontFlags) : m_Height(height), m_FontFlags(fontFlags) {
-  snprintf(m_Face, sizeof m_Face, "%s", face ? face : "");
-}
-
-void RasterFontClass::DrawText(float, float, uint32_t, const char*, int) {}
-
-void RasterFontClass::GetTextExtent(const char*, int* width, int* height) {
-  // The glyph tables come with the fonts; until then nothing has a size.
-  if (width) *width = 0;
-  if (height) *height = 0;
-}
-
 RasterizerClass* RasterizerClass::Create(const RasterizerContext& context) {
   auto* r = new (std::nothrow) RasterizerClass(context);
   if (!r) shellPrintf("...failed to allocate memory for D3D rasterizer!");
@@ -80,7 +68,7 @@ RasterizerClass::RasterizerClass(const RasterizerContext& context) : m_Context(c
 
 RasterizerClass::~RasterizerClass() {
   if (m_Device || m_HoldsSystem) ReleaseDevice();
-  for (RasterFontClass* f : m_Fonts) delete f;
+  for (GlyphFontClass* f : m_Fonts) delete f;
 }
 
 void RasterizerClass::Destroy(int flags) {
@@ -267,7 +255,7 @@ void RasterizerClass::SetDefaultStates() {
 
 int RasterizerClass::RestoreResources() {
   SetDefaultStates();
-  for (RasterFontClass* f : m_Fonts) f->RestoreDeviceObjects();
+  for (GlyphFontClass* f : m_Fonts) f->CreateBuffers();
   for (const RenderTargetRecord& rt : m_RenderTargets)
     if (ValidTextureId(rt.id)) MakeRenderTargetTexture(rt.id, rt.width, rt.height);
   m_FadePending = 0;
@@ -292,7 +280,7 @@ void RasterizerClass::ReleaseResources() {
   }
   m_CurrentRenderTargetTexture = nullptr;
   if (m_Device)
-    for (RasterFontClass* f : m_Fonts) f->InvalidateDeviceObjects();
+    for (GlyphFontClass* f : m_Fonts) f->ReleaseBuffers();
   for (Surface** s : {&m_SavedBackBuffer, &m_RenderTargetSurface, &m_SavedDepthStencil, &m_RenderTargetDepthStencil})
     if (*s) (*s)->Release(), *s = nullptr;
   m_Usable = 0;
@@ -304,8 +292,8 @@ void RasterizerClass::ReleaseDevice() {
   ReleaseResources();
   m_ReflectionIds.clear();
   m_ReflectionLevel = -1;
-  for (RasterFontClass* f : m_Fonts) {
-    f->DeleteDeviceObjects();
+  for (GlyphFontClass* f : m_Fonts) {
+    f->ReleaseAll();
     delete f;
   }
   m_Fonts.clear();

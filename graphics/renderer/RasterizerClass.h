@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "GlyphFont.h"
 #include "RasterDevice.h"
 #include "Rasterizer.h"
 
@@ -11,32 +12,6 @@
 // the OpenGL one. Takes effect for the next first device.
 using RasterSystemFactory = raster::System* (*)();
 void rasterizerSetSystemFactory(RasterSystemFactory factory);
-
-// The device side of a shared font. The glyphs and their drawing come with the
-// fonts themselves; until then a font measures and draws nothing.
-class RasterFontClass {
- public:
-  RasterFontClass(const char* face, int height, int fontFlags);
-  void InitDeviceObjects(raster::Device* device) { m_Device = device; }
-  void RestoreDeviceObjects() {}
-  void InvalidateDeviceObjects() {}
-  void DeleteDeviceObjects() { m_Device = nullptr; }
-  void BeginBatch() {}
-  void EndBatch() {}
-  void DrawText(float x, float y, uint32_t colour, const char* text, int flags);
-  void GetTextExtent(const char* text, int* width, int* height);
-
-  char m_Face[260];
-  int m_Height;
-  int m_FontFlags;  // 1 bold, 2 italic
-  // The key it was made for.
-  uint32_t m_StyleFlags = 0;
-  int m_EffectSize = 0;
-  uint32_t m_EffectColour = 0;
-
- private:
-  raster::Device* m_Device = nullptr;
-};
 
 class RasterizerClass final : public RasterizerInterface {
  public:
@@ -170,7 +145,9 @@ class RasterizerClass final : public RasterizerInterface {
   void DrawPasses(int kind, raster::PrimitiveType type, int vertexCount, int primitives, bool indexed,
                   int lastPassRule);
   int MakeRenderTargetTexture(int id, int width, int height);
+  // Fonts.
   void EndFontBatches();
+  void ForgetFontDraws(GlyphFontClass* font);
   void SetLightRecord(int index, const LightData* light, bool dimmed);
 
   RasterizerContext m_Context;
@@ -235,7 +212,7 @@ class RasterizerClass final : public RasterizerInterface {
   int m_NextMaterialId = 1;
 
   std::vector<TextureSlot> m_Slots;
-  std::vector<RasterFontClass*> m_Fonts;
+  std::vector<GlyphFontClass*> m_Fonts;
   int m_CurrentFont = -1;
   uint32_t m_TextColour = 0xFFFFFFFF;
   std::vector<RenderTargetRecord> m_RenderTargets;

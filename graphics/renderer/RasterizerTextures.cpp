@@ -1,8 +1,6 @@
-// Textures registered on the device, render targets, the device side of the
-// shared fonts, and the operations whose owners come later (effects, shadow
-// volumes), which answer their none values until then.
-#include <strings.h>
-
+// Textures registered on the device, render targets, and the operations whose
+// owners come later (effects, shadow volumes), which answer their none values
+// until then.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,7 +9,6 @@
 #include "RasterUtil.h"
 #include "RasterizerClass.h"
 #include "Shell.h"
-#include "TextStyleClass.h"
 
 using namespace raster;
 
@@ -224,60 +221,6 @@ void RasterizerClass::SetRenderTarget(int id) {
   EndMaterial();
   ClearCaches();
   SetDefaultStates();
-}
-
-void RasterizerClass::EndFontBatches() {
-  for (RasterFontClass* f : m_Fonts) f->EndBatch();
-}
-
-int RasterizerClass::CreateFont(const TextStyleClass* style) {
-  if (!style) return -1;
-  int height = (style->m_Flags & 0x10000000) ? int(float(style->m_Size) / 480.0f * 768.0f)
-                                             : int(float(Settings().height) / 480.0f * float(style->m_Size));
-  auto channel = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f) & 0xFF; };
-  uint32_t effect = 0xFF000000u | channel(style->m_EffectColor[0]) << 16 | channel(style->m_EffectColor[1]) << 8 |
-                    channel(style->m_EffectColor[2]);
-  for (size_t i = 0; i < m_Fonts.size(); ++i) {
-    const RasterFontClass* f = m_Fonts[i];
-    if (strcasecmp(f->m_Face, style->m_FontName) == 0 && f->m_Height == height && f->m_StyleFlags == style->m_Flags &&
-        f->m_EffectSize == style->m_EffectSize && f->m_EffectColour == effect)
-      return int(i);
-  }
-  int fontFlags = ((style->m_Flags & 0x6) ? 1 : 0) | ((style->m_Flags & 0x10) ? 2 : 0);
-  auto* font = new (std::nothrow) RasterFontClass(style->m_FontName, height, fontFlags);
-  if (!font) return -1;
-  font->m_StyleFlags = style->m_Flags;
-  font->m_EffectSize = style->m_EffectSize;
-  font->m_EffectColour = effect;
-  font->InitDeviceObjects(m_Device);
-  font->RestoreDeviceObjects();
-  m_Fonts.push_back(font);
-  return int(m_Fonts.size()) - 1;
-}
-
-void RasterizerClass::SetFont(int font) { m_CurrentFont = font >= 0 && font < int(m_Fonts.size()) ? font : -1; }
-
-void RasterizerClass::SetTextColor(const ColorRGBA* c) {
-  if (!c) return;
-  auto channel = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f) & 0xFF; };
-  m_TextColour = channel(c->alpha) << 24 | channel(c->red) << 16 | channel(c->green) << 8 | channel(c->blue);
-}
-
-void RasterizerClass::BeginText() {
-  EndMaterial();
-  if (m_CurrentFont >= 0) m_Fonts[size_t(m_CurrentFont)]->BeginBatch();
-}
-
-void RasterizerClass::DrawText(const char* text, float x, float y, int, int flags) {
-  if (m_CurrentFont >= 0 && text) m_Fonts[size_t(m_CurrentFont)]->DrawText(x, y, m_TextColour, text, flags);
-}
-
-void RasterizerClass::GetTextExtent(const char* text, int* width, int* height) {
-  if (m_CurrentFont < 0 || !text) return;
-  int w = 0, h = 0;
-  m_Fonts[size_t(m_CurrentFont)]->GetTextExtent(text, &w, &h);
-  if (width) *width = w;
-  if (height) *height = h;
 }
 
 // ---- shadow volumes and effects: still to come ---------------------------------------------

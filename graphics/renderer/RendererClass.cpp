@@ -131,10 +131,12 @@ int RendererClass::gfxInitialize(const GraphicsSettings* settings, const Rendere
   }
   r->SetMaxTextureSize(g_Renderer.options.textureSizeLimit);
   m_MeshRenderer.Setup(s, g_Renderer.options, r);
-  // The model list and primitive batch join here as they are built.
+  // The model list joins here when it is built.
   m_Textures.SetDevices([this] { return TextureDevices(); }, [] { return g_Renderer.rasterizer; });
   m_Textures.Allocate(s.maxTextureCount);
   m_TextureSearch.SetLoader([this](const char* name) { return gfxLoadTexture(name, 1, 1, 1); });
+  m_Batch.SetTarget(&g_Renderer.rasterizer, &g_Renderer.inScene);
+  m_Batch.Setup(s.maxVertexCount, s.maxIndexCount);
   m_MeshListA.Create(std::max(s.maxMeshPerScene, 1));
   m_MeshListA.SetFixedSize(std::max(s.maxMeshPerScene, 1));
   m_MeshListB.Create(std::max(s.maxMeshPerScene, 1));
@@ -189,6 +191,7 @@ void RendererClass::gfxShutdown() {
   m_MeshRenderer.Release();
   // Before the devices go: every texture is unregistered from them.
   m_Textures.Destroy();
+  m_Batch.Release();
   if (!m_Devices.empty()) {
     for (DeviceRecord& d : m_Devices) DestroyRasterizer(d.rasterizer);
     m_Devices.clear();
@@ -334,22 +337,23 @@ int RendererClass::gfxSetRenderTarget(int texture) {
   return 1;
 }
 
-// ---- primitive batch: comes with its part --------------------------------------------------
+// ---- primitive batch --------------------------------------------------------------------------
 
-int RendererClass::gfxBeginPrimitives(int) {
-  NOT_BUILT_YET("gfxBeginPrimitives");
-  return 0;
+int RendererClass::gfxBeginPrimitives(int mode) { return m_Batch.Begin(mode); }
+void RendererClass::gfxFlushPrimitives() { m_Batch.Flush(); }
+MaterialClass* RendererClass::gfxSetPrimitiveMaterial(MaterialClass* material) { return m_Batch.SetMaterial(material); }
+MaterialClass* RendererClass::gfxSetPrimitiveTexture(int texture, int tile, int filter) {
+  return m_Batch.SetTexture(texture, tile, filter);
 }
-void RendererClass::gfxFlushPrimitives() {}
-MaterialClass* RendererClass::gfxSetPrimitiveMaterial(MaterialClass*) { return nullptr; }
-MaterialClass* RendererClass::gfxSetPrimitiveTexture(int, int, int) { return nullptr; }
-void RendererClass::gfxSetPrimitive3D(int) {}
-MaterialClass* RendererClass::gfxSetPrimitiveAlphaBlend(int) { return nullptr; }
-int RendererClass::gfxAddLineVertex(const LineVertex*) { return 0; }
-int RendererClass::gfxAddVertex(const ColorVertex*) { return 0; }
-int RendererClass::gfxAddLineVertices(int, const LineVertex*) { return 0; }
-int RendererClass::gfxAddVertices(int, const ColorVertex*) { return 0; }
-int RendererClass::gfxAddQuads(int, const ColorVertex*) { return 0; }
+void RendererClass::gfxSetPrimitive3D(int enable) { m_Batch.Set3D(enable); }
+MaterialClass* RendererClass::gfxSetPrimitiveAlphaBlend(int enable) { return m_Batch.SetAlphaBlend(enable); }
+int RendererClass::gfxAddLineVertex(const LineVertex* vertex) { return m_Batch.AddLineVertex(vertex); }
+int RendererClass::gfxAddVertex(const ColorVertex* vertex) { return m_Batch.AddVertex(vertex); }
+int RendererClass::gfxAddLineVertices(int count, const LineVertex* vertices) {
+  return m_Batch.AddLineVertices(count, vertices);
+}
+int RendererClass::gfxAddVertices(int count, const ColorVertex* vertices) { return m_Batch.AddVertices(count, vertices); }
+int RendererClass::gfxAddQuads(int count, const ColorVertex* vertices) { return m_Batch.AddQuads(count, vertices); }
 
 // ---- viewport and 2-D drawing ---------------------------------------------------------------
 
@@ -357,14 +361,20 @@ int RendererClass::gfxSetViewport(const int* rectangle) {
   return g_Renderer.rasterizer ? g_Renderer.rasterizer->SetViewport(rectangle) : -1;
 }
 
+// Fractions run over width - 1 and height - 1, so 1.0 is the last pixel.
 void RendererClass::ToPixels(const float* fraction, int* pixel) const {
   pixel[0] = int(fraction[0] * float(g_Renderer.settings.width - 1));
   pixel[1] = int(fraction[1] * float(g_Renderer.settings.height - 1));
 }
 
-// The lines, rectangles and quads are the primitive batch's; what is decided here
-// is the conversion from fractions and the culling of images.
-void RendererClass::gfxDrawLine3D(const VectorClass*, const VectorClass*, const ColorRGBA*) {}
+void RendererClass::ToPixelsExact(float x, float y, float* px, float* py) const {
+  *px = x * float(g_Renderer.settings.width - 1);
+  *py = y * float(g_Renderer.settings.height - 1);
+}
+
+void RendererClass::gfxDrawLine3D(const VectorClass* a, const VectorClass* b, const ColorRGBA* colour) {
+  if (a && b && colour) m_Batch.DrawLine3D(*a, *b, *colour);
+}
 void RendererClass::gfxDrawLine(const float* a, const float* b, const ColorRGBA* colour) {
   if (!g_Renderer.inScene || !a || !b) return;
   int pa[2], pb[2];
@@ -372,7 +382,9 @@ void RendererClass::gfxDrawLine(const float* a, const float* b, const ColorRGBA*
   ToPixels(b, pb);
   gfxDrawLinePixels(pa, pb, colour);
 }
-void RendererClass::gfxDrawLinePixels(const int*, const int*, const ColorRGBA*) { NOT_BUILT_YET("gfxDrawLinePixels"); }
+void RendererClass::gfxDrawLinePixels(const int* a, const int* b, const ColorRGBA* colour) {
+  if (a && b && colour) m_Batch.DrawScreenLine(float(a[0]), float(a[1]), float(b[0]), float(b[1]), *colour);
+}
 void RendererClass::gfxDrawRect(const float* a, const float* b, const ColorRGBA* colour) {
   if (!g_Renderer.inScene || !a || !b) return;
   int pa[2], pb[2];
@@ -380,7 +392,9 @@ void RendererClass::gfxDrawRect(const float* a, const float* b, const ColorRGBA*
   ToPixels(b, pb);
   gfxDrawRectPixels(pa, pb, colour);
 }
-void RendererClass::gfxDrawRectPixels(const int*, const int*, const ColorRGBA*) { NOT_BUILT_YET("gfxDrawRectPixels"); }
+void RendererClass::gfxDrawRectPixels(const int* a, const int* b, const ColorRGBA* colour) {
+  if (a && b && colour) m_Batch.DrawScreenRect(float(a[0]), float(a[1]), float(b[0]), float(b[1]), *colour);
+}
 void RendererClass::gfxFillRect(const float* a, const float* b, const ColorRGBA* colour) {
   if (!g_Renderer.inScene || !a || !b) return;
   int pa[2], pb[2];
@@ -388,16 +402,22 @@ void RendererClass::gfxFillRect(const float* a, const float* b, const ColorRGBA*
   ToPixels(b, pb);
   gfxFillRectPixels(pa, pb, colour);
 }
-void RendererClass::gfxFillRectPixels(const int*, const int*, const ColorRGBA*) { NOT_BUILT_YET("gfxFillRectPixels"); }
-void RendererClass::gfxDrawImageAlpha(float x, float y, float w, float h, int, float, int) {
+void RendererClass::gfxFillRectPixels(const int* a, const int* b, const ColorRGBA* colour) {
+  if (a && b && colour) m_Batch.FillScreenRect(float(a[0]), float(a[1]), float(b[0]), float(b[1]), *colour);
+}
+void RendererClass::gfxDrawImageAlpha(float x, float y, float w, float h, int texture, float alpha, int filter) {
   if (!g_Renderer.inScene) return;
   float W1 = float(g_Renderer.settings.width - 1), H1 = float(g_Renderer.settings.height - 1);
   float X = W1 * x, Y = H1 * y, Wd = W1 * w, Ht = H1 * h;
   if (X >= W1 || X + Wd < 0 || Y >= H1 || Y + Ht < 0) return;
-  NOT_BUILT_YET("gfxDrawImageAlpha");
+  if (X >= 0 && X + Wd <= W1 && Y >= 0 && Y + Ht <= H1)
+    m_Batch.DrawScreenImage(X, Y, Wd, Ht, texture, alpha, filter);
+  else
+    m_Batch.DrawScreenImage(X, Y, Wd, Ht, texture, alpha, filter, g_Renderer.settings.width,
+                            g_Renderer.settings.height);
 }
-void RendererClass::gfxDrawImageAlphaPixels(int, int, int, int, int, float, int) {
-  NOT_BUILT_YET("gfxDrawImageAlphaPixels");
+void RendererClass::gfxDrawImageAlphaPixels(int x, int y, int w, int h, int texture, float alpha, int filter) {
+  if (g_Renderer.inScene) m_Batch.DrawScreenImage(float(x), float(y), float(w), float(h), texture, alpha, filter);
 }
 void RendererClass::gfxDrawImage(float x, float y, float w, float h, int texture, int filter) {
   gfxDrawImageAlpha(x, y, w, h, texture, 1.0f, filter);
@@ -405,11 +425,18 @@ void RendererClass::gfxDrawImage(float x, float y, float w, float h, int texture
 void RendererClass::gfxDrawImagePixels(int x, int y, int w, int h, int texture, int filter) {
   if (g_Renderer.inScene) gfxDrawImageAlphaPixels(x, y, w, h, texture, 1.0f, filter);
 }
-void RendererClass::gfxDrawRotatedImageAlpha(float, float, float, float, int, float, float) {
-  NOT_BUILT_YET("gfxDrawRotatedImageAlpha");
+void RendererClass::gfxDrawRotatedImageAlpha(float x, float y, float w, float h, int texture, float alpha,
+                                             float angle) {
+  if (!g_Renderer.inScene) return;
+  float px, py, pw, ph;
+  ToPixelsExact(x, y, &px, &py);
+  ToPixelsExact(w, h, &pw, &ph);
+  m_Batch.DrawRotatedScreenImage(px, py, pw, ph, texture, alpha, angle);
 }
-void RendererClass::gfxDrawRotatedImageAlphaPixels(int, int, int, int, int, float, float) {
-  NOT_BUILT_YET("gfxDrawRotatedImageAlphaPixels");
+void RendererClass::gfxDrawRotatedImageAlphaPixels(int x, int y, int w, int h, int texture, float alpha,
+                                                   float angle) {
+  if (g_Renderer.inScene)
+    m_Batch.DrawRotatedScreenImage(float(x), float(y), float(w), float(h), texture, alpha, angle);
 }
 void RendererClass::gfxDrawRotatedImage(float x, float y, float w, float h, int texture, float angle) {
   gfxDrawRotatedImageAlpha(x, y, w, h, texture, 1.0f, angle);

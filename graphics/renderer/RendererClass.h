@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MeshRenderer.h"
+#include "PrimitiveBatch.h"
 #include "PtrArray.h"
 #include "Rasterizer.h"
 #include "TextureList.h"
@@ -178,6 +179,8 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   PtrArrayClass& SceneModelList() { return m_ModelList; }
   int GetDeviceCount() const { return int(m_Devices.size()); }
   const SceneEnvironment& DefaultEnvironment() const { return m_DefaultEnvironment; }
+  // The primitive batch; the texture list answers its texture questions.
+  PrimitiveBatchClass& Batch() { return m_Batch; }
 
  private:
   struct DeviceRecord {
@@ -215,4 +218,7 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   std::vector<RasterizerInterface*> TextureDevices() const;
   TextureListClass m_Textures;
   TextureSearchClass m_TextureSearch;
+  // Primitive batch and 2-D drawing.
+  PrimitiveBatchClass m_Batch;
+  void ToPixelsExact(float x, float y, float* px, float* py) const;
 };
