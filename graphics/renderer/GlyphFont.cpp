@@ -126,6 +126,8 @@ Result GlyphFontClass::BuildGlyphTexture() {
     while (!LayOutGlyphs(font.get(), size, gapX, gapY, &coverage)) {
       if (size * 2 > limit) {
         shellPrintf("...glyphs of \"%s\" at %d pixels do not fit a %d x %d texture!", m_Face, cell, size, size);
+        // The cells laid out so far point at a texture that will not hold them.
+        memset(m_Glyphs, 0, sizeof m_Glyphs);
         opened = false;
         break;
       }
@@ -223,6 +225,10 @@ Result GlyphFontClass::MeasureString(const char* text, int* width, int* height) 
     if (m_StripFont) w = m_StripFont->MeasureText(text, int(strlen(text)), nullptr), h = m_StripFont->GetLineHeight();
     *width = int(float(w) * f);
     *height = int(float(h) * f);
+    return kOk;
+  }
+  if (!m_HasGlyphs) {
+    *width = *height = 0;
     return kOk;
   }
   // The texture is what was drawn: measuring reads the same cells.
