@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "GlyphFont.h"
@@ -292,6 +293,42 @@ TEST_F(DrawnFont, AShadowIsDrawnInTheEffectColourOffsetByTheEffectSize) {
   }
   EXPECT_GT(int(brightest >> 16), 200) << std::hex << brightest;
   EXPECT_LT(int(brightest & 0xFFFF), 0x2020) << "red, not the white of the text";
+}
+
+// A run long enough to flush in the middle draws through the device behind the
+// rasterizer's back; what the rasterizer draws next must not use its stale stream.
+TEST_F(DrawnFont, DrawsAfterAFlushInTheMiddleOfARunStillLandWhereTheyShould) {
+  r->SetFont(MakeFont());
+  MaterialClass plain = {};
+  for (MaterialPassTable& t : plain.m_PassTables) {
+    t.m_PassCount = 1;
+    t.m_Passes[0].m_BlendOp = 1;
+    memset(t.m_Passes[0].m_Stages, MATERIAL_NO_STAGE, 8);
+  }
+  plain.m_RendererId = -1;
+  auto quad = [&](float x0, float x1, float red) {
+    ColorVertex v[4] = {{{x0, 0, 200}, {red, 1 - red, 0, 1}, {0, 0}},
+                        {{x1, 0, 200}, {red, 1 - red, 0, 1}, {0, 0}},
+                        {{x0, 0, 230}, {red, 1 - red, 0, 1}, {0, 0}},
+                        {{x1, 0, 230}, {red, 1 - red, 0, 1}, {0, 0}}};
+    r->SetMaterial(&plain);
+    r->DrawPrimitives(RVK_COLOR_1, 2, v, 4, nullptr, 0);
+  };
+  ASSERT_TRUE(r->BeginScene(nullptr));
+  ColorRGBA black = {0, 0, 0, 1}, white = {1, 1, 1, 1};
+  r->Clear(&black, 1.0f);
+  r->SetTextColor(&white);
+  quad(10, 40, 1);
+  r->BeginText();
+  std::string longText(1100, 'x');  // more quads than one buffer holds
+  r->DrawText(longText.c_str(), 0, 0, 0, 0);
+  quad(100, 130, 0);
+  r->EndScene();
+  r->Present();
+  pixels = Grab();
+  EXPECT_EQ(0xFF0000u, pixels[size_t(215 * kWidth + 20)] & 0xFFFFFF);
+  EXPECT_EQ(0x00FF00u, pixels[size_t(215 * kWidth + 115)] & 0xFFFFFF) << "the quad after the flush";
+  EXPECT_NE(0u, pixels[size_t(10 * kWidth + 5)] & 0xFFFFFF) << "and the text itself";
 }
 
 TEST_F(DrawnFont, NothingIsDrawnOrMeasuredWithoutAFont) {
