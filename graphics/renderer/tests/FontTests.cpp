@@ -15,6 +15,7 @@
 #include "RendererClass.h"
 #include "TextStyleClass.h"
 #include "core/CoreServices.h"
+#include "interfaces/tx2.h"
 
 namespace {
 
@@ -144,6 +145,65 @@ TEST_F(RecordedFont, ZoomingTextIsRenderedTwiceAsTallAndDrawnAtHalfTheCameraFact
   EXPECT_NEAR(12, h1, 1);
   EXPECT_NEAR(24, h2, 1);
   EXPECT_NEAR(2 * w1, w2, 1);
+}
+
+// A text manager for a multi-byte character set.
+class MultiByteText final : public TXTInterface {
+ public:
+  int txtLoadTextFile(const char*) override { return 0; }
+  void txtUnloadTextFile(const char*) override {}
+  void txtUnloadAllTextFiles() override {}
+  int txtGetTextIndex(const char*, const char*) override { return -1; }
+  int txtCopyTextByIndex(const char*, int, char*, int) override { return 0; }
+  int txtCopyText(const char*, const char*, char*, int) override { return 0; }
+  const char* txtGetTextByIndex(const char*, int) override { return nullptr; }
+  const char* txtGetText(const char*, const char* define) override { return define; }
+  int txtLoadTimeDateTextFile(const char*) override { return 0; }
+  void txtUnloadTimeDateTextFile() override {}
+  int txtGetYesNoKey(const DeviceEventClass*) override { return -1; }
+  int txtIsCharacterKey(const DeviceEventClass*) override { return 0; }
+  void txtGetKeyCharacter(const DeviceEventClass*, char* b, int) override { *b = 0; }
+  void txtFormatFullName(const char*, const char*, char* b, int) override { *b = 0; }
+  void txtFormatInitialName(const char*, const char*, char* b, int) override { *b = 0; }
+  void txtFormatDate(const DateClass*, char* b, int, int) override { *b = 0; }
+  void txtFormatTime(const TimeClass*, char* b, int, int) override { *b = 0; }
+  int txtGetCharSet() override { return 128; }
+  int txtIsMultiByte() override { return 1; }
+  void txtReserved19(intptr_t, intptr_t, intptr_t, intptr_t) override {}
+  void txtReserved20(intptr_t, intptr_t, intptr_t) override {}
+};
+
+TEST_F(RecordedFont, MultiByteTextIsRenderedIntoStripsUntilTheTextureIsFull) {
+  MultiByteText text;
+  ASSERT_EQ(1, core.interfaces.ifmRegisterInterface("TX2", static_cast<TXTInterface*>(&text), 0));
+  GlyphFontClass font("Arial", 16, 0);
+  ASSERT_EQ(kOk, font.InitDeviceObjects(MakeDevice(4096)));
+  core.interfaces.ifmUnregisterInterface("TX2");
+  ASSERT_TRUE(font.IsMultiByte());
+  EXPECT_EQ(1024, font.GetTextureSize());
+  ASSERT_EQ(kOk, font.CreateBuffers());
+  int w = 0, h = 0;
+  font.MeasureString("Hello", &w, &h);
+  ASSERT_GT(w, 0);
+  ASSERT_NEAR(16, h, 1);
+  font.Begin();
+  for (int i = 0; i < 100; ++i) font.DrawString(0, float(i), 0xFFFFFFFF, "Hello", 0);
+  system.log.clear();
+  ASSERT_TRUE(font.End());
+  int strips = std::min(100, (1024 - h) / (h + 1) + 1);
+  std::string draw = "DrawIndexedPrimitive(4, 0, 0, " + std::to_string(4 * strips) + ", 0, " +
+                     std::to_string(2 * strips) + ")";
+  EXPECT_NE(system.log.end(), std::find(system.log.begin(), system.log.end(), draw))
+      << "one quad for each strip that fits, none past the texture";
+  // The first strip holds the text's coverage as alpha.
+  LockedRect rect = {};
+  ASSERT_EQ(kOk, font.GetTexture()->LockRect(0, &rect, kLockReadOnly));
+  uint32_t strongest = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      strongest = std::max(strongest, static_cast<uint32_t*>(rect.bits)[y * rect.pitch / 4 + x] >> 24);
+  font.GetTexture()->UnlockRect(0);
+  EXPECT_GT(strongest, 200u);
 }
 
 // ---- drawn on the OpenGL device -----------------------------------------------------------
