@@ -33,16 +33,24 @@ void askCharSet(int* charSet, int* multiByte) {
   shellReleaseInterface("TX2", &tx2);
 }
 
+// The face layer keeps one fontconfig configuration for the module; it is
+// given back with the last font, so an unloaded module leaves none behind.
+int g_LiveFonts = 0;
+
 }  // namespace
 
 GlyphFontClass::GlyphFontClass(const char* face, int height, int fontFlags) : m_Height(height), m_FontFlags(fontFlags) {
+  ++g_LiveFonts;
   snprintf(m_Face, sizeof m_Face, "%s", face ? face : "");
   // Made once, so drawing never allocates.
   m_Vertices.reserve(kBufferVertices);
   m_Indices.reserve(kBufferIndices);
 }
 
-GlyphFontClass::~GlyphFontClass() { ReleaseAll(); }
+GlyphFontClass::~GlyphFontClass() {
+  ReleaseAll();
+  if (--g_LiveFonts == 0) fonts::fontsShutdown();
+}
 
 float GlyphFontClass::ZoomFactor() const { return Zooming() ? 0.5f * g_Renderer.lodFactor : 1.0f; }
 
