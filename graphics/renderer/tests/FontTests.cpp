@@ -391,6 +391,19 @@ TEST_F(DrawnFont, DrawsAfterAFlushInTheMiddleOfARunStillLandWhereTheyShould) {
   EXPECT_NE(0u, pixels[size_t(10 * kWidth + 5)] & 0xFFFFFF) << "and the text itself";
 }
 
+TEST_F(DrawnFont, AFontSurvivesALostDevice) {
+  r->SetFont(MakeFont());
+  Box before = Draw("Hello", 20, 20, 0);
+  r->GetDevice()->SimulateLoss();
+  // The reset only works once the fonts' default-pool buffers are gone.
+  EXPECT_EQ(1, r->Present());
+  Box after = Draw("Hello", 20, 20, 0);
+  EXPECT_FALSE(after.Empty());
+  EXPECT_EQ(before.left, after.left);
+  EXPECT_EQ(before.right, after.right);
+  EXPECT_EQ(before.bottom, after.bottom);
+}
+
 TEST_F(DrawnFont, NothingIsDrawnOrMeasuredWithoutAFont) {
   int w = 7, h = 9;
   r->GetTextExtent("Hello", &w, &h);
