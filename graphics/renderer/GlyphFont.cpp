@@ -86,7 +86,8 @@ Result GlyphFontClass::InitDeviceObjects(Device* device) {
 
 // Lays characters 32..255 out row by row; false when a row would leave the
 // texture (the caller then tries a larger one).
-bool GlyphFontClass::LayOutGlyphs(fonts::FontClass* font, int size, int gapX, int gapY, std::vector<uint8_t>* coverage) {
+bool GlyphFontClass::LayOutGlyphs(fonts::FontClass* font, int size, int gapX, int gapY,
+                                  std::vector<uint8_t>* coverage) {
   coverage->assign(size_t(size) * size_t(size), 0);
   int rowHeight = font->GetLineHeight();
   int x = gapX, y = kTopRow;

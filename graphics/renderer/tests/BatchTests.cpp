@@ -405,7 +405,10 @@ TEST_F(BatchTest, ScreenLinesAndRectanglesBlendOnlyBelowFullOpacity) {
   EXPECT_EQ(4, outline.primitives);
   // a -> (b.x, a.y) -> b -> (a.x, b.y) -> a
   std::vector<std::pair<float, float>> path;
-  for (int16_t i : outline.indices) path.push_back({outline.lines[size_t(i)].position[0], outline.lines[size_t(i)].position[2]});
+  for (int16_t i : outline.indices) {
+    const LineVertex& v = outline.lines[size_t(i)];
+    path.push_back({v.position[0], v.position[2]});
+  }
   std::vector<std::pair<float, float>> want = {{10, 20}, {30, 20}, {30, 20}, {30, 40},
                                                {30, 40}, {10, 40}, {10, 40}, {10, 20}};
   EXPECT_EQ(want, path);
