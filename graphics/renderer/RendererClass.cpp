@@ -136,6 +136,7 @@ int RendererClass::gfxInitialize(const GraphicsSettings* settings, const Rendere
   m_Textures.Allocate(s.maxTextureCount);
   m_TextureSearch.SetLoader([this](const char* name) { return gfxLoadTexture(name, 1, 1, 1); });
   m_Batch.SetTarget(&g_Renderer.rasterizer, &g_Renderer.inScene);
+  m_Batch.SetTextureLookup(&RendererClass::BatchTextureLookup);
   m_Batch.Setup(s.maxVertexCount, s.maxIndexCount);
   m_MeshListA.Create(std::max(s.maxMeshPerScene, 1));
   m_MeshListA.SetFixedSize(std::max(s.maxMeshPerScene, 1));
@@ -161,6 +162,14 @@ int RendererClass::gfxInitialize(const GraphicsSettings* settings, const Rendere
   m_Devices.clear();
   m_DeviceCursor = 0;
   return 1;
+}
+
+// The batch asks the engine's texture list whether an id names a texture.
+bool RendererClass::BatchTextureLookup(int texture, bool* hasAlpha) {
+  RendererClass* self = g_Renderer.current;
+  if (!self || !self->m_Textures.IsValid(texture)) return false;
+  if (hasAlpha) *hasAlpha = self->m_Textures.HasAlpha(texture) != 0;
+  return true;
 }
 
 void RendererClass::gfxGetSettings(GraphicsSettings* out) {

@@ -220,5 +220,6 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   TextureSearchClass m_TextureSearch;
   // Primitive batch and 2-D drawing.
   PrimitiveBatchClass m_Batch;
+  static bool BatchTextureLookup(int texture, bool* hasAlpha);
   void ToPixelsExact(float x, float y, float* px, float* py) const;
 };

@@ -140,6 +140,25 @@ TEST_F(TexturePixelTest, ATextureLoadedByNameFromTheRunTreeIsDrawnTheRightWayUp)
   expectColour(0, At(44, 20), "outside");
 }
 
+// The batch finds the list's textures: an image drawn by id shows the file's pixels.
+TEST_F(TexturePixelTest, AnImageDrawnByIdShowsTheLoadedTexture) {
+  renderer.gfxAddTexturePath("Textures");
+  int id = renderer.gfxLoadTexture("Quads", 1, 1, 1);
+  ASSERT_EQ(0, id);
+  renderer.gfxBeginScene();
+  ColorRGBA black = {0, 0, 0, 1};
+  renderer.gfxClearScreen(&black);
+  renderer.gfxDrawImagePixels(8, 8, 32, 32, id, 0);
+  renderer.gfxDrawImagePixels(44, 8, 8, 8, 5, 0);  // an empty position draws nothing
+  renderer.gfxEndScene();
+  renderer.gfxPresent();
+  expectColour(kQuadrants[0], At(14, 14), "top left");
+  expectColour(kQuadrants[1], At(34, 14), "top right");
+  expectColour(kQuadrants[2], At(14, 34), "bottom left");
+  expectColour(kQuadrants[3], At(34, 34), "bottom right");
+  expectColour(0, At(47, 11), "unknown id");
+}
+
 TEST_F(TexturePixelTest, ARenderTargetKeepsItsRoundedSizeOverA256Surface) {
   int id = renderer.gfxCreateRenderTarget(300, 200, 32);
   ASSERT_GE(id, 0);
