@@ -1,0 +1,36 @@
+// Weapon ballistics: drag by Mach number with the motor off and on, a missile's largest
+// manoeuvre force, where a released weapon meets the target's height and the elevation of the
+// line to that point. The weapon is a point mass stepped with drag, gravity and thrust; the
+// environment comes from the module's world (ENV, gravity).
+#pragma once
+#include "VectorClass.h"
+
+// The fields of a weapon type that the ballistics read (the missile module's type data).
+struct WeaponTypeRecord {
+  float mass;            // kg
+  float referenceArea;   // m^2
+  float subsonicDrag;    // motor off
+  float supersonicDrag;
+  float dropTime;        // s flown unpowered after release
+  float boostTime;       // s
+  float boostThrust;     // thrust to weight, g
+  float sustainTime;     // s
+  float sustainThrust;   // g
+  float liftFactor;
+  float loadLimit;       // g
+};
+
+float balSupersonicDrag(const WeaponTypeRecord* type, double altitude);
+float balDragCoefficient(double altitude, float mach, const WeaponTypeRecord* type);
+float balDragCoefficientPowered(double altitude, float mach, const WeaponTypeRecord* type);
+float balManeuverLimit(float dynamicPressure, float factor, const WeaponTypeRecord* type);
+// The horizontal offset of the impact from the release point; (0, 0) for a release at or
+// below the target.
+void balBombImpactOffset(float out[2], float releaseAltitude, float targetAltitude, const VectorClass* velocity,
+                         const WeaponTypeRecord* type);
+void balPoweredImpactOffset(float out[2], float releaseAltitude, float targetAltitude, const VectorClass* velocity,
+                            const WeaponTypeRecord* type, const VectorClass* thrustDirection);
+// Radians above (positive) or below the horizontal of the line from the release point to the
+// end of the flight toward a target range metres ahead.
+float balAimElevation(float releaseAltitude, float targetAltitude, float range, const VectorClass* velocity,
+                      const WeaponTypeRecord* type, const VectorClass* direction);
