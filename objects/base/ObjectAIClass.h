@@ -1,6 +1,9 @@
-// ObjectAIClass: the controller of a game object, in the order of its operations. The
-// controller base and its derived controllers implement it; the game object calls it each
-// step and its orders interface reaches operations GiveOrder to GetThreatScoreByID.
+// ObjectAIClass: the controller base of a game object, in the order of its operations. It
+// thinks on a timer with a random phase, keeps the links to a commander and a leader and three
+// target slots that drop objects as they go away, passes route questions to the commander and
+// has the aiming, bearing, intercept and scoring geometry; the derived controllers decide.
+// The game object calls Update each step; its orders interface reaches GiveOrder to
+// GetThreatScoreByID.
 #pragma once
 #include "PositionClass.h"
 #include "VectorClass.h"
@@ -10,82 +13,120 @@ struct ObjectStateBlock;
 
 class ObjectAIClass {
  public:
+  ObjectAIClass() = default;
+  ObjectAIClass(const ObjectAIClass&) = delete;
+  ObjectAIClass& operator=(const ObjectAIClass&) = delete;
   virtual ~ObjectAIClass() = default;
-  virtual void Init(ObjectStateBlock* owner, BaseObjectClass* commander) = 0;
+  virtual void Init(ObjectStateBlock* owner, BaseObjectClass* commander);
   // The game object lets the controller go.
-  virtual void Reserved2() = 0;
-  virtual int IsActive() = 0;
-  virtual void SetActive(int active) = 0;
-  virtual int GetStateFlags() = 0;
-  virtual void SetStateFlags(int flags) = 0;
-  virtual int AddStateFlags(int mask) = 0;
-  virtual int ClearStateFlags(int mask) = 0;
-  virtual int GiveOrder(int type, int value) = 0;
-  virtual int GetOrder() = 0;
-  virtual int SendMessage(int code, int a, int b) = 0;
-  virtual int GetState() = 0;
-  virtual void SetParameter(int value) = 0;
-  virtual int GetParameter() = 0;
-  virtual int HandleEvent(int event, int a, int b) = 0;
-  virtual void RequestThink() = 0;
-  virtual int AssignTarget(int id) = 0;
-  virtual int ChangeThreat(int id, int force) = 0;
-  virtual int GetTargetID() = 0;
-  virtual int GetThreatID() = 0;
-  virtual int GetWaypointCount() = 0;
-  virtual void SetCurrentWaypoint(int index) = 0;
-  virtual int GetCurrentWaypoint() = 0;
-  virtual int IsAtWaypoint(int index, const PositionClass* position) = 0;
-  virtual int GetWaypointPosition(int index, PositionClass* out) = 0;
-  virtual int GetWaypoint(int index, void** out) = 0;
-  virtual float GetWaypointFloat(int index) = 0;
-  virtual float GetWaypointValue(int index) = 0;
-  virtual int GetCurrentWaypointPosition(PositionClass* out) = 0;
-  virtual int GetCurrentWaypointRecord(void** out) = 0;
-  virtual float GetRouteFloat() = 0;
-  virtual float GetCurrentWaypointValue() = 0;
-  virtual int GetLinkedObjectID() = 0;
-  virtual void SetLinkedObject(int id) = 0;
-  virtual void SetGoalPoint(const VectorClass* point) = 0;
-  virtual void SetGoalValue(float value) = 0;
-  virtual float GetGoalValue() = 0;
-  virtual void RaiseEngageRange(float squaredRange) = 0;
-  virtual void RaiseSecondRange(float value) = 0;
-  virtual float GetEngageRange() = 0;
-  virtual float GetSecondRange() = 0;
-  virtual int GetTargetScoreByID(int id) = 0;
-  virtual int GetThreatScoreByID(int id) = 0;
-  virtual void Update() = 0;
-  virtual void GetBallisticAimPoint(VectorClass* out, const PositionClass* point, float k) = 0;
-  virtual void GetBallisticAimPointToObject(VectorClass* out, BaseObjectClass* object, float k) = 0;
-  virtual void GetRelativePosition(VectorClass* out, const PositionClass* point) = 0;
-  virtual void GetRelativePositionOfObject(VectorClass* out, BaseObjectClass* object) = 0;
-  virtual void GetLeadAimPoint(VectorClass* out, BaseObjectClass* object, float k, float lead, float climb) = 0;
-  virtual void GetManeuverLeadAimPoint(VectorClass* out, BaseObjectClass* object, float k, float loadFactor) = 0;
-  virtual float GetBearingToPoint(const PositionClass* point) = 0;
-  virtual float GetBearingToObject(BaseObjectClass* object) = 0;
-  virtual float GetInterceptBearingWithOffset(BaseObjectClass* object, const float offset[2]) = 0;
-  virtual float GetInterceptBearing(BaseObjectClass* object) = 0;
-  virtual int GetDataValue() = 0;
-  virtual float GetRangeFraction(BaseObjectClass* object) = 0;
-  virtual void CheckLinks() = 0;
-  virtual void Think() = 0;
-  virtual void AfterUpdate() = 0;
-  virtual int SetTarget(int id) = 0;
-  virtual int SetThreat(int id) = 0;
-  virtual int SetExtraTarget(int id) = 0;
-  virtual void ClearTarget() = 0;
-  virtual void ClearThreat() = 0;
-  virtual void ClearExtraTarget() = 0;
-  virtual int EvaluateTarget(BaseObjectClass* object) = 0;
-  virtual int EvaluateThreat(BaseObjectClass* object) = 0;
-  virtual int ScoreAirTarget(BaseObjectClass* object) = 0;
-  virtual int ScoreGroundTarget(BaseObjectClass* object) = 0;
-  virtual int ScoreAirThreat(BaseObjectClass* object) = 0;
-  virtual int ScoreGroundThreat(BaseObjectClass* object) = 0;
-  virtual int RollChance(int percent, int ignored) = 0;
-  virtual int RollSecondChance(int percent, int ignored) = 0;
-  virtual void ThinkNow() = 0;
+  virtual void Reserved2();
+  virtual int IsActive();
+  virtual void SetActive(int active);
+  virtual int GetStateFlags();
+  virtual void SetStateFlags(int flags);
+  virtual int AddStateFlags(int mask);
+  virtual int ClearStateFlags(int mask);
+  virtual int GiveOrder(int type, int value);
+  virtual int GetOrder();
+  virtual int SendMessage(int code, int a, int b);
+  virtual int GetState();
+  virtual void SetParameter(int value);
+  virtual int GetParameter();
+  virtual int HandleEvent(int event, int a, int b);
+  virtual void RequestThink();
+  virtual int AssignTarget(int id);
+  virtual int ChangeThreat(int id, int force);
+  virtual int GetTargetID();
+  virtual int GetThreatID();
+  virtual int GetWaypointCount();
+  virtual void SetCurrentWaypoint(int index);
+  virtual int GetCurrentWaypoint();
+  virtual int IsAtWaypoint(int index, const PositionClass* position);
+  virtual int GetWaypointPosition(int index, PositionClass* out);
+  virtual int GetWaypoint(int index, void** out);
+  virtual float GetWaypointFloat(int index);
+  virtual float GetWaypointValue(int index);
+  virtual int GetCurrentWaypointPosition(PositionClass* out);
+  virtual int GetCurrentWaypointRecord(void** out);
+  virtual float GetRouteFloat();
+  virtual float GetCurrentWaypointValue();
+  virtual int GetLinkedObjectID();
+  virtual void SetLinkedObject(int id);
+  virtual void SetGoalPoint(const VectorClass* point);
+  virtual void SetGoalValue(float value);
+  virtual float GetGoalValue();
+  virtual void RaiseEngageRange(float squaredRange);
+  virtual void RaiseSecondRange(float value);
+  virtual float GetEngageRange();
+  virtual float GetSecondRange();
+  virtual int GetTargetScoreByID(int id);
+  virtual int GetThreatScoreByID(int id);
+  virtual void Update();
+  virtual void GetBallisticAimPoint(VectorClass* out, const PositionClass* point, float k);
+  virtual void GetBallisticAimPointToObject(VectorClass* out, BaseObjectClass* object, float k);
+  virtual void GetRelativePosition(VectorClass* out, const PositionClass* point);
+  virtual void GetRelativePositionOfObject(VectorClass* out, BaseObjectClass* object);
+  virtual void GetLeadAimPoint(VectorClass* out, BaseObjectClass* object, float k, float lead, float climb);
+  virtual void GetManeuverLeadAimPoint(VectorClass* out, BaseObjectClass* object, float k, float loadFactor);
+  virtual float GetBearingToPoint(const PositionClass* point);
+  virtual float GetBearingToObject(BaseObjectClass* object);
+  virtual float GetInterceptBearingWithOffset(BaseObjectClass* object, const float offset[2]);
+  virtual float GetInterceptBearing(BaseObjectClass* object);
+  virtual int GetDataValue();
+  virtual float GetRangeFraction(BaseObjectClass* object);
+  virtual void CheckLinks();
+  virtual void Think();
+  virtual void AfterUpdate();
+  virtual int SetTarget(int id);
+  virtual int SetThreat(int id);
+  virtual int SetExtraTarget(int id);
+  virtual void ClearTarget();
+  virtual void ClearThreat();
+  virtual void ClearExtraTarget();
+  virtual int EvaluateTarget(BaseObjectClass* object);
+  virtual int EvaluateThreat(BaseObjectClass* object);
+  virtual int ScoreAirTarget(BaseObjectClass* object);
+  virtual int ScoreGroundTarget(BaseObjectClass* object);
+  virtual int ScoreAirThreat(BaseObjectClass* object);
+  virtual int ScoreGroundThreat(BaseObjectClass* object);
+  virtual int RollChance(int percent, int ignored);
+  virtual int RollSecondChance(int percent, int ignored);
+  virtual void ThinkNow();
+
+ protected:
+  // The object (its position) of an id, and an object's motion and orders interfaces.
+  static BaseObjectClass* FindObject(int id);
+  static ObjectMotionClass* MotionOf(BaseObjectClass* object);
+  static ObjectOrdersClass* OrdersOf(BaseObjectClass* object);
+  const PositionClass& OwnPosition() const;
+  VectorClass OwnForward() const;
+
+  int m_Active = 0;
+  int m_Order = 0;
+  int m_State = 0;
+  int m_Parameter = 0;
+  int m_StateFlags = 0;
+  float m_ThinkTimer = 0.0f;   // seconds
+  float m_ThinkPeriod = 0.0f;  // seconds
+  int m_LocalWaypoint = -1;
+  int m_DataValue = 1;
+  int m_TargetID = -1;
+  int m_ThreatID = -1;
+  int m_ExtraTargetID = -1;
+  BaseObjectClass* m_Target = nullptr;
+  BaseObjectClass* m_Threat = nullptr;
+  BaseObjectClass* m_ExtraTarget = nullptr;
+  BaseObjectClass* m_Linked = nullptr;
+  ObjectOrdersClass* m_LinkedOrders = nullptr;
+  BaseObjectClass* m_Commander = nullptr;
+  ObjectOrdersClass* m_CommanderOrders = nullptr;
+  VectorClass m_GoalPoint = {0.0f, 0.0f, 0.0f};
+  float m_GoalValue = 0.0f;
+  ObjectStateBlock* m_Owner = nullptr;
+  ObjectOrdersClass* m_OwnerOrders = nullptr;
+  float m_SecondRange = 0.0f;
+  float m_EngageRange = 0.0f;         // squared metres
+  float m_EngageRangeInverse = 1.0f;
 };
 
 // A controller a player can fly through: its player step follows the controller operations.
