@@ -1,9 +1,16 @@
 #include "DamageEffects.h"
 
+#include <limits>
+
 #include "BoundingSphereClass.h"
+#include "IniFile.h"
+#include "IniValues.h"
+#include "IntConversions.h"
 #include "ObjectStateBlock.h"
 #include "ObjectWorld.h"
 #include "RigidBodyClass.h"
+#include "Shell.h"
+#include "Text.h"
 #include "interfaces/pts.h"
 #include "interfaces/snd.h"
 
@@ -45,7 +52,38 @@ void startAt(ObjectStateBlock* owner, float size, int effectId, int soundId) {
   }
 }
 
+int effectIdOf(const char* name) { return name && g_ObjWorld.pts ? g_ObjWorld.pts->ptsGetEffectId(name) : -1; }
+int soundIdOf(const char* name) { return name && g_ObjWorld.snd ? g_ObjWorld.snd->sndFindSound(name) : -1; }
+
 }  // namespace
+
+void DamageEffectsClass::Read(IniFileClass& ini) {
+  FreeNames();
+  const char* s = "GameObjectEffect";
+  fireEffect = iniGetStringDup(&ini, s, "ObjectFireEffect", 0);
+  fireSound = iniGetStringDup(&ini, s, "ObjectFireSound", 0);
+  explosionEffect = iniGetStringDup(&ini, s, "ObjectExplosionEffect", 0);
+  explosionSound = iniGetStringDup(&ini, s, "ObjectExplosionSound", 0);
+  detachEffect = iniGetStringDup(&ini, s, "ComponentDetachEffect", 0);
+  detachSound = iniGetStringDup(&ini, s, "ComponentDetachSound", 0);
+  componentShrapnelCount = ini.GetInt(s, "ComponentShrapnelCount", 0);
+  damageShrapnelFactor = ini.GetFloat(s, "DamageShrapnelFactor", 0.0f);
+  maxDamageShrapnelCount = ini.GetInt(s, "MaxDamageShrapnelCount", 0);
+}
+
+void DamageEffectsClass::FreeNames() {
+  for (char** name : {&fireEffect, &fireSound, &explosionEffect, &explosionSound, &detachEffect, &detachSound})
+    strFree(name);
+}
+
+void DamageEffectsClass::ResolveIds() {
+  fireEffectId = effectIdOf(fireEffect);
+  explosionEffectId = effectIdOf(explosionEffect);
+  detachEffectId = effectIdOf(detachEffect);
+  fireSoundId = soundIdOf(fireSound);
+  explosionSoundId = soundIdOf(explosionSound);
+  detachSoundId = soundIdOf(detachSound);
+}
 
 void DamageEffectsClass::StartExplosion(ObjectStateBlock* owner, float size) {
   startAt(owner, size, explosionEffectId, explosionSoundId);
@@ -59,4 +97,16 @@ void DamageEffectsClass::UpdateFire(int* fireHandle, ObjectStateBlock* owner, fl
   if (!owner || !owner->body || !owner->sphere || !g_ObjWorld.pts || fireEffectId < 0) return;
   VectorClass point(0.0f, owner->sphere->centre.y, owner->sphere->centre.z);
   g_ObjWorld.pts->ptsCreateEffect(fireHandle, fireEffectId, placeParticle(owner, point, size), 0.0f);
+}
+
+int DamageEffectsClass::GetShrapnelCount(float damage) const {
+  // A product beyond the integer range converts to the lowest integer and throws nothing.
+  int32_t n = objTruncToInt(damage * damageShrapnelFactor);
+  if (n < 0 || n == std::numeric_limits<int32_t>::max()) return 0;
+  return n + 1 < maxDamageShrapnelCount ? n + 1 : maxDamageShrapnelCount;
+}
+
+int DamageEffectsClass::GetComponentShrapnelCount() const {
+  if (!g_Shell.rnd) return 0;
+  return objTruncToInt(g_Shell.rnd->rndGetFloat(static_cast<float>(componentShrapnelCount)));
 }

@@ -1,9 +1,10 @@
-// The shared damage effects of a module (explosion, detach, fire) and the armour side of a
-// direction. The effect and sound ids stay -1 until they are resolved for the flight; an
-// unknown id starts nothing.
+// The shared damage effects of a module (explosion, detach, fire, shrapnel counts) and the
+// armour side of a direction. The effect and sound ids stay -1 until they are resolved for
+// the flight; an unknown id starts nothing.
 #pragma once
 #include "VectorClass.h"
 
+class IniFileClass;
 struct ObjectStateBlock;
 
 // Also the index of the armour arrays.
@@ -14,18 +15,42 @@ int dmgArmorSideOfDirection(const VectorClass* direction);
 
 class DamageEffectsClass {
  public:
+  DamageEffectsClass() = default;
+  DamageEffectsClass(const DamageEffectsClass&) = delete;
+  DamageEffectsClass& operator=(const DamageEffectsClass&) = delete;
+  ~DamageEffectsClass() { FreeNames(); }
+
+  // The GameObjectEffect section.
+  void Read(IniFileClass& ini);
+  void FreeNames();
+  // Effects through PTS, sounds through SND; -1 for a missing name.
+  void ResolveIds();
+
   // At the owner's bounding-sphere centre; nothing for a size not above 0.
   void StartExplosion(ObjectStateBlock* owner, float size);
   void StartDetachEffect(ObjectStateBlock* owner, float size);
   // Starts or moves the owner's fire at the sphere's (0, centre y, centre z).
   void UpdateFire(int* fireHandle, ObjectStateBlock* owner, float size);
+  // Pieces of shrapnel a blast of that damage throws.
+  int GetShrapnelCount(float damage) const;
+  // A random count up to ComponentShrapnelCount.
+  int GetComponentShrapnelCount() const;
 
-  int explosionEffectId = -1;
-  int detachEffectId = -1;
+  char* fireEffect = nullptr;
+  char* fireSound = nullptr;
+  char* explosionEffect = nullptr;
+  char* explosionSound = nullptr;
+  char* detachEffect = nullptr;
+  char* detachSound = nullptr;
   int fireEffectId = -1;
-  int explosionSoundId = -1;
-  int detachSoundId = -1;
   int fireSoundId = -1;
+  int explosionEffectId = -1;
+  int explosionSoundId = -1;
+  int detachEffectId = -1;
+  int detachSoundId = -1;
+  int componentShrapnelCount = 0;
+  int maxDamageShrapnelCount = 0;
+  float damageShrapnelFactor = 0.0f;
 };
 
 // One set per module.

@@ -25,6 +25,7 @@ class VMGInterface;
 class LightClass;
 class CameraClass;
 class ModelClass;
+struct BoundingBoxClass;
 
 // The object flag masks, asked by name in this order.
 struct ObjectFlagMasks {
@@ -44,6 +45,16 @@ struct ObjectGraphicsOps {
                                   int outOfView);
   // position minus the camera's, as floats.
   VectorClass* (*getRelativePosition)(CameraClass* camera, VectorClass* out, const PositionClass* position);
+  // The damage model's node work; nodes are the model's node ids.
+  void (*getWorldPosition)(ModelClass* model, PositionClass* out);
+  void (*getOrientation)(ModelClass* model, MatrixClass* out);
+  // The node cut off as a model part of its own; null when it cannot be.
+  ModelClass* (*detachNode)(ModelClass* model, int node);
+  void (*setNodeVisible)(ModelClass* model, int node, int visible);
+  void (*setNodeDamagedState)(ModelClass* model, int node, int damaged);
+  void (*getNodeWorldPosition)(ModelClass* model, int node, PositionClass* out);
+  void (*getNodeBoundingBox)(ModelClass* model, int node, BoundingBoxClass* out);
+  void (*getNodeOffset)(ModelClass* model, int node, VectorClass* out);
 };
 
 struct ObjectWorldClass {
