@@ -1,39 +1,106 @@
 #include "PlayerControlList.h"
 
+#include <cstdio>
+#include <new>
+
+#include "IniFile.h"
+#include "IniValues.h"
 #include "ObjectWorld.h"
+#include "Shell.h"
+#include "Text.h"
 #include "interfaces/ctl.h"
+#include "interfaces/obj.h"
 
 PlayerControlListClass g_PlayerControls;
 
-int PlayerControlListClass::Add(int type, int id) {
-  if (m_Count >= kMaxEntries) return 0;
-  m_Entries[m_Count++] = {type, id};
-  if (type != PLAYER_CONTROL_SINGLE_EVENT) ++m_ValueCount;
-  return 1;
+const char* const kPlayerControlTypeNames[3] = {"RANGED_STATE", "SINGLE_STATE", "SINGLE_EVENT"};
+
+void PlayerControlListClass::Allocate(int n) {
+  Free();
+  long long bytes = static_cast<long long>(n) * static_cast<long long>(sizeof(PlayerControlEntry));
+  if (n <= 0) {
+    shellPrintf("Block memory of size %lld not allocated...", bytes);
+    return;
+  }
+  m_Entries = new (std::nothrow) PlayerControlEntry[n]();
+  if (!m_Entries) {
+    shellPrintf("Unable to allocate block memory of size %lld!", bytes);
+    return;
+  }
+  m_Count = n;
+  m_Cursor = 0;
+}
+
+void PlayerControlListClass::Read(IniFileClass& ini) {
+  int n = ini.CountSections("Control%03d");
+  Allocate(n);
+  m_ValueCount = m_Count;
+  for (int i = 0; i < m_Count; ++i) {
+    char section[32], text[INI_VALUE_SIZE];
+    std::snprintf(section, sizeof section, "Control%03d", i + 1);
+    PlayerControlEntry& e = m_Entries[i];
+    ini.GetString(section, "Name", "", text, sizeof text);
+    e.name = text[0] ? strDuplicate(text) : nullptr;
+    e.id = -1;
+    ini.GetString(section, "Type", "", text, sizeof text);
+    e.type = PLAYER_CONTROL_RANGED_STATE;
+    for (int t = 0; t < 3; ++t)
+      if (strEqual(text, kPlayerControlTypeNames[t], 0)) e.type = t;
+    if (e.type == PLAYER_CONTROL_SINGLE_EVENT && m_ValueCount == m_Count) m_ValueCount = i;
+  }
+}
+
+void PlayerControlListClass::Bind() {
+  OBJInterface* obj = g_ObjWorld.obj;
+  if (!obj) return;
+  for (int i = 0; i < m_Count; ++i) {
+    PlayerControlEntry& e = m_Entries[i];
+    e.id = e.type == PLAYER_CONTROL_SINGLE_EVENT ? obj->objGetEventControlId(e.name) : obj->objGetStateControlId(e.name);
+  }
+}
+
+void PlayerControlListClass::Free() {
+  for (int i = 0; i < m_Count; ++i) strFree(&m_Entries[i].name);
+  delete[] m_Entries;
+  m_Entries = nullptr;
+  m_Count = 0;
+  m_Cursor = -1;
+  m_ValueCount = 0;
+}
+
+int PlayerControlListClass::FindByName(const char* name) const {
+  if (!name) return -1;
+  for (int i = 0; i < m_Count; ++i)
+    if (m_Entries[i].name && strEqual(m_Entries[i].name, name, 0)) return i;
+  return -1;
 }
 
 void PlayerControlListClass::ReadValues(float* values) const {
   CTLInterface* ctl = g_ObjWorld.ctl;
   if (!ctl || !values) return;
-  int index = 0;
-  for (int i = 0; i < m_Count; ++i) {
+  for (int i = 0; i < m_ValueCount; ++i) {
     const PlayerControlEntry& e = m_Entries[i];
-    if (e.type == PLAYER_CONTROL_SINGLE_EVENT) continue;
-    if (e.id >= 0) {
-      values[index] = e.type == PLAYER_CONTROL_RANGED_STATE ? ctl->ctlGetAxisValue(e.id) * 0.001f
-                                                            : static_cast<float>(ctl->ctlIsControlDown(e.id) != 0);
-    }
-    ++index;
+    if (e.id == -1) continue;
+    values[i] = e.type == PLAYER_CONTROL_RANGED_STATE ? ctl->ctlGetAxisValue(e.id) * 0.001f
+                                                      : static_cast<float>(ctl->ctlIsControlDown(e.id));
   }
 }
 
-int PlayerControlListClass::FindEventIndex(int controlId) const {
-  if (controlId < 0) return -1;
-  int index = 0;
-  for (int i = 0; i < m_Count; ++i) {
-    if (m_Entries[i].type != PLAYER_CONTROL_SINGLE_EVENT) continue;
-    if (m_Entries[i].id == controlId) return index;
-    ++index;
-  }
+float PlayerControlListClass::GetValue(int index) const {
+  const PlayerControlEntry* e = GetEntry(index);
+  CTLInterface* ctl = g_ObjWorld.ctl;
+  if (!e || e->id == -1 || !ctl) return 0.0f;
+  if (e->type == PLAYER_CONTROL_RANGED_STATE) return ctl->ctlGetAxisValue(e->id) * 0.001f;
+  return static_cast<float>(ctl->ctlIsControlDown(e->id));
+}
+
+int PlayerControlListClass::FindByControlId(int id) const {
+  for (int i = m_ValueCount; i < m_Count; ++i)
+    if (m_Entries[i].id == id) return i;
   return -1;
+}
+
+int PlayerControlListClass::GetBoundId(int index) const {
+  const PlayerControlEntry* e = GetEntry(index);
+  return e ? e->id : -1;
 }

@@ -9,6 +9,7 @@
 
 #include "DebugCapture.h"
 #include "GameObjectClass.h"
+#include "IniFile.h"
 #include "InputObjectClass.h"
 #include "NullFakes.h"
 #include "ObjectWorld.h"
@@ -309,10 +310,19 @@ TEST_F(GameObjectTest, KillCreditOnlyFromThePeerOwningTheKiller) {
 }
 
 TEST_F(GameObjectTest, PlayerControlAndControlValues) {
-  g_PlayerControls.Clear();
-  g_PlayerControls.Add(PLAYER_CONTROL_RANGED_STATE, -1);
-  g_PlayerControls.Add(PLAYER_CONTROL_SINGLE_EVENT, 40);
-  g_PlayerControls.Add(PLAYER_CONTROL_SINGLE_STATE, -1);
+  struct ControlsOBJ final : NullOBJ {
+    int objGetEventControlId(const char* name) override { return std::strcmp(name, "Fire") ? -1 : 40; }
+    int objGetStateControlId(const char*) override { return -1; }
+  } controls;
+  g_ObjWorld.obj = &controls;
+  IniFileClass ini("memory.ini", 0, 1, 4096);
+  ini.SetString("Control001", "Name", "Pitch");
+  ini.SetString("Control002", "Name", "Throttle");
+  ini.SetString("Control002", "Type", "SINGLE_STATE");
+  ini.SetString("Control003", "Name", "Fire");
+  ini.SetString("Control003", "Type", "SINGLE_EVENT");
+  g_PlayerControls.Read(ini);
+  g_PlayerControls.Bind();
   Pilot* o = Make<Pilot>(1);
   TestCockpitClass cockpit;
   o->AttachCockpit(&cockpit, nullptr);
@@ -325,7 +335,8 @@ TEST_F(GameObjectTest, PlayerControlAndControlValues) {
   EXPECT_FLOAT_EQ(0.75f, player->GetControlValue(1));
   EXPECT_FLOAT_EQ(0.0f, player->GetControlValue(2));
   EXPECT_EQ(-1, player->HandleControlEvent(41, 0));
-  EXPECT_EQ(0, player->HandleControlEvent(40, 0));
+  EXPECT_EQ(-1, player->HandleControlEvent(-1, 0)) << "unbound controls take no events";
+  EXPECT_EQ(2, player->HandleControlEvent(40, 0));
   player->SetPlayerControlled(1);
   EXPECT_EQ(0, cockpit.selectedSeat);
   EXPECT_NE(0, o->GetFlags() & g_ObjWorld.flags.playerObject);
@@ -337,7 +348,7 @@ TEST_F(GameObjectTest, PlayerControlAndControlValues) {
   EXPECT_EQ(0, o->GetFlags() & g_ObjWorld.flags.playerObject);
   o->Release();
   EXPECT_EQ(1, cockpit.releases);
-  g_PlayerControls.Clear();
+  g_PlayerControls.Free();
 }
 
 }  // namespace
