@@ -131,6 +131,7 @@ class ComponentTest : public ::testing::Test {
     box(data, {-2, -2, -2}, {2, 2, 2});
   }
   void TearDown() override {
+    data.systems.Free();  // through the core's memory manager, while it runs
     SystemClass::s_Factory = nullptr;
     g_Shell.rnd = savedRnd;
     g_ObjWorld = {};
