@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "DamageData.h"
 #include "IniFile.h"
 #include "Shell.h"
 #include "interfaces/ctl.h"
@@ -91,11 +92,15 @@ void objWorldBeginSession() {
   }
   clearRecords(w);
   if (w.obj) askIds(w);
+  g_ComponentDebris.ResolveIds();
+  g_SystemDebris.ResolveIds();
+  g_ShrapnelDebris.ResolveIds();
   if (w.env) {
     w.gravity = w.env->envGetGravity();
     w.env->envGetGravityVector(&w.gravityVector);
   }
   if (w.gfx) w.light = w.gfx->gfxCreateLight(1);
+  dmgResolveDamageEffects();
   shellGetInterface("CTL", &w.ctl);
   shellGetInterface("VMG", &w.vmg);
   w.targeting = readTargetingOption();
