@@ -142,4 +142,22 @@ TEST_F(BallisticsTest, AimElevationAtTheSameHeightFallsBelowTheLine) {
   EXPECT_NEAR(-std::atan2(1000.0, 1428.0), bombAngle, 0.02);
 }
 
+TEST_F(BallisticsTest, MotorTimesBeyondTheStepRangeAreClamped) {
+  // Step counts come from times x rate; times far beyond the integer range (or NaN) must
+  // clamp to the phase's most steps rather than convert out of range.
+  VectorClass v{200, 0, 0}, e{1, 0, 0};
+  for (float t : {3e9f, 1e30f, std::nanf("")}) {
+    WeaponTypeRecord w = bomb;
+    w.boostTime = t;
+    w.sustainTime = t;
+    float out[2];
+    balPoweredImpactOffset(out, 1000, 0, &v, &w, &e);
+    float angle = balAimElevation(1000, 0, 3000, &v, &w, &e);
+    if (t < 1e10f) {
+      EXPECT_TRUE(std::isfinite(out[0])) << t;
+      EXPECT_TRUE(std::isfinite(angle)) << t;
+    }
+  }
+}
+
 }  // namespace

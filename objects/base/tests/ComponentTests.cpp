@@ -10,6 +10,8 @@
 #include "ComponentClass.h"
 #include "DamageData.h"
 #include "DamageEffects.h"
+#include "GameObjectClass.h"
+#include "ObjectAIClass.h"
 #include "NullFakes.h"
 #include "ObjectStateBlock.h"
 #include "ObjectWorld.h"
@@ -395,6 +397,62 @@ TEST_F(ComponentTest, NetworkObjectsTellTheOthers) {
   ComponentClass d(&data, &owner);
   d.Destroy(0, 1);
   EXPECT_EQ(3u, net.sent.size());
+}
+
+// A whole object of two real components: a blast that takes the wing off kills it.
+class TwoPartObject final : public GameObjectClass {
+ public:
+  TwoPartObject(const ComponentDataClass* body, const ComponentDataClass* wing) : m_BodyData(body), m_WingData(wing) {}
+  void DoInitialize(const void* record) override {
+    GameObjectClass::DoInitialize(record);
+    m_State.model = reinterpret_cast<ModelClass*>(&g_Model);
+    AddComponent(new ComponentClass(m_BodyData, &m_State));
+    AddComponent(new ComponentClass(m_WingData, &m_State));
+    m_State.attached[0] = m_State.attached[1] = 1;
+    SetController(&m_Controller, nullptr);
+    EnterWorld();
+  }
+
+ private:
+  const ComponentDataClass* m_BodyData;
+  const ComponentDataClass* m_WingData;
+  ObjectAIClass m_Controller;
+};
+
+TEST_F(ComponentTest, ABlastThatTakesTheWingOffKillsTheObject) {
+  ComponentDataClass bodyData, wingData;
+  bodyData.index = 0;
+  bodyData.structurePoints = 1e9f;
+  box(bodyData, {-1, -5, -1}, {1, 5, 1});
+  wingData.index = 1;
+  wingData.parentIndex = 0;
+  wingData.structurePoints = 50.0f;
+  box(wingData, {1, -1, -0.2f}, {8, 1, 0.2f});
+  ObjectCreationRecord record{};
+  std::strcpy(record.typeName, "Two parts");
+  record.position[0] = 500.0;
+  TwoPartObject* o = new TwoPartObject(&bodyData, &wingData);
+  o->SetID(12);
+  o->Initialize(&record);
+  void* p = nullptr;
+  ASSERT_EQ(1, o->GetInterface(OBJECT_KIND_DAMAGE, &p));
+  auto* damage = static_cast<ObjectDamageClass*>(p);
+  // A small blast beyond the wing's reach only lightly damages the object.
+  PositionClass far{600.0, 0.0, 0.0};
+  damage->ApplyBlastWorld(&far, 10.0f, 100.0f, 3, 1, 0);
+  o->Update(0.1f);
+  EXPECT_EQ(DAMAGE_LIGHT, damage->GetDamageState());
+  EXPECT_EQ(1, o->GetComponent(1)->IsActive());
+  // Under the wing: B = 0.55 x 0.02 x 1e5 = 1100 takes its 50 points.
+  PositionClass under{504.5, 0.0, 0.0};
+  damage->ApplyBlastWorld(&under, 1e5f, 1e4f, 3, 1, 0);
+  EXPECT_EQ(0, o->GetComponent(1)->IsActive());
+  EXPECT_EQ(1, o->GetComponent(0)->IsActive());
+  o->Update(0.1f);
+  EXPECT_EQ(DAMAGE_REMOVED, damage->GetDamageState()) << "one intact component of two: killed and destroyed";
+  EXPECT_EQ(0, o->GetComponent(0)->IsActive());
+  EXPECT_EQ(3, damage->GetKillerID());
+  o->Release();
 }
 
 }  // namespace
