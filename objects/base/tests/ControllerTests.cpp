@@ -205,8 +205,7 @@ TEST_F(ControllerTest, ScoresAndThreatChoice) {
   FakeTargetObject* ahead = Add(1);
   ahead->position = {0, 500, 0};
   EXPECT_EQ(225, ai.GetTargetScoreByID(1));
-  // Abeam to the east, flying toward us (forward -x): 75 + 0 + (-50 x -(-1))... n = +x,
-  // its forward -x: -trunc(-50 x -1) = -50.
+  // Abeam to the east flying toward us: 75 for range, 0 for our aspect, -50 for its own.
   FakeTargetObject* abeam = Add(2, kGround);
   abeam->position = {500, 0, 0};
   abeam->orientation.row[1] = {-1, 0, 0};

@@ -177,8 +177,10 @@ TEST_F(PlayerDataTest, InstrumentItems) {
   EXPECT_EQ(2, item.sequence);
   EXPECT_STREQ("", item.nodeName);
   EXPECT_EQ(1, item.pairCount);
-  EXPECT_EQ(-1, (ckpReadInstrumentItem(other, "Missing", &item), item.itemNumber));
+  ckpReadInstrumentItem(other, "Missing", &item);
+  EXPECT_EQ(-1, item.itemNumber);
   EXPECT_EQ(INSTRUMENT_NONE, item.movementType);
+  EXPECT_FLOAT_EQ(1.0f, item.valueFactor);
   other.SetString("C", "MovementType", "digital_display");
   other.SetString("C", "CounterNodeFormat", "digit%d");
   other.SetString("C", "ValueUnit", "FEET");
