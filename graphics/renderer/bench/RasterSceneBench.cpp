@@ -118,6 +118,14 @@ double seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The calling thread's processor time: what the submitting side costs, apart from
+// llvmpipe's own threads and the rest of the machine's load.
+double threadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // ---- the renderer ------------------------------------------------------------------------------
 
 struct RendererSide {
@@ -440,23 +448,27 @@ int main(int argc, char** argv) {
     if (ca != cb) status = 1;
     printf("%d triangles in %d draws at %dx%d on %s\n", kMeshes * kTriangles, kMeshes, kWidth, kHeight,
            reinterpret_cast<const char*>(gl::glGetString(GL_RENDERER)));
-    std::vector<double> rendererFps, plainFps;
+    std::vector<double> rendererFps, plainFps, rendererCpu, plainCpu;
     for (int round = -1; round < rounds; ++round) {  // round -1 warms both up
       renderer.Current();
-      double t0 = seconds();
+      double t0 = seconds(), c0 = threadSeconds();
       for (int f = 0; f < frames; ++f) renderer.Frame(scene);
-      double t1 = seconds();
+      double t1 = seconds(), c1 = threadSeconds();
       plain.Current();
       for (int f = 0; f < frames; ++f) plain.Frame(scene);
-      double t2 = seconds();
+      double t2 = seconds(), c2 = threadSeconds();
       if (round < 0) continue;
       rendererFps.push_back(frames / (t1 - t0));
       plainFps.push_back(frames / (t2 - t1));
-      printf("round %d: renderer %7.2f fps, plain %7.2f fps, ratio %.3f\n", round + 1, rendererFps.back(),
-             plainFps.back(), rendererFps.back() / plainFps.back());
+      rendererCpu.push_back((c1 - c0) / frames * 1e3);
+      plainCpu.push_back((c2 - c1) / frames * 1e3);
+      printf("round %d: renderer %7.2f fps, plain %7.2f fps, ratio %.3f (calling thread %.1f / %.1f ms a frame)\n",
+             round + 1, rendererFps.back(), plainFps.back(), rendererFps.back() / plainFps.back(), rendererCpu.back(),
+             plainCpu.back());
     }
     double rm = median(rendererFps), pm = median(plainFps);
-    printf("median: renderer %.2f fps, plain %.2f fps, ratio %.3f\n", rm, pm, rm / pm);
+    printf("median: renderer %.2f fps, plain %.2f fps, ratio %.3f (calling thread %.1f / %.1f ms a frame)\n", rm, pm,
+           rm / pm, median(rendererCpu), median(plainCpu));
   }
   plain.Stop();
   renderer.Current();
