@@ -190,6 +190,7 @@ class GlBuffer : public Base, public GlResource {
     gl::glGenBuffers(1, &m_Id);
     gl::glBindBuffer(GL_COPY_WRITE_BUFFER, m_Id);
     gl::glBufferData(GL_COPY_WRITE_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+    m_Stored = bytes;
   }
   ~GlBuffer() override {
     if (m_Device) DropGl();
@@ -220,18 +221,46 @@ class GlBuffer : public Base, public GlResource {
     if (!m_Id || !m_Device) return kOk;
     m_Device->MakeCurrent();
     gl::glBindBuffer(GL_COPY_WRITE_BUFFER, m_Id);
-    // Orphaning lets the driver hand out fresh storage instead of waiting for the GPU.
-    if (m_Discard) gl::glBufferData(GL_COPY_WRITE_BUFFER, m_Shadow.size(), nullptr, GL_DYNAMIC_DRAW);
-    gl::glBufferSubData(GL_COPY_WRITE_BUFFER, m_Offset, m_Bytes, m_Shadow.data() + m_Offset);
+    if (m_Discard) {
+      // Orphaning lets the driver hand out fresh storage instead of waiting for the GPU.
+      // Only the storage up to the written end is made: fresh storage for the whole
+      // buffer on every small dynamic draw was the cost of those draws. Draws past it
+      // get the rest from the shadow first (Cover).
+      m_Stored = m_Offset + m_Bytes;
+      gl::glBufferData(GL_COPY_WRITE_BUFFER, m_Stored, m_Shadow.data(), GL_DYNAMIC_DRAW);
+    } else if (m_Offset + m_Bytes > m_Stored) {
+      Cover(uint32_t(m_Shadow.size()));
+    } else {
+      gl::glBufferSubData(GL_COPY_WRITE_BUFFER, m_Offset, m_Bytes, m_Shadow.data() + m_Offset);
+    }
     return kOk;
   }
   GLuint Id() const { return m_Id; }
+  // Makes the GL storage hold at least the first `end` bytes; what it lacks comes from the shadow.
+  void Cover(uint64_t end) {
+    if (end <= m_Stored || !m_Id || !m_Device) return;
+    m_Device->MakeCurrent();
+    gl::glBindBuffer(GL_COPY_WRITE_BUFFER, m_Id);
+    m_Stored = uint32_t(m_Shadow.size());
+    gl::glBufferData(GL_COPY_WRITE_BUFFER, m_Stored, m_Shadow.data(), GL_DYNAMIC_DRAW);
+  }
+  // The largest of `count` 16-bit indices from index `first`, as last written.
+  uint32_t MaxIndex(uint32_t first, uint32_t count) const {
+    uint32_t top = 0;
+    for (uint32_t i = 0; i < count && (size_t(first) + i) * 2 + 2 <= m_Shadow.size(); ++i) {
+      uint16_t v;
+      memcpy(&v, &m_Shadow[(size_t(first) + i) * 2], 2);
+      top = std::max<uint32_t>(top, v);
+    }
+    return top;
+  }
 
  private:
   GLuint m_Id = 0;
   std::vector<uint8_t> m_Shadow;
   bool m_Locked = false, m_Discard = false;
   uint32_t m_Offset = 0, m_Bytes = 0;
+  uint32_t m_Stored = 0;  // bytes the GL storage holds, from the start
 };
 
 class GlVertexBuffer final : public GlBuffer<VertexBuffer> {
@@ -1089,6 +1118,7 @@ Result GlDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_
   GLsizei n = 0;
   GLenum mode = glPrimitive(type, count, &n);
   BindAttributes(m_StreamOffset);
+  m_Stream->Cover(m_StreamOffset + (uint64_t(startVertex) + uint64_t(n)) * m_Stride);
   gl::glDrawArrays(mode, GLint(startVertex), n);
   return kOk;
 }
@@ -1103,6 +1133,9 @@ Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32
   BindAttributes(m_StreamOffset);
   gl::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer->Id());
   if ((startIndex + uint32_t(n)) * 2 > m_IndexBuffer->GetSize()) return kErrInvalidCall;
+  m_IndexBuffer->Cover((uint64_t(startIndex) + uint64_t(n)) * 2);
+  int64_t lastVertex = int64_t(baseVertex) + int64_t(m_IndexBuffer->MaxIndex(startIndex, uint32_t(n)));
+  m_Stream->Cover(m_StreamOffset + uint64_t(std::max<int64_t>(lastVertex + 1, 0)) * m_Stride);
   gl::glDrawElementsBaseVertex(mode, n, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(uintptr_t(startIndex) * 2),
                                baseVertex);
   return kOk;

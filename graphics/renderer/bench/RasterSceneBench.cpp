@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ constexpr int kVerticesPerMesh = (kGrid + 1) * (kGrid + 1);
 constexpr int kIndicesPerMesh = kGrid * kGrid * 6;
 constexpr int kTriangles = kGrid * kGrid * 2;
 constexpr int kTextureSize = 256;
+// The dynamic buffers are sized, as in a game, for its largest mesh, not for these.
+constexpr int kMaxVertexCount = 8192, kMaxIndexCount = 24576;
 
 constexpr float kNear = 1.0f, kFar = 1000.0f, kXScale = 1.0f, kYScale = 4.0f / 3.0f;
 constexpr float kFogStart = 10.0f, kFogEnd = 60.0f;
@@ -141,7 +144,7 @@ struct RendererSide {
   bool Start(const Scene& scene) {
     if (coreInit(core) != 1) return false;
     settings.width = kWidth, settings.height = kHeight, settings.colourDepth = 32, settings.depthBuffer = 1;
-    settings.depthBufferBits = 24, settings.maxVertexCount = kVerticesPerMesh, settings.maxIndexCount = kIndicesPerMesh;
+    settings.depthBufferBits = 24, settings.maxVertexCount = kMaxVertexCount, settings.maxIndexCount = kMaxIndexCount;
     settings.maxTextureCount = 4;
     r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
     if (!r || r->CreateDevice(nullptr) != 1) return false;

@@ -165,6 +165,51 @@ TEST_F(GlDeviceTest, PreTransformedRectangleCoversExactlyItsPixelsWithTheTopRowF
   EXPECT_EQ(100, count);
 }
 
+// A short discarding write and then one past it without discarding, as a caller
+// appending to a dynamic buffer does: the draws see both parts.
+TEST_F(GlDeviceTest, WritesAppendedAfterAShortDiscardReachTheDraws) {
+  auto rect = [](float x0, float x1, uint32_t colour) {
+    return std::vector<ScreenVertex>{{x0, 20, 0, 1, colour, 0, 0, 0},
+                                     {x0, 10, 0, 1, colour, 0, 0, 0},
+                                     {x1, 20, 0, 1, colour, 0, 0, 0},
+                                     {x1, 10, 0, 1, colour, 0, 0, 0}};
+  };
+  auto write = [](auto* buffer, uint32_t offset, const void* bytes, uint32_t size, uint32_t flags) {
+    void* data = nullptr;
+    ASSERT_EQ(kOk, buffer->Lock(offset, size, &data, flags));
+    memcpy(data, bytes, size);
+    ASSERT_EQ(kOk, buffer->Unlock());
+  };
+  const uint32_t quad = 4 * sizeof(ScreenVertex);
+  std::vector<ScreenVertex> a = rect(4, 14, 0xFFFF0000), b = rect(30, 40, 0xFF00FF00);
+  write(m_Buffer, 0, a.data(), quad, kLockDiscard);
+  write(m_Buffer, quad, b.data(), quad, 0);
+  IndexBuffer* indices = nullptr;
+  ASSERT_EQ(kOk, m_Device->CreateIndexBuffer(64, kUsageDynamic, Format::Index16, Pool::Default, &indices));
+  const uint16_t list[12] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+  write(indices, 0, list, 12, kLockDiscard);
+  write(indices, 12, list + 6, 12, 0);
+  m_Device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+  m_Device->SetStreamSource(0, m_Buffer, 0, sizeof(ScreenVertex));
+  m_Device->SetIndices(indices);
+  m_Device->SetFVF(kScreenFvf);
+  EXPECT_EQ(kOk, m_Device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 8, 0, 4));
+  std::vector<uint32_t> p = Grab();
+  EXPECT_TRUE(Near(0xFF0000, p[15 * kSize + 8]));
+  EXPECT_TRUE(Near(0x00FF00, p[15 * kSize + 35]));
+
+  // Drawn without indices from the appended part, after another short discard.
+  std::vector<ScreenVertex> c = rect(4, 14, 0xFF0000FF), d = rect(30, 40, 0xFFFFFFFF);
+  write(m_Buffer, 0, c.data(), quad, kLockDiscard);
+  write(m_Buffer, quad, d.data(), quad, 0);
+  m_Device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
+  EXPECT_EQ(kOk, m_Device->DrawPrimitive(PrimitiveType::TriangleStrip, 4, 2));
+  p = Grab();
+  EXPECT_TRUE(Near(0x000000, p[15 * kSize + 8]));
+  EXPECT_TRUE(Near(0xFFFFFF, p[15 * kSize + 35]));
+  indices->Release();
+}
+
 struct BlendCase {
   uint32_t src, dst;
   uint32_t expected;  // source (1, 0.5, 0.25) alpha 0.5 over destination (0.5, 0.5, 1)
