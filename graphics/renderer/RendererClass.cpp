@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CameraClass.h"
 #include "MaterialClass.h"
 #include "RasterizerClass.h"
 #include "Shell.h"
@@ -259,18 +260,17 @@ LightClass* RendererClass::gfxCreateLight(int) {
 void RendererClass::gfxReleaseLight(LightClass** light) {
   if (light) *light = nullptr;
 }
-CameraClass* RendererClass::gfxCreateCamera(int) {
-  NOT_BUILT_YET("gfxCreateCamera");
-  return nullptr;
-}
+CameraClass* RendererClass::gfxCreateCamera(int kind) { return cameraCreate(kind); }
 void RendererClass::gfxReleaseCamera(CameraClass** camera) {
-  if (camera && *camera == g_Renderer.camera) g_Renderer.camera = nullptr;
-  if (camera) *camera = nullptr;
+  if (!camera || !*camera) return;
+  if (*camera == g_Renderer.camera) g_Renderer.camera = nullptr;
+  (*camera)->Destroy(1);
+  *camera = nullptr;
 }
 SceneEnvironment* RendererClass::gfxSetCurrentCamera(CameraClass* camera) {
   g_Renderer.camera = camera;
-  // A camera's own environment comes with the camera classes.
-  m_Environment = &m_DefaultEnvironment;
+  SceneEnvironment* own = camera ? camera->Params().environment : nullptr;
+  m_Environment = own ? own : &m_DefaultEnvironment;
   return m_Environment;
 }
 CameraClass* RendererClass::gfxGetCurrentCamera() { return g_Renderer.camera; }
@@ -575,7 +575,13 @@ void RendererClass::gfxClearSceneLists() {
 void RendererClass::gfxBeginRender(int immediate) {
   if (!g_Renderer.inScene) return;
   RasterizerInterface* r = g_Renderer.rasterizer;
-  // The camera's update and view come with the camera classes.
+  CameraClass* camera = g_Renderer.camera;
+  if (camera) {
+    camera->Update();
+    CameraView view;
+    camera->FillView(&view);
+    r->SetCamera(&view);
+  }
   const SceneEnvironment& e = *m_Environment;
   ColorRGBA ambient = e.lighting ? ColorRGBA{e.ambientColour[0], e.ambientColour[1], e.ambientColour[2], 1.0f}
                                  : ColorRGBA{1, 1, 1, 1};
@@ -586,6 +592,7 @@ void RendererClass::gfxBeginRender(int immediate) {
     r->SetFogColor(&fogColour);
     r->SetFogRange(e.fogStart, e.fogEnd);
   }
+  if (camera) g_Renderer.lodFactor = camera->GetLodFactor();
   g_Renderer.shadowPass = 0;
   m_MeshRenderer.BeginRender(immediate);
 }
