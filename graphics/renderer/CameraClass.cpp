@@ -108,8 +108,11 @@ int CameraClass::ClipToScreen(float* s) { return ClipToScreenMargin(s, 0); }
 
 void CameraClass::FillView(CameraView* out) const {
   out->orientation = m_Orientation;
-  out->xScale = m_ScaleX;
-  out->yScale = m_ScaleY;
+  // The device's projection works in normalised coordinates, not pixels: one over
+  // the slopes of a perspective view (the record's inverse slopes), over the
+  // bounds of the orthographic view box, so both draw where ProjectPoint says.
+  out->xScale = 1.0f / m_Right;
+  out->yScale = 1.0f / m_Top;
   out->nearDistance = m_Params.nearDistance;
   out->farDistance = m_Params.farDistance;
   out->perspective = m_Params.kind == CAMERA_PERSPECTIVE;

@@ -19,7 +19,7 @@ class TextStyleClass;
 // both inclusive). The camera classes fill it.
 struct CameraView {
   MatrixClass orientation;
-  float xScale, yScale;
+  float xScale, yScale;  // the projection's diagonal, in normalised units (not pixels)
   float nearDistance, farDistance;
   int perspective;  // 0: orthographic
   int viewport[4];

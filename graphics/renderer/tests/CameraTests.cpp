@@ -550,10 +550,9 @@ TEST(Camera, NewCameraAndTheRasterizerView) {
   CameraView v;
   view->FillView(&v);
   Reference ref(s, turn);
-  // The rasterizer puts xScale and yScale on the diagonal: GLM's projection
-  // diagonal times half the viewport, y flipped for the downward screen.
-  EXPECT_NEAR(v.xScale, ref.projection[0][0] * 320, 1e-3);
-  EXPECT_NEAR(v.yScale, -ref.projection[1][1] * 240, 1e-3);
+  // The rasterizer puts xScale and yScale on the diagonal of its projection, as GLM does.
+  EXPECT_NEAR(v.xScale, ref.projection[0][0], 1e-5);
+  EXPECT_NEAR(v.yScale, ref.projection[1][1], 1e-5);
   EXPECT_EQ(v.nearDistance, 2);
   EXPECT_EQ(v.farDistance, 900);
   EXPECT_EQ(v.perspective, 1);
