@@ -10,20 +10,42 @@
 #include "CameraClass.h"
 #include "MaterialClass.h"
 #include "RasterizerClass.h"
+#include "RendererClass.h"
 #include "core/CoreServices.h"
 
 namespace {
 
 using namespace raster;
 
+constexpr int kWidth = 64, kHeight = 48;
+
+GraphicsSettings smallSettings() {
+  GraphicsSettings s = {};
+  s.width = kWidth, s.height = kHeight, s.colourDepth = 32, s.depthBuffer = 1;
+  s.depthBufferBits = 24, s.maxVertexCount = 64, s.maxIndexCount = 96;
+  s.maxTextureCount = 8, s.maxModelType = 4, s.maxMeshPerScene = 4, s.maxModelPerScene = 4, s.maxLightPerScene = 4;
+  return s;
+}
+
+std::vector<uint32_t> grab(Device* d) {
+  std::vector<uint32_t> pixels(size_t(kWidth * kHeight));
+  Surface* s = nullptr;
+  EXPECT_EQ(kOk, d->CreateOffscreenPlainSurface(kWidth, kHeight, Format::A8R8G8B8, Pool::SystemMem, &s));
+  EXPECT_EQ(kOk, d->GetFrontBufferData(s));
+  LockedRect rect;
+  s->LockRect(&rect, kLockReadOnly);
+  for (int y = 0; y < kHeight; ++y)
+    memcpy(&pixels[size_t(y * kWidth)], static_cast<uint8_t*>(rect.bits) + y * rect.pitch, size_t(kWidth) * 4);
+  s->UnlockRect();
+  s->Release();
+  return pixels;
+}
+
 class CameraPixelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
-    settings = {};
-    settings.width = 64, settings.height = 48, settings.colourDepth = 32, settings.depthBuffer = 1;
-    settings.depthBufferBits = 24, settings.maxVertexCount = 64, settings.maxIndexCount = 96;
-    settings.maxTextureCount = 8;
+    settings = smallSettings();
     r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
     ASSERT_TRUE(r);
     ASSERT_EQ(1, r->CreateDevice(nullptr)) << "no OpenGL device";
@@ -32,22 +54,6 @@ class CameraPixelTest : public ::testing::Test {
     if (r) r->Destroy(1);
     coreShutdown(core);
   }
-  std::vector<uint32_t> Grab() {
-    std::vector<uint32_t> pixels(size_t(settings.width * settings.height));
-    Device* d = r->GetDevice();
-    Surface* s = nullptr;
-    EXPECT_EQ(kOk, d->CreateOffscreenPlainSurface(settings.width, settings.height, Format::A8R8G8B8, Pool::SystemMem, &s));
-    EXPECT_EQ(kOk, d->GetFrontBufferData(s));
-    LockedRect rect;
-    s->LockRect(&rect, kLockReadOnly);
-    for (int y = 0; y < settings.height; ++y)
-      memcpy(&pixels[size_t(y * settings.width)], static_cast<uint8_t*>(rect.bits) + y * rect.pitch,
-             size_t(settings.width) * 4);
-    s->UnlockRect();
-    s->Release();
-    return pixels;
-  }
-
   CoreServices core;
   GraphicsSettings settings;
   int reverseCulling = 0, shadowPass = 0;
@@ -74,6 +80,55 @@ MaterialClass unlitMaterial() {
   return m;
 }
 
+// A quad of about two pixels around the camera-relative centre, facing the camera.
+void drawQuad(RasterizerInterface* r, CameraClass* cam, const VectorClass& centre) {
+  const MatrixClass& m = cam->Orientation();
+  float depth = cam->GetDepth(&centre);
+  float pixel = cam->Params().kind == 0 ? depth / cam->ScaleX() : 1 / cam->ScaleX();
+  float h = 1.2f * pixel;
+  ColorVertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    VectorClass corner = m.row[0] * (i & 1 ? h : -h) + m.row[2] * (i & 2 ? h : -h);
+    v[i] = ColorVertex{{corner.x, corner.y, corner.z}, {1, 1, 1, 1}, {0, 0}};
+  }
+  int16_t indices[6] = {0, 1, 2, 2, 1, 3};
+  MaterialClass material = unlitMaterial();
+  r->SetMaterial(&material);
+  MatrixClass identity = MatrixClass::Identity();
+  r->SetWorldTransform(&centre, &identity);
+  r->DrawIndexedPrimitives(RVK_COLOR_1, 2, v, 4, indices, 6);
+  r->SetMaterial(nullptr);
+}
+
+// Every lit pixel lies within two pixels of the projected point, and some are lit.
+void expectLitAround(const std::vector<uint32_t>& pixels, const VectorClass& projected) {
+  int lit = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if ((pixels[size_t(y * kWidth + x)] & 0xFFFFFF) == 0) continue;
+      ++lit;
+      EXPECT_LE(std::abs(x - projected.x), 2.0f) << x << "," << y;
+      EXPECT_LE(std::abs(y - projected.z), 2.0f) << x << "," << y;
+    }
+  EXPECT_GE(lit, 1) << "nothing drawn near " << projected.x << "," << projected.z;
+}
+
+void fillParams(CameraClass* cam, float fov) {
+  CameraParams* p;
+  cam->GetParams(&p);
+  p->right = kWidth - 1, p->bottom = kHeight - 1, p->fov = fov, p->aspect = float(kWidth) / kHeight;
+  p->nearDistance = 1, p->farDistance = 200, p->minPixelRadius = 1;
+}
+
+MatrixClass axes(const VectorClass& forward, const VectorClass& up) {
+  MatrixClass m;
+  m.row[1] = forward;
+  m.row[2] = up;
+  m.row[0] = VectorClass{forward.y * up.z - forward.z * up.y, forward.z * up.x - forward.x * up.z,
+                         forward.x * up.y - forward.y * up.x};
+  return m;
+}
+
 TEST_F(CameraPixelTest, QuadLandsWhereTheCameraProjectsIt) {
   struct Case {
     int kind;
@@ -91,30 +146,13 @@ TEST_F(CameraPixelTest, QuadLandsWhereTheCameraProjectsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " fov " << c.fov);
     CameraClass* cam = cameraCreate(c.kind);
-    CameraParams* p;
-    cam->GetParams(&p);
-    p->right = 63, p->bottom = 47, p->fov = c.fov, p->aspect = 64.0f / 48, p->nearDistance = 1;
-    p->farDistance = 200, p->minPixelRadius = 1;
-    MatrixClass m;
-    m.row[1] = c.forward;
-    m.row[2] = c.up;
-    m.row[0] = VectorClass{c.forward.y * c.up.z - c.forward.z * c.up.y, c.forward.z * c.up.x - c.forward.x * c.up.z,
-                           c.forward.x * c.up.y - c.forward.y * c.up.x};
+    fillParams(cam, c.fov);
+    MatrixClass m = axes(c.forward, c.up);
     cam->SetOrientation(&m);
     cam->Update();
-
-    // A quad of about two pixels around the point, facing the camera.
     const VectorClass centre = m.row[0] * c.at.x + m.row[1] * c.at.y + m.row[2] * c.at.z;
     VectorClass projected;
     cam->ProjectPoint(&projected, &centre);
-    float pixel = c.kind == 0 ? c.at.y / cam->ScaleX() : 1 / cam->ScaleX();
-    float h = 1.2f * pixel;
-    ColorVertex v[4];
-    for (int i = 0; i < 4; ++i) {
-      VectorClass corner = m.row[0] * (i & 1 ? h : -h) + m.row[2] * (i & 2 ? h : -h);
-      v[i] = ColorVertex{{corner.x, corner.y, corner.z}, {1, 1, 1, 1}, {0, 0}};
-    }
-    int16_t indices[6] = {0, 1, 2, 2, 1, 3};
 
     CameraView view;
     cam->FillView(&view);
@@ -122,27 +160,52 @@ TEST_F(CameraPixelTest, QuadLandsWhereTheCameraProjectsIt) {
     ColorRGBA black = {0, 0, 0, 1};
     r->Clear(&black, 1.0f);
     r->SetCamera(&view);
-    MaterialClass material = unlitMaterial();
-    r->SetMaterial(&material);
-    MatrixClass identity = MatrixClass::Identity();
-    r->SetWorldTransform(&centre, &identity);
-    r->DrawIndexedPrimitives(RVK_COLOR_1, 2, v, 4, indices, 6);
-    r->SetMaterial(nullptr);
+    drawQuad(r, cam, centre);
     r->EndScene();
     r->Present();
-
-    std::vector<uint32_t> pixels = Grab();
-    int lit = 0;
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) {
-        if ((pixels[size_t(y * 64 + x)] & 0xFFFFFF) == 0) continue;
-        ++lit;
-        EXPECT_LE(std::abs(x - projected.x), 2.0f) << x << "," << y;
-        EXPECT_LE(std::abs(y - projected.z), 2.0f) << x << "," << y;
-      }
-    EXPECT_GE(lit, 1) << "nothing drawn near " << projected.x << "," << projected.z;
+    expectLitAround(grab(r->GetDevice()), projected);
     cam->Destroy(1);
   }
+}
+
+// The engine's own frame: gfxBeginRender updates the current camera and hands
+// its view on, without the caller updating it first.
+TEST(CameraRendererPixel, BeginRenderUpdatesTheCurrentCameraAndSetsItsView) {
+  CoreServices core;
+  ASSERT_EQ(1, coreInit(core));
+  {
+    RendererClass renderer;
+    renderer.ResetFrameState();
+    GraphicsSettings settings = smallSettings();
+    RendererOptions options = {};
+    ASSERT_EQ(1, renderer.gfxInitialize(&settings, &options));
+    CameraClass* cam = renderer.gfxCreateCamera(0);
+    fillParams(cam, 75);
+    SceneEnvironment own = {};
+    cam->Params().environment = &own;
+    MatrixClass m = axes(VectorClass{0, 0, 1}, VectorClass{-1, 0, 0});  // looking straight up
+    cam->SetOrientation(&m);
+    EXPECT_EQ(renderer.gfxSetCurrentCamera(cam), &own);
+
+    renderer.gfxBeginScene();
+    ASSERT_TRUE(g_Renderer.inScene);
+    renderer.gfxClearBackground();
+    renderer.gfxBeginRender(1);
+    EXPECT_GT(cam->GetLodFactor(), 0);
+    EXPECT_EQ(g_Renderer.lodFactor, cam->GetLodFactor());
+    VectorClass centre = m.row[0] * 2.5f + m.row[1] * 12 + m.row[2] * -1.5f;
+    VectorClass projected;
+    cam->ProjectPoint(&projected, &centre);
+    drawQuad(g_Renderer.rasterizer, cam, centre);
+    renderer.gfxEndRender();
+    renderer.gfxEndScene();
+    renderer.gfxPresent();
+    expectLitAround(grab(static_cast<RasterizerClass*>(g_Renderer.rasterizer)->GetDevice()), projected);
+
+    renderer.gfxReleaseCamera(&cam);
+    renderer.gfxShutdown();
+  }
+  coreShutdown(core);
 }
 
 }  // namespace
