@@ -263,7 +263,11 @@ void RendererClass::gfxReleaseLight(LightClass** light) {
 CameraClass* RendererClass::gfxCreateCamera(int kind) { return cameraCreate(kind); }
 void RendererClass::gfxReleaseCamera(CameraClass** camera) {
   if (!camera || !*camera) return;
-  if (*camera == g_Renderer.camera) g_Renderer.camera = nullptr;
+  if (*camera == g_Renderer.camera) {
+    // Its environment belongs to its owner, who may free it along with the camera.
+    g_Renderer.camera = nullptr;
+    m_Environment = &m_DefaultEnvironment;
+  }
   (*camera)->Destroy(1);
   *camera = nullptr;
 }

@@ -202,7 +202,14 @@ TEST(CameraRendererPixel, BeginRenderUpdatesTheCurrentCameraAndSetsItsView) {
     renderer.gfxPresent();
     expectLitAround(grab(static_cast<RasterizerClass*>(g_Renderer.rasterizer)->GetDevice()), projected);
 
+    // Released while current, its environment is no longer the engine's.
     renderer.gfxReleaseCamera(&cam);
+    own.backgroundColour[0] = 1;
+    renderer.gfxBeginScene();
+    renderer.gfxClearBackground();
+    renderer.gfxEndScene();
+    renderer.gfxPresent();
+    EXPECT_EQ(grab(static_cast<RasterizerClass*>(g_Renderer.rasterizer)->GetDevice())[0] & 0xFFFFFF, 0u);
     renderer.gfxShutdown();
   }
   coreShutdown(core);
