@@ -108,7 +108,10 @@ class CameraClass {
   VectorClass FromCamera(const VectorClass& c) const;
   // Sets the flag of the view octant and of k octants on each side.
   void SetOctants(int k);
+  // Viewport centre from the inclusive edges; answers the width and height in pixels.
   void SetCentre(float* width, float* height);
+  // Camera-relative point of a screen position: the offsets from the centre over
+  // the scales, times xyFactor, at the given depth.
   VectorClass UnprojectLinear(const float* screen, float xyFactor, float depth) const;
   // Camera-relative centre of a sphere turned by m (null: unturned) and placed at pos.
   static VectorClass PlacedCentre(const BoundingSphereClass* s, const VectorClass* pos, const MatrixClass* m);
@@ -117,6 +120,7 @@ class CameraClass {
   void BoxCorners(const VectorClass box[2], const VectorClass* pos, const MatrixClass* m, VectorClass out[8]) const;
   // 1 unless every code shares one bit.
   static int AnyCornerMayBeVisible(const int codes[8]);
+  // Both kinds: the sphere reaches between near and far.
   int DepthRange(const VectorClass& centre, float r) const;
 
   CameraParams m_Params;
