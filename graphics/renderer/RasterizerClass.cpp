@@ -164,6 +164,7 @@ int RasterizerClass::CreateDevice(WindowHandle window) {
     return 0;
   }
   m_Params = p;
+  m_Effects.Reset(s.maxTextureCount, this);
   DeriveCapabilities();
   if (!RestoreResources()) {
     shellPrintf("...error while creating vertex buffers!");
@@ -220,6 +221,7 @@ void RasterizerClass::DeriveCapabilities() {
                                                               : texf::Point;
   m_MipFilter = (c.textureFilterCaps & kFilterMipLinear) ? texf::Linear : texf::Point;
   m_HasStencil = m_HasDepthBuffer && m_Params.autoDepthStencilFormat == Format::D24S8;
+  m_TwoSidedStencil = (c.stencilCaps & kStencilCapsTwoSided) != 0;
   DisplayMode mode;
   m_Dxt1Supported = m_RenderTargetsSupported = 0;
   if (g_System->GetAdapterDisplayMode(0, &mode) == kOk) {
@@ -255,7 +257,9 @@ void RasterizerClass::SetDefaultStates() {
 
 int RasterizerClass::RestoreResources() {
   SetDefaultStates();
+  m_Effects.OnResetDevice();
   for (GlyphFontClass* f : m_Fonts) f->CreateBuffers();
+  RestoreShadowBuffer();
   for (const RenderTargetRecord& rt : m_RenderTargets)
     if (ValidTextureId(rt.id)) MakeRenderTargetTexture(rt.id, rt.width, rt.height);
   m_FadePending = 0;
@@ -263,6 +267,7 @@ int RasterizerClass::RestoreResources() {
 }
 
 void RasterizerClass::ReleaseResources() {
+  m_Effects.OnLostDevice();
   if (m_Device) {
     m_Device->SetStreamSource(0, nullptr, 0, 0);
     m_Device->SetIndices(nullptr);
@@ -272,6 +277,7 @@ void RasterizerClass::ReleaseResources() {
     if (b) b->Release(), b = nullptr;
   if (m_IndexBuffer) m_IndexBuffer->Release(), m_IndexBuffer = nullptr;
   if (m_FadeBuffer) m_FadeBuffer->Release(), m_FadeBuffer = nullptr;
+  ReleaseShadowBuffer();
   for (const RenderTargetRecord& rt : m_RenderTargets) {
     if (!ValidTextureId(rt.id)) continue;
     TextureSlot& slot = m_Slots[size_t(rt.id)];
@@ -290,6 +296,9 @@ void RasterizerClass::InvalidateDevice() { ReleaseResources(); }
 
 void RasterizerClass::ReleaseDevice() {
   ReleaseResources();
+  m_CurrentEffectObject = nullptr;
+  m_CurrentEffect = -1;
+  m_Effects.ReleaseAll();
   m_ReflectionIds.clear();
   m_ReflectionLevel = -1;
   for (GlyphFontClass* f : m_Fonts) {
@@ -476,10 +485,12 @@ void RasterizerClass::SetFogRange(float start, float end) {
   if (!m_Device) return;
   m_Device->SetRenderState(RS::FogStart, floatBits(start));
   m_Device->SetRenderState(RS::FogEnd, floatBits(end));
+  g_EffectParameters.fogDistance[0] = start, g_EffectParameters.fogDistance[1] = end;
 }
 
 void RasterizerClass::SetAmbientColor(const ColorRGBA* colour) {
   if (m_Device && colour) m_Device->SetRenderState(RS::Ambient, rasterOpaqueColour(*colour));
+  if (colour) g_EffectParameters.SetAmbient(&colour->red);
 }
 
 void RasterizerClass::SetLightRecord(int index, const LightData* l, bool dimmed) {
@@ -510,6 +521,7 @@ void RasterizerClass::SetLightRecord(int index, const LightData* l, bool dimmed)
   }
   m_Device->SetLight(index, d);
   m_Device->LightEnable(index, true);
+  g_EffectParameters.AddLight(d);
 }
 
 void RasterizerClass::SetDirectionalLights(const LightData* const* lights, int count) {
@@ -535,12 +547,14 @@ void RasterizerClass::ClearLights() {
   if (!m_Device) return;
   for (int i = 0; i < m_LightLimit; ++i) m_Device->LightEnable(i, false);
   m_DirectionalCount = m_LightsOn = 0;
+  g_EffectParameters.ClearLights();
 }
 
 void RasterizerClass::ClearLocalLights() {
   if (!m_Device) return;
   for (int i = m_DirectionalCount; i < m_LightsOn; ++i) m_Device->LightEnable(i, false);
   m_LightsOn = m_DirectionalCount;
+  g_EffectParameters.ClearLocalLights();
 }
 
 int32_t RasterizerClass::SetCamera(const CameraView* camera) {
@@ -569,6 +583,7 @@ int32_t RasterizerClass::SetCamera(const CameraView* camera) {
   }
   m_Device->SetTransform(TS::View, view);
   m_Device->SetTransform(TS::Projection, projection);
+  g_EffectParameters.SetCamera(view, projection, n, f, &camera->position.x);
   return SetViewport(camera->viewport);
 }
 
@@ -583,6 +598,7 @@ void RasterizerClass::SetWorldTransform(const VectorClass* position, const Matri
   world.m[3][0] = position->x, world.m[3][1] = position->y, world.m[3][2] = position->z, world.m[3][3] = 1;
   if (m_WorldValid && memcmp(&world, &m_World, sizeof world) == 0) return;
   m_Device->SetTransform(TS::World, world);
+  g_EffectParameters.SetWorld(world);
   m_World = world;
   m_WorldValid = true;
 }

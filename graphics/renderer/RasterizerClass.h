@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GlyphFont.h"
+#include "EffectListClass.h"
 #include "RasterDevice.h"
 #include "Rasterizer.h"
 
@@ -221,6 +222,34 @@ class RasterizerClass final : public RasterizerInterface {
   int m_FadeLevel = 100;
   int m_FadePending = 0;
   float m_ShadowDarkness = 0;
+
+  // ---- effects and shadow volumes (RasterizerEffects.cpp) ----
+ public:
+  // The device texture of a slot; null for a bad id or an empty slot.
+  raster::Texture* GetSlotTexture(int id) const { return ValidTextureId(id) ? m_Slots[size_t(id)].texture : nullptr; }
+  raster::Texture* GetRenderTargetTexture() const { return m_CurrentRenderTargetTexture; }
+  EffectListClass& GetEffectList() { return m_Effects; }
+  int HasTwoSidedStencil() const { return m_TwoSidedStencil; }
+  // Test hook: counts volumes as a device without two-sided stencil would.
+  void UseSingleSidedStencil() { m_TwoSidedStencil = 0; }
+
+ private:
+  void SetEffectMaterial(MaterialClass* material);
+  void RestoreShadowBuffer();
+  void ReleaseShadowBuffer();
+  void DepthPassOperations();
+  void DepthFailOperations();
+  bool CopyShadowVolume(const void* vertices, int vertexCount, int vertexBytes, const int16_t* indices, int indexCount);
+  void DrawShadowTriangles(int vertexCount, int indexCount);
+  // One volume draw: once with two-sided stencil, else twice with the cull mode
+  // and one stencil operation changed in between.
+  void DrawShadowTwice(bool effect, int vertexCount, int indexCount, uint32_t firstCull, raster::RS op);
+
+  EffectListClass m_Effects;
+  EffectClass* m_CurrentEffectObject = nullptr;
+  raster::VertexBuffer* m_ShadowBuffer = nullptr;
+  int m_TwoSidedStencil = 0;
+  int m_DepthFailUsed = 0;
 };
 
 // The two conversions of float colours to 32-bit words. Components are clamped to

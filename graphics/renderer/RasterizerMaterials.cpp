@@ -108,8 +108,9 @@ int RasterizerClass::CreateDynamicBuffers() {
 }
 
 void RasterizerClass::EndEffect() {
-  // Effects come with their own list; none is ever current before that.
   if (m_CurrentEffect != -1) {
+    if (m_CurrentEffectObject) m_CurrentEffectObject->Fx()->End();
+    m_CurrentEffectObject = nullptr;
     m_CurrentEffect = -1;
     m_ShaderDirty = true;
   }
@@ -151,8 +152,10 @@ void RasterizerClass::SetMaterial(MaterialClass* material) {
   m_Material = material;
   if (material->m_RendererId <= 0) material->m_RendererId = m_NextMaterialId++;
   if (!m_Device) return;
-  // The effect path needs the effect list; until it exists every material is drawn
-  // by the fixed-function states, as one whose effect is switched off.
+  if (m_EffectShaders && (material->m_Flags & MAT_USE_EFFECT_SHADER) && effectIdOf(*material) != -1) {
+    SetEffectMaterial(material);
+    return;
+  }
   bool apply = m_ShaderDirty || m_MaterialId <= 0 || (material->m_Flags & kReapplyFlag) ||
                m_MaterialId != material->m_RendererId || previous != material;
   if (apply) {
@@ -161,6 +164,40 @@ void RasterizerClass::SetMaterial(MaterialClass* material) {
     return;
   }
   ApplyPassStages(0);
+}
+
+void RasterizerClass::SetEffectMaterial(MaterialClass* material) {
+  int id = effectIdOf(*material);
+  // The same effect stays begun.
+  if (m_CurrentEffect != -1 && m_CurrentEffect == id) return;
+  EndEffect();
+  m_MaterialId = -1;
+  m_PassTable = nullptr;
+  m_VertexSource = nullptr;
+  m_IndexSource = nullptr;
+  m_StreamFvf = 0;
+  m_CoordinateSets = material->m_NumTextureStages;
+  m_PassCount = 1;
+  ApplyMaterialStates(material);
+  for (int i = 0; i < m_TextureStages; ++i) {
+    m_Device->SetTexture(i, nullptr);
+    m_Device->SetTextureStageState(i, TSS::TextureTransformFlags, ttff::Disable);
+    m_Device->SetTextureStageState(i, TSS::TexCoordIndex, 0);
+    m_Device->SetTextureStageState(i, TSS::ColorOp, top::Disable);
+    m_Device->SetTextureStageState(i, TSS::AlphaOp, top::Disable);
+    m_Device->SetTextureStageState(i, TSS::TexCoordIndex, uint32_t(i));
+  }
+  EffectClass* effect = m_Effects.Get(id);
+  if (!effect) return;
+  m_CurrentEffectObject = effect;
+  m_CurrentEffect = id;
+  int passes = 0;
+  Result r = effect->Fx()->Begin(&passes, kFxDoNotSaveState);
+  if (r != kOk) {
+    shellPrintf("m_pCurrentEffect->Begin() failed! <HRESULT: %d>", r);
+    passes = 0;
+  }
+  m_PassCount = passes;
 }
 
 void RasterizerClass::ApplyMaterial(MaterialClass* material) {
@@ -407,6 +444,15 @@ void RasterizerClass::DrawPasses(int kind, PrimitiveType type, int vertexCount, 
       m_Device->DrawPrimitive(type, 0, uint32_t(primitives));
     }
   };
+  if (m_CurrentEffectObject) {
+    m_Effects.BeginDraw(m_CurrentEffectObject, m_Material);
+    for (int j = 0; j < m_PassCount; ++j) {
+      m_CurrentEffectObject->Fx()->BeginPass(j);
+      draw();
+      m_CurrentEffectObject->Fx()->EndPass();
+    }
+    return;
+  }
   draw();
   int last = lastPassRule == 0 ? 0 : lastPassRule == 1 ? std::min(m_PassCount - 1, 1) : m_PassCount - 1;
   for (int j = 1; j <= last && j < 4; ++j) {

@@ -1,6 +1,4 @@
-// Textures registered on the device, render targets, and the operations whose
-// owners come later (effects, shadow volumes), which answer their none values
-// until then.
+// Textures registered on the device and render targets.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -31,14 +29,6 @@ Format sourceFormatOf(int kind) {
     default: return Format::Unknown;
   }
 }
-
-// Not built yet; say so once instead of every frame.
-#define NOT_BUILT_YET(what)                                   \
-  do {                                                        \
-    static bool said = false;                                 \
-    if (!said) shellPrintf("%s: not built yet", what);        \
-    said = true;                                              \
-  } while (0)
 
 }  // namespace
 
@@ -223,40 +213,4 @@ void RasterizerClass::SetRenderTarget(int id) {
   SetDefaultStates();
 }
 
-// ---- shadow volumes and effects: still to come ---------------------------------------------
-
-void RasterizerClass::SetShadowDarkness(const ColorRGBA* colour) {
-  if (colour) m_ShadowDarkness = std::clamp(1.0f - colour->alpha, 0.0f, 1.0f) * 0.75f + 0.25f;
-}
-void RasterizerClass::BeginShadowVolumes(int) { NOT_BUILT_YET("BeginShadowVolumes"); }
-void RasterizerClass::EndShadowVolumes() { NOT_BUILT_YET("EndShadowVolumes"); }
-void RasterizerClass::DrawShadowVolumeEffect(const void*, int, const int16_t*, int) {
-  NOT_BUILT_YET("DrawShadowVolumeEffect");
-}
-void RasterizerClass::DrawShadowVolumeEffectZFail(const void*, int, const int16_t*, int) {
-  NOT_BUILT_YET("DrawShadowVolumeEffectZFail");
-}
-void RasterizerClass::DrawShadowCountEffect(int, const int16_t*, int) { NOT_BUILT_YET("DrawShadowCountEffect"); }
-void RasterizerClass::DrawShadowVolume(const void*, int, const int16_t*, int) { NOT_BUILT_YET("DrawShadowVolume"); }
-void RasterizerClass::DrawShadowVolumeZFail(const void*, int, const int16_t*, int) {
-  NOT_BUILT_YET("DrawShadowVolumeZFail");
-}
-void RasterizerClass::DrawShadowCount(int, const int16_t*, int) { NOT_BUILT_YET("DrawShadowCount"); }
-void RasterizerClass::BeginShadowedPass() { NOT_BUILT_YET("BeginShadowedPass"); }
-void RasterizerClass::EndShadowedPass() { NOT_BUILT_YET("EndShadowedPass"); }
-void RasterizerClass::SetStencilTest(int) { NOT_BUILT_YET("SetStencilTest"); }
-int RasterizerClass::LoadEffect(const char*) {
-  NOT_BUILT_YET("LoadEffect");
-  return -1;
-}
-void RasterizerClass::SetEffectTime(float now, int frame) {
-  // Seconds stay fractional here: the time parameters of the effects animate with them.
-  m_EffectTime = now;
-  m_EffectFrame = frame;
-}
-void RasterizerClass::SetWindVelocity(const VectorClass*) { NOT_BUILT_YET("SetWindVelocity"); }
-void RasterizerClass::SetShadowVolumeParams(int, const VectorClass*) { NOT_BUILT_YET("SetShadowVolumeParams"); }
-int RasterizerClass::LoadShadowVolumeEffect(const char*) {
-  NOT_BUILT_YET("LoadShadowVolumeEffect");
-  return 0;
 }

@@ -229,7 +229,9 @@ std::string fragmentSource() {
   return s;
 }
 
-GLuint compile(GLenum kind, const char* source, std::string* error) {
+}  // namespace
+
+GLuint compileGlShader(GLenum kind, const char* source, std::string* error) {
   GLuint shader = gl::glCreateShader(kind);
   gl::glShaderSource(shader, 1, &source, nullptr);
   gl::glCompileShader(shader);
@@ -245,13 +247,13 @@ GLuint compile(GLenum kind, const char* source, std::string* error) {
   return shader;
 }
 
-}  // namespace
+
 
 bool FixedFunctionProgram::Build(std::string* error) {
   std::string fragment = fragmentSource();
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertexSource, error);
+  GLuint vs = compileGlShader(GL_VERTEX_SHADER, kVertexSource, error);
   if (!vs) return false;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment.c_str(), error);
+  GLuint fs = compileGlShader(GL_FRAGMENT_SHADER, fragment.c_str(), error);
   if (!fs) {
     gl::glDeleteShader(vs);
     return false;

@@ -39,6 +39,9 @@ struct FixedFunctionUniforms {
   float alphaRef;  // 0..255
 };
 
+// With a current context: the shader, or 0 with the compiler's words in *error.
+GLuint compileGlShader(GLenum kind, const char* source, std::string* error);
+
 class FixedFunctionProgram {
  public:
   // With a current context; false and the compiler's words in *error on failure.

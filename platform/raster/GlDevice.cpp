@@ -12,6 +12,7 @@
 
 #include "FixedFunctionProgram.h"
 #include "GlFunctions.h"
+#include "GlProgramBuild.h"
 #include "RasterUtil.h"
 
 namespace raster {
@@ -63,6 +64,7 @@ class GlVertexBuffer;
 class GlIndexBuffer;
 class GlTexture;
 class GlSurface;
+class GlProgram;
 
 class GlDevice final : public Device {
  public:
@@ -103,8 +105,10 @@ class GlDevice final : public Device {
     m_Material = material;
     return kOk;
   }
-  Result SetVertexShader(const void* shader) override { return shader ? kErrInvalidCall : kOk; }
-  Result SetPixelShader(const void* shader) override { return shader ? kErrInvalidCall : kOk; }
+  Result SetVertexShader(const void* shader) override { return SetShader(shader); }
+  Result SetPixelShader(const void* shader) override { return SetShader(shader); }
+  Result CreateProgram(const char* vertexSource, const char* pixelSource, Program** out, std::string* log) override;
+  Result SetProgram(Program* program) override;
   Result CreateVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** out) override;
   Result CreateIndexBuffer(uint32_t bytes, uint32_t usage, Format format, Pool pool, IndexBuffer** out) override;
   Result SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
@@ -137,6 +141,11 @@ class GlDevice final : public Device {
   bool ApplyDraw();
   void BuildUniforms(FixedFunctionUniforms* u);
   void BindAttributes(uint32_t byteOffset);
+  Result SetShader(const void* shader) {
+    if (shader) return kErrInvalidCall;
+    m_UserProgram = nullptr;
+    return kOk;
+  }
 
   SDL_Window* m_Window = nullptr;
   bool m_OwnWindow = false;
@@ -171,6 +180,7 @@ class GlDevice final : public Device {
   uint32_t m_StreamOffset = 0, m_Stride = 0;
   GlIndexBuffer* m_IndexBuffer = nullptr;
   uint32_t m_Fvf = 0;
+  GlProgram* m_UserProgram = nullptr;
 };
 
 GlDevice* g_Current = nullptr;
@@ -433,6 +443,58 @@ Surface* GlTexture::GetSurfaceLevel(int level) {
   return new GlSurface(m_Device, this, level);
 }
 
+// ---- effect programs ----------------------------------------------------------------------
+
+class GlProgram final : public Program, public GlResource {
+ public:
+  GlProgram(GlDevice* device, GLuint id) : GlResource(device, Pool::Managed), m_Id(id) {
+    m_ViewportLocation = gl::glGetUniformLocation(id, kProgramViewportUniform);
+  }
+  ~GlProgram() override {
+    if (m_Device) DropGl();
+  }
+  void DropGl() override {
+    if (m_Id) {
+      m_Device->MakeCurrent();
+      gl::glDeleteProgram(m_Id);
+    }
+    m_Id = 0;
+  }
+  Pool GetPool() const override { return m_Pool; }
+  int GetUniform(const char* name) override {
+    if (!m_Id || !m_Device || !name) return -1;
+    m_Device->MakeCurrent();
+    return gl::glGetUniformLocation(m_Id, name);
+  }
+  Result SetUniform(int location, UniformType type, int count, const void* data) override {
+    if (!m_Id || !m_Device || location < 0 || count <= 0 || !data) return kErrInvalidCall;
+    m_Device->MakeCurrent();
+    // Every draw picks its program again, so switching here disturbs nothing.
+    gl::glUseProgram(m_Id);
+    auto f = static_cast<const GLfloat*>(data);
+    auto i = static_cast<const GLint*>(data);
+    switch (type) {
+      case UniformType::Float: gl::glUniform1fv(location, count, f); break;
+      case UniformType::Float2: gl::glUniform2fv(location, count, f); break;
+      case UniformType::Float3: gl::glUniform3fv(location, count, f); break;
+      case UniformType::Float4: gl::glUniform4fv(location, count, f); break;
+      case UniformType::Int: gl::glUniform1iv(location, count, i); break;
+      case UniformType::Int2: gl::glUniform2iv(location, count, i); break;
+      case UniformType::Int3: gl::glUniform3iv(location, count, i); break;
+      case UniformType::Int4: gl::glUniform4iv(location, count, i); break;
+      case UniformType::Matrix3: gl::glUniformMatrix3fv(location, count, GL_FALSE, f); break;
+      case UniformType::Matrix4: gl::glUniformMatrix4fv(location, count, GL_FALSE, f); break;
+    }
+    return kOk;
+  }
+  GLuint Id() const { return m_Id; }
+  GLint ViewportLocation() const { return m_ViewportLocation; }
+
+ private:
+  GLuint m_Id;
+  GLint m_ViewportLocation = -1;
+};
+
 // ---- the device ---------------------------------------------------------------------------
 
 GLenum glCompare(uint32_t f) {
@@ -500,6 +562,7 @@ void GlDevice::Forget(GlResource* r) {
   if (static_cast<GlResource*>(m_Depth) == r) m_Depth = nullptr, m_TargetsDirty = true;
   if (static_cast<GlResource*>(m_BackBuffer) == r) m_BackBuffer = nullptr;
   if (static_cast<GlResource*>(m_AutoDepth) == r) m_AutoDepth = nullptr;
+  if (static_cast<GlResource*>(m_UserProgram) == r) m_UserProgram = nullptr;
 }
 
 Result GlDevice::Create(SDL_Window* window, const PresentParams& params, std::string* error) {
@@ -645,6 +708,7 @@ void GlDevice::DefaultStates() {
   m_Stream = nullptr;
   m_IndexBuffer = nullptr;
   m_Fvf = 0;
+  m_UserProgram = nullptr;
 }
 
 Result GlDevice::GetDeviceCaps(Caps* out) {
@@ -658,6 +722,7 @@ Result GlDevice::GetDeviceCaps(Caps* out) {
   out->maxTextureWidth = out->maxTextureHeight = m_MaxTextureSize;
   out->maxActiveLights = kMaxLights;
   out->maxSamples = m_MaxSamples;
+  out->stencilCaps = kStencilCapsTwoSided;
   return kOk;
 }
 
@@ -824,6 +889,23 @@ Result GlDevice::SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offs
   m_Stream = static_cast<GlVertexBuffer*>(buffer);
   m_StreamOffset = offset;
   m_Stride = stride;
+  return kOk;
+}
+
+Result GlDevice::CreateProgram(const char* vertexSource, const char* pixelSource, Program** out, std::string* log) {
+  if (!out) return kErrInvalidCall;
+  *out = nullptr;
+  MakeCurrent();
+  std::string words;
+  GLuint id = buildGlProgram(vertexSource, pixelSource, &words);
+  if (log) *log = words;
+  if (!id) return kErrInvalidCall;
+  *out = new GlProgram(this, id);
+  return kOk;
+}
+
+Result GlDevice::SetProgram(Program* program) {
+  m_UserProgram = static_cast<GlProgram*>(program);
   return kOk;
 }
 
@@ -1028,6 +1110,13 @@ bool GlDevice::ApplyDraw() {
     }
     gl::glBindSampler(i, m_Samplers[i]);
   }
+  if (m_UserProgram && m_UserProgram->Id()) {
+    gl::glUseProgram(m_UserProgram->Id());
+    const float viewport[4] = {float(m_Viewport.x), float(m_Viewport.y), float(m_Viewport.width),
+                               float(m_Viewport.height)};
+    gl::glUniform4fv(m_UserProgram->ViewportLocation(), 1, viewport);
+    return true;
+  }
   FixedFunctionUniforms u;
   BuildUniforms(&u);
   m_Program.Use();
@@ -1042,7 +1131,7 @@ void GlDevice::BindAttributes(uint32_t byteOffset) {
   uintptr_t at = byteOffset;
   auto ptr = [&](uintptr_t o) { return reinterpret_cast<const void*>(o); };
   gl::glEnableVertexAttribArray(0);
-  if (m_Fvf & kFvfXyzRhw) {
+  if ((m_Fvf & kFvfXyzRhw) || (m_Fvf & kFvfXyzw) == kFvfXyzw) {
     gl::glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, ptr(at));
     at += 16;
   } else {
@@ -1242,6 +1331,7 @@ class GlSystem final : public System {
     out->maxTextureWidth = out->maxTextureHeight = 4096;
     out->maxActiveLights = kMaxLights;
     out->maxSamples = 4;
+    out->stencilCaps = kStencilCapsTwoSided;
     return kOk;
   }
   Result CheckDeviceFormat(int, Format, uint32_t usage, ResourceType type, Format format) override {

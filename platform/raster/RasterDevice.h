@@ -4,6 +4,7 @@
 // reference and the last one frees the resource.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "RasterTypes.h"
 
@@ -59,6 +60,18 @@ class Texture : public Resource {
   virtual void PreLoad() = 0;
 };
 
+// A linked pair of GLSL programs (vertex and pixel) that an effect pass draws
+// with; it stands for both of Direct3D's shaders. Not a default-pool resource.
+enum class UniformType : int { Float, Float2, Float3, Float4, Int, Int2, Int3, Int4, Matrix3, Matrix4 };
+class Program : public Resource {
+ public:
+  // -1 when the program does not use the uniform.
+  virtual int GetUniform(const char* name) = 0;
+  // count values of the type. Matrices go up as their row-vector bytes, so the
+  // program multiplies M * v.
+  virtual Result SetUniform(int location, UniformType type, int count, const void* data) = 0;
+};
+
 class Device {
  public:
   virtual ~Device() = default;
@@ -91,9 +104,16 @@ class Device {
   virtual Result SetLight(int index, const Light& light) = 0;
   virtual Result LightEnable(int index, bool enable) = 0;
   virtual Result SetMaterial(const Material& material) = 0;
-  // Only null (the fixed-function pipeline) until effects bring programs.
+  // Only null: back to the fixed-function pipeline (any program is dropped).
   virtual Result SetVertexShader(const void* shader) = 0;
   virtual Result SetPixelShader(const void* shader) = 0;
+  // GLSL 3.30 sources whose gl_Position is Direct3D's clip space (depth 0..w,
+  // y up, pixel centres on the integers); the layer converts it. *log gets the
+  // compiler's and linker's words.
+  virtual Result CreateProgram(const char* vertexSource, const char* pixelSource, Program** out,
+                               std::string* log) = 0;
+  // Draws go through the program instead of the fixed-function pipeline; null ends that.
+  virtual Result SetProgram(Program* program) = 0;
 
   virtual Result CreateVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** out) = 0;
   virtual Result CreateIndexBuffer(uint32_t bytes, uint32_t usage, Format format, Pool pool, IndexBuffer** out) = 0;

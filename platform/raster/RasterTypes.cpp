@@ -41,6 +41,7 @@ const char* formatName(Format format) {
 int fvfStride(uint32_t fvf) {
   int bytes = 0;
   if (fvf & kFvfXyz) bytes += 12;
+  if ((fvf & kFvfXyzw) == kFvfXyzw) bytes += 4;
   if (fvf & kFvfXyzRhw) bytes += 16;
   if (fvf & kFvfNormal) bytes += 12;
   if (fvf & kFvfDiffuse) bytes += 4;

@@ -59,6 +59,8 @@ constexpr uint32_t kFvfSpecular = 0x080;
 constexpr uint32_t kFvfTexCountShift = 8;
 constexpr uint32_t kFvfTexCountMask = 0xF00;
 constexpr uint32_t fvfTex(int sets) { return uint32_t(sets) << kFvfTexCountShift; }
+// Four position floats (x, y, z, w), not transformed: for programs that read w.
+constexpr uint32_t kFvfXyzw = 0x4002;
 // Bytes of one vertex of the layout.
 int fvfStride(uint32_t fvf);
 
@@ -221,6 +223,7 @@ constexpr uint32_t kFilterMinAnisotropic = 0x400;
 constexpr uint32_t kFilterMipLinear = 0x20000;
 constexpr uint32_t kFilterMagLinear = 0x2000000;
 constexpr uint32_t kFilterMagAnisotropic = 0x4000000;
+constexpr uint32_t kStencilCapsTwoSided = 0x100;
 
 struct Caps {
   uint32_t rasterCaps;
@@ -231,6 +234,7 @@ struct Caps {
   int maxTextureWidth, maxTextureHeight;
   int maxActiveLights;
   int maxSamples;
+  uint32_t stencilCaps;
 };
 
 struct DisplayMode {

@@ -1,7 +1,9 @@
 #include "RecordingDevice.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace raster {
@@ -128,6 +130,73 @@ class MemoryTexture final : public Texture {
 };
 
 const char* resultWord(Result r) { return r == kOk ? "ok" : "failed"; }
+
+// The names after "uniform <type>" up to the ";", arrays cut at "[".
+void scanUniforms(const std::string& source, std::vector<std::string>* names) {
+  size_t at = 0;
+  while ((at = source.find("uniform", at)) != std::string::npos) {
+    bool word = (at == 0 || !isalnum(uint8_t(source[at - 1]))) && !isalnum(uint8_t(source[at + 7]));
+    at += 7;
+    if (!word) continue;
+    size_t end = source.find(';', at);
+    std::string decl = source.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char c : decl + " ") {
+      if (isalnum(uint8_t(c)) || c == '_') {
+        token += c;
+      } else {
+        if (!token.empty()) tokens.push_back(token);
+        token.clear();
+        if (c == ',') tokens.push_back(",");
+        if (c == '[') tokens.push_back("[");
+        if (c == ']') tokens.push_back("]");
+      }
+    }
+    // tokens: type name [ n ] , name ...
+    bool expectName = false, inArray = false;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+      const std::string& t = tokens[i];
+      if (t == "[") inArray = true;
+      else if (t == "]") inArray = false;
+      else if (t == ",") expectName = true;
+      else if (!inArray && (i == 1 || expectName)) names->push_back(t), expectName = false;
+    }
+  }
+}
+
+class RecordingProgram final : public Program {
+ public:
+  RecordingProgram(RecordingDevice* device, std::vector<std::string> uniforms)
+      : m_Device(device), m_Uniforms(std::move(uniforms)) {}
+  Pool GetPool() const override { return Pool::Managed; }
+  int GetUniform(const char* name) override {
+    for (size_t i = 0; name && i < m_Uniforms.size(); ++i)
+      if (m_Uniforms[i] == name) return int(i);
+    return -1;
+  }
+  Result SetUniform(int location, UniformType type, int count, const void* data) override {
+    if (location < 0 || location >= int(m_Uniforms.size()) || count <= 0 || !data) return kErrInvalidCall;
+    static const int kWidth[] = {1, 2, 3, 4, 1, 2, 3, 4, 9, 16};
+    int n = kWidth[int(type)] * count;
+    bool ints = type >= UniformType::Int && type <= UniformType::Int4;
+    std::string values;
+    for (int i = 0; i < n && i < 16; ++i) {
+      char v[32];
+      if (ints)
+        snprintf(v, sizeof v, " %d", static_cast<const int32_t*>(data)[i]);
+      else
+        snprintf(v, sizeof v, " %g", double(static_cast<const float*>(data)[i]));
+      values += v;
+    }
+    m_Device->Log(format("SetUniform(%s,%s)", m_Uniforms[size_t(location)].c_str(), values.c_str()));
+    return kOk;
+  }
+
+ private:
+  RecordingDevice* m_Device;
+  std::vector<std::string> m_Uniforms;
+};
 
 }  // namespace
 
@@ -282,6 +351,25 @@ Result RecordingDevice::SetVertexShader(const void* shader) {
 }
 Result RecordingDevice::SetPixelShader(const void* shader) {
   Log(format("SetPixelShader(%s)", shader ? "program" : "null"));
+  return kOk;
+}
+Result RecordingDevice::CreateProgram(const char* vertexSource, const char* pixelSource, Program** out,
+                                      std::string* log) {
+  if (!out) return kErrInvalidCall;
+  *out = nullptr;
+  bool ok = vertexSource && pixelSource && *vertexSource && *pixelSource && !strstr(vertexSource, "#error") &&
+            !strstr(pixelSource, "#error");
+  Log(format("CreateProgram(%s)", ok ? "ok" : "failed"));
+  if (log) *log = ok ? "" : "the source holds #error";
+  if (!ok) return kErrInvalidCall;
+  std::vector<std::string> uniforms;
+  scanUniforms(vertexSource, &uniforms);
+  scanUniforms(pixelSource, &uniforms);
+  *out = new RecordingProgram(this, std::move(uniforms));
+  return kOk;
+}
+Result RecordingDevice::SetProgram(Program* program) {
+  Log(format("SetProgram(%s)", program ? "program" : "null"));
   return kOk;
 }
 Result RecordingDevice::CreateVertexBuffer(uint32_t bytes, uint32_t, uint32_t fvf, Pool pool, VertexBuffer** out) {

@@ -24,7 +24,7 @@ class RecordingSystem final : public System {
   // What the tests set up before a device is made.
   DisplayMode displayMode = {1024, 768, 60, Format::X8R8G8B8};
   Caps caps = {kRasterFogVertex | kRasterFogRange, kTexOpModulate,
-               kFilterMinLinear | kFilterMagLinear | kFilterMipLinear, 8, 8, 2048, 2048, 8, 4};
+               kFilterMinLinear | kFilterMagLinear | kFilterMipLinear, 8, 8, 2048, 2048, 8, 4, kStencilCapsTwoSided};
   bool dxt1 = false;
   bool d24s8 = true;
   bool renderTargets = true;
@@ -61,6 +61,10 @@ class RecordingDevice final : public Device {
   Result SetMaterial(const Material& material) override;
   Result SetVertexShader(const void* shader) override;
   Result SetPixelShader(const void* shader) override;
+  // Programs "compile" unless a source is empty or holds "#error"; their uniforms
+  // are the names the sources declare.
+  Result CreateProgram(const char* vertexSource, const char* pixelSource, Program** out, std::string* log) override;
+  Result SetProgram(Program* program) override;
   Result CreateVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** out) override;
   Result CreateIndexBuffer(uint32_t bytes, uint32_t usage, Format format, Pool pool, IndexBuffer** out) override;
   Result SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
