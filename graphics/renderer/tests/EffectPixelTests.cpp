@@ -1,0 +1,203 @@
+// Materials drawn through effects on the OpenGL device, read back from
+// llvmpipe: the valid technique draws, an effect without one falls back to the
+// fixed-function path, and values bound by semantic reach the program.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DebugCapture.h"
+#include "ImageFile.h"
+#include "MaterialClass.h"
+#include "RasterizerClass.h"
+#include "core/CoreServices.h"
+
+namespace {
+
+using namespace raster;
+
+constexpr int kTolerance = 3;
+
+// Vertex positions are taken as clip coordinates, so no camera is needed.
+const char* const kPassThroughVertex = R"(
+    #version 330 core
+    layout(location = 0) in vec4 aPosition;
+    void main() { gl_Position = vec4(aPosition.xy, 0.5, 1.0); })";
+
+std::string technique(const char* name, const char* vertex, const char* pixel) {
+  return std::string("technique ") + name + " < string VertexGlsl = \"" + vertex + "\"; string PixelGlsl = \"" +
+         pixel + "\"; > { pass P0 { CullMode = None; } }\n";
+}
+
+class EffectPixelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    capture.Attach(core.debug);
+    ASSERT_EQ(1, coreInit(core));
+    char pattern[] = "/tmp/effect-pixels-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    dir = pattern;
+    settings = {};
+    settings.width = 64, settings.height = 48, settings.colourDepth = 32, settings.depthBuffer = 1;
+    settings.depthBufferBits = 24, settings.maxVertexCount = 64, settings.maxIndexCount = 96;
+    settings.maxTextureCount = 8;
+    r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
+    ASSERT_TRUE(r);
+    ASSERT_EQ(1, r->CreateDevice(nullptr)) << "no OpenGL device";
+  }
+  void TearDown() override {
+    if (r) r->Destroy(1);
+    coreShutdown(core);
+    for (const std::string& f : files) unlink(f.c_str());
+    rmdir(dir.c_str());
+  }
+  std::string Write(const char* name, const std::string& text) {
+    std::string path = dir + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    files.push_back(path);
+    return path;
+  }
+  uint32_t At(int x, int y) {
+    Device* d = r->GetDevice();
+    Surface* s = nullptr;
+    EXPECT_EQ(kOk, d->CreateOffscreenPlainSurface(settings.width, settings.height, Format::A8R8G8B8, Pool::SystemMem, &s));
+    EXPECT_EQ(kOk, d->GetFrontBufferData(s));
+    LockedRect rect;
+    s->LockRect(&rect, kLockReadOnly);
+    uint32_t p = 0;
+    memcpy(&p, static_cast<uint8_t*>(rect.bits) + y * rect.pitch + x * 4, 4);
+    s->UnlockRect();
+    s->Release();
+    return p & 0xFFFFFF;
+  }
+  // One frame: the material over the whole screen in red vertex colour.
+  void DrawFrame(MaterialClass* m) {
+    ASSERT_TRUE(r->BeginScene(nullptr));
+    ColorRGBA black = {0, 0, 0, 1};
+    r->Clear(&black, 1.0f);
+    r->SetMaterial(m);
+    ColorVertex v[4] = {{{-1, -1, 0.5f}, {1, 0, 0, 1}, {0, 1}},
+                        {{-1, 1, 0.5f}, {1, 0, 0, 1}, {0, 0}},
+                        {{1, -1, 0.5f}, {1, 0, 0, 1}, {1, 1}},
+                        {{1, 1, 0.5f}, {1, 0, 0, 1}, {1, 0}}};
+    r->DrawIndexedPrimitives(RVK_COLOR_1, 2, v, 4, nullptr, 0);
+    r->EndScene();
+    r->Present();
+  }
+
+  CoreServices core;
+  DebugCapture capture;
+  std::string dir;
+  std::vector<std::string> files;
+  GraphicsSettings settings;
+  int reverseCulling = 0, shadowPass = 0;
+  RasterizerClass* r = nullptr;
+};
+
+MaterialClass effectMaterial(int effectId) {
+  MaterialClass m;
+  memset(&m, 0, sizeof m);
+  m.m_Flags = MAT_USE_EFFECT_SHADER;
+  m.m_NumTextureStages = 1;
+  m.m_Stages[0].m_TextureId = -1;
+  m.m_Stages[0].m_ColorOp = 2;  // DIFFUSE: the fixed-function path shows the vertex colour
+  m.m_Stages[0].m_AlphaOp = 2;
+  m.m_Stages[MATERIAL_MAX_STAGES - 1].m_TextureId = effectId;
+  for (MaterialPassTable& t : m.m_PassTables) {
+    t.m_PassCount = 1;
+    t.m_Passes[0].m_BlendOp = 1;
+    t.m_Passes[0].m_StageCount = 1;
+    memset(t.m_Passes[0].m_Stages, MATERIAL_NO_STAGE, 8);
+    t.m_Passes[0].m_Stages[0] = 0;
+  }
+  m.m_RendererId = -1;
+  return m;
+}
+
+// The colour comes from the wind vector and the time, both bound by semantic
+// (the time one in lower case, which must still find Sas.Time.Now).
+const char* const kTintPixel = R"(
+    #version 330 core
+    uniform vec3 Tint;
+    uniform float Pulse;
+    out vec4 oColor;
+    void main() { oColor = vec4(Tint.rg, Pulse, 1.0); })";
+
+TEST_F(EffectPixelTest, DrawsThroughTheValidTechniqueWithValuesBoundBySemantic) {
+  std::string text = "float3 Tint : WIND_VELOCITY;\nfloat Pulse : sas.time.now;\n" +
+                     technique("Broken", kPassThroughVertex, "#version 330 core\\n this is not GLSL") +
+                     technique("Working", kPassThroughVertex, kTintPixel);
+  int id = r->LoadEffect(Write("tint.fx", text).c_str());
+  ASSERT_EQ(0, id);
+  VectorClass wind(0.2f, 0.4f, 0.0f);
+  r->SetWindVelocity(&wind);
+  r->SetEffectTime(0.6f, 1);
+  MaterialClass m = effectMaterial(id);
+  DrawFrame(&m);
+  uint32_t p = At(20, 20);
+  EXPECT_NEAR(51, int(p >> 16), kTolerance);
+  EXPECT_NEAR(102, int((p >> 8) & 0xFF), kTolerance);
+  EXPECT_NEAR(153, int(p & 0xFF), kTolerance);
+
+  // Values change between frames without loading again.
+  r->SetEffectTime(0.2f, 2);
+  DrawFrame(&m);
+  EXPECT_NEAR(51, int(At(20, 20) & 0xFF), kTolerance);
+
+  // With effect shaders off the same material is a fixed-function one.
+  r->SetEffectShaders(0);
+  DrawFrame(&m);
+  EXPECT_EQ(0xFF0000u, At(20, 20));
+}
+
+TEST_F(EffectPixelTest, AnEffectWithoutAValidTechniqueFallsBackToFixedFunction) {
+  std::string text = "float3 Tint : WIND_VELOCITY;\n" +
+                     technique("Broken", kPassThroughVertex, "#version 330 core\\n this is not GLSL") +
+                     "technique NoGlsl { pass P0 { } }\n";
+  std::string path = Write("broken.fx", text);
+  int id = r->LoadEffect(path.c_str());
+  EXPECT_EQ(-1, id);
+  bool reported = false;
+  for (const std::string& l : capture.lines)
+    reported |= l.rfind("FindNextValidTechnique failed for effect ", 0) == 0;
+  EXPECT_TRUE(reported);
+  MaterialClass m = effectMaterial(id);
+  DrawFrame(&m);
+  EXPECT_EQ(0xFF0000u, At(20, 20)) << "the vertex colour of the fixed-function path";
+}
+
+TEST_F(EffectPixelTest, TheMaterialTextureReachesTheSamplerThatNamesIt) {
+  const char* pixel = R"(
+    #version 330 core
+    uniform sampler2D Picture;
+    out vec4 oColor;
+    void main() { oColor = texture(Picture, vec2(0.5)); })";
+  std::string text = "texture MaterialTexture;\n"
+                     "sampler2D Picture = sampler_state { Texture = <MaterialTexture>; MinFilter = Point; };\n" +
+                     technique("Textured", kPassThroughVertex, pixel);
+  int id = r->LoadEffect(Write("textured.fx", text).c_str());
+  ASSERT_EQ(0, id);
+  BmpImageClass image(4, 4, 24);
+  auto* bytes = static_cast<uint8_t*>(image.GetPixels());
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      uint8_t* p = bytes + y * image.GetPitch() + x * 3;
+      p[0] = 0x90, p[1] = 0x60, p[2] = 0x30;  // blue, green, red
+    }
+  ASSERT_EQ(1, r->RegisterTexture(3, &image, 1));
+  MaterialClass m = effectMaterial(id);
+  m.m_Stages[0].m_TextureId = 3;
+  DrawFrame(&m);
+  uint32_t p = At(20, 20);
+  EXPECT_NEAR(0x30, int(p >> 16), kTolerance);
+  EXPECT_NEAR(0x60, int((p >> 8) & 0xFF), kTolerance);
+  EXPECT_NEAR(0x90, int(p & 0xFF), kTolerance);
+}
+
+}  // namespace
