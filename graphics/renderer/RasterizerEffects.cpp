@@ -184,7 +184,7 @@ void RasterizerClass::DrawShadowTwice(bool effect, int vertexCount, int indexCou
     DrawShadowTriangles(vertexCount, indexCount);
   } else {
     m_Device->SetRenderState(RS::CullMode, firstCull);
-    m_Device->SetRenderState(op, stencilop::Decr);
+    m_Device->SetRenderState(op, stencilop::Incr);
     DrawShadowTriangles(vertexCount, indexCount);
     m_Device->SetRenderState(RS::CullMode, firstCull == cull::CW ? cull::CCW : cull::CW);
     m_Device->SetRenderState(op, stencilop::Decr);

@@ -111,11 +111,10 @@ class Lexer {
         if (i >= n) return Fail(error, t.line, "unterminated string");
         ++i;
         // Adjacent strings join, as in C.
-        if (!out.empty() && out.back().type == Token::String && m_LastWasString)
+        if (!out.empty() && out.back().type == Token::String)
           out.back().text += t.text;
         else
           out.push_back(t);
-        m_LastWasString = true;
         continue;
       } else if (isalpha(uint8_t(c)) || c == '_') {
         size_t s = i;
@@ -131,7 +130,6 @@ class Lexer {
         out.push_back({Token::Punct, std::string(1, c), line});
         ++i;
       }
-      m_LastWasString = false;
     }
     out.push_back({Token::End, "", line});
     return out;
@@ -143,7 +141,6 @@ class Lexer {
     return {};
   }
   std::string m_Text;
-  bool m_LastWasString = false;
 };
 
 bool equalNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
@@ -587,7 +584,7 @@ bool Parser::Assignment(std::vector<FxState>* states) {
   std::vector<Token> value;
   int depth = 0;
   while (depth > 0 || !Is(";")) {
-    if (Peek().type == Token::End) return Fail("';' expected");
+    if (Peek().type == Token::End || (depth == 0 && Is("}"))) return Fail("';' expected");
     if (Is("(") || Is("{")) ++depth;
     if (Is(")") || Is("}")) --depth;
     value.push_back(Next());
