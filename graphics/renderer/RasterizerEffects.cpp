@@ -178,7 +178,8 @@ void RasterizerClass::DrawShadowTwice(bool effect, int vertexCount, int indexCou
   FxEffect* fx = effect ? m_CurrentEffectObject->Fx() : nullptr;
   if (fx) {
     m_Effects.BeginDraw(m_CurrentEffectObject, nullptr);
-    fx->BeginPass(0);
+    // Without the pass's program the vertices would be drawn unextruded.
+    if (fx->BeginPass(0) != kOk) return;
   }
   if (m_TwoSidedStencil) {
     DrawShadowTriangles(vertexCount, indexCount);

@@ -200,4 +200,11 @@ TEST_F(EffectPixelTest, TheMaterialTextureReachesTheSamplerThatNamesIt) {
   EXPECT_NEAR(0x90, int(p & 0xFF), kTolerance);
 }
 
+TEST_F(EffectPixelTest, TheShippedEffectsBuildOnTheDevice) {
+  EXPECT_EQ(0, r->LoadEffect(KESH_DATA_DIR "/WindSway"));
+  EXPECT_EQ(1, r->LoadShadowVolumeEffect(KESH_DATA_DIR "/ShadowVolume.fx"));
+  EXPECT_EQ(1, r->GetEffectList().ShadowVolumeEffect());
+  for (const std::string& l : capture.lines) EXPECT_EQ(std::string::npos, l.find("failed")) << l;
+}
+
 }  // namespace
