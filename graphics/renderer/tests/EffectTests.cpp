@@ -336,4 +336,28 @@ TEST_F(EffectListTest, BindingsHandTheEngineValuesToTheProgram) {
   EXPECT_TRUE(has(Log(), "SetVertexShader(null)"));
 }
 
+TEST_F(EffectListTest, AnEffectHoldingTheRenderTargetLetsALostDeviceReset) {
+  const char* text = R"(
+    texture RenderTarget;
+    technique T < string VertexGlsl = "v"; string PixelGlsl = "uniform sampler2D RenderTarget;"; > { pass P { } })";
+  int id = r->LoadEffect(Write("Mirror.fx", text).c_str());
+  ASSERT_EQ(0, id);
+  ASSERT_EQ(1, r->CreateRenderTarget(1, 32, 32, 32));
+  MaterialClass m;
+  memset(&m, 0, sizeof m);
+  m.m_Flags = MAT_USE_EFFECT_SHADER;
+  m.m_Stages[MATERIAL_MAX_STAGES - 1].m_TextureId = id;
+  m.m_RendererId = -1;
+  r->SetRenderTarget(1);
+  Log().clear();
+  r->SetMaterial(&m);
+  ColorVertex v[4] = {};
+  r->DrawIndexedPrimitives(RVK_COLOR_1, 2, v, 4, nullptr, 0);
+  EXPECT_TRUE(has(Log(), "SetTexture(0, texture)")) << "the target's texture is bound";
+  r->SetRenderTarget(-1);
+  r->GetDevice()->SimulateLoss();
+  EXPECT_EQ(1, r->Present());
+  EXPECT_TRUE(has(Log(), "Reset(live default-pool resources 0)"));
+}
+
 }  // namespace
