@@ -204,6 +204,51 @@ TEST_F(FxEffectTest, SyntaxErrorsNameTheirLine) {
   }
 }
 
+// ---- the parameter block ----------------------------------------------------------------------
+
+TEST(EffectParameterBlockTest, NamesFindTheirValuesWithoutRegardToCase) {
+  g_EffectParameters.Reset();
+  g_EffectParameters.SetTime(1.5f, 10);
+  g_EffectParameters.SetTime(2.5f, 11);
+  // The engine's values outlive a reset, so earlier tests may have left some.
+  const float wind[3] = {3, 7, 0};
+  memcpy(g_EffectParameters.windVelocity, wind, sizeof wind);
+  raster::Light spot = {};
+  spot.type = LightType::Spot, spot.range = 30, spot.phi = 0.5f;
+  g_EffectParameters.AddLight(spot);
+  const struct {
+    const char* name;
+    uint32_t bytes;
+    bool perDraw;
+    float first;  // the first float of the value
+  } cases[] = {
+      {"sas.time.now", 4, false, 2.5f},     {"Sas.Time.Last", 4, false, 1.5f},
+      {"SAS.TIME", 12, false, 2.5f},        {"Sas.SpotLight[0].Range", 4, true, 30},
+      {"Sas.SpotLight[0].Phi", 4, true, 0.5f}, {"Sas.Camera.Position", 12, false, 0},
+      {"wind_velocity", 12, false, 3},      {"Sas.Skeleton.MeshToJointToWorld[0]", 64, true, 0},
+  };
+  for (const auto& c : cases) {
+    const EffectValueEntry* e = effectFindValue(c.name);
+    ASSERT_TRUE(e) << c.name;
+    EXPECT_EQ(c.bytes, e->bytes) << c.name;
+    EXPECT_EQ(c.perDraw, e->perDraw) << c.name;
+    float first;
+    memcpy(&first, effectValueAddress(*e), 4);
+    EXPECT_EQ(c.first, first) << c.name;
+  }
+  int32_t frame;
+  memcpy(&frame, effectValueAddress(*effectFindValue("Sas.Time.FrameNumber")), 4);
+  EXPECT_EQ(11, frame);
+  EXPECT_EQ(nullptr, effectFindValue("Sas.PointLight[8]"));
+  EXPECT_EQ(nullptr, effectFindValue(""));
+  // A reset clears the standard values and keeps the engine's.
+  g_EffectParameters.Reset();
+  EXPECT_EQ(0.0f, g_EffectParameters.timeNow);
+  EXPECT_EQ(1, g_EffectParameters.numAmbientLights);
+  EXPECT_EQ(1, g_EffectParameters.numJoints);
+  EXPECT_EQ(7.0f, g_EffectParameters.windVelocity[1]);
+}
+
 // ---- the effect list and the bindings -----------------------------------------------------------
 
 class EffectListTest : public ::testing::Test {
