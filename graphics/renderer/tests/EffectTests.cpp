@@ -270,6 +270,7 @@ class EffectListTest : public ::testing::Test {
   }
   void TearDown() override {
     if (r) r->Destroy(1);
+    effectSetTextureHooks(nullptr);
     rasterizerSetSystemFactory(nullptr);
     coreShutdown(core);
     for (const std::string& f : files) unlink(f.c_str());
@@ -379,6 +380,48 @@ TEST_F(EffectListTest, BindingsHandTheEngineValuesToTheProgram) {
   plain.m_RendererId = -1;
   r->SetMaterial(&plain);
   EXPECT_TRUE(has(Log(), "SetVertexShader(null)"));
+}
+
+RasterizerClass* g_Loader = nullptr;
+std::vector<std::string> g_Loaded;
+std::vector<int> g_Released;
+int g_CompressionSeen = -1;
+int loadIntoSlot5(const char* name) {
+  g_Loaded.push_back(name);
+  g_CompressionSeen = g_Loader->GetTextureCompression();
+  BmpImageClass image(4, 4, 24);
+  return strcmp(name, "noise.bmp") == 0 && g_Loader->RegisterTexture(5, &image, 1) ? 5 : -1;
+}
+void release(int id) { g_Released.push_back(id); }
+
+TEST_F(EffectListTest, ATextureTheEffectNamesIsLoadedUncompressedAndReleasedWithIt) {
+  const EffectTextureHooks hooks = {&loadIntoSlot5, &release};
+  effectSetTextureHooks(&hooks);
+  g_Loader = r;
+  g_Loaded.clear(), g_Released.clear();
+  r->SetTextureCompression(1);
+  const char* text = R"(
+    texture Noise < string SasResourceAddress = "noise.bmp"; >;
+    texture Missing < string SasResourceAddress = "missing.bmp"; >;
+    technique T < string VertexGlsl = "v"; string PixelGlsl = "uniform sampler2D Noise, Missing;"; > { pass P { } })";
+  int id = r->LoadEffect(Write("Noise.fx", text).c_str());
+  ASSERT_EQ(0, id);
+  EXPECT_EQ((std::vector<std::string>{"noise.bmp", "missing.bmp"}), g_Loaded);
+  EXPECT_EQ(0, g_CompressionSeen);
+  EXPECT_EQ(1, r->GetTextureCompression()) << "set back";
+  MaterialClass m;
+  memset(&m, 0, sizeof m);
+  m.m_Flags = MAT_USE_EFFECT_SHADER;
+  m.m_Stages[MATERIAL_MAX_STAGES - 1].m_TextureId = id;
+  m.m_RendererId = -1;
+  Log().clear();
+  r->SetMaterial(&m);
+  ColorVertex v[4] = {};
+  r->DrawIndexedPrimitives(RVK_COLOR_1, 2, v, 4, nullptr, 0);
+  EXPECT_TRUE(has(Log(), "SetTexture(0, texture)"));
+  EXPECT_TRUE(has(Log(), "SetTexture(1, null)")) << "nothing was found for the second";
+  r->ReleaseDevice();
+  EXPECT_EQ(std::vector<int>{5}, g_Released) << "only the texture that was found is released";
 }
 
 TEST_F(EffectListTest, AnEffectHoldingTheRenderTargetLetsALostDeviceReset) {
