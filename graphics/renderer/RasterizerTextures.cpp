@@ -212,5 +212,3 @@ void RasterizerClass::SetRenderTarget(int id) {
   ClearCaches();
   SetDefaultStates();
 }
-
-}
