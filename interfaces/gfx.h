@@ -9,6 +9,10 @@
 #include <cstdint>
 #include "forward.h"
 #include "types.h"
+#include "common/BoundingSphereClass.h"
+#include "common/MatrixClass.h"
+#include "common/PositionClass.h"
+#include "common/VectorClass.h"
 
 class TiledImageClass;
 class ModelClass;
@@ -86,6 +90,86 @@ struct LineVertex {
   float colour[4];
 };
 static_assert(sizeof(LineVertex) == 28);
+
+// ---- cameras: one view each (position, turn, viewport, field of view, near and far) ----------
+// Camera space: x along the right row, y along the forward row (depth), z along the up row.
+// Screen y grows downwards; projected points are (x, depth, y).
+
+enum CameraKind : int32_t {
+  CAMERA_PERSPECTIVE = 0,
+  CAMERA_ORTHOGRAPHIC = 1,
+};
+
+// CameraParams flags.
+constexpr int32_t CAMERA_TRIPLE_WIDTH = 0x1;  // three screens side by side: fov at most 60, slope x3
+constexpr int32_t CAMERA_KEEP_4_3_VERTICAL = 0x2;  // keep the vertical angle of a 4:3 view
+
+// The record callers fill through GetParams; the derived fields are valid after Update.
+struct CameraParams {
+  int32_t kind;
+  int32_t left, top, right, bottom;  // viewport in pixels, all edges inclusive
+  float fov;                         // degrees, horizontal
+  float aspect;                      // picture width / height, 1.333 for 4:3
+  float nearDistance, farDistance;
+  float minPixelRadius;  // projected radius below which things are too small to draw
+  int32_t flags;
+  // Perspective: 1 / horizontal (culling) slope and 1 / vertical slope;
+  // orthographic: half width and half height in pixels.
+  float inverseSlopeX, inverseSlopeY;
+  float pixelFactor;
+  SceneEnvironment* environment;  // null: the engine's default one
+};
+
+// Made by gfxCreateCamera, freed by gfxReleaseCamera (or Destroy with bit 0).
+class CameraClass {
+ public:
+  virtual void GetParams(CameraParams** out) = 0;
+  virtual void SetPosition(const PositionClass* p) = 0;
+  virtual void SetOrientation(const MatrixClass* m) = 0;
+  virtual PositionClass* GetPosition(PositionClass* out) = 0;
+  virtual void GetOrientation(MatrixClass* out) = 0;
+  virtual VectorClass* GetViewDirection(VectorClass* out) = 0;
+  // Size of the view at distance d: w = d x view-size factor, h = w x aspect factor.
+  virtual void GetViewSizeAt(float d, float* w, float* h) = 0;
+  virtual float ScaleByLodFactor(float d) = 0;
+  virtual float GetAspect() = 0;
+  virtual float GetLodFactor() = 0;
+  // The distance at which a sphere of radius r shrinks to the minimum pixel radius.
+  virtual float ScaleByPixelFactor(float r) = 0;
+  virtual int GetOctant(double a, double b) = 0;
+  virtual int GetViewOctant() = 0;
+  // Eight flags, one per octant around the view direction: world sectors in the
+  // flagged octants may be seen. Valid while the camera lives.
+  virtual int* GetClipRecord() = 0;
+  virtual VectorClass* GetRelativePosition(VectorClass* out, const PositionClass* w) = 0;
+  virtual VectorClass* ProjectWorldPoint(VectorClass* out, const PositionClass* w) = 0;
+  virtual VectorClass* ProjectPoint(VectorClass* out, const VectorClass* p) = 0;
+  // screen: (x, unused, y).
+  virtual VectorClass* UnprojectPoint(VectorClass* out, const float* screen, float depth) = 0;
+  virtual float GetDepth(const VectorClass* p) = 0;
+  virtual int IsOnScreenMargin(const VectorClass* s, int margin) = 0;
+  virtual int IsOnScreen(const VectorClass* s) = 0;
+  // s: a projected point (x, depth, y); 1 when it was moved.
+  virtual int ClipToScreenMargin(float* s, int margin) = 0;
+  virtual int ClipToScreen(float* s) = 0;
+  virtual int IsSphereVisible(const BoundingSphereClass* s, const VectorClass* pos, const MatrixClass* m) = 0;
+  virtual int IsSphereVisibleAt(const BoundingSphereClass* s, const VectorClass* pos) = 0;
+  virtual int ClassifySphere(const BoundingSphereClass* s, const VectorClass* pos, const MatrixClass* m) = 0;
+  virtual int IsInDepthRange(const BoundingSphereClass* s, const VectorClass* pos) = 0;
+  // box: maximum and minimum corner as BoundingBoxClass holds them. 0 when all
+  // eight corners lie beyond one common frustum plane.
+  virtual int GetBoxOutcode(const VectorClass box[2], const VectorClass* pos, const MatrixClass* m) = 0;
+  virtual int GetSegmentOutcode(const VectorClass box[2], const VectorClass* pos) = 0;
+  virtual void Update() = 0;
+  // Camera-relative segment clipped to the frustum widened by margin; 0 when nothing is left.
+  virtual int ClipLine(VectorClass* a, VectorClass* b, float margin) = 0;
+  // Moves b towards a into the widened frustum.
+  virtual int ClipPolygon(VectorClass* a, VectorClass* b, float margin) = 0;
+  // Bit 0 frees the object.
+  virtual void Destroy(int flags) = 0;
+ protected:
+  virtual ~CameraClass() = default;
+};
 
 // Objects made here are destroyed by their release operation, which also nulls the caller's
 // pointer (null is accepted). Models and instances stay valid until unloaded or released.

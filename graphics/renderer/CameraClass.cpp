@@ -17,7 +17,7 @@ int truncateScreen(float v) {
 
 }  // namespace
 
-CameraClass::CameraClass(int kind) {
+CameraBaseClass::CameraBaseClass(int kind) {
   memset(&m_Params, 0, sizeof m_Params);
   m_Params.kind = kind;
   m_Position = PositionClass{0, 0, 0};
@@ -25,41 +25,41 @@ CameraClass::CameraClass(int kind) {
   for (VectorClass& n : m_Planes) n = VectorClass{0, 0, 0};
 }
 
-CameraClass* cameraCreate(int kind) {
+CameraBaseClass* cameraCreate(int kind) {
   if (kind == CAMERA_PERSPECTIVE) return new PerspectiveCameraClass;
   if (kind == CAMERA_ORTHOGRAPHIC) return new OrthographicCameraClass;
   return nullptr;
 }
 
 // A camera holds nothing but its fields, so without bit 0 there is nothing to undo.
-void CameraClass::Destroy(int flags) {
+void CameraBaseClass::Destroy(int flags) {
   if (flags & 1) delete this;
 }
 
-void CameraClass::GetParams(CameraParams** out) {
+void CameraBaseClass::GetParams(CameraParams** out) {
   if (out) *out = &m_Params;
 }
-void CameraClass::SetPosition(const PositionClass* p) { m_Position = *p; }
-void CameraClass::SetOrientation(const MatrixClass* m) { m_Orientation = *m; }
-PositionClass* CameraClass::GetPosition(PositionClass* out) {
+void CameraBaseClass::SetPosition(const PositionClass* p) { m_Position = *p; }
+void CameraBaseClass::SetOrientation(const MatrixClass* m) { m_Orientation = *m; }
+PositionClass* CameraBaseClass::GetPosition(PositionClass* out) {
   *out = m_Position;
   return out;
 }
-void CameraClass::GetOrientation(MatrixClass* out) { *out = m_Orientation; }
-VectorClass* CameraClass::GetViewDirection(VectorClass* out) {
+void CameraBaseClass::GetOrientation(MatrixClass* out) { *out = m_Orientation; }
+VectorClass* CameraBaseClass::GetViewDirection(VectorClass* out) {
   *out = m_Orientation.row[1];
   return out;
 }
-void CameraClass::GetViewSizeAt(float d, float* w, float* h) {
+void CameraBaseClass::GetViewSizeAt(float d, float* w, float* h) {
   *w = d * m_ViewSizeFactor;
   *h = *w * m_AspectFactor;
 }
-float CameraClass::ScaleByLodFactor(float d) { return d * m_LodFactor; }
-float CameraClass::GetAspect() { return m_AspectFactor; }
-float CameraClass::GetLodFactor() { return m_LodFactor; }
-float CameraClass::ScaleByPixelFactor(float r) { return r * m_Params.pixelFactor; }
+float CameraBaseClass::ScaleByLodFactor(float d) { return d * m_LodFactor; }
+float CameraBaseClass::GetAspect() { return m_AspectFactor; }
+float CameraBaseClass::GetLodFactor() { return m_LodFactor; }
+float CameraBaseClass::ScaleByPixelFactor(float r) { return r * m_Params.pixelFactor; }
 
-int CameraClass::GetOctant(double a, double b) {
+int CameraBaseClass::GetOctant(double a, double b) {
   if (a >= 0) {
     if (b > 0) return a < b ? 0 : 1;
     return a > -b ? 2 : 3;
@@ -67,25 +67,25 @@ int CameraClass::GetOctant(double a, double b) {
   if (b < 0) return -a < -b ? 4 : 5;
   return b < -a ? 6 : 7;
 }
-int CameraClass::GetViewOctant() { return m_ViewOctant; }
-int* CameraClass::GetClipRecord() { return m_ClipRecord; }
+int CameraBaseClass::GetViewOctant() { return m_ViewOctant; }
+int* CameraBaseClass::GetClipRecord() { return m_ClipRecord; }
 
-VectorClass* CameraClass::GetRelativePosition(VectorClass* out, const PositionClass* w) {
+VectorClass* CameraBaseClass::GetRelativePosition(VectorClass* out, const PositionClass* w) {
   out->x = static_cast<float>(w->x - m_Position.x);
   out->y = static_cast<float>(w->y - m_Position.y);
   out->z = static_cast<float>(w->z - m_Position.z);
   return out;
 }
 
-int CameraClass::IsOnScreenMargin(const VectorClass* s, int margin) {
+int CameraBaseClass::IsOnScreenMargin(const VectorClass* s, int margin) {
   if (!(s->y >= 0)) return 0;
   int x = truncateScreen(s->x), y = truncateScreen(s->z);
   return x >= m_Params.left - margin && x <= m_Params.right + margin && y >= m_Params.top - margin &&
          y <= m_Params.bottom + margin;
 }
-int CameraClass::IsOnScreen(const VectorClass* s) { return IsOnScreenMargin(s, 0); }
+int CameraBaseClass::IsOnScreen(const VectorClass* s) { return IsOnScreenMargin(s, 0); }
 
-int CameraClass::ClipToScreenMargin(float* s, int margin) {
+int CameraBaseClass::ClipToScreenMargin(float* s, int margin) {
   const float left = float(m_Params.left + margin), right = float(m_Params.right - margin);
   const float top = float(m_Params.top + margin), bottom = float(m_Params.bottom - margin);
   int moved = 0;
@@ -104,9 +104,9 @@ int CameraClass::ClipToScreenMargin(float* s, int margin) {
   }
   return moved;
 }
-int CameraClass::ClipToScreen(float* s) { return ClipToScreenMargin(s, 0); }
+int CameraBaseClass::ClipToScreen(float* s) { return ClipToScreenMargin(s, 0); }
 
-void CameraClass::FillView(CameraView* out) const {
+void CameraBaseClass::FillView(CameraView* out) const {
   out->orientation = m_Orientation;
   // The device's projection works in normalised coordinates, not pixels: one over
   // the slopes of a perspective view (the record's inverse slopes), over the
@@ -123,17 +123,17 @@ void CameraClass::FillView(CameraView* out) const {
   out->position = VectorClass{float(m_Position.x), float(m_Position.y), float(m_Position.z)};
 }
 
-VectorClass CameraClass::ToCamera(const VectorClass& p) const {
+VectorClass CameraBaseClass::ToCamera(const VectorClass& p) const {
   return {p.Dot(m_Orientation.row[0]), p.Dot(m_Orientation.row[1]), p.Dot(m_Orientation.row[2])};
 }
 
-VectorClass CameraClass::FromCamera(const VectorClass& c) const {
+VectorClass CameraBaseClass::FromCamera(const VectorClass& c) const {
   VectorClass out;
   fmatMulVector(&out, &m_Orientation, &c);
   return out;
 }
 
-void CameraClass::SetOctants(int k) {
+void CameraBaseClass::SetOctants(int k) {
   m_ViewOctant = GetOctant(m_Orientation.row[1].x, m_Orientation.row[1].y);
   for (int& f : m_ClipRecord) f = 0;
   m_ClipRecord[m_ViewOctant] = 1;
@@ -143,25 +143,25 @@ void CameraClass::SetOctants(int k) {
   }
 }
 
-void CameraClass::SetCentre(float* width, float* height) {
+void CameraBaseClass::SetCentre(float* width, float* height) {
   *width = float(m_Params.right - m_Params.left + 1);
   *height = float(m_Params.bottom - m_Params.top + 1);
   m_CentreX = float(m_Params.left + m_Params.right) / 2.0f;
   m_CentreY = float(m_Params.top + m_Params.bottom) / 2.0f;
 }
 
-VectorClass CameraClass::UnprojectLinear(const float* screen, float xyFactor, float depth) const {
+VectorClass CameraBaseClass::UnprojectLinear(const float* screen, float xyFactor, float depth) const {
   VectorClass c = {(screen[0] - m_CentreX) / m_ScaleX * xyFactor, depth, (screen[2] - m_CentreY) / m_ScaleY * xyFactor};
   return FromCamera(c);
 }
 
-VectorClass CameraClass::PlacedCentre(const BoundingSphereClass* s, const VectorClass* pos, const MatrixClass* m) {
+VectorClass CameraBaseClass::PlacedCentre(const BoundingSphereClass* s, const VectorClass* pos, const MatrixClass* m) {
   VectorClass c = s->centre;
   if (m) fmatMulVector(&c, m, &s->centre);
   return c + *pos;
 }
 
-void CameraClass::BoxCorners(const VectorClass box[2], const VectorClass* pos, const MatrixClass* m,
+void CameraBaseClass::BoxCorners(const VectorClass box[2], const VectorClass* pos, const MatrixClass* m,
                              VectorClass out[8]) const {
   VectorClass c[2] = {box[0], box[1]};
   for (VectorClass& v : c) {
@@ -176,7 +176,7 @@ void CameraClass::BoxCorners(const VectorClass box[2], const VectorClass* pos, c
     out[i] = ToCamera(VectorClass{c[i & 1].x, c[(i >> 1) & 1].y, c[(i >> 2) & 1].z});
 }
 
-int CameraClass::AnyCornerMayBeVisible(const int codes[8]) {
+int CameraBaseClass::AnyCornerMayBeVisible(const int codes[8]) {
   int mask = 255;
   for (int i = 0; i < 8; ++i) {
     if (codes[i] == 0 || (codes[i] & mask) == 0) return 1;
@@ -185,7 +185,7 @@ int CameraClass::AnyCornerMayBeVisible(const int codes[8]) {
   return 0;
 }
 
-int CameraClass::DepthRange(const VectorClass& centre, float r) const {
+int CameraBaseClass::DepthRange(const VectorClass& centre, float r) const {
   float y = centre.Dot(m_Orientation.row[1]);
   return y - r < m_Params.farDistance && y + r > m_Params.nearDistance;
 }

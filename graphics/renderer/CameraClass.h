@@ -1,9 +1,6 @@
-// Cameras: one view each (position, turn, viewport, field of view, near and far).
-// Other modules get them from gfxCreateCamera and call them through this table:
-// the engine renders through the current one, the model code culls and picks
-// levels of detail with it, object modules project points to the screen.
-// Camera space: x along the right row, y along the forward row (depth), z along
-// the up row. Screen y grows downwards; projected points are (x, depth, y).
+// The engine's cameras behind the CameraClass interface of interfaces/gfx.h: the
+// shared record and the operations that do not depend on the projection, and the
+// perspective and orthographic kinds. Other modules see only the interface.
 #pragma once
 #include <cstdint>
 
@@ -11,36 +8,11 @@
 #include "common/MatrixClass.h"
 #include "common/PositionClass.h"
 #include "common/VectorClass.h"
+#include "interfaces/gfx.h"
 
-struct SceneEnvironment;
 struct CameraView;
 
-enum CameraKind : int32_t {
-  CAMERA_PERSPECTIVE = 0,
-  CAMERA_ORTHOGRAPHIC = 1,
-};
-
-// CameraParams flags.
-constexpr int32_t CAMERA_TRIPLE_WIDTH = 0x1;  // three screens side by side: fov at most 60, slope x3
-constexpr int32_t CAMERA_KEEP_4_3_VERTICAL = 0x2;  // keep the vertical angle of a 4:3 view
-
-// The record callers fill through GetParams; the derived fields are valid after Update.
-struct CameraParams {
-  int32_t kind;
-  int32_t left, top, right, bottom;  // viewport in pixels, all edges inclusive
-  float fov;                         // degrees, horizontal
-  float aspect;                      // picture width / height, 1.333 for 4:3
-  float nearDistance, farDistance;
-  float minPixelRadius;  // projected radius below which things are too small to draw
-  int32_t flags;
-  // Perspective: 1 / horizontal (culling) slope and 1 / vertical slope;
-  // orthographic: half width and half height in pixels.
-  float inverseSlopeX, inverseSlopeY;
-  float pixelFactor;
-  SceneEnvironment* environment;  // null: the engine's default one
-};
-
-class CameraClass {
+class CameraBaseClass : public CameraClass {
  public:
   virtual void GetParams(CameraParams** out);
   virtual void SetPosition(const PositionClass* p);
@@ -100,8 +72,8 @@ class CameraClass {
   void FillView(CameraView* out) const;
 
  protected:
-  explicit CameraClass(int kind);
-  virtual ~CameraClass() = default;
+  explicit CameraBaseClass(int kind);
+  ~CameraBaseClass() override = default;
 
   // Camera coordinates of a camera-relative point, and back.
   VectorClass ToCamera(const VectorClass& p) const;
@@ -140,9 +112,9 @@ class CameraClass {
 };
 
 // Kind 0.
-class PerspectiveCameraClass final : public CameraClass {
+class PerspectiveCameraClass final : public CameraBaseClass {
  public:
-  PerspectiveCameraClass() : CameraClass(CAMERA_PERSPECTIVE) {}
+  PerspectiveCameraClass() : CameraBaseClass(CAMERA_PERSPECTIVE) {}
   VectorClass* ProjectWorldPoint(VectorClass* out, const PositionClass* w) override;
   VectorClass* ProjectPoint(VectorClass* out, const VectorClass* p) override;
   VectorClass* UnprojectPoint(VectorClass* out, const float* screen, float depth) override;
@@ -166,9 +138,9 @@ class PerspectiveCameraClass final : public CameraClass {
 };
 
 // Kind 1: a fixed-size view box.
-class OrthographicCameraClass final : public CameraClass {
+class OrthographicCameraClass final : public CameraBaseClass {
  public:
-  OrthographicCameraClass() : CameraClass(CAMERA_ORTHOGRAPHIC) {}
+  OrthographicCameraClass() : CameraBaseClass(CAMERA_ORTHOGRAPHIC) {}
   VectorClass* ProjectWorldPoint(VectorClass* out, const PositionClass* w) override;
   VectorClass* ProjectPoint(VectorClass* out, const VectorClass* p) override;
   VectorClass* UnprojectPoint(VectorClass* out, const float* screen, float depth) override;
@@ -189,4 +161,4 @@ class OrthographicCameraClass final : public CameraClass {
 };
 
 // Kind 0 or 1; null for any other kind.
-CameraClass* cameraCreate(int kind);
+CameraBaseClass* cameraCreate(int kind);

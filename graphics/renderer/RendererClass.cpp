@@ -273,7 +273,9 @@ void RendererClass::gfxReleaseCamera(CameraClass** camera) {
 }
 SceneEnvironment* RendererClass::gfxSetCurrentCamera(CameraClass* camera) {
   g_Renderer.camera = camera;
-  SceneEnvironment* own = camera ? camera->Params().environment : nullptr;
+  CameraParams* params = nullptr;
+  if (camera) camera->GetParams(&params);
+  SceneEnvironment* own = params ? params->environment : nullptr;
   m_Environment = own ? own : &m_DefaultEnvironment;
   return m_Environment;
 }
@@ -583,7 +585,8 @@ void RendererClass::gfxBeginRender(int immediate) {
   if (camera) {
     camera->Update();
     CameraView view;
-    camera->FillView(&view);
+    // Every camera comes from gfxCreateCamera.
+    static_cast<CameraBaseClass*>(camera)->FillView(&view);
     r->SetCamera(&view);
   }
   const SceneEnvironment& e = *m_Environment;

@@ -81,7 +81,7 @@ MaterialClass unlitMaterial() {
 }
 
 // A quad of about two pixels around the camera-relative centre, facing the camera.
-void drawQuad(RasterizerInterface* r, CameraClass* cam, const VectorClass& centre) {
+void drawQuad(RasterizerInterface* r, CameraBaseClass* cam, const VectorClass& centre) {
   const MatrixClass& m = cam->Orientation();
   float depth = cam->GetDepth(&centre);
   float pixel = cam->Params().kind == 0 ? depth / cam->ScaleX() : 1 / cam->ScaleX();
@@ -113,7 +113,7 @@ void expectLitAround(const std::vector<uint32_t>& pixels, const VectorClass& pro
   EXPECT_GE(lit, 1) << "nothing drawn near " << projected.x << "," << projected.z;
 }
 
-void fillParams(CameraClass* cam, float fov) {
+void fillParams(CameraBaseClass* cam, float fov) {
   CameraParams* p;
   cam->GetParams(&p);
   p->right = kWidth - 1, p->bottom = kHeight - 1, p->fov = fov, p->aspect = float(kWidth) / kHeight;
@@ -145,7 +145,7 @@ TEST_F(CameraPixelTest, QuadLandsWhereTheCameraProjectsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " fov " << c.fov);
-    CameraClass* cam = cameraCreate(c.kind);
+    CameraBaseClass* cam = cameraCreate(c.kind);
     fillParams(cam, c.fov);
     MatrixClass m = axes(c.forward, c.up);
     cam->SetOrientation(&m);
@@ -180,9 +180,9 @@ TEST(CameraRendererPixel, BeginRenderUpdatesTheCurrentCameraAndSetsItsView) {
     RendererOptions options = {};
     ASSERT_EQ(1, renderer.gfxInitialize(&settings, &options));
     CameraClass* cam = renderer.gfxCreateCamera(0);
-    fillParams(cam, 75);
+    fillParams(static_cast<CameraBaseClass*>(cam), 75);
     SceneEnvironment own = {};
-    cam->Params().environment = &own;
+    static_cast<CameraBaseClass*>(cam)->Params().environment = &own;
     MatrixClass m = axes(VectorClass{0, 0, 1}, VectorClass{-1, 0, 0});  // looking straight up
     cam->SetOrientation(&m);
     EXPECT_EQ(renderer.gfxSetCurrentCamera(cam), &own);
@@ -196,7 +196,7 @@ TEST(CameraRendererPixel, BeginRenderUpdatesTheCurrentCameraAndSetsItsView) {
     VectorClass centre = m.row[0] * 2.5f + m.row[1] * 12 + m.row[2] * -1.5f;
     VectorClass projected;
     cam->ProjectPoint(&projected, &centre);
-    drawQuad(g_Renderer.rasterizer, cam, centre);
+    drawQuad(g_Renderer.rasterizer, static_cast<CameraBaseClass*>(cam), centre);
     renderer.gfxEndRender();
     renderer.gfxEndScene();
     renderer.gfxPresent();

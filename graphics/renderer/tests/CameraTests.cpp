@@ -52,9 +52,9 @@ void slopesOf(const ViewSetup& s, double* hx, double* vy) {
 }
 
 struct CameraDeleter {
-  void operator()(CameraClass* c) const { c->Destroy(1); }
+  void operator()(CameraBaseClass* c) const { c->Destroy(1); }
 };
-using CameraPtr = std::unique_ptr<CameraClass, CameraDeleter>;
+using CameraPtr = std::unique_ptr<CameraBaseClass, CameraDeleter>;
 
 CameraPtr makeCamera(const ViewSetup& s, const glm::mat3& turn, const PositionClass& at, float minPixels = 2) {
   CameraPtr c(cameraCreate(s.kind));
@@ -581,7 +581,7 @@ TEST(Camera, RendererMakesReleasesAndSwitchesCameras) {
 
   // A camera with its own environment brings it; one without gets the default.
   SceneEnvironment own = {};
-  cam->Params().environment = &own;
+  static_cast<CameraBaseClass*>(cam)->Params().environment = &own;
   EXPECT_EQ(renderer.gfxSetCurrentCamera(cam), &own);
   EXPECT_EQ(renderer.gfxGetCurrentCamera(), cam);
   EXPECT_EQ(renderer.gfxSetCurrentCamera(other), &renderer.DefaultEnvironment());
