@@ -269,6 +269,8 @@ class Parser {
       vector3(t, 3, shape.size);
       shape.axis = axisOf(t[6]);
       at = 7;
+    } else {
+      throw ParseError{"unknown shape '" + shape.kind + "' (box, wedge, cylinder)"};
     }
     if (t.size() == at + 4 && t[at] == "at") {
       vector3(t, at + 1, shape.at);

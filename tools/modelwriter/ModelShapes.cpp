@@ -106,7 +106,8 @@ void addCylinder(MeshRecord& mesh, const ShapeParams& s) {
   };
   const float kTwoPi = 6.2831853f;
   for (int i = 0; i < segments; ++i) {
-    float t0 = kTwoPi * i / segments, t1 = kTwoPi * (i + 1) / segments;
+    // The last segment ends on the first one's angle exactly, so the seam welds.
+    float t0 = kTwoPi * i / segments, t1 = kTwoPi * ((i + 1) % segments) / segments;
     Vertex v[4];
     point(t0, -half, v[0].p, v[0].n);
     point(t1, -half, v[1].p, v[1].n);
