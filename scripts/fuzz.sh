@@ -48,3 +48,28 @@ if [ -x "$build/IniFileFuzz" ]; then
   find data -iname '*.ini' -type f -exec cp {} "$ini/" \; 2>/dev/null || true
   run IniFileFuzz "$ini"
 fi
+if [ -x "$build/ModelFileFuzz" ]; then
+  # Seed models: each sample model's level-0 file, level-1 file and shadow
+  # file, the first two behind their 32-bit little-endian lengths.
+  models="$build/seeds/model"
+  written="$build/seeds/model-files"
+  rm -rf "$models" "$written"
+  mkdir -p "$models" "$written"
+  le32() {
+    local n="$1" i
+    for i in 0 8 16 24; do printf "\\x$(printf %02x $(((n >> i) & 255)))"; done
+  }
+  part() {
+    if [ -f "$1" ]; then le32 "$(stat -c %s "$1")"; cat "$1"; else le32 0; fi
+  }
+  for description in $(find data/Objects -name '*.model' -type f | sort); do
+    title="$(basename "$description" .model)"
+    "$build/modelwriter" "$description" "$written/$title"
+    {
+      part "$written/$title/$title.LOD"
+      part "$written/$title/${title}_2.LOD"
+      if [ -f "$written/$title/$title.SHD" ]; then cat "$written/$title/$title.SHD"; fi
+    } >"$models/$title.bin"
+  done
+  run ModelFileFuzz "$models"
+fi
