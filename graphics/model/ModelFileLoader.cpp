@@ -25,6 +25,7 @@ class DirectoryScope {
   ~DirectoryScope() {
     if (m_Pushed) g_Shell.fmg->fmgPopDirectory();
   }
+  bool Pushed() const { return m_Pushed; }
   DirectoryScope(const DirectoryScope&) = delete;
   DirectoryScope& operator=(const DirectoryScope&) = delete;
 
@@ -165,7 +166,8 @@ int loadModelFiles(ModelFileData& model, const char* name, const char* altLodNam
   pathGetFileTitle(name, title, sizeof title);
   pathGetFileTitle(altLodName ? altLodName : name, iniTitle, sizeof iniTitle);
   model.iniPath = withDefaultExtension(iniTitle, "INI");
-  if (g_Shell.fmg->fmgDirectoryExists(title)) g_Shell.fmg->fmgChangeDirectory(title);
+  // Only a pushed directory can be given back, so only then is the model's folder entered.
+  if (scope.Pushed() && g_Shell.fmg->fmgDirectoryExists(title)) g_Shell.fmg->fmgChangeDirectory(title);
   model.directory = os::osGetCurrentDirectory();
 
   IniFileClass ini(model.iniPath.c_str(), 0, 0, kIniExtraBytes);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "IniFile.h"
+#include "Shell.h"
 #include "ModelFileFormat.h"
 #include "ModelFileLoader.h"
 #include "ModelTestSupport.h"
@@ -223,6 +224,31 @@ TEST_F(ModelLoadTest, ShadowSetUpByShadowDetail) {
       EXPECT_TRUE(capture.Contains("...unable to open file None.SHD!"));
     }
   }
+}
+
+TEST_F(ModelLoadTest, ModelFilesInAnAppendedCatalog) {
+  // A level-0 file past the reader's 64 KiB steps, packed by kcat with the rest.
+  ModelFileData big = sampleModel();
+  std::vector<uint16_t> indices;
+  for (int i = 0; i < 3000; ++i) indices.push_back(static_cast<uint16_t>(i));
+  big.nodes[1].levels[0].mesh = mesh(3000, indices);
+  WriteFile("Kite.LOD", writeLodFile(big, 0));
+  WriteFile("Kite_2.LOD", writeLodFile(big, 1));
+  WriteFile("Kite.SHD", writeShdFile(big));
+  WriteText("Kite.INI", Levels({1, 2}, {50, 500}) + "[Shadow]\r\nCastShadow=1\r\nMaxVisibleDistance=100\r\n"
+                                                     "ShadowCastDist=10\r\nShadowLOD=Kite.SHD\r\n");
+  ASSERT_EQ(0, std::system((std::string(KESH_KCAT) + " Kite.cat Kite.LOD Kite_2.LOD Kite.SHD Kite.INI").c_str()));
+  for (const char* file : {"Kite.LOD", "Kite_2.LOD", "Kite.SHD", "Kite.INI"}) ASSERT_EQ(0, unlink(file));
+  ASSERT_EQ(0, rmdir("Kite"));
+  ASSERT_EQ(1, g_Shell.fmg->fmgAppendCatalog((m_Root + "/Kite.cat").c_str()));
+  ModelFileData model;
+  ModelLoadOptions options;
+  options.shadowDetail = 3;
+  ASSERT_EQ(1, loadModelFiles(model, "Kite", nullptr, options)) << testing::PrintToString(capture.lines);
+  EXPECT_EQ(2, model.levelsRead);
+  EXPECT_TRUE(model.shadow.fromFile);
+  expectSameFileContents(big, model, true);
+  g_Shell.fmg->fmgRemoveCatalog((m_Root + "/Kite.cat").c_str());
 }
 
 TEST_F(ModelLoadTest, TextureSetsAndDecals) {
