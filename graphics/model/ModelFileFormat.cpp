@@ -308,10 +308,11 @@ bool readHigherLevelNodes(ModelFileData& model, ByteCursor& in, const char* file
       shellPrintf("...unable to read node %d, %s, LOD %d!", i, head.name, level);
       return false;
     }
+    // The flags count even for a record whose mesh was passed over.
+    if ((head.flags & NODE_FLAG_NO_SHADOW) && node.shadowLevelLimit > level) node.shadowLevelLimit = level;
     if (taken) continue;
     slot.present = true;
     slot.flags = head.flags;
-    if ((head.flags & NODE_FLAG_NO_SHADOW) && node.shadowLevelLimit > level) node.shadowLevelLimit = level;
   }
   return true;
 }

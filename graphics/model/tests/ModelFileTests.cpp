@@ -392,11 +392,12 @@ TEST_F(ModelFileTest, HigherLevelKeepsTheFirstMeshOfARepeatedNode) {
   level.i32(2).zeros(16);
   goodNode(level, "wing");
   level.mesh(3, {0, 1, 2});
-  goodNode(level, "WING");
+  level.name("WING").i32(1 | NODE_FLAG_NO_SHADOW).i32(-1).floats({0, 0, 0}).identity();
   level.mesh(4, {3, 2, 1});
   ASSERT_EQ(1, readLodFile(read, level.data.data(), level.data.size(), "t_2.LOD", 1, 2));
   EXPECT_TRUE(capture.Contains("...LOD node already allocated!"));
   EXPECT_EQ(3, read.nodes[1].levels[1].mesh.VertexCount());
+  EXPECT_EQ(1, read.nodes[1].shadowLevelLimit) << "the passed-over record's flags still count";
 }
 
 TEST_F(ModelFileTest, LoadedMaterialsArePreparedForTheEngine) {
