@@ -48,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Whatever was accepted must survive its own files unchanged.
   std::vector<uint8_t> files[3] = {writeLodFile(model, 0), writeLodFile(model, 1), writeShdFile(model)};
   ModelFileData again;
-  Check(readLodFile(again, files[0].data(), files[0].size(), "again.LOD", 0, 2) == 1, "level 0 written back is refused");
-  Check(readLodFile(again, files[1].data(), files[1].size(), "again_2.LOD", 1, 2) == 1, "level 1 written back is refused");
+  Check(readLodFile(again, files[0].data(), files[0].size(), "again.LOD", 0, 2) == 1,
+        "level 0 written back is refused");
+  Check(readLodFile(again, files[1].data(), files[1].size(), "again_2.LOD", 1, 2) == 1,
+        "level 1 written back is refused");
   Check(readShdFile(again, files[2].data(), files[2].size(), "again.SHD") == 1, "shadows written back are refused");
   Check(writeLodFile(again, 0) == files[0], "level 0 reads back differently");
   Check(writeLodFile(again, 1) == files[1], "level 1 reads back differently");

@@ -515,7 +515,8 @@ int readShdFile(ModelFileData& model, const uint8_t* data, size_t size, const ch
       shellPrintf("...node %d, %s, not found in the node list!", i, name);
       return 0;
     }
-    if (taken[shadow.node] || model.nodes[shadow.node].shadowFromFile || readMesh(in, shadow.mesh, false) != MeshRead::Ok) {
+    if (taken[shadow.node] || model.nodes[shadow.node].shadowFromFile ||
+        readMesh(in, shadow.mesh, false) != MeshRead::Ok) {
       shellPrintf("...unable to read node %d, %s!", i, name);
       return 0;
     }
@@ -545,11 +546,11 @@ std::string checkModelForWriting(const ModelFileData& model) {
   };
   for (const NodeRecord& node : model.nodes) {
     if (strlen(node.name) >= kNameSize) return "a node name is too long";
-    if (model.FindNode(node.name) != &node - model.nodes.data())
-      return std::string("two nodes are named ") + node.name;
+    if (model.FindNode(node.name) != &node - model.nodes.data()) return std::string("two nodes are named ") + node.name;
     if (node.levels.empty() || !node.levels[0].present) return std::string("node ") + node.name + " has no level 0";
     for (size_t l = 0; l < node.levels.size(); ++l) {
-      std::string problem = checkMesh(node.levels[l].mesh, std::string("node ") + node.name + " level " + std::to_string(l));
+      std::string problem =
+          checkMesh(node.levels[l].mesh, std::string("node ") + node.name + " level " + std::to_string(l));
       if (!problem.empty()) return problem;
     }
     if (node.shadowFromFile) {

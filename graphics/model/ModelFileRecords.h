@@ -69,10 +69,10 @@ struct NodeRecord {
   int16_t sibling = -1;
   int16_t child = -1;
   // From the level-0 record.
-  int32_t materialIndex = -1;  // -1 or outside the list: the engine's default material
-  float position[3] = {};      // relative to the parent
+  int32_t materialIndex = -1;                                   // -1 or outside the list: the engine's default material
+  float position[3] = {};                                       // relative to the parent
   float orientation[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // rows right, forward, up, as stored
-  std::vector<NodeLevelRecord> levels;  // one per level of the model
+  std::vector<NodeLevelRecord> levels;                          // one per level of the model
 
   // Derived from the flags of the levels as they are read.
   bool visible = false;       // level-0 flags non-zero
@@ -84,8 +84,8 @@ struct NodeRecord {
 
   // From the SHD file: the node's shadow mesh replaces one made from its levels.
   bool shadowFromFile = false;
-  MeshRecord shadowMesh;  // may be empty even with shadowFromFile
-  float shadowPosition[3] = {};                                     // read, not used
+  MeshRecord shadowMesh;                                              // may be empty even with shadowFromFile
+  float shadowPosition[3] = {};                                       // read, not used
   float shadowOrientation[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // read, not used
 
   int32_t Flags() const { return levels.empty() ? 0 : levels[0].flags; }
@@ -101,11 +101,11 @@ struct QuaternionKey {
 struct TrackRecord {
   int32_t nodeIndex = 0;  // outside the node list: the track has no target
   int32_t type = TRACK_ROTATION;
-  std::array<QuaternionKey, kKeyCount> rotations{};           // types 1 and 3
-  std::array<std::array<float, 3>, kKeyCount> positions{};    // types 2 and 3
-  int32_t morphVertexCount = 0;                               // types 4 and 8
-  std::vector<float> morphTargets;                            // type 4: K x 3
-  std::array<std::vector<float>, kKeyCount> morphKeys;        // type 8: 10 lists of K x 3
+  std::array<QuaternionKey, kKeyCount> rotations{};         // types 1 and 3
+  std::array<std::array<float, 3>, kKeyCount> positions{};  // types 2 and 3
+  int32_t morphVertexCount = 0;                             // types 4 and 8
+  std::vector<float> morphTargets;                          // type 4: K x 3
+  std::array<std::vector<float>, kKeyCount> morphKeys;      // type 8: 10 lists of K x 3
   bool operator==(const TrackRecord&) const = default;
 };
 
@@ -116,20 +116,20 @@ struct SequenceRecord {
 };
 
 struct ShadowSetupRecord {
-  bool enabled = false;       // the set-up ran: shadows are cast
-  float rangeSquared = 0;     // squared distance up to which the shadow is drawn
-  float castDistance = 0;     // extrusion length of the shadow volumes
-  bool fromFile = false;      // the SHD file was read; else shadows come from the levels
-  int levelsFromMeshes = 0;   // without the file: levels whose meshes may cast (nodes' limits are lowered to it)
+  bool enabled = false;      // the set-up ran: shadows are cast
+  float rangeSquared = 0;    // squared distance up to which the shadow is drawn
+  float castDistance = 0;    // extrusion length of the shadow volumes
+  bool fromFile = false;     // the SHD file was read; else shadows come from the levels
+  int levelsFromMeshes = 0;  // without the file: levels whose meshes may cast (nodes' limits are lowered to it)
 };
 
 struct ModelFileData {
   std::vector<NodeRecord> nodes;  // node 0 is the root
   std::vector<MaterialClass> materials;
-  bool animated = false;  // the level-0 file had at least one sequence
+  bool animated = false;                                  // the level-0 file had at least one sequence
   std::array<SequenceRecord, kMaxSequences> sequences{};  // by sequence number
   int levelCount = 0;
-  int levelsRead = 0;  // levels whose file was read; the rest stay without meshes
+  int levelsRead = 0;                            // levels whose file was read; the rest stay without meshes
   std::array<float, kMaxLevels> switchValues{};  // squared switch distances, -1 when none
   ShadowSetupRecord shadow;
   std::string damagedPostFix, destroyedPostFix;

@@ -131,7 +131,7 @@ class Parser {
       Model().levelCount = static_cast<int>(n);
     } else if (word == "distance") {
       need(t, 3, "distance <level> <metres>");
-      m_Out.distances[Level(t[1]) ] = number(t[2]);
+      m_Out.distances[Level(t[1])] = number(t[2]);
     } else if (word == "ini") {
       need(t, 2, "ini yes|no");
       m_Out.writeIni = t[1] == "yes";
@@ -196,7 +196,8 @@ class Parser {
     // The engine's own material reader, over an INI held in memory.
     IniFileClass ini("modelwriter.ini", 0, 1, 1 << 16);
     for (const auto& [key, value] : m_MaterialLines)
-      if (!ini.SetString(name.c_str(), key.c_str(), value.c_str())) throw ParseError{"material key " + key + " is refused"};
+      if (!ini.SetString(name.c_str(), key.c_str(), value.c_str()))
+        throw ParseError{"material key " + key + " is refused"};
     MaterialClass material;
     memset(&material, 0, sizeof material);
     if (!iniReadMaterial(&material, &ini, name.c_str(), 1)) throw ParseError{"material " + name + " cannot be read"};
@@ -294,8 +295,9 @@ class Parser {
     if (track.nodeIndex < 0) throw ParseError{"unknown node " + t[1]};
     const NodeRecord& node = Model().nodes[track.nodeIndex];
     if (word == "turn" || word == "turnslide") {
-      need(t, word == "turn" ? 5 : 11, word == "turn" ? "turn <node> x|y|z <from degrees> <to degrees>"
-                                                      : "turnslide <node> x|y|z <from> <to> <x y z from> <x y z to>");
+      need(t, word == "turn" ? 5 : 11,
+           word == "turn" ? "turn <node> x|y|z <from degrees> <to degrees>"
+                          : "turnslide <node> x|y|z <from> <to> <x y z from> <x y z to>");
       track.type = word == "turn" ? modelfile::TRACK_ROTATION : modelfile::TRACK_TRANSFORM;
       char axis = axisOf(t[2]);
       float from = number(t[3]), to = number(t[4]);
@@ -356,7 +358,8 @@ class Parser {
 
   int Level(const std::string& text) {
     long level = integer(text);
-    if (level < 1 || level > Model().levelCount) throw ParseError{"level " + text + " is not one of the model's levels"};
+    if (level < 1 || level > Model().levelCount)
+      throw ParseError{"level " + text + " is not one of the model's levels"};
     return static_cast<int>(level - 1);
   }
 

@@ -10,8 +10,8 @@
 namespace modelwriter {
 
 struct ModelDescription {
-  std::string title;             // base of every file name
-  modelfile::ModelFileData model;  // nodes sized to the level count, materials, sequences
+  std::string title;                                     // base of every file name
+  modelfile::ModelFileData model;                        // nodes sized to the level count, materials, sequences
   std::array<float, modelfile::kMaxLevels> distances{};  // metres, per level
   bool writeIni = true;
   bool castShadow = false;

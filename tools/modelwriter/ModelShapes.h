@@ -9,7 +9,7 @@
 namespace modelwriter {
 
 struct ShapeParams {
-  std::string kind;  // "box", "wedge" or "cylinder"
+  std::string kind;           // "box", "wedge" or "cylinder"
   float size[3] = {1, 1, 1};  // box and wedge: x, y, z extent; cylinder: radius, length, segments
   char axis = 'y';            // cylinder axis
   float at[3] = {};           // centre offset in the node's axes

@@ -32,8 +32,8 @@ TEST_F(DefinitionReaderTest, AlignmentWords) {
     const char* word;
     int horizontal, vertical;
   };
-  const Case cases[] = {{"", 2, 0x20},         {"CENTER", 1, 0x10}, {"center", 1, 0x10}, {"RIGHT", 4, 0x20},
-                        {"Bottom", 2, 0x40},   {"LEFT", 2, 0x20},   {"TOP", 2, 0x20},    {"middle", 2, 0x20}};
+  const Case cases[] = {{"", 2, 0x20},       {"CENTER", 1, 0x10}, {"center", 1, 0x10}, {"RIGHT", 4, 0x20},
+                        {"Bottom", 2, 0x40}, {"LEFT", 2, 0x20},   {"TOP", 2, 0x20},    {"middle", 2, 0x20}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.horizontal, iniReadHorizontalAlignment(c.word)) << c.word;
     EXPECT_EQ(c.vertical, iniReadVerticalAlignment(c.word)) << c.word;

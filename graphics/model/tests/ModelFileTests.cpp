@@ -88,9 +88,21 @@ TEST_F(ModelFileTest, EveryTruncatedFileIsRefused) {
     std::function<int(const uint8_t*, size_t)> read;
   };
   const File files[] = {
-      {"level 0", lod0, [&](const uint8_t* d, size_t n) { ModelFileData m; return readLodFile(m, d, n, "t.LOD", 0, 2); }},
-      {"level 1", lod1, [&](const uint8_t* d, size_t n) { ModelFileData m = levelZero; return readLodFile(m, d, n, "t_2.LOD", 1, 2); }},
-      {"shadow", shd, [&](const uint8_t* d, size_t n) { ModelFileData m = levelZero; return readShdFile(m, d, n, "t.SHD"); }},
+      {"level 0", lod0,
+       [&](const uint8_t* d, size_t n) {
+         ModelFileData m;
+         return readLodFile(m, d, n, "t.LOD", 0, 2);
+       }},
+      {"level 1", lod1,
+       [&](const uint8_t* d, size_t n) {
+         ModelFileData m = levelZero;
+         return readLodFile(m, d, n, "t_2.LOD", 1, 2);
+       }},
+      {"shadow", shd,
+       [&](const uint8_t* d, size_t n) {
+         ModelFileData m = levelZero;
+         return readShdFile(m, d, n, "t.SHD");
+       }},
   };
   for (const File& file : files) {
     for (size_t size = 0; size < file.bytes.size(); ++size) {
@@ -119,7 +131,8 @@ TEST_F(ModelFileTest, DamagedFilesAreRefusedWithTheirMessage) {
       {"an empty file", [](Bytes&) {}, 0, "...error reading node count in file d.LOD!"},
       {"no node", [](Bytes& b) { b.i32(0).i32(0).i32(0); }, 0, "...invalid node count 0 in file d.LOD!"},
       {"a negative node count", [](Bytes& b) { b.i32(-4); }, 0, "...invalid node count -4 in file d.LOD!"},
-      {"more nodes than bytes", [](Bytes& b) { b.i32(1000000).zeros(400); }, 0, "...invalid node count 1000000 in file d.LOD!"},
+      {"more nodes than bytes", [](Bytes& b) { b.i32(1000000).zeros(400); }, 0,
+       "...invalid node count 1000000 in file d.LOD!"},
       {"a node that is its own child",
        [](Bytes& b) {
          b.i32(1).zeros(2).i16(-1).i16(-1).i16(0);
@@ -277,11 +290,25 @@ TEST_F(ModelFileTest, ShadowFileIsAppliedWholeOrNotAtAll) {
     b.i16(3).i16(0).i32(3).i32(3).floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).u16(0).u16(1).u16(2);
   };
   const Case cases[] = {
-      {"an unknown node after a good one", [&](Bytes& b) { b.i32(2); record(b, "Body"); record(b, "Fin"); },
+      {"an unknown node after a good one",
+       [&](Bytes& b) {
+         b.i32(2);
+         record(b, "Body");
+         record(b, "Fin");
+       },
        "...node 1, Fin, not found in the node list!"},
-      {"the same node twice", [&](Bytes& b) { b.i32(2); record(b, "Body"); record(b, "body"); },
+      {"the same node twice",
+       [&](Bytes& b) {
+         b.i32(2);
+         record(b, "Body");
+         record(b, "body");
+       },
        "...unable to read node 1, body!"},
-      {"a count past the end", [&](Bytes& b) { b.i32(0x7F000002); record(b, "Body"); },
+      {"a count past the end",
+       [&](Bytes& b) {
+         b.i32(0x7F000002);
+         record(b, "Body");
+       },
        "...invalid node count 2 in file d.SHD!"},
   };
   for (const Case& c : cases) {
@@ -313,11 +340,9 @@ TEST_F(ModelFileTest, NoShadowFlagLowersTheShadowLevelLimit) {
     int limit;
   };
   const Case cases[] = {
-      {{1, 1, 1, 1}, true, false, 4},
-      {{0x09, 1, 1, 1}, true, true, -1},
+      {{1, 1, 1, 1}, true, false, 4},       {{0x09, 1, 1, 1}, true, true, -1},
       {{1, 1, 0x08, 1}, true, false, 2},  // shadows from the first two levels only
-      {{1, 0x08, 0x08, 1}, true, false, 1},
-      {{0, 1, 1, 1}, false, false, 4},
+      {{1, 0x08, 0x08, 1}, true, false, 1}, {{0, 1, 1, 1}, false, false, 4},
   };
   for (const Case& c : cases) {
     ModelFileData model;

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include "IniFile.h"
-#include "Shell.h"
 #include "ModelFileFormat.h"
 #include "ModelFileLoader.h"
 #include "ModelTestSupport.h"
+#include "Shell.h"
 
 using namespace modelfile;
 using namespace modeltest;
@@ -91,7 +91,8 @@ TEST_F(ModelLoadTest, LevelsAreTheConsecutiveSectionsUpToEight) {
     std::vector<int> sections;
     int levels;
   };
-  const Case cases[] = {{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 8}, {{1, 3}, 1}, {{1, 2, 3, 4, 5, 6, 7, 8}, 8}, {{1, 2, 3}, 3}};
+  const Case cases[] = {
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 8}, {{1, 3}, 1}, {{1, 2, 3, 4, 5, 6, 7, 8}, 8}, {{1, 2, 3}, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.sections));
     WriteSample(Levels(c.sections, {}));
@@ -235,8 +236,9 @@ TEST_F(ModelLoadTest, ModelFilesInAnAppendedCatalog) {
   WriteFile("Kite.LOD", writeLodFile(big, 0));
   WriteFile("Kite_2.LOD", writeLodFile(big, 1));
   WriteFile("Kite.SHD", writeShdFile(big));
-  WriteText("Kite.INI", Levels({1, 2}, {50, 500}) + "[Shadow]\r\nCastShadow=1\r\nMaxVisibleDistance=100\r\n"
-                                                     "ShadowCastDist=10\r\nShadowLOD=Kite.SHD\r\n");
+  WriteText("Kite.INI", Levels({1, 2}, {50, 500}) +
+                            "[Shadow]\r\nCastShadow=1\r\nMaxVisibleDistance=100\r\n"
+                            "ShadowCastDist=10\r\nShadowLOD=Kite.SHD\r\n");
   ASSERT_EQ(0, std::system((std::string(KESH_KCAT) + " Kite.cat Kite.LOD Kite_2.LOD Kite.SHD Kite.INI").c_str()));
   for (const char* file : {"Kite.LOD", "Kite_2.LOD", "Kite.SHD", "Kite.INI"}) ASSERT_EQ(0, unlink(file));
   ASSERT_EQ(0, rmdir("Kite"));

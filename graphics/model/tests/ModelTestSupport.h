@@ -175,7 +175,8 @@ inline void expectSameFileContents(const modelfile::ModelFileData& expected, con
     EXPECT_EQ(0, memcmp(a.shadowPosition, b.shadowPosition, sizeof a.shadowPosition));
   }
   EXPECT_EQ(expected.animated, read.animated);
-  for (int s = 0; s < modelfile::kMaxSequences; ++s) EXPECT_TRUE(expected.sequences[s] == read.sequences[s]) << "sequence " << s;
+  for (int s = 0; s < modelfile::kMaxSequences; ++s)
+    EXPECT_TRUE(expected.sequences[s] == read.sequences[s]) << "sequence " << s;
 }
 
 inline std::vector<uint8_t> imageOf(const MaterialClass& m) {
