@@ -2,7 +2,19 @@
 // one LOD file per level of detail and the SHD shadow-mesh file. They hold the
 // files' contents as plain data (vectors, no pointers into the engine); the
 // model loader of the graphics engine turns them into nodes, meshes
-// (MeshData), shared materials and animation tracks.
+// (MeshData), shared materials and animation tracks:
+// - a NodeLevelRecord's mesh becomes the MeshData of that level: kind = the
+//   primitive mode, counts from the lists (both fit int16), triangle count
+//   I / 3, flags 2, the shadow re-draw mark from the node's shadowRedraw;
+// - materials are as the file stores them, already prepared for the engine
+//   (prepareLoadedMaterial) once loadModelFiles has run; a node's
+//   materialIndex outside the list stands for the engine's default material;
+// - node orientations are as stored: orthonormalizeOrientation gives the
+//   engine's rows and its identity flag;
+// - sequences are kept by number; a track's nodeIndex outside the node list
+//   has no target;
+// - a node with shadowFromFile takes shadowMesh as its level-0 shadow; without
+//   the file, levels below a node's shadowLevelLimit build their own.
 #pragma once
 #include <array>
 #include <cstdint>
