@@ -10,6 +10,7 @@
 #include "forward.h"
 #include "types.h"
 #include "common/BoundingSphereClass.h"
+#include "common/MeshData.h"
 #include "common/MatrixClass.h"
 #include "common/PositionClass.h"
 #include "common/VectorClass.h"
@@ -169,6 +170,94 @@ class CameraClass {
   virtual void Destroy(int flags) = 0;
  protected:
   virtual ~CameraClass() = default;
+};
+
+// ---- user meshes, lights and tiled pictures ----------------------------------------------------
+// Other modules get them from gfxCreateMesh, gfxCreateLight and gfxLoadImage and call them only
+// through these operations, in this order.
+
+// Mesh flags (MeshData::flags).
+constexpr int16_t USERMESH_TEST_UNTURNED = 0x1;    // visibility of the sphere at the position only
+constexpr int16_t USERMESH_TEST_VISIBLE = 0x2;     // visibility tested before queueing
+constexpr int16_t USERMESH_SCENE_LIST_A = 0x4;     // queued in scene list A, else B
+constexpr int16_t USERMESH_SHADOW_FOLLOWS = 0x10;  // the shadow is rebuilt as the vertices change
+constexpr int16_t USERMESH_SHADOW_MIRROR = 0x20;   // the shadow mesh mirrors the mesh's arrays
+constexpr int16_t USERMESH_COPY_POSITIONS = 0x1000;
+constexpr int16_t USERMESH_COPY_INDICES = 0x2000;
+constexpr int16_t USERMESH_CHANGED = 0x4000;  // the silhouette must be recomputed
+
+class MeshClass {
+ public:
+  // The mesh data, for filling; *out and the answer point at it.
+  virtual MeshData** GetData(MeshData** out) = 0;
+  // Converts the vertices to the format the material's stage count needs.
+  virtual void AdaptVertexFormat() = 0;
+  // Bounding sphere from the vertex positions.
+  virtual void UpdateBounds() = 0;
+  // Builds the shadow record; nothing for a mesh without indices.
+  virtual void CreateShadowVolume(float length, int followsChanges, int mirror) = 0;
+  // The vertices or indices changed.
+  virtual void Invalidate() = 0;
+  virtual void SetPosition(const VectorClass* position) = 0;
+  virtual void SetOrientation(const MatrixClass* orientation) = 0;
+  // Queue for gfxRenderScene (valid for this frame: the mesh must outlive it).
+  virtual void AddToSceneAt(const VectorClass* position, const MatrixClass* orientation) = 0;
+  virtual void AddToSceneAtPosition(const VectorClass* position) = 0;
+  virtual void AddToScene() = 0;
+  // Visibility test, then the mesh renderer; 1 when it took the mesh.
+  virtual int RenderAt(const VectorClass* position, const MatrixClass* orientation) = 0;
+  virtual int RenderAtPosition(const VectorClass* position) = 0;
+  virtual int Render() = 0;
+  // The mesh renderer without a visibility test; 1 when it took the mesh.
+  virtual int DrawAt(const VectorClass* position, const MatrixClass* orientation) = 0;
+  virtual int DrawAtPosition(const VectorClass* position) = 0;
+  virtual int Draw() = 0;
+  // Centre (three floats, mesh axes) and radius.
+  virtual void SetBoundingSphere(const float* sphere) = 0;
+  virtual float GetRadius() = 0;
+  // The current camera's depth of the position plus the (unturned) centre.
+  virtual float GetViewDepth() = 0;
+  // Frees the arrays and the shadow record; bit 0 frees the object too.
+  virtual void Destroy(int flags) = 0;
+
+ protected:
+  virtual ~MeshClass() = default;
+};
+
+constexpr int LIGHT_DIRECTIONAL = 0;
+constexpr int LIGHT_POINT = 1;
+constexpr int LIGHT_SPOT = 2;
+
+class LightClass {
+ public:
+  // The light data, for filling; *out and the answer point at it.
+  virtual LightData** GetData(LightData** out) = 0;
+  // Position, and the direction from the orientation's forward row; then Submit.
+  virtual void SubmitAt(const VectorClass* position, const MatrixClass* orientation) = 0;
+  virtual void SubmitAtPosition(const VectorClass* position) = 0;
+  // Into this frame's light block (the light takes effect with gfxApplyLights);
+  // a point or spot light out of view, or a full block, drops it.
+  virtual void Submit() = 0;
+  // Bit 0 frees the object.
+  virtual void Destroy(int flags) = 0;
+
+ protected:
+  virtual ~LightClass() = default;
+};
+
+class TiledImageClass {
+ public:
+  virtual int GetWidth() = 0;
+  virtual int GetHeight() = 0;
+  // Into a rectangle in screen fractions, each tile in its share of it.
+  virtual void Draw(float x, float y, float w, float h) = 0;
+  // Every tile at its own size, the picture's top left corner at (x, y) pixels.
+  virtual void DrawPixels(int x, int y) = 0;
+  // Releases the tiles' textures; bit 0 frees the object.
+  virtual void Destroy(int flags) = 0;
+
+ protected:
+  virtual ~TiledImageClass() = default;
 };
 
 // Objects made here are destroyed by their release operation, which also nulls the caller's
