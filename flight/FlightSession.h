@@ -1,0 +1,271 @@
+// FlightSessionClass: one flight for the host, registered as FLT. Loads a flight in its fixed
+// order, steps frames (fixed simulation sub-steps, views, sound, drawing) until an exit code is
+// set, and unloads it again.
+#pragma once
+#include <cstdint>
+
+#include "GraphicsObjects.h"
+#include "ScreenShot.h"
+#include "interfaces/flt.h"
+#include "interfaces/gfx.h"
+#include "interfaces/ter.h"
+#include "interfaces/types.h"
+#include "Os.h"
+
+class IniFileClass;
+class LoadingScreenClass;
+class HUDInterface;
+class COMInterface;
+class AVNInterface;
+class MissionDataClass;
+
+// The peers the module fetches at start; each null when its tag is not registered.
+struct FlightPeers {
+  class GFXInterface* gfx = nullptr;
+  class TERInterface* ter = nullptr;
+  class OBJInterface* obj = nullptr;
+  class WLDInterface* wld = nullptr;
+  class SNDInterface* snd = nullptr;
+  class INPInterface* inp = nullptr;
+  class CTLInterface* ctl = nullptr;
+  class VMGInterface* vmg = nullptr;
+  class PTSInterface* pts = nullptr;
+  class ENVInterface* env = nullptr;
+  class MSNInterface* msn = nullptr;
+  class CLKInterface* clk = nullptr;
+  class TXTInterface* txt = nullptr;
+  class MSGInterface* msg = nullptr;
+  class SPCInterface* spc = nullptr;
+  class FADInterface* fad = nullptr;
+  class NETInterface* net = nullptr;
+  class FFBInterface* ffb = nullptr;
+  class EXPInterface* exp = nullptr;
+};
+extern FlightPeers g_Flight;
+
+// Near and far clip of one depth range of the scene, metres.
+struct SceneClip {
+  float farClip = 10000.0f;
+  float nearClip = 1.0f;
+};
+
+// Indices of the in-flight messages in the in-flight text file; -1 when unknown.
+enum FlightText : int {
+  TEXT_GAME_PAUSED,
+  TEXT_GAME_UNPAUSED,
+  TEXT_TIME_COMPRESS,
+  TEXT_NORMAL_TIME,
+  TEXT_TIME_SET,
+  TEXT_WAIT_JOIN,
+  TEXT_COUNT,
+};
+
+class FlightSessionClass : public FLTInterface {
+ public:
+  FlightSessionClass();
+  ~FlightSessionClass();
+  FlightSessionClass(const FlightSessionClass&) = delete;
+  FlightSessionClass& operator=(const FlightSessionClass&) = delete;
+
+  int fltRunFlight(const char* flightDirectory, const char* startupFile) override;
+  void fltSetExitCode(int code) override;
+  float fltGetTimeCompression() override { return m_TimeCompression; }
+  int fltIsPaused() override { return m_Paused; }
+  int fltPause(int flag) override;
+  void fltSetScreenShotDirectory(const char* directory) override { m_ScreenShot.SetDirectory(directory); }
+  void fltTakeScreenShot() override;
+  char* fltGetFlightDirectory(char* buffer, int size) override;
+  float fltGetStepRate() override { return m_StepRate; }
+  float fltReserved9() override { return 0.0f; }
+  int fltIsNetworkReady() override { return m_NetworkFlight && m_ChatEntryOpen ? 1 : 0; }
+  int fltCheckHostIdentity(const char* stamp) override;
+  int fltLoadFlight(const char* startupFile) override;
+  void fltUnloadFlight() override;
+  void fltFrameStep() override;
+
+  void AcquireInterfaces();
+  void ReleaseInterfaces();
+
+  // Start-up file and options (FlightSettings.cpp).
+  void ReadOptions();
+  int ReadStartupFile(const char* fileName);
+  void ApplySessionOptions(IniFileClass* options);
+  static int GetMaxTextureRes(IniFileClass* ini, int optionValue);
+
+  // Commands (FlightCommands.cpp).
+  void RegisterCommands();
+  void StepTimeCompression();
+  void ResetTimeCompression();
+  void ChangeTime();
+  void SkipToNext();
+  void BeginSkipToNext();
+  void EndSkipToNext();
+  void SetAutopilot(int engage);
+  void Eject();
+  void OpenRadioMenu();
+  void ToggleMap();
+  void CloseMap();
+  int OnMapControl(int controlId);
+  void RequestChat(int kind);
+  int GetChatTargetPlayer();
+  void BeginChatEntry();
+  void DrawChatLine(float frameSeconds);
+  void SendChat();
+  void WaitForPlayers(float seconds);
+  void ShowText(int text);
+  void ShowTextWithInt(int text, int value);
+  void ShowTextWithText(int text, const char* value);
+  void ToggleCockpitRequest() { m_ToggleCockpitRequest = 1; }
+  void ToggleDebug();
+
+  // Drawing (FramePasses.cpp).
+  void SetUpMirror(int playerId);
+  void SetUpAvionicsDisplay(int playerId);
+  void DrawAvionicsDisplay();
+  void DrawMirror();
+  void DrawMap(float k);
+  void Draw3DView(float s);
+  void Draw2DLayer(int mapView, float e);
+
+  void TrackPlayerObject();
+
+  // Test access.
+  int GetExitCode() const { return m_ExitCode; }
+  int GetFrameCounter() const { return m_FrameCounter; }
+  int IsMapOpen() const { return m_MapView; }
+  float GetMapSize() const { return m_MapSize; }
+  int IsEjected() const { return m_Ejected; }
+  int IsSkipping() const { return m_SkipToNext; }
+  int GetPlayerObjectId() const { return m_PlayerObjectId; }
+  int IsCockpitShown() const { return m_CockpitShown; }
+  const GraphicsSettings& GetGraphicsSettings() const { return m_Graphics; }
+  const TerrainSettings& GetTerrainSettings() const { return m_Terrain; }
+  const SceneClip& GetFarScene() const { return m_FarScene; }
+  const SceneClip& GetNormalScene() const { return m_NormalScene; }
+  const char* GetStartViewName() const { return m_StartView; }
+  float GetDeltaT() const { return m_DeltaT; }
+  float GetChangeTimeStep() const { return m_ChangeTimeSeconds; }
+  int GetMaxTextureRes(int which) const { return m_MaxTextureRes[which]; }
+  ScreenShotClass& GetScreenShot() { return m_ScreenShot; }
+
+ private:
+  friend struct FlightSessionAccess;
+  void Pump();
+  void Progress(int amount);
+  void CreateMainCamera();
+  void CreateMapCamera();
+  void LoadEnvironment();
+  void LoadOptionalModule(const char* file, const char* tag, const char* message, void** iface);
+  void FreeNames();
+  int FrameSimulate(float e, float k, float& s);
+  void UpdateView(float e);
+  void ReleaseCameras();
+  void ScenePass(float dt, int flag, float firstNear, float lastNear, int clearBlack);
+  int BelowDeck(CameraClass* camera);
+
+  // Settings (start-up file and options).
+  GraphicsSettings m_Graphics{};
+  RendererOptions m_Renderer{};
+  TerrainSettings m_Terrain{};
+  int m_MaxTextureRes[3] = {256, 256, 256};  // object, terrain, cockpit
+  SceneClip m_FarScene, m_NormalScene, m_NearScene;
+  float m_AspectRatio = 1.333333f;
+  float m_MinPixelSize = 1.0f;
+  int m_SampleFrequency = 11025, m_BitsPerSample = 16;
+  int m_SpeechSubtitles = 0;
+  int m_SectorWidth = 0, m_SectorHeight = 0, m_SectorMaxObject = 0;
+  float m_Border = 10000.0f, m_MinHeight = 1.0f, m_MaxHeight = 24000.0f;
+  float m_MapMaxSize = 0, m_MapMinSize = 0, m_MapInitSize = 0, m_MapScaleRate = 0;
+  float m_DeltaT = 0.1f, m_MaxDeltaT = 0.2f;
+  float m_StartTimeCompression = 1.0f, m_MaxTimeCompression = 0.0f;
+  float m_ChangeTimeSeconds = 0.0f;
+  int m_StartPaused = 0, m_ShowCockpit = 0;
+  int m_SkipFlight = 0;
+  int m_ObjectDetail = 0, m_Shadow = 0, m_EffectsDetail = 0, m_LensFlare = 0, m_CockpitMirrors = 0;
+  int m_CockpitViewOption = 0;
+  int m_TerrainDetailOption = 0, m_HorizonOption = 0;
+  int m_TextureOption[3] = {0, 0, 0};  // object, terrain, cockpit
+  float m_SkipTimerSetting = 0.0f;
+  float m_CursorFlashTime = 0.0f, m_RepeatDelay = 0.0f, m_RepeatRate = 0.0f;
+  int m_TextIndex[TEXT_COUNT] = {-1, -1, -1, -1, -1, -1};
+  // Names: strDuplicate copies, null when the key is missing or empty.
+  char* m_HudDll = nullptr;
+  char* m_HudData = nullptr;
+  char* m_CommDll = nullptr;
+  char* m_CommData = nullptr;
+  char* m_SoundList = nullptr;
+  char* m_ViewList = nullptr;
+  char* m_ParticleFile = nullptr;
+  char* m_EnvironmentFile = nullptr;
+  char* m_MessageFile = nullptr;
+  char* m_SpeechFile = nullptr;
+  char* m_ForceFeedbackFile = nullptr;
+  char* m_ForceFeedbackControl = nullptr;
+  char* m_TextFile = nullptr;
+  char* m_EjectView = nullptr;
+  char* m_ZoomControl = nullptr;
+  char* m_SkipView = nullptr;
+  char* m_AutoPilotCommand = nullptr;
+  char* m_StartView = nullptr;
+  char* m_ChatTextFile = nullptr;
+  char* m_CursorString = nullptr;
+  char* m_ControlMap = nullptr;
+
+  char m_FlightDirectory[KESH_MAX_PATH] = {};
+  ScreenShotClass m_ScreenShot;
+  HUDInterface* m_Hud = nullptr;
+  COMInterface* m_Com = nullptr;
+  AVNInterface* m_Avn = nullptr;
+  MissionDataClass* m_MissionData = nullptr;
+
+  // Runtime state.
+  int m_NetworkFlight = 0;
+  int m_FlightRunning = 0;
+  int m_ExitCode = 0;
+  float m_TimeCompression = 1.0f;
+  int m_Paused = 0;
+  int m_FrameCounter = 0;
+  float m_StepRate = 0.0f;
+  int m_PlayerObjectId = -1;
+  int m_Ejected = 0;
+  float m_EjectTimer = 0.0f, m_EjectDelay = 5.0f;
+  float m_ExitCountdown = 0.0f;
+  int m_SkipToNext = 0;
+  float m_SkipTimer = 0.0f;
+  int m_MapView = 0;
+  float m_MapSize = 0.0f;
+  int m_ZoomControlId = -1;
+  int m_ToggleCockpitRequest = 0, m_CockpitShown = 0;
+  int m_ChatRequest = 0, m_ChatEntryOpen = 0, m_ChatTarget = 0, m_CursorVisible = 0;
+  float m_CursorTime = 0.0f;
+  int m_WaitForPlayers = 0, m_AllPlayersIn = 0;
+  float m_WaitTimer = 0.0f;
+  float m_ScreenShotTimer = 0.0f, m_ScreenShotDelay = 0.0f;
+  int m_MirrorTexture = -1, m_AvionicsTexture = -1;
+  int m_NotRenderedMask = 0;
+  DeviceEventClass m_AutopilotBinding{};
+  int m_HasAutopilotBinding = 0;
+  int m_MissionMode = 0;
+  int m_DogfightScreenshotDelay = 0;  // seconds
+  PositionClass m_ViewPosition{};
+  MatrixClass m_ViewOrientation = MatrixClass::Identity();
+
+  os::CriticalSection m_Lock;
+  LoadingScreenClass* m_LoadingScreen = nullptr;
+
+  char* m_HostStamp = nullptr;
+};
+
+extern FlightSessionClass g_FlightSession;
+// The published session, null outside the module's life.
+extern FlightSessionClass* g_FlightSessionObject;
+
+// The four cameras of a running flight, null when not made.
+struct FlightCameras {
+  CameraClass* main = nullptr;
+  CameraClass* mirror = nullptr;
+  CameraClass* tv = nullptr;
+  CameraClass* map = nullptr;
+  SceneEnvironment* mapEnvironment = nullptr;
+};
+extern FlightCameras g_Cameras;

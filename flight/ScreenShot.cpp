@@ -1,0 +1,43 @@
+#include "ScreenShot.h"
+
+#include "Dir.h"
+#include "FlightFormat.h"
+#include "FlightSession.h"
+#include "Shell.h"
+#include "Text.h"
+#include "interfaces/gfx.h"
+#include "interfaces/snd.h"
+
+ScreenShotClass::ScreenShotClass() = default;
+
+void ScreenShotClass::SetDirectory(const char* directory) {
+  strCopy(m_Directory, strIsEmpty(directory) ? ".\\" : directory, sizeof m_Directory);
+}
+
+void ScreenShotClass::SetFileNamePattern(const char* pattern) { strCopy(m_Pattern, pattern, sizeof m_Pattern); }
+
+void ScreenShotClass::LoadSound(const char* file) {
+  if (g_Flight.snd && !strIsEmpty(file)) g_Flight.snd->sndLoadSound(&m_Sound, file, 0);
+}
+
+int ScreenShotClass::Take() {
+  int result = 0;
+  dirPush();
+  dirChange(m_Directory);
+  if (g_Flight.snd && m_Sound >= 0) g_Flight.snd->sndPlaySound(nullptr, m_Sound, 0);
+  if (!fltIsNumberPattern(m_Pattern, FORMAT_INTEGER)) {
+    // A pattern without exactly one number would overwrite or misformat every time.
+    if (m_Count < m_Maximum) shellPrintf("...Aerocore: screenshot file name pattern \"%s\" is unusable!", m_Pattern);
+  } else {
+    while (m_Count < m_Maximum) {
+      char name[KESH_MAX_PATH];
+      fltFormatInt(name, sizeof name, m_Pattern, ++m_Count);
+      if (!fileExists(name, 0)) {
+        result = g_Flight.gfx ? g_Flight.gfx->gfxTakeScreenShot(name) : 0;
+        break;
+      }
+    }
+  }
+  dirPop();
+  return result;
+}

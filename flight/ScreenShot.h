@@ -1,0 +1,25 @@
+// ScreenShotClass: numbered screenshots of the front buffer into the screenshot directory.
+#pragma once
+#include "interfaces/types.h"
+
+class ScreenShotClass {
+ public:
+  ScreenShotClass();
+  // Empty or null gives ".\".
+  void SetDirectory(const char* directory);
+  void SetFileNamePattern(const char* pattern);
+  void SetMaximum(int maximum) { m_Maximum = maximum; }
+  void LoadSound(const char* file);
+  // Writes the next free number; 0 when the maximum is reached or the pattern is unusable.
+  int Take();
+
+  int GetCount() const { return m_Count; }
+  int GetMaximum() const { return m_Maximum; }
+
+ private:
+  int m_Count = 0;  // never reset while the module is loaded
+  int m_Maximum = 999;
+  int m_Sound = -1;
+  char m_Directory[KESH_MAX_PATH] = ".\\";
+  char m_Pattern[KESH_MAX_PATH] = {};
+};
