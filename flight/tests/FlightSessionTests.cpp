@@ -1,0 +1,199 @@
+// A flight through the real module with recording peers: the order of the load, the frame
+// and the unload, the sub-steps of a frame, the first frames, and closing the window.
+#include <algorithm>
+
+#include "FlightFixture.h"
+#include "Shell.h"
+
+namespace {
+
+const char* kPeersAnswer =
+    "GFX gfxInitialize = 1\n"
+    "TER terInitTerrainSystem = 1\n"
+    "MSN msnStartMission = 1\n"
+    "MSN msnGetPlayerObjectId = -1\n"
+    "MSN msnCanPause = 1\n"
+    "FAD fadUpdateMs = 1\n"
+    "ENV envIsBelowCloudDeck = 1\n";
+
+const char* kStartup =
+    "[Aerocore]\r\n"
+    "SoundList=FlightSounds.ini\r\nViewList=Views.ini\r\nSparkworks=Particles.ini\r\nSkyworks=Sky.ini\r\n"
+    "Radiotext=Messages.ini\r\nVoicebox=Speech.ini\r\nForceFeedback=Effects.ini\r\nTextFilename=Flight.str\r\n"
+    "StartTimeCompression=4\r\nMaxTimeCompression=8\r\n"
+    "[StartView]\r\nStartView000=Cockpit\r\n"
+    "[WorldSettings]\r\nSectorWidth=8\r\nSectorHeight=6\r\nSectorMaxObject=64\r\n";
+
+class FlightSessionTest : public FlightTest {
+ protected:
+  size_t CountFrom(size_t from, const std::string& call) const {
+    std::vector<std::string> c = Calls();
+    return static_cast<size_t>(std::count(c.begin() + static_cast<long>(std::min(from, c.size())), c.end(), call));
+  }
+  size_t Size() const { return Calls().size(); }
+};
+
+TEST_F(FlightSessionTest, LoadsFramesAndUnloadsInTheirOrder) {
+  Start(kPeersAnswer);
+  std::string startup = Write("Aerocore.ini", kStartup);
+  ASSERT_EQ(1, flt->fltLoadFlight(startup.c_str()));
+  EXPECT_EQ("", MissingInOrder({
+                    "GFX gfxInitialize", "GFX gfxClearScreen", "GFX gfxGetSettings", "GFX gfxCreateCamera",
+                    "GFX gfxSetCurrentCamera", "SND sndSetOutputFormat", "GFX gfxSetMaxTextureSize",
+                    "GFX gfxSetTextureCompression", "MSN msnGetPlayerLoadingScreenPath", "FAD fadSetDefaultTime",
+                    "FAD fadFadeIn", "GFX gfxBeginScene", "GFX gfxPresent", "GFX gfxCreateCamera",
+                    "MSG msgLoad", "SND sndLoadSoundList", "SND sndFinishLoading", "SPC spcLoad",
+                    "SPC spcSetSubtitles", "PTS ptsLoadSparkworksData", "ENV envSetHorizonDistance",
+                    "TER terGetTerrainInfo", "ENV envLoadEnvironment", "CTL ctlLoadControlFile",
+                    "CTL ctlSetKeyRepeat", "FFB ffbSetDevice", "FFB ffbInitialize", "CTL ctlSetCallback",
+                    "VMG vmgInitialize", "OBJ objBeginFlight", "GFX gfxSetMaxTextureSize",
+                    "MSN msnGetCurrentDate", "TER terInitTerrainSystem", "TER terGetClipDistances",
+                    "WLD wldCreateGrid", "WLD wldSetWorldBounds", "GFX gfxSetMaxTextureSize",
+                    "MSN msnStartMission", "MSN msnGetPlayerObjectId", "GFX gfxSetMaxTextureSize",
+                    "OBJ objSetPlayerObjectID", "MSN msnLoadRadioConcepts", "VMG vmgFindView",
+                    "VMG vmgSelectObjectView", "VMG vmgUpdate", "ENV envSetDate", "ENV envSetTime",
+                    "FAD fadFadeOut", "OBJ objSetPlayerControl", "CTL ctlActivate", "MSN msnGetMissionData",
+                    "VMG vmgSetEnabled", "CTL ctlSetControlCallback", "EXP expSetReportingActive",
+                }))
+      << "load";
+  // The progress reports: ten of 10, each drawn twice, after the one at the start.
+  EXPECT_EQ(2u * 11u, CountFrom(0, "GFX gfxPresent"));
+  std::vector<std::string> lines = Lines();
+  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "WLD wldCreateGrid(8, 6, 64)"));
+  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "VMG vmgFindView(\"Cockpit\")"));
+  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "EXP expSetReportingActive(1)"));
+
+  // Frames 0 and 1 draw and feed the mission but simulate nothing; frame 2 takes a frame of
+  // 1.5 s at compression 4: clamped to 0.2 s, 0.8 s of simulation in eight sub-steps.
+  size_t before = Size();
+  for (int frame = 0; frame < 2; ++frame) {
+    g_TestNow += 1500;
+    flt->fltFrameStep();
+  }
+  EXPECT_EQ(0u, CountFrom(before, "OBJ objUpdateObjects"));
+  EXPECT_EQ(0u, CountFrom(before, "FAD fadUpdate"));
+  EXPECT_EQ(2u, CountFrom(before, "MSN msnUpdate"));
+  EXPECT_EQ(1u, CountFrom(before, "MSN msnBeginMission")) << "the mission starts on the first frame only";
+  EXPECT_EQ("", MissingInOrder({"MSN msnUpdate", "VMG vmgUpdate", "GFX gfxBeginScene", "GFX gfxEndScene",
+                                "SND sndUpdate", "MSN msnBeginMission", "OBJ objEndFrame", "GFX gfxPresent"},
+                               before));
+
+  size_t frame2 = Size();
+  g_TestNow += 1500;
+  flt->fltFrameStep();
+  EXPECT_EQ(8u, CountFrom(frame2, "OBJ objUpdateObjects"));
+  EXPECT_EQ(8u, CountFrom(frame2, "WLD wldUpdate"));
+  EXPECT_EQ(8u, CountFrom(frame2, "PTS ptsUpdate"));
+  lines = Lines();
+  // The clock's milliseconds times 0.001f give 1.5000001 s: the prefix is what counts.
+  auto has = [&](const std::string& prefix) {
+    return std::any_of(lines.begin() + long(frame2), lines.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_TRUE(has("OBJ objUpdateObjects(0.1)"));
+  EXPECT_TRUE(has("MSN msnUpdate(0.8"));
+  EXPECT_TRUE(has("VMG vmgUpdate(2.25")) << "the views run 1.5 times the raw 1.5 s";
+  EXPECT_TRUE(has("FAD fadUpdate(0.2)"));
+  EXPECT_TRUE(has("CTL ctlUpdate(1.5"));
+  EXPECT_EQ(0u, CountFrom(frame2, "MSN msnBeginMission"));
+  EXPECT_EQ("", MissingInOrder({"FAD fadUpdate", "CTL ctlUpdate", "OBJ objUpdateObjects", "WLD wldUpdate",
+                                "PTS ptsUpdate", "MSN msnGetPlayerObjectId", "EXP expUpdate", "GFX gfxSetEffectTime",
+                                "MSN msnUpdate", "SPC spcUpdate", "VMG vmgUpdate", "VMG vmgGetViewPosition",
+                                "VMG vmgGetViewVelocity", "VMG vmgGetViewOrientation", "GFX gfxSetCurrentCamera",
+                                "SND sndSetListenerPosition", "PTS ptsSetViewPosition", "ENV envUpdate",
+                                "MSG msgUpdate", "ENV envGetWindVelocity", "PTS ptsSetWindVelocity",
+                                "ENV envGetLightLevel", "PTS ptsSetLightLevel", "GFX gfxBeginScene",
+                                "GFX gfxClearBackground", "ENV envRenderSky", "TER terRender",
+                                "MSN msnDrawTargetAreas", "PTS ptsRender", "OBJ objDrawObjects",
+                                "ENV envRenderCloudLayer", "OBJ objDrawObjectsLate", "GFX gfxRestoreFpuControl",
+                                "GFX gfxApplyLights", "GFX gfxBeginRender", "ENV envRenderForeground",
+                                "TER terRenderAfterObjects", "MSN msnEndDrawTargetAreas", "ENV envPrepareClouds",
+                                "GFX gfxEndRender", "GFX gfxClearDepth", "GFX gfxRenderScene", "GFX gfxNop103",
+                                "ENV envBeginFrame", "GFX gfxEndRender", "GFX gfxClearLights",
+                                "GFX gfxClearSceneLists", "GFX gfxBeginRender", "GFX gfxClearDepth", "MSG msgDraw",
+                                "GFX gfxEndRender", "GFX gfxEndScene", "SND sndUpdate", "OBJ objEndFrame",
+                                "GFX gfxPresent"},
+                               frame2))
+      << "frame";
+  EXPECT_FLOAT_EQ(8.0f / 1.5f, flt->fltGetStepRate());
+
+  size_t unload = Size();
+  flt->fltUnloadFlight();
+  EXPECT_EQ("", MissingInOrder({"EXP expSetReportingActive", "SND sndStopStream", "SND sndStopAllSounds",
+                                "SND sndUnloadSoundList", "FFB ffbShutdown", "CTL ctlEnableTrackIR",
+                                "CTL ctlActivate", "CTL ctlClearControls", "MSN msnEndMission",
+                                "TXT txtUnloadTextFile", "WLD wldDestroyGrid", "VMG vmgShutdown",
+                                "MSN msnFreeRadioConcepts", "MSN msnCleanupMission", "OBJ objEndFlight",
+                                "SPC spcClear", "PTS ptsUnloadData", "TER terUnloadTerrain",
+                                "ENV envUnloadEnvironment", "GFX gfxReleaseCamera", "GFX gfxShutdown",
+                                "MSG msgClear"},
+                               unload))
+      << "unload";
+}
+
+struct FailedLoad {
+  std::string extraScript;
+  bool startupFile;
+  std::string message;
+};
+
+class FailedLoadTest : public FlightSessionTest, public ::testing::WithParamInterface<FailedLoad> {};
+
+TEST_P(FailedLoadTest, StopsTheLoadWithItsMessageAndEndsTheGame) {
+  const FailedLoad& c = GetParam();
+  Start(std::string(kPeersAnswer) + c.extraScript);
+  std::string startup = c.startupFile ? Write("Aerocore.ini", kStartup) : dir + "/Missing.ini";
+  EXPECT_EQ(1, flt->fltRunFlight(dir.c_str(), startup.c_str()));
+  bool found = false;
+  for (const auto& l : capture.lines) found |= l.rfind(c.message, 0) == 0;
+  EXPECT_TRUE(found) << c.message;
+  EXPECT_EQ(0u, CountFrom(0, "GFX gfxShutdown"))
+      << "a failed load unloads nothing";
+  EXPECT_EQ(0u, CountFrom(0, "MSN msnUpdate"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailedLoadTest,
+    ::testing::Values(FailedLoad{"", false, "...flight engine start-up file "},
+                      FailedLoad{"GFX gfxInitialize = 0\n", true, "Error Setting Graphics Display!"},
+                      FailedLoad{"TER terInitTerrainSystem = 0\n", true, "...error while loading terrain!"},
+                      FailedLoad{"MSN msnStartMission = 0\n", true, "...error while creating mission objects!"}));
+
+TEST_F(FlightSessionTest, ClosingTheWindowEndsTheFlightAndTheGame) {
+  Start(kPeersAnswer);
+  std::string startup = Write("Aerocore.ini", kStartup);
+  core.app.appRequestExit();
+  EXPECT_EQ(1, flt->fltRunFlight(dir.c_str(), startup.c_str()));
+  EXPECT_TRUE(capture.Contains("End Flight Loop, ExitCode=2"));
+  EXPECT_EQ(1u, CountFrom(0, "GFX gfxBeginScene") - 22u)
+      << "one frame after the loading screen's";
+  EXPECT_EQ(1u, CountFrom(0, "GFX gfxShutdown"));
+  char buffer[260];
+  std::string expected = dir;
+  std::replace(expected.begin(), expected.end(), '/', '\\');
+  EXPECT_EQ(expected, flt->fltGetFlightDirectory(buffer, sizeof buffer)) << "the system's own path form";
+}
+
+TEST_F(FlightSessionTest, SkipFlightStopsAfterTheMissionObjectsAndUnloadsAtOnce) {
+  Start(kPeersAnswer);
+  std::string startup = Write("Aerocore.ini", std::string("[Debug]\r\nSkipFlight=TRUE\r\n") + kStartup);
+  EXPECT_EQ(0, flt->fltRunFlight(dir.c_str(), startup.c_str()));
+  EXPECT_EQ("", MissingInOrder({"MSN msnStartMission", "OBJ objSetPlayerObjectID", "EXP expSetReportingActive",
+                                "GFX gfxShutdown"}));
+  EXPECT_EQ(0u, CountFrom(0, "MSN msnLoadRadioConcepts"));
+  EXPECT_EQ(0u, CountFrom(0, "MSN msnUpdate"));
+}
+
+TEST_F(FlightSessionTest, HostIdentityIsTheBuildStamp) {
+  Start(kPeersAnswer);
+  char stamp[128];
+  shellMakeBuildStamp(stamp, sizeof stamp);
+  EXPECT_EQ(0, flt->fltCheckHostIdentity(stamp));
+  EXPECT_EQ(2, flt->fltCheckHostIdentity(""));
+  EXPECT_EQ(2, flt->fltCheckHostIdentity(nullptr));
+  EXPECT_EQ(2, flt->fltCheckHostIdentity("another build"));
+  EXPECT_EQ(0, flt->fltIsNetworkReady());
+  EXPECT_EQ(0.0f, flt->fltReserved9());
+}
+
+}  // namespace
