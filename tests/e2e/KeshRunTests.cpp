@@ -31,7 +31,7 @@ class KeshRunTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(m_Run); }
 
   RunResult Run() {
-    std::string command = "cd '" + m_Run + "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+    std::string command = "cd '" + m_Run + "' && " + m_Env + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
                           "KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" + m_Run + "/debug.txt' timeout 60 ./Kesh 2>&1";
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
@@ -49,6 +49,7 @@ class KeshRunTest : public ::testing::Test {
   }
 
   std::string m_Run;
+  std::string m_Env;  // further variables, "NAME=value " each
 };
 
 TEST_F(KeshRunTest, StartsOnTheSampleDataAndReachesTheMenuPhase) {
@@ -70,6 +71,47 @@ TEST_F(KeshRunTest, StartsOnTheSampleDataAndReachesTheMenuPhase) {
   EXPECT_NE(std::string::npos, options.find("MusicVolume=75\r\n")) << options;
   EXPECT_NE(std::string::npos, Read("startup.ini").find("NetworkLayerDLL=Netlink.dll"));
   EXPECT_TRUE(fs::is_directory(m_Run + "/ScreenShots"));
+}
+
+// Until the menu framework exists, a recording Screenframe answers the host's menu phase: the
+// first run leads to a flight, the second quits. The mission comes from a test mission mode.
+TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
+  for (const char* m : {"Screenframe.so", "Sparkworks.so", "Radiotext.so"})
+    fs::copy_file(std::string(KESH_RECORDING_DIR) + "/" + m, m_Run + "/System/" + m);
+  fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Solosortie.so", m_Run + "/System/Solosortie.so");
+  std::ofstream(m_Run + "/record.txt") << "MNU mnuVerifyHostStamp = 0\nMNU mnuRun = 0 1\nFAD fadUpdateMs = 1\n";
+  // @n counts the input updates: the flight's simulated frames.
+  std::ofstream(m_Run + "/input.txt") << "@20 tap KEY_S\n@40 tap KEY_ESCAPE\n@5000 quit\n";
+  // The trace lets a reloaded Screenframe go on with its answers where it left off.
+  m_Env = "KESH_RECORD_SCRIPT='" + m_Run + "/record.txt' KESH_RECORD_TRACE='" + m_Run + "/trace.txt' " +
+          "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("...|Start Flight Loop")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
+  EXPECT_EQ(std::string::npos, debug.find("End Flight Loop, ExitCode=2")) << "one flight, then the menus quit";
+  std::string trace = Read("trace.txt");
+  EXPECT_NE(std::string::npos, trace.find("MNU mnuRun(")) << trace;
+  EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
+  EXPECT_TRUE(fs::exists(m_Run + "/ScreenShots/Shot001.bmp")) << debug;
+  EXPECT_FALSE(fs::exists(m_Run + "/ScreenShots/Shot002.bmp"));
+  // A 24-bit BMP of the display mode (bottom-up rows of blue, green, red): the frame shows the
+  // environment's daytime sky colour behind everything, not the black of a cleared screen.
+  std::string shot = Read("ScreenShots/Shot001.bmp");
+  ASSERT_GT(shot.size(), 54u);
+  auto word = [&](size_t at) { return int(uint8_t(shot[at])) | int(uint8_t(shot[at + 1])) << 8; };
+  EXPECT_EQ("BM", shot.substr(0, 2));
+  EXPECT_EQ(24, word(28));
+  int width = word(18), height = word(22);
+  EXPECT_EQ(640, width);
+  EXPECT_EQ(480, height);
+  size_t rowBytes = (size_t(width) * 3 + 3) & ~size_t(3);
+  size_t centre = 54 + size_t(height / 2) * rowBytes + size_t(width / 2) * 3;
+  ASSERT_LT(centre + 2, shot.size());
+  int blue = uint8_t(shot[centre]), red = uint8_t(shot[centre + 2]);
+  EXPECT_GT(blue, 100) << "daylight";
+  EXPECT_GT(blue, red + 40) << "sky blue";
 }
 
 }  // namespace
