@@ -165,16 +165,7 @@ int FlightSessionClass::fltRunFlight(const char* flightDirectory, const char* st
     return 1;
   }
   if (!m_SkipFlight) {
-    if (m_NetworkFlight && g_Flight.net) g_Flight.net->netClearChatMessages();
-    if (g_Flight.inp) g_Flight.inp->inpFlush();
-    if (g_Flight.ctl) g_Flight.ctl->ctlEnableTrackIR(1);
-    m_ExitCode = 0;
-    m_FrameCounter = 0;
-    m_StepRate = 0.0f;
-    if (g_Flight.fad) g_Flight.fad->fadFadeIn(0);
-    if (g_Flight.clk) g_Flight.clk->clkReset();
-    Pump();
-    shellPrintf("...|Start Flight Loop");
+    BeginFlightLoop();
     while (m_ExitCode == 0) {
       self->fltFrameStep();
       // The window closing ends the game, not only the flight.
@@ -185,6 +176,19 @@ int FlightSessionClass::fltRunFlight(const char* flightDirectory, const char* st
   self->fltUnloadFlight();
   dirPop();
   return m_ExitCode == 2 ? 1 : 0;
+}
+
+void FlightSessionClass::BeginFlightLoop() {
+  if (m_NetworkFlight && g_Flight.net) g_Flight.net->netClearChatMessages();
+  if (g_Flight.inp) g_Flight.inp->inpFlush();
+  if (g_Flight.ctl) g_Flight.ctl->ctlEnableTrackIR(1);
+  m_ExitCode = 0;
+  m_FrameCounter = 0;
+  m_StepRate = 0.0f;
+  if (g_Flight.fad) g_Flight.fad->fadFadeIn(0);
+  if (g_Flight.clk) g_Flight.clk->clkReset();
+  Pump();
+  shellPrintf("...|Start Flight Loop");
 }
 
 // ---- load ---------------------------------------------------------------------------------------

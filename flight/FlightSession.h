@@ -83,6 +83,8 @@ class FlightSessionClass : public FLTInterface {
   void fltUnloadFlight() override;
   void fltFrameStep() override;
 
+  // What fltRunFlight does between the load and the first frame.
+  void BeginFlightLoop();
   void AcquireInterfaces();
   void ReleaseInterfaces();
 

@@ -1,0 +1,360 @@
+// The drawing passes in-process, over fakes that hand out cameras and a player aircraft:
+// camera set-up, the lens flare flag, the mirror, the avionics TV display, the cockpit toggle
+// and the map zoom.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FlightSession.h"
+#include "Os.h"
+#include "NullPeers.h"
+#include "Shell.h"
+#include "core/CoreServices.h"
+
+namespace {
+
+// Every read of the clock is 100 ms later: frames of 0.1 s.
+uint32_t g_Now = 0;
+uint32_t steppingTime() { return g_Now += 100; }
+
+class FakeCamera : public CameraClass {
+ public:
+  explicit FakeCamera(int kind) { params.kind = kind; }
+  void GetParams(CameraParams** out) override { *out = &params; }
+  void SetPosition(const PositionClass* p) override { position = *p; }
+  void SetOrientation(const MatrixClass* m) override { orientation = *m; }
+  PositionClass* GetPosition(PositionClass* out) override { return &(*out = position); }
+  void GetOrientation(MatrixClass* out) override { *out = orientation; }
+  VectorClass* GetViewDirection(VectorClass* out) override { return &(*out = orientation.row[1]); }
+  void GetViewSizeAt(float, float*, float*) override {}
+  float ScaleByLodFactor(float d) override { return d * 2.0f; }
+  float GetAspect() override { return 1.0f; }
+  float GetLodFactor() override { return 2.0f; }
+  float ScaleByPixelFactor(float r) override { return r; }
+  int GetOctant(double, double) override { return 0; }
+  int GetViewOctant() override { return 0; }
+  int* GetClipRecord() override { return clip; }
+  VectorClass* GetRelativePosition(VectorClass* out, const PositionClass*) override { return out; }
+  VectorClass* ProjectWorldPoint(VectorClass* out, const PositionClass*) override { return out; }
+  VectorClass* ProjectPoint(VectorClass* out, const VectorClass*) override { return out; }
+  VectorClass* UnprojectPoint(VectorClass* out, const float*, float) override { return out; }
+  float GetDepth(const VectorClass*) override { return 0; }
+  int IsOnScreenMargin(const VectorClass*, int) override { return 0; }
+  int IsOnScreen(const VectorClass*) override { return 0; }
+  int ClipToScreenMargin(float*, int) override { return 0; }
+  int ClipToScreen(float*) override { return 0; }
+  int IsSphereVisible(const BoundingSphereClass*, const VectorClass*, const MatrixClass*) override { return 1; }
+  int IsSphereVisibleAt(const BoundingSphereClass*, const VectorClass*) override { return 1; }
+  int ClassifySphere(const BoundingSphereClass*, const VectorClass*, const MatrixClass*) override { return 1; }
+  int IsInDepthRange(const BoundingSphereClass*, const VectorClass*) override { return 1; }
+  int GetBoxOutcode(const VectorClass[2], const VectorClass*, const MatrixClass*) override { return 1; }
+  int GetSegmentOutcode(const VectorClass[2], const VectorClass*) override { return 1; }
+  void Update() override { ++updates; }
+  int ClipLine(VectorClass*, VectorClass*, float) override { return 1; }
+  int ClipPolygon(VectorClass*, VectorClass*, float) override { return 1; }
+  void Destroy(int) override {}
+  CameraParams params{};
+  PositionClass position{};
+  MatrixClass orientation = MatrixClass::Identity();
+  int clip[8] = {};
+  int updates = 0;
+};
+
+class FakeGfx : public NullGFX {
+ public:
+  int gfxInitialize(const GraphicsSettings*, const RendererOptions*) override { return 1; }
+  CameraClass* gfxCreateCamera(int kind) override {
+    cameras.push_back(std::make_unique<FakeCamera>(kind));
+    return cameras.back().get();
+  }
+  void gfxReleaseCamera(CameraClass** camera) override { *camera = nullptr; }
+  SceneEnvironment* gfxSetCurrentCamera(CameraClass* camera) override {
+    current = camera;
+    return nullptr;
+  }
+  CameraClass* gfxGetCurrentCamera() override { return current; }
+  void gfxGetTextureSize(int, int* w, int* h) override { *w = *h = 128; }
+  void gfxSetReverseCulling(int on) override { calls.push_back("cull" + std::to_string(on)); }
+  int gfxSetRenderTarget(int t) override {
+    calls.push_back("target" + std::to_string(t));
+    return 1;
+  }
+  FakeCamera* Camera(size_t i) { return i < cameras.size() ? cameras[i].get() : nullptr; }
+  std::vector<std::unique_ptr<FakeCamera>> cameras;
+  CameraClass* current = nullptr;
+  std::vector<std::string> calls;
+};
+
+class FakeEnv : public NullENV {
+ public:
+  void envRenderForeground(int flag) override { foreground.push_back(flag); }
+  int envIsBelowCloudDeck(float) override { return 1; }
+  std::vector<int> foreground;
+};
+
+class FakeVmg : public NullVMG {
+ public:
+  int vmgIsCockpitView() override { return cockpit; }
+  int vmgGetViewObjectId() override { return 7; }
+  float vmgGetFieldOfView() override { return 60.0f; }
+  int cockpit = 0;
+};
+
+class FakeAvn : public NullAVN {
+ public:
+  int avnGetTVScopeTexture() override { return 5; }
+  int avnIsTvActive() override { return 1; }
+  void avnDrawRadar() override { ++radar; }
+  int radar = 0;
+};
+
+class FakeInfo : public ObjectInfoClass {
+ public:
+  int GetInterface(int, void**) override { return 0; }
+  const char* GetTypeName() override { return ""; }
+  const char* GetFullName() override { return nullptr; }
+  int GetInfoCode() override { return -1; }
+  void GetTypeRecord(void**) override {}
+  float GetSpeed() override { return 0; }
+  float GetHeading() override { return 0; }
+  float GetValue(int) override { return 0; }
+  int GetState(int id) override { return id == 55 ? hasMirror : id == 56 ? (hasMirror ? 9 : -1) : 0; }
+  int GetFlagValue(int) override { return 0; }
+  int GetObjectValue(int, void**) override { return 0; }
+  int hasMirror = 1;
+};
+
+class FakeView : public PlayerViewClass {
+ public:
+  int GetInterface(int, void**) override { return 0; }
+  void GetViewOrientation(MatrixClass*) override {}
+  void GetViewPosition(PositionClass*) override {}
+  void DrawCockpit(int shown, int inCockpit) override { cockpit.push_back(shown * 10 + inCockpit); }
+  void UpdateCockpitView() override {}
+  int GetClipDistances(float*, float*, float*) override { return 0; }
+  int GetHeadLimits(const VectorClass*, float*, float*, float*, float*) override { return 0; }
+  int GetMovementLimits(VectorClass*, VectorClass*) override { return 0; }
+  int IsOpenCockpit() override { return 0; }
+  int IsExternalViewBlocked() override { return 0; }
+  std::vector<int> cockpit;
+};
+
+constexpr int kNotRendered = 0x8000;
+
+class FakeObj : public NullOBJ {
+ public:
+  FakeObj() { player.SetActive(1); }
+  BaseObjectClass* objGetObject(int id) override { return id == 7 ? &player : nullptr; }
+  int objGetObjectInterface(int id, int kind, void** out) override {
+    *out = nullptr;
+    if (id != 7) return 0;
+    if (kind == OBJECT_KIND_INFO) *out = static_cast<ObjectInfoClass*>(&info);
+    if (kind == OBJECT_KIND_PLAYER_VIEW) *out = static_cast<PlayerViewClass*>(&view);
+    return *out != nullptr;
+  }
+  int objGetNamedValue(const char*) override { return kNotRendered; }
+  void objDrawObjects(float) override { hidden.push_back(player.GetFlags() & kNotRendered ? 1 : 0); }
+  BaseObjectClass player;
+  FakeInfo info;
+  FakeView view;
+  std::vector<int> hidden;  // NOT_RENDERED at each objects pass
+};
+
+class FakeMsn : public NullMSN {
+ public:
+  int msnStartMission() override { return 1; }
+  int msnGetPlayerObjectId() override { return 7; }
+};
+class FakeTer : public NullTER {
+ public:
+  int terInitTerrainSystem(const TerrainSettings*, const DateClass*) override { return 1; }
+};
+class FakeCtl : public NullCTL {
+ public:
+  int ctlGetControlId(const char* name) override { return std::string(name ? name : "") == "MAP_ZOOM" ? 4 : -1; }
+  float ctlGetAxisValue(int) override { return axis; }
+  float axis = 0;
+};
+
+class FramePassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kesh-flightpass-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    dir = pattern;
+    os::osSetTimeSource(&steppingTime);
+    ASSERT_EQ(1, coreInit(core));
+    core.app.appActivate(1);
+    auto reg = [&](const char* tag, void* p) { core.interfaces.ifmRegisterInterface(tag, p, nullptr); };
+    reg("GFX", static_cast<GFXInterface*>(&gfx));
+    reg("ENV", static_cast<ENVInterface*>(&env));
+    reg("VMG", static_cast<VMGInterface*>(&vmg));
+    reg("AVN", static_cast<AVNInterface*>(&avn));
+    reg("OBJ", static_cast<OBJInterface*>(&obj));
+    reg("MSN", static_cast<MSNInterface*>(&msn));
+    reg("TER", static_cast<TERInterface*>(&ter));
+    reg("CTL", static_cast<CTLInterface*>(&ctl));
+    shellInit("FLT", &core.interfaces);
+    session.AcquireInterfaces();
+  }
+  void TearDown() override {
+    session.fltUnloadFlight();
+    session.ReleaseInterfaces();
+    shellExit("FLT");
+    coreShutdown(core);
+    os::osSetTimeSource(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+  void Load(const std::string& options, const std::string& startup = "") {
+    std::ofstream(dir + "/Options.ini", std::ios::binary) << options;
+    std::ofstream(dir + "/Aerocore.ini", std::ios::binary) << startup;
+    core.options.optLoadOptionIniFile((dir + "/Options.ini").c_str());
+    ASSERT_EQ(1, session.fltLoadFlight((dir + "/Aerocore.ini").c_str()));
+    session.BeginFlightLoop();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) session.fltFrameStep();
+  }
+
+  CoreServices core;
+  FakeGfx gfx;
+  FakeEnv env;
+  FakeVmg vmg;
+  FakeAvn avn;
+  FakeObj obj;
+  FakeMsn msn;
+  FakeTer ter;
+  FakeCtl ctl;
+  FlightSessionClass& session = g_FlightSession;
+  std::string dir;
+};
+
+TEST_F(FramePassTest, MainCameraMarksSpansAndWideDisplays) {
+  struct Case {
+    int width, height;
+    const char* aspect;
+    int flags;
+  } cases[] = {
+      {1024, 768, "1.333333", 0},
+      {3840, 1024, "1.333333", 0},  // 3.75 screens counts as 3 in integers
+      {4096, 1024, "1.333333", CAMERA_SPAN},
+      {4096, 400, "1.333333", 0},  // too low for a span
+      {1280, 720, "1.777778", CAMERA_WIDE},
+  };
+  for (const Case& c : cases) {
+    gfx.cameras.clear();
+    Load("[GraphicsOptions]\r\nDisplayWidth=" + std::to_string(c.width) + "\r\nDisplayHeight=" +
+         std::to_string(c.height) + "\r\nAspectRatio=" + c.aspect + "\r\n");
+    FakeCamera* main = gfx.Camera(0);
+    ASSERT_NE(nullptr, main);
+    EXPECT_EQ(c.flags, main->params.flags) << c.width << "x" << c.height;
+    EXPECT_EQ(c.width - 1, main->params.right);
+    EXPECT_EQ(c.height - 1, main->params.bottom);
+    session.fltUnloadFlight();
+  }
+  // The map camera looks straight down with north at the top.
+  FakeCamera* map = gfx.Camera(1);
+  ASSERT_NE(nullptr, map);
+  EXPECT_EQ(1, map->params.kind);
+  EXPECT_NEAR(-1.0f, map->orientation.row[1].z, 1e-6f);
+  EXPECT_NEAR(1.0f, map->orientation.row[2].y, 1e-6f);
+  Load("");
+}
+
+TEST_F(FramePassTest, LensFlareOptionSetsTheForegroundFlag) {
+  struct Case {
+    int option, cockpit, flag;
+  } cases[] = {{0, 1, 1}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {2, 1, 0}, {2, 0, 0}};
+  for (const Case& c : cases) {
+    Load("[GraphicsOptions]\r\nLensFlare=" + std::to_string(c.option) + "\r\n");
+    vmg.cockpit = c.cockpit;
+    env.foreground.clear();
+    Frames(1);
+    ASSERT_FALSE(env.foreground.empty());
+    EXPECT_EQ(c.flag, env.foreground.back()) << "option " << c.option << " cockpit " << c.cockpit;
+    session.fltUnloadFlight();
+  }
+  Load("");
+}
+
+TEST_F(FramePassTest, MirrorAndTvDisplayDrawInTheCockpitFromFrameTwo) {
+  Load("[GraphicsOptions]\r\nCockpitMirrors=1\r\n", "[Aerocore]\r\nShowCockpit=TRUE\r\n");
+  vmg.cockpit = 1;
+  Frames(2);
+  EXPECT_EQ(0, avn.radar) << "no avionics display in frames 0 and 1";
+  EXPECT_EQ((std::vector<std::string>{"target9", "cull1", "target-1", "cull0", "target9", "cull1", "target-1",
+                                      "cull0"}),
+            gfx.calls)
+      << "the mirror renders into its texture with reversed culling";
+  gfx.calls.clear();
+  Frames(1);
+  EXPECT_EQ(1, avn.radar);
+  EXPECT_EQ((std::vector<std::string>{"target5", "target-1", "target9", "cull1", "target-1", "cull0"}), gfx.calls)
+      << "TV display first, then the mirror";
+  // The TV pass hides the own aircraft; the mirror and the cockpit view show it.
+  EXPECT_EQ((std::vector<int>{1, 0, 0}), std::vector<int>(obj.hidden.end() - 3, obj.hidden.end()));
+}
+
+TEST_F(FramePassTest, AircraftWithoutMirrorSwitchesTheMirrorOff) {
+  obj.info.hasMirror = 0;
+  Load("[GraphicsOptions]\r\nCockpitMirrors=1\r\n", "[Aerocore]\r\nShowCockpit=TRUE\r\n");
+  vmg.cockpit = 1;
+  Frames(3);
+  EXPECT_EQ((std::vector<std::string>{"target5", "target-1"}), gfx.calls) << "the TV display only";
+  // For that flight only: the option is the player's again at the next load.
+  session.fltUnloadFlight();
+  obj.info.hasMirror = 1;
+  gfx.calls.clear();
+  Load("[GraphicsOptions]\r\nCockpitMirrors=1\r\n", "[Aerocore]\r\nShowCockpit=TRUE\r\n");
+  Frames(1);
+  EXPECT_EQ((std::vector<std::string>{"target9", "cull1", "target-1", "cull0"}), gfx.calls);
+}
+
+TEST_F(FramePassTest, ToggleCockpitHidesTheOwnAircraftUntilTheViewLeavesTheCockpit) {
+  Load("", "[Aerocore]\r\nShowCockpit=TRUE\r\n");
+  vmg.cockpit = 1;
+  Frames(1);
+  EXPECT_EQ(0, obj.hidden.back());
+  EXPECT_EQ(11, obj.view.cockpit.back()) << "cockpit shown, in the cockpit";
+  session.ToggleCockpitRequest();
+  Frames(1);
+  EXPECT_EQ(0, session.IsCockpitShown());
+  EXPECT_EQ(1, obj.hidden.back()) << "cockpit hidden: the own aircraft is not drawn";
+  EXPECT_EQ(1, obj.view.cockpit.back());
+  vmg.cockpit = 0;
+  Frames(1);
+  EXPECT_EQ(0, obj.hidden.back());
+  EXPECT_EQ(1, session.IsCockpitShown()) << "leaving the cockpit undoes the toggle";
+  vmg.cockpit = 1;
+  Frames(1);
+  EXPECT_EQ(11, obj.view.cockpit.back());
+}
+
+TEST_F(FramePassTest, MapSizeZoomsWithinItsLimits) {
+  Load("", "[MapSettings]\r\nMapMaxSize=64000\r\nMapMinSize=2000\r\nMapInitSize=16000\r\nMapScaleRate=1000\r\n"
+           "ZoomControl=MAP_ZOOM\r\n");
+  Frames(2);
+  session.ToggleMap();
+  ASSERT_EQ(1, session.IsMapOpen());
+  ctl.axis = 1e9f;
+  Frames(1);
+  EXPECT_EQ(2000.0f, session.GetMapSize()) << "at or below the minimum gives the minimum";
+  FakeCamera* map = gfx.Camera(1);
+  EXPECT_EQ(1000.0f, map->params.farClip);
+  EXPECT_EQ(100.0f, map->params.nearClip);
+  ctl.axis = -1e9f;
+  Frames(1);
+  EXPECT_EQ(64000.0f, session.GetMapSize());
+  session.CloseMap();
+  ctl.axis = 0;
+  session.ToggleMap();
+  Frames(1);
+  EXPECT_EQ(64000.0f, session.GetMapSize()) << "the size is kept between openings";
+}
+
+}  // namespace
