@@ -11,7 +11,7 @@ namespace {
 
 const char* kControls =
     "[ControlSet001]\r\nPAUSE_FLIGHT=KEY_P\r\nTIME_COMPRESSION=KEY_T\r\nNORMAL_TIME=KEY_N\r\nCHANGE_TIME=KEY_C\r\n"
-    "SCREEN_SHOT=KEY_S\r\nMAP=KEY_M\r\nEJECT=KEY_E\r\nEXIT_FLIGHT=KEY_ESCAPE\r\n";
+    "SCREEN_SHOT=KEY_S\r\nMAP=KEY_M\r\nEJECT=KEY_E\r\nEXIT_FLIGHT=KEY_ESCAPE\r\nSKIP_TO_NEXT=KEY_K\r\n";
 
 const char* kStartup =
     "[Aerocore]\r\nMaxTimeCompression=8\r\nChangeTimeAmount=15\r\nEjectView=Outside\r\n"
@@ -21,6 +21,7 @@ const char* kStartup =
 const char* kPeers =
     "GFX gfxInitialize = 1\nTER terInitTerrainSystem = 1\nMSN msnStartMission = 1\nFAD fadUpdateMs = 1\n"
     "MSN msnGetPlayerObjectId = 7\nMSN msnCanPause = 1\nMSN msnCanCompressTime = 1\nMSN msnCanChangeTime = 1\n"
+    "MSN msnCanSkipToNext = 1\n"
     "VMG vmgFindView = 3\n";
 
 class FlightCommandsTest : public FlightTest {
@@ -105,6 +106,24 @@ TEST_F(FlightCommandsTest, ScriptedKeysPauseCompressTimeShootMapAndEject) {
   EXPECT_EQ(std::vector<std::string>{"65,-1,0"}, objects.orders.orders);
   EXPECT_LT(IndexOf("GFX gfxTakeScreenShot(\"Shot005.bmp\")"), IndexOf("VMG vmgFindView(\"Outside\")"));
   EXPECT_EQ(0, objects.control.back());
+}
+
+TEST_F(FlightCommandsTest, SkipToNextRunsItsTimerThenAdvancesTheMission) {
+  StartWithInput("@1 tap KEY_T\n@3 tap KEY_K\n@5 tap KEY_P\n@6 tap KEY_K\n@30 tap KEY_ESCAPE\n@100 quit\n",
+                 std::string(kStartup) + "[SkipToNext]\r\nTimer=0.5\r\nSkipToNextView=Flyby\r\n");
+  EXPECT_EQ(0, flt->fltRunFlight(dir.c_str(), m_Startup.c_str()));
+  std::vector<std::string> s = MissionUpdates();
+  ASSERT_GT(s.size(), 12u);
+  EXPECT_EQ("0.2", s[4]) << "compressed before the skip";
+  for (size_t f = 5; f <= 10; ++f) EXPECT_EQ("0.1", s[f]) << "the skip runs at real time, unpaused; frame " << f;
+  // One skip only: the second SKIP_TO_NEXT comes while it runs. After 0.5 s the mission
+  // advances, the environment takes its time and the start view comes back.
+  EXPECT_EQ(1u, CountLine("MSN msnSkipToNext()"));
+  EXPECT_LT(IndexOf("VMG vmgFindView(\"Flyby\")"), IndexOf("MSN msnSkipToNext()"));
+  std::vector<std::string> lines = Lines();
+  auto skipped = lines.begin() + long(IndexOf("MSN msnSkipToNext()"));
+  EXPECT_NE(lines.end(), std::find(skipped, lines.end(), "ENV envSetTime(ptr)"));
+  EXPECT_NE(lines.end(), std::find(skipped, lines.end(), "VMG vmgFindView(\"Cockpit\")")) << "the start view again";
 }
 
 TEST_F(FlightCommandsTest, QuitAndMapRefusedWithoutPlayerObject) {
