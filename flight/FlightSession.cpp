@@ -125,6 +125,8 @@ void FlightSessionClass::ReleaseInterfaces() {
   drop("TER", g_Flight.ter);
   drop("GFX", g_Flight.gfx);
   strFree(&m_HostStamp);
+  // A failed load keeps its names until the next load; the module's end frees them.
+  FreeNames();
   delete m_LoadingScreen;
   m_LoadingScreen = nullptr;
   g_FlightSessionObject = nullptr;

@@ -66,7 +66,7 @@ void FrameStep(benchmark::State& state) {
   core.interfaces.ifmRegisterInterface("ENV", static_cast<ENVInterface*>(&env), nullptr);
   core.interfaces.ifmRegisterInterface("MSG", static_cast<MSGInterface*>(&msg), nullptr);
   core.interfaces.ifmRegisterInterface("SPC", static_cast<SPCInterface*>(&spc), nullptr);
-  shellInit("FLT", &core.interfaces);
+  // This process is the host: its shell, filled by coreInit, serves the flight code too.
   FlightSessionClass& session = g_FlightSession;
   session.AcquireInterfaces();
   std::string startup = dir + "/Aerocore.ini";
@@ -74,7 +74,6 @@ void FrameStep(benchmark::State& state) {
   for (auto _ : state) session.fltFrameStep();
   session.fltUnloadFlight();
   session.ReleaseInterfaces();
-  shellExit("FLT");
   coreShutdown(core);
   std::filesystem::remove_all(dir);
 }

@@ -39,12 +39,11 @@ class FlightSettingsTest : public ::testing::Test {
     capture.Attach(core.debug);
     ASSERT_EQ(1, coreInit(core));
     core.interfaces.ifmRegisterInterface("NET", static_cast<NETInterface*>(&net), nullptr);
-    shellInit("FLT", &core.interfaces);
+    // This process is the host: its shell, filled by coreInit, serves the flight code too.
     session.AcquireInterfaces();
   }
   void TearDown() override {
     session.ReleaseInterfaces();
-    shellExit("FLT");
     coreShutdown(core);
     std::filesystem::remove_all(dir);
   }

@@ -199,13 +199,12 @@ class FramePassTest : public ::testing::Test {
     reg("MSN", static_cast<MSNInterface*>(&msn));
     reg("TER", static_cast<TERInterface*>(&ter));
     reg("CTL", static_cast<CTLInterface*>(&ctl));
-    shellInit("FLT", &core.interfaces);
+    // This process is the host: its shell, filled by coreInit, serves the flight code too.
     session.AcquireInterfaces();
   }
   void TearDown() override {
     session.fltUnloadFlight();
     session.ReleaseInterfaces();
-    shellExit("FLT");
     coreShutdown(core);
     os::osSetTimeSource(nullptr);
     std::filesystem::remove_all(dir);
