@@ -80,8 +80,8 @@ TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
     fs::copy_file(std::string(KESH_RECORDING_DIR) + "/" + m, m_Run + "/System/" + m);
   fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Solosortie.so", m_Run + "/System/Solosortie.so");
   std::ofstream(m_Run + "/record.txt") << "MNU mnuVerifyHostStamp = 0\nMNU mnuRun = 0 1\nFAD fadUpdateMs = 1\n";
-  // @n counts the input updates: the flight's simulated frames.
-  std::ofstream(m_Run + "/input.txt") << "@20 tap KEY_S\n@40 tap KEY_ESCAPE\n@5000 quit\n";
+  // Times from the flight's first simulated frame: the screenshot once the fade-in is over.
+  std::ofstream(m_Run + "/input.txt") << "@1000ms tap KEY_S\n@1500ms tap KEY_ESCAPE\n@20000ms quit\n";
   // The trace lets a reloaded Screenframe go on with its answers where it left off.
   m_Env = "KESH_RECORD_SCRIPT='" + m_Run + "/record.txt' KESH_RECORD_TRACE='" + m_Run + "/trace.txt' " +
           "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' ";
