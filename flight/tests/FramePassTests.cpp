@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FlightSession.h"
+#include "LoadingScreen.h"
 #include "Os.h"
 #include "NullPeers.h"
 #include "Shell.h"
@@ -65,8 +66,29 @@ class FakeCamera : public CameraClass {
   int updates = 0;
 };
 
+class FakeImage : public TiledImageClass {
+ public:
+  int GetWidth() override { return 640; }
+  int GetHeight() override { return 480; }
+  void Draw(float x, float, float w, float) override { drawn.push_back({x, w}); }
+  void DrawPixels(int, int) override {}
+  void Destroy(int) override {}
+  std::vector<std::pair<float, float>> drawn;  // x and width of each draw
+};
+
 class FakeGfx : public NullGFX {
  public:
+  TiledImageClass* gfxLoadImage(const char* name) override {
+    images.push_back(name);
+    return &image;
+  }
+  void gfxReleaseImage(TiledImageClass** image) override { *image = nullptr; }
+  void gfxDrawRect(const float*, const float*, const ColorRGBA*) override { ++rects; }
+  void gfxFillRect(const float* a, const float* b, const ColorRGBA*) override { fills.push_back(b[0] - a[0]); }
+  FakeImage image;
+  std::vector<std::string> images;
+  int rects = 0;
+  std::vector<float> fills;  // width of each bar fill
   int gfxInitialize(const GraphicsSettings*, const RendererOptions*) override { return 1; }
   CameraClass* gfxCreateCamera(int kind) override {
     cameras.push_back(std::make_unique<FakeCamera>(kind));
@@ -354,6 +376,47 @@ TEST_F(FramePassTest, MapSizeZoomsWithinItsLimits) {
   session.ToggleMap();
   Frames(1);
   EXPECT_EQ(64000.0f, session.GetMapSize()) << "the size is kept between openings";
+}
+
+TEST_F(FramePassTest, LoadingScreenDrawsItsBarAndPictureOnce) {
+  std::ofstream(dir + "/Loading.tga") << "x";
+  std::ofstream(dir + "/Other.tga") << "x";
+  std::string loading =
+      "[LoadingScreen]\r\nBackgroundImage=" + dir + "/Loading.tga\r\nBackgroundImageSize=640,480\r\n"
+      "ProgressBarRange=100\r\nProgressBarRect=160,420,480,432\r\n";
+  Load("", loading);
+  // The start screen, then ten reports of 10: each drawn twice.
+  EXPECT_EQ(22, gfx.rects);
+  ASSERT_EQ(22u, gfx.fills.size());
+  EXPECT_NEAR(0.0f, gfx.fills.front(), 1e-6f);
+  EXPECT_NEAR(0.5f, gfx.fills.back(), 1e-5f) << "100 % fills the bar from 0.25 to 0.75";
+  EXPECT_EQ(std::vector<std::string>{dir + "/Loading.tga"}, gfx.images);
+  EXPECT_FLOAT_EQ(0.0f, gfx.image.drawn.front().first);
+  EXPECT_FLOAT_EQ(1.0f, gfx.image.drawn.front().second);
+
+  LoadingScreenClass screen;
+  screen.SetBackground((dir + "/Other.tga").c_str());
+  screen.SetBackground((dir + "/Other.tga").c_str());
+  screen.SetBackground((dir + "/Missing.tga").c_str());
+  EXPECT_EQ(2u, gfx.images.size()) << "the same picture twice loads once; a missing one not at all";
+}
+
+TEST_F(FramePassTest, LoadingScreenWithoutFourValuesDrawsNoBar) {
+  Load("", "[LoadingScreen]\r\nBackgroundImageSize=640,480\r\nProgressBarRange=100\r\n"
+           "ProgressBarRect=160,420,480\r\n");
+  EXPECT_EQ(0, gfx.rects);
+  EXPECT_TRUE(gfx.fills.empty());
+}
+
+TEST_F(FramePassTest, LoadingScreenOnASpanUsesTheCentreColumn) {
+  std::ofstream(dir + "/Loading.tga") << "x";
+  Load("[GraphicsOptions]\r\nDisplayWidth=3072\r\nDisplayHeight=768\r\n",
+       "[LoadingScreen]\r\nBackgroundImage=" + dir + "/Loading.tga\r\nBackgroundImageSize=640,480\r\n"
+       "ProgressBarRange=100\r\nProgressBarRect=0,420,640,432\r\n");
+  ASSERT_FALSE(gfx.image.drawn.empty());
+  EXPECT_NEAR(1.0f / 3.0f, gfx.image.drawn.front().first, 1e-5f);
+  EXPECT_NEAR(1.0f / 3.0f, gfx.image.drawn.front().second, 1e-5f);
+  EXPECT_NEAR(1.0f / 3.0f, gfx.fills.back(), 1e-5f) << "the whole bar spans the centre third";
 }
 
 }  // namespace
