@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "FlightSession.h"
+#include "interfaces/missiondata.h"
 #include "LoadingScreen.h"
 #include "Os.h"
 #include "NullPeers.h"
@@ -189,6 +192,13 @@ class FakeObj : public NullOBJ {
 
 class FakeMsn : public NullMSN {
  public:
+  int msnIsMultiplayer() override { return multiplayer; }
+  MissionDataClass** msnGetMissionData(MissionDataClass** out) override {
+    *out = &data;
+    return out;
+  }
+  int multiplayer = 0;
+  MissionDataClass data{};
   int msnStartMission() override { return 1; }
   int msnGetPlayerObjectId() override { return 7; }
 };
@@ -198,9 +208,65 @@ class FakeTer : public NullTER {
 };
 class FakeCtl : public NullCTL {
  public:
+  void ctlSetTextEntry(int on) override { textEntry = on; }
+  int ctlIsTextEntry() override { return textEntry; }
+  void ctlGetEntryText(char* buffer, int length) override { snprintf(buffer, size_t(length), "%s", entry.c_str()); }
+  int textEntry = 0;
+  std::string entry;
   int ctlGetControlId(const char* name) override { return std::string(name ? name : "") == "MAP_ZOOM" ? 4 : -1; }
   float ctlGetAxisValue(int) override { return axis; }
   float axis = 0;
+};
+
+class FakeNet : public NullNET {
+ public:
+  float netGetClockTime() override { return 0.05f; }
+  int netHasPlayers() override { return 1; }
+  int netEnumPlayers(NetPlayerCallback callback) override {
+    for (auto& p : players) {
+      PlayerInfoRecord r{};
+      snprintf(r.name, sizeof r.name, "%s", p.first.c_str());
+      int32_t data[5] = {0, p.second, 0, 0, 0};
+      r.data = data;
+      r.dataLength = sizeof data;
+      callback(&r);
+    }
+    return !players.empty();
+  }
+  int netSendChatMessage(const char* text, int mode, int objectId) override {
+    sent.push_back(std::string(text) + "|" + std::to_string(mode) + "|" + std::to_string(objectId));
+    return 1;
+  }
+  void netLeaveSession() override { ++left; }
+  std::vector<std::pair<std::string, int>> players;  // name, state (3 = in the flight)
+  std::vector<std::string> sent;
+  int left = 0;
+};
+
+class FakeMsg : public NullMSG {
+ public:
+  void msgAddMessage(const char* format, ...) override {
+    va_list args;
+    va_start(args, format);
+    messages.push_back(Format(format, args));
+    va_end(args);
+  }
+  void msgSetInputLine(const char* format, ...) override {
+    va_list args;
+    va_start(args, format);
+    inputLine = Format(format, args);
+    va_end(args);
+  }
+  static std::string Format(const char* format, va_list args) {
+    char text[1024];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    vsnprintf(text, sizeof text, format, args);
+#pragma GCC diagnostic pop
+    return text;
+  }
+  std::vector<std::string> messages;
+  std::string inputLine;
 };
 
 class FramePassTest : public ::testing::Test {
@@ -221,6 +287,8 @@ class FramePassTest : public ::testing::Test {
     reg("MSN", static_cast<MSNInterface*>(&msn));
     reg("TER", static_cast<TERInterface*>(&ter));
     reg("CTL", static_cast<CTLInterface*>(&ctl));
+    reg("NET", static_cast<NETInterface*>(&net));
+    reg("MSG", static_cast<MSGInterface*>(&msg));
     // This process is the host: its shell, filled by coreInit, serves the flight code too.
     session.AcquireInterfaces();
   }
@@ -251,6 +319,8 @@ class FramePassTest : public ::testing::Test {
   FakeMsn msn;
   FakeTer ter;
   FakeCtl ctl;
+  FakeNet net;
+  FakeMsg msg;
   FlightSessionClass& session = g_FlightSession;
   std::string dir;
 };
@@ -417,6 +487,68 @@ TEST_F(FramePassTest, LoadingScreenOnASpanUsesTheCentreColumn) {
   EXPECT_NEAR(1.0f / 3.0f, gfx.image.drawn.front().first, 1e-5f);
   EXPECT_NEAR(1.0f / 3.0f, gfx.image.drawn.front().second, 1e-5f);
   EXPECT_NEAR(1.0f / 3.0f, gfx.fills.back(), 1e-5f) << "the whole bar spans the centre third";
+}
+
+TEST_F(FramePassTest, CooperativeFlightWaitsPausedUntilEveryPlayerIsIn) {
+  msn.multiplayer = 1;
+  msn.data.m_Header.m_Mode = MISSION_MODE_COOPERATIVE;
+  net.players = {{"Aalto", 3}, {"Berg", 1}, {"Crane", 2}};
+  Load("");
+  Frames(3);
+  EXPECT_EQ(1, session.fltIsPaused());
+  ASSERT_FALSE(msg.messages.empty());
+  EXPECT_EQ(" Berg, Crane...", msg.messages.back()) << "the players still loading";
+  net.players = {{"Aalto", 3}, {"Berg", 3}, {"Crane", 3}};
+  Frames(1);
+  EXPECT_EQ(0, session.fltIsPaused()) << "everyone is in";
+  EXPECT_EQ(0.0f, session.fltGetTimeCompression() - 1.0f);
+}
+
+TEST_F(FramePassTest, ChatSendsTheTypedTextAsItStandsToTheChosenSide) {
+  msn.multiplayer = 1;
+  Load("");
+  Frames(2);
+  EXPECT_EQ(0, session.fltIsNetworkReady());
+  struct Case {
+    int kind;
+    std::string sent;
+  } cases[] = {{0, "|-1|-1"}, {1, "|0|-1"}, {2, "|1|-1"}};
+  for (const Case& c : cases) {
+    session.RequestChat(c.kind);
+    Frames(1);
+    ASSERT_EQ(1, ctl.textEntry) << "the next frame opens the entry";
+    EXPECT_EQ(1, session.fltIsNetworkReady());
+    ctl.entry = "50% %s%n";
+    Frames(1);
+    EXPECT_EQ("50% %s%n", msg.inputLine) << "the typed line is text, never a pattern";
+    ctl.textEntry = 0;
+    Frames(1);
+    ASSERT_FALSE(net.sent.empty());
+    EXPECT_EQ("50% %s%n" + c.sent, net.sent.back());
+    EXPECT_EQ(0, session.fltIsNetworkReady());
+  }
+  size_t count = net.sent.size();
+  session.RequestChat(0);
+  Frames(1);
+  ctl.entry.clear();
+  ctl.textEntry = 0;
+  Frames(1);
+  EXPECT_EQ(count, net.sent.size()) << "an empty line sends nothing";
+}
+
+TEST_F(FramePassTest, LeavingTheApplicationLeavesTheSessionForGood) {
+  msn.multiplayer = 1;
+  Load("");
+  Frames(2);
+  core.app.appActivate(0);
+  Frames(1);
+  EXPECT_EQ(1, net.left);
+  core.app.appActivate(1);
+  Frames(2);
+  session.RequestChat(0);
+  Frames(1);
+  EXPECT_EQ(0, ctl.textEntry) << "the flight goes on as a local one";
+  EXPECT_EQ(1, net.left);
 }
 
 }  // namespace
