@@ -88,6 +88,11 @@ class FakeGfx : public NullGFX {
   void gfxReleaseImage(TiledImageClass** image) override { *image = nullptr; }
   void gfxDrawRect(const float*, const float*, const ColorRGBA*) override { ++rects; }
   void gfxFillRect(const float* a, const float* b, const ColorRGBA*) override { fills.push_back(b[0] - a[0]); }
+  int gfxTakeScreenShot(const char* file) override {
+    shots.push_back(file);
+    return 1;
+  }
+  std::vector<std::string> shots;
   FakeImage image;
   std::vector<std::string> images;
   int rects = 0;
@@ -549,6 +554,28 @@ TEST_F(FramePassTest, LeavingTheApplicationLeavesTheSessionForGood) {
   Frames(1);
   EXPECT_EQ(0, ctl.textEntry) << "the flight goes on as a local one";
   EXPECT_EQ(1, net.left);
+}
+
+TEST_F(FramePassTest, ScreenshotPatternsFromTheFileAreCheckedAndTheMaximumHolds) {
+  struct Case {
+    const char* pattern;
+    int maximum;
+    std::vector<std::string> shots;
+  } cases[] = {
+      {"Shot%03d.bmp", 2, {"Shot001.bmp", "Shot002.bmp"}},
+      {"Shot%s%n.bmp", 999, {}},  // never handed to printf
+      {"Shot.bmp", 999, {}},      // one name for every shot would overwrite
+      {"Shot%03d.bmp", 0, {}},    // MaxScreenShot missing
+  };
+  for (const Case& c : cases) {
+    ScreenShotClass shot;
+    shot.SetDirectory(dir.c_str());
+    shot.SetFileNamePattern(c.pattern);
+    shot.SetMaximum(c.maximum);
+    gfx.shots.clear();
+    for (int i = 0; i < 3; ++i) shot.Take();
+    EXPECT_EQ(c.shots, gfx.shots) << c.pattern << " max " << c.maximum;
+  }
 }
 
 }  // namespace
