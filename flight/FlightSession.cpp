@@ -199,17 +199,17 @@ void FlightSessionClass::CreateMainCamera() {
   GFXInterface* gfx = g_Flight.gfx;
   g_Cameras.main = gfx->gfxCreateCamera(0);
   if (CameraParams* p = cameraParams(g_Cameras.main)) {
-    p->farClip = m_FarScene.farClip;
-    p->nearClip = m_FarScene.nearClip;
+    p->farDistance = m_FarScene.farClip;
+    p->nearDistance = m_FarScene.nearClip;
     p->left = p->top = 0;
     p->right = m_Graphics.width - 1;
     p->bottom = m_Graphics.height - 1;
     p->aspect = m_AspectRatio;
-    p->minPixelSize = m_MinPixelSize;
+    p->minPixelRadius = m_MinPixelSize;
     p->flags = 0;
     // Integer division on purpose: 4 or more screen widths per height is a span.
-    if (m_Graphics.height >= 480 && m_Graphics.width / m_Graphics.height > 3.7) p->flags |= CAMERA_SPAN;
-    if (m_AspectRatio > 1.46f) p->flags |= CAMERA_WIDE;
+    if (m_Graphics.height >= 480 && m_Graphics.width / m_Graphics.height > 3.7) p->flags |= CAMERA_TRIPLE_WIDTH;
+    if (m_AspectRatio > 1.46f) p->flags |= CAMERA_KEEP_4_3_VERTICAL;
   }
   gfx->gfxSetCurrentCamera(g_Cameras.main);
 }
@@ -218,14 +218,14 @@ void FlightSessionClass::CreateMapCamera() {
   g_Cameras.map = g_Flight.gfx->gfxCreateCamera(1);
   CameraParams* p = cameraParams(g_Cameras.map);
   if (!p) return;
-  p->farClip = 100000.0f;
-  p->nearClip = 100.0f;
+  p->farDistance = 100000.0f;
+  p->nearDistance = 100.0f;
   p->left = p->top = 0;
   p->right = m_Graphics.width - 1;
   p->bottom = m_Graphics.height - 1;
   p->aspect = m_AspectRatio;
-  p->minPixelSize = m_MinPixelSize;
-  p->fieldOfView = 90.0f;
+  p->minPixelRadius = m_MinPixelSize;
+  p->fov = 90.0f;
   // Black background, no lighting, no fog.
   g_Cameras.mapEnvironment = new SceneEnvironment{};
   p->environment = g_Cameras.mapEnvironment;

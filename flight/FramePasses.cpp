@@ -21,8 +21,8 @@ namespace {
 
 void setClip(CameraClass* camera, float farClip, float nearClip) {
   if (CameraParams* p = cameraParams(camera)) {
-    p->farClip = farClip;
-    p->nearClip = nearClip;
+    p->farDistance = farClip;
+    p->nearDistance = nearClip;
   }
 }
 
@@ -66,13 +66,13 @@ void FlightSessionClass::SetUpMirror(int playerId) {
   if (CameraParams* p = cameraParams(g_Cameras.mirror)) {
     int width = 0, height = 0;
     gfx->gfxGetTextureSize(m_MirrorTexture, &width, &height);
-    p->nearClip = m_FarScene.nearClip;
+    p->nearDistance = m_FarScene.nearClip;
     p->left = p->top = 0;
     p->right = width - 1;
     p->bottom = height - 1;
     p->aspect = 1.0f;
-    p->minPixelSize = m_MinPixelSize;
-    p->fieldOfView = 45.0f;
+    p->minPixelRadius = m_MinPixelSize;
+    p->fov = 45.0f;
   }
 }
 
@@ -84,8 +84,8 @@ void FlightSessionClass::SetUpAvionicsDisplay(int) {
   if (m_AvionicsTexture == -1) return;
   g_Cameras.tv = g_Flight.gfx->gfxCreateCamera(0);
   if (CameraParams* p = cameraParams(g_Cameras.tv)) {
-    p->nearClip = m_FarScene.nearClip;
-    p->minPixelSize = m_MinPixelSize;
+    p->nearDistance = m_FarScene.nearClip;
+    p->minPixelRadius = m_MinPixelSize;
   }
 }
 
@@ -194,7 +194,7 @@ void FlightSessionClass::Draw3DView(float s) {
   ENVInterface* env = g_Flight.env;
   VMGInterface* vmg = g_Flight.vmg;
   CameraClass* camera = g_Cameras.main;
-  if (CameraParams* p = cameraParams(camera)) p->fieldOfView = vmg ? vmg->vmgGetFieldOfView() : 45.0f;
+  if (CameraParams* p = cameraParams(camera)) p->fov = vmg ? vmg->vmgGetFieldOfView() : 45.0f;
   int inCockpit = vmg ? vmg->vmgIsCockpitView() : 0;
   int foreground = m_LensFlare == 0 || (m_LensFlare == 1 && !inCockpit) ? 1 : 0;
   float sceneNear = m_NearScene.nearClip, cockpitFar = 10.0f, cockpitNear = 0.01f;

@@ -84,7 +84,7 @@ void LoadingScreenClass::Begin(int number) {
   m_PictureWidth = 1.0f;
   m_TextGap = 0.008f;
   CameraParams* params = g_Flight.gfx ? cameraParams(g_Flight.gfx->gfxGetCurrentCamera()) : nullptr;
-  if (params && (params->flags & CAMERA_SPAN)) {
+  if (params && (params->flags & CAMERA_TRIPLE_WIDTH)) {
     // Three screens side by side: the loading screen belongs on the middle one.
     m_PictureX = kThird;
     m_PictureWidth = kThird;

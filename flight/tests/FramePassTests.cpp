@@ -338,9 +338,9 @@ TEST_F(FramePassTest, MainCameraMarksSpansAndWideDisplays) {
   } cases[] = {
       {1024, 768, "1.333333", 0},
       {3840, 1024, "1.333333", 0},  // 3.75 screens counts as 3 in integers
-      {4096, 1024, "1.333333", CAMERA_SPAN},
+      {4096, 1024, "1.333333", CAMERA_TRIPLE_WIDTH},
       {4096, 400, "1.333333", 0},  // too low for a span
-      {1280, 720, "1.777778", CAMERA_WIDE},
+      {1280, 720, "1.777778", CAMERA_KEEP_4_3_VERTICAL},
   };
   for (const Case& c : cases) {
     gfx.cameras.clear();
@@ -441,8 +441,8 @@ TEST_F(FramePassTest, MapSizeZoomsWithinItsLimits) {
   Frames(1);
   EXPECT_EQ(2000.0f, session.GetMapSize()) << "at or below the minimum gives the minimum";
   FakeCamera* map = gfx.Camera(1);
-  EXPECT_EQ(1000.0f, map->params.farClip);
-  EXPECT_EQ(100.0f, map->params.nearClip);
+  EXPECT_EQ(1000.0f, map->params.farDistance);
+  EXPECT_EQ(100.0f, map->params.nearDistance);
   ctl.axis = -1e9f;
   Frames(1);
   EXPECT_EQ(64000.0f, session.GetMapSize());
