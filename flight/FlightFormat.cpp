@@ -3,24 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Text.h"
+
 int fltIsNumberPattern(const char* pattern, FormatArgument kind) {
-  if (!pattern) return 0;
-  int conversions = 0;
-  for (const char* p = pattern; *p; ++p) {
-    if (*p != '%') continue;
-    ++p;
-    if (*p == '%') continue;
-    while (*p && strchr("-+ #0", *p)) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (*p == '.') {
-      ++p;
-      while (*p >= '0' && *p <= '9') ++p;
-    }
-    const char* allowed = kind == FORMAT_INTEGER ? "diuxX" : kind == FORMAT_DOUBLE ? "fFeEgG" : "s";
-    if (!*p || !strchr(allowed, *p)) return 0;
-    ++conversions;
-  }
-  return conversions == 1;
+  const char* allowed = kind == FORMAT_INTEGER ? "diuxX" : kind == FORMAT_DOUBLE ? "fFeEgG" : "s";
+  return strCountConversions(pattern, allowed) == 1;
 }
 
 int fltFormatInt(char* buffer, int size, const char* pattern, int value) {

@@ -153,3 +153,22 @@ char* strTrimRight(char* text) {
 }
 
 char* strTrim(char* text) { return strTrimLeft(strTrimRight(text)); }
+
+int strCountConversions(const char* pattern, const char* kinds) {
+  if (!pattern || !kinds) return -1;
+  int conversions = 0;
+  for (const char* p = pattern; *p; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '%') continue;
+    while (*p && strchr("-+ #0", *p)) ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '.') {
+      ++p;
+      while (*p >= '0' && *p <= '9') ++p;
+    }
+    if (!*p || !strchr(kinds, *p)) return -1;
+    ++conversions;
+  }
+  return conversions;
+}

@@ -35,3 +35,9 @@ int strCompare(const char* a, const char* b);
 int strCompareNoCase(const char* a, const char* b);
 int strCompareNoCaseN(const char* a, const char* b, int n);
 int strIsSpace(char c);
+
+// Patterns read from data files go to printf: the number of conversions in the
+// pattern when each is one of kinds (flags, width and precision allowed; "%%" is
+// not a conversion), -1 when any other would read an argument (%s, %n, '*', a
+// length modifier) or the pattern ends inside one.
+int strCountConversions(const char* pattern, const char* kinds);

@@ -25,15 +25,8 @@ bool readFloats(float* out, int n, int file) {
 // The pattern is a printf format applied to one int: anything but a single
 // integer conversion would read arguments that are not there.
 bool isIntegerPattern(const char* pattern) {
-  int conversions = 0;
-  for (const char* p = pattern; *p; ++p) {
-    if (*p != '%') continue;
-    if (*++p == '%') continue;
-    while (*p && strchr("-+ #0123456789", *p)) ++p;
-    if (!*p || !strchr("diuxX", *p)) return false;
-    ++conversions;
-  }
-  return conversions <= 1;
+  int conversions = strCountConversions(pattern, "diuxX");
+  return conversions >= 0 && conversions <= 1;
 }
 
 }  // namespace

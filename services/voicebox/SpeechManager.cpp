@@ -59,21 +59,8 @@ void SpeechManagerClass::spcSetSpeechDirectory(const char* directory) {
 // A file pattern from the speech file goes to printf with two integers: anything
 // else that would read an argument (%s, %n, *, a third conversion) is refused.
 int SpeechManagerClass::IsFilePattern(const char* pattern) {
-  int conversions = 0;
-  for (const char* p = pattern; *p; ++p) {
-    if (*p != '%') continue;
-    ++p;
-    if (*p == '%') continue;
-    while (*p && strchr("-+ #0", *p)) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (*p == '.') {
-      ++p;
-      while (*p >= '0' && *p <= '9') ++p;
-    }
-    if (!*p || !strchr("diouxX", *p)) return 0;
-    if (++conversions > 2) return 0;
-  }
-  return 1;
+  int conversions = strCountConversions(pattern, "diouxX");
+  return conversions >= 0 && conversions <= 2;
 }
 
 void SpeechManagerClass::spcLoad(const char* iniFile) {

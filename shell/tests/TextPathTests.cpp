@@ -493,3 +493,19 @@ TEST_F(DirTest, FileManagerRoutinesGoThroughFmgWhenHeld) {
 }
 
 }  // namespace
+
+// Patterns from data files: only conversions of the allowed kinds are counted.
+TEST_F(TextTest, StrCountConversionsRefusesWhatWouldReadOtherArguments) {
+  struct Case {
+    const char* pattern;
+    const char* kinds;
+    int want;
+  } cases[] = {
+      {"plain", "d", 0},           {"shot%03d.bmp", "d", 1},    {"%d%% of %5.2d", "d", 2},
+      {"%-+ #08.3x", "xX", 1},     {"%s", "d", -1},             {"%n", "diouxX", -1},
+      {"%*d", "d", -1},            {"%ld", "d", -1},            {"ends in %", "d", -1},
+      {"%.1f", "fFeEgG", 1},       {"%s %s", "s", 2},           {"100%%", "d", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, strCountConversions(c.pattern, c.kinds)) << c.pattern;
+  EXPECT_EQ(-1, strCountConversions(nullptr, "d"));
+}
