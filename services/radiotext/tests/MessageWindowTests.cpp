@@ -1,0 +1,148 @@
+// The real Radiotext module beside the real Renderer, both loaded by name: the window
+// drawn headless, read back from the renderer's screenshot. Ink must lie in the rows
+// where each line belongs and nowhere else.
+#include <cmath>
+
+#include "RadiotextFixture.h"
+
+namespace {
+
+// The test window: 0.05..0.75 across, 0.4..0.9 down, 4 lines of 0.125 (30 pixels);
+// the font is 16 pixels high, top-left aligned with a vertical border of 0.01.
+constexpr float kLeft = 0.05f, kTop = 0.4f, kRight = 0.75f, kBottom = 0.9f, kBorder = 0.01f;
+constexpr float kLine = 0.125f;
+constexpr int kFontPixels = 16;
+constexpr int kInk = 64;  // brighter than this is ink
+
+int ToRow(float y) { return int(std::lround(y * float(kScreenHeight - 1))); }
+int ToColumn(float x) { return int(std::lround(x * float(kScreenWidth - 1))); }
+
+// The pixel rows of line i (from the top) of a stack of n lines standing on the window's bottom.
+struct Rows {
+  int top, bottom;
+};
+Rows LineRows(int i, int n) {
+  int top = ToRow(kBottom - float(n - i) * kLine + kBorder);
+  return {top - 1, top + kFontPixels + 1};
+}
+
+class MessageWindowTest : public RadiotextTest {
+ protected:
+  void SetUp() override {
+    RadiotextTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(1, core.dll.dllLoadLibrary("Radiotext.dll"));
+    m_Radiotext = true;
+    msg = coreGet<MSGInterface>(core, "MSG");
+    ASSERT_TRUE(msg);
+    msg->msgLoad(Window(4, kLeft, kTop, kRight, kBottom, Font(), "VerticalBorder=0.01\r\n").c_str());
+  }
+  void BeforeRendererGoes() override {
+    if (msg) coreRelease(core, "MSG", &msg);
+    if (m_Radiotext) {
+      EXPECT_EQ(1, core.dll.dllFreeLibrary("Radiotext.dll"));
+    }
+  }
+
+  // Each of the n lines has ink in its rows, and there is none in any other row.
+  void ExpectLines(const Picture& p, int n, const char* what) {
+    std::vector<bool> expected(size_t(p.height), false);
+    for (int i = 0; i < n; ++i) {
+      Rows r = LineRows(i, n);
+      EXPECT_GT(p.PeakInRows(r.top, r.bottom), 200) << what << ": line " << i << " of " << n;
+      for (int y = std::max(r.top, 0); y <= r.bottom; ++y) expected[size_t(y)] = true;
+    }
+    for (int y = 0; y < p.height; ++y) {
+      if (!expected[size_t(y)]) {
+        EXPECT_LE(p.PeakInRows(y, y), kInk) << what << ": ink in row " << y;
+      }
+    }
+  }
+  // Every ink column lies across the window, inside its borders.
+  void ExpectInsideColumns(const Picture& p, const char* what) {
+    int left = ToColumn(kLeft), right = ToColumn(kRight);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (p.Brightness(x, y) > kInk) {
+          ASSERT_GE(x, left) << what << " at " << x << "," << y;
+          ASSERT_LE(x, right) << what << " at " << x << "," << y;
+        }
+  }
+
+  MSGInterface* msg = nullptr;
+  bool m_Radiotext = false;
+};
+
+TEST_F(MessageWindowTest, LoadsByNameAndReturnsWhatItHeld) {
+  EXPECT_TRUE(capture.Contains("Radiotext DLL Initialized..."));
+  EXPECT_EQ(2, core.interfaces.GetReferenceCount("GFX")) << "the test's and Radiotext's";
+  coreRelease(core, "MSG", &msg);
+  EXPECT_EQ(1, core.dll.dllFreeLibrary("Radiotext.dll"));
+  m_Radiotext = false;
+  EXPECT_TRUE(capture.Contains("Radiotext DLL Deinitialized..."));
+  EXPECT_EQ(-1, core.interfaces.GetReferenceCount("MSG"));
+  EXPECT_EQ(1, core.interfaces.GetReferenceCount("GFX"));
+}
+
+TEST_F(MessageWindowTest, ALongMessageWrapsAndTheInputLineDrawsOnce) {
+  // About one and a half times the window's width: two lines.
+  msg->msgAddMessage("%s", "Tower, Viper 1 is ten miles out, request straight in");
+  msg->msgAddMessage("Cleared");
+  msg->msgSetInputLine("say: %s_", "Roger");
+  Picture first = Frame(msg, "wrapped");
+  // With the input line the window is full.
+  ExpectLines(first, 4, "message and input line");
+  ExpectInsideColumns(first, "message and input line");
+
+  // Not set again: the next frame has the messages alone, standing on the window's bottom.
+  Picture second = Frame(msg, "wrapped-again");
+  ExpectLines(second, 3, "messages alone");
+  ExpectInsideColumns(second, "messages alone");
+}
+
+TEST_F(MessageWindowTest, MessagesFadeOverTheirLastSecondAndLeave) {
+  msg->msgAddMessage("Bandits");
+  int opaque = Frame(msg, "opaque").PeakInRows(0, kScreenHeight - 1);
+  ASSERT_GT(opaque, 200);
+  msg->msgUpdate(5.0f);
+  EXPECT_NEAR(opaque, Frame(msg, "fade-start").PeakInRows(0, kScreenHeight - 1), 8) << "opaque until 5 s";
+  msg->msgUpdate(0.5f);
+  Picture half = Frame(msg, "fade-half");
+  EXPECT_NEAR(opaque / 2, half.PeakInRows(0, kScreenHeight - 1), 16) << "half at 5.5 s";
+  Rows r = LineRows(0, 1);
+  EXPECT_GT(half.PeakInRows(r.top, r.bottom), kInk) << "still on its line";
+  msg->msgUpdate(0.5f);
+  EXPECT_LE(Frame(msg, "gone").PeakInRows(0, kScreenHeight - 1), 2) << "gone at 6 s";
+}
+
+TEST_F(MessageWindowTest, AFullWindowScrollsUpAndDropsItsOldestLine) {
+  const float colours[5][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}, {0, 1, 1, 1}};
+  for (const float* c : colours) msg->msgAddColorMessage(c, "Line");
+  Picture p = Frame(msg, "scrolled");
+  ExpectLines(p, 4, "four of five");
+  // Top to bottom: green, blue, yellow, cyan; the red line went.
+  for (int i = 0; i < 4; ++i) {
+    Rows r = LineRows(i, 4);
+    int peak[3] = {0, 0, 0};
+    for (int y = r.top; y <= r.bottom; ++y)
+      for (int x = 0; x < p.width; ++x)
+        for (int c = 0; c < 3; ++c) peak[c] = std::max(peak[c], int(p.At(x, y)[c]));
+    for (int c = 0; c < 3; ++c) {
+      if (colours[i + 1][c] > 0) {
+        EXPECT_GT(peak[c], 200) << "line " << i << " channel " << c;
+      } else {
+        EXPECT_LT(peak[c], 16) << "line " << i << " channel " << c;
+      }
+    }
+  }
+}
+
+TEST_F(MessageWindowTest, ClearThenDrawDrawsNothing) {
+  msg->msgAddMessage("one");
+  msg->msgSetInputLine("typing");
+  msg->msgClear();
+  msg->msgAddMessage("two");
+  EXPECT_LE(Frame(msg, "cleared").PeakInRows(0, kScreenHeight - 1), 2);
+}
+
+}  // namespace
