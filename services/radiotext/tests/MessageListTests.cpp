@@ -218,6 +218,8 @@ TEST_F(MessageListTest, AMissingFileOrSectionGivesDefaultsAndSaysSo) {
   EXPECT_EQ(0, list.GetCapacity());
   EXPECT_EQ(-1, list.GetFont());
   EXPECT_EQ(radiotext::ALIGN_LEFT | radiotext::ALIGN_TOP, list.GetAlignment());
+  list.msgLoad(nullptr);
+  EXPECT_TRUE(capture.Contains("Unable to read message file , the defaults are used!"));
   list.msgAddMessage("nowhere");
   list.msgSetInputLine("nowhere");
   list.msgUpdate(1);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "RadiotextFixture.h"
+#include "interfaces/spc.h"
 
 namespace {
 
@@ -143,6 +144,75 @@ TEST_F(MessageWindowTest, ClearThenDrawDrawsNothing) {
   msg->msgClear();
   msg->msgAddMessage("two");
   EXPECT_LE(Frame(msg, "cleared").PeakInRows(0, kScreenHeight - 1), 2);
+}
+
+// A 4 x 4 24-bit BMP of one colour (bytes blue, green, red), written here.
+void WriteFlatBmp(const std::string& path, uint8_t red, uint8_t green, uint8_t blue) {
+  std::vector<uint8_t> b(54 + 4 * 4 * 3, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put32(2, uint32_t(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 4);
+  put32(22, 4);
+  b[26] = 1, b[28] = 24;
+  put32(34, 4 * 4 * 3);
+  for (size_t at = 54; at < b.size(); at += 3) b[at] = blue, b[at + 1] = green, b[at + 2] = red;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+TEST_F(MessageWindowTest, TheBackgroundGrowsUpwardWithItsLines) {
+  WriteFlatBmp(File("Back.bmp"), 0, 0, 160);
+  msg->msgLoad(Window(4, kLeft, kTop, kRight, kBottom, Font(),
+                      "VerticalBorder=0.01\r\nBackgroundImage=" + File("Back.bmp") + "\r\n")
+                   .c_str());
+  msg->msgAddMessage("one");
+  msg->msgAddMessage("two");
+  Picture p = Frame(msg, "background");
+  // Two lines: the picture covers the window's last two line heights, full width.
+  int top = ToRow(kBottom - 2 * kLine), bottom = ToRow(kBottom);
+  int left = ToColumn(kLeft), right = ToColumn(kRight);
+  auto blue = [&](int x, int y) { return p.At(x, y)[2] > 120 && p.At(x, y)[0] < 16; };
+  // The short lines leave the right half of the window bare.
+  for (int y = 0; y < p.height; ++y) {
+    bool inside = y >= top + 1 && y <= bottom - 1;
+    bool outside = y < top - 1 || y > bottom + 1;
+    for (int x : {(left + right) / 2, right - 1}) {
+      if (inside) {
+        EXPECT_TRUE(blue(x, y)) << x << "," << y;
+      }
+      if (outside) {
+        EXPECT_FALSE(blue(x, y)) << x << "," << y;
+      }
+    }
+  }
+  // Below the bottom line's text: the picture starts at the window's left edge.
+  EXPECT_TRUE(blue(left + 1, bottom - 2));
+  EXPECT_FALSE(blue(left - 2, bottom - 2));
+  EXPECT_FALSE(blue(right + 2, bottom - 2));
+}
+
+// The real speech system finds the window at its load and hands it its subtitles as text.
+TEST_F(MessageWindowTest, SubtitlesOfTheSpeechSystemShowInTheWindow) {
+  ASSERT_EQ(1, core.dll.dllLoadLibrary("Voicebox.dll"));
+  SPCInterface* spc = coreGet<SPCInterface>(core, "SPC");
+  ASSERT_TRUE(spc);
+  EXPECT_EQ(2, core.interfaces.GetReferenceCount("MSG"));
+  std::string speech = Write("Speech.ini",
+                             "[Voicebox]\r\nMaxSpeechFragments=4\r\n"
+                             "[Fragment001]\r\nName=Alpha\r\nSpeechFormat=a.wav\r\nNumVariation=1\r\n");
+  spc->spcLoad(speech.c_str());
+  spc->spcSetSubtitles(1);
+  // A speaker whose name would read arguments if it were ever taken as a pattern.
+  ASSERT_EQ(1, spc->spcBeginSentence(0, 1, 0, "Viper %s%n"));
+  spc->spcAddFragment(0, 0);
+  spc->spcEndSentence();
+  ExpectLines(Frame(msg, "subtitle"), 1, "subtitle");
+  coreRelease(core, "SPC", &spc);
+  EXPECT_EQ(1, core.dll.dllFreeLibrary("Voicebox.dll"));
 }
 
 }  // namespace
