@@ -7,6 +7,7 @@
 #include "MessageList.h"
 #include "RadiotextFixture.h"
 #include "TextAlignment.h"
+#include "TextStyleClass.h"
 
 namespace {
 
@@ -55,9 +56,16 @@ TEST_F(MessageListTest, TextsWiderThanTheWindowWrapAtTheirSpaces) {
       {" alphabravocharliedelta", {" alphabravocharliedelta"}},  // never an empty line
       {"alpha bravo charlie ", {"alpha bravo charlie"}},
   };
+  // Whatever font the renderer holds when a text comes, the window measures with its own.
+  TextStyleClass large = {};
+  snprintf(large.m_FontName, sizeof large.m_FontName, "Arial");
+  large.m_Size = 64;
+  const int other = gfx->gfxCreateFont(&large);
+  ASSERT_NE(other, list.GetFont());
   for (const Case& c : cases) {
     list.msgClear();
     list.msgLoad(Window(8, 0, 0.1f, exact, 0.9f, Font()).c_str());
+    gfx->gfxSetFont(other);
     list.msgAddMessage("%s", c.text);
     EXPECT_EQ(c.lines, Lines()) << c.text;
   }
@@ -65,11 +73,15 @@ TEST_F(MessageListTest, TextsWiderThanTheWindowWrapAtTheirSpaces) {
 
 TEST_F(MessageListTest, EveryWrappedLineFitsTheWindowWhatEverItsAlignment) {
   const std::string text = "Tower, Viper 1 is ten miles out on the approach, requesting a straight in to runway two seven";
+  std::vector<std::string> leftAligned;
   for (const char* alignment : {"", "HorizontalAlignment=CENTER\r\n", "HorizontalAlignment=RIGHT\r\n"}) {
     list.msgLoad(Window(8, 0.2f, 0.1f, 0.7f, 0.9f, Font(alignment), "HorizontalBorder=0.02\r\n").c_str());
     list.msgAddMessage("%s", text.c_str());
     std::vector<std::string> lines = Lines();
     ASSERT_GE(lines.size(), 2u) << alignment;
+    // The width inside the borders is the same for every alignment, and so are the lines.
+    if (leftAligned.empty()) leftAligned = lines;
+    EXPECT_EQ(leftAligned, lines) << alignment;
     std::string joined;
     for (const std::string& line : lines) {
       EXPECT_LE(Measure(list.GetFont(), line.c_str()), 0.5f - 2 * 0.02f) << alignment << line;
