@@ -171,13 +171,13 @@ void MessageListClass::msgSetInputLine(const char* format, ...) {
 
 void MessageListClass::AddFormatted(const float colour[4], const char* format, va_list args) {
   if (!format || !format[0] || !m_Ring) return;
-  vsnprintf(m_Work, sizeof m_Work, format, args);
+  if (vsnprintf(m_Work, sizeof m_Work, format, args) < 0) m_Work[0] = 0;
   WrapAndAdd(colour ? colour : kWhite);
 }
 
 void MessageListClass::SetInputFormatted(const float colour[4], const char* format, va_list args) {
   if (!format || !format[0]) return;
-  vsnprintf(m_InputText, sizeof m_InputText, format, args);
+  if (vsnprintf(m_InputText, sizeof m_InputText, format, args) < 0) m_InputText[0] = 0;
   memcpy(m_InputColour, colour ? colour : kWhite, sizeof m_InputColour);
   m_InputShown = 1;
 }
