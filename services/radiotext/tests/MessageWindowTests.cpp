@@ -146,6 +146,27 @@ TEST_F(MessageWindowTest, ClearThenDrawDrawsNothing) {
   EXPECT_LE(Frame(msg, "cleared").PeakInRows(0, kScreenHeight - 1), 2);
 }
 
+// The sample window (0.02..0.62 across, 0.66..0.86 down): a long radio call wraps and
+// all of it, shadow included, stays inside the window.
+TEST_F(MessageWindowTest, TheSampleWindowKeepsALongCallInsideItself) {
+  msg->msgLoad(KESH_SAMPLE_DATA_DIR "/Flight/Radiotext.ini");
+  msg->msgAddMessage("%s",
+                     "Viper 1: Tower, Viper 1, ten miles out on the approach, requesting a straight in to "
+                     "runway two seven, four souls on board and fuel for twenty minutes");
+  Picture p = Frame(msg, "sample");
+  int top = ToRow(0.66f), bottom = ToRow(0.86f), left = ToColumn(0.02f), right = ToColumn(0.62f);
+  int ink = 0, lowest = 0, highest = p.height;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      if (p.Brightness(x, y) <= kInk) continue;
+      ++ink;
+      lowest = std::max(lowest, y), highest = std::min(highest, y);
+      ASSERT_TRUE(x >= left && x <= right + 1 && y >= top && y <= bottom + 1) << x << "," << y;
+    }
+  EXPECT_GT(ink, 50);
+  EXPECT_GT(lowest - highest, 8) << "lines 8 pixels apart, each 7 high with its shadow: more than one";
+}
+
 // A 4 x 4 24-bit BMP of one colour (bytes blue, green, red), written here.
 void WriteFlatBmp(const std::string& path, uint8_t red, uint8_t green, uint8_t blue) {
   std::vector<uint8_t> b(54 + 4 * 4 * 3, 0);
