@@ -75,9 +75,10 @@ TEST_F(KeshRunTest, StartsOnTheSampleDataAndReachesTheMenuPhase) {
 
 // Until the menu framework exists, a recording Screenframe answers the host's menu phase: the
 // first run leads to a flight, the second quits. The mission comes from a test mission mode.
+// Recording modules stand in only for modules that are not built yet.
 TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   for (const char* m : {"Screenframe.so", "Sparkworks.so", "Radiotext.so"})
-    fs::copy_file(std::string(KESH_RECORDING_DIR) + "/" + m, m_Run + "/System/" + m);
+    if (!fs::exists(m_Run + "/System/" + m)) fs::copy_file(std::string(KESH_RECORDING_DIR) + "/" + m, m_Run + "/System/" + m);
   fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Solosortie.so", m_Run + "/System/Solosortie.so");
   std::ofstream(m_Run + "/record.txt") << "MNU mnuVerifyHostStamp = 0\nMNU mnuRun = 0 1\nFAD fadUpdateMs = 1\n";
   // Times from the flight's first simulated frame: the screenshot once the fade-in is over.
