@@ -1,1 +1,216 @@
-// placeholder
+// An explosion and smoke from the shipped particle file, drawn through the real Renderer
+// module on llvmpipe and read back from its screenshot: every changed pixel lies inside a
+// particle's quad as the engine's own camera projects it, and every particle shows.
+// KESH_PTS_SHOT=<file.png> keeps the picture (ImageMagick's convert) for a look.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CoreAccess.h"
+#include "Sparkworks.h"
+#include "interfaces/gfx.h"
+
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // top row first
+  const uint8_t* At(int x, int y) const { return &rgb[size_t(3 * (y * width + x))]; }
+};
+
+// A 24-bit BMP as gfxTakeScreenShot writes it: rows bottom up, blue, green, red.
+Picture readBmp(const std::string& path) {
+  Picture p;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return p;
+  std::vector<uint8_t> b;
+  for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(uint8_t(c));
+  std::fclose(f);
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24) return p;
+  auto le32 = [&](size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; };
+  uint32_t offset = le32(10);
+  p.width = int(le32(18)), p.height = int(le32(22));
+  size_t pitch = (size_t(p.width) * 3 + 3) & ~size_t(3);
+  if (b.size() < offset + pitch * size_t(p.height)) return Picture{};
+  p.rgb.resize(size_t(p.width * p.height * 3));
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const uint8_t* s = &b[offset + pitch * size_t(p.height - 1 - y) + size_t(3 * x)];
+      uint8_t* d = &p.rgb[size_t(3 * (y * p.width + x))];
+      d[0] = s[2], d[1] = s[1], d[2] = s[0];
+    }
+  return p;
+}
+
+VectorClass crossOf(const VectorClass& a, const VectorClass& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+struct Box {
+  float left, top, right, bottom;
+  float cx, cy;
+  int effect;
+};
+
+TEST(SparkworksPixels, AnExplosionAndSmokeLandWhereTheCameraProjectsThem) {
+  const char* driver = getenv("SDL_VIDEODRIVER");
+  if (!driver || std::string(driver) != "offscreen") GTEST_SKIP() << "runs on the offscreen driver";
+  CoreServices core;
+  ASSERT_EQ(1, coreInit(core));
+  core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+  ASSERT_EQ(1, core.dll.dllLoadLibrary("Renderer.dll"));
+  GFXInterface* gfx = coreGet<GFXInterface>(core, "GFX");
+  ASSERT_TRUE(gfx);
+  GraphicsSettings s = {};
+  s.width = kWidth, s.height = kHeight, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
+  s.maxVertexCount = 256, s.maxIndexCount = 768, s.maxTextureCount = 32, s.maxModelType = 8;
+  s.maxMeshPerScene = 16, s.maxModelPerScene = 16, s.maxLightPerScene = 8;
+  RendererOptions options = {};
+  ASSERT_EQ(1, gfx->gfxInitialize(&s, &options)) << "no OpenGL device";
+  const VectorClass sky{0.3f, 0.5f, 0.85f};
+  gfx->gfxSetBackgroundColor(&sky);
+
+  // Looking north-east and a little down from 800 m.
+  const PositionClass eye{5000, 3000, 800};
+  const float pitch = -0.17f, heading = 0.785f;
+  MatrixClass view;
+  view.row[1] = {std::cos(pitch) * std::sin(heading), std::cos(pitch) * std::cos(heading), std::sin(pitch)};
+  view.row[0] = crossOf(view.row[1], VectorClass{0, 0, 1});
+  view.row[0].Normalize();
+  view.row[2] = crossOf(view.row[0], view.row[1]);
+  CameraClass* cam = gfx->gfxCreateCamera(CAMERA_PERSPECTIVE);
+  ASSERT_TRUE(cam);
+  CameraParams* params = nullptr;
+  cam->GetParams(&params);
+  params->right = kWidth - 1, params->bottom = kHeight - 1, params->fov = 60, params->aspect = float(kWidth) / kHeight;
+  params->nearDistance = 1, params->farDistance = 5000, params->minPixelRadius = 1;
+  cam->SetPosition(&eye);
+  cam->SetOrientation(&view);
+  gfx->gfxSetCurrentCamera(cam);
+
+  SparkworksClass& pts = g_Sparkworks;
+  pts.SetServices(gfx);
+  pts.ptsLoadSparkworksData(KESH_RUN_DIR "/Flight/Sparkworks.ini", 3);
+  const int explosion = pts.ptsGetEffectId("Explosion"), smoke = pts.ptsGetEffectId("Smoke");
+  ASSERT_GE(pts.GetTextureId(explosion), 0) << "the generated fire texture";
+  ASSERT_GE(pts.GetTextureId(smoke), 0) << "the generated puff texture";
+  pts.ptsSetViewPosition(&eye);
+  pts.ptsSetViewOrientation(&view);
+  auto placed = [&](float ahead, float right, float up) {
+    ParticleEffectParams p = {};
+    VectorClass d = view.row[1] * ahead + view.row[0] * right + view.row[2] * up;
+    p.position[0] = eye.x + d.x, p.position[1] = eye.y + d.y, p.position[2] = eye.z + d.z;
+    p.size = 1;
+    return p;
+  };
+  ParticleEffectParams boomAt = placed(110, -14, 0), smokeAt = placed(70, 12, -4);
+  int boom = -1, trail = -1;
+  pts.ptsCreateEffect(&boom, explosion, &boomAt, 0.0f);
+  for (int i = 0; i < 6; ++i) {
+    pts.ptsCreateEffect(&trail, smoke, &smokeAt, 0.0f);
+    pts.ptsUpdate(0.1f);
+  }
+  ASSERT_GT(pts.CountParticles(trail), 3);
+  ASSERT_EQ(48, pts.CountParticles(boom));
+
+  gfx->gfxBeginScene();
+  gfx->gfxClearBackground();
+  gfx->gfxBeginRender(1);
+  pts.ptsRender();
+  gfx->gfxEndRender();
+  gfx->gfxEndScene();
+  gfx->gfxPresent();
+  const std::string shot = "/tmp/sparkworks-pixels-" + std::to_string(getpid()) + ".bmp";
+  ASSERT_EQ(1, gfx->gfxTakeScreenShot(shot.c_str()));
+
+  // Each particle's quad as the engine's camera projects its corners.
+  std::vector<Box> boxes;
+  for (const SparkworksClass::Particle& q : pts.GetParticles()) {
+    VectorClass c{float(q.position[0] - eye.x), float(q.position[1] - eye.y), float(q.position[2] - eye.z)};
+    float half = 0.5f * (q.size + q.growth * q.age);
+    Box b{1e9f, 1e9f, -1e9f, -1e9f, 0, 0, q.effect};
+    for (int k = 0; k < 4; ++k) {
+      VectorClass corner = c + view.row[0] * (k & 1 ? half : -half) + view.row[2] * (k & 2 ? half : -half);
+      VectorClass sp;
+      cam->ProjectPoint(&sp, &corner);
+      b.left = std::min(b.left, sp.x), b.right = std::max(b.right, sp.x);
+      b.top = std::min(b.top, sp.z), b.bottom = std::max(b.bottom, sp.z);
+    }
+    VectorClass centre;
+    cam->ProjectPoint(&centre, &c);
+    b.cx = centre.x, b.cy = centre.z;
+    boxes.push_back(b);
+  }
+  pts.Release();
+  pts.SetServices(nullptr);
+  gfx->gfxReleaseCamera(&cam);
+  gfx->gfxShutdown();
+  coreRelease(core, "GFX", &gfx);
+  EXPECT_EQ(1, core.dll.dllFreeLibrary("Renderer.dll"));
+  coreShutdown(core);
+
+  Picture pic = readBmp(shot);
+  ASSERT_EQ(kWidth, pic.width);
+  ASSERT_EQ(kHeight, pic.height);
+  const int bg[3] = {int(std::lround(sky.x * 255)), int(std::lround(sky.y * 255)), int(std::lround(sky.z * 255))};
+  auto change = [&](int x, int y) {
+    const uint8_t* p = pic.At(x, y);
+    return std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]);
+  };
+  EXPECT_LE(change(0, 0), 3) << "the corner shows the sky";
+
+  // No changed pixel outside every projected quad (one pixel of slack for the edges).
+  int changed = 0, stray = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (change(x, y) <= 6) continue;
+      ++changed;
+      bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) {
+        return x + 0.5f >= b.left - 1 && x + 0.5f <= b.right + 1 && y + 0.5f >= b.top - 1 && y + 0.5f <= b.bottom + 1;
+      });
+      if (!inside && ++stray <= 5) ADD_FAILURE() << "pixel " << x << "," << y << " changed outside every particle";
+    }
+  EXPECT_EQ(0, stray);
+  EXPECT_GT(changed, 100);
+  // Every particle shows at its projected centre; the explosion warm, the smoke grey.
+  for (const Box& b : boxes) {
+    int x = int(b.cx), y = int(b.cy);
+    ASSERT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight) << x << "," << y;
+    EXPECT_GT(change(x, y), 20) << "particle of effect " << b.effect << " at " << x << "," << y;
+    const uint8_t* p = pic.At(x, y);
+    if (b.effect == explosion) {
+      EXPECT_GT(p[0], p[2]) << "fire is warm at " << x << "," << y;
+    } else {
+      EXPECT_LT(p[2] - p[0], bg[2] - bg[0] - 20) << "smoke greys the sky at " << x << "," << y;
+    }
+  }
+
+  // ImageMagick reads the same colour at the explosion's first particle: the file is a sound BMP.
+  if (std::system("command -v convert >/dev/null 2>&1") == 0) {
+    const Box& b = boxes.front();
+    std::string out = shot + ".txt";
+    std::string cmd = "convert " + shot + " -format '%[fx:int(255*p{" + std::to_string(int(b.cx)) + "," +
+                      std::to_string(int(b.cy)) + "}.r+0.5)]' info: > " + out;
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    FILE* f = std::fopen(out.c_str(), "r");
+    int red = -1;
+    ASSERT_TRUE(f && std::fscanf(f, "%d", &red) == 1);
+    std::fclose(f);
+    std::remove(out.c_str());
+    EXPECT_NEAR(pic.At(int(b.cx), int(b.cy))[0], red, 1);
+    if (const char* keep = getenv("KESH_PTS_SHOT"); keep && *keep) {
+      EXPECT_EQ(0, std::system(("convert " + shot + " " + keep).c_str()));
+    }
+  }
+  std::remove(shot.c_str());
+}
+
+}  // namespace
