@@ -369,9 +369,10 @@ void SparkworksClass::ptsUpdate(float seconds) {
     bool emitting = e.kind == KIND_STREAM && closes > start;
     if (emitting) {
       double open = std::min(m_Time, closes) - start;
+      // A huge step owes more than the pool holds; the rest would be dropped anyway.
       float owed = float(e.rate * open) + in.carry;
-      int count = int(owed);
-      in.carry = owed - float(count);
+      int count = owed >= float(kPoolSize) ? kPoolSize : int(owed);
+      in.carry = count == kPoolSize ? 0.0f : owed - float(count);
       Emit(handle, in, count, in.emitFrom, to, seconds);
     }
     std::copy(to, to + 3, in.emitFrom);
