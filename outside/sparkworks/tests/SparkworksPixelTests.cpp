@@ -100,8 +100,10 @@ TEST(SparkworksPixels, AnExplosionAndSmokeLandWhereTheCameraProjectsThem) {
   pts.SetServices(gfx);
   pts.ptsLoadSparkworksData(KESH_RUN_DIR "/Flight/Sparkworks.ini", 3);
   const int explosion = pts.ptsGetEffectId("Explosion"), smoke = pts.ptsGetEffectId("Smoke");
-  ASSERT_GE(pts.GetTextureId(explosion), 0) << "the generated fire texture";
-  ASSERT_GE(pts.GetTextureId(smoke), 0) << "the generated puff texture";
+  ASSERT_GE(explosion, 0);
+  ASSERT_GE(smoke, 0);
+  for (int id = 0; id < pts.GetEffectCount(); ++id)
+    EXPECT_GE(pts.GetTextureId(id), 0) << "the generated texture of " << pts.GetEffect(id)->name;
   pts.ptsSetViewPosition(&eye);
   pts.ptsSetViewOrientation(&view);
   auto placed = [&](float ahead, float right, float up) {

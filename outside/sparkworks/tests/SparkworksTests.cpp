@@ -488,7 +488,8 @@ TEST(SparkworksModule, LoadsThroughTheDllManagerRegistersPtsAndRunsHeadless) {
   ASSERT_NE(nullptr, pts);
   // The shipped particle file, without a graphics engine: simulated, not drawn.
   pts->ptsLoadSparkworksData(KESH_RUN_DIR "/Flight/Sparkworks.ini", 2);
-  for (const char* name : {"Smoke", "Fire", "Explosion", "Dust", "Splash", "MuzzleFlash", "Contrail", "Exhaust"})
+  for (const char* name :
+       {"Smoke", "Fire", "Explosion", "Dust", "Splash", "MuzzleFlash", "Contrail", "Exhaust", "Rain"})
     EXPECT_GE(pts->ptsGetEffectId(name), 0) << name;
   for (const std::string& l : capture.lines) EXPECT_EQ(std::string::npos, l.find("Sparkworks")) << l;
   ParticleEffectParams p = at(100, 100, 50);
