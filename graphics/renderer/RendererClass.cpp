@@ -9,6 +9,9 @@
 #include "RasterizerClass.h"
 #include "Shell.h"
 #include "Text.h"
+#include "Light.h"
+#include "TiledImage.h"
+#include "UserMesh.h"
 
 RendererState g_Renderer;
 
@@ -225,14 +228,13 @@ void RendererClass::gfxAddTexturePath(const char* directory) {
 void RendererClass::gfxAddModelFolder(const char* folder) { m_TextureSearch.AddFolder(folder); }
 int RendererClass::gfxLoadNameMap(const char* file) { return m_TextureSearch.LoadNameMap(file); }
 
-// ---- objects: their classes come with the scene renderer --------------------------------
+// ---- objects ------------------------------------------------------------------------------
 
-TiledImageClass* RendererClass::gfxLoadImage(const char*) {
-  NOT_BUILT_YET("gfxLoadImage");
-  return nullptr;
-}
+TiledImageClass* RendererClass::gfxLoadImage(const char* name) { return TiledPictureClass::Load(name); }
 void RendererClass::gfxReleaseImage(TiledImageClass** image) {
-  if (image) *image = nullptr;
+  if (!image) return;
+  if (*image) (*image)->Destroy(1);
+  *image = nullptr;
 }
 int RendererClass::gfxLoadModel(const char*, const char*, int) {
   NOT_BUILT_YET("gfxLoadModel");
@@ -246,19 +248,32 @@ ModelClass* RendererClass::gfxCreateModelInstance(int) { return nullptr; }
 void RendererClass::gfxReleaseModelInstance(ModelClass** instance) {
   if (instance) *instance = nullptr;
 }
-MeshClass* RendererClass::gfxCreateMesh(int, int, int) {
-  NOT_BUILT_YET("gfxCreateMesh");
-  return nullptr;
+MeshClass* RendererClass::gfxCreateMesh(int vertexCount, int indexCount, int vertexFormat) {
+  return UserMeshClass::Create(vertexCount, indexCount, vertexFormat);
 }
 void RendererClass::gfxReleaseMesh(MeshClass** mesh) {
-  if (mesh) *mesh = nullptr;
+  if (!mesh) return;
+  if (*mesh) (*mesh)->Destroy(1);
+  *mesh = nullptr;
 }
-LightClass* RendererClass::gfxCreateLight(int) {
-  NOT_BUILT_YET("gfxCreateLight");
-  return nullptr;
-}
+LightClass* RendererClass::gfxCreateLight(int type) { return UserLightClass::Create(type); }
 void RendererClass::gfxReleaseLight(LightClass** light) {
-  if (light) *light = nullptr;
+  if (!light) return;
+  if (*light) (*light)->Destroy(1);
+  *light = nullptr;
+}
+int RendererClass::QueueSceneMesh(MeshClass* mesh, int listA, float radius) {
+  PtrArrayClass& list = listA ? m_MeshListA : m_MeshListB;
+  if (!mesh || !list.Add(mesh)) return 0;
+  float& largest = listA ? m_LargestRadiusA : m_LargestRadiusB;
+  if (radius > largest) largest = radius;
+  return 1;
+}
+int RendererClass::AddFrameLight(const LightData* light) {
+  if (!light || m_FrameLightCount >= m_LightCapacity) return 0;
+  m_LightBlock[size_t(m_FrameLightCount)] = *light;
+  m_LightLast = m_FrameLightCount++;
+  return 1;
 }
 CameraClass* RendererClass::gfxCreateCamera(int kind) { return cameraCreate(kind); }
 void RendererClass::gfxReleaseCamera(CameraClass** camera) {

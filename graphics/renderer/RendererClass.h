@@ -182,6 +182,18 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   // The primitive batch; the texture list answers its texture questions.
   PrimitiveBatchClass& Batch() { return m_Batch; }
 
+  // User meshes and lights of this frame. A queued mesh goes to list A or B and
+  // raises that list's largest radius; 0 when the list is full (dropped).
+  int QueueSceneMesh(MeshClass* mesh, int listA, float radius);
+  // A copy of the light into the frame light block; 0 when the block is full.
+  int AddFrameLight(const LightData* light);
+  int GetFrameLightCount() const { return m_FrameLightCount; }
+  const LightData* GetFrameLight(int i) const {
+    return i >= 0 && i < m_FrameLightCount ? &m_LightBlock[size_t(i)] : nullptr;
+  }
+  float GetLargestRadiusA() const { return m_LargestRadiusA; }
+  float GetLargestRadiusB() const { return m_LargestRadiusB; }
+
  private:
   struct DeviceRecord {
     GraphicsSettings settings;

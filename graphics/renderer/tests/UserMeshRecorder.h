@@ -1,0 +1,179 @@
+// A rasterizer that records what user meshes and tiled pictures hand it: world
+// transforms, materials, 3-D draws and screen quads, and the images of the
+// textures registered. Everything else answers as a plain working device.
+#pragma once
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ImageFile.h"
+#include "Rasterizer.h"
+#include "RendererClass.h"
+#include "core/CoreServices.h"
+
+struct RecordedMeshDraw {
+  int kind, primitives, vertexCount, indexCount;
+  const void* vertices;
+  const int16_t* indices;
+  VectorClass position;
+  MatrixClass orientation;
+  MaterialClass* material;
+};
+
+// A screen quad: its extent in pixels and the texture of its material.
+struct RecordedQuad {
+  float left, right, top, bottom;
+  int texture;
+};
+
+struct RecordedTexture {
+  int id, width, height;
+};
+
+struct UserMeshRecording {
+  std::vector<RecordedMeshDraw> draws;
+  std::vector<RecordedQuad> quads;
+  std::vector<RecordedTexture> registered;
+  int maxTextureDimension = 256;
+  int failSlot = -1;  // ResetTextureSlot fails for this id
+  void Clear() { *this = UserMeshRecording{}; }
+};
+
+inline UserMeshRecording g_Recording;
+
+class UserMeshRecorder final : public RasterizerInterface {
+ public:
+  explicit UserMeshRecorder(const RasterizerContext&) {}
+  void Destroy(int flags) override {
+    if (flags & 1) delete this;
+  }
+  int CreateDevice(WindowHandle) override { return 1; }
+  void ReleaseDevice() override {}
+  int GetAdapterCount() override { return 1; }
+  void ChangeMode(const GraphicsSettings*) override {}
+  int32_t SetViewport(const int*) override { return 0; }
+  int BeginScene(WindowHandle) override { return 1; }
+  void EndScene() override {}
+  int32_t Present() override { return 0; }
+  int IsDeviceReady() override { return 1; }
+  int RestoreDevice() override { return 1; }
+  void InvalidateDevice() override {}
+  int32_t Clear(const ColorRGBA*, float) override { return 0; }
+  int32_t ClearColor(const ColorRGBA*) override { return 0; }
+  void ClearDepth(float) override {}
+  void ClearStencil(int) override {}
+  void SetAntialias(int) override {}
+  void SetFadeLevel(int) override {}
+  void SetFadeColor(const ColorRGBA*) override {}
+  void SetFogEnable(int) override {}
+  int32_t SetFogColor(const ColorRGBA*) override { return 0; }
+  void SetFogRange(float, float) override {}
+  void SetAmbientColor(const ColorRGBA*) override {}
+  void ClearLights() override {}
+  void ClearLocalLights() override {}
+  void SetDirectionalLights(const LightData* const*, int) override {}
+  void AddLocalLights(const LightData* const*, int) override {}
+  int32_t SetCamera(const CameraView*) override { return 0; }
+  void SetWorldTransform(const VectorClass* p, const MatrixClass* m) override {
+    position = *p;
+    orientation = *m;
+  }
+  void SetMaterial(MaterialClass* m) override { material = m; }
+  MaterialClass* RegisterMaterial(MaterialClass* m) override { return m; }
+  void DrawIndexedPrimitives(int kind, int primitives, const void* vertices, int vertexCount, const int16_t* indices,
+                             int indexCount) override {
+    g_Recording.draws.push_back(
+        {kind, primitives, vertexCount, indexCount, vertices, indices, position, orientation, material});
+  }
+  void DrawPrimitives(int, int, const void* vertices, int vertexCount, const int16_t*, int) override {
+    const auto* v = static_cast<const ColorVertex*>(vertices);
+    RecordedQuad q = {v[0].position[0], v[0].position[0], v[0].position[2], v[0].position[2],
+                      material ? material->m_Stages[0].m_TextureId : -1};
+    for (int i = 1; i < vertexCount; ++i) {
+      q.left = std::min(q.left, v[i].position[0]), q.right = std::max(q.right, v[i].position[0]);
+      q.top = std::min(q.top, v[i].position[2]), q.bottom = std::max(q.bottom, v[i].position[2]);
+    }
+    g_Recording.quads.push_back(q);
+  }
+  int GetPrimitiveCount() override { return 0; }
+  void SetMaxTextureSize(int) override {}
+  int GetMaxTextureSize() override { return 0; }
+  int ResetTextureSlot(int id) override { return id != g_Recording.failSlot; }
+  int RegisterTexture(int id, ImageClass* image, int) override {
+    g_Recording.registered.push_back({id, image->GetWidth(), image->GetHeight()});
+    return 1;
+  }
+  void UnregisterTexture(int) override {}
+  void SetTexturePriority(int, int, int) override {}
+  int TakeScreenShot(const char*) override { return 1; }
+  int CreateFont(const TextStyleClass*) override { return -1; }
+  void SetFont(int) override {}
+  void SetTextColor(const ColorRGBA*) override {}
+  void BeginText() override {}
+  void EndText() override {}
+  void DrawText(const char*, float, float, int, int) override {}
+  void GetTextExtent(const char*, int*, int*) override {}
+  int GetMaxTextureDimension() override { return g_Recording.maxTextureDimension; }
+  int GetMaxTextureStages() override { return 8; }
+  void SetReflectionTextures(int, int, const int*) override {}
+  int CreateRenderTarget(int, int, int, int) override { return 1; }
+  void SetRenderTarget(int) override {}
+  void SetShadowDarkness(const ColorRGBA*) override {}
+  void BeginShadowVolumes(int) override {}
+  void EndShadowVolumes() override {}
+  void DrawShadowVolumeEffect(const void*, int, const int16_t*, int) override {}
+  void DrawShadowVolumeEffectZFail(const void*, int, const int16_t*, int) override {}
+  void DrawShadowCountEffect(int, const int16_t*, int) override {}
+  void DrawShadowVolume(const void*, int, const int16_t*, int) override {}
+  void DrawShadowVolumeZFail(const void*, int, const int16_t*, int) override {}
+  void DrawShadowCount(int, const int16_t*, int) override {}
+  void BeginShadowedPass() override {}
+  void EndShadowedPass() override {}
+  void Reserved64() override {}
+  int HasStencilBuffer() override { return 1; }
+  int Reserved66() override { return 0; }
+  int CanRenderToTexture() override { return 1; }
+  int GetTextureCompression() override { return 0; }
+  void SetTextureCompression(int) override {}
+  void SetStencilTest(int) override {}
+  int LoadEffect(const char*) override { return -1; }
+  void SetEffectTime(float, int) override {}
+  void SetWindVelocity(const VectorClass*) override {}
+  void SetShadowVolumeParams(int, const VectorClass*) override {}
+  void SetEffectShaders(int) override {}
+  int LoadShadowVolumeEffect(const char*) override { return 0; }
+
+ private:
+  VectorClass position{};
+  MatrixClass orientation = MatrixClass::Identity();
+  MaterialClass* material = nullptr;
+};
+
+inline RasterizerInterface* makeUserMeshRecorder(const RasterizerContext& c) { return new UserMeshRecorder(c); }
+
+// The renderer object started on the recorder in a 640 x 480 mode, with scene
+// lists of 3 meshes and a light block of 3.
+class RecordedRendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(1, coreInit(core));
+    g_Recording.Clear();
+    rendererSetRasterizerFactory(&makeUserMeshRecorder);
+    renderer.ResetFrameState();
+    GraphicsSettings s = {};
+    s.width = 640, s.height = 480, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
+    s.maxVertexCount = 1000, s.maxIndexCount = 3000, s.maxTextureCount = 16, s.maxModelType = 4;
+    s.maxMeshPerScene = 3, s.maxModelPerScene = 4, s.maxLightPerScene = 3;
+    RendererOptions options = {};
+    ASSERT_EQ(1, renderer.gfxInitialize(&s, &options));
+  }
+  void TearDown() override {
+    renderer.gfxShutdown();
+    rendererSetRasterizerFactory(nullptr);
+    coreShutdown(core);
+  }
+
+  CoreServices core;
+  RendererClass renderer;
+};
