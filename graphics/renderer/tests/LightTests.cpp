@@ -63,4 +63,26 @@ TEST_F(LightTest, DirectionalLightsAreKeptUntilTheBlockIsFull) {
   renderer.gfxReleaseLight(&sun);
 }
 
+TEST_F(LightTest, ALocalLightWhoseReachLiesOutsideTheViewIsDropped) {
+  LookAlongY();
+  struct Case {
+    int type;
+    float y;
+    bool kept;
+  } cases[] = {{LIGHT_POINT, -100, false}, {LIGHT_POINT, -40, true}, {LIGHT_POINT, 100, true},
+               {LIGHT_SPOT, -100, false}, {LIGHT_DIRECTIONAL, -100, true}};
+  renderer.gfxBeginScene();
+  for (const Case& c : cases) {
+    LightClass* light = renderer.gfxCreateLight(c.type);
+    LightData* data = nullptr;
+    light->GetData(&data)[0]->range = 50;
+    renderer.gfxClearLights();
+    VectorClass at = {0, c.y, 0};
+    light->SubmitAtPosition(&at);
+    EXPECT_EQ(c.kept ? 1 : 0, renderer.GetFrameLightCount()) << "type " << c.type << " at y " << c.y;
+    renderer.gfxReleaseLight(&light);
+  }
+  renderer.gfxEndScene();
+}
+
 }  // namespace

@@ -168,7 +168,21 @@ class RecordedRendererTest : public ::testing::Test {
     RendererOptions options = {};
     ASSERT_EQ(1, renderer.gfxInitialize(&s, &options));
   }
+  // A perspective camera at the origin looking along +y (fov 90, near 1, far
+  // 1000), made current.
+  CameraClass* LookAlongY() {
+    CameraClass* camera = renderer.gfxCreateCamera(CAMERA_PERSPECTIVE);
+    CameraParams* p = nullptr;
+    camera->GetParams(&p);
+    p->left = 0, p->top = 0, p->right = 639, p->bottom = 479;
+    p->fov = 90, p->aspect = 1.333f, p->nearDistance = 1, p->farDistance = 1000, p->minPixelRadius = 1;
+    camera->Update();
+    renderer.gfxSetCurrentCamera(camera);
+    m_Camera = camera;
+    return camera;
+  }
   void TearDown() override {
+    if (m_Camera) renderer.gfxReleaseCamera(&m_Camera);
     renderer.gfxShutdown();
     rendererSetRasterizerFactory(nullptr);
     coreShutdown(core);
@@ -176,4 +190,5 @@ class RecordedRendererTest : public ::testing::Test {
 
   CoreServices core;
   RendererClass renderer;
+  CameraClass* m_Camera = nullptr;
 };

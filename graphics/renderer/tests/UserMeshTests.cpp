@@ -137,6 +137,65 @@ TEST_F(UserMeshTest, ADrawHandsTheArraysPositionAndOrientationToTheDevice) {
   renderer.gfxReleaseMesh(&mesh);
 }
 
+// A sphere whose centre lies 200 ahead in the mesh's axes, placed 100 behind the
+// camera: turned half round it lies behind, unturned it is in view.
+struct TurnedFixture {
+  VectorClass position = {0, -100, 0};
+  MatrixClass halfTurn = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  float sphere[4] = {0, 200, 0, 5};
+};
+
+TEST_F(UserMeshTest, QueueingTestsTheTurnedSphereUnlessTheFlagsSayOtherwise) {
+  LookAlongY();
+  TurnedFixture f;
+  struct Case {
+    int16_t flags;
+    bool queued;
+  } cases[] = {{USERMESH_TEST_VISIBLE, false},
+               {USERMESH_TEST_VISIBLE | USERMESH_TEST_UNTURNED, true},
+               {0, true}};
+  renderer.gfxBeginScene();
+  for (const Case& c : cases) {
+    MeshClass* mesh = Quad(5, c.flags);
+    mesh->SetBoundingSphere(f.sphere);
+    mesh->AddToSceneAt(&f.position, &f.halfTurn);
+    EXPECT_EQ(c.queued ? 1 : 0, renderer.SceneMeshListB().GetCount()) << "flags " << c.flags;
+    renderer.gfxClearSceneLists();
+    renderer.gfxReleaseMesh(&mesh);
+  }
+  renderer.gfxEndScene();
+}
+
+TEST_F(UserMeshTest, RenderingTestsTheDepthRangeOfTheTurnedOrUnturnedSphere) {
+  LookAlongY();
+  TurnedFixture f;
+  renderer.gfxBeginScene();
+  renderer.gfxBeginRender(1);
+  MeshClass* turned = Quad(5, 0);
+  turned->SetBoundingSphere(f.sphere);
+  EXPECT_EQ(0, turned->RenderAt(&f.position, &f.halfTurn)) << "turned, the sphere lies behind the camera";
+  EXPECT_TRUE(g_Recording.draws.empty());
+  MeshClass* unturned = Quad(5, USERMESH_TEST_UNTURNED);
+  unturned->SetBoundingSphere(f.sphere);
+  EXPECT_EQ(1, unturned->RenderAt(&f.position, &f.halfTurn));
+  ASSERT_EQ(1u, g_Recording.draws.size());
+  EXPECT_EQ(-100.0f, g_Recording.draws[0].position.y);
+  EXPECT_EQ(-1.0f, g_Recording.draws[0].orientation.row[1].y);
+  VectorClass beyondFar = {0, 1100, 0};
+  EXPECT_EQ(0, unturned->RenderAtPosition(&beyondFar));
+  EXPECT_EQ(1, turned->DrawAt(&f.position, &f.halfTurn)) << "a draw has no depth test";
+  EXPECT_EQ(2u, g_Recording.draws.size());
+  renderer.gfxEndRender();
+  renderer.gfxEndScene();
+
+  // The view depth of the position plus the centre, which is not turned.
+  VectorClass at = {3, 40, 0};
+  turned->SetPosition(&at);
+  EXPECT_FLOAT_EQ(240.0f, turned->GetViewDepth());
+  renderer.gfxReleaseMesh(&turned);
+  renderer.gfxReleaseMesh(&unturned);
+}
+
 TEST_F(UserMeshTest, AChangedMeshWithAFollowingShadowAsksForItsSilhouetteAndCopies) {
   MeshClass* mesh = Quad(1, 0);
   MeshData* d = Data(mesh);
