@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MaterialClass.h"
 #include "RasterizerClass.h"
 #include "RendererClass.h"
 #include "TiledImage.h"
@@ -128,6 +129,62 @@ TEST_F(UserMeshPixelTest, ATiledPictureWiderThanTheDeviceShowsItsPixelsAcrossThe
   ExpectPixel(kBlack, 20, 18);
   ExpectPixel(kBlack, 20, 9);
   renderer.gfxReleaseImage(&picture);
+}
+
+// Unlit and untextured: the vertex colours as they are.
+MaterialClass colourMaterial() {
+  MaterialClass m;
+  memset(&m, 0, sizeof m);
+  for (int c = 0; c < 3; ++c) m.m_Ambient[c] = m.m_Diffuse[c] = 1.0f;
+  m.m_BlendOp = 1;  // ONE: opaque
+  for (MaterialStage& stage : m.m_Stages) stage.m_TextureId = -1;
+  m.m_Stages[0].m_ColorOp = 7;  // MODULATE
+  m.m_RendererId = -1;
+  matInitPasses(&m);
+  return m;
+}
+
+TEST_F(UserMeshPixelTest, AColouredUserMeshDrawnThroughTheCameraLandsOnItsPixels) {
+  CameraClass* camera = renderer.gfxCreateCamera(CAMERA_PERSPECTIVE);
+  CameraParams* p = nullptr;
+  camera->GetParams(&p);
+  p->left = 0, p->top = 0, p->right = kWidth - 1, p->bottom = kHeight - 1;
+  p->fov = 90, p->aspect = 4.0f / 3.0f, p->nearDistance = 1, p->farDistance = 100, p->minPixelRadius = 1;
+  renderer.gfxSetCurrentCamera(camera);
+
+  // A square of side 5 facing the camera, from the view axis up and to the left:
+  // at depth 10 with 32 pixels per unit of slope it spans columns 15.5 to 31.5
+  // and rows 7.5 to 23.5.
+  MeshClass* mesh = renderer.gfxCreateMesh(4, 6, 4);
+  MeshData* d = nullptr;
+  mesh->GetData(&d);
+  const ColorVertex corners[4] = {{{-5, 0, 0}, {0, 1, 0, 1}, {0, 0}},
+                                  {{0, 0, 0}, {0, 1, 0, 1}, {0, 0}},
+                                  {{-5, 0, 5}, {0, 1, 0, 1}, {0, 0}},
+                                  {{0, 0, 5}, {0, 1, 0, 1}, {0, 0}}};
+  memcpy(d->vertices, corners, sizeof corners);
+  const uint16_t indices[6] = {0, 2, 1, 1, 2, 3};
+  memcpy(d->indices, indices, sizeof indices);
+  MaterialClass material = colourMaterial();
+  d->material = &material;
+  mesh->UpdateBounds();
+
+  renderer.gfxBeginScene();
+  renderer.gfxClearBackground();
+  renderer.gfxBeginRender(1);
+  VectorClass at = {0, 10, 0};
+  MatrixClass identity = MatrixClass::Identity();
+  EXPECT_EQ(1, mesh->DrawAt(&at, &identity));
+  renderer.gfxEndRender();
+  renderer.gfxEndScene();
+  renderer.gfxPresent();
+  Grab();
+  for (int x : {17, 24, 30})
+    for (int y : {9, 16, 22}) ExpectPixel(kGreen, x, y);
+  for (int x : {13, 34}) ExpectPixel(kBlack, x, 16);
+  for (int y : {5, 26}) ExpectPixel(kBlack, 24, y);
+  renderer.gfxReleaseMesh(&mesh);
+  renderer.gfxReleaseCamera(&camera);
 }
 
 }  // namespace
