@@ -1,6 +1,5 @@
 #include "UserMesh.h"
 
-#include <cstring>
 #include <new>
 
 #include "MeshRenderer.h"

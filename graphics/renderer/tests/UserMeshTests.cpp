@@ -103,6 +103,7 @@ TEST_F(UserMeshTest, QueuedMeshesGoToTheirListAndRaiseItsLargestRadius) {
 }
 
 TEST_F(UserMeshTest, ADrawHandsTheArraysPositionAndOrientationToTheDevice) {
+  LookAlongY();
   MeshClass* mesh = Quad(1, 0);
   MeshData* d = Data(mesh);
   renderer.gfxBeginScene();
