@@ -5,7 +5,8 @@
 int sceneSphereVisible(const BoundingSphereClass* sphere, const VectorClass* position, const MatrixClass* orientation) {
   CameraClass* camera = g_Renderer.camera;
   if (!camera) return 1;
-  return orientation ? camera->IsSphereVisible(sphere, position, orientation) : camera->IsSphereVisibleAt(sphere, position);
+  return orientation ? camera->IsSphereVisible(sphere, position, orientation)
+                     : camera->IsSphereVisibleAt(sphere, position);
 }
 
 int sceneSphereInDepthRange(const BoundingSphereClass* sphere, const VectorClass* position,

@@ -20,12 +20,14 @@ namespace {
 const TiledPictureClass* Tiles(TiledImageClass* picture) { return static_cast<TiledPictureClass*>(picture); }
 
 // The colour of a picture's pixel tells where it lies.
-uint32_t pixelColour(int x, int y) { return uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | uint32_t(x >> 8 | (y >> 8) << 4); }
+uint32_t pixelColour(int x, int y) {
+  return uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | uint32_t(x >> 8 | (y >> 8) << 4);
+}
 
 // A 24-bit TGA stored from the top row (descriptor bit 5).
 void writeTga(const std::string& path, int w, int h) {
-  std::vector<uint8_t> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8),
-                            24, 0x20};
+  std::vector<uint8_t> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  b.insert(b.end(), {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 24, 0x20});
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t c = pixelColour(x, y);

@@ -27,7 +27,9 @@ struct TestMesh {
     }
     data.vertices = bytes.data();
   }
-  float* Vertex(int i) { return reinterpret_cast<float*>(bytes.data() + size_t(i) * size_t(meshVertexSize(data.vertexFormat))); }
+  float* Vertex(int i) {
+    return reinterpret_cast<float*>(bytes.data() + size_t(i) * size_t(meshVertexSize(data.vertexFormat)));
+  }
   void SetPosition(int i, VectorClass p) { memcpy(Vertex(i), &p, sizeof p); }
 
   std::vector<uint8_t> bytes;
@@ -149,14 +151,17 @@ TEST(VertexRoutines, AdaptationLeavesMeshesAloneThatNeedNoChange) {
 TEST(VertexRoutines, TextureCoordinatesShiftFromTheSourceForEveryPairOfTheFormat) {
   for (int format : {2, 6}) {
     TestMesh src(format, 3), dst(format, 3);
-    for (int i = 0; i < 3; ++i) memset(dst.Vertex(i) + meshTexturePairOffset(format) / 4, 0, 8 * size_t(meshTexturePairCount(format)));
+    const size_t pairBytes = 8 * size_t(meshTexturePairCount(format));
+    for (int i = 0; i < 3; ++i) memset(dst.Vertex(i) + meshTexturePairOffset(format) / 4, 0, pairBytes);
     meshShiftTexCoords(&dst.data, &src.data, 0.5f, -0.25f);
     const int first = meshTexturePairOffset(format) / 4;
     for (int i = 0; i < 3; ++i) {
       for (int k = 0; k < first; ++k) EXPECT_EQ(src.Vertex(i)[k], dst.Vertex(i)[k]) << "not a pair";
       for (int p = 0; p < meshTexturePairCount(format); ++p) {
-        EXPECT_EQ(src.Vertex(i)[first + 2 * p] + 0.5f, dst.Vertex(i)[first + 2 * p]) << format << " pair " << p;
-        EXPECT_EQ(src.Vertex(i)[first + 2 * p + 1] - 0.25f, dst.Vertex(i)[first + 2 * p + 1]) << format << " pair " << p;
+        const float* s = src.Vertex(i) + first + 2 * p;
+        const float* d = dst.Vertex(i) + first + 2 * p;
+        EXPECT_EQ(s[0] + 0.5f, d[0]) << format << " pair " << p;
+        EXPECT_EQ(s[1] - 0.25f, d[1]) << format << " pair " << p;
       }
     }
   }
