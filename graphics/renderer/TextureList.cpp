@@ -27,7 +27,7 @@ TextureRecord* newRecord(const char* name, ImageClass* image, int keep, int mipL
   record->image = keep ? image : nullptr;
   record->mipLevels = int16_t(mipLevels);
   record->hasAlpha = hasAlphaKind(image->GetFormat());
-  record->pitch = int16_t(image->GetPitch());
+  record->pitch = image->GetPitch();
   record->width = int16_t(image->GetWidth());
   record->height = int16_t(image->GetHeight());
   record->UpdatePixelFormat();

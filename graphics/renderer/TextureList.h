@@ -22,7 +22,7 @@ struct TextureRecord {
   int16_t locked = 0;
   int16_t hasAlpha = 0;
   int16_t mipLevels = 0;
-  int16_t pitch = -1;
+  int32_t pitch = -1;  // bytes; wide 32-bit textures pass 32767
   int16_t width = 0;
   int16_t height = 0;
 

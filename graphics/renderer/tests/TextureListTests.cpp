@@ -333,6 +333,14 @@ TEST_F(TextureListTest, ABlankTextureReachesTheDevicesAtItsFirstUnlock) {
   EXPECT_EQ(3u, Calls().size()) << "an unlocked texture is not registered again";
 }
 
+// Tiles are filled row by row with this pitch: a wide texture's must not wrap.
+TEST_F(TextureListTest, TheRowPitchOfAWideTextureIsKeptWhole) {
+  Start();
+  int id = renderer.gfxCreateTexture(8192, 32, 1);
+  ASSERT_LE(0, id);
+  EXPECT_EQ(8192 * 4, renderer.Textures().GetPitch(id));
+}
+
 TEST_F(TextureListTest, ColoursPackAndUnpackInTheTexturesOwnFormat) {
   Start();
   int t16 = renderer.gfxCreateTexture(4, 16, 1);  // A1R5G5B5
