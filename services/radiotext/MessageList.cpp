@@ -131,7 +131,15 @@ void MessageListClass::ReadGeometry(IniFileClass& ini, int maxMessages, int text
   m_WindowBottom = bottomRight[1];
   m_WindowWidth = bottomRight[0] - topLeft[0];
   m_HorizontalBorder = horizontal;
-  // The triple-width camera's middle column comes with the camera classes.
+  // A picture spread over three screens keeps the messages on the middle one.
+  CameraClass* camera = m_Gfx ? m_Gfx->gfxGetCurrentCamera() : nullptr;
+  CameraParams* params = nullptr;
+  if (camera) camera->GetParams(&params);
+  if (params && (params->flags & CAMERA_TRIPLE_WIDTH)) {
+    m_TextX = (m_TextX + 1.0f) * 0.333333f;
+    m_WindowLeft = (m_WindowLeft + 1.0f) * 0.333333f;
+    m_WindowWidth *= 0.333333f;
+  }
 }
 
 void MessageListClass::msgClear() {

@@ -274,6 +274,23 @@ TEST_F(MessageListTest, AlignmentPlacesTheTextColumnAndTheBottomLine) {
   EXPECT_NEAR(32.0f / 480 + 0.02f, list.GetLineHeight(), 1e-6f);
 }
 
+TEST_F(MessageListTest, AThreeScreenPictureKeepsTheWindowOnTheMiddleScreen) {
+  CameraClass* camera = gfx->gfxCreateCamera(0);
+  ASSERT_NE(nullptr, camera);
+  CameraParams* params = nullptr;
+  camera->GetParams(&params);
+  params->flags |= CAMERA_TRIPLE_WIDTH;
+  gfx->gfxSetCurrentCamera(camera);
+  list.msgLoad(Window(4, 0.1f, 0.5f, 0.9f, 0.9f, Font(), "HorizontalBorder=0.02\r\n").c_str());
+  EXPECT_NEAR((0.12f + 1) * 0.333333f, list.GetTextX(), 1e-5f);
+  EXPECT_NEAR(0.8f * 0.333333f - 0.04f, list.GetAvailableWidth(), 1e-5f);
+  gfx->gfxSetCurrentCamera(nullptr);
+  params->flags = 0;
+  list.msgLoad(Window(4, 0.1f, 0.5f, 0.9f, 0.9f, Font(), "HorizontalBorder=0.02\r\n").c_str());
+  EXPECT_NEAR(0.12f, list.GetTextX(), 1e-6f) << "without the camera the whole width";
+  gfx->gfxReleaseCamera(&camera);
+}
+
 TEST_F(MessageListTest, TheSampleWindowLoadsWithoutComplaint) {
   capture.Clear();
   list.msgLoad(KESH_SAMPLE_DATA_DIR "/Flight/Radiotext.ini");
