@@ -419,7 +419,14 @@ void SparkworksClass::ptsRender() {
   for (auto& [texture, items] : groups) {
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
     if (texture < 0 || !m_Gfx->gfxSetPrimitiveTexture(texture, 0, 1)) m_Gfx->gfxSetPrimitiveMaterial(nullptr);
-    m_Gfx->gfxSetPrimitiveAlphaBlend(1);
+    if (MaterialClass* blended = m_Gfx->gfxSetPrimitiveAlphaBlend(1)) {
+      // The batch's records draw over everything (they serve the 2-D layer); particles are
+      // tested against the depth of the scene but leave it as it is.
+      MaterialClass& own = m_DrawMaterials[texture];
+      own = *blended;
+      own.m_Flags = (own.m_Flags | MAT_DEPTH_BUFFER_CHECK) & ~MAT_DEPTH_BUFFER_WRITE;
+      m_Gfx->gfxSetPrimitiveMaterial(&own);
+    }
     quads.clear();
     for (const Item& item : items) {
       const Particle& p = m_Pool[item.index];

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MaterialClass.h"
 #include "MatrixClass.h"
 #include "PositionClass.h"
 #include "VectorClass.h"
@@ -88,6 +89,9 @@ class SparkworksClass final : public PTSInterface {
   static void Advance(Particle& p, const Effect& e, const VectorClass& wind, float dt);
 
  private:
+  // Copies of the batch's blended records, depth-tested so that particles hide behind what
+  // was drawn before them; they live until the next render's flush is done.
+  std::map<int, MaterialClass> m_DrawMaterials;
   struct Instance {
     int effect = -1;
     bool emitter = false;

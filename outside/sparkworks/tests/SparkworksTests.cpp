@@ -57,14 +57,22 @@ class RecordingGfx final : public FakeGfxBase {
     return reinterpret_cast<MaterialClass*>(this);
   }
   MaterialClass* gfxSetPrimitiveMaterial(MaterialClass* m) override {
-    calls.push_back(m ? "material" : "plain");
+    if (m) {
+      calls.push_back(m->m_Flags & MAT_DEPTH_BUFFER_WRITE ? "material writing depth"
+                      : m->m_Flags & MAT_DEPTH_BUFFER_CHECK ? "material tested against depth"
+                                                            : "material");
+      return m;  // the texture stays with a record of the engine's
+    }
+    calls.push_back("plain");
     texture = -1;
     return nullptr;
   }
   MaterialClass* gfxSetPrimitiveAlphaBlend(int on) override {
     calls.push_back("blend " + std::to_string(on));
-    return nullptr;
+    return returnRecords ? &record : nullptr;
   }
+  bool returnRecords = false;
+  MaterialClass record = {};
   int gfxAddQuads(int count, const ColorVertex* v) override {
     calls.push_back("quads " + std::to_string(count));
     for (int i = 0; i < count; ++i) {
@@ -412,6 +420,7 @@ TEST_F(SparkworksTest, RenderDrawsCameraFacingQuadsFarToNearPerTexture) {
                                        "texture " + std::to_string(texB), "blend 1", "quads 1", "flush",
                                        "3d 0", "plain"};
   EXPECT_EQ(expected, gfx.calls);
+
   ASSERT_EQ(5u, gfx.quads.size());
   const double reds[] = {30, 20, 10};  // far to near
   for (int i = 0; i < 3; ++i) {
@@ -442,6 +451,15 @@ TEST_F(SparkworksTest, RenderDrawsCameraFacingQuadsFarToNearPerTexture) {
   }
   EXPECT_EQ(-1, gfx.quads[0].texture) << "a texture that did not load: drawn plain";
   EXPECT_EQ(texB, gfx.quads[4].texture);
+
+  // With the engine's blended record the particles draw tested against the scene's depth.
+  gfx.calls.clear();
+  gfx.returnRecords = true;
+  gfx.record.m_Flags = MAT_DEPTH_BUFFER_WRITE;
+  pts.ptsRender();
+  EXPECT_EQ(3, std::count(gfx.calls.begin(), gfx.calls.end(), std::string("material tested against depth")));
+  EXPECT_EQ(0u, gfx.record.m_Flags & MAT_DEPTH_BUFFER_CHECK) << "the engine's own record is left alone";
+  gfx.returnRecords = false;
 
   gfx.calls.clear();
   pts.ptsUnloadData();
