@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "RendererClass.h"
+#include "RendererTestSupport.h"
 #include "core/CoreServices.h"
 
 namespace {
+
+using namespace rendertest;
 
 struct Draw {
   bool screen = false;  // DrawPrimitives (pre-transformed) or the transformed draw
@@ -26,45 +29,14 @@ struct Draw {
 
 std::vector<Draw> g_Draws;
 
-// Every operation does nothing but the draws, the material and the world transform.
-class RecordingRasterizer final : public RasterizerInterface {
+// Records the draws with the material and the world transform before them.
+class RecordingRasterizer final : public NullRasterizer {
  public:
-  void Destroy(int flags) override {
-    if (flags & 1) delete this;
-  }
-  int CreateDevice(WindowHandle) override { return 1; }
-  void ReleaseDevice() override {}
-  int GetAdapterCount() override { return 1; }
-  void ChangeMode(const GraphicsSettings*) override {}
-  int32_t SetViewport(const int*) override { return 0; }
-  int BeginScene(WindowHandle) override { return 1; }
-  void EndScene() override {}
-  int32_t Present() override { return 0; }
-  int IsDeviceReady() override { return 1; }
-  int RestoreDevice() override { return 1; }
-  void InvalidateDevice() override {}
-  int32_t Clear(const ColorRGBA*, float) override { return 0; }
-  int32_t ClearColor(const ColorRGBA*) override { return 0; }
-  void ClearDepth(float) override {}
-  void ClearStencil(int) override {}
-  void SetAntialias(int) override {}
-  void SetFadeLevel(int) override {}
-  void SetFadeColor(const ColorRGBA*) override {}
-  void SetFogEnable(int) override {}
-  int32_t SetFogColor(const ColorRGBA*) override { return 0; }
-  void SetFogRange(float, float) override {}
-  void SetAmbientColor(const ColorRGBA*) override {}
-  void ClearLights() override {}
-  void ClearLocalLights() override {}
-  void SetDirectionalLights(const LightData* const*, int) override {}
-  void AddLocalLights(const LightData* const*, int) override {}
-  int32_t SetCamera(const CameraView*) override { return 0; }
   void SetWorldTransform(const VectorClass* p, const MatrixClass* o) override {
     MatrixClass id = MatrixClass::Identity();
     m_WorldIdentity = p->x == 0 && p->y == 0 && p->z == 0 && memcmp(o, &id, sizeof id) == 0;
   }
   void SetMaterial(MaterialClass* m) override { m_Material = m; }
-  MaterialClass* RegisterMaterial(MaterialClass* m) override { return m; }
   void DrawIndexedPrimitives(int kind, int primitives, const void* v, int count, const int16_t* indices,
                              int indexCount) override {
     Record(false, kind, primitives, v, count, indices, indexCount);
@@ -73,50 +45,6 @@ class RecordingRasterizer final : public RasterizerInterface {
                       int indexCount) override {
     Record(true, kind, primitives, v, count, indices, indexCount);
   }
-  int GetPrimitiveCount() override { return 0; }
-  void SetMaxTextureSize(int) override {}
-  int GetMaxTextureSize() override { return 0; }
-  int ResetTextureSlot(int) override { return 1; }
-  int RegisterTexture(int, ImageClass*, int) override { return 1; }
-  void UnregisterTexture(int) override {}
-  void SetTexturePriority(int, int, int) override {}
-  int TakeScreenShot(const char*) override { return 1; }
-  int CreateFont(const TextStyleClass*) override { return 0; }
-  void SetFont(int) override {}
-  void SetTextColor(const ColorRGBA*) override {}
-  void BeginText() override {}
-  void EndText() override {}
-  void DrawText(const char*, float, float, int, int) override {}
-  void GetTextExtent(const char*, int*, int*) override {}
-  int GetMaxTextureDimension() override { return 2048; }
-  int GetMaxTextureStages() override { return 8; }
-  void SetReflectionTextures(int, int, const int*) override {}
-  int CreateRenderTarget(int, int, int, int) override { return 1; }
-  void SetRenderTarget(int) override {}
-  void SetShadowDarkness(const ColorRGBA*) override {}
-  void BeginShadowVolumes(int) override {}
-  void EndShadowVolumes() override {}
-  void DrawShadowVolumeEffect(const void*, int, const int16_t*, int) override {}
-  void DrawShadowVolumeEffectZFail(const void*, int, const int16_t*, int) override {}
-  void DrawShadowCountEffect(int, const int16_t*, int) override {}
-  void DrawShadowVolume(const void*, int, const int16_t*, int) override {}
-  void DrawShadowVolumeZFail(const void*, int, const int16_t*, int) override {}
-  void DrawShadowCount(int, const int16_t*, int) override {}
-  void BeginShadowedPass() override {}
-  void EndShadowedPass() override {}
-  void Reserved64() override {}
-  int HasStencilBuffer() override { return 1; }
-  int Reserved66() override { return 0; }
-  int CanRenderToTexture() override { return 1; }
-  int GetTextureCompression() override { return 0; }
-  void SetTextureCompression(int) override {}
-  void SetStencilTest(int) override {}
-  int LoadEffect(const char*) override { return -1; }
-  void SetEffectTime(float, int) override {}
-  void SetWindVelocity(const VectorClass*) override {}
-  void SetShadowVolumeParams(int, const VectorClass*) override {}
-  void SetEffectShaders(int) override {}
-  int LoadShadowVolumeEffect(const char*) override { return 0; }
 
  private:
   void Record(bool screen, int kind, int primitives, const void* v, int count, const int16_t* indices,
@@ -166,8 +94,7 @@ class BatchTest : public ::testing::Test {
   }
   void Start(int vertices, int indices) {
     renderer.gfxShutdown();
-    GraphicsSettings s = {};
-    s.width = 640, s.height = 480, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
+    GraphicsSettings s = screenSettings(640, 480);
     s.maxVertexCount = vertices, s.maxIndexCount = indices, s.maxTextureCount = 16;
     s.maxMeshPerScene = 4, s.maxModelPerScene = 4, s.maxLightPerScene = 4;
     RendererOptions options = {};

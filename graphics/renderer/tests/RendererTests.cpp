@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "RendererClass.h"
+#include "RendererTestSupport.h"
 #include "core/CoreServices.h"
 
 namespace {
+
+using namespace rendertest;
 
 std::vector<std::string> g_Calls;
 int g_CreateDeviceResult = 1;
@@ -24,7 +27,7 @@ std::string fmt(const char* f, double a = 0, double b = 0) {
 
 #define CALL(name) g_Calls.push_back(name)
 
-class MockRasterizer final : public RasterizerInterface {
+class MockRasterizer final : public NullRasterizer {
  public:
   explicit MockRasterizer(const RasterizerContext& c) : context(c) { CALL("new"); }
   void Destroy(int flags) override {
@@ -36,7 +39,6 @@ class MockRasterizer final : public RasterizerInterface {
     return g_CreateDeviceResult;
   }
   void ReleaseDevice() override { CALL("ReleaseDevice"); }
-  int GetAdapterCount() override { return 1; }
   void ChangeMode(const GraphicsSettings*) override { CALL("ChangeMode"); }
   int32_t SetViewport(const int* rect) override {
     CALL(rect ? fmt("SetViewport(%g, %g)", rect[0], rect[3]) : "SetViewport(null)");
@@ -61,37 +63,13 @@ class MockRasterizer final : public RasterizerInterface {
     CALL(fmt("Clear(%g, %g)", c->red, z));
     return 0;
   }
-  int32_t ClearColor(const ColorRGBA*) override { return 0; }
   void ClearDepth(float) override { CALL("ClearDepth"); }
   void ClearStencil(int) override { CALL("ClearStencil"); }
-  void SetAntialias(int) override {}
-  void SetFadeLevel(int) override {}
-  void SetFadeColor(const ColorRGBA*) override {}
   void SetFogEnable(int on) override { CALL(fmt("SetFogEnable(%g)", on)); }
-  int32_t SetFogColor(const ColorRGBA*) override { return 0; }
-  void SetFogRange(float, float) override {}
   void SetAmbientColor(const ColorRGBA* c) override { CALL(fmt("SetAmbientColor(%g, %g)", c->red, c->green)); }
   void ClearLights() override { CALL("ClearLights"); }
-  void ClearLocalLights() override {}
-  void SetDirectionalLights(const LightData* const*, int) override {}
-  void AddLocalLights(const LightData* const*, int) override {}
-  int32_t SetCamera(const CameraView*) override { return 0; }
-  void SetWorldTransform(const VectorClass*, const MatrixClass*) override {}
   void SetMaterial(MaterialClass* m) override { CALL(m ? "SetMaterial" : "SetMaterial(null)"); }
-  MaterialClass* RegisterMaterial(MaterialClass* m) override { return m; }
-  void DrawIndexedPrimitives(int, int, const void*, int, const int16_t*, int) override {}
-  void DrawPrimitives(int, int, const void*, int, const int16_t*, int) override {}
-  int GetPrimitiveCount() override { return 0; }
   void SetMaxTextureSize(int size) override { CALL(fmt("SetMaxTextureSize(%g)", size)); }
-  int GetMaxTextureSize() override { return 0; }
-  int ResetTextureSlot(int) override { return 1; }
-  int RegisterTexture(int, ImageClass*, int) override { return 1; }
-  void UnregisterTexture(int) override {}
-  void SetTexturePriority(int, int, int) override {}
-  int TakeScreenShot(const char*) override { return 1; }
-  int CreateFont(const TextStyleClass*) override { return 0; }
-  void SetFont(int) override {}
-  void SetTextColor(const ColorRGBA*) override {}
   void BeginText() override { CALL("BeginText"); }
   void EndText() override { CALL("EndText"); }
   void DrawText(const char*, float x, float y, int, int) override { CALL(fmt("DrawText(%g, %g)", x, y)); }
@@ -99,35 +77,7 @@ class MockRasterizer final : public RasterizerInterface {
     *w = 639;
     *h = 479 / 2;
   }
-  int GetMaxTextureDimension() override { return 2048; }
-  int GetMaxTextureStages() override { return 8; }
-  void SetReflectionTextures(int, int, const int*) override {}
-  int CreateRenderTarget(int, int, int, int) override { return 1; }
-  void SetRenderTarget(int) override {}
-  void SetShadowDarkness(const ColorRGBA*) override {}
-  void BeginShadowVolumes(int) override {}
-  void EndShadowVolumes() override {}
-  void DrawShadowVolumeEffect(const void*, int, const int16_t*, int) override {}
-  void DrawShadowVolumeEffectZFail(const void*, int, const int16_t*, int) override {}
-  void DrawShadowCountEffect(int, const int16_t*, int) override {}
-  void DrawShadowVolume(const void*, int, const int16_t*, int) override {}
-  void DrawShadowVolumeZFail(const void*, int, const int16_t*, int) override {}
-  void DrawShadowCount(int, const int16_t*, int) override {}
-  void BeginShadowedPass() override {}
-  void EndShadowedPass() override {}
-  void Reserved64() override {}
-  int HasStencilBuffer() override { return 1; }
-  int Reserved66() override { return 0; }
-  int CanRenderToTexture() override { return 1; }
-  int GetTextureCompression() override { return 0; }
-  void SetTextureCompression(int) override {}
-  void SetStencilTest(int) override {}
-  int LoadEffect(const char*) override { return -1; }
   void SetEffectTime(float now, int frame) override { CALL(fmt("SetEffectTime(%.9g, %g)", now, frame)); }
-  void SetWindVelocity(const VectorClass*) override {}
-  void SetShadowVolumeParams(int, const VectorClass*) override {}
-  void SetEffectShaders(int) override {}
-  int LoadShadowVolumeEffect(const char*) override { return 0; }
 
   RasterizerContext context;
 };
@@ -135,8 +85,7 @@ class MockRasterizer final : public RasterizerInterface {
 RasterizerInterface* makeMock(const RasterizerContext& c) { return new MockRasterizer(c); }
 
 GraphicsSettings settings640() {
-  GraphicsSettings s = {};
-  s.width = 640, s.height = 480, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
+  GraphicsSettings s = screenSettings(640, 480);
   s.maxVertexCount = 1000, s.maxIndexCount = 3000, s.maxTextureCount = 64, s.maxModelType = 8;
   s.maxMeshPerScene = 100, s.maxModelPerScene = 50, s.maxLightPerScene = 8;
   return s;

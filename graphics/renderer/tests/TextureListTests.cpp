@@ -14,9 +14,12 @@
 #include "DebugCapture.h"
 #include "ImageFile.h"
 #include "RendererClass.h"
+#include "RendererTestSupport.h"
 #include "core/CoreServices.h"
 
 namespace {
+
+using namespace rendertest;
 
 // What each device was asked, and how it answers.
 struct DeviceLog {
@@ -34,48 +37,12 @@ std::string text(const char* f, int a, int b = 0, int c = 0, int d = 0) {
 }
 
 // Records the texture calls; every other operation answers its none value.
-class TextureRasterizer final : public RasterizerInterface {
+class TextureRasterizer final : public NullRasterizer {
  public:
   TextureRasterizer() {
     log = new DeviceLog;
     g_Logs.push_back(log);
   }
-  void Destroy(int flags) override {
-    if (flags & 1) delete this;
-  }
-  int CreateDevice(WindowHandle) override { return 1; }
-  void ReleaseDevice() override {}
-  int GetAdapterCount() override { return 1; }
-  void ChangeMode(const GraphicsSettings*) override {}
-  int32_t SetViewport(const int*) override { return 0; }
-  int BeginScene(WindowHandle) override { return 1; }
-  void EndScene() override {}
-  int32_t Present() override { return 0; }
-  int IsDeviceReady() override { return 1; }
-  int RestoreDevice() override { return 1; }
-  void InvalidateDevice() override {}
-  int32_t Clear(const ColorRGBA*, float) override { return 0; }
-  int32_t ClearColor(const ColorRGBA*) override { return 0; }
-  void ClearDepth(float) override {}
-  void ClearStencil(int) override {}
-  void SetAntialias(int) override {}
-  void SetFadeLevel(int) override {}
-  void SetFadeColor(const ColorRGBA*) override {}
-  void SetFogEnable(int) override {}
-  int32_t SetFogColor(const ColorRGBA*) override { return 0; }
-  void SetFogRange(float, float) override {}
-  void SetAmbientColor(const ColorRGBA*) override {}
-  void ClearLights() override {}
-  void ClearLocalLights() override {}
-  void SetDirectionalLights(const LightData* const*, int) override {}
-  void AddLocalLights(const LightData* const*, int) override {}
-  int32_t SetCamera(const CameraView*) override { return 0; }
-  void SetWorldTransform(const VectorClass*, const MatrixClass*) override {}
-  void SetMaterial(MaterialClass*) override {}
-  MaterialClass* RegisterMaterial(MaterialClass* m) override { return m; }
-  void DrawIndexedPrimitives(int, int, const void*, int, const int16_t*, int) override {}
-  void DrawPrimitives(int, int, const void*, int, const int16_t*, int) override {}
-  int GetPrimitiveCount() override { return 0; }
   void SetMaxTextureSize(int size) override { log->maxTextureSize = size; }
   int GetMaxTextureSize() override { return log->maxTextureSize; }
   int ResetTextureSlot(int id) override {
@@ -94,44 +61,10 @@ class TextureRasterizer final : public RasterizerInterface {
   }
   int TakeScreenShot(const char*) override { return 0; }
   int CreateFont(const TextStyleClass*) override { return -1; }
-  void SetFont(int) override {}
-  void SetTextColor(const ColorRGBA*) override {}
-  void BeginText() override {}
-  void EndText() override {}
-  void DrawText(const char*, float, float, int, int) override {}
-  void GetTextExtent(const char*, int*, int*) override {}
-  int GetMaxTextureDimension() override { return 2048; }
-  int GetMaxTextureStages() override { return 8; }
-  void SetReflectionTextures(int, int, const int*) override {}
   int CreateRenderTarget(int id, int width, int height, int depth) override {
     log->calls.push_back(text("RenderTarget(%d, %dx%d, %d)", id, width, height, depth));
     return log->renderTargetResult;
   }
-  void SetRenderTarget(int) override {}
-  void SetShadowDarkness(const ColorRGBA*) override {}
-  void BeginShadowVolumes(int) override {}
-  void EndShadowVolumes() override {}
-  void DrawShadowVolumeEffect(const void*, int, const int16_t*, int) override {}
-  void DrawShadowVolumeEffectZFail(const void*, int, const int16_t*, int) override {}
-  void DrawShadowCountEffect(int, const int16_t*, int) override {}
-  void DrawShadowVolume(const void*, int, const int16_t*, int) override {}
-  void DrawShadowVolumeZFail(const void*, int, const int16_t*, int) override {}
-  void DrawShadowCount(int, const int16_t*, int) override {}
-  void BeginShadowedPass() override {}
-  void EndShadowedPass() override {}
-  void Reserved64() override {}
-  int HasStencilBuffer() override { return 1; }
-  int Reserved66() override { return 0; }
-  int CanRenderToTexture() override { return 1; }
-  int GetTextureCompression() override { return 0; }
-  void SetTextureCompression(int) override {}
-  void SetStencilTest(int) override {}
-  int LoadEffect(const char*) override { return -1; }
-  void SetEffectTime(float, int) override {}
-  void SetWindVelocity(const VectorClass*) override {}
-  void SetShadowVolumeParams(int, const VectorClass*) override {}
-  void SetEffectShaders(int) override {}
-  int LoadShadowVolumeEffect(const char*) override { return 0; }
 
   DeviceLog* log;
 };
@@ -184,8 +117,7 @@ class TextureListTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
   void Start() {
-    GraphicsSettings s = {};
-    s.width = 640, s.height = 480, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
+    GraphicsSettings s = screenSettings(640, 480);
     s.maxTextureCount = 4, s.maxMeshPerScene = 4, s.maxModelPerScene = 4, s.maxLightPerScene = 4;
     RendererOptions options = {};
     ASSERT_EQ(1, renderer.gfxInitialize(&s, &options));
