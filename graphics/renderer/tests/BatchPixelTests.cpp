@@ -10,11 +10,13 @@
 #include "ImageFile.h"
 #include "RasterizerClass.h"
 #include "RendererClass.h"
+#include "RendererTestSupport.h"
 #include "core/CoreServices.h"
 
 namespace {
 
 using namespace raster;
+using namespace rendertest;
 
 constexpr int kWidth = 64, kHeight = 48;
 constexpr int kTexture = 2;
@@ -30,10 +32,7 @@ class BatchPixelTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
     rendererSetRasterizerFactory(nullptr);
-    GraphicsSettings s = {};
-    s.width = kWidth, s.height = kHeight, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
-    s.maxVertexCount = 64, s.maxIndexCount = 96, s.maxTextureCount = 8;
-    s.maxMeshPerScene = 4, s.maxModelPerScene = 4, s.maxLightPerScene = 4;
+    GraphicsSettings s = smallSettings(kWidth, kHeight);
     RendererOptions options = {};
     ASSERT_EQ(1, renderer.gfxInitialize(&s, &options)) << "no OpenGL device";
     rasterizer = static_cast<RasterizerClass*>(g_Renderer.rasterizer);
@@ -52,17 +51,7 @@ class BatchPixelTest : public ::testing::Test {
   void Finish() {
     renderer.gfxEndScene();
     renderer.gfxPresent();
-    pixels.assign(size_t(kWidth * kHeight), 0);
-    Device* d = rasterizer->GetDevice();
-    Surface* s = nullptr;
-    ASSERT_EQ(kOk, d->CreateOffscreenPlainSurface(kWidth, kHeight, Format::A8R8G8B8, Pool::SystemMem, &s));
-    ASSERT_EQ(kOk, d->GetFrontBufferData(s));
-    LockedRect rect;
-    s->LockRect(&rect, kLockReadOnly);
-    for (int y = 0; y < kHeight; ++y)
-      memcpy(&pixels[size_t(y * kWidth)], static_cast<uint8_t*>(rect.bits) + y * rect.pitch, size_t(kWidth) * 4);
-    s->UnlockRect();
-    s->Release();
+    pixels = frontBuffer(rasterizer->GetDevice(), kWidth, kHeight);
   }
   uint32_t At(int x, int y) const { return pixels[size_t(y * kWidth + x)] & 0xFFFFFF; }
   // Pixels whose colour differs from what inside() says they should be.

@@ -11,41 +11,23 @@
 #include "MaterialClass.h"
 #include "RasterizerClass.h"
 #include "RendererClass.h"
+#include "RendererTestSupport.h"
 #include "core/CoreServices.h"
 
 namespace {
 
 using namespace raster;
+using namespace rendertest;
 
 constexpr int kWidth = 64, kHeight = 48;
 
-GraphicsSettings smallSettings() {
-  GraphicsSettings s = {};
-  s.width = kWidth, s.height = kHeight, s.colourDepth = 32, s.depthBuffer = 1;
-  s.depthBufferBits = 24, s.maxVertexCount = 64, s.maxIndexCount = 96;
-  s.maxTextureCount = 8, s.maxModelType = 4, s.maxMeshPerScene = 4, s.maxModelPerScene = 4, s.maxLightPerScene = 4;
-  return s;
-}
-
-std::vector<uint32_t> grab(Device* d) {
-  std::vector<uint32_t> pixels(size_t(kWidth * kHeight));
-  Surface* s = nullptr;
-  EXPECT_EQ(kOk, d->CreateOffscreenPlainSurface(kWidth, kHeight, Format::A8R8G8B8, Pool::SystemMem, &s));
-  EXPECT_EQ(kOk, d->GetFrontBufferData(s));
-  LockedRect rect;
-  s->LockRect(&rect, kLockReadOnly);
-  for (int y = 0; y < kHeight; ++y)
-    memcpy(&pixels[size_t(y * kWidth)], static_cast<uint8_t*>(rect.bits) + y * rect.pitch, size_t(kWidth) * 4);
-  s->UnlockRect();
-  s->Release();
-  return pixels;
-}
+std::vector<uint32_t> grab(Device* d) { return frontBuffer(d, kWidth, kHeight); }
 
 class CameraPixelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
-    settings = smallSettings();
+    settings = smallSettings(kWidth, kHeight);
     r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
     ASSERT_TRUE(r);
     ASSERT_EQ(1, r->CreateDevice(nullptr)) << "no OpenGL device";
@@ -61,22 +43,8 @@ class CameraPixelTest : public ::testing::Test {
 };
 
 MaterialClass unlitMaterial() {
-  MaterialClass m;
-  memset(&m, 0, sizeof m);
-  m.m_Flags = MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE;
+  MaterialClass m = untexturedMaterial(MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE);
   m.m_CullMode = 0;  // none: the quad is seen from either side
-  m.m_NumTextureStages = 1;
-  m.m_Stages[0].m_TextureId = -1;
-  m.m_Stages[0].m_ColorOp = 2;  // the vertex colour
-  m.m_Stages[0].m_AlphaOp = 2;
-  for (MaterialPassTable& t : m.m_PassTables) {
-    t.m_PassCount = 1;
-    t.m_Passes[0].m_BlendOp = 1;
-    t.m_Passes[0].m_StageCount = 1;
-    memset(t.m_Passes[0].m_Stages, MATERIAL_NO_STAGE, 8);
-    t.m_Passes[0].m_Stages[0] = 0;
-  }
-  m.m_RendererId = -1;
   return m;
 }
 
@@ -176,7 +144,7 @@ TEST(CameraRendererPixel, BeginRenderUpdatesTheCurrentCameraAndSetsItsView) {
   {
     RendererClass renderer;
     renderer.ResetFrameState();
-    GraphicsSettings settings = smallSettings();
+    GraphicsSettings settings = smallSettings(kWidth, kHeight);
     RendererOptions options = {};
     ASSERT_EQ(1, renderer.gfxInitialize(&settings, &options));
     CameraClass* cam = renderer.gfxCreateCamera(0);

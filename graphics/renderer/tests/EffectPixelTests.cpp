@@ -14,13 +14,13 @@
 #include "ImageFile.h"
 #include "MaterialClass.h"
 #include "RasterizerClass.h"
+#include "RendererTestSupport.h"
 #include "core/CoreServices.h"
 
 namespace {
 
 using namespace raster;
-
-constexpr int kTolerance = 3;
+using namespace rendertest;
 
 // Vertex positions are taken as clip coordinates, so no camera is needed.
 const char* const kPassThroughVertex = R"(
@@ -41,10 +41,7 @@ class EffectPixelTest : public ::testing::Test {
     char pattern[] = "/tmp/effect-pixels-XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern));
     dir = pattern;
-    settings = {};
-    settings.width = 64, settings.height = 48, settings.colourDepth = 32, settings.depthBuffer = 1;
-    settings.depthBufferBits = 24, settings.maxVertexCount = 64, settings.maxIndexCount = 96;
-    settings.maxTextureCount = 8;
+    settings = smallSettings();
     r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
     ASSERT_TRUE(r);
     ASSERT_EQ(1, r->CreateDevice(nullptr)) << "no OpenGL device";
@@ -63,19 +60,7 @@ class EffectPixelTest : public ::testing::Test {
     files.push_back(path);
     return path;
   }
-  uint32_t At(int x, int y) {
-    Device* d = r->GetDevice();
-    Surface* s = nullptr;
-    EXPECT_EQ(kOk, d->CreateOffscreenPlainSurface(settings.width, settings.height, Format::A8R8G8B8, Pool::SystemMem, &s));
-    EXPECT_EQ(kOk, d->GetFrontBufferData(s));
-    LockedRect rect;
-    s->LockRect(&rect, kLockReadOnly);
-    uint32_t p = 0;
-    memcpy(&p, static_cast<uint8_t*>(rect.bits) + y * rect.pitch + x * 4, 4);
-    s->UnlockRect();
-    s->Release();
-    return p & 0xFFFFFF;
-  }
+  uint32_t At(int x, int y) { return frontPixel(r->GetDevice(), settings.width, settings.height, x, y); }
   // One frame: the material over the whole screen in red vertex colour.
   void DrawFrame(MaterialClass* m) {
     ASSERT_TRUE(r->BeginScene(nullptr));
@@ -100,23 +85,11 @@ class EffectPixelTest : public ::testing::Test {
   RasterizerClass* r = nullptr;
 };
 
+// The effect in the last stage; without it the fixed-function path shows the
+// vertex colour.
 MaterialClass effectMaterial(int effectId) {
-  MaterialClass m;
-  memset(&m, 0, sizeof m);
-  m.m_Flags = MAT_USE_EFFECT_SHADER;
-  m.m_NumTextureStages = 1;
-  m.m_Stages[0].m_TextureId = -1;
-  m.m_Stages[0].m_ColorOp = 2;  // DIFFUSE: the fixed-function path shows the vertex colour
-  m.m_Stages[0].m_AlphaOp = 2;
+  MaterialClass m = untexturedMaterial(MAT_USE_EFFECT_SHADER);
   m.m_Stages[MATERIAL_MAX_STAGES - 1].m_TextureId = effectId;
-  for (MaterialPassTable& t : m.m_PassTables) {
-    t.m_PassCount = 1;
-    t.m_Passes[0].m_BlendOp = 1;
-    t.m_Passes[0].m_StageCount = 1;
-    memset(t.m_Passes[0].m_Stages, MATERIAL_NO_STAGE, 8);
-    t.m_Passes[0].m_Stages[0] = 0;
-  }
-  m.m_RendererId = -1;
   return m;
 }
 
@@ -140,10 +113,7 @@ TEST_F(EffectPixelTest, DrawsThroughTheValidTechniqueWithValuesBoundBySemantic) 
   r->SetEffectTime(0.6f, 1);
   MaterialClass m = effectMaterial(id);
   DrawFrame(&m);
-  uint32_t p = At(20, 20);
-  EXPECT_NEAR(51, int(p >> 16), kTolerance);
-  EXPECT_NEAR(102, int((p >> 8) & 0xFF), kTolerance);
-  EXPECT_NEAR(153, int(p & 0xFF), kTolerance);
+  expectColour(0x336699, At(20, 20), "tint");
 
   // Values change between frames without loading again.
   r->SetEffectTime(0.2f, 2);
@@ -194,10 +164,7 @@ TEST_F(EffectPixelTest, TheMaterialTextureReachesTheSamplerThatNamesIt) {
   MaterialClass m = effectMaterial(id);
   m.m_Stages[0].m_TextureId = 3;
   DrawFrame(&m);
-  uint32_t p = At(20, 20);
-  EXPECT_NEAR(0x30, int(p >> 16), kTolerance);
-  EXPECT_NEAR(0x60, int((p >> 8) & 0xFF), kTolerance);
-  EXPECT_NEAR(0x90, int(p & 0xFF), kTolerance);
+  expectColour(0x306090, At(20, 20), "texel");
 }
 
 TEST_F(EffectPixelTest, TheShippedEffectsBuildOnTheDevice) {

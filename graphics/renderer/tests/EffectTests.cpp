@@ -17,11 +17,13 @@
 #include "MaterialClass.h"
 #include "RasterizerClass.h"
 #include "RecordingDevice.h"
+#include "RendererTestSupport.h"
 #include "core/CoreServices.h"
 
 namespace {
 
 using namespace raster;
+using namespace rendertest;
 using Lines = std::vector<std::string>;
 
 RecordingSystem* g_System = nullptr;
@@ -260,10 +262,7 @@ class EffectListTest : public ::testing::Test {
     char pattern[] = "/tmp/effect-list-XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern));
     dir = pattern;
-    settings = {};
-    settings.width = 64, settings.height = 48, settings.colourDepth = 32, settings.depthBuffer = 1;
-    settings.depthBufferBits = 24, settings.maxVertexCount = 64, settings.maxIndexCount = 96;
-    settings.maxTextureCount = 16;
+    settings = smallSettings(64, 48, 16);
     r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
     ASSERT_TRUE(r);
     ASSERT_EQ(1, r->CreateDevice(nullptr));

@@ -13,6 +13,7 @@
 #include "RasterizerClass.h"
 #include "RecordingDevice.h"
 #include "RendererClass.h"
+#include "RendererTestSupport.h"
 #include "TextStyleClass.h"
 #include "core/CoreServices.h"
 #include "interfaces/tx2.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace raster;
+using namespace rendertest;
 
 // A recording device whose largest texture is `limit` pixels wide.
 class RecordedFont : public ::testing::Test {
@@ -219,10 +221,7 @@ class DrawnFont : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
-    settings = {};
-    settings.width = kWidth, settings.height = kHeight, settings.colourDepth = 32, settings.depthBuffer = 1;
-    settings.depthBufferBits = 24, settings.maxVertexCount = 64, settings.maxIndexCount = 96;
-    settings.maxTextureCount = 8;
+    settings = smallSettings(kWidth, kHeight);
     r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
     ASSERT_TRUE(r);
     ASSERT_EQ(1, r->CreateDevice(nullptr)) << "no OpenGL device";
@@ -263,20 +262,7 @@ class DrawnFont : public ::testing::Test {
       }
     return b;
   }
-  std::vector<uint32_t> Grab() {
-    std::vector<uint32_t> pixels(size_t(kWidth * kHeight));
-    Device* d = r->GetDevice();
-    Surface* s = nullptr;
-    EXPECT_EQ(kOk, d->CreateOffscreenPlainSurface(kWidth, kHeight, Format::A8R8G8B8, Pool::SystemMem, &s));
-    EXPECT_EQ(kOk, d->GetFrontBufferData(s));
-    LockedRect rect;
-    s->LockRect(&rect, kLockReadOnly);
-    for (int y = 0; y < kHeight; ++y)
-      memcpy(&pixels[size_t(y * kWidth)], static_cast<uint8_t*>(rect.bits) + y * rect.pitch, size_t(kWidth) * 4);
-    s->UnlockRect();
-    s->Release();
-    return pixels;
-  }
+  std::vector<uint32_t> Grab() { return frontBuffer(r->GetDevice(), kWidth, kHeight); }
 
   CoreServices core;
   GraphicsSettings settings;

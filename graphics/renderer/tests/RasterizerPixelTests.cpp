@@ -9,22 +9,19 @@
 
 #include "MaterialClass.h"
 #include "RasterizerClass.h"
+#include "RendererTestSupport.h"
 #include "core/CoreServices.h"
 
 namespace {
 
 using namespace raster;
-
-constexpr int kTolerance = 3;
+using namespace rendertest;
 
 class RasterizerPixelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
-    settings = {};
-    settings.width = 64, settings.height = 48, settings.colourDepth = 32, settings.depthBuffer = 1;
-    settings.depthBufferBits = 24, settings.maxVertexCount = 64, settings.maxIndexCount = 96;
-    settings.maxTextureCount = 8;
+    settings = smallSettings();
     r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
     ASSERT_TRUE(r);
     ASSERT_EQ(1, r->CreateDevice(nullptr)) << "no OpenGL device";
@@ -33,21 +30,7 @@ class RasterizerPixelTest : public ::testing::Test {
     if (r) r->Destroy(1);
     coreShutdown(core);
   }
-  std::vector<uint32_t> Grab() {
-    std::vector<uint32_t> pixels(size_t(settings.width * settings.height));
-    Device* d = r->GetDevice();
-    Surface* s = nullptr;
-    EXPECT_EQ(kOk, d->CreateOffscreenPlainSurface(settings.width, settings.height, Format::A8R8G8B8, Pool::SystemMem, &s));
-    EXPECT_EQ(kOk, d->GetFrontBufferData(s));
-    LockedRect rect;
-    s->LockRect(&rect, kLockReadOnly);
-    for (int y = 0; y < settings.height; ++y)
-      memcpy(&pixels[size_t(y * settings.width)], static_cast<uint8_t*>(rect.bits) + y * rect.pitch,
-             size_t(settings.width) * 4);
-    s->UnlockRect();
-    s->Release();
-    return pixels;
-  }
+  std::vector<uint32_t> Grab() { return frontBuffer(r->GetDevice(), settings.width, settings.height); }
   uint32_t At(int x, int y) { return Grab()[size_t(y * settings.width + x)]; }
   // A whole-screen frame: clear to the colour, then the fade.
   void Frame(ColorRGBA clear) {
@@ -62,8 +45,6 @@ class RasterizerPixelTest : public ::testing::Test {
   int reverseCulling = 0, shadowPass = 0;
   RasterizerClass* r = nullptr;
 };
-
-int channel(uint32_t c, int shift) { return int((c >> shift) & 0xFF); }
 
 TEST_F(RasterizerPixelTest, FadeLevelDimsThePictureTowardsTheFadeColour) {
   ColorRGBA white = {1, 1, 1, 1};
@@ -81,24 +62,6 @@ TEST_F(RasterizerPixelTest, FadeLevelDimsThePictureTowardsTheFadeColour) {
   r->SetFadeLevel(0);
   Frame(white);
   EXPECT_EQ(0u, At(30, 30) & 0xFFFFFF) << "level 0 covers the screen with opaque black";
-}
-
-MaterialClass texturedMaterial(int textureId) {
-  MaterialClass m;
-  memset(&m, 0, sizeof m);
-  m.m_NumTextureStages = 1;
-  m.m_Stages[0].m_TextureId = textureId;
-  m.m_Stages[0].m_ColorOp = 1;  // TEXTURE
-  m.m_Stages[0].m_AlphaOp = 1;
-  for (MaterialPassTable& t : m.m_PassTables) {
-    t.m_PassCount = 1;
-    t.m_Passes[0].m_BlendOp = 1;  // ONE: no blending
-    t.m_Passes[0].m_StageCount = 1;
-    memset(t.m_Passes[0].m_Stages, MATERIAL_NO_STAGE, 8);
-    t.m_Passes[0].m_Stages[0] = 0;
-  }
-  m.m_RendererId = -1;
-  return m;
 }
 
 void screenQuad(RasterizerClass* r, float x0, float y0, float x1, float y1) {

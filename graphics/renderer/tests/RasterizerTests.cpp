@@ -12,12 +12,14 @@
 #include "MaterialClass.h"
 #include "RasterizerClass.h"
 #include "RecordingDevice.h"
+#include "RendererTestSupport.h"
 #include "TextStyleClass.h"
 #include "core/CoreServices.h"
 
 namespace {
 
 using namespace raster;
+using namespace rendertest;
 
 RecordingSystem* g_System = nullptr;
 RecordingSystem* g_Next = nullptr;  // what the next factory call hands out
@@ -27,20 +29,13 @@ System* makeRecording() {
   return g_System;
 }
 
-GraphicsSettings testSettings() {
-  GraphicsSettings s = {};
-  s.width = 64, s.height = 48, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
-  s.maxVertexCount = 64, s.maxIndexCount = 96, s.maxTextureCount = 16;
-  return s;
-}
-
 class RasterizerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     capture.Attach(core.debug);
     ASSERT_EQ(1, coreInit(core));
     rasterizerSetSystemFactory(&makeRecording);
-    settings = testSettings();
+    settings = smallSettings(64, 48, 16);
   }
   void TearDown() override {
     if (r) r->Destroy(1);
@@ -66,23 +61,10 @@ class RasterizerTest : public ::testing::Test {
   RasterizerClass* r = nullptr;
 };
 
+// Lit, depth tested and written, blend op 9 and cull mode 1.
 MaterialClass simpleMaterial() {
-  MaterialClass m;
-  memset(&m, 0, sizeof m);
-  m.m_Flags = MAT_LIGHT_ENABLED | MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE;
+  MaterialClass m = oneStageMaterial(-1, 1, MAT_LIGHT_ENABLED | MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE, 9);
   m.m_CullMode = 1;
-  m.m_NumTextureStages = 1;
-  m.m_Stages[0].m_TextureId = -1;
-  m.m_Stages[0].m_ColorOp = 1;
-  m.m_Stages[0].m_AlphaOp = 1;
-  for (MaterialPassTable& t : m.m_PassTables) {
-    t.m_PassCount = 1;
-    t.m_Passes[0].m_BlendOp = 9;
-    t.m_Passes[0].m_StageCount = 1;
-    memset(t.m_Passes[0].m_Stages, MATERIAL_NO_STAGE, 8);
-    t.m_Passes[0].m_Stages[0] = 0;
-  }
-  m.m_RendererId = -1;
   return m;
 }
 
@@ -201,7 +183,7 @@ TEST_F(RasterizerTest, WindowedModeTakesTheDesktopsDepthsAndFallsBackToD16) {
 
   g_Next = new RecordingSystem;
   g_Next->d24s8 = false;
-  settings = testSettings();
+  settings = smallSettings(64, 48, 16);
   Start();
   EXPECT_EQ(32, settings.colourDepth);
   EXPECT_EQ(16, settings.depthBufferBits) << "no D24S8: D16 instead";

@@ -10,11 +10,13 @@
 
 #include "MaterialClass.h"
 #include "RasterizerClass.h"
+#include "RendererTestSupport.h"
 #include "core/CoreServices.h"
 
 namespace {
 
 using namespace raster;
+using namespace rendertest;
 
 // Camera at the origin looking straight down; the plane 10 m below, the box
 // (x, y within 1 and 3, z from -6 to -4) above it, the sun along L = (2, 0, -1).
@@ -64,10 +66,7 @@ class ShadowPixelTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
-    settings = {};
-    settings.width = 64, settings.height = 48, settings.colourDepth = 32, settings.depthBuffer = 1;
-    settings.depthBufferBits = 24, settings.maxVertexCount = 64, settings.maxIndexCount = 96;
-    settings.maxTextureCount = 8;
+    settings = smallSettings();
     r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
     ASSERT_TRUE(r);
     ASSERT_EQ(1, r->CreateDevice(nullptr)) << "no OpenGL device";
@@ -78,21 +77,7 @@ class ShadowPixelTest : public ::testing::TestWithParam<Case> {
     if (r) r->Destroy(1);
     coreShutdown(core);
   }
-  std::vector<uint32_t> Grab() {
-    std::vector<uint32_t> pixels(size_t(settings.width * settings.height));
-    Device* d = r->GetDevice();
-    Surface* s = nullptr;
-    EXPECT_EQ(kOk, d->CreateOffscreenPlainSurface(settings.width, settings.height, Format::A8R8G8B8, Pool::SystemMem, &s));
-    EXPECT_EQ(kOk, d->GetFrontBufferData(s));
-    LockedRect rect;
-    s->LockRect(&rect, kLockReadOnly);
-    for (int y = 0; y < settings.height; ++y)
-      memcpy(&pixels[size_t(y * settings.width)], static_cast<uint8_t*>(rect.bits) + y * rect.pitch,
-             size_t(settings.width) * 4);
-    s->UnlockRect();
-    s->Release();
-    return pixels;
-  }
+  std::vector<uint32_t> Grab() { return frontBuffer(r->GetDevice(), settings.width, settings.height); }
   void Render(const Case& c);
 
   CoreServices core;
@@ -102,22 +87,8 @@ class ShadowPixelTest : public ::testing::TestWithParam<Case> {
 };
 
 MaterialClass litMaterial() {
-  MaterialClass m;
-  memset(&m, 0, sizeof m);
-  m.m_Flags = MAT_LIGHT_ENABLED | MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE;
+  MaterialClass m = untexturedMaterial(MAT_LIGHT_ENABLED | MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE);
   m.m_Diffuse[0] = m.m_Diffuse[1] = m.m_Diffuse[2] = 1;
-  m.m_NumTextureStages = 1;
-  m.m_Stages[0].m_TextureId = -1;
-  m.m_Stages[0].m_ColorOp = 2;  // DIFFUSE
-  m.m_Stages[0].m_AlphaOp = 2;
-  for (MaterialPassTable& t : m.m_PassTables) {
-    t.m_PassCount = 1;
-    t.m_Passes[0].m_BlendOp = 1;
-    t.m_Passes[0].m_StageCount = 1;
-    memset(t.m_Passes[0].m_Stages, MATERIAL_NO_STAGE, 8);
-    t.m_Passes[0].m_Stages[0] = 0;
-  }
-  m.m_RendererId = -1;
   return m;
 }
 

@@ -13,11 +13,13 @@
 #include "DebugCapture.h"
 #include "RasterizerClass.h"
 #include "RecordingDevice.h"
+#include "RendererTestSupport.h"
 #include "core/CoreServices.h"
 
 namespace {
 
 using namespace raster;
+using namespace rendertest;
 using Lines = std::vector<std::string>;
 
 RecordingSystem* g_System = nullptr;
@@ -37,10 +39,7 @@ class ShadowVolumeTest : public ::testing::Test {
     capture.Attach(core.debug);
     ASSERT_EQ(1, coreInit(core));
     rasterizerSetSystemFactory(&makeRecording);
-    settings = {};
-    settings.width = 64, settings.height = 48, settings.colourDepth = 32, settings.depthBuffer = 1;
-    settings.depthBufferBits = 24, settings.maxVertexCount = 64, settings.maxIndexCount = 96;
-    settings.maxTextureCount = 16;
+    settings = smallSettings(64, 48, 16);
   }
   void TearDown() override {
     if (r) r->Destroy(1);

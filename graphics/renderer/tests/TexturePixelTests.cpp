@@ -14,13 +14,14 @@
 #include "MaterialClass.h"
 #include "RasterizerClass.h"
 #include "RendererClass.h"
+#include "RendererTestSupport.h"
 #include "core/CoreServices.h"
 
 namespace {
 
 using namespace raster;
+using namespace rendertest;
 
-constexpr int kTolerance = 3;
 constexpr uint32_t kQuadrants[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};  // top left, top right, ...
 
 // A 4 x 4 24-bit TGA stored bottom-up (descriptor 0), each 2 x 2 quadrant one colour.
@@ -50,32 +51,6 @@ struct RunTree {
   std::string dir;
 };
 
-GraphicsSettings smallSettings() {
-  GraphicsSettings s = {};
-  s.width = 64, s.height = 48, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
-  s.maxVertexCount = 64, s.maxIndexCount = 96, s.maxTextureCount = 8, s.maxModelType = 4;
-  s.maxMeshPerScene = 4, s.maxModelPerScene = 4, s.maxLightPerScene = 4;
-  return s;
-}
-
-MaterialClass texturedMaterial(int textureId) {
-  MaterialClass m;
-  memset(&m, 0, sizeof m);
-  m.m_NumTextureStages = 1;
-  m.m_Stages[0].m_TextureId = textureId;
-  m.m_Stages[0].m_ColorOp = 1;  // TEXTURE
-  m.m_Stages[0].m_AlphaOp = 1;
-  for (MaterialPassTable& t : m.m_PassTables) {
-    t.m_PassCount = 1;
-    t.m_Passes[0].m_BlendOp = 1;  // ONE: no blending
-    t.m_Passes[0].m_StageCount = 1;
-    memset(t.m_Passes[0].m_Stages, MATERIAL_NO_STAGE, 8);
-    t.m_Passes[0].m_Stages[0] = 0;
-  }
-  m.m_RendererId = -1;
-  return m;
-}
-
 class TexturePixelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,29 +67,13 @@ class TexturePixelTest : public ::testing::Test {
     renderer.gfxShutdown();
     coreShutdown(core);
   }
-  uint32_t At(int x, int y) {
-    Device* d = r->GetDevice();
-    Surface* s = nullptr;
-    EXPECT_EQ(kOk, d->CreateOffscreenPlainSurface(64, 48, Format::A8R8G8B8, Pool::SystemMem, &s));
-    EXPECT_EQ(kOk, d->GetFrontBufferData(s));
-    LockedRect rect;
-    s->LockRect(&rect, kLockReadOnly);
-    uint32_t pixel = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(rect.bits) + y * rect.pitch)[x];
-    s->UnlockRect();
-    s->Release();
-    return pixel & 0xFFFFFF;
-  }
+  uint32_t At(int x, int y) { return frontPixel(r->GetDevice(), 64, 48, x, y); }
 
   RunTree tree;
   CoreServices core;
   RendererClass renderer;
   RasterizerClass* r = nullptr;
 };
-
-void expectColour(uint32_t want, uint32_t got, const char* where) {
-  for (int shift : {16, 8, 0})
-    EXPECT_NEAR(int(want >> shift & 0xFF), int(got >> shift & 0xFF), kTolerance) << where << std::hex << " " << got;
-}
 
 TEST_F(TexturePixelTest, ATextureLoadedByNameFromTheRunTreeIsDrawnTheRightWayUp) {
   renderer.gfxAddTexturePath("Textures");
