@@ -23,23 +23,17 @@ constexpr int kWidth = 64, kHeight = 48;
 
 std::vector<uint32_t> grab(Device* d) { return frontBuffer(d, kWidth, kHeight); }
 
-class CameraPixelTest : public ::testing::Test {
+class CameraPixelTest : public RasterizerFixture<> {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
     settings = smallSettings(kWidth, kHeight);
-    r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
-    ASSERT_TRUE(r);
-    ASSERT_EQ(1, r->CreateDevice(nullptr)) << "no OpenGL device";
+    MakeRasterizer();
   }
   void TearDown() override {
     if (r) r->Destroy(1);
     coreShutdown(core);
   }
-  CoreServices core;
-  GraphicsSettings settings;
-  int reverseCulling = 0, shadowPass = 0;
-  RasterizerClass* r = nullptr;
 };
 
 MaterialClass unlitMaterial() {

@@ -33,7 +33,7 @@ std::string technique(const char* name, const char* vertex, const char* pixel) {
          pixel + "\"; > { pass P0 { CullMode = None; } }\n";
 }
 
-class EffectPixelTest : public ::testing::Test {
+class EffectPixelTest : public RasterizerFixture<> {
  protected:
   void SetUp() override {
     capture.Attach(core.debug);
@@ -42,9 +42,7 @@ class EffectPixelTest : public ::testing::Test {
     ASSERT_TRUE(mkdtemp(pattern));
     dir = pattern;
     settings = smallSettings();
-    r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
-    ASSERT_TRUE(r);
-    ASSERT_EQ(1, r->CreateDevice(nullptr)) << "no OpenGL device";
+    MakeRasterizer();
   }
   void TearDown() override {
     if (r) r->Destroy(1);
@@ -76,13 +74,9 @@ class EffectPixelTest : public ::testing::Test {
     r->Present();
   }
 
-  CoreServices core;
   DebugCapture capture;
   std::string dir;
   std::vector<std::string> files;
-  GraphicsSettings settings;
-  int reverseCulling = 0, shadowPass = 0;
-  RasterizerClass* r = nullptr;
 };
 
 // The effect in the last stage; without it the fixed-function path shows the

@@ -253,7 +253,7 @@ TEST(EffectParameterBlockTest, NamesFindTheirValuesWithoutRegardToCase) {
 
 // ---- the effect list and the bindings -----------------------------------------------------------
 
-class EffectListTest : public ::testing::Test {
+class EffectListTest : public RasterizerFixture<> {
  protected:
   void SetUp() override {
     capture.Attach(core.debug);
@@ -263,9 +263,7 @@ class EffectListTest : public ::testing::Test {
     ASSERT_TRUE(mkdtemp(pattern));
     dir = pattern;
     settings = smallSettings(64, 48, 16);
-    r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
-    ASSERT_TRUE(r);
-    ASSERT_EQ(1, r->CreateDevice(nullptr));
+    MakeRasterizer();
   }
   void TearDown() override {
     if (r) r->Destroy(1);
@@ -285,13 +283,9 @@ class EffectListTest : public ::testing::Test {
   }
   Lines& Log() { return g_System->log; }
 
-  CoreServices core;
   DebugCapture capture;
   std::string dir;
   std::vector<std::string> files;
-  GraphicsSettings settings;
-  int reverseCulling = 0, shadowPass = 0;
-  RasterizerClass* r = nullptr;
 };
 
 const char* const kTiny = "technique T < string VertexGlsl = \"v\"; string PixelGlsl = \"p\"; > { pass P { } }";

@@ -217,14 +217,12 @@ struct Box {
   bool Empty() const { return right < 0; }
 };
 
-class DrawnFont : public ::testing::Test {
+class DrawnFont : public RasterizerFixture<> {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
     settings = smallSettings(kWidth, kHeight);
-    r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
-    ASSERT_TRUE(r);
-    ASSERT_EQ(1, r->CreateDevice(nullptr)) << "no OpenGL device";
+    MakeRasterizer();
   }
   void TearDown() override {
     if (r) r->Destroy(1);
@@ -264,10 +262,6 @@ class DrawnFont : public ::testing::Test {
   }
   std::vector<uint32_t> Grab() { return frontBuffer(r->GetDevice(), kWidth, kHeight); }
 
-  CoreServices core;
-  GraphicsSettings settings;
-  int reverseCulling = 0, shadowPass = 0;
-  RasterizerClass* r = nullptr;
   std::vector<uint32_t> pixels;  // of the last frame
 };
 

@@ -17,14 +17,12 @@ namespace {
 using namespace raster;
 using namespace rendertest;
 
-class RasterizerPixelTest : public ::testing::Test {
+class RasterizerPixelTest : public RasterizerFixture<> {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
     settings = smallSettings();
-    r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
-    ASSERT_TRUE(r);
-    ASSERT_EQ(1, r->CreateDevice(nullptr)) << "no OpenGL device";
+    MakeRasterizer();
   }
   void TearDown() override {
     if (r) r->Destroy(1);
@@ -40,10 +38,6 @@ class RasterizerPixelTest : public ::testing::Test {
     r->Present();
   }
 
-  CoreServices core;
-  GraphicsSettings settings;
-  int reverseCulling = 0, shadowPass = 0;
-  RasterizerClass* r = nullptr;
 };
 
 TEST_F(RasterizerPixelTest, FadeLevelDimsThePictureTowardsTheFadeColour) {

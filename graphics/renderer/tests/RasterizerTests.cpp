@@ -29,7 +29,7 @@ System* makeRecording() {
   return g_System;
 }
 
-class RasterizerTest : public ::testing::Test {
+class RasterizerTest : public RasterizerFixture<> {
  protected:
   void SetUp() override {
     capture.Attach(core.debug);
@@ -43,9 +43,7 @@ class RasterizerTest : public ::testing::Test {
     coreShutdown(core);
   }
   void Start() {
-    r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
-    ASSERT_TRUE(r);
-    ASSERT_EQ(1, r->CreateDevice(nullptr));
+    MakeRasterizer();
   }
   RecordingDevice* Device() { return static_cast<RecordingDevice*>(r->GetDevice()); }
   std::vector<std::string>& Log() { return g_System->log; }
@@ -54,11 +52,7 @@ class RasterizerTest : public ::testing::Test {
   }
   bool Has(const std::string& line) { return std::find(Log().begin(), Log().end(), line) != Log().end(); }
 
-  CoreServices core;
   DebugCapture capture;
-  GraphicsSettings settings;
-  int reverseCulling = 0, shadowPass = 0;
-  RasterizerClass* r = nullptr;
 };
 
 // Lit, depth tested and written, blend op 9 and cull mode 1.

@@ -1,6 +1,7 @@
 // What the renderer's tests share: a rasterizer that does nothing, for
-// recorders to derive from; the headless settings; one-stage materials; and
-// the front buffer read back from the OpenGL device.
+// recorders to derive from; the headless settings; a fixture holding a
+// rasterizer made straight on them; one-stage materials; and the front buffer
+// read back from the OpenGL device.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include "MaterialClass.h"
 #include "RasterDevice.h"
 #include "Rasterizer.h"
+#include "RasterizerClass.h"
+#include "core/CoreServices.h"
 
 namespace rendertest {
 
@@ -114,6 +117,24 @@ inline GraphicsSettings smallSettings(int width = 64, int height = 48, int textu
   s.maxMeshPerScene = 4, s.maxModelPerScene = 4, s.maxLightPerScene = 4;
   return s;
 }
+
+// A fixture with a rasterizer of its own on `settings` and the module state it
+// reads; Base is the gtest fixture kind. A derived SetUp starts the core, fills
+// the settings and calls MakeRasterizer; its TearDown destroys r before the core.
+template <class Base = ::testing::Test>
+class RasterizerFixture : public Base {
+ protected:
+  void MakeRasterizer() {
+    r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
+    ASSERT_TRUE(r);
+    ASSERT_EQ(1, r->CreateDevice(nullptr)) << "the device did not start";
+  }
+
+  CoreServices core;
+  GraphicsSettings settings = {};
+  int reverseCulling = 0, shadowPass = 0;
+  RasterizerClass* r = nullptr;
+};
 
 // One stage drawn in one pass in every pass table; the renderer's id unset.
 inline MaterialClass oneStageMaterial(int textureId, int16_t stageOp, uint32_t flags = 0, int16_t blendOp = 1) {

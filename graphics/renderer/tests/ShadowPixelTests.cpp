@@ -62,14 +62,12 @@ struct Case {
   bool twoSided;
 };
 
-class ShadowPixelTest : public ::testing::TestWithParam<Case> {
+class ShadowPixelTest : public RasterizerFixture<::testing::TestWithParam<Case>> {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
     settings = smallSettings();
-    r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
-    ASSERT_TRUE(r);
-    ASSERT_EQ(1, r->CreateDevice(nullptr)) << "no OpenGL device";
+    ASSERT_NO_FATAL_FAILURE(MakeRasterizer());
     ASSERT_EQ(1, r->HasStencilBuffer());
     ASSERT_EQ(1, r->HasTwoSidedStencil());
   }
@@ -80,10 +78,6 @@ class ShadowPixelTest : public ::testing::TestWithParam<Case> {
   std::vector<uint32_t> Grab() { return frontBuffer(r->GetDevice(), settings.width, settings.height); }
   void Render(const Case& c);
 
-  CoreServices core;
-  GraphicsSettings settings;
-  int reverseCulling = 0, shadowPass = 0;
-  RasterizerClass* r = nullptr;
 };
 
 MaterialClass litMaterial() {

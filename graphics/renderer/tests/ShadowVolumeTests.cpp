@@ -33,7 +33,7 @@ System* makeRecording() {
 const float kQuad[4 * 4] = {0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 2, 1, 1, 0, 3};
 const int16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
 
-class ShadowVolumeTest : public ::testing::Test {
+class ShadowVolumeTest : public RasterizerFixture<> {
  protected:
   void SetUp() override {
     capture.Attach(core.debug);
@@ -50,9 +50,7 @@ class ShadowVolumeTest : public ::testing::Test {
   // system: set up before the device is made (caps, formats).
   void Start(RecordingSystem* system = nullptr) {
     g_Next = system;
-    r = RasterizerClass::Create({&settings, &reverseCulling, &shadowPass, nullptr});
-    ASSERT_TRUE(r);
-    ASSERT_EQ(1, r->CreateDevice(nullptr));
+    ASSERT_NO_FATAL_FAILURE(MakeRasterizer());
     Log().clear();
   }
   Lines& Log() { return g_System->log; }
@@ -73,11 +71,7 @@ class ShadowVolumeTest : public ::testing::Test {
     return effectPath;
   }
 
-  CoreServices core;
   DebugCapture capture;
-  GraphicsSettings settings;
-  int reverseCulling = 0, shadowPass = 0;
-  RasterizerClass* r = nullptr;
   std::string effectDir, effectPath;
 };
 
