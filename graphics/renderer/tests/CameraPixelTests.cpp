@@ -30,10 +30,6 @@ class CameraPixelTest : public RasterizerFixture<> {
     settings = smallSettings(kWidth, kHeight);
     MakeRasterizer();
   }
-  void TearDown() override {
-    if (r) r->Destroy(1);
-    coreShutdown(core);
-  }
 };
 
 MaterialClass unlitMaterial() {

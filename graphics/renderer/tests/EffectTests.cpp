@@ -26,9 +26,6 @@ using namespace raster;
 using namespace rendertest;
 using Lines = std::vector<std::string>;
 
-RecordingSystem* g_System = nullptr;
-System* makeRecording() { return g_System = new RecordingSystem; }
-
 bool has(const Lines& log, const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); }
 
 // ---- reading effect files -------------------------------------------------------------------

@@ -224,10 +224,6 @@ class DrawnFont : public RasterizerFixture<> {
     settings = smallSettings(kWidth, kHeight);
     MakeRasterizer();
   }
-  void TearDown() override {
-    if (r) r->Destroy(1);
-    coreShutdown(core);
-  }
   // A 20-pixel font on this 240-line screen: 40 x 240 / 480.
   int MakeFont(uint32_t flags = 0, int effectSize = 0, float effectRed = 0) {
     TextStyleClass style = {};

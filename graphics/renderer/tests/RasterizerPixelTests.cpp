@@ -24,10 +24,6 @@ class RasterizerPixelTest : public RasterizerFixture<> {
     settings = smallSettings();
     MakeRasterizer();
   }
-  void TearDown() override {
-    if (r) r->Destroy(1);
-    coreShutdown(core);
-  }
   std::vector<uint32_t> Grab() { return frontBuffer(r->GetDevice(), settings.width, settings.height); }
   uint32_t At(int x, int y) { return Grab()[size_t(y * settings.width + x)]; }
   // A whole-screen frame: clear to the colour, then the fade.

@@ -21,14 +21,6 @@ namespace {
 using namespace raster;
 using namespace rendertest;
 
-RecordingSystem* g_System = nullptr;
-RecordingSystem* g_Next = nullptr;  // what the next factory call hands out
-System* makeRecording() {
-  g_System = g_Next ? g_Next : new RecordingSystem;
-  g_Next = nullptr;
-  return g_System;
-}
-
 class RasterizerTest : public RasterizerFixture<> {
  protected:
   void SetUp() override {

@@ -13,6 +13,7 @@
 #include "RasterDevice.h"
 #include "Rasterizer.h"
 #include "RasterizerClass.h"
+#include "RecordingDevice.h"
 #include "core/CoreServices.h"
 
 namespace rendertest {
@@ -120,7 +121,7 @@ inline GraphicsSettings smallSettings(int width = 64, int height = 48, int textu
 
 // A fixture with a rasterizer of its own on `settings` and the module state it
 // reads; Base is the gtest fixture kind. A derived SetUp starts the core, fills
-// the settings and calls MakeRasterizer; its TearDown destroys r before the core.
+// the settings and calls MakeRasterizer; TearDown destroys r before the core.
 template <class Base = ::testing::Test>
 class RasterizerFixture : public Base {
  protected:
@@ -129,12 +130,27 @@ class RasterizerFixture : public Base {
     ASSERT_TRUE(r);
     ASSERT_EQ(1, r->CreateDevice(nullptr)) << "the device did not start";
   }
+  void TearDown() override {
+    if (r) r->Destroy(1);
+    coreShutdown(core);
+  }
 
   CoreServices core;
   GraphicsSettings settings = {};
   int reverseCulling = 0, shadowPass = 0;
   RasterizerClass* r = nullptr;
 };
+
+// The system factory of rasterizers on the recording device: it hands out
+// g_Next when a test has set one up (caps, formats), else a new system, and
+// keeps the one handed out in g_System for its log.
+inline raster::RecordingSystem* g_System = nullptr;
+inline raster::RecordingSystem* g_Next = nullptr;
+inline raster::System* makeRecording() {
+  g_System = g_Next ? g_Next : new raster::RecordingSystem;
+  g_Next = nullptr;
+  return g_System;
+}
 
 // One stage drawn in one pass in every pass table; the renderer's id unset.
 inline MaterialClass oneStageMaterial(int textureId, int16_t stageOp, uint32_t flags = 0, int16_t blendOp = 1) {

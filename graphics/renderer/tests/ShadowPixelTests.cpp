@@ -71,10 +71,6 @@ class ShadowPixelTest : public RasterizerFixture<::testing::TestWithParam<Case>>
     ASSERT_EQ(1, r->HasStencilBuffer());
     ASSERT_EQ(1, r->HasTwoSidedStencil());
   }
-  void TearDown() override {
-    if (r) r->Destroy(1);
-    coreShutdown(core);
-  }
   std::vector<uint32_t> Grab() { return frontBuffer(r->GetDevice(), settings.width, settings.height); }
   void Render(const Case& c);
 

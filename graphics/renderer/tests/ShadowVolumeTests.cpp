@@ -22,14 +22,6 @@ using namespace raster;
 using namespace rendertest;
 using Lines = std::vector<std::string>;
 
-RecordingSystem* g_System = nullptr;
-RecordingSystem* g_Next = nullptr;
-System* makeRecording() {
-  g_System = g_Next ? g_Next : new RecordingSystem;
-  g_Next = nullptr;
-  return g_System;
-}
-
 const float kQuad[4 * 4] = {0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 2, 1, 1, 0, 3};
 const int16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
 
