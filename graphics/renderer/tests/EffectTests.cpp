@@ -250,16 +250,13 @@ TEST(EffectParameterBlockTest, NamesFindTheirValuesWithoutRegardToCase) {
 
 // ---- the effect list and the bindings -----------------------------------------------------------
 
-class EffectListTest : public RasterizerFixture<> {
+class EffectListTest : public RecordedDeviceFixture {
  protected:
   void SetUp() override {
-    capture.Attach(core.debug);
-    ASSERT_EQ(1, coreInit(core));
-    rasterizerSetSystemFactory(&makeRecording);
+    ASSERT_NO_FATAL_FAILURE(RecordedDeviceFixture::SetUp());
     char pattern[] = "/tmp/effect-list-XXXXXX";
     ASSERT_TRUE(mkdtemp(pattern));
     dir = pattern;
-    settings = smallSettings(64, 48, 16);
     MakeRasterizer();
   }
   void TearDown() override {
@@ -280,7 +277,6 @@ class EffectListTest : public RasterizerFixture<> {
   }
   Lines& Log() { return g_System->log; }
 
-  DebugCapture capture;
   std::string dir;
   std::vector<std::string> files;
 };

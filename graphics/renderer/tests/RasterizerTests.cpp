@@ -21,22 +21,9 @@ namespace {
 using namespace raster;
 using namespace rendertest;
 
-class RasterizerTest : public RasterizerFixture<> {
+class RasterizerTest : public RecordedDeviceFixture {
  protected:
-  void SetUp() override {
-    capture.Attach(core.debug);
-    ASSERT_EQ(1, coreInit(core));
-    rasterizerSetSystemFactory(&makeRecording);
-    settings = smallSettings(64, 48, 16);
-  }
-  void TearDown() override {
-    if (r) r->Destroy(1);
-    rasterizerSetSystemFactory(nullptr);
-    coreShutdown(core);
-  }
-  void Start() {
-    MakeRasterizer();
-  }
+  void Start() { MakeRasterizer(); }
   RecordingDevice* Device() { return static_cast<RecordingDevice*>(r->GetDevice()); }
   std::vector<std::string>& Log() { return g_System->log; }
   int CountStarting(const std::string& prefix) {
@@ -44,7 +31,6 @@ class RasterizerTest : public RasterizerFixture<> {
   }
   bool Has(const std::string& line) { return std::find(Log().begin(), Log().end(), line) != Log().end(); }
 
-  DebugCapture capture;
 };
 
 // Lit, depth tested and written, blend op 9 and cull mode 1.

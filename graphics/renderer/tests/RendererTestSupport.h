@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DebugCapture.h"
 #include "MaterialClass.h"
 #include "RasterDevice.h"
 #include "Rasterizer.h"
@@ -151,6 +152,25 @@ inline raster::System* makeRecording() {
   g_Next = nullptr;
   return g_System;
 }
+
+// The fixture on the recording device, with room for 16 textures and the
+// engine's messages captured.
+class RecordedDeviceFixture : public RasterizerFixture<> {
+ protected:
+  void SetUp() override {
+    capture.Attach(core.debug);
+    ASSERT_EQ(1, coreInit(core));
+    rasterizerSetSystemFactory(&makeRecording);
+    settings = smallSettings(64, 48, 16);
+  }
+  void TearDown() override {
+    if (r) r->Destroy(1);
+    rasterizerSetSystemFactory(nullptr);
+    coreShutdown(core);
+  }
+
+  DebugCapture capture;
+};
 
 // One stage drawn in one pass in every pass table; the renderer's id unset.
 inline MaterialClass oneStageMaterial(int textureId, int16_t stageOp, uint32_t flags = 0, int16_t blendOp = 1) {

@@ -25,18 +25,10 @@ using Lines = std::vector<std::string>;
 const float kQuad[4 * 4] = {0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 2, 1, 1, 0, 3};
 const int16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
 
-class ShadowVolumeTest : public RasterizerFixture<> {
+class ShadowVolumeTest : public RecordedDeviceFixture {
  protected:
-  void SetUp() override {
-    capture.Attach(core.debug);
-    ASSERT_EQ(1, coreInit(core));
-    rasterizerSetSystemFactory(&makeRecording);
-    settings = smallSettings(64, 48, 16);
-  }
   void TearDown() override {
-    if (r) r->Destroy(1);
-    rasterizerSetSystemFactory(nullptr);
-    coreShutdown(core);
+    RecordedDeviceFixture::TearDown();
     if (!effectPath.empty()) unlink(effectPath.c_str()), rmdir(effectDir.c_str());
   }
   // system: set up before the device is made (caps, formats).
@@ -63,7 +55,6 @@ class ShadowVolumeTest : public RasterizerFixture<> {
     return effectPath;
   }
 
-  DebugCapture capture;
   std::string effectDir, effectPath;
 };
 
