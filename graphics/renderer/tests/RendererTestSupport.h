@@ -1,7 +1,7 @@
 // What the renderer's tests share: a rasterizer that does nothing, for
-// recorders to derive from; the headless settings; a fixture holding a
-// rasterizer made straight on them; one-stage materials; and the front buffer
-// read back from the OpenGL device.
+// recorders to derive from; the headless settings; fixtures holding a
+// rasterizer made straight on them, on the OpenGL or the recording device;
+// one-stage materials; and the front buffer read back from the OpenGL device.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -209,7 +209,7 @@ inline void expectColour(uint32_t want, uint32_t got, const char* where) {
     EXPECT_NEAR(channel(want, shift), channel(got, shift), kTolerance) << where << std::hex << " " << got;
 }
 
-// The front buffer, rows top first, 0xAARRGGBB; all zero when it cannot be read.
+// The front buffer, rows top first, 0xAARRGGBB; all zero without a surface to read it into.
 inline std::vector<uint32_t> frontBuffer(raster::Device* device, int width, int height) {
   using namespace raster;
   std::vector<uint32_t> pixels(size_t(width * height));
