@@ -9,6 +9,7 @@
 
 #include "ImageFile.h"
 #include "Rasterizer.h"
+#include "RendererTestSupport.h"
 #include "RendererClass.h"
 #include "core/CoreServices.h"
 
@@ -42,45 +43,14 @@ struct UserMeshRecording {
 
 inline UserMeshRecording g_Recording;
 
-class UserMeshRecorder final : public RasterizerInterface {
+class UserMeshRecorder final : public rendertest::NullRasterizer {
  public:
   explicit UserMeshRecorder(const RasterizerContext&) {}
-  void Destroy(int flags) override {
-    if (flags & 1) delete this;
-  }
-  int CreateDevice(WindowHandle) override { return 1; }
-  void ReleaseDevice() override {}
-  int GetAdapterCount() override { return 1; }
-  void ChangeMode(const GraphicsSettings*) override {}
-  int32_t SetViewport(const int*) override { return 0; }
-  int BeginScene(WindowHandle) override { return 1; }
-  void EndScene() override {}
-  int32_t Present() override { return 0; }
-  int IsDeviceReady() override { return 1; }
-  int RestoreDevice() override { return 1; }
-  void InvalidateDevice() override {}
-  int32_t Clear(const ColorRGBA*, float) override { return 0; }
-  int32_t ClearColor(const ColorRGBA*) override { return 0; }
-  void ClearDepth(float) override {}
-  void ClearStencil(int) override {}
-  void SetAntialias(int) override {}
-  void SetFadeLevel(int) override {}
-  void SetFadeColor(const ColorRGBA*) override {}
-  void SetFogEnable(int) override {}
-  int32_t SetFogColor(const ColorRGBA*) override { return 0; }
-  void SetFogRange(float, float) override {}
-  void SetAmbientColor(const ColorRGBA*) override {}
-  void ClearLights() override {}
-  void ClearLocalLights() override {}
-  void SetDirectionalLights(const LightData* const*, int) override {}
-  void AddLocalLights(const LightData* const*, int) override {}
-  int32_t SetCamera(const CameraView*) override { return 0; }
   void SetWorldTransform(const VectorClass* p, const MatrixClass* m) override {
     position = *p;
     orientation = *m;
   }
   void SetMaterial(MaterialClass* m) override { material = m; }
-  MaterialClass* RegisterMaterial(MaterialClass* m) override { return m; }
   void DrawIndexedPrimitives(int kind, int primitives, const void* vertices, int vertexCount, const int16_t* indices,
                              int indexCount) override {
     g_Recording.draws.push_back(
@@ -96,53 +66,13 @@ class UserMeshRecorder final : public RasterizerInterface {
     }
     g_Recording.quads.push_back(q);
   }
-  int GetPrimitiveCount() override { return 0; }
-  void SetMaxTextureSize(int) override {}
-  int GetMaxTextureSize() override { return 0; }
   int ResetTextureSlot(int id) override { return id != g_Recording.failSlot; }
   int RegisterTexture(int id, ImageClass* image, int) override {
     g_Recording.registered.push_back({id, image->GetWidth(), image->GetHeight()});
     return 1;
   }
-  void UnregisterTexture(int) override {}
-  void SetTexturePriority(int, int, int) override {}
-  int TakeScreenShot(const char*) override { return 1; }
   int CreateFont(const TextStyleClass*) override { return -1; }
-  void SetFont(int) override {}
-  void SetTextColor(const ColorRGBA*) override {}
-  void BeginText() override {}
-  void EndText() override {}
-  void DrawText(const char*, float, float, int, int) override {}
-  void GetTextExtent(const char*, int*, int*) override {}
   int GetMaxTextureDimension() override { return g_Recording.maxTextureDimension; }
-  int GetMaxTextureStages() override { return 8; }
-  void SetReflectionTextures(int, int, const int*) override {}
-  int CreateRenderTarget(int, int, int, int) override { return 1; }
-  void SetRenderTarget(int) override {}
-  void SetShadowDarkness(const ColorRGBA*) override {}
-  void BeginShadowVolumes(int) override {}
-  void EndShadowVolumes() override {}
-  void DrawShadowVolumeEffect(const void*, int, const int16_t*, int) override {}
-  void DrawShadowVolumeEffectZFail(const void*, int, const int16_t*, int) override {}
-  void DrawShadowCountEffect(int, const int16_t*, int) override {}
-  void DrawShadowVolume(const void*, int, const int16_t*, int) override {}
-  void DrawShadowVolumeZFail(const void*, int, const int16_t*, int) override {}
-  void DrawShadowCount(int, const int16_t*, int) override {}
-  void BeginShadowedPass() override {}
-  void EndShadowedPass() override {}
-  void Reserved64() override {}
-  int HasStencilBuffer() override { return 1; }
-  int Reserved66() override { return 0; }
-  int CanRenderToTexture() override { return 1; }
-  int GetTextureCompression() override { return 0; }
-  void SetTextureCompression(int) override {}
-  void SetStencilTest(int) override {}
-  int LoadEffect(const char*) override { return -1; }
-  void SetEffectTime(float, int) override {}
-  void SetWindVelocity(const VectorClass*) override {}
-  void SetShadowVolumeParams(int, const VectorClass*) override {}
-  void SetEffectShaders(int) override {}
-  int LoadShadowVolumeEffect(const char*) override { return 0; }
 
  private:
   VectorClass position{};
