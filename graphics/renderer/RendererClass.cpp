@@ -621,22 +621,82 @@ void RendererClass::gfxBeginRender(int immediate) {
 
 int RendererClass::gfxEndRender() {
   if (!g_Renderer.rasterizer) return 0;
-  m_MeshRenderer.EndRender3D();
+  if (g_Renderer.inScene)
+    m_MeshRenderer.EndRender3D();
+  else
+    g_Renderer.rasterizer->SetMaterial(nullptr);
   return 0;
 }
 
+// The queued user meshes of list A, the models and the meshes of list B whose
+// view depth lies in [from, to): A against the A limits, models and B against theirs.
+void RendererClass::RenderQueued(float fromA, float toA, float fromB, float toB) {
+  (void)fromA, (void)toA, (void)fromB, (void)toB;
+  // The walks over the scene lists join here with the user mesh and model classes.
+  NOT_BUILT_YET("gfxRenderScene: the scene list walk");
+}
+
+// A view with a large depth range is drawn in a far and a near part with a depth
+// clear between, so the depth buffer keeps its precision in each.
 void RendererClass::gfxRenderScene() {
-  if (g_Renderer.inScene) NOT_BUILT_YET("gfxRenderScene");
+  if (!g_Renderer.inScene) return;
+  constexpr float kAll = 3.0e38f;
+  CameraParams* p = nullptr;
+  if (g_Renderer.camera) g_Renderer.camera->GetParams(&p);
+  float limit = 10000;
+  if (g_Renderer.settings.depthBufferBits <= 16) {
+    limit = 1000;
+    g_Renderer.shadowEnable = 0;
+  }
+  const float n = p ? p->nearDistance : 0, f = p ? p->farDistance : 0;
+  const float t = 1.4f * m_LargestRadiusA, v = 1.1f * m_LargestRadiusB;
+  float m = 0, h = 0, o = 0;
+  bool split = p && n > 0 && f / n > limit;
+  if (split) {
+    m = std::max(n + t, n * limit);
+    h = m + t + 2 * v;
+    o = std::max(std::min(f / limit * 10, m - 2 * t), 10 * n);
+    split = h < f;
+  }
+  if (!split) {
+    gfxBeginRender(0);
+    RenderQueued(-kAll, kAll, -kAll, kAll);
+    m_MeshRenderer.EndRender3D();
+    return;
+  }
+  const float l = m + t + v;
+  const int shadows = g_Renderer.shadowEnable;
+  g_Renderer.shadowEnable = 0;
+  p->nearDistance = o;
+  gfxBeginRender(0);
+  RenderQueued(m, kAll, l, kAll);
+  m_MeshRenderer.DrawSolidList();
+  m_MeshRenderer.DrawAlphaList();
+  m_MeshRenderer.EndRender();
+  g_Renderer.rasterizer->SetMaterial(nullptr);
+  gfxClearDepth();
+  p->farDistance = h;
+  p->nearDistance = n;
+  g_Renderer.shadowEnable = shadows;
+  gfxBeginRender(0);
+  RenderQueued(-kAll, m, -kAll, l);
+  m_MeshRenderer.EndRender3D();
 }
 void RendererClass::gfxNop103() {}
 void RendererClass::gfxApplyLights() {
-  if (g_Renderer.inScene) NOT_BUILT_YET("gfxApplyLights");
+  if (g_Renderer.inScene) m_MeshRenderer.RefreshLights(m_LightBlock.data(), m_FrameLightCount);
 }
 void RendererClass::gfxClearLights() {
   if (!g_Renderer.inScene) return;
   m_FrameLightCount = 0;
   m_LightLast = -1;
-  g_Renderer.rasterizer->ClearLights();
+  m_MeshRenderer.RefreshLights(nullptr, 0);
+}
+int RendererClass::SubmitFrameLight(const LightData* light) {
+  if (!light || m_FrameLightCount >= m_LightCapacity) return 0;
+  m_LightBlock[size_t(m_FrameLightCount)] = *light;
+  m_LightLast = m_FrameLightCount++;
+  return 1;
 }
 
 // ---- text -----------------------------------------------------------------------------------

@@ -179,6 +179,10 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   PtrArrayClass& SceneModelList() { return m_ModelList; }
   int GetDeviceCount() const { return int(m_Devices.size()); }
   const SceneEnvironment& DefaultEnvironment() const { return m_DefaultEnvironment; }
+  // The scene environment gfxBeginRender reads: the current camera's or the default.
+  const SceneEnvironment& CurrentEnvironment() const { return *m_Environment; }
+  // Copies a light into this frame's light block; 0 when the block is full.
+  int SubmitFrameLight(const LightData* light);
   // The primitive batch; the texture list answers its texture questions.
   PrimitiveBatchClass& Batch() { return m_Batch; }
 
@@ -202,6 +206,7 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   RasterizerInterface* MakeRasterizer();
   void DestroyRasterizer(RasterizerInterface* r);
   void FreeSceneLists();
+  void RenderQueued(float fromA, float toA, float fromB, float toB);
   void RegrowList(PtrArrayClass& list, int* highWater, int room);
   void ToPixels(const float* fraction, int* pixel) const;
 

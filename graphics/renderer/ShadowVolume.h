@@ -3,17 +3,101 @@
 // extruded away from the shadow light and counted into the stencil buffer.
 #pragma once
 #include <cstdint>
+#include <memory>
 
+#include "Rasterizer.h"
 #include "common/MeshData.h"
 #include "common/VectorClass.h"
 
-struct ShadowData;
+class CameraClass;
+
+// MeshData flags the shadow code reads and sets.
+constexpr int16_t MESH_SPHERE_AT_POSITION = 0x1;
+constexpr int16_t MESH_TEST_BEFORE_QUEUE = 0x2;
+constexpr int16_t MESH_SCENE_LIST_A = 0x4;
+constexpr int16_t MESH_SHADOW_FOLLOWS_LIGHT = 0x10;
+constexpr int16_t MESH_SHADOW_MIRRORS = 0x20;
+constexpr int16_t MESH_COPY_POSITIONS = 0x1000;
+constexpr int16_t MESH_COPY_INDICES = 0x2000;
+constexpr int16_t MESH_CHANGED = 0x4000;
+
+// Corners closer than this in every coordinate are one position.
+constexpr float SHADOW_WELD_TOLERANCE = 0.00005f;
+// A changing caster keeps its silhouette while the light turns less than this (about 2 degrees).
+constexpr float SHADOW_REUSE_DOT = 0.9994f;
+
+struct ShadowData {
+  std::unique_ptr<VectorClass[]> normals;   // one per triangle; zero for a degenerate one
+  std::unique_ptr<int16_t[]> neighbours;    // three per triangle, -1 for an open edge
+  MeshData mesh;                            // format 0, or 9 with doubled vertices
+  int16_t extrudedCount;                    // n: the second n vertices are the far copies
+  float length;                             // of the extrusion
+  // Silhouette of the last build, for meshes whose shadow follows changes.
+  std::unique_ptr<float[]> silhouettePositions;
+  std::unique_ptr<int16_t[]> silhouetteIndices;
+  int silhouetteTriangles;
+  int silhouetteVertexCount, silhouetteIndexCount;
+  VectorClass lightDirection;
+  // Beyond the record as listed: the room of the silhouette buffers, the near-cap
+  // list kept after the main list, and the volume form it was built for.
+  int silhouetteVertexRoom, silhouetteIndexRoom;
+  int silhouetteCapCount, silhouetteForm;
+  // Storage behind mesh.vertices and mesh.indices.
+  std::unique_ptr<float[]> meshPositions;
+  std::unique_ptr<uint16_t[]> meshIndices;
+  int triangles;
+};
+
+// What shadowCreateRecord may use: MaxVertexCount, MaxIndexCount, and whether
+// the shadow effect loaded. The mesh renderer sets them at set-up.
+void shadowSetLimits(int maxVertexCount, int maxIndexCount, int effectLoaded);
 
 // Builds the shadow record of a mesh with indices (null for none): extrusion
 // length, whether the shadow follows changes of the vertices, whether the shadow
 // mesh mirrors the mesh's own arrays; effectExtrusion asks for the doubled
 // vertices the shadow effect extrudes (granted only when the effect is loaded
-// and the vertex budget allows).
+// and the vertex budget allows). Sets the mesh's flags the record needs.
 ShadowData* shadowCreateRecord(MeshData* mesh, float length, int followsChanges, int mirror, int effectExtrusion);
 // Frees the record and everything it holds; null is accepted.
 void shadowFreeRecord(ShadowData* shadow);
+
+// The copies a mirrored shadow mesh takes when the mesh's flags ask, and for a
+// mesh that follows changes new normals with every neighbour forgotten.
+void shadowRefresh(MeshData* mesh);
+
+// Volume forms.
+enum ShadowForm : int { SHADOW_OPEN = 1, SHADOW_CAPPED = 2, SHADOW_CLOSED = 3 };
+
+// Shadow kind for a model at camera-relative position p with bounding radius r
+// under a light travelling along direction (null: no shadow light): 0 none,
+// 2 capped (camera close or light from behind), 1 open.
+int shadowModelKind(const VectorClass& p, float r, const VectorClass* direction);
+
+// Per-render work space, sized by the settings.
+struct ShadowScratch {
+  int Allocate(int maxVertexCount, int maxIndexCount);
+  void Free();
+  std::unique_ptr<float[]> positions;  // maxVertexCount positions
+  std::unique_ptr<int16_t[]> main, second;
+  std::unique_ptr<uint8_t[]> facing;   // one per triangle
+  int maxVertexCount = 0, maxIndexCount = 0, triangleRoom = 0;
+};
+
+struct ShadowCaster {
+  MeshData* mesh;
+  const float* position;            // camera-relative
+  const MatrixClass* orientation;   // null: unturned
+  int form;
+};
+
+struct ShadowDrawContext {
+  RasterizerInterface* rasterizer;
+  CameraClass* camera;       // null: no view test
+  VectorClass light;         // unit direction the light travels
+  ShadowScratch* scratch;
+  int* refreshAllowed;       // one silhouette rebuild per render
+};
+
+// Draws one caster's volume; 1 when it was drawn, 0 when skipped (out of view,
+// nothing faces the light, or beyond the budgets).
+int shadowDrawCaster(ShadowDrawContext& context, const ShadowCaster& caster, int useEffect);
