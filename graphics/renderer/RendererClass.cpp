@@ -621,10 +621,13 @@ void RendererClass::gfxBeginRender(int immediate) {
 
 int RendererClass::gfxEndRender() {
   if (!g_Renderer.rasterizer) return 0;
-  if (g_Renderer.inScene)
+  if (g_Renderer.inScene) {
     m_MeshRenderer.EndRender3D();
-  else
+  } else {
+    // Nothing is drawn, but what was queued must not reach the next render.
+    m_MeshRenderer.EndRender();
     g_Renderer.rasterizer->SetMaterial(nullptr);
+  }
   return 0;
 }
 

@@ -543,3 +543,59 @@ TEST_F(MeshRendererTest, WithoutAStencilOrShadowDetailNoCasterIsQueued) {
 }
 
 }  // namespace
+
+// ---- the scene render's depth ranges --------------------------------------------------------
+
+struct SplitCase {
+  const char* name;
+  int depthBits;
+  float farDistance;
+  int clears;          // depth clears between a far and a near part
+  float farAfter;      // the camera keeps the near part's far distance
+  int shadowsAfter;
+};
+
+class MeshRendererSplitTest : public MeshRendererTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(MeshRendererSplitTest, ALargeDepthRangeIsDrawnInTwoParts) {
+  const SplitCase& c = GetParam();
+  settings.depthBufferBits = c.depthBits;
+  Start();
+  CameraParams* p = nullptr;
+  camera->GetParams(&p);
+  p->farDistance = c.farDistance;
+  renderer.gfxSetShadowEnable(1);
+  r->Forget();
+  renderer.gfxRenderScene();
+  EXPECT_EQ(c.clears, r->CountCalls("ClearDepth"));
+  EXPECT_FLOAT_EQ(c.farAfter, p->farDistance);
+  EXPECT_FLOAT_EQ(1, p->nearDistance);
+  EXPECT_EQ(c.shadowsAfter, renderer.gfxGetShadowEnable());
+  EXPECT_EQ(c.clears + 1, r->CountCalls("SetMaterial(null)"));
+}
+
+// Nothing queued: the near part reaches from the near distance to N x limit.
+INSTANTIATE_TEST_SUITE_P(Cases, MeshRendererSplitTest,
+                         ::testing::Values(SplitCase{"OnePass", 24, 5000, 0, 5000, 1},
+                                           SplitCase{"TwoPasses", 24, 20000, 1, 10000, 1},
+                                           SplitCase{"ShallowDepthBufferSplitsSoonerWithoutShadows", 16, 5000, 1,
+                                                     1000, 0}),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MeshRendererTest, EndRenderOutsideASceneDrawsNothingAndForgetsTheQueue) {
+  Start();
+  MaterialClass solid = material(1);
+  MeshData s = mesh(&solid);
+  const float p[3] = {0, 10, 0};
+  Queue();
+  mr->AddMesh(&s, p, nullptr, 1, 0, 0);
+  renderer.gfxEndScene();
+  renderer.gfxEndRender();
+  EXPECT_TRUE(r->draws.empty());
+  EXPECT_EQ(1, r->CountCalls("SetMaterial(null)"));
+  // Nor does the next render draw what was queued then.
+  renderer.gfxBeginScene();
+  Queue();
+  renderer.gfxEndRender();
+  EXPECT_TRUE(r->draws.empty());
+}
