@@ -214,6 +214,14 @@ ShadowData* shadowCreateRecord(MeshData* mesh, float length, int followsChanges,
   return s.release();
 }
 
+ShadowData* shadowCreateSeparateRecord(const MeshData* shadowMesh, float length) {
+  if (!shadowMesh) return nullptr;
+  // Mirrored, without marking anybody's mesh: the copy keeps its own flags.
+  MeshData copy = *shadowMesh;
+  copy.shadow = nullptr;
+  return shadowCreateRecord(&copy, length, 0, 1, 0);
+}
+
 void shadowFreeRecord(ShadowData* shadow) { delete shadow; }
 
 void shadowRefresh(MeshData* mesh) {

@@ -58,6 +58,10 @@ void shadowSetLimits(int maxVertexCount, int maxIndexCount, int effectLoaded);
 // vertices the shadow effect extrudes (granted only when the effect is loaded
 // and the vertex budget allows). Sets the mesh's flags the record needs.
 ShadowData* shadowCreateRecord(MeshData* mesh, float length, int followsChanges, int mirror, int effectExtrusion);
+// The record of a model's separate shadow mesh: its positions (of any vertex
+// format) become the record's own format 0 shadow mesh with the same indices,
+// and normals and neighbours come from its triangles. Null without indices.
+ShadowData* shadowCreateSeparateRecord(const MeshData* shadowMesh, float length);
 // Frees the record and everything it holds; null is accepted.
 void shadowFreeRecord(ShadowData* shadow);
 

@@ -410,6 +410,27 @@ TEST_F(ShadowVolumeRecordTest, AMirroredShadowMeshTakesTheMeshPositionsWhenAsked
   EXPECT_TRUE(seen);
 }
 
+TEST_F(ShadowVolumeRecordTest, ASeparateShadowMeshIsReducedToItsPositions) {
+  TestMesh m;
+  box(m);
+  // The shadow mesh file's vertices: a position and a fourth float.
+  std::vector<float> xyzw;
+  for (size_t v = 0; v < m.vertices.size(); v += 8) xyzw.insert(xyzw.end(), {m.vertices[v], m.vertices[v + 1], m.vertices[v + 2], 7});
+  MeshData file = m.d;
+  file.vertexFormat = 9;
+  file.vertices = xyzw.data();
+  ShadowData* s = shadowCreateSeparateRecord(&file, 5);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(0, file.flags);
+  EXPECT_EQ(0, s->mesh.vertexFormat);
+  EXPECT_EQ(24, s->mesh.vertexCount);
+  const float* p = static_cast<const float*>(s->mesh.vertices);
+  for (int v = 0; v < 24; ++v) EXPECT_EQ(m.vertices[size_t(v) * 8 + 2], p[v * 3 + 2]) << v;
+  EXPECT_EQ(1, s->neighbours[2]);  // the first face's diagonal
+  EXPECT_EQ(5, s->length);
+  shadowFreeRecord(s);
+}
+
 struct KindCase {
   VectorClass p;
   bool light;
