@@ -72,8 +72,8 @@ class MeshRendererClass {
 
   // Hands in a mesh at a camera-relative position; centreFlag adds the sphere
   // centre turned by the orientation. 1 when taken, 0 when rejected.
-  int AddMesh(MeshData* mesh, const float* position, const MatrixClass* orientation, int centreFlag,
-              int shadowKind, int shadowOnly);
+  int AddMesh(MeshData* mesh, const float* position, const MatrixClass* orientation, int centreFlag, int shadowKind,
+              int shadowOnly);
 
   // The body of gfxEndRender and the end of gfxRenderScene: draws the lists
   // and the shadow volumes and ends the render.

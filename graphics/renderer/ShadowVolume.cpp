@@ -235,7 +235,8 @@ void shadowRefresh(MeshData* mesh) {
     if ((mesh->flags & MESH_COPY_INDICES) && mesh->indices) {
       int count = std::min(mesh->indexCount, s.mesh.indexCount);
       // The new indices must stay inside the shadow mesh's positions.
-      for (int c = 0; c < count; ++c) s.meshIndices[size_t(c)] = std::min<uint16_t>(mesh->indices[c], uint16_t(s.mesh.vertexCount - 1));
+      for (int c = 0; c < count; ++c)
+        s.meshIndices[size_t(c)] = std::min<uint16_t>(mesh->indices[c], uint16_t(s.mesh.vertexCount - 1));
     }
   }
   if (mesh->flags & MESH_SHADOW_FOLLOWS_LIGHT) {
@@ -416,7 +417,8 @@ int shadowDrawCaster(ShadowDrawContext& c, const ShadowCaster& caster, int useEf
         return 0;
       // The near caps follow the main list in the one buffer.
       VolumeLists lists{s.silhouetteIndices.get(), scratch.second.get()};
-      int vertices = buildEngineVolume(s, scratch.facing.get(), caster.form, extrusion, s.silhouettePositions.get(), lists);
+      int vertices =
+          buildEngineVolume(s, scratch.facing.get(), caster.form, extrusion, s.silhouettePositions.get(), lists);
       memcpy(s.silhouetteIndices.get() + lists.mainCount, lists.second, size_t(lists.secondCount) * 2);
       s.silhouetteVertexCount = vertices;
       s.silhouetteIndexCount = lists.mainCount;

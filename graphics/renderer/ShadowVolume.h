@@ -27,11 +27,11 @@ constexpr float SHADOW_WELD_TOLERANCE = 0.00005f;
 constexpr float SHADOW_REUSE_DOT = 0.9994f;
 
 struct ShadowData {
-  std::unique_ptr<VectorClass[]> normals;   // one per triangle; zero for a degenerate one
-  std::unique_ptr<int16_t[]> neighbours;    // three per triangle, -1 for an open edge
-  MeshData mesh;                            // format 0, or 9 with doubled vertices
-  int16_t extrudedCount;                    // n: the second n vertices are the far copies
-  float length;                             // of the extrusion
+  std::unique_ptr<VectorClass[]> normals;  // one per triangle; zero for a degenerate one
+  std::unique_ptr<int16_t[]> neighbours;   // three per triangle, -1 for an open edge
+  MeshData mesh;                           // format 0, or 9 with doubled vertices
+  int16_t extrudedCount;                   // n: the second n vertices are the far copies
+  float length;                            // of the extrusion
   // Silhouette of the last build, for meshes whose shadow follows changes.
   std::unique_ptr<float[]> silhouettePositions;
   std::unique_ptr<int16_t[]> silhouetteIndices;
@@ -83,23 +83,23 @@ struct ShadowScratch {
   void Free();
   std::unique_ptr<float[]> positions;  // maxVertexCount positions
   std::unique_ptr<int16_t[]> main, second;
-  std::unique_ptr<uint8_t[]> facing;   // one per triangle
+  std::unique_ptr<uint8_t[]> facing;  // one per triangle
   int maxVertexCount = 0, maxIndexCount = 0, triangleRoom = 0;
 };
 
 struct ShadowCaster {
   MeshData* mesh;
-  const float* position;            // camera-relative
-  const MatrixClass* orientation;   // null: unturned
+  const float* position;           // camera-relative
+  const MatrixClass* orientation;  // null: unturned
   int form;
 };
 
 struct ShadowDrawContext {
   RasterizerInterface* rasterizer;
-  CameraClass* camera;       // null: no view test
-  VectorClass light;         // unit direction the light travels
+  CameraClass* camera;  // null: no view test
+  VectorClass light;    // unit direction the light travels
   ShadowScratch* scratch;
-  int* refreshAllowed;       // one silhouette rebuild per render
+  int* refreshAllowed;  // one silhouette rebuild per render
 };
 
 // Draws one caster's volume; 1 when it was drawn, 0 when skipped (out of view,

@@ -213,8 +213,8 @@ TEST_F(MeshRendererTest, TooSmallEmptyAndShadowOnlyBlendedMeshesAreNotDrawn) {
   empty.primitiveCount = 0;
   renderer.gfxBeginScene();
   Queue();
-  EXPECT_EQ(1, Add(&s, ahead(319)));   // radius 1 still spans the minimum pixel radius
-  EXPECT_EQ(0, Add(&s, ahead(320)));   // no longer: rejected, not counted
+  EXPECT_EQ(1, Add(&s, ahead(319)));  // radius 1 still spans the minimum pixel radius
+  EXPECT_EQ(0, Add(&s, ahead(320)));  // no longer: rejected, not counted
   EXPECT_EQ(0, Add(&empty, ahead(5)));
   EXPECT_EQ(1, Add(&g, ahead(5), 1, 1));  // taken but neither filed nor drawn
   EXPECT_EQ(0, mr->GetAlphaCount());
@@ -283,8 +283,8 @@ TEST_P(MeshRendererOffsetTest, ADepthOffsetPullsPositionAndAxesTowardsTheCamera)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MeshRendererOffsetTest,
-                         ::testing::Values(OffsetCase{1, 4, 0.99f},      // 1 - 4 / 1 x 0.0025
-                                           OffsetCase{0.05f, 4, 0.9f},   // the near distance counts as 0.1
+                         ::testing::Values(OffsetCase{1, 4, 0.99f},     // 1 - 4 / 1 x 0.0025
+                                           OffsetCase{0.05f, 4, 0.9f},  // the near distance counts as 0.1
                                            OffsetCase{1, 0, 1.0f}));
 
 // ---- lights ---------------------------------------------------------------------------------
@@ -349,7 +349,7 @@ TEST_P(MeshRendererLightTest, LocalLightsAreChosenByStrength) {
 std::vector<LightData> nineLights() {
   std::vector<LightData> v;
   for (int i = 0; i < 8; ++i) v.push_back(pointLight(float(i), 50, 0, 20, 0.5f));  // weak, all reach
-  v.push_back(pointLight(0, 50, 1, 20, 3));  // the strongest, too late
+  v.push_back(pointLight(0, 50, 1, 20, 3));                                        // the strongest, too late
   return v;
 }
 
@@ -362,9 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {pointLight(12, 50, 0, 10, 3), pointLight(0, 50, 0, 1, 1.07f), pointLight(0, 50, 0, 2, 1.09f)},
                   {2, 0, 1}},
         LightCase{"OutOfReach", {pointLight(15, 50, 0, 10, 3)}, {}},
-        LightCase{"EqualStrengthsKeepListOrder",
-                  {pointLight(3, 50, 0, 10, 1), pointLight(-3, 50, 0, 10, 1)},
-                  {0, 1}},
+        LightCase{"EqualStrengthsKeepListOrder", {pointLight(3, 50, 0, 10, 1), pointLight(-3, 50, 0, 10, 1)}, {0, 1}},
         LightCase{"EightAtMostHoweverStrongTheNinth", nineLights(), {0, 1, 2, 3, 4, 5, 6, 7}},
         // From 10 m behind the mesh: inside the inner cone (0.84 x 3), 20 degrees off its
         // axis (scaled by 0.63 below a point light at 9 m: 0.87 x 2), outside the outer cone.
@@ -399,7 +397,7 @@ TEST_F(MeshRendererTest, AppliedLightsSplitIntoAtMostEightDirectionalAndTheLocal
   EXPECT_EQ(8u, r->directional.size());
   EXPECT_EQ(8, mr->DirectionalLights().Count());
   EXPECT_EQ(1, mr->LocalLights().Count());
-  EXPECT_EQ(1.0f / std::sqrt(2.0f), r->directional[0]->direction[0]);
+  EXPECT_FLOAT_EQ(1.0f / std::sqrt(2.0f), r->directional[0]->direction[0]);
   renderer.gfxBeginRender(0);
   EXPECT_EQ(mr->DirectionalLights().items[0], meshRendererShadowLight());
   renderer.gfxEndRender();
@@ -431,8 +429,8 @@ TEST_F(MeshRendererTest, TheLightFacingFlagFollowsTheCameraForwardAxis) {
 
 // A closed tetrahedron: enough for a volume under any light.
 struct Caster {
-  float v[4][8] = {{0, 0, 1, 0, 0, 1, 0, 0}, {1, 0, -1, 0, 0, 1, 0, 0}, {-1, 1, -1, 0, 0, 1, 0, 0},
-                   {-1, -1, -1, 0, 0, 1, 0, 0}};
+  float v[4][8] = {
+      {0, 0, 1, 0, 0, 1, 0, 0}, {1, 0, -1, 0, 0, 1, 0, 0}, {-1, 1, -1, 0, 0, 1, 0, 0}, {-1, -1, -1, 0, 0, 1, 0, 0}};
   uint16_t i[12] = {0, 1, 2, 0, 2, 3, 0, 3, 1, 1, 3, 2};
   MeshData d = {};
   Caster(MaterialClass* m) {
@@ -550,8 +548,8 @@ struct SplitCase {
   const char* name;
   int depthBits;
   float farDistance;
-  int clears;          // depth clears between a far and a near part
-  float farAfter;      // the camera keeps the near part's far distance
+  int clears;      // depth clears between a far and a near part
+  float farAfter;  // the camera keeps the near part's far distance
   int shadowsAfter;
 };
 
@@ -575,12 +573,11 @@ TEST_P(MeshRendererSplitTest, ALargeDepthRangeIsDrawnInTwoParts) {
 }
 
 // Nothing queued: the near part reaches from the near distance to N x limit.
-INSTANTIATE_TEST_SUITE_P(Cases, MeshRendererSplitTest,
-                         ::testing::Values(SplitCase{"OnePass", 24, 5000, 0, 5000, 1},
-                                           SplitCase{"TwoPasses", 24, 20000, 1, 10000, 1},
-                                           SplitCase{"ShallowDepthBufferSplitsSoonerWithoutShadows", 16, 5000, 1,
-                                                     1000, 0}),
-                         [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeshRendererSplitTest,
+    ::testing::Values(SplitCase{"OnePass", 24, 5000, 0, 5000, 1}, SplitCase{"TwoPasses", 24, 20000, 1, 10000, 1},
+                      SplitCase{"ShallowDepthBufferSplitsSoonerWithoutShadows", 16, 5000, 1, 1000, 0}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MeshRendererTest, EndRenderOutsideASceneDrawsNothingAndForgetsTheQueue) {
   Start();

@@ -88,24 +88,24 @@ TEST_P(ShadowNeighbourTest, AnEdgeIsSharedOnlyByTwoTrianglesFacingTheSameWayInOp
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShadowNeighbourTest,
-    ::testing::Values(NeighbourCase{"Flat", {0}, {1, 0}},
-                      NeighbourCase{"Folded60", {60}, {1, 0}},
-                      NeighbourCase{"RightAngle", {90}, {-1, -1}},
-                      NeighbourCase{"BackToBack", {179}, {-1, -1}},
-                      NeighbourCase{"ThreeFacingAlike", {30, 60}, {-1, -1, -1}},
-                      // The third faces the second but not the first: the pair found
-                      // first is undone when the second triangle meets the third.
-                      NeighbourCase{"ThirdSeenOnlyByTheSecond", {60, 120}, {-1, -1, -1}}),
-    [](const ::testing::TestParamInfo<NeighbourCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ShadowNeighbourTest,
+                         ::testing::Values(NeighbourCase{"Flat", {0}, {1, 0}}, NeighbourCase{"Folded60", {60}, {1, 0}},
+                                           NeighbourCase{"RightAngle", {90}, {-1, -1}},
+                                           NeighbourCase{"BackToBack", {179}, {-1, -1}},
+                                           NeighbourCase{"ThreeFacingAlike", {30, 60}, {-1, -1, -1}},
+                                           // The third faces the second but not the first: the pair found
+                                           // first is undone when the second triangle meets the third.
+                                           NeighbourCase{"ThirdSeenOnlyByTheSecond", {60, 120}, {-1, -1, -1}}),
+                         [](const ::testing::TestParamInfo<NeighbourCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A box from -1 to 1 with four vertices a face (as a lit box has), two triangles
 // a face wound outwards.
 void box(TestMesh& m) {
-  const VectorClass axes[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                                  {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                                  {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+  const VectorClass axes[6][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                                  {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                                  {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
   for (const auto& f : axes) {
     uint16_t k = uint16_t(m.vertices.size() / 8);
     const VectorClass &n = f[0], &u = f[1], &v = f[2];
@@ -126,8 +126,8 @@ std::array<int, 3> key(const float* p) {
 
 // The volume's triangles as extruded positions, each rotated to start at its
 // smallest corner (winding kept), sorted.
-std::vector<Triangle> triangles(const RecordedVolume& v, const std::vector<float>& positions, int floats,
-                                int extruded, const VectorClass& e, size_t first = 0, size_t count = ~size_t(0)) {
+std::vector<Triangle> triangles(const RecordedVolume& v, const std::vector<float>& positions, int floats, int extruded,
+                                const VectorClass& e, size_t first = 0, size_t count = ~size_t(0)) {
   std::vector<Triangle> out;
   count = std::min(count, v.indices.size() - first);
   for (size_t i = first; i + 3 <= first + count; i += 3) {
@@ -271,11 +271,15 @@ TEST_P(ShadowVolumeFormTest, BothExtrusionPathsBuildTheSameVolume) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShadowVolumeFormTest,
-    ::testing::Values(FormCase{"Open", SHADOW_OPEN, {"DrawShadowVolume"}, {"DrawShadowVolumeEffect"}, 72, 0},
-                      FormCase{"Capped", SHADOW_CAPPED, {"DrawShadowVolumeZFail", "DrawShadowCount"},
-                               {"DrawShadowVolumeEffectZFail", "DrawShadowCountEffect"}, 72 + 18, 18},
-                      FormCase{"Closed", SHADOW_CLOSED, {"DrawShadowVolumeZFail"}, {"DrawShadowVolumeEffectZFail"},
-                               72 + 36, 0}),
+    ::testing::Values(
+        FormCase{"Open", SHADOW_OPEN, {"DrawShadowVolume"}, {"DrawShadowVolumeEffect"}, 72, 0},
+        FormCase{"Capped",
+                 SHADOW_CAPPED,
+                 {"DrawShadowVolumeZFail", "DrawShadowCount"},
+                 {"DrawShadowVolumeEffectZFail", "DrawShadowCountEffect"},
+                 72 + 18,
+                 18},
+        FormCase{"Closed", SHADOW_CLOSED, {"DrawShadowVolumeZFail"}, {"DrawShadowVolumeEffectZFail"}, 72 + 36, 0}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 struct BudgetCase {
@@ -415,7 +419,8 @@ TEST_F(ShadowVolumeRecordTest, ASeparateShadowMeshIsReducedToItsPositions) {
   box(m);
   // The shadow mesh file's vertices: a position and a fourth float.
   std::vector<float> xyzw;
-  for (size_t v = 0; v < m.vertices.size(); v += 8) xyzw.insert(xyzw.end(), {m.vertices[v], m.vertices[v + 1], m.vertices[v + 2], 7});
+  for (size_t v = 0; v < m.vertices.size(); v += 8)
+    xyzw.insert(xyzw.end(), {m.vertices[v], m.vertices[v + 1], m.vertices[v + 2], 7});
   MeshData file = m.d;
   file.vertexFormat = 9;
   file.vertices = xyzw.data();
