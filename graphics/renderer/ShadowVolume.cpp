@@ -412,7 +412,9 @@ int shadowDrawCaster(ShadowDrawContext& c, const ShadowCaster& caster, int useEf
       if (s.triangles > scratch.triangleRoom) return 0;
       int f = markFacing(s, light, scratch.facing.get());
       int need = indexNeed(caster.form, f);
-      if (f == 0 || need >= scratch.maxIndexCount || 6 * f >= scratch.maxVertexCount || need > s.silhouetteIndexRoom ||
+      // The cache keeps a capped volume's near caps after its main list.
+      int kept = need + (caster.form == SHADOW_CAPPED ? 3 * f : 0);
+      if (f == 0 || need >= scratch.maxIndexCount || 6 * f >= scratch.maxVertexCount || kept > s.silhouetteIndexRoom ||
           6 * f > s.silhouetteVertexRoom)
         return 0;
       // The near caps follow the main list in the one buffer.

@@ -436,6 +436,27 @@ TEST_F(ShadowVolumeRecordTest, ASeparateShadowMeshIsReducedToItsPositions) {
   shadowFreeRecord(s);
 }
 
+// A changing mesh keeps its volume in buffers sized when the record was made:
+// a capped volume's near caps have to fit there beside the main list.
+TEST_F(ShadowVolumeRecordTest, AChangingMeshsCachedVolumeStaysInsideItsBuffers) {
+  struct Case {
+    int form, maxIndexCount, drawn;
+  };
+  // Six lit triangles, every edge on the silhouette: 108 side indices, 18 a cap list.
+  for (const Case& c : {Case{SHADOW_CAPPED, 130, 0}, Case{SHADOW_CAPPED, 145, 1}, Case{SHADOW_CLOSED, 145, 1},
+                        Case{SHADOW_OPEN, 109, 1}}) {
+    shadowSetLimits(1000, c.maxIndexCount, 0);
+    scratch.Allocate(1000, c.maxIndexCount);
+    TestMesh m;
+    box(m);
+    ShadowData* s = m.Record(1);
+    ASSERT_TRUE(s);
+    refresh = 1;
+    EXPECT_EQ(c.drawn, Draw(m, c.form)) << c.form << " " << c.maxIndexCount;
+    EXPECT_LE(s->silhouetteIndexCount + s->silhouetteCapCount, s->silhouetteIndexRoom);
+  }
+}
+
 struct KindCase {
   VectorClass p;
   bool light;
