@@ -596,3 +596,88 @@ TEST_F(MeshRendererTest, EndRenderOutsideASceneDrawsNothingAndForgetsTheQueue) {
   renderer.gfxEndRender();
   EXPECT_TRUE(r->draws.empty());
 }
+
+// ---- caster lists ---------------------------------------------------------------------------
+
+class MeshRendererCasterTest : public MeshRendererTest {
+ protected:
+  void StartWithSun(int effect, const LightData& light) {
+    g_Effect = effect;
+    Start();
+    g_Effect = 0;
+    renderer.gfxSetShadowEnable(1);
+    Submit(light);
+    renderer.gfxApplyLights();
+  }
+  static int g_Effect;
+  static RasterizerInterface* makeWithEffect(const RasterizerContext& c) {
+    RasterizerInterface* r = makeRecorder(c);
+    g_Recorder->shadowEffect = g_Effect;
+    return r;
+  }
+  void SetUp() override {
+    MeshRendererTest::SetUp();
+    rendererSetRasterizerFactory(&makeWithEffect);
+  }
+  std::vector<std::string> VolumeCalls() const {
+    std::vector<std::string> out;
+    for (const std::string& c : r->calls)
+      if (c.find("Shadow") != std::string::npos) out.push_back(c);
+    return out;
+  }
+};
+int MeshRendererCasterTest::g_Effect = 0;
+
+TEST_F(MeshRendererCasterTest, EffectExtrudedCastersAreDrawnInTheirOwnPassAfterTheEngineOnes) {
+  StartWithSun(1, sun(0.3f, 0.2f, -1));
+  EXPECT_EQ(1, meshRendererShadowEffect());
+  MaterialClass lit = material(1, MAT_LIGHT_ENABLED);
+  Caster engine(&lit), effect(&lit);
+  shadowFreeRecord(effect.d.shadow);
+  effect.d.shadow = shadowCreateRecord(&effect.d, 20, 0, 0, 1);
+  ASSERT_EQ(4, effect.d.shadow->extrudedCount);
+  const float a[3] = {0, 20, 0}, b[3] = {3, 20, 0};
+  Queue();
+  mr->AddMesh(&effect.d, a, nullptr, 1, 1, 0);
+  mr->AddMesh(&engine.d, b, nullptr, 1, 2, 0);
+  renderer.gfxEndRender();
+  EXPECT_EQ((std::vector<std::string>{"BeginShadowVolumes(0)", "DrawShadowVolumeZFail", "DrawShadowCount",
+                                      "BeginShadowVolumes(1)", "DrawShadowVolumeEffect", "EndShadowVolumes",
+                                      "BeginShadowedPass", "EndShadowedPass"}),
+            VolumeCalls());
+  EXPECT_EQ(4, r->shadowVert);
+}
+
+// Two changing casters under a sun that turns by 3 degrees: one silhouette is
+// rebuilt a render, the other waits for the next.
+TEST_F(MeshRendererCasterTest, OneSilhouetteIsRebuiltARenderForAMovingLight) {
+  const float k30 = 30 * 3.14159265f / 180;
+  StartWithSun(0, sun(std::sin(k30), 0, -std::cos(k30)));
+  MaterialClass lit = material(1, MAT_LIGHT_ENABLED);
+  Caster first(&lit), second(&lit);
+  for (Caster* c : {&first, &second}) {
+    shadowFreeRecord(c->d.shadow);
+    c->d.shadow = shadowCreateRecord(&c->d, 20, 1, 0, 0);
+  }
+  const float a[3] = {0, 20, 0}, b[3] = {3, 20, 0};
+  auto render = [&]() {
+    Queue();
+    mr->AddMesh(&first.d, a, nullptr, 1, 1, 0);
+    mr->AddMesh(&second.d, b, nullptr, 1, 1, 0);
+    renderer.gfxEndRender();
+    EXPECT_EQ(2u, r->volumes.size());
+    return std::make_pair(r->volumes[0].vertices, r->volumes[1].vertices);
+  };
+  auto built = render();  // both new: the change mark rebuilds them whatever the light
+  const float k = 33 * 3.14159265f / 180;
+  LightData turned = sun(std::sin(k), 0, -std::cos(k));
+  renderer.gfxClearLights();
+  Submit(turned);
+  renderer.gfxApplyLights();
+  auto next = render();
+  EXPECT_NE(built.first, next.first);
+  EXPECT_EQ(built.second, next.second);
+  auto last = render();
+  EXPECT_EQ(next.first, last.first);
+  EXPECT_NE(next.second, last.second);
+}

@@ -361,11 +361,13 @@ TEST_F(ShadowVolumeRecordTest, AChangingMeshReusesItsSilhouetteUnderASlightlyTur
   ShadowData* s = m.Record(1);
   ASSERT_TRUE(s);
   EXPECT_EQ(MESH_SHADOW_FOLLOWS_LIGHT | MESH_CHANGED, m.d.flags);
+  // Turned about an axis square to the light, so the angle between is the one given.
   auto turnedBy = [&](float degrees) {
     float a = degrees * 3.14159265f / 180;
-    VectorClass l = VectorClass(-1, -1, -1) * 0.57735027f;
-    return VectorClass(l.x * std::cos(a) - l.y * std::sin(a), l.x * std::sin(a) + l.y * std::cos(a), l.z);
+    const VectorClass l = VectorClass(-1, -1, -1) * 0.57735027f, side = VectorClass(1, 1, -2) * 0.40824829f;
+    return l * std::cos(a) + side * std::sin(a);
   };
+
   ASSERT_EQ(1, Draw(m, SHADOW_OPEN));
   EXPECT_EQ(0, m.d.flags & MESH_CHANGED);
   EXPECT_EQ(0, refresh);
@@ -377,7 +379,8 @@ TEST_F(ShadowVolumeRecordTest, AChangingMeshReusesItsSilhouetteUnderASlightlyTur
     int refresh;
     bool rebuilt;
   };
-  const Step steps[] = {{1, 1, false}, {3, 0, false}, {3, 1, true}, {4, 1, false}};
+  // The threshold lies near 1.98 degrees: 1.5 reuses, 2.5 rebuilds.
+  const Step steps[] = {{1, 1, false}, {3, 0, false}, {3, 1, true}, {4.5f, 1, false}, {5.5f, 1, true}, {7, 1, false}};
   std::vector<float> last = recorder.volumes[0].vertices;
   for (const Step& step : steps) {
     light = turnedBy(step.degrees);
