@@ -634,9 +634,16 @@ int RendererClass::gfxEndRender() {
 // The queued user meshes of list A, the models and the meshes of list B whose
 // view depth lies in [from, to): A against the A limits, models and B against theirs.
 void RendererClass::RenderQueued(float fromA, float toA, float fromB, float toB) {
-  (void)fromA, (void)toA, (void)fromB, (void)toB;
-  // The walks over the scene lists join here with the user mesh and model classes.
-  NOT_BUILT_YET("gfxRenderScene: the scene list walk");
+  auto walk = [](PtrArrayClass& list, float from, float to) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+      auto* mesh = static_cast<MeshClass*>(list.GetAt(i));
+      float depth = mesh->GetViewDepth();
+      if (depth >= from && depth < to) mesh->Render();
+    }
+  };
+  walk(m_MeshListA, fromA, toA);
+  // The queued models render between the two lists when the model classes come.
+  walk(m_MeshListB, fromB, toB);
 }
 
 // A view with a large depth range is drawn in a far and a near part with a depth
@@ -694,12 +701,6 @@ void RendererClass::gfxClearLights() {
   m_FrameLightCount = 0;
   m_LightLast = -1;
   m_MeshRenderer.RefreshLights(nullptr, 0);
-}
-int RendererClass::SubmitFrameLight(const LightData* light) {
-  if (!light || m_FrameLightCount >= m_LightCapacity) return 0;
-  m_LightBlock[size_t(m_FrameLightCount)] = *light;
-  m_LightLast = m_FrameLightCount++;
-  return 1;
 }
 
 // ---- text -----------------------------------------------------------------------------------

@@ -181,8 +181,6 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   const SceneEnvironment& DefaultEnvironment() const { return m_DefaultEnvironment; }
   // The scene environment gfxBeginRender reads: the current camera's or the default.
   const SceneEnvironment& CurrentEnvironment() const { return *m_Environment; }
-  // Copies a light into this frame's light block; 0 when the block is full.
-  int SubmitFrameLight(const LightData* light);
   // The primitive batch; the texture list answers its texture questions.
   PrimitiveBatchClass& Batch() { return m_Batch; }
 

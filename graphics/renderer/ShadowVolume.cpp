@@ -174,7 +174,7 @@ ShadowData* shadowCreateRecord(MeshData* mesh, float length, int followsChanges,
     if (!s->meshPositions) return nullptr;
     for (int v = 0; v < mesh->vertexCount; ++v) memcpy(&s->meshPositions[size_t(v) * 3], vertexPosition(*mesh, v), 12);
     memcpy(s->meshIndices.get(), mesh->indices, size_t(corners) * 2);
-    mesh->flags |= MESH_SHADOW_MIRRORS;
+    mesh->flags |= USERMESH_SHADOW_MIRROR;
   } else if (effectExtrusion && !followsChanges && g_Limits.effectLoaded && 2 * n < g_Limits.maxVertexCount) {
     sm.vertexFormat = 9;
     sm.vertexCount = int16_t(2 * n);
@@ -209,7 +209,7 @@ ShadowData* shadowCreateRecord(MeshData* mesh, float length, int followsChanges,
     s->silhouetteIndices = allocate<int16_t>(size_t(s->silhouetteIndexRoom));
     if (!s->silhouettePositions || !s->silhouetteIndices) return nullptr;
     s->lightDirection = {0, 0, 0};
-    mesh->flags |= MESH_SHADOW_FOLLOWS_LIGHT | MESH_CHANGED;
+    mesh->flags |= USERMESH_SHADOW_FOLLOWS | USERMESH_CHANGED;
   }
   return s.release();
 }
@@ -227,19 +227,19 @@ void shadowFreeRecord(ShadowData* shadow) { delete shadow; }
 void shadowRefresh(MeshData* mesh) {
   if (!mesh || !mesh->shadow) return;
   ShadowData& s = *mesh->shadow;
-  if (mesh->flags & MESH_SHADOW_MIRRORS) {
-    if ((mesh->flags & MESH_COPY_POSITIONS) && mesh->vertices) {
+  if (mesh->flags & USERMESH_SHADOW_MIRROR) {
+    if ((mesh->flags & USERMESH_COPY_POSITIONS) && mesh->vertices) {
       int count = std::min(mesh->vertexCount, s.mesh.vertexCount);
       for (int v = 0; v < count; ++v) memcpy(&s.meshPositions[size_t(v) * 3], vertexPosition(*mesh, v), 12);
     }
-    if ((mesh->flags & MESH_COPY_INDICES) && mesh->indices) {
+    if ((mesh->flags & USERMESH_COPY_INDICES) && mesh->indices) {
       int count = std::min(mesh->indexCount, s.mesh.indexCount);
       // The new indices must stay inside the shadow mesh's positions.
       for (int c = 0; c < count; ++c)
         s.meshIndices[size_t(c)] = std::min<uint16_t>(mesh->indices[c], uint16_t(s.mesh.vertexCount - 1));
     }
   }
-  if (mesh->flags & MESH_SHADOW_FOLLOWS_LIGHT) {
+  if (mesh->flags & USERMESH_SHADOW_FOLLOWS) {
     computeNormals(s);
     forgetNeighbours(s);
   }
@@ -387,7 +387,7 @@ int shadowDrawCaster(ShadowDrawContext& c, const ShadowCaster& caster, int useEf
   const MatrixClass m = caster.orientation ? *caster.orientation : MatrixClass::Identity();
   const VectorClass p(caster.position[0], caster.position[1], caster.position[2]);
   const VectorClass e = c.light * s.length;
-  const bool follows = !useEffect && (mesh->flags & MESH_SHADOW_FOLLOWS_LIGHT) && s.silhouetteIndices;
+  const bool follows = !useEffect && (mesh->flags & USERMESH_SHADOW_FOLLOWS) && s.silhouetteIndices;
 
   if (c.camera && !follows) {
     VectorClass a = p, b = p + e;
@@ -400,13 +400,13 @@ int shadowDrawCaster(ShadowDrawContext& c, const ShadowCaster& caster, int useEf
   const VectorClass extrusion = light * s.length;
 
   if (follows) {
-    bool rebuild = (mesh->flags & MESH_CHANGED) || s.silhouetteForm != caster.form ||
+    bool rebuild = (mesh->flags & USERMESH_CHANGED) || s.silhouetteForm != caster.form ||
                    (*c.refreshAllowed && s.lightDirection.Dot(c.light) < SHADOW_REUSE_DOT);
     if (rebuild) {
       shadowRefresh(mesh);
       s.lightDirection = c.light;
       *c.refreshAllowed = 0;
-      mesh->flags &= int16_t(~MESH_CHANGED);
+      mesh->flags &= int16_t(~USERMESH_CHANGED);
       s.silhouetteForm = caster.form;
       s.silhouetteVertexCount = s.silhouetteIndexCount = s.silhouetteCapCount = s.silhouetteTriangles = 0;
       if (s.triangles > scratch.triangleRoom) return 0;

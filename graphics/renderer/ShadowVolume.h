@@ -11,16 +11,6 @@
 
 class CameraClass;
 
-// MeshData flags the shadow code reads and sets.
-constexpr int16_t MESH_SPHERE_AT_POSITION = 0x1;
-constexpr int16_t MESH_TEST_BEFORE_QUEUE = 0x2;
-constexpr int16_t MESH_SCENE_LIST_A = 0x4;
-constexpr int16_t MESH_SHADOW_FOLLOWS_LIGHT = 0x10;
-constexpr int16_t MESH_SHADOW_MIRRORS = 0x20;
-constexpr int16_t MESH_COPY_POSITIONS = 0x1000;
-constexpr int16_t MESH_COPY_INDICES = 0x2000;
-constexpr int16_t MESH_CHANGED = 0x4000;
-
 // Corners closer than this in every coordinate are one position.
 constexpr float SHADOW_WELD_TOLERANCE = 0.00005f;
 // A changing caster keeps its silhouette while the light turns less than this (about 2 degrees).

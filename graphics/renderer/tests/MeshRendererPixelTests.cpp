@@ -211,7 +211,7 @@ TEST_P(MeshRendererPixelTest, TheBoxDarkensExactlyItsProjectedShadowOnThePlane) 
   renderer.gfxBeginScene();
   ASSERT_TRUE(g_Renderer.inScene);
   renderer.gfxClearBackground();
-  ASSERT_EQ(1, renderer.SubmitFrameLight(&sun));
+  ASSERT_EQ(1, renderer.AddFrameLight(&sun));
   renderer.gfxApplyLights();
   renderer.gfxBeginRender(0);
   const float planeAt[3] = {0, 0, kPlaneZ}, boxAt[3] = {0, 0, kBoxZ};

@@ -109,7 +109,7 @@ class MeshRendererTest : public ::testing::Test {
     for (const RecordedDraw& d : r->draws) out.push_back({d.material->m_RendererId, d.position.y});
     return out;
   }
-  void Submit(const LightData& l) { ASSERT_EQ(1, renderer.SubmitFrameLight(&l)); }
+  void Submit(const LightData& l) { ASSERT_EQ(1, renderer.AddFrameLight(&l)); }
 
   CoreServices core;
   DebugCapture capture;
@@ -680,4 +680,55 @@ TEST_F(MeshRendererCasterTest, OneSilhouetteIsRebuiltARenderForAMovingLight) {
   auto last = render();
   EXPECT_EQ(next.first, last.first);
   EXPECT_NE(next.second, last.second);
+}
+
+// The scene lists through the user meshes' own render: list A before list B, and
+// in a split view the far meshes before the depth clear, the near ones after.
+TEST_F(MeshRendererTest, TheSceneRenderWalksListAThenListBInEachDepthPart) {
+  Start();
+  CameraParams* p = nullptr;
+  camera->GetParams(&p);
+  p->farDistance = 20000;
+  // Fixed-order materials keep the hand-in order in the solid list.
+  MaterialClass far[2] = {material(1, MAT_RENDERED_IN_ORDER), material(2, MAT_RENDERED_IN_ORDER)};
+  MaterialClass near[2] = {material(3, MAT_RENDERED_IN_ORDER), material(4, MAT_RENDERED_IN_ORDER)};
+  struct Queued {
+    MaterialClass* material;
+    int listA;
+    float depth, radius;
+  };
+  // The near list B mesh is queued first; the large radii set the part boundaries:
+  // list A from 10000 m on, list B from 10250 m on go to the far part.
+  const Queued queued[] = {
+      {&near[1], 0, 50, 1}, {&far[1], 0, 15000, 100}, {&near[0], 1, 30, 1}, {&far[0], 1, 12000, 100}};
+  std::vector<MeshClass*> meshes;
+  renderer.gfxBeginRender(0);  // the scene lists are filled inside a render
+  for (const Queued& q : queued) {
+    MeshClass* m = renderer.gfxCreateMesh(3, 3, 1);
+    ASSERT_TRUE(m);
+    MeshData* d = nullptr;
+    m->GetData(&d);
+    d->material = q.material;
+    if (q.listA) d->flags |= USERMESH_SCENE_LIST_A;
+    const float sphere[4] = {0, 0, 0, q.radius};
+    m->SetBoundingSphere(sphere);
+    VectorClass at(0, q.depth, 0);
+    MatrixClass identity = MatrixClass::Identity();
+    m->AddToSceneAt(&at, &identity);
+    meshes.push_back(m);
+  }
+  renderer.gfxEndRender();
+  ASSERT_EQ(2, renderer.SceneMeshListA().GetCount());
+  ASSERT_EQ(2, renderer.SceneMeshListB().GetCount());
+  r->Forget();
+  renderer.gfxRenderScene();
+  std::vector<std::string> sequence;
+  size_t draw = 0;
+  for (const std::string& c : r->calls) {
+    if (c == "Draw") sequence.push_back(std::to_string(r->draws[draw++].material->m_RendererId));
+    if (c == "ClearDepth") sequence.push_back(c);
+  }
+  EXPECT_EQ((std::vector<std::string>{"1", "2", "ClearDepth", "3", "4"}), sequence);
+  EXPECT_FLOAT_EQ(10000 + 140 + 220, p->farDistance);
+  for (MeshClass*& m : meshes) renderer.gfxReleaseMesh(&m);
 }

@@ -360,7 +360,7 @@ TEST_F(ShadowVolumeRecordTest, AChangingMeshReusesItsSilhouetteUnderASlightlyTur
   box(m);
   ShadowData* s = m.Record(1);
   ASSERT_TRUE(s);
-  EXPECT_EQ(MESH_SHADOW_FOLLOWS_LIGHT | MESH_CHANGED, m.d.flags);
+  EXPECT_EQ(USERMESH_SHADOW_FOLLOWS | USERMESH_CHANGED, m.d.flags);
   // Turned about an axis square to the light, so the angle between is the one given.
   auto turnedBy = [&](float degrees) {
     float a = degrees * 3.14159265f / 180;
@@ -369,7 +369,7 @@ TEST_F(ShadowVolumeRecordTest, AChangingMeshReusesItsSilhouetteUnderASlightlyTur
   };
 
   ASSERT_EQ(1, Draw(m, SHADOW_OPEN));
-  EXPECT_EQ(0, m.d.flags & MESH_CHANGED);
+  EXPECT_EQ(0, m.d.flags & USERMESH_CHANGED);
   EXPECT_EQ(0, refresh);
   // Every edge of a lit triangle counts now: six side triangles each.
   EXPECT_EQ(6u * 18, recorder.volumes[0].indices.size());
@@ -394,7 +394,7 @@ TEST_F(ShadowVolumeRecordTest, AChangingMeshReusesItsSilhouetteUnderASlightlyTur
   // The owner's change mark rebuilds even when the render's refresh is spent.
   refresh = 0;
   m.vertices[0] = -1.5f;
-  m.d.flags |= MESH_CHANGED;
+  m.d.flags |= USERMESH_CHANGED;
   ASSERT_EQ(1, Draw(m, SHADOW_OPEN));
   EXPECT_NE(last, recorder.volumes.back().vertices);
 }
@@ -405,9 +405,9 @@ TEST_F(ShadowVolumeRecordTest, AMirroredShadowMeshTakesTheMeshPositionsWhenAsked
   ShadowData* s = m.Record(1, 1);
   ASSERT_TRUE(s);
   EXPECT_EQ(24, s->mesh.vertexCount);
-  EXPECT_TRUE(m.d.flags & MESH_SHADOW_MIRRORS);
+  EXPECT_TRUE(m.d.flags & USERMESH_SHADOW_MIRROR);
   m.vertices[8 * 2 + 0] = 2;  // the +x face's third corner moves out
-  m.d.flags |= MESH_COPY_POSITIONS;
+  m.d.flags |= USERMESH_COPY_POSITIONS;
   ASSERT_EQ(1, Draw(m, SHADOW_OPEN));
   const float* p = static_cast<const float*>(s->mesh.vertices);
   EXPECT_EQ(2, p[2 * 3]);
