@@ -135,7 +135,22 @@ char expected(int x, int y) {
 struct SceneCase {
   const char* name;
   int shadowKind, shadowOnly, effect;
+  int sceneLists;  // user meshes queued and drawn by gfxRenderScene
 };
+
+// The same meshes as the engine's own user meshes.
+MeshClass* userMesh(RendererClass& renderer, const MeshData& from) {
+  MeshClass* m = renderer.gfxCreateMesh(from.vertexCount, from.indexCount, from.vertexFormat);
+  if (!m) return nullptr;
+  MeshData* d = nullptr;
+  m->GetData(&d);
+  memcpy(d->vertices, from.vertices, size_t(from.vertexCount) * sizeof(Vertex1));
+  memcpy(d->indices, from.indices, size_t(from.indexCount) * 2);
+  d->material = from.material;
+  const float sphere[4] = {0, 0, 0, from.sphere.radius};
+  m->SetBoundingSphere(sphere);
+  return m;
+}
 
 class MeshRendererPixelTest : public ::testing::TestWithParam<SceneCase> {
  protected:
@@ -213,18 +228,42 @@ TEST_P(MeshRendererPixelTest, TheBoxDarkensExactlyItsProjectedShadowOnThePlane) 
   renderer.gfxClearBackground();
   ASSERT_EQ(1, renderer.AddFrameLight(&sun));
   renderer.gfxApplyLights();
-  renderer.gfxBeginRender(0);
-  const float planeAt[3] = {0, 0, kPlaneZ}, boxAt[3] = {0, 0, kBoxZ};
-  MeshRendererClass* mr = rendererMeshRenderer();
-  ASSERT_EQ(1, mr->AddMesh(&meshes.planeMesh, planeAt, nullptr, 1, 0, 0));
-  if (c.shadowOnly) {
-    ASSERT_EQ(1, mr->AddMesh(&meshes.boxMesh, boxAt, nullptr, 1, 0, 0));
-    ASSERT_EQ(1, mr->AddMesh(&meshes.boxMesh, boxAt, nullptr, 1, c.shadowKind, 1));
+  if (c.sceneLists) {
+    // As a frame does: the far scenery's immediate render first, then the queued scene.
+    renderer.gfxBeginRender(1);
+    renderer.gfxEndRender();
+    MeshClass* plane = userMesh(renderer, meshes.planeMesh);
+    MeshClass* box = userMesh(renderer, meshes.boxMesh);
+    ASSERT_TRUE(plane && box);
+    box->CreateShadowVolume(20, 0, 0);
+    MeshData* boxData = nullptr;
+    box->GetData(&boxData);
+    ASSERT_TRUE(boxData->shadow);
+    EXPECT_EQ(c.effect ? 8 : 0, boxData->shadow->extrudedCount);
+    const VectorClass planeAt(0, 0, kPlaneZ), boxAt(0, 0, kBoxZ);
+    const MatrixClass identity = MatrixClass::Identity();
+    plane->AddToSceneAt(&planeAt, &identity);
+    box->AddToSceneAt(&boxAt, &identity);
+    ASSERT_EQ(2, renderer.SceneMeshListB().GetCount());
+    renderer.gfxClearDepth();
+    renderer.gfxRenderScene();
+    renderer.gfxClearSceneLists();
+    renderer.gfxReleaseMesh(&plane);
+    renderer.gfxReleaseMesh(&box);
   } else {
-    ASSERT_EQ(1, mr->AddMesh(&meshes.boxMesh, boxAt, nullptr, 1, c.shadowKind, 0));
+    renderer.gfxBeginRender(0);
+    const float planeAt[3] = {0, 0, kPlaneZ}, boxAt[3] = {0, 0, kBoxZ};
+    MeshRendererClass* mr = rendererMeshRenderer();
+    ASSERT_EQ(1, mr->AddMesh(&meshes.planeMesh, planeAt, nullptr, 1, 0, 0));
+    if (c.shadowOnly) {
+      ASSERT_EQ(1, mr->AddMesh(&meshes.boxMesh, boxAt, nullptr, 1, 0, 0));
+      ASSERT_EQ(1, mr->AddMesh(&meshes.boxMesh, boxAt, nullptr, 1, c.shadowKind, 1));
+    } else {
+      ASSERT_EQ(1, mr->AddMesh(&meshes.boxMesh, boxAt, nullptr, 1, c.shadowKind, 0));
+    }
+    ASSERT_EQ(1, mr->GetCasterCount());
+    renderer.gfxEndRender();
   }
-  ASSERT_EQ(1, mr->GetCasterCount());
-  renderer.gfxEndRender();
   renderer.gfxEndScene();
   renderer.gfxPresent();
 
@@ -250,11 +289,13 @@ TEST_P(MeshRendererPixelTest, TheBoxDarkensExactlyItsProjectedShadowOnThePlane) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, MeshRendererPixelTest,
-                         ::testing::Values(SceneCase{"OpenVolume", 1, 0, 0}, SceneCase{"CappedVolume", 2, 0, 0},
-                                           SceneCase{"ClosedShadowOnlyVolume", 1, 1, 0},
-                                           SceneCase{"EffectOpenVolume", 1, 0, 1},
-                                           SceneCase{"EffectCappedVolume", 2, 0, 1},
-                                           SceneCase{"EffectClosedShadowOnlyVolume", 1, 1, 1}),
+                         ::testing::Values(SceneCase{"OpenVolume", 1, 0, 0, 0}, SceneCase{"CappedVolume", 2, 0, 0, 0},
+                                           SceneCase{"ClosedShadowOnlyVolume", 1, 1, 0, 0},
+                                           SceneCase{"EffectOpenVolume", 1, 0, 1, 0},
+                                           SceneCase{"EffectCappedVolume", 2, 0, 1, 0},
+                                           SceneCase{"EffectClosedShadowOnlyVolume", 1, 1, 1, 0},
+                                           SceneCase{"UserMeshesThroughTheSceneLists", 1, 0, 0, 1},
+                                           SceneCase{"UserMeshesThroughTheSceneListsWithTheEffect", 1, 0, 1, 1}),
                          [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
