@@ -28,8 +28,8 @@ struct ShadowData {
   int silhouetteTriangles;
   int silhouetteVertexCount, silhouetteIndexCount;
   VectorClass lightDirection;
-  // Beyond the record as listed: the room of the silhouette buffers, the near-cap
-  // list kept after the main list, and the volume form it was built for.
+  // The room of the silhouette buffers, the near caps kept after the main list,
+  // and the volume form they were built for.
   int silhouetteVertexRoom, silhouetteIndexRoom;
   int silhouetteCapCount, silhouetteForm;
   // Storage behind mesh.vertices and mesh.indices.

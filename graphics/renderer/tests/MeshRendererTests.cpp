@@ -732,3 +732,27 @@ TEST_F(MeshRendererTest, TheSceneRenderWalksListAThenListBInEachDepthPart) {
   EXPECT_FLOAT_EQ(10000 + 140 + 220, p->farDistance);
   for (MeshClass*& m : meshes) renderer.gfxReleaseMesh(&m);
 }
+
+// A closed volume is tested as a line against the view and skipped behind the
+// camera; the other forms are only pulled into the view.
+TEST_F(MeshRendererCasterTest, AClosedVolumeBehindTheCameraIsSkipped) {
+  StartWithSun(0, sun(0.3f, 0.2f, -1));
+  MaterialClass lit = material(1, MAT_LIGHT_ENABLED);
+  Caster box(&lit);
+  const float behind[3] = {0, -20, 0}, ahead[3] = {0, 20, 0};
+  struct Case {
+    const float* at;
+    int shadowOnly;
+    const char* op;
+  };
+  for (const Case& c :
+       {Case{behind, 1, nullptr}, Case{ahead, 1, "DrawShadowVolumeZFail"}, Case{behind, 0, "DrawShadowVolume"}}) {
+    Queue();
+    mr->AddMesh(&box.d, c.at, nullptr, 1, 1, c.shadowOnly);
+    renderer.gfxEndRender();
+    ASSERT_EQ(c.op ? 1u : 0u, r->volumes.size()) << c.at[1] << " " << c.shadowOnly;
+    if (c.op) {
+      EXPECT_EQ(c.op, r->volumes[0].op);
+    }
+  }
+}
