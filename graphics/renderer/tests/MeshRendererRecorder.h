@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Rasterizer.h"
+#include "RendererTestSupport.h"
 
 struct RecordedDraw {
   MaterialClass* material;
@@ -26,7 +27,7 @@ struct RecordedVolume {
   MatrixClass orientation;
 };
 
-class RecordingRasterizer final : public RasterizerInterface {
+class RecordingRasterizer final : public rendertest::NullRasterizer {
  public:
   explicit RecordingRasterizer(const RasterizerContext& c) : context(c) {}
 
@@ -54,28 +55,7 @@ class RecordingRasterizer final : public RasterizerInterface {
   void Destroy(int flags) override {
     if (flags & 1) delete this;
   }
-  int CreateDevice(WindowHandle) override { return 1; }
-  void ReleaseDevice() override {}
-  int GetAdapterCount() override { return 1; }
-  void ChangeMode(const GraphicsSettings*) override {}
-  int32_t SetViewport(const int*) override { return 0; }
-  int BeginScene(WindowHandle) override { return 1; }
-  void EndScene() override {}
-  int32_t Present() override { return 0; }
-  int IsDeviceReady() override { return 1; }
-  int RestoreDevice() override { return 1; }
-  void InvalidateDevice() override {}
-  int32_t Clear(const ColorRGBA*, float) override { return 0; }
-  int32_t ClearColor(const ColorRGBA*) override { return 0; }
   void ClearDepth(float) override { calls.push_back("ClearDepth"); }
-  void ClearStencil(int) override {}
-  void SetAntialias(int) override {}
-  void SetFadeLevel(int) override {}
-  void SetFadeColor(const ColorRGBA*) override {}
-  void SetFogEnable(int) override {}
-  int32_t SetFogColor(const ColorRGBA*) override { return 0; }
-  void SetFogRange(float, float) override {}
-  void SetAmbientColor(const ColorRGBA*) override {}
   void ClearLights() override {
     calls.push_back("ClearLights");
     directional.clear();
@@ -93,7 +73,6 @@ class RecordingRasterizer final : public RasterizerInterface {
     calls.push_back("AddLocalLights");
     local.assign(lights, lights + count);
   }
-  int32_t SetCamera(const CameraView*) override { return 0; }
   void SetWorldTransform(const VectorClass* p, const MatrixClass* m) override {
     position = *p;
     orientation = *m;
@@ -102,33 +81,11 @@ class RecordingRasterizer final : public RasterizerInterface {
     material = m;
     if (!m) calls.push_back("SetMaterial(null)");
   }
-  MaterialClass* RegisterMaterial(MaterialClass* m) override { return m; }
   void DrawIndexedPrimitives(int, int, const void* vertices, int, const int16_t*, int indexCount) override {
     calls.push_back("Draw");
     draws.push_back({material, vertices, position, orientation, *context.shadowPass, indexCount});
   }
-  void DrawPrimitives(int, int, const void*, int, const int16_t*, int) override {}
-  int GetPrimitiveCount() override { return 0; }
-  void SetMaxTextureSize(int) override {}
-  int GetMaxTextureSize() override { return 0; }
-  int ResetTextureSlot(int) override { return 1; }
-  int RegisterTexture(int, ImageClass*, int) override { return 1; }
-  void UnregisterTexture(int) override {}
-  void SetTexturePriority(int, int, int) override {}
-  int TakeScreenShot(const char*) override { return 1; }
   int CreateFont(const TextStyleClass*) override { return -1; }
-  void SetFont(int) override {}
-  void SetTextColor(const ColorRGBA*) override {}
-  void BeginText() override {}
-  void EndText() override {}
-  void DrawText(const char*, float, float, int, int) override {}
-  void GetTextExtent(const char*, int*, int*) override {}
-  int GetMaxTextureDimension() override { return 2048; }
-  int GetMaxTextureStages() override { return 8; }
-  void SetReflectionTextures(int, int, const int*) override {}
-  int CreateRenderTarget(int, int, int, int) override { return 1; }
-  void SetRenderTarget(int) override {}
-  void SetShadowDarkness(const ColorRGBA*) override {}
   void BeginShadowVolumes(int useEffect) override {
     calls.push_back(useEffect ? "BeginShadowVolumes(1)" : "BeginShadowVolumes(0)");
   }
@@ -151,21 +108,11 @@ class RecordingRasterizer final : public RasterizerInterface {
   void DrawShadowCount(int n, const int16_t* i, int c) override { Volume("DrawShadowCount", nullptr, n, 0, i, c); }
   void BeginShadowedPass() override { calls.push_back("BeginShadowedPass"); }
   void EndShadowedPass() override { calls.push_back("EndShadowedPass"); }
-  void Reserved64() override {}
   int HasStencilBuffer() override { return hasStencil; }
-  int Reserved66() override { return 0; }
-  int CanRenderToTexture() override { return 1; }
-  int GetTextureCompression() override { return 0; }
-  void SetTextureCompression(int) override {}
-  void SetStencilTest(int) override {}
-  int LoadEffect(const char*) override { return -1; }
-  void SetEffectTime(float, int) override {}
-  void SetWindVelocity(const VectorClass*) override {}
   void SetShadowVolumeParams(int vertexValue, const VectorClass* extrusion) override {
     shadowVert = vertexValue;
     shadowExtrusion = *extrusion;
   }
-  void SetEffectShaders(int) override {}
   int LoadShadowVolumeEffect(const char*) override { return shadowEffect; }
 
  private:
