@@ -52,9 +52,6 @@ class RecordingRasterizer final : public rendertest::NullRasterizer {
     return n;
   }
 
-  void Destroy(int flags) override {
-    if (flags & 1) delete this;
-  }
   void ClearDepth(float) override { calls.push_back("ClearDepth"); }
   void ClearLights() override {
     calls.push_back("ClearLights");
