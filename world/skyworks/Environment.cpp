@@ -38,7 +38,6 @@ void EnvironmentClass::Start(GFXInterface* gfx, VMGInterface* vmg, PTSInterface*
   m_EyePosition = {};
   m_EyeOrientation = MatrixClass::Identity();
   m_EyeVelocity = {};
-  m_DrawingReported = 0;
 }
 
 void EnvironmentClass::Stop() {
@@ -47,12 +46,6 @@ void EnvironmentClass::Stop() {
   m_Vmg = nullptr;
   m_Pts = nullptr;
   m_Rnd = nullptr;
-}
-
-void EnvironmentClass::DrawingNotBuilt() {
-  if (m_DrawingReported) return;
-  m_DrawingReported = 1;
-  shellPrintf("Skyworks: drawing is not built yet");
 }
 
 // ---- The environment file -------------------------------------------------------------
@@ -85,6 +78,7 @@ void EnvironmentClass::ReadFile(IniFileClass& ini) {
   m_Atmosphere.SetGravity(ini.GetFloat("Gravity", "Acceleration", 0.0f), force);
   ReadStars(ini);
   m_Draw.Read(ini);
+  ReadDrawing(ini);
   char name[260];
   ini.GetString("Weather", "InclementEffect", "", name, sizeof name);
   m_InclementEffect = m_Pts ? m_Pts->ptsGetEffectId(name) : -1;
@@ -129,7 +123,47 @@ void EnvironmentClass::ReadStars(IniFileClass& ini) {
   m_Stars.Load(path);
 }
 
+// Texture names are left relative: the engine's texture search starts in the
+// current directory, which is the working directory the patterns are meant for.
+void EnvironmentClass::ReadDrawing(IniFileClass& ini) {
+  if (m_Gfx) {
+    m_MoonLight = m_Gfx->gfxCreateLight(LIGHT_DIRECTIONAL);
+    m_SunLight = m_Gfx->gfxCreateLight(LIGHT_DIRECTIONAL);
+  }
+  m_SunMoon.Build(m_Gfx, ini, m_Draw, m_Moon.m_Size);
+  m_Sky.Build(m_Gfx, ini, m_Draw, "");
+  int levels = m_Draw.m_NumSunLightLevel, count = m_Draw.m_NumReflectionLevel;
+  if (m_Gfx && levels > 0 && count > 0 && !m_Draw.m_ReflectionFormat.empty()) {
+    for (int kind = 0; kind < 3; ++kind)
+      for (int level = 0; level < levels; ++level)
+        for (int r = 0; r < count; ++r)
+          m_ReflectionTextures.push_back(
+              m_Gfx->gfxLoadTexture(patternName("", m_Draw.m_ReflectionFormat, kind, level, r).c_str(), 1, 1, 1));
+  }
+  m_ReflectionChoice = -1;
+  m_StarField.Build(m_Gfx, ini, m_Draw, m_Stars, m_Celestial.GetSkyRotation());
+  m_CloudLayer.ReadMaterial(m_Gfx, ini, m_Draw, "");
+  for (int k = 0; k < DrawSettingsClass::kCovers; ++k) m_CloudSets[k].Allocate(m_Gfx, ini, m_Draw, k);
+}
+
 void EnvironmentClass::envUnloadEnvironment() {
+  for (CloudSetClass& set : m_CloudSets) set.Release(m_Gfx);
+  m_CloudLayer.Release(m_Gfx);
+  m_StarField.Release();
+  m_Sky.Release(m_Gfx);
+  m_Sky.ForgetRadius();
+  m_SunMoon.Release();
+  if (m_Gfx) {
+    for (int t : m_ReflectionTextures)
+      if (t >= 0) m_Gfx->gfxReleaseTexture(t);
+    if (m_MoonPhaseLoaded >= 0 && m_SunMoon.MoonTexture() >= 0) m_Gfx->gfxReleaseTexture(m_SunMoon.MoonTexture());
+    m_Gfx->gfxReleaseLight(&m_SunLight);
+    m_Gfx->gfxReleaseLight(&m_MoonLight);
+  }
+  m_SunLight = m_MoonLight = nullptr;
+  m_MoonPhaseLoaded = -1;
+  std::vector<int>().swap(m_ReflectionTextures);
+  m_ReflectionChoice = -1;
   m_Stars.Free();
   m_Atmosphere.Free();
   m_Wind.Free();
@@ -184,7 +218,10 @@ void EnvironmentClass::envAddDays(int days) {
 
 // ---- Sky frame ------------------------------------------------------------------------
 
-void EnvironmentClass::envSetHorizonDistance(float metres) { m_HorizonDistance = metres; }
+void EnvironmentClass::envSetHorizonDistance(float metres) {
+  m_HorizonDistance = metres;
+  m_Sky.SetRadius(metres);
+}
 
 void EnvironmentClass::envSetRotationAngleEx(int, float degrees) { envSetRotationAngle(degrees); }
 
@@ -203,16 +240,18 @@ VectorClass* EnvironmentClass::envGetReferenceDirection(VectorClass* out) {
 
 float EnvironmentClass::envGetLightLevel() { return m_MoonLightShare + m_Light.GetCurrent().m_SunLightLevel; }
 
-// No light exists until the graphics engine can make one.
-LightClass* EnvironmentClass::envGetSunLight() { return nullptr; }
+LightClass* EnvironmentClass::envGetSunLight() {
+  return m_Light.GetCurrent().m_SunLightLevel > 0.0f ? m_SunLight : nullptr;
+}
 
 void EnvironmentClass::RecomputeLight() {
   // The moon's phase by true days since the reference new moon.
   MoonPhaseResult moon = moonPhase(m_Date, m_Moon.m_NewMoonDate, m_Moon.m_NumPhases, m_Moon.m_MaxLightLevel);
   m_Moon.m_MoonLight = moon.moonLight;
   m_Celestial.SetMoonPhase(moon.phase);
-  // Phase textures (index 2 .. count-1) are the sky's, which waits for the graphics engine.
+  // Indexes 0, 1 and the count are too thin a crescent for a disc.
   m_Moon.m_PhaseIndex = moon.index >= 2 && moon.index < m_Moon.m_NumPhases ? moon.index : -1;
+  UpdateMoonTexture();
   m_Sun.m_Direction = m_Celestial.GetSunDirection();
 
   SkyLightInputs in;
@@ -226,6 +265,22 @@ void EnvironmentClass::RecomputeLight() {
   in.horizonDistance = m_HorizonDistance;
   in.moonLightShare = m_MoonLightShare;
   m_Light.Recompute(in);
+  m_Sky.FillColors(m_Light, m_Sun.m_Direction);
+}
+
+// The texture is kept per phase index; the phase itself is recomputed every time.
+void EnvironmentClass::UpdateMoonTexture() {
+  int index = m_Moon.m_TextureFormat.empty() ? -1 : m_Moon.m_PhaseIndex;
+  if (index == m_MoonPhaseLoaded) return;
+  if (m_Gfx && m_MoonPhaseLoaded >= 0 && m_SunMoon.MoonTexture() >= 0)
+    m_Gfx->gfxReleaseTexture(m_SunMoon.MoonTexture());
+  m_MoonPhaseLoaded = index;
+  if (index < 0 || !m_Gfx) {
+    m_SunMoon.SetMoonTexture(-1, "");
+    return;
+  }
+  std::string name = patternName("", m_Moon.m_TextureFormat, index);
+  m_SunMoon.SetMoonTexture(m_Gfx->gfxLoadTexture(name.c_str(), 1, 2, 1), name);
 }
 
 void EnvironmentClass::Recompute() {
@@ -246,18 +301,68 @@ void EnvironmentClass::SetEye(const PositionClass& position, const MatrixClass& 
 }
 
 void EnvironmentClass::ReadEye() {
-  // Without a view manager the eye stays where SetEye (or the last frame) put it:
-  // the camera's own placement belongs to the graphics engine.
-  if (!m_Vmg) return;
-  m_Vmg->vmgGetViewPosition(&m_EyePosition);
-  m_Vmg->vmgGetViewOrientation(&m_EyeOrientation);
-  m_Vmg->vmgGetViewVelocity(&m_EyeVelocity);
+  CameraClass* camera = m_Gfx ? m_Gfx->gfxGetCurrentCamera() : nullptr;
+  m_Frame.camera = camera;
+  m_Frame.gfx = m_Gfx;
+  if (m_Vmg) {
+    m_Vmg->vmgGetViewPosition(&m_EyePosition);
+    m_Vmg->vmgGetViewOrientation(&m_EyeOrientation);
+    m_Vmg->vmgGetViewVelocity(&m_EyeVelocity);
+  } else if (camera) {
+    // The velocity keeps its last value.
+    camera->GetPosition(&m_EyePosition);
+    camera->GetOrientation(&m_EyeOrientation);
+  }
+}
+
+void EnvironmentClass::FrameBegin() {
+  ReadEye();
+  m_Frame.eye = m_EyePosition;
+  m_Frame.orientation = m_EyeOrientation;
+  m_Frame.BuildAxes();
+}
+
+QuadLight EnvironmentClass::LightForQuads() const {
+  const LightStateClass& c = m_Light.GetCurrent();
+  QuadLight q;
+  q.sunLightLevel = c.m_SunLightLevel;
+  q.sunBrightness = c.m_SunBrightness;
+  q.twilightLensFlare = c.m_TwilightLensFlare;
+  q.visibility = m_Light.GetSunVisibility();
+  q.highAlt = m_Light.GetHighAltBlend();
+  q.twilight = m_Light.IsTwilight();
+  q.sun = m_Sun.m_Direction;
+  return q;
+}
+
+CloudLight EnvironmentClass::LightForClouds() const {
+  CloudLight l;
+  l.level = std::clamp(m_MoonLightShare + m_Light.GetCurrent().m_SunLightLevel, 0.0f, 1.0f);
+  l.sun = m_Sun.m_Direction;
+  l.scene[0] = m_SceneLightColor.r;
+  l.scene[1] = m_SceneLightColor.g;
+  l.scene[2] = m_SceneLightColor.b;
+  return l;
+}
+
+void EnvironmentClass::ChooseReflection() {
+  int levels = m_Draw.m_NumSunLightLevel, count = m_Draw.m_NumReflectionLevel;
+  if (!m_Gfx || m_ReflectionTextures.empty() || levels <= 0 || count <= 0) return;
+  int level = std::clamp(static_cast<int>((1.0f - m_Light.GetCurrent().m_SunLightLevel) * static_cast<float>(levels)),
+                         0, levels - 1);
+  int kind = 0;
+  if (m_Cover == 1 || m_Cover == 2) kind = 1;
+  else if (DeckCover(m_Cover)) kind = EyeAboveDeck() ? 0 : 2;
+  int choice = level + levels * kind;
+  if (choice == m_ReflectionChoice) return;
+  m_ReflectionChoice = choice;
+  m_Gfx->gfxSetReflectionTextures(choice, count, &m_ReflectionTextures[static_cast<size_t>(choice * count)]);
 }
 
 void EnvironmentClass::envUpdate(float dt) {
   m_Elapsed += dt;
   m_Fraction += dt;
-  ReadEye();
+  FrameBegin();
   float altitude = static_cast<float>(m_EyePosition.z);
   if (m_Light.GetHighAltColorStart() < altitude) m_Force = 1;
   // Inside the deck band the side is unknown and every frame recomputes; once the
@@ -270,11 +375,18 @@ void EnvironmentClass::envUpdate(float dt) {
     if (side != m_DeckSide) m_Force = 1;
     m_DeckSide = side;
   }
+  if (m_CloudSets[m_Cover].IsBuilt()) {
+    const VectorClass& w = m_Wind.GetVelocity();
+    m_CloudSets[m_Cover].Drift(w.x * dt, w.y * dt);
+  }
+  int forced = m_Force;
   if (m_Force || m_Elapsed > m_UpdateRate) {
     Recompute();
     if (m_Light.GetHighAltColorStart() > altitude) m_Force = 0;
     m_Elapsed = 0.0f;
   }
+  if (m_Light.GetCurrent().m_SunLightLevel < 1.0f || m_Light.GetHighAltColorStart() < altitude)
+    m_StarField.Update(dt, forced, LightForQuads(), m_Celestial.GetSkyRotation());
   m_Wind.Update(dt, m_Rnd);
   const LightStateClass& light = m_Light.GetCurrent();
   if (m_Gfx) {
@@ -290,6 +402,7 @@ void EnvironmentClass::envUpdate(float dt) {
       m_Gfx->gfxSetShadowEnable(0);
     }
   }
+  ChooseReflection();
   if (m_InclementEffect >= 0 && !EyeAboveDeck() && m_Cover == 4 && m_Pts) {
     ParticleEffectParams p{};
     p.size = 1.0f;
@@ -307,7 +420,7 @@ void EnvironmentClass::envUpdate(float dt) {
 }
 
 void EnvironmentClass::envRenderSky(float viewRange) {
-  ReadEye();
+  FrameBegin();
   float altitude = static_cast<float>(m_EyePosition.z);
   m_EyeAboveDeck = AboveDeck(altitude);
   m_EyeBelowDeck = BelowDeck(altitude);
@@ -329,16 +442,111 @@ void EnvironmentClass::envRenderSky(float viewRange) {
     VectorClass v = ToVector(ambient);
     m_Gfx->gfxSetAmbientColor(&v);
   }
-  // No sun light object yet: its diffuse stays black.
-  m_SceneLightColor = {std::clamp(ambient.r, 0.0f, 1.0f), std::clamp(ambient.g, 0.0f, 1.0f),
-                       std::clamp(ambient.b, 0.0f, 1.0f)};
-  m_MoonLightShare = (1.0f - light.m_SunLightLevel) * m_Moon.m_MoonLight;
+  SunLight(ambient);
+  MoonLight();
 }
 
-void EnvironmentClass::envRenderCloudLayer() { DrawingNotBuilt(); }
-void EnvironmentClass::envRenderForeground(int) { DrawingNotBuilt(); }
-void EnvironmentClass::envPrepareClouds() { DrawingNotBuilt(); }
-void EnvironmentClass::envBeginFrame(int) { DrawingNotBuilt(); }
+void EnvironmentClass::SunLight(const Rgb& ambient) {
+  const LightStateClass& light = m_Light.GetCurrent();
+  float level = light.m_SunLightLevel;
+  Rgb diffuse;
+  if (m_SunLight && level > m_MoonLightShare) {
+    LightData* d = nullptr;
+    m_SunLight->GetData(&d);
+    if (d) {
+      VectorClass dir = -m_Sun.m_Direction;
+      diffuse = {light.m_SunColor.r * level, light.m_SunColor.g * level, light.m_SunColor.b * level};
+      if (m_EyeAboveDeck) {
+        Rgb spec = colorModify(light.m_SunSpecularColor, m_Light.GetSpecularModifier());
+        d->specularOn = 1;
+        d->specular[0] = spec.r * level;
+        d->specular[1] = spec.g * level;
+        d->specular[2] = spec.b * level;
+      } else {
+        float m = m_Sun.m_OvercastDirectModifier;
+        d->specularOn = 0;
+        diffuse = {diffuse.r * m, diffuse.g * m, diffuse.b * m};
+      }
+      d->type = LIGHT_DIRECTIONAL;
+      d->direction[0] = dir.x;
+      d->direction[1] = dir.y;
+      d->direction[2] = dir.z;
+      d->diffuse[0] = diffuse.r;
+      d->diffuse[1] = diffuse.g;
+      d->diffuse[2] = diffuse.b;
+      m_SunLight->Submit();
+    }
+  }
+  diffuse = colorModify(diffuse, m_Light.GetSunLightModifier());
+  m_SceneLightColor = {std::clamp(diffuse.r + ambient.r, 0.0f, 1.0f), std::clamp(diffuse.g + ambient.g, 0.0f, 1.0f),
+                       std::clamp(diffuse.b + ambient.b, 0.0f, 1.0f)};
+}
+
+void EnvironmentClass::MoonLight() {
+  float level = m_Light.GetCurrent().m_SunLightLevel;
+  m_MoonLightShare = (1.0f - level) * m_Moon.m_MoonLight;
+  if (!m_MoonLight || !(m_MoonLightShare > level)) return;
+  LightData* d = nullptr;
+  m_MoonLight->GetData(&d);
+  if (!d) return;
+  const VectorClass& moon = m_Celestial.GetMoonDirection();
+  float k = m_Moon.m_MoonLight;
+  Rgb diffuse{m_Moon.m_LightColor.r * k, m_Moon.m_LightColor.g * k, m_Moon.m_LightColor.b * k};
+  d->type = LIGHT_DIRECTIONAL;
+  d->direction[0] = -moon.x;
+  d->direction[1] = -moon.y;
+  d->direction[2] = -moon.z;
+  if (m_EyeAboveDeck) {
+    d->specularOn = 1;
+    d->specular[0] = diffuse.r;
+    d->specular[1] = diffuse.g;
+    d->specular[2] = diffuse.b;
+  } else {
+    float m = m_Moon.m_OvercastDirectModifier;
+    d->specularOn = 0;
+    diffuse = {diffuse.r * m, diffuse.g * m, diffuse.b * m};
+  }
+  d->diffuse[0] = diffuse.r;
+  d->diffuse[1] = diffuse.g;
+  d->diffuse[2] = diffuse.b;
+  m_MoonLight->Submit();
+}
+
+void EnvironmentClass::envRenderCloudLayer() {
+  if (DeckCover(m_Cover)) m_CloudLayer.Draw(m_Frame, m_ViewRange, LightForClouds().level);
+  if (m_EyeBelowDeck) m_CloudSets[m_Cover].NearPass(m_Frame, LightForClouds());
+}
+
+void EnvironmentClass::envRenderForeground(int flares) {
+  FrameBegin();
+  float altitude = static_cast<float>(m_EyePosition.z);
+  m_Sky.UpdateHorizon(altitude, m_Light.GetHighAltBlend());
+  m_Sky.DrawUpper(m_Frame);
+  m_SunMoon.Hide();
+  if (m_EyeAboveDeck) {
+    QuadLight q = LightForQuads();
+    if (q.sunLightLevel < 1.0f || m_Light.GetHighAltColorStart() < altitude) {
+      m_StarField.Draw(m_Frame, m_Rnd);
+      m_SunMoon.DrawMoon(m_Frame, m_Celestial.GetMoonDirection(), q);
+    }
+    if (q.visibility > 0.0f && q.sunLightLevel > 0.0f) m_SunMoon.DrawSun(m_Frame, q, flares);
+  }
+  m_Sky.DrawLower(m_Frame, m_EyeBelowDeck);
+}
+
+void EnvironmentClass::envPrepareClouds() {
+  QuadLight q = LightForQuads();
+  if (q.visibility > 0.0f && q.sunLightLevel > 0.0f && m_Sky.GetRadius() != 0.0f)
+    m_SunMoon.DrawHorizonGlow(m_Frame, q, m_Sky.GetHorizonDrop() / m_Sky.GetRadius());
+  if (DeckCover(m_Cover)) m_CloudLayer.Position(m_Frame);
+  if (m_EyeBelowDeck) m_CloudSets[m_Cover].FarPass(m_Frame, LightForClouds());
+}
+
+void EnvironmentClass::envBeginFrame(int flares) {
+  FrameBegin();
+  QuadLight q = LightForQuads();
+  if (m_EyeAboveDeck && q.sunBrightness > 0.0f && q.visibility > 0.0f) m_SunMoon.DrawAfterScene(m_Frame, q, flares);
+}
 
 // ---- Weather and wind ---------------------------------------------------------------
 
@@ -353,7 +561,9 @@ void EnvironmentClass::envSetWeather(const WeatherParams* weather) {
     return;
   }
   m_WeatherKind = weather->cover;
-  // The sky's cover, the cloud layer and the cloud sets are drawing, still to come.
+  m_Sky.SelectCover(m_Gfx, m_Cover);
+  if (m_Cover > 2) m_CloudLayer.Build(m_Gfx, m_Cover, m_DeckAltitude);
+  if (m_Cover != 0) m_CloudSets[m_Cover].SetUp(*weather, m_Cover, m_FogAmount, m_Rnd);
 }
 
 void EnvironmentClass::envSetWind(float directionRadians, float speed, float gusting) {
@@ -391,8 +601,7 @@ int EnvironmentClass::envIsLineOfSightClear(const PositionClass* a, const Positi
     double low = std::min(a->z, b->z), high = std::max(a->z, b->z);
     if (low < m_DeckAltitude && m_DeckAltitude < high) return 0;
   }
-  // The 3D clouds' own test comes with the clouds.
-  return 1;
+  return m_CloudSets[m_Cover].LineOfSight(*a, *b);
 }
 
 void EnvironmentClass::envSetContrailAltitude(float altitude) { m_ContrailAltitude = altitude; }

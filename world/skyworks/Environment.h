@@ -1,16 +1,20 @@
 // EnvironmentClass: the ENV service. Calendar and time of day, weather, wind,
 // gravity, the standard atmosphere, the sun and moon and the light of the time of
-// day. The drawing operations wait for the graphics engine.
+// day, and the drawing of the sky, its lights and the clouds.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "Atmosphere.h"
 #include "Celestial.h"
+#include "Clouds.h"
 #include "DateClass.h"
 #include "DrawSettings.h"
 #include "MatrixClass.h"
 #include "PositionClass.h"
+#include "SkyDome.h"
 #include "SkyLight.h"
+#include "SkyQuads.h"
 #include "StarCatalog.h"
 #include "TimeClass.h"
 #include "Wind.h"
@@ -110,6 +114,14 @@ class EnvironmentClass final : public ENVInterface {
   float GetLayerEdgeThickness() const { return m_LayerEdgeThickness; }
   const WindClass& GetWind() const { return m_Wind; }
   const DrawSettingsClass& GetDrawSettings() const { return m_Draw; }
+  const SkyClass& GetSky() const { return m_Sky; }
+  CloudSetClass& GetCloudSet(int cover) { return m_CloudSets[cover]; }
+  const CloudLayerClass& GetCloudLayer() const { return m_CloudLayer; }
+  const StarFieldClass& GetStarField() const { return m_StarField; }
+  const SunMoonClass& GetSunMoon() const { return m_SunMoon; }
+  const Rgb& GetSceneLightColor() const { return m_SceneLightColor; }
+  float GetMoonLightShare() const { return m_MoonLightShare; }
+  int IsEyeAboveDeck() const { return m_EyeAboveDeck; }
   // The eye of the frame, when no view manager gives one.
   void SetEye(const PositionClass& position, const MatrixClass& orientation);
 
@@ -122,7 +134,14 @@ class EnvironmentClass final : public ENVInterface {
   void Recompute();
   void RecomputeLight();
   void TimeChanged();
-  void DrawingNotBuilt();
+  void ReadDrawing(IniFileClass& ini);
+  void UpdateMoonTexture();
+  void ChooseReflection();
+  void SunLight(const Rgb& ambient);
+  void MoonLight();
+  void FrameBegin();
+  QuadLight LightForQuads() const;
+  CloudLight LightForClouds() const;
   int AboveDeck(float altitude) const;
   int BelowDeck(float altitude) const;
   int EyeAboveDeck() const { return AboveDeck(static_cast<float>(m_EyePosition.z)); }
@@ -140,7 +159,6 @@ class EnvironmentClass final : public ENVInterface {
   int m_DeckSide = -1;      // -1 unknown, 0 below, 1 above
   float m_ViewRange = 0.0f;
   int m_Loaded = 0;
-  int m_DrawingReported = 0;
 
   // Components.
   CelestialFrameClass m_Celestial;
@@ -151,6 +169,17 @@ class EnvironmentClass final : public ENVInterface {
   StarCatalogClass m_Stars;
   SkyLightClass m_Light;
   DrawSettingsClass m_Draw;
+  SkyClass m_Sky;
+  StarFieldClass m_StarField;
+  SunMoonClass m_SunMoon;
+  CloudLayerClass m_CloudLayer;
+  CloudSetClass m_CloudSets[DrawSettingsClass::kCovers];
+  std::vector<int> m_ReflectionTextures;  // kind, light level, reflection level
+  int m_ReflectionChoice = -1;
+  int m_MoonPhaseLoaded = -1;
+  LightClass* m_SunLight = nullptr;
+  LightClass* m_MoonLight = nullptr;
+  SkyFrame m_Frame;  // the eye and camera of the drawing
 
   // Calendar.
   DateClass m_Date;

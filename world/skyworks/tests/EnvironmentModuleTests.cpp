@@ -156,13 +156,19 @@ TEST_F(EnvironmentModuleTest, WindFromTheCallAndTheContrailAltitude) {
   EXPECT_FLOAT_EQ(8500.0f, env->envGetContrailAltitude());
 }
 
-TEST_F(EnvironmentModuleTest, DrawingOperationsReportOnceThatTheyWait) {
+// No renderer is loaded here: every drawing operation must pass quietly.
+TEST_F(EnvironmentModuleTest, DrawingWithoutARendererDoesNothing) {
   Load();
+  WeatherParams w{3, 0, 1500.0f, 200.0f, 0.0f, 0.6f};
+  env->envSetWeather(&w);
+  env->envUpdate(0.1f);
+  env->envRenderSky(40000.0f);
   env->envRenderCloudLayer();
   env->envRenderForeground(1);
   env->envPrepareClouds();
   env->envBeginFrame(1);
-  EXPECT_EQ(1, capture.Count("Skyworks: drawing is not built yet"));
+  EXPECT_EQ(nullptr, env->envGetSunLight());
+  EXPECT_EQ(0, capture.Count("Failed"));
 }
 
 // The environment object itself, for what ENV does not show: the file's sections.
