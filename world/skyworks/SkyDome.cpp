@@ -60,16 +60,28 @@ VectorClass SkyClass::RingPoint(int k, int j, float g, float panelHeight) const 
   return {std::sin(a) * m_Radius, std::cos(a) * m_Radius, g * panelHeight + m_HeightPosition};
 }
 
+// Built panels take the new radius at once (the flight engine sets it after the
+// load), with the heights scaled as a later load would scale them.
 void SkyClass::SetRadius(float radius) {
   m_Radius = radius;
   m_RadiusSet = 1;
+  if (!m_Upper[0] || m_SkyDistance == 0.0f) return;
+  float f = m_Radius / m_SkyDistance;
+  m_HeightPosition = m_FileHeightPosition * f;
+  m_PanelHeight = m_FilePanelHeight * f;
+  for (int k = 0; k < kSectors; ++k) {
+    PlacePanel(m_Upper[k], k, true);
+    PlacePanel(m_Lower[k], k, false);
+    PlaceHorizonBand(m_Horizon[k], k);
+  }
+  m_AppliedScale = -1.0f;
 }
 
 void SkyClass::Build(GFXInterface* gfx, IniFileClass& ini, const DrawSettingsClass& d, const std::string& workDir) {
   Release(gfx);
   m_WorkDir = workDir;
   m_SkyDistance = d.m_SkyDistance;
-  m_HeightPosition = d.m_SkyHeightPosition;
+  m_FileHeightPosition = m_HeightPosition = d.m_SkyHeightPosition;
   m_FilePanelHeight = m_PanelHeight = d.m_SkyPanelHeight;
   m_HorizonVertexHeight = d.m_HorizonVertexHeight;
   m_Segments = std::max(1, d.m_SkyPanelCount);
@@ -101,15 +113,14 @@ void SkyClass::Build(GFXInterface* gfx, IniFileClass& ini, const DrawSettingsCla
   }
 }
 
-void SkyClass::FillPanel(MeshClass* mesh, int k, bool upper) {
+void SkyClass::PlacePanel(MeshClass* mesh, int k, bool upper) {
   MeshData* d = dataOf(mesh);
-  if (!d || !d->vertices || !d->indices) return;
+  if (!d || !d->vertices) return;
   auto* v = static_cast<ColorVertex*>(d->vertices);
   int n = m_Segments, ring = n + 1;
   float mid = m_HorizonVertexHeight + (1.0f - m_HorizonVertexHeight) * 0.5f;
   const float heights[2][3] = {{1.0f, mid, m_HorizonVertexHeight}, {m_HorizonVertexHeight, 0.0f, -1.0f}};
   const float* g = heights[upper ? 0 : 1];
-  static const float kWhite[3] = {1, 1, 1};
   if (upper) m_Directions[k].assign(static_cast<size_t>(3 * ring), VectorClass{0, 0, 1});
   for (int r = 0; r < 3; ++r) {
     for (int j = 0; j <= n; ++j) {
@@ -118,7 +129,6 @@ void SkyClass::FillPanel(MeshClass* mesh, int k, bool upper) {
       c.position[0] = p.x;
       c.position[1] = p.y;
       c.position[2] = p.z;
-      setColour(c, kWhite, 1.0f);
       c.uv[0] = static_cast<float>(j) / static_cast<float>(n);
       c.uv[1] = 1.0f - g[r];
       if (upper) {
@@ -131,10 +141,18 @@ void SkyClass::FillPanel(MeshClass* mesh, int k, bool upper) {
   apex.position[0] = 0.0f;
   apex.position[1] = 0.0f;
   apex.position[2] = upper ? m_Radius : m_HeightPosition - m_PanelHeight;
-  setColour(apex, kWhite, 1.0f);
   apex.uv[0] = 0.0f;
   apex.uv[1] = upper ? 0.0f : 1.0f;
+  mesh->UpdateBounds();
+}
 
+void SkyClass::FillPanel(MeshClass* mesh, int k, bool upper) {
+  MeshData* d = dataOf(mesh);
+  if (!d || !d->vertices || !d->indices) return;
+  auto* v = static_cast<ColorVertex*>(d->vertices);
+  int n = m_Segments, ring = n + 1;
+  static const float kWhite[3] = {1, 1, 1};
+  for (int i = 0; i < 3 * ring + 1; ++i) setColour(v[i], kWhite, 1.0f);
   uint16_t* out = d->indices;
   for (int j = 0; j < n; ++j) bandTriangles(out, ring, j, true);
   auto apexIndex = static_cast<uint16_t>(3 * ring);
@@ -151,6 +169,26 @@ void SkyClass::FillPanel(MeshClass* mesh, int k, bool upper) {
   }
   d->primitiveCount = static_cast<int16_t>(5 * n);
   d->material = &m_SkyMaterial;
+  PlacePanel(mesh, k, upper);
+}
+
+void SkyClass::PlaceHorizonBand(MeshClass* mesh, int k) {
+  MeshData* d = dataOf(mesh);
+  if (!d || !d->vertices) return;
+  auto* v = static_cast<ColorVertex*>(d->vertices);
+  int n = m_Segments, ring = n + 1;
+  for (int r = 0; r < 2; ++r) {
+    float g = r == 0 ? 1.0f : 0.0f;
+    for (int j = 0; j <= n; ++j) {
+      ColorVertex& c = v[r * ring + j];
+      VectorClass p = RingPoint(k, j, g, m_PanelHeight);
+      c.position[0] = p.x;
+      c.position[1] = p.y;
+      c.position[2] = p.z;
+      c.uv[0] = static_cast<float>(j) / static_cast<float>(n);
+      c.uv[1] = 1.0f - g;
+    }
+  }
   mesh->UpdateBounds();
 }
 
@@ -188,23 +226,11 @@ void SkyClass::SelectCover(GFXInterface* gfx, int cover) {
       if (d && d->vertices && d->indices) {
         auto* v = static_cast<ColorVertex*>(d->vertices);
         static const float kWhite[3] = {1, 1, 1};
-        for (int r = 0; r < 2; ++r) {
-          float g = r == 0 ? 1.0f : 0.0f;
-          for (int j = 0; j <= n; ++j) {
-            ColorVertex& c = v[r * ring + j];
-            VectorClass p = RingPoint(k, j, g, m_PanelHeight);
-            c.position[0] = p.x;
-            c.position[1] = p.y;
-            c.position[2] = p.z;
-            setColour(c, kWhite, 1.0f);
-            c.uv[0] = static_cast<float>(j) / static_cast<float>(n);
-            c.uv[1] = 1.0f - g;
-          }
-        }
+        for (int i = 0; i < 2 * ring; ++i) setColour(v[i], kWhite, 1.0f);
         uint16_t* out = d->indices;
         for (int j = 0; j < n; ++j) bandTriangles(out, ring, j, false);
         d->primitiveCount = static_cast<int16_t>(2 * n);
-        m_Horizon[k]->UpdateBounds();
+        PlaceHorizonBand(m_Horizon[k], k);
       }
     }
     MaterialClass& m = m_HorizonMaterials[cover][k];

@@ -47,6 +47,9 @@ class SkyClass {
 
  private:
   void FillPanel(MeshClass* mesh, int k, bool upper);
+  // Positions (and the upper rings' directions) for the radius and heights of now.
+  void PlacePanel(MeshClass* mesh, int k, bool upper);
+  void PlaceHorizonBand(MeshClass* mesh, int k);
   void PlaceRing(MeshClass* mesh, int k, int ring, float g, float panelHeight);
   VectorClass RingPoint(int k, int j, float g, float panelHeight) const;
   bool SectorSeen(const SkyFrame& f, int k, bool pointOnScreen) const;
@@ -54,6 +57,7 @@ class SkyClass {
   float m_Radius = 80000.0f;
   float m_SkyDistance = 80000.0f;
   float m_HeightPosition = 0.0f;
+  float m_FileHeightPosition = 0.0f;
   float m_PanelHeight = 10000.0f;
   float m_FilePanelHeight = 10000.0f;
   float m_HorizonVertexHeight = 0.15f;

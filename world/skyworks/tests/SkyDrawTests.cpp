@@ -65,6 +65,23 @@ TEST_F(SkyTest, PanelMeshesOfASector) {
   EXPECT_EQ(0u, Fake(up)->d.material->m_Flags & (MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE));
 }
 
+TEST_F(SkyTest, TheHorizonDistanceBecomesTheRadiusAndOutlivesAReload) {
+  // Set after the load, as the flight engine does: the built panels follow.
+  env.envSetHorizonDistance(40000.0f);
+  MeshClass* up = env.GetSky().Upper(2);
+  ExpectAt(Vtx(up, 0), 40000.0f, 0.0f, 5000.0f);  // sector 2 starts at 90 degrees
+  ExpectAt(Vtx(up, 27), 0.0f, 0.0f, 40000.0f);
+  ExpectAt(Vtx(env.GetSky().Lower(2), 18), 40000.0f, 0.0f, -5000.0f);
+  env.envUnloadEnvironment();
+  env.envSetHorizonDistance(40000.0f);
+  ASSERT_EQ(1, env.envLoadEnvironment("Flight\\Skyworks.ini"));
+  ExpectAt(Vtx(env.GetSky().Upper(2), 0), 40000.0f, 0.0f, 5000.0f);
+  // Unloading forgets it: the file's sky distance again.
+  env.envUnloadEnvironment();
+  ASSERT_EQ(1, env.envLoadEnvironment("Flight\\Skyworks.ini"));
+  ExpectAt(Vtx(env.GetSky().Upper(2), 0), 80000.0f, 0.0f, 10000.0f);
+}
+
 TEST_F(SkyTest, ColoursFollowTheLightOfTheMoment) {
   Clock(2000, 7, 1, 12);
   Place(0, 0, 100, {0, 1, 0});
