@@ -309,3 +309,16 @@ TEST_F(CloudLayerTest, VertexLightChangesOnlyPastAHundredth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CloudSetTest, InclementCloudsSitUnderTheWeathersDeck) {
+  // Deck 1500 m, 200 m thick: the band's top at 1300 m, within the cover's base range.
+  Weather(4, 1500.0f, 200.0f, 0.5f);
+  EXPECT_FLOAT_EQ(1300.0f, env.GetCloudSet(4).Top());
+  EXPECT_FLOAT_EQ(700.0f, env.GetCloudSet(4).Bottom());
+  // Other covers' sets are not set up.
+  EXPECT_FALSE(env.GetCloudSet(2).IsBuilt());
+}
+
+}  // namespace

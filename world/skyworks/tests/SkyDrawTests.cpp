@@ -1,6 +1,12 @@
 // The sky's meshes, colours and passes, the sun and moon lights and the screen
 // quads of the stars, sun and flares, over the recording engine.
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <algorithm>
 
 #include "SkyFixture.h"
 
@@ -322,6 +328,73 @@ TEST_F(SkyTest, TheMoonDiscShowsItsPhaseTexture) {
   Clock(2000, 1, 6, 0);
   env.envUpdate(0.0f);
   EXPECT_EQ(-1, env.GetSunMoon().MoonTexture());
+}
+
+}  // namespace
+
+namespace {
+
+// Reflection textures: three sky kinds of light levels of reflection levels.
+class ReflectionTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    char pattern[] = "/tmp/skyworks-reflect-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    dir = pattern;
+    std::filesystem::create_directories(dir + "/Flight");
+    std::ifstream in(std::string(KESH_RUN_DIR) + "/Flight/Skyworks.ini", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string ini = text.str();
+    size_t at = ini.find("NumSunLightLevel = 0");
+    ASSERT_NE(std::string::npos, at);
+    ini.replace(at, 20, "NumSunLightLevel = 2");
+    at = ini.find("NumReflectionLevel = 0");
+    ini.replace(at, 22, "NumReflectionLevel = 3");
+    std::ofstream(dir + "/Flight/Skyworks.ini", std::ios::binary) << ini;
+    core.files.fmgSetBaseDirectory(dir.c_str());
+    gfx.camera = &camera;
+    env.Start(&gfx, nullptr, nullptr, &rnd);
+    ASSERT_EQ(1, env.envLoadEnvironment("Flight\\Skyworks.ini"));
+  }
+  void TearDown() override {
+    env.Stop();
+    std::filesystem::remove_all(dir);
+    CoreTest::TearDown();
+  }
+  std::string dir;
+  skyfake::FakeGfx gfx;
+  skyfake::FakeCamera camera;
+  skyfake::FakeRnd rnd;
+  skyworks::EnvironmentClass env;
+};
+
+TEST_F(ReflectionTest, TheChoiceFollowsLightCoverAndDeckSide) {
+  EXPECT_EQ(1, gfx.CountTextures("Reflect0_0_0.tga"));
+  EXPECT_EQ(1, gfx.CountTextures("Reflect2_1_2.tga"));
+  EXPECT_EQ(18u, gfx.textures.size() - size_t(std::count_if(gfx.textures.begin(), gfx.textures.end(), [](const std::string& t) { return t.find("Reflect") == std::string::npos; })));
+  auto choose = [&](int cover, int hour, double altitude) {
+    DateClass date;
+    date.Set(2000, 7, 1);
+    TimeClass time;
+    time.Set(hour, 0, 0);
+    env.envSetDate(&date);
+    env.envSetTime(&time);
+    WeatherParams w{cover, 0, 1000.0f, 100.0f, 0.0f, 0.6f};
+    env.envSetWeather(&w);
+    camera.position = {0, 0, altitude};
+    gfx.reflections.clear();
+    env.envUpdate(0.0f);
+    return gfx.reflections.empty() ? -1 : gfx.reflections.back();
+  };
+  // level = (1 - light) x 2 clamped to 0..1; choice = level + 2 x kind.
+  EXPECT_EQ(0, choose(0, 12, 500));   // clear noon
+  EXPECT_EQ(1, choose(0, 0, 500));    // clear night
+  EXPECT_EQ(3, choose(2, 0, 500));    // broken: kind 1
+  EXPECT_EQ(5, choose(3, 0, 500));    // under the deck: kind 2
+  EXPECT_EQ(1, choose(3, 0, 3000));   // above it: kind 0
+  EXPECT_EQ(-1, choose(3, 0, 3000));  // the same choice is not handed again
 }
 
 }  // namespace
