@@ -131,6 +131,12 @@ class SkyRenderTest : public ::testing::Test {
   }
   // One frame in the flight engine's order.
   void Frame() {
+    // The flight engine sets both clip distances every frame: a split scene render keeps
+    // the near part's far distance in the camera.
+    CameraParams* p = nullptr;
+    camera->GetParams(&p);
+    p->nearDistance = 1.0f;
+    p->farDistance = 120000.0f;
     env->envUpdate(0.02f);
     gfx->gfxBeginScene();
     gfx->gfxSetLightingEnable(1);
