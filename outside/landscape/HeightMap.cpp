@@ -14,8 +14,9 @@ namespace {
 uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
-// The whole file through FMG; 0 when it cannot be opened or read whole.
-int readWholeFile(const char* path, std::vector<unsigned char>* out) {
+}  // namespace
+
+int terReadWholeFile(const char* path, std::vector<unsigned char>* out) {
   if (!g_Shell.fmg) return 0;
   int size = g_Shell.fmg->fmgGetFileSize(path);
   int id = g_Shell.fmg->fmgOpenFile(path, 0);
@@ -26,15 +27,13 @@ int readWholeFile(const char* path, std::vector<unsigned char>* out) {
   return got == size;
 }
 
-}  // namespace
-
 // ---- loading ----------------------------------------------------------------------------
 
 int HeightMapClass::Load(const char* path, int samplesX, int samplesY, float scale, float offset, float sizeX,
                          float sizeY) {
   Clear();
   std::vector<unsigned char> bytes;
-  if (strIsEmpty(path) || !readWholeFile(path, &bytes)) {
+  if (strIsEmpty(path) || !terReadWholeFile(path, &bytes)) {
     shellPrintf("...Landscape: unable to read height map %s!", path ? path : "");
     return 0;
   }

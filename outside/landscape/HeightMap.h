@@ -8,6 +8,9 @@
 #include "PositionClass.h"
 #include "VectorClass.h"
 
+// The whole file through FMG; 0 when it cannot be opened or read whole.
+int terReadWholeFile(const char* path, std::vector<unsigned char>* out);
+
 class HeightMapClass {
  public:
   // Height file formats: 8-bit palette BMP (uncompressed), or raw little-endian unsigned

@@ -71,6 +71,7 @@ void TerrainEngineClass::terStart() {
 }
 
 void TerrainEngineClass::terUnload() {
+  ReleaseGraphics();
   m_Current.reset();
   m_CurrentIndex = -1;
   m_Terrains.clear();
@@ -159,6 +160,9 @@ std::unique_ptr<TerrainClass> TerrainEngineClass::LoadTerrain(const char* folder
   terrain->waterLevel = ini.GetFloat("Terrain", "WaterLevel", 0.0f);  // metres
   info.rotation = ini.GetFloat("Terrain", "Rotation", 0.0f);  // degrees; the sky takes it as the latitude
   readText(ini, "Terrain", "Environment", info.environmentFile, sizeof info.environmentFile);
+  // What the terrain asks of the flight's clip planes; 0: nothing.
+  terrain->clipDemands[0] = std::max(ini.GetFloat("Terrain", "NormalSceneFarClip", 0.0f), 0.0f);
+  terrain->clipDemands[1] = std::max(ini.GetFloat("Terrain", "FarSceneNearClip", 0.0f), 0.0f);
 
   // [Files]: the mission data that lives with the terrain, relative to its folder.
   readText(ini, "Files", "Targets", info.targetsFile, sizeof info.targetsFile);
@@ -216,30 +220,56 @@ const TerrainSeason* TerrainEngineClass::terGetSeasonRecord(const DateClass* dat
   return &m_Current->seasons[size_t(best >= 0 ? best : latest)];
 }
 
-// ---- drawing (waits for the graphics engine) ------------------------------------------------
+// ---- drawing ----------------------------------------------------------------------------------
 
-void TerrainEngineClass::NoteDrawing() {
-  if (m_DrawingNoted) return;
-  m_DrawingNoted = 1;
-  shellPrintf("...Landscape: drawing is not built yet.");
+GFXInterface* TerrainEngineClass::Graphics() {
+  if (!m_Gfx && shellGetInterface("GFX", &m_Gfx)) m_GfxFetched = 1;
+  return m_Gfx;
 }
 
-int TerrainEngineClass::terInitTerrainSystem(const TerrainSettings* settings, const DateClass* date) {
-  NoteDrawing();
-  // Only drawing is missing: the flight can go on over a terrain whose heights answer.
-  return m_Current ? 1 : 0;
+void TerrainEngineClass::ReleaseGraphics() {
+  m_Drawing.Release();
+  if (m_GfxFetched) shellReleaseInterface("GFX", &m_Gfx);
+  m_GfxFetched = 0;
+}
+
+int TerrainEngineClass::terInitTerrainSystem(const TerrainSettings* settings, const DateClass*) {
+  m_Drawing.Release();
+  if (!m_Current) {
+    shellPrintf("...Landscape: no terrain is selected to draw!");
+    return 0;
+  }
+  if (!settings) {
+    shellPrintf("...Landscape: no terrain settings to draw terrain %s with!", m_Current->info.name);
+    return 0;
+  }
+  GFXInterface* gfx = Graphics();
+  if (!gfx) {
+    shellPrintf("...Landscape: no graphics engine to draw terrain %s with!", m_Current->info.name);
+    return 0;
+  }
+  const TerrainInfo& info = m_Current->info;
+  GroundColoursClass colours;
+  // A colour file that does not read leaves the terrain drawn, coloured by height.
+  if (info.dataFiles[2][0] && !colours.Load(info.dataFiles[2]))
+    shellPrintf("...Landscape: terrain %s is coloured by height instead.", info.name);
+  IniFileClass ini(info.dataFiles[0], 0, 0, 0);
+  return m_Drawing.Build(gfx, ini.IsNew() ? nullptr : &ini, m_Current->heights, colours, m_Current->waterLevel,
+                         *settings, info.name);
 }
 
 void TerrainEngineClass::terGetClipDistances(float out[3]) {
   if (!out) return;
-  out[0] = out[1] = out[2] = 0;  // no demand
+  out[0] = m_Current ? m_Current->clipDemands[0] : 0;
+  out[1] = m_Current ? m_Current->clipDemands[1] : 0;
+  out[2] = 0;
 }
 
-void TerrainEngineClass::terRender(float farClip) { NoteDrawing(); }
-void TerrainEngineClass::terRenderAfterObjects() { NoteDrawing(); }
-void TerrainEngineClass::terRenderAlternate() { NoteDrawing(); }
-// The selection survives the flight; only what drawing built would go here.
-void TerrainEngineClass::terUnloadTerrain() {}
+void TerrainEngineClass::terRender(float farClip) { m_Drawing.Render(farClip); }
+void TerrainEngineClass::terRenderAfterObjects() { m_Drawing.RenderAfterObjects(); }
+void TerrainEngineClass::terRenderAlternate() { m_Drawing.RenderAlternate(); }
+// The selection survives the flight; only what drawing built goes.
+void TerrainEngineClass::terUnloadTerrain() { ReleaseGraphics(); }
 
 // ---- questions ------------------------------------------------------------------------------
 

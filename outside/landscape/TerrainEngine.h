@@ -1,12 +1,14 @@
 // TerrainEngineClass: the TER service. Finds the installed terrains (a folder per terrain
 // holding <Name>.INI), makes one current, and answers height, water and segment questions on
-// it in menus and flights alike. Drawing waits for the graphics engine.
+// it in menus and flights alike; in flights it draws it through the graphics engine.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "HeightMap.h"
+#include "TerrainDrawing.h"
+#include "interfaces/gfx.h"
 #include "interfaces/ter.h"
 
 class IniFileClass;
@@ -18,6 +20,7 @@ struct TerrainClass {
   std::vector<int> seasonStarts;  // month * 100 + day of each season's first day
   HeightMapClass heights;
   float waterLevel = 0;  // metres
+  float clipDemands[2] = {0, 0};  // normal-scene far clip, far-scene near clip; metres, 0 = none
 };
 
 class TerrainEngineClass final : public TERInterface {
@@ -53,6 +56,9 @@ class TerrainEngineClass final : public TERInterface {
 
   // Reads a terrain's INI and height map; null with a message naming the file on failure.
   static std::unique_ptr<TerrainClass> LoadTerrain(const char* folder, const char* name);
+  // For tests: the graphics engine to draw with instead of the one registered as GFX.
+  void SetGraphics(GFXInterface* gfx) { m_Gfx = gfx; }
+  const TerrainDrawingClass& GetDrawing() const { return m_Drawing; }
 
  private:
   struct EntryClass {
@@ -62,12 +68,15 @@ class TerrainEngineClass final : public TERInterface {
   };
 
   std::string FolderOf(const std::string& name) const;
-  // Logs the missing drawing once per module load.
-  void NoteDrawing();
+  // The graphics engine, fetched as GFX once; null when none is registered.
+  GFXInterface* Graphics();
+  void ReleaseGraphics();
 
   std::string m_Directory;
   std::vector<EntryClass> m_Terrains;
   std::unique_ptr<TerrainClass> m_Current;
   int m_CurrentIndex = -1;
-  int m_DrawingNoted = 0;
+  TerrainDrawingClass m_Drawing;
+  GFXInterface* m_Gfx = nullptr;
+  int m_GfxFetched = 0;  // m_Gfx came from shellGetInterface
 };

@@ -191,24 +191,6 @@ TEST_F(TerrainEngineTest, BeforeASelectionAndAfterUnloadEveryQueryAnswersNone) {
   EXPECT_EQ(0, ter.terGetTerrainCount());
 }
 
-TEST_F(TerrainEngineTest, DrawingIsReportedOnceAndTheSelectionSurvivesTheFlight) {
-  ASSERT_EQ(1, ter.terSelectTerrain("Cove"));
-  TerrainSettings settings{20000, 2, 64, 1, 1, 0, 1, 0};
-  DateClass date;
-  date.Set(1952, 6, 1);
-  EXPECT_EQ(1, ter.terInitTerrainSystem(&settings, &date));
-  float clip[3] = {1, 2, 3};
-  ter.terGetClipDistances(clip);
-  EXPECT_EQ((std::vector<float>{0, 0, 0}), std::vector<float>(clip, clip + 3));
-  ter.terRender(10000);
-  ter.terRenderAfterObjects();
-  ter.terRenderAlternate();
-  ter.terUnloadTerrain();
-  EXPECT_EQ(1, capture.Count("...Landscape: drawing is not built yet."));
-  ASSERT_NE(nullptr, ter.terGetTerrainInfo(nullptr));
-  EXPECT_FLOAT_EQ(15, ter.terGetHeight(150, 50));
-}
-
 // The real module on the sample terrain, as the host and the flight would use it.
 class LandscapeModuleTest : public ::testing::Test {
  protected:

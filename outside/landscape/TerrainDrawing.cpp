@@ -1,0 +1,190 @@
+#include "TerrainDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "IniFile.h"
+#include "Shell.h"
+
+namespace {
+
+constexpr int kWaterQuads = 8;  // per tile side: the plane is lit and fogged at its vertices
+
+constexpr int16_t kBlendOpaque = 1;     // ONE
+constexpr int16_t kBlendSrcAlpha = 9;  // BLEND_SRC_ALPHA
+constexpr int16_t kCullNone = 0;
+
+// Unlit and untextured: the vertex colours as they are.
+void plainMaterial(MaterialClass* m, uint32_t flags, int16_t blend) {
+  std::memset(m, 0, sizeof *m);
+  m->m_Flags = flags;
+  for (int c = 0; c < 3; ++c) m->m_Ambient[c] = m->m_Diffuse[c] = 1.0f;
+  m->m_CullMode = kCullNone;
+  m->m_BlendOp = blend;
+  for (MaterialStage& stage : m->m_Stages) stage.m_TextureId = -1;
+  m->m_RendererId = -1;
+  matInitPasses(m);
+}
+
+}  // namespace
+
+void TerrainDrawingClass::ReadMaterial(IniFileClass* ini) {
+  // The engine's reader loads the textures itself; the common reader leaves them to us.
+  if (ini && m_Gfx->gfxReadMaterial(&m_Material, ini, "Material", 0)) return;
+  if (ini && ini->SectionExists("Material") && iniReadMaterial(&m_Material, ini, "Material", 0)) {
+    for (int s = 0; s < std::min(int(m_Material.m_NumTextureStages), MATERIAL_MAX_STAGES); ++s) {
+      MaterialStage& stage = m_Material.m_Stages[s];
+      if (!stage.m_TextureName[0]) continue;
+      stage.m_TextureId = m_Gfx->gfxLoadTexture(stage.m_TextureName, 1, (stage.m_Flags & STAGE_MIP_MAP) ? 0 : 1, 1);
+      if (stage.m_TextureId != -1) m_Textures.push_back(stage.m_TextureId);
+    }
+    return;
+  }
+  plainMaterial(&m_Material, MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE | MAT_FOG_ENABLED, kBlendOpaque);
+}
+
+int TerrainDrawingClass::Build(GFXInterface* gfx, IniFileClass* ini, const HeightMapClass& heights,
+                               const GroundColoursClass& colours, float waterLevel, const TerrainSettings& settings,
+                               const char* name) {
+  Release();
+  if (!gfx || heights.IsEmpty()) return 0;
+  m_Gfx = gfx;
+  m_Horizon = settings.horizonDistance;
+  m_LastHorizon = HorizonFor(0);
+
+  GraphicsSettings engine{};
+  gfx->gfxGetSettings(&engine);
+  int wanted = TerrainTileBuilder::StepForDetail(settings.detailLevel);
+  m_Step = TerrainTileBuilder::FitStep(wanted, engine.maxVertexCount, engine.maxIndexCount);
+  if (m_Step != wanted)
+    shellPrintf("...Landscape: tiles drawn at every %d samples, not %d: the engine takes %d vertices and %d indices "
+                "a mesh.",
+                m_Step, wanted, engine.maxVertexCount, engine.maxIndexCount);
+
+  ReadMaterial(ini);
+  gfx->gfxRegisterMaterial(&m_Material);
+  plainMaterial(&m_WaterMaterial, MAT_DEPTH_BUFFER_CHECK | MAT_FOG_ENABLED, kBlendSrcAlpha);
+  gfx->gfxRegisterMaterial(&m_WaterMaterial);
+
+  const int tilesX = TerrainTileBuilder::TilesAlong(heights.GetSamplesX());
+  const int tilesY = TerrainTileBuilder::TilesAlong(heights.GetSamplesY());
+  m_Tiles.reserve(size_t(tilesX) * size_t(tilesY));
+  for (int ty = 0; ty < tilesY; ++ty) {
+    for (int tx = 0; tx < tilesX; ++tx) {
+      TileClass tile;
+      tile.layout = TerrainTileBuilder::Layout(heights, tx, ty, m_Step);
+      const TerrainTileLayout& layout = tile.layout;
+      MeshData* data = nullptr;
+      tile.ground = gfx->gfxCreateMesh(layout.VertexCount(), layout.IndexCount(), 4);
+      if (tile.ground) tile.ground->GetData(&data);
+      if (!data || !data->vertices || !data->indices || data->vertexCount != layout.VertexCount() ||
+          data->indexCount != layout.IndexCount()) {
+        shellPrintf("...Landscape: the graphics engine made no mesh of %d vertices for tile %d,%d of terrain %s!",
+                    layout.VertexCount(), tx, ty, name ? name : "");
+        gfx->gfxReleaseMesh(&tile.ground);
+        Release();
+        return 0;
+      }
+      TerrainTileBuilder::FillVertices(heights, colours, waterLevel, layout, static_cast<ColorVertex*>(data->vertices));
+      TerrainTileBuilder::FillIndices(layout, data->indices);
+      data->material = &m_Material;
+      tile.ground->UpdateBounds();
+
+      bool wet = false;
+      for (int j = layout.rows.front(); j <= layout.rows.back() && !wet; ++j)
+        for (int i = layout.columns.front(); i <= layout.columns.back() && !wet; ++i)
+          wet = heights.GetSample(i, j) < waterLevel;
+      if (wet) {
+        const int vertices = (kWaterQuads + 1) * (kWaterQuads + 1), indices = 6 * kWaterQuads * kWaterQuads;
+        MeshData* water = nullptr;
+        tile.water = gfx->gfxCreateMesh(vertices, indices, 4);
+        if (tile.water) tile.water->GetData(&water);
+        if (!water || !water->vertices || !water->indices) {
+          shellPrintf("...Landscape: the graphics engine made no water mesh for tile %d,%d of terrain %s!", tx, ty,
+                      name ? name : "");
+          gfx->gfxReleaseMesh(&tile.water);
+          gfx->gfxReleaseMesh(&tile.ground);
+          Release();
+          return 0;
+        }
+        TerrainTileBuilder::FillWater(layout, waterLevel, kWaterQuads, static_cast<ColorVertex*>(water->vertices),
+                                      water->indices);
+        water->material = &m_WaterMaterial;
+        tile.water->UpdateBounds();
+      }
+      m_Tiles.push_back(tile);
+    }
+  }
+  shellPrintf("...Landscape: terrain %s drawn as %d tiles at every %d samples.", name ? name : "", int(m_Tiles.size()),
+              m_Step);
+  return 1;
+}
+
+void TerrainDrawingClass::Release() {
+  if (m_Gfx) {
+    for (TileClass& tile : m_Tiles) {
+      m_Gfx->gfxReleaseMesh(&tile.ground);
+      m_Gfx->gfxReleaseMesh(&tile.water);
+    }
+    for (int texture : m_Textures) m_Gfx->gfxReleaseTexture(texture);
+  }
+  m_Tiles.clear();
+  m_Textures.clear();
+  m_Gfx = nullptr;
+}
+
+float TerrainDrawingClass::HorizonFor(float farClip) const {
+  float horizon = m_Horizon > 0 ? m_Horizon : 0;
+  if (farClip > 0 && (horizon <= 0 || farClip < horizon)) horizon = farClip;
+  return horizon;
+}
+
+int TerrainDrawingClass::WithinHorizon(const TerrainTileLayout& layout, const PositionClass& eye, float horizon) {
+  if (!(horizon > 0)) return 1;
+  // From the eye to the nearest point of the tile's ground track.
+  double dx = std::max({layout.minX - eye.x, 0.0, eye.x - layout.maxX});
+  double dy = std::max({layout.minY - eye.y, 0.0, eye.y - layout.maxY});
+  return dx * dx + dy * dy <= double(horizon) * horizon;
+}
+
+VectorClass TerrainDrawingClass::RelativeTo(const TerrainTileLayout& layout, const PositionClass& eye) {
+  return VectorClass(float(layout.origin[0] - eye.x), float(layout.origin[1] - eye.y), float(-eye.z));
+}
+
+int TerrainDrawingClass::CameraPosition(PositionClass* eye) const {
+  CameraClass* camera = m_Gfx ? m_Gfx->gfxGetCurrentCamera() : nullptr;
+  if (!camera) return 0;
+  camera->GetPosition(eye);
+  return 1;
+}
+
+void TerrainDrawingClass::Render(float farClip) {
+  PositionClass eye;
+  if (m_Tiles.empty() || !CameraPosition(&eye)) return;
+  m_LastHorizon = HorizonFor(farClip);
+  for (TileClass& tile : m_Tiles) {
+    if (!WithinHorizon(tile.layout, eye, m_LastHorizon)) continue;
+    VectorClass at = RelativeTo(tile.layout, eye);
+    tile.ground->AddToSceneAtPosition(&at);
+  }
+}
+
+void TerrainDrawingClass::RenderAfterObjects() {
+  PositionClass eye;
+  if (m_Tiles.empty() || !CameraPosition(&eye)) return;
+  for (TileClass& tile : m_Tiles) {
+    if (!tile.water || !WithinHorizon(tile.layout, eye, m_LastHorizon)) continue;
+    VectorClass at = RelativeTo(tile.layout, eye);
+    tile.water->RenderAtPosition(&at);
+  }
+}
+
+void TerrainDrawingClass::RenderAlternate() {
+  PositionClass eye;
+  if (m_Tiles.empty() || !CameraPosition(&eye)) return;
+  for (TileClass& tile : m_Tiles) {
+    VectorClass at = RelativeTo(tile.layout, eye);
+    tile.ground->RenderAtPosition(&at);
+  }
+}

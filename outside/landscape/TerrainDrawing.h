@@ -1,0 +1,65 @@
+// TerrainDrawingClass: the terrain of a flight as user meshes of the graphics engine, one per
+// tile of 64 x 64 height cells, with one material, and a transparent water plane over every
+// tile that has ground below the water level. Meshes are placed relative to the current
+// camera each time they are drawn.
+#pragma once
+#include <vector>
+
+#include "MaterialClass.h"
+#include "TerrainTiles.h"
+#include "interfaces/gfx.h"
+#include "interfaces/ter.h"
+
+class IniFileClass;
+
+class TerrainDrawingClass {
+ public:
+  struct TileClass {
+    TerrainTileLayout layout;
+    MeshClass* ground = nullptr;
+    MeshClass* water = nullptr;  // null where the tile has no ground below the water
+  };
+
+  TerrainDrawingClass() = default;
+  TerrainDrawingClass(const TerrainDrawingClass&) = delete;
+  TerrainDrawingClass& operator=(const TerrainDrawingClass&) = delete;
+  ~TerrainDrawingClass() { Release(); }
+
+  // Builds every tile; the material from the INI's [Material] section, else an unlit one of
+  // the vertex colours. 1 on success; 0 with a message, nothing kept.
+  int Build(GFXInterface* gfx, IniFileClass* ini, const HeightMapClass& heights, const GroundColoursClass& colours,
+            float waterLevel, const TerrainSettings& settings, const char* name);
+  // Releases the meshes and the textures the material loaded.
+  void Release();
+
+  // The ground tiles within the horizon into the current scene.
+  void Render(float farClip);
+  // The water of the tiles within the horizon of the last Render, drawn now.
+  void RenderAfterObjects();
+  // Every ground tile, drawn now.
+  void RenderAlternate();
+
+  // The horizon a scene pass uses: the settings' distance, no further than the far clip
+  // (either 0 or less: no limit from it); 0 when neither limits.
+  float HorizonFor(float farClip) const;
+  const std::vector<TileClass>& Tiles() const { return m_Tiles; }
+  int GetStep() const { return m_Step; }
+  const MaterialClass& GetMaterial() const { return m_Material; }
+  const MaterialClass& GetWaterMaterial() const { return m_WaterMaterial; }
+
+ private:
+  void ReadMaterial(IniFileClass* ini);
+  static int WithinHorizon(const TerrainTileLayout& layout, const PositionClass& eye, float horizon);
+  static VectorClass RelativeTo(const TerrainTileLayout& layout, const PositionClass& eye);
+  // The current camera's position; 0 when there is no camera.
+  int CameraPosition(PositionClass* eye) const;
+
+  GFXInterface* m_Gfx = nullptr;
+  std::vector<TileClass> m_Tiles;
+  MaterialClass m_Material{};
+  MaterialClass m_WaterMaterial{};
+  std::vector<int> m_Textures;  // loaded here, released with the tiles
+  float m_Horizon = 0;          // from the settings
+  float m_LastHorizon = 0;      // of the last Render
+  int m_Step = 1;
+};

@@ -1,0 +1,229 @@
+#include "TerrainTiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ByteOrder.h"
+#include "Shell.h"
+
+namespace {
+
+constexpr int kMaxCount = 32767;  // the mesh record's counts are 16-bit
+
+// The sun the ground is lit by: from the south-east, 40 degrees up (a unit vector towards it).
+const VectorClass kSun(0.5416752f, -0.5416752f, 0.6427876f);
+constexpr float kAmbient = 0.45f, kDiffuse = 0.6f;
+
+// The ramp: colours at heights above the water level, metres.
+struct RampKey {
+  float height;
+  float colour[3];
+};
+const RampKey kRamp[] = {
+    {-40, {0.30f, 0.32f, 0.26f}},  // deep seabed
+    {-2, {0.62f, 0.58f, 0.42f}},   // shallows
+    {4, {0.80f, 0.74f, 0.52f}},    // beach
+    {20, {0.38f, 0.55f, 0.22f}},   // meadow
+    {120, {0.24f, 0.42f, 0.16f}},  // woods
+    {450, {0.20f, 0.32f, 0.14f}},  // forest on the hills
+    {750, {0.46f, 0.41f, 0.33f}},  // bare rock
+    {1000, {0.88f, 0.88f, 0.90f}},  // snow
+};
+
+const float kWaterColour[4] = {0.10f, 0.27f, 0.42f, 0.65f};
+
+}  // namespace
+
+// ---- colours ----------------------------------------------------------------------------
+
+int GroundColoursClass::Load(const char* path) {
+  Clear();
+  std::vector<unsigned char> bytes;
+  if (!path || !*path || !terReadWholeFile(path, &bytes)) {
+    shellPrintf("...Landscape: unable to read colour file %s!", path ? path : "");
+    return 0;
+  }
+  const size_t n = bytes.size();
+  if (n < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
+    shellPrintf("...Landscape: colour file %s is not a BMP image!", path);
+    return 0;
+  }
+  const uint8_t* p = bytes.data();
+  uint32_t pixels = getLE32(p + 10), infoSize = getLE32(p + 14);
+  int32_t width = int32_t(getLE32(p + 18)), height = int32_t(getLE32(p + 22));
+  uint16_t bits = getLE16(p + 28);
+  uint32_t compression = getLE32(p + 30);
+  bool topDown = height < 0;
+  int64_t rows = topDown ? -int64_t(height) : height;
+  if (infoSize < 40 || bits != 24 || compression != 0 || width < 1 || rows < 1 || width > 65536 || rows > 65536) {
+    shellPrintf("...Landscape: colour file %s is not an uncompressed 24-bit BMP image!", path);
+    return 0;
+  }
+  size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+  if (size_t(pixels) + stride * size_t(rows) > n) {
+    shellPrintf("...Landscape: colour file %s is cut short!", path);
+    return 0;
+  }
+  m_Pixels.resize(size_t(width) * size_t(rows) * 3);
+  for (int64_t r = 0; r < rows; ++r) {
+    int64_t j = topDown ? rows - 1 - r : r;  // j = 0: the south edge
+    const uint8_t* row = p + pixels + size_t(r) * stride;
+    uint8_t* out = &m_Pixels[size_t(j) * size_t(width) * 3];
+    for (int32_t i = 0; i < width; ++i) {
+      out[3 * i] = row[3 * i + 2];  // stored blue, green, red
+      out[3 * i + 1] = row[3 * i + 1];
+      out[3 * i + 2] = row[3 * i];
+    }
+  }
+  m_Width = width;
+  m_Height = int(rows);
+  return 1;
+}
+
+void GroundColoursClass::RampColour(float aboveWater, float out[3]) {
+  constexpr int n = int(sizeof kRamp / sizeof kRamp[0]);
+  if (!(aboveWater > kRamp[0].height)) {
+    std::copy(kRamp[0].colour, kRamp[0].colour + 3, out);
+    return;
+  }
+  for (int k = 1; k < n; ++k) {
+    if (aboveWater <= kRamp[k].height) {
+      float t = (aboveWater - kRamp[k - 1].height) / (kRamp[k].height - kRamp[k - 1].height);
+      for (int c = 0; c < 3; ++c) out[c] = kRamp[k - 1].colour[c] + (kRamp[k].colour[c] - kRamp[k - 1].colour[c]) * t;
+      return;
+    }
+  }
+  std::copy(kRamp[n - 1].colour, kRamp[n - 1].colour + 3, out);
+}
+
+void GroundColoursClass::GetColour(double x, double y, float height, float waterLevel, float sizeX, float sizeY,
+                                   float out[3]) const {
+  if (m_Pixels.empty() || !(sizeX > 0) || !(sizeY > 0)) {
+    RampColour(height - waterLevel, out);
+    return;
+  }
+  // The picture spans the extent, its outer pixel centres on the edges, blended between pixels.
+  double gx = std::clamp(x / sizeX, 0.0, 1.0) * (m_Width - 1), gy = std::clamp(y / sizeY, 0.0, 1.0) * (m_Height - 1);
+  int i = std::min(int(gx), std::max(m_Width - 2, 0)), j = std::min(int(gy), std::max(m_Height - 2, 0));
+  double u = m_Width > 1 ? gx - i : 0, v = m_Height > 1 ? gy - j : 0;
+  int i1 = std::min(i + 1, m_Width - 1), j1 = std::min(j + 1, m_Height - 1);
+  auto at = [&](int a, int b, int c) { return m_Pixels[(size_t(b) * size_t(m_Width) + size_t(a)) * 3 + size_t(c)]; };
+  for (int c = 0; c < 3; ++c) {
+    double value = (1 - u) * (1 - v) * at(i, j, c) + u * (1 - v) * at(i1, j, c) + (1 - u) * v * at(i, j1, c) +
+                   u * v * at(i1, j1, c);
+    out[c] = float(value / 255.0);
+  }
+}
+
+// ---- tiles ------------------------------------------------------------------------------
+
+int TerrainTileBuilder::StepForDetail(int detailLevel) { return detailLevel >= 2 ? 1 : detailLevel == 1 ? 2 : 4; }
+
+int TerrainTileBuilder::FitStep(int step, int maxVertices, int maxIndices) {
+  step = std::clamp(step, 1, TERRAIN_TILE_CELLS);
+  int vertexRoom = maxVertices > 0 ? std::min(maxVertices, kMaxCount) : kMaxCount;
+  int indexRoom = maxIndices > 0 ? std::min(maxIndices, kMaxCount) : kMaxCount;
+  while (step < TERRAIN_TILE_CELLS) {
+    int quads = (TERRAIN_TILE_CELLS + step - 1) / step;
+    if ((quads + 1) * (quads + 1) <= vertexRoom && 6 * quads * quads <= indexRoom) break;
+    step *= 2;
+  }
+  return step;
+}
+
+TerrainTileLayout TerrainTileBuilder::Layout(const HeightMapClass& heights, int tileX, int tileY, int step) {
+  TerrainTileLayout layout;
+  layout.tileX = tileX;
+  layout.tileY = tileY;
+  step = std::max(step, 1);
+  auto samplesOf = [step](int first, int samples, std::vector<int>* out) {
+    int cells = std::min(TERRAIN_TILE_CELLS, samples - 1 - first);
+    for (int k = 0; k < cells; k += step) out->push_back(first + k);
+    out->push_back(first + cells);  // the far edge always, so neighbouring tiles meet
+  };
+  samplesOf(tileX * TERRAIN_TILE_CELLS, heights.GetSamplesX(), &layout.columns);
+  samplesOf(tileY * TERRAIN_TILE_CELLS, heights.GetSamplesY(), &layout.rows);
+  double cellX = double(heights.GetSizeX()) / (heights.GetSamplesX() - 1);
+  double cellY = double(heights.GetSizeY()) / (heights.GetSamplesY() - 1);
+  layout.minX = layout.columns.front() * cellX;
+  layout.maxX = layout.columns.back() * cellX;
+  layout.minY = layout.rows.front() * cellY;
+  layout.maxY = layout.rows.back() * cellY;
+  layout.origin[0] = (layout.minX + layout.maxX) / 2;
+  layout.origin[1] = (layout.minY + layout.maxY) / 2;
+  return layout;
+}
+
+float TerrainTileBuilder::Shade(const VectorClass& normal) {
+  return kAmbient + kDiffuse * std::max(0.0f, normal.Dot(kSun));
+}
+
+void TerrainTileBuilder::FillVertices(const HeightMapClass& heights, const GroundColoursClass& colours,
+                                      float waterLevel, const TerrainTileLayout& layout, ColorVertex* out) {
+  const int lastI = heights.GetSamplesX() - 1, lastJ = heights.GetSamplesY() - 1;
+  const double cellX = double(heights.GetSizeX()) / lastI, cellY = double(heights.GetSizeY()) / lastJ;
+  // Normals over the spacing the tile is drawn at, so a thinned tile is lit as it is drawn.
+  const int step = layout.columns.size() > 1 ? layout.columns[1] - layout.columns[0] : 1;
+  const int firstI = layout.columns.front(), firstJ = layout.rows.front();
+  for (int j : layout.rows) {
+    for (int i : layout.columns) {
+      float h = heights.GetSample(i, j);
+      int i0 = std::max(i - step, 0), i1 = std::min(i + step, lastI);
+      int j0 = std::max(j - step, 0), j1 = std::min(j + step, lastJ);
+      double dx = (heights.GetSample(i1, j) - heights.GetSample(i0, j)) / ((i1 - i0) * cellX);
+      double dy = (heights.GetSample(i, j1) - heights.GetSample(i, j0)) / ((j1 - j0) * cellY);
+      VectorClass normal(float(-dx), float(-dy), 1.0f);
+      normal.Normalize();
+      double x = i * cellX, y = j * cellY;
+      float colour[3];
+      colours.GetColour(x, y, h, waterLevel, heights.GetSizeX(), heights.GetSizeY(), colour);
+      float light = Shade(normal);
+      ColorVertex& v = *out++;
+      v.position[0] = float(x - layout.origin[0]);
+      v.position[1] = float(y - layout.origin[1]);
+      v.position[2] = h;
+      for (int c = 0; c < 3; ++c) v.colour[c] = std::min(colour[c] * light, 1.0f);
+      v.colour[3] = 1.0f;
+      // One texture repeat per height cell; whole numbers at the tile's edges, so tiles meet.
+      v.uv[0] = float(i - firstI);
+      v.uv[1] = float(j - firstJ);
+    }
+  }
+}
+
+void TerrainTileBuilder::FillIndices(const TerrainTileLayout& layout, uint16_t* out) {
+  const int columns = int(layout.columns.size());
+  for (int r = 0; r + 1 < int(layout.rows.size()); ++r) {
+    for (int c = 0; c + 1 < columns; ++c) {
+      uint16_t a = uint16_t(r * columns + c), b = uint16_t(a + 1), d = uint16_t(a + columns), e = uint16_t(d + 1);
+      // Two triangles, counter-clockwise seen from above.
+      const uint16_t quad[6] = {a, b, e, a, e, d};
+      out = std::copy(quad, quad + 6, out);
+    }
+  }
+}
+
+void TerrainTileBuilder::FillWater(const TerrainTileLayout& layout, float waterLevel, int quads, ColorVertex* out,
+                                   uint16_t* indices) {
+  quads = std::max(quads, 1);
+  for (int r = 0; r <= quads; ++r) {
+    for (int c = 0; c <= quads; ++c) {
+      ColorVertex& v = *out++;
+      double x = layout.minX + (layout.maxX - layout.minX) * c / quads;
+      double y = layout.minY + (layout.maxY - layout.minY) * r / quads;
+      v.position[0] = float(x - layout.origin[0]);
+      v.position[1] = float(y - layout.origin[1]);
+      v.position[2] = waterLevel;
+      std::copy(kWaterColour, kWaterColour + 4, v.colour);
+      v.uv[0] = float(c);
+      v.uv[1] = float(r);
+    }
+  }
+  for (int r = 0; r < quads; ++r) {
+    for (int c = 0; c < quads; ++c) {
+      uint16_t a = uint16_t(r * (quads + 1) + c), b = uint16_t(a + 1), d = uint16_t(a + quads + 1), e = uint16_t(d + 1);
+      const uint16_t quad[6] = {a, b, e, a, e, d};
+      indices = std::copy(quad, quad + 6, indices);
+    }
+  }
+}

@@ -1,0 +1,163 @@
+// A graphics engine that records what the terrain asks of it: user meshes with their arrays,
+// where each was queued or drawn, the materials registered, and one camera whose position the
+// test sets.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MaterialClass.h"
+#include "NullFakes.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+namespace tertest {
+
+class FakeMesh final : public MeshClass {
+ public:
+  FakeMesh(int vertexCount, int indexCount, int format) : vertices(size_t(vertexCount)), indices(size_t(indexCount)) {
+    data.kind = MESH_KIND_INDEXED;
+    data.vertexFormat = int16_t(format);
+    data.vertexCount = int16_t(vertexCount);
+    data.indexCount = int16_t(indexCount);
+    data.vertices = vertices.data();
+    data.indices = indices.data();
+    data.primitiveCount = int16_t(indexCount / 3);
+  }
+  MeshData** GetData(MeshData** out) override {
+    if (out) *out = &data;
+    return out;
+  }
+  void AdaptVertexFormat() override {}
+  void UpdateBounds() override { ++boundsUpdates; }
+  void CreateShadowVolume(float, int, int) override {}
+  void Invalidate() override {}
+  void SetPosition(const VectorClass* p) override { position = *p; }
+  void SetOrientation(const MatrixClass*) override {}
+  void AddToSceneAt(const VectorClass* p, const MatrixClass*) override { AddToSceneAtPosition(p); }
+  void AddToSceneAtPosition(const VectorClass* p) override {
+    position = *p;
+    queued.push_back(*p);
+  }
+  void AddToScene() override { queued.push_back(position); }
+  int RenderAt(const VectorClass* p, const MatrixClass*) override { return RenderAtPosition(p); }
+  int RenderAtPosition(const VectorClass* p) override {
+    position = *p;
+    return Render();
+  }
+  int Render() override {
+    rendered.push_back(position);
+    return 1;
+  }
+  int DrawAt(const VectorClass* p, const MatrixClass*) override { return RenderAtPosition(p); }
+  int DrawAtPosition(const VectorClass* p) override { return RenderAtPosition(p); }
+  int Draw() override { return Render(); }
+  void SetBoundingSphere(const float*) override {}
+  float GetRadius() override { return 0; }
+  float GetViewDepth() override { return 0; }
+  void Destroy(int) override {}
+
+  const ColorVertex& Vertex(int k) const { return static_cast<const ColorVertex*>(data.vertices)[k]; }
+
+  MeshData data{};
+  std::vector<ColorVertex> vertices;
+  std::vector<uint16_t> indices;
+  VectorClass position{0, 0, 0};
+  std::vector<VectorClass> queued, rendered;
+  int boundsUpdates = 0;
+};
+
+// Only the position is read by the terrain.
+class FakeCamera final : public CameraClass {
+ public:
+  PositionClass eye{0, 0, 0};
+  void GetParams(CameraParams** out) override {}
+  void SetPosition(const PositionClass* p) override { eye = *p; }
+  void SetOrientation(const MatrixClass*) override {}
+  PositionClass* GetPosition(PositionClass* out) override {
+    *out = eye;
+    return out;
+  }
+  void GetOrientation(MatrixClass*) override {}
+  VectorClass* GetViewDirection(VectorClass* out) override { return out; }
+  void GetViewSizeAt(float, float*, float*) override {}
+  float ScaleByLodFactor(float d) override { return d; }
+  float GetAspect() override { return 1; }
+  float GetLodFactor() override { return 1; }
+  float ScaleByPixelFactor(float r) override { return r; }
+  int GetOctant(double, double) override { return 0; }
+  int GetViewOctant() override { return 0; }
+  int* GetClipRecord() override { return nullptr; }
+  VectorClass* GetRelativePosition(VectorClass* out, const PositionClass*) override { return out; }
+  VectorClass* ProjectWorldPoint(VectorClass* out, const PositionClass*) override { return out; }
+  VectorClass* ProjectPoint(VectorClass* out, const VectorClass*) override { return out; }
+  VectorClass* UnprojectPoint(VectorClass* out, const float*, float) override { return out; }
+  float GetDepth(const VectorClass*) override { return 0; }
+  int IsOnScreenMargin(const VectorClass*, int) override { return 0; }
+  int IsOnScreen(const VectorClass*) override { return 0; }
+  int ClipToScreenMargin(float*, int) override { return 0; }
+  int ClipToScreen(float*) override { return 0; }
+  int IsSphereVisible(const BoundingSphereClass*, const VectorClass*, const MatrixClass*) override { return 1; }
+  int IsSphereVisibleAt(const BoundingSphereClass*, const VectorClass*) override { return 1; }
+  int ClassifySphere(const BoundingSphereClass*, const VectorClass*, const MatrixClass*) override { return 1; }
+  int IsInDepthRange(const BoundingSphereClass*, const VectorClass*) override { return 1; }
+  int GetBoxOutcode(const VectorClass*, const VectorClass*, const MatrixClass*) override { return 1; }
+  int GetSegmentOutcode(const VectorClass*, const VectorClass*) override { return 1; }
+  void Update() override {}
+  int ClipLine(VectorClass*, VectorClass*, float) override { return 1; }
+  int ClipPolygon(VectorClass*, VectorClass*, float) override { return 1; }
+  void Destroy(int) override {}
+};
+
+class FakeGraphics final : public NullGFX {
+ public:
+  GraphicsSettings settings{};
+  FakeCamera camera;
+  bool hasCamera = true;
+  int meshesToMake = 1 << 30;  // gfxCreateMesh answers null once this many were made
+  std::vector<std::unique_ptr<FakeMesh>> made;  // every mesh made, released or not
+  std::vector<FakeMesh*> live;
+  std::vector<const MaterialClass*> registered;
+  std::vector<std::string> texturesLoaded;
+  std::vector<int> texturesReleased;
+
+  MeshClass* gfxCreateMesh(int vertexCount, int indexCount, int format) override {
+    if (int(made.size()) >= meshesToMake) return nullptr;
+    made.push_back(std::make_unique<FakeMesh>(vertexCount, indexCount, format));
+    live.push_back(made.back().get());
+    return made.back().get();
+  }
+  void gfxReleaseMesh(MeshClass** mesh) override {
+    if (!mesh) return;
+    for (size_t k = 0; k < live.size(); ++k)
+      if (live[k] == *mesh) live.erase(live.begin() + long(k));
+    *mesh = nullptr;
+  }
+  void gfxGetSettings(GraphicsSettings* out) override { *out = settings; }
+  CameraClass* gfxGetCurrentCamera() override { return hasCamera ? &camera : nullptr; }
+  void gfxRegisterMaterial(MaterialClass* material) override {
+    registered.push_back(material);
+    if (material->m_RendererId == -1) material->m_RendererId = int(registered.size());
+  }
+  int gfxLoadTexture(const char* name, int, int, int) override {
+    texturesLoaded.push_back(name);
+    return 100 + int(texturesLoaded.size());
+  }
+  int gfxReleaseTexture(int texture) override {
+    texturesReleased.push_back(texture);
+    return 0;
+  }
+
+  // The meshes of the given vertex count still alive, in the order made.
+  std::vector<FakeMesh*> Live(int vertexCount) const {
+    std::vector<FakeMesh*> out;
+    for (FakeMesh* m : live)
+      if (m->data.vertexCount == vertexCount) out.push_back(m);
+    return out;
+  }
+};
+
+}  // namespace tertest
+
+#pragma GCC diagnostic pop
