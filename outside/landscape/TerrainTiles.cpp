@@ -25,9 +25,10 @@ const RampKey kRamp[] = {
     {4, {0.80f, 0.74f, 0.52f}},    // beach
     {20, {0.38f, 0.55f, 0.22f}},   // meadow
     {120, {0.24f, 0.42f, 0.16f}},  // woods
-    {450, {0.20f, 0.32f, 0.14f}},  // forest on the hills
-    {750, {0.46f, 0.41f, 0.33f}},  // bare rock
-    {1000, {0.88f, 0.88f, 0.90f}},  // snow
+    {500, {0.20f, 0.32f, 0.14f}},   // forest on the hills
+    {900, {0.44f, 0.41f, 0.33f}},   // bare rock
+    {1150, {0.52f, 0.49f, 0.44f}},
+    {1400, {0.88f, 0.88f, 0.90f}},  // snow
 };
 
 const float kWaterColour[4] = {0.10f, 0.27f, 0.42f, 0.65f};

@@ -2,13 +2,16 @@
 // is reviewed here rather than as bytes: a sea to the west behind a winding coast, lowland,
 // hills rising to the east, and a flat airfield site.
 //
-//   kterrain <terrain.INI> <height file out>
+//   kterrain <terrain.INI> <height file out> [<colour file out>]
 //
 // The grid (SizeX, SizeY, SamplesX, SamplesY, HeightScale, HeightOffset) comes from the INI's
 // [Terrain] section, so the file always matches what Landscape reads. Output: raw unsigned
 // 16-bit little-endian samples, row j = 0 (the south edge) first; height = sample * scale + offset.
+// The colour file: a 24-bit BMP of the ground, two pixels per sample cell, its bottom row the
+// south edge: seabed, beach, fields, woods, rock and snow by height, the airfield site pale.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,11 +80,74 @@ double groundHeight(double x, double y) {
   return h + (kAirfieldHeight - h) * w;
 }
 
+struct Rgb {
+  double r, g, b;
+};
+
+Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+
+// The ground's colour at a point, heights above the sea (0 m).
+Rgb groundColour(double x, double y) {
+  struct Key {
+    double height;
+    Rgb colour;
+  };
+  const Key keys[] = {{-40, {0.30, 0.32, 0.26}}, {-2, {0.62, 0.58, 0.42}}, {4, {0.80, 0.74, 0.52}},
+                      {20, {0.40, 0.56, 0.22}},  {150, {0.24, 0.42, 0.16}}, {500, {0.20, 0.32, 0.14}},
+                      {900, {0.44, 0.41, 0.33}}, {1150, {0.52, 0.49, 0.44}}, {1400, {0.88, 0.88, 0.90}}};
+  double h = groundHeight(x, y);
+  Rgb c = keys[0].colour;
+  for (size_t k = 1; k < sizeof keys / sizeof keys[0]; ++k) {
+    if (h <= keys[k - 1].height) break;
+    double t = (h - keys[k - 1].height) / (keys[k].height - keys[k - 1].height);
+    c = mix(keys[k - 1].colour, keys[k].colour, std::clamp(t, 0.0, 1.0));
+  }
+  // Fields on the lowland: a patchwork of lighter and darker greens.
+  if (h > 6 && h < 200) {
+    double patch = std::sin(x / 900 + std::sin(y / 2900)) * std::sin(y / 700 + 2) + 0.5 * std::sin((x + y) / 1300);
+    c = mix(c, patch > 0 ? Rgb{0.55, 0.62, 0.30} : Rgb{0.30, 0.45, 0.18}, 0.3 * std::min(std::fabs(patch), 1.0));
+  }
+  // The airfield site: mown grass round a concrete strip along its middle.
+  double ox = std::fabs(x - kAirfieldX) - kAirfieldHalfLength, oy = std::fabs(y - kAirfieldY) - kAirfieldHalfWidth;
+  if (ox < 0 && oy < 0) c = std::fabs(y - kAirfieldY) < 250 ? Rgb{0.62, 0.62, 0.60} : Rgb{0.66, 0.70, 0.45};
+  return c;
+}
+
+bool writeColourFile(const char* path, double sizeX, double sizeY, int nx, int ny) {
+  int w = 2 * (nx - 1) + 1, h = 2 * (ny - 1) + 1;
+  size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+  std::vector<unsigned char> bytes(54 + stride * size_t(h), 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) bytes[at + size_t(k)] = static_cast<unsigned char>(v >> (8 * k));
+  };
+  bytes[0] = 'B', bytes[1] = 'M';
+  put32(2, uint32_t(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(w));
+  put32(22, uint32_t(h));  // bottom-up: the first row stored is the south edge
+  bytes[26] = 1;
+  bytes[28] = 24;
+  put32(34, uint32_t(stride * size_t(h)));
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) {
+      Rgb colour = groundColour(c * sizeX / (w - 1), r * sizeY / (h - 1));
+      unsigned char* p = &bytes[54 + stride * size_t(r) + 3 * size_t(c)];
+      p[0] = static_cast<unsigned char>(std::lround(std::clamp(colour.b, 0.0, 1.0) * 255));
+      p[1] = static_cast<unsigned char>(std::lround(std::clamp(colour.g, 0.0, 1.0) * 255));
+      p[2] = static_cast<unsigned char>(std::lround(std::clamp(colour.r, 0.0, 1.0) * 255));
+    }
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: kterrain <terrain.INI> <height file out>\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: kterrain <terrain.INI> <height file out> [<colour file out>]\n");
     return 2;
   }
   auto keys = readSection(argv[1], "Terrain");
@@ -107,6 +173,10 @@ int main(int argc, char** argv) {
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   if (!out) {
     std::fprintf(stderr, "kterrain: unable to write %s\n", argv[2]);
+    return 1;
+  }
+  if (argc == 4 && !writeColourFile(argv[3], sizeX, sizeY, nx, ny)) {
+    std::fprintf(stderr, "kterrain: unable to write %s\n", argv[3]);
     return 1;
   }
   return 0;

@@ -107,50 +107,66 @@ TEST_F(TerrainDrawingTest, SampleTilesHoldTheTerrainsOwnHeightsAtEverySample) {
   EXPECT_EQ(std::make_pair(64000L, 64000L), *points.rbegin());
 }
 
-TEST_F(TerrainDrawingTest, GroundColoursFollowTheHeightRampLitByTheSlope) {
+// The pixel (top row 0) of a picture as ImageMagick reads it: r, g, b 0..255.
+std::vector<int> magickPixel(const std::string& path, int x, int y) {
+  std::string command = std::string(KESH_CONVERT) + " " + path + " -crop 1x1+" + std::to_string(x) + "+" +
+                        std::to_string(y) + " -depth 8 -format \"%[fx:int(255*r+.5)] %[fx:int(255*g+.5)] "
+                        "%[fx:int(255*b+.5)]\" info:";
+  std::vector<int> rgb(3, -1);
+  if (FILE* f = popen(command.c_str(), "r")) {
+    if (std::fscanf(f, "%d %d %d", &rgb[0], &rgb[1], &rgb[2]) != 3) rgb.assign(3, -1);
+    pclose(f);
+  }
+  return rgb;
+}
+
+TEST_F(TerrainDrawingTest, SampleGroundTakesTheColoursOfItsPictureLitByTheSlope) {
+  if (!KESH_CONVERT[0]) GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
   UseSample();
   ASSERT_EQ(1, Init(40000, 2));
-  // The colour of a vertex near a point, and its height.
-  auto near = [&](double x, double y, float* h) {
-    for (const auto& tile : Tiles()) {
-      FakeMesh* m = Ground(tile);
-      for (int k = 0; k < m->data.vertexCount; ++k) {
-        const ColorVertex& v = m->Vertex(k);
-        double vx = tile.layout.origin[0] + v.position[0], vy = tile.layout.origin[1] + v.position[1];
-        if (std::fabs(vx - x) < 1 && std::fabs(vy - y) < 1) {
-          *h = v.position[2];
-          return v;
-        }
-      }
+  const std::string picture = KESH_RUN_DIR "/Terrain/Harjuranta/Harjuranta.BMP";
+  // The vertex at a sample, and the picture's pixel there: two pixels a cell, north row on top.
+  auto vertexAt = [&](int i, int j) {
+    const auto& tile = Tiles()[size_t(std::min(j, 255) / 64 * 4 + std::min(i, 255) / 64)];
+    for (int k = 0; k < Ground(tile)->data.vertexCount; ++k) {
+      const ColorVertex& v = Ground(tile)->Vertex(k);
+      if (std::lround((tile.layout.origin[0] + v.position[0]) / 250) == i &&
+          std::lround((tile.layout.origin[1] + v.position[1]) / 250) == j)
+        return v;
     }
-    ADD_FAILURE() << "no vertex at " << x << ", " << y;
+    ADD_FAILURE() << "no vertex at sample " << i << ", " << j;
     return ColorVertex{};
   };
-  for (const auto& tile : Tiles()) {
-    FakeMesh* m = Ground(tile);
-    for (int k = 0; k < m->data.vertexCount; k += 37) {
-      const ColorVertex& v = m->Vertex(k);
-      float ramp[3];
-      GroundColoursClass::RampColour(v.position[2], ramp);
-      // One brightness for all three channels, between the shade and the full sun.
-      float light = v.colour[1] / ramp[1];
-      ASSERT_GE(light, 0.45f - 1e-4f);
-      ASSERT_LE(light, 1.05f + 1e-4f);
-      for (int c : {0, 2}) ASSERT_NEAR(std::min(ramp[c] * light, 1.0f), v.colour[c], 1e-4);
-      ASSERT_EQ(1.0f, v.colour[3]);
-    }
+  struct Case {
+    const char* what;
+    int i, j;
+  };
+  const std::vector<Case> cases = {
+      {"the sea", 12, 128}, {"the beach", 62, 192}, {"fields", 80, 160}, {"the airfield", 96, 80},
+      {"a hill", 224, 144}, {"a hillside", 200, 100}, {"the north-east corner", 256, 256},
+  };
+  std::vector<float> lights;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int> pixel = magickPixel(picture, 2 * c.i, 512 - 2 * c.j);
+    ASSERT_GE(pixel[0], 0);
+    const ColorVertex v = vertexAt(c.i, c.j);
+    float light = v.colour[1] * 255 / float(pixel[1]);
+    EXPECT_GE(light, 0.45f - 1e-3f);
+    EXPECT_LE(light, 1.05f + 1e-3f);
+    for (int k : {0, 2}) EXPECT_NEAR(pixel[size_t(k)] * light / 255, v.colour[k], 2e-3) << "channel " << k;
+    EXPECT_EQ(1.0f, v.colour[3]);
+    lights.push_back(light);
   }
-  float h = 0;
-  near(3000, 32000, &h);
-  EXPECT_LT(h, -20);
-  ColorVertex field = near(24000, 20000, &h);
-  EXPECT_NEAR(55, h, 0.05);
-  EXPECT_GT(field.colour[1], field.colour[0]) << "green at the airfield site";
-  EXPECT_GT(field.colour[1], field.colour[2]);
+  EXPECT_NEAR(lights[3], TerrainTileBuilder::Shade(VectorClass(0, 0, 1)), 1e-3) << "the airfield is flat";
+  std::vector<int> strip = magickPixel(picture, 192, 512 - 160), grass = magickPixel(picture, 192, 512 - 180);
+  EXPECT_LT(std::abs(strip[0] - strip[2]), 10) << "a grey strip on the airfield";
+  EXPECT_GT(grass[1], grass[2] + 40) << "grass beside it";
+}
 
+TEST_F(TerrainDrawingTest, WithoutAPictureTheRampColoursTheGroundLitByTheSlope) {
   // The strip rises 1 m per 100 m east and 100 m per 100 m north: every vertex faces south,
   // towards the sun, and is lit as that face.
-  WriteCove("");
   ASSERT_EQ(1, ter.terSelectTerrain("Strip"));
   ASSERT_EQ(1, Init(20000, 2));
   VectorClass south(-0.01f, -1.0f, 1.0f);

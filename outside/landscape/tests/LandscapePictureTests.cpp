@@ -1,0 +1,239 @@
+// The sample terrain drawn by the real modules: Renderer, Landscape and Camerarig loaded by
+// name through the DLL manager, a frame from the chase view of an aircraft over the sea
+// heading for the coast, read back from the screenshot the engine writes (llvmpipe under
+// SDL's offscreen driver). Each picture is kept as a PNG next to the test's temp folder name
+// in the log, for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CoreAccess.h"
+#include "DebugCapture.h"
+#include "FlightFakes.h"
+#include "LandscapeTestSupport.h"
+#include "core/CoreServices.h"
+#include "interfaces/gfx.h"
+#include "interfaces/ter.h"
+#include "interfaces/vmg.h"
+
+using namespace tertest;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+const float kSky[3] = {0.45f, 0.65f, 0.90f};
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // top row first
+  const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+};
+
+// A 24-bit BMP as gfxTakeScreenShot writes it.
+bool readBmp(const std::string& path, Picture* out) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::vector<uint8_t> b;
+  for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(uint8_t(c));
+  std::fclose(f);
+  auto le32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24) return false;
+  int w = int(le32(18)), h = int(le32(22));
+  size_t offset = le32(10), stride = (size_t(w) * 3 + 3) & ~size_t(3);
+  bool bottomUp = h > 0;
+  h = std::abs(h);
+  if (offset + stride * size_t(h) > b.size()) return false;
+  out->width = w, out->height = h;
+  out->rgb.resize(size_t(w) * size_t(h) * 3);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = &b[offset + stride * size_t(bottomUp ? h - 1 - y : y)];
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) out->rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)] = row[3 * x + 2 - c];
+  }
+  return true;
+}
+
+class LandscapePictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    capture.Attach(core.debug);
+    ASSERT_EQ(1, coreInit(core));
+    // Over the sea 3 km off the coast, 900 m up, heading east-north-east for the airfield
+    // (13 km ahead) and the hills beyond it.
+    plane.position = {12000.0, 14000.0, 900.0};
+    const float e = 0.8944272f, n = 0.4472136f;
+    plane.orientation = {{{n, -e, 0}, {e, n, 0}, {0, 0, 1}}};
+    objects.bodies[7] = &plane;
+    ASSERT_TRUE(core.interfaces.ifmRegisterInterface("OBJ", static_cast<OBJInterface*>(&objects), nullptr));
+    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+    ASSERT_EQ(1, core.dll.dllLoadLibrary("Renderer.dll"));
+    ASSERT_EQ(1, core.dll.dllLoadLibrary("Landscape.dll"));
+    ASSERT_EQ(1, core.dll.dllLoadLibrary("Camerarig.dll"));
+    gfx = coreGet<GFXInterface>(core, "GFX");
+    ter = coreGet<TERInterface>(core, "TER");
+    vmg = coreGet<VMGInterface>(core, "VMG");
+    ASSERT_TRUE(gfx && ter && vmg);
+
+    // The flight's own mesh limits.
+    GraphicsSettings s = {};
+    s.width = kWidth, s.height = kHeight, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
+    s.maxVertexCount = 8192, s.maxIndexCount = 16384, s.maxTextureCount = 32, s.maxModelType = 8;
+    s.maxMeshPerScene = 64, s.maxModelPerScene = 16, s.maxLightPerScene = 8;
+    RendererOptions options = {};
+    ASSERT_EQ(1, gfx->gfxInitialize(&s, &options)) << "no OpenGL device";
+    started = true;
+
+    ter->terSetDirectory(KESH_RUN_DIR "\\Terrain");
+    ter->terStart();
+    ASSERT_EQ(1, ter->terSelectTerrain("Harjuranta"));
+    TerrainSettings settings{40000, 2, 64, 1, 1, 0, 1, 0};
+    int built = ter->terInitTerrainSystem(&settings, nullptr);
+    if (!built && capture.Contains("gfxCreateMesh: not built yet")) GTEST_SKIP() << "the engine makes no user meshes yet";
+    ASSERT_EQ(1, built);
+
+    vmg->vmgInitialize(nullptr);
+    vmg->vmgSelectObjectView(vmg->vmgFindView("Chase"), 7, 1);
+    vmg->vmgUpdate(0.0f);
+    camera = gfx->gfxCreateCamera(CAMERA_PERSPECTIVE);
+    ASSERT_TRUE(camera);
+    CameraParams* p = nullptr;
+    camera->GetParams(&p);
+    p->left = 0, p->top = 0, p->right = kWidth - 1, p->bottom = kHeight - 1;
+    p->fov = vmg->vmgGetFieldOfView(), p->aspect = 4.0f / 3.0f;
+    p->nearDistance = 2, p->farDistance = 40000, p->minPixelRadius = 0.5f;
+    vmg->vmgGetViewPosition(&eye);
+    MatrixClass look;
+    vmg->vmgGetViewOrientation(&look);
+    camera->SetPosition(&eye);
+    camera->SetOrientation(&look);
+    camera->Update();
+    gfx->gfxSetCurrentCamera(camera);
+    VectorClass sky(kSky[0], kSky[1], kSky[2]);
+    gfx->gfxSetBackgroundColor(&sky);
+  }
+  void TearDown() override {
+    if (vmg) vmg->vmgShutdown();
+    if (ter) ter->terUnloadTerrain();
+    if (gfx) {
+      gfx->gfxReleaseCamera(&camera);
+      if (started) gfx->gfxShutdown();
+    }
+    if (ter) ter->terUnload();
+    coreRelease(core, "VMG", &vmg);
+    coreRelease(core, "TER", &ter);
+    coreRelease(core, "GFX", &gfx);
+    core.dll.dllFreeLibrary("Camerarig.dll");
+    core.dll.dllFreeLibrary("Landscape.dll");
+    core.dll.dllFreeLibrary("Renderer.dll");
+    core.interfaces.ifmUnregisterInterface("OBJ");
+    coreShutdown(core);
+  }
+
+  // One frame: the clear, then what draw does inside the 3-D render; the screenshot, as a PNG
+  // too when ImageMagick is there.
+  void Frame(const std::string& name, const std::function<void()>& draw) {
+    gfx->gfxBeginScene();
+    gfx->gfxClearBackground();
+    gfx->gfxBeginRender(1);
+    draw();
+    gfx->gfxEndRender();
+    gfx->gfxEndScene();
+    gfx->gfxPresent();
+    std::string bmp = dir.File(name + ".bmp");
+    ASSERT_EQ(1, gfx->gfxTakeScreenShot(bmp.c_str()));
+    ASSERT_TRUE(readBmp(bmp, &picture));
+    ASSERT_EQ(kWidth, picture.width);
+    ASSERT_EQ(kHeight, picture.height);
+    if (KESH_CONVERT[0]) {
+      std::string png = ::testing::TempDir() + "kesh-landscape-" + name + "-" + std::to_string(getpid()) + ".png";
+      std::string command = std::string(KESH_CONVERT) + " " + bmp + " " + png;
+      EXPECT_EQ(0, std::system(command.c_str()));
+      std::printf("picture: %s\n", png.c_str());
+    }
+  }
+
+  // The row where the ground's far edge meets the sky straight ahead.
+  int HorizonRow() {
+    MatrixClass look;
+    vmg->vmgGetViewOrientation(&look);
+    VectorClass f = look.Forward();
+    double level = std::hypot(f.x, f.y);
+    PositionClass far{eye.x + f.x / level * 40000, eye.y + f.y / level * 40000,
+                      ter->terGetHeight(eye.x + f.x / level * 40000, eye.y + f.y / level * 40000)};
+    VectorClass s;
+    camera->ProjectWorldPoint(&s, &far);
+    return int(std::lround(s.z));
+  }
+
+  // Sky above the horizon; below it ground of several colours, with water and land.
+  void ExpectSkyOverGround() {
+    int horizon = HorizonRow();
+    ASSERT_GT(horizon, 20) << "the chase view looks down at the aircraft: the sky shows at the top";
+    ASSERT_LT(horizon, kHeight - 60);
+    auto isSky = [](const uint8_t* p) {
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(p[c]) - int(std::lround(kSky[c] * 255))) > 3) return false;
+      return true;
+    };
+    int skyAbove = 0, total = 0;
+    for (int y = 0; y < horizon - 12; ++y)
+      for (int x = 0; x < kWidth; x += 4) skyAbove += isSky(picture.At(x, y)), ++total;
+    EXPECT_EQ(total, skyAbove) << "only sky above the hills";
+    int skyBelow = 0, water = 0, land = 0;
+    std::set<uint32_t> colours;
+    for (int y = horizon + 6; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; x += 2) {
+        const uint8_t* p = picture.At(x, y);
+        skyBelow += isSky(p);
+        water += p[2] > p[1] && p[2] > p[0];
+        land += p[1] >= p[2] && p[1] >= p[0];
+        colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+      }
+    }
+    EXPECT_EQ(0, skyBelow) << "ground everywhere below the horizon row " << horizon;
+    EXPECT_GT(water, 500) << "the sea under the aircraft";
+    EXPECT_GT(land, 500) << "the land beyond the coast";
+    EXPECT_GT(colours.size(), 40u) << "ground lit and coloured, not one flat colour";
+  }
+
+  CoreServices core;
+  DebugCapture capture;
+  TempDir dir;
+  FakeObj objects;
+  FakeBody plane;
+  GFXInterface* gfx = nullptr;
+  TERInterface* ter = nullptr;
+  VMGInterface* vmg = nullptr;
+  CameraClass* camera = nullptr;
+  PositionClass eye;
+  Picture picture;
+  bool started = false;
+};
+
+TEST_F(LandscapePictureTest, TheChaseViewShowsTheCoastUnderTheSky) {
+  int fromScene = 0;
+  Frame("chase", [&] {
+    ter->terRender(40000);
+    gfx->gfxRenderScene();
+    fromScene = gfx->gfxGetMeshCount();
+    ter->terRenderAfterObjects();
+  });
+  if (fromScene == 0) GTEST_SKIP() << "the engine's gfxRenderScene drew none of the queued tiles";
+  ExpectSkyOverGround();
+}
+
+TEST_F(LandscapePictureTest, TheAlternateDrawingShowsTheSameCoast) {
+  Frame("alternate", [&] {
+    ter->terRenderAlternate();
+    ter->terRenderAfterObjects();
+  });
+  ExpectSkyOverGround();
+}
+
+}  // namespace
