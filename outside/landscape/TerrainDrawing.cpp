@@ -30,18 +30,20 @@ void plainMaterial(MaterialClass* m, uint32_t flags, int16_t blend) {
 }  // namespace
 
 void TerrainDrawingClass::ReadMaterial(IniFileClass* ini) {
-  // The engine's reader loads the textures itself; the common reader leaves them to us.
-  if (ini && m_Gfx->gfxReadMaterial(&m_Material, ini, "Material", 0)) return;
-  if (ini && ini->SectionExists("Material") && iniReadMaterial(&m_Material, ini, "Material", 0)) {
-    for (int s = 0; s < std::min(int(m_Material.m_NumTextureStages), MATERIAL_MAX_STAGES); ++s) {
-      MaterialStage& stage = m_Material.m_Stages[s];
-      if (!stage.m_TextureName[0]) continue;
-      stage.m_TextureId = m_Gfx->gfxLoadTexture(stage.m_TextureName, 1, (stage.m_Flags & STAGE_MIP_MAP) ? 0 : 1, 1);
-      if (stage.m_TextureId != -1) m_Textures.push_back(stage.m_TextureId);
-    }
+  if (!ini || !ini->SectionExists("Material")) {
+    plainMaterial(&m_Material, MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE | MAT_FOG_ENABLED, kBlendOpaque);
     return;
   }
-  plainMaterial(&m_Material, MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE | MAT_FOG_ENABLED, kBlendOpaque);
+  // The engine's reader loads the textures itself; the common one, while the engine has no
+  // reader, leaves them to us.
+  if (m_Gfx->gfxReadMaterial(&m_Material, ini, "Material", 0)) return;
+  iniReadMaterial(&m_Material, ini, "Material", 0);
+  for (int s = 0; s < std::min(int(m_Material.m_NumTextureStages), MATERIAL_MAX_STAGES); ++s) {
+    MaterialStage& stage = m_Material.m_Stages[s];
+    if (!stage.m_TextureName[0]) continue;
+    stage.m_TextureId = m_Gfx->gfxLoadTexture(stage.m_TextureName, 1, (stage.m_Flags & STAGE_MIP_MAP) ? 0 : 1, 1);
+    if (stage.m_TextureId != -1) m_Textures.push_back(stage.m_TextureId);
+  }
 }
 
 int TerrainDrawingClass::Build(GFXInterface* gfx, IniFileClass* ini, const HeightMapClass& heights,
