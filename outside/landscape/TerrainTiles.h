@@ -17,7 +17,10 @@ class GroundColoursClass {
   // An uncompressed 24-bit BMP, its bottom row the south edge. 1 when read; 0 with a
   // message naming the file.
   int Load(const char* path);
-  void Clear() { m_Pixels.clear(), m_Width = m_Height = 0; }
+  void Clear() {
+    m_Pixels.clear();
+    m_Width = m_Height = 0;
+  }
   int IsEmpty() const { return m_Pixels.empty(); }
   // Unlit r, g, b (0..1) of the ground at (x, y): the picture's where one is loaded, else
   // the ramp's for the height above the water level.

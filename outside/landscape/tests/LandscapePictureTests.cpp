@@ -1,8 +1,8 @@
 // The sample terrain drawn by the real modules: Renderer, Landscape and Camerarig loaded by
 // name through the DLL manager, a frame from the chase view of an aircraft over the sea
 // heading for the coast, read back from the screenshot the engine writes (llvmpipe under
-// SDL's offscreen driver). Each picture is kept as a PNG next to the test's temp folder name
-// in the log, for a person to look at.
+// SDL's offscreen driver). Each picture is also converted to PNG; with KESH_PICTURE_DIR set
+// the PNGs are kept there for a person to look at.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,7 +94,8 @@ class LandscapePictureTest : public ::testing::Test {
     ASSERT_EQ(1, ter->terSelectTerrain("Harjuranta"));
     TerrainSettings settings{40000, 2, 64, 1, 1, 0, 1, 0};
     int built = ter->terInitTerrainSystem(&settings, nullptr);
-    if (!built && capture.Contains("gfxCreateMesh: not built yet")) GTEST_SKIP() << "the engine makes no user meshes yet";
+    if (!built && capture.Contains("gfxCreateMesh: not built yet"))
+      GTEST_SKIP() << "the engine makes no user meshes yet";
     ASSERT_EQ(1, built);
 
     vmg->vmgInitialize(nullptr);
@@ -151,7 +152,8 @@ class LandscapePictureTest : public ::testing::Test {
     ASSERT_EQ(kWidth, picture.width);
     ASSERT_EQ(kHeight, picture.height);
     if (KESH_CONVERT[0]) {
-      std::string png = ::testing::TempDir() + "kesh-landscape-" + name + "-" + std::to_string(getpid()) + ".png";
+      const char* keep = std::getenv("KESH_PICTURE_DIR");
+      std::string png = keep && *keep ? std::string(keep) + "/landscape-" + name + ".png" : dir.File(name + ".png");
       std::string command = std::string(KESH_CONVERT) + " " + bmp + " " + png;
       EXPECT_EQ(0, std::system(command.c_str()));
       std::printf("picture: %s\n", png.c_str());

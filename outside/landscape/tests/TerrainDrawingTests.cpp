@@ -172,9 +172,10 @@ TEST_F(TerrainDrawingTest, WithoutAPictureTheRampColoursTheGroundLitByTheSlope) 
   VectorClass south(-0.01f, -1.0f, 1.0f);
   south.Normalize();
   float light = TerrainTileBuilder::Shade(south);
-  EXPECT_GT(light, TerrainTileBuilder::Shade(VectorClass(0, 0, 1)));
-  EXPECT_GT(TerrainTileBuilder::Shade(VectorClass(0, 0, 1)), TerrainTileBuilder::Shade(VectorClass(0, 0.7071f, 0.7071f)));
-  EXPECT_FLOAT_EQ(0.45f, TerrainTileBuilder::Shade(VectorClass(0, 0, -1))) << "faces turned away keep the ambient light";
+  float flat = TerrainTileBuilder::Shade(VectorClass(0, 0, 1));
+  EXPECT_GT(light, flat);
+  EXPECT_GT(flat, TerrainTileBuilder::Shade(VectorClass(0, 0.7071f, 0.7071f))) << "a north face is darker";
+  EXPECT_FLOAT_EQ(0.45f, TerrainTileBuilder::Shade(VectorClass(0, 0, -1))) << "turned away: the ambient light";
   for (const auto& tile : Tiles()) {
     FakeMesh* m = Ground(tile);
     for (int k = 0; k < m->data.vertexCount; ++k) {
