@@ -104,10 +104,7 @@ class LandscapePictureTest : public ::testing::Test {
     ter->terStart();
     ASSERT_EQ(1, ter->terSelectTerrain("Harjuranta"));
     TerrainSettings settings{40000, 2, 64, 1, 1, 0, 1, 0};
-    int built = ter->terInitTerrainSystem(&settings, nullptr);
-    if (!built && capture.Contains("gfxCreateMesh: not built yet"))
-      GTEST_SKIP() << "the engine makes no user meshes yet";
-    ASSERT_EQ(1, built);
+    ASSERT_EQ(1, ter->terInitTerrainSystem(&settings, nullptr));
 
     vmg->vmgInitialize(nullptr);
     vmg->vmgSelectObjectView(vmg->vmgFindView("Chase"), 7, 1);
