@@ -75,10 +75,10 @@ class LandscapePictureTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     capture.Attach(core.debug);
     ASSERT_EQ(1, coreInit(core));
-    // Over the sea 3 km off the coast, 900 m up, heading east-north-east for the airfield
-    // (13 km ahead) and the hills beyond it.
-    plane.position = {12000.0, 14000.0, 900.0};
-    const float e = 0.8944272f, n = 0.4472136f;
+    // Over the sea 3 km off the coast, 1500 m up, heading east-north-east for the airfield
+    // (11 km ahead) and the hills beyond it.
+    plane.position = {14000.0, 15000.0, 1500.0};
+    const float e = 0.8814f, n = 0.4723f;
     plane.orientation = {{{n, -e, 0}, {e, n, 0}, {0, 0, 1}}};
     objects.bodies[7] = &plane;
     ASSERT_TRUE(core.interfaces.ifmRegisterInterface("OBJ", static_cast<OBJInterface*>(&objects), nullptr));
