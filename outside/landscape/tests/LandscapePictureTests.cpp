@@ -234,7 +234,7 @@ TEST_F(LandscapePictureTest, TheChaseViewShowsTheCoastUnderTheSky) {
     fromScene = gfx->gfxGetMeshCount();
     ter->terRenderAfterObjects();
   });
-  if (fromScene == 0) GTEST_SKIP() << "the engine's gfxRenderScene drew none of the queued tiles";
+  EXPECT_GT(fromScene, 0) << "gfxRenderScene drew the queued tiles";
   ExpectSkyOverGround();
 }
 
