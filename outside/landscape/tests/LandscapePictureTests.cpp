@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
-
 #include "CoreAccess.h"
 #include "DebugCapture.h"
 #include "FlightFakes.h"
@@ -60,18 +58,9 @@ bool readBmp(const std::string& path, Picture* out) {
   return true;
 }
 
-// Mesa keeps state of its EGL display and software driver in statics of its own libraries;
-// when SDL unloads them at shutdown LeakSanitizer counts that state lost. Kept loaded, it is
-// still reachable and nothing real is hidden.
-void keepMesaLoaded() {
-  for (const char* lib : {"libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-    dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-}
-
 class LandscapePictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    keepMesaLoaded();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     capture.Attach(core.debug);
     ASSERT_EQ(1, coreInit(core));
