@@ -178,7 +178,9 @@ void TerrainDrawingClass::RenderAfterObjects() {
   for (TileClass& tile : m_Tiles) {
     if (!tile.water || !WithinHorizon(tile.layout, eye, m_LastHorizon)) continue;
     VectorClass at = RelativeTo(tile.layout, eye);
-    tile.water->RenderAtPosition(&at);
+    // Queued like the ground: the flight engine's scene render draws the ground first and the
+    // blended water after it, whatever the order the two were handed in.
+    tile.water->AddToSceneAtPosition(&at);
   }
 }
 

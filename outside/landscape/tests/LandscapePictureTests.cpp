@@ -217,11 +217,12 @@ class LandscapePictureTest : public ::testing::Test {
 
 TEST_F(LandscapePictureTest, TheChaseViewShowsTheCoastUnderTheSky) {
   int fromScene = 0;
+  // The flight engine's order: ground queued, water queued after the objects, one scene render.
   Frame("chase", [&] {
     ter->terRender(40000);
+    ter->terRenderAfterObjects();
     gfx->gfxRenderScene();
     fromScene = gfx->gfxGetMeshCount();
-    ter->terRenderAfterObjects();
   });
   EXPECT_GT(fromScene, 0) << "gfxRenderScene drew the queued tiles";
   ExpectSkyOverGround();
@@ -231,6 +232,7 @@ TEST_F(LandscapePictureTest, TheAlternateDrawingShowsTheSameCoast) {
   Frame("alternate", [&] {
     ter->terRenderAlternate();
     ter->terRenderAfterObjects();
+    gfx->gfxRenderScene();
   });
   ExpectSkyOverGround();
 }

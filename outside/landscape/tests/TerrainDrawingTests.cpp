@@ -296,9 +296,9 @@ TEST_F(TerrainDrawingTest, AlternateDrawsEveryTileAndAfterObjectsTheWaterWithinT
     FakeMesh* water = Water(tile);
     if (!water) continue;
     bool within = !Ground(tile)->queued.empty();
-    EXPECT_EQ(within ? 1u : 0u, water->rendered.size()) << tile.layout.tileX << "," << tile.layout.tileY;
+    EXPECT_EQ(within ? 1u : 0u, water->queued.size()) << tile.layout.tileX << "," << tile.layout.tileY;
     drawn += within;
-    EXPECT_TRUE(water->queued.empty());
+    EXPECT_TRUE(water->rendered.empty());
     EXPECT_EQ(&ter.GetDrawing().GetWaterMaterial(), water->data.material);
     EXPECT_EQ(1, water->boundsUpdates);
     for (int k = 0; k < water->data.vertexCount; ++k) {
@@ -311,9 +311,9 @@ TEST_F(TerrainDrawingTest, AlternateDrawsEveryTileAndAfterObjectsTheWaterWithinT
     EXPECT_NEAR(tile.layout.maxY, tile.layout.origin[1] + water->Vertex(water->data.vertexCount - 1).position[1], 1e-3);
   }
   EXPECT_GE(drawn, 2);
-  EXPECT_EQ(1u, Water(Tiles()[0])->rendered.size());
-  EXPECT_EQ(1u, Water(Tiles()[4])->rendered.size());
-  EXPECT_EQ(0u, Water(Tiles()[8])->rendered.size()) << "beyond the horizon";
+  EXPECT_EQ(1u, Water(Tiles()[0])->queued.size());
+  EXPECT_EQ(1u, Water(Tiles()[4])->queued.size());
+  EXPECT_EQ(0u, Water(Tiles()[8])->queued.size()) << "beyond the horizon";
   const MaterialClass& water = ter.GetDrawing().GetWaterMaterial();
   EXPECT_EQ(9, water.m_BlendOp) << "blended by its alpha";
   EXPECT_EQ(MAT_DEPTH_BUFFER_CHECK, water.m_Flags & (MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE));
