@@ -141,6 +141,22 @@ void shellFree(void* block) {
   if (g_Shell.mem && block) g_Shell.mem->memFree(block);
 }
 
+void* shellAllocBlock(int count, size_t recordSize) {
+  const size_t limit = size_t(INT32_MAX);
+  int bytes = count > 0 && recordSize > 0 && size_t(count) <= limit / recordSize ? int(size_t(count) * recordSize) : 0;
+  if (bytes <= 0) {
+    shellPrintf("Block memory of size %d not allocated...", bytes);
+    return nullptr;
+  }
+  void* block = shellAlloc(size_t(bytes));
+  if (!block) {
+    shellPrintf("Unable to allocate block memory of size %d!", bytes);
+    return nullptr;
+  }
+  memset(block, 0, size_t(bytes));
+  return block;
+}
+
 // ---- wrappers ------------------------------------------------------------------
 
 // These are only called while APP is held; they still refuse a missing APP

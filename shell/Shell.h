@@ -68,6 +68,10 @@ void shellReleaseHostInterfaces();
 void* shellAlloc(size_t size);
 void* shellAllocEx(size_t size, int a, int b);
 void shellFree(void* block);
+// The shared block allocator: count zeroed records through shellAlloc, or null with
+// "Block memory of size %d not allocated..." for no records and "Unable to allocate block
+// memory of size %d!" when memory runs out (sizes in bytes). Freed with shellFree.
+void* shellAllocBlock(int count, size_t recordSize);
 
 // One-line wrappers of APP, MEM and DBG.
 int shellPumpMessages();

@@ -16,21 +16,6 @@ namespace {
 
 const float kWhite[4] = {1, 1, 1, 1};
 
-// A zeroed block of count records, or null (with the messages the other services give).
-void* AllocateBlock(int count, size_t recordSize) {
-  int bytes = count > 0 ? int(size_t(count) * recordSize) : 0;
-  if (bytes <= 0) {
-    shellPrintf("Block memory of size %d not allocated...", bytes);
-    return nullptr;
-  }
-  void* block = shellAlloc(size_t(bytes));
-  if (!block) {
-    shellPrintf("Unable to allocate block memory of size %d!", bytes);
-    return nullptr;
-  }
-  memset(block, 0, size_t(bytes));
-  return block;
-}
 
 const char* Name(const char* file) { return file ? file : ""; }
 
@@ -93,7 +78,7 @@ void MessageListClass::msgLoad(const char* iniFile) {
   m_FadeTime = ini.GetFloat("Radiotext", "MessageFadeTime", 1.0f);
   // A fade time of 0 or less never fades (no live message has less time left).
   m_InverseFadeTime = m_FadeTime > 0.0f ? 1.0f / m_FadeTime : 0.0f;
-  m_Ring = static_cast<MessageRecord*>(AllocateBlock(maxMessages, sizeof(MessageRecord)));
+  m_Ring = static_cast<MessageRecord*>(shellAllocBlock(maxMessages, sizeof(MessageRecord)));
   m_Capacity = m_Ring ? maxMessages : 0;
 
   char background[260] = "";

@@ -14,21 +14,6 @@ namespace {
 
 const char kDefaultDirectory[] = ".\\";
 
-// A zeroed block of count records, or null (with the messages the other services give).
-void* AllocateBlock(int count, size_t recordSize) {
-  int bytes = count > 0 ? int(size_t(count) * recordSize) : 0;
-  if (bytes <= 0) {
-    shellPrintf("Block memory of size %d not allocated...", bytes);
-    return nullptr;
-  }
-  void* block = shellAlloc(size_t(bytes));
-  if (!block) {
-    shellPrintf("Unable to allocate block memory of size %d!", bytes);
-    return nullptr;
-  }
-  memset(block, 0, size_t(bytes));
-  return block;
-}
 
 }  // namespace
 
@@ -80,13 +65,13 @@ void SpeechManagerClass::spcLoad(const char* iniFile) {
   }
 
   int count = ini.CountSections("Fragment%03d");
-  m_Fragments = static_cast<FragmentRecord*>(AllocateBlock(count, sizeof(FragmentRecord)));
+  m_Fragments = static_cast<FragmentRecord*>(shellAllocBlock(count, sizeof(FragmentRecord)));
   if (m_Fragments) {
     m_FragmentCount = count;
     for (int i = 0; i < count; ++i) ReadFragment(ini, i + 1, m_Fragments[i]);
   }
 
-  m_Queue = static_cast<QueueEntry*>(AllocateBlock(m_QueueSize, sizeof(QueueEntry)));
+  m_Queue = static_cast<QueueEntry*>(shellAllocBlock(m_QueueSize, sizeof(QueueEntry)));
   if (!m_Queue) m_QueueSize = 0;
   m_Read = m_Write = 0;
 }
