@@ -260,6 +260,112 @@ class TiledImageClass {
   virtual ~TiledImageClass() = default;
 };
 
+// ---- models: loaded models and their instances -----------------------------------------------
+// gfxLoadModel's models and the instances made from them, placed, posed and queued through these
+// operations in this order. Node numbers are 0-based; a number outside the node list (or a node
+// detached) makes getters answer 0 or leave the output alone and setters do nothing. Positions
+// are camera-relative; world positions add the current camera's position.
+
+class CollisionMeshClass;
+
+// SetNodeTreeState states.
+constexpr int MODEL_NODE_HIDDEN = 0;       // neither drawn nor casting while draw-all is off
+constexpr int MODEL_NODE_DRAWN = 1;        // drawn while draw-all is off
+constexpr int MODEL_NODE_SHADOW_ONLY = 2;  // only casts its shadow while draw-all is off
+
+class ModelClass {
+ public:
+  // Does not mark the transforms dirty: a clean model is shifted, not recomputed.
+  virtual void SetPosition(const VectorClass* position) = 0;
+  virtual void SetOrientation(const MatrixClass* orientation) = 0;
+  // The camera call's answer.
+  virtual int GetWorldPosition(PositionClass* out) = 0;
+  virtual void GetOrientation(MatrixClass* out) = 0;
+  // Of the visible nodes of the root's subtree, from the current world transforms.
+  virtual void GetBoundingBox(BoundingBoxClass* out) = 0;
+  // Leaves out alone while the root is hidden.
+  virtual void GetBoundingSphere(BoundingSphereClass* out) = 0;
+  // Without regard to case; -1 when none.
+  virtual int FindNode(const char* name) = 0;
+  virtual int IsNodeVisible(int node) = 0;
+  // A hidden node hides its subtree from transforms, bounds and drawing.
+  virtual void SetNodeVisible(int node, int visible) = 0;
+  // The node and its subtree: MODEL_NODE_HIDDEN, MODEL_NODE_SHADOW_ONLY, any other value drawn.
+  virtual void SetNodeTreeState(int node, int state) = 0;
+  // Node world position minus the model position.
+  virtual void GetNodeOffset(int node, VectorClass* out) = 0;
+  virtual void GetNodeWorldPosition(int node, PositionClass* out) = 0;
+  virtual void GetNodeWorldOrientation(int node, MatrixClass* out) = 0;
+  // Relative to the parent.
+  virtual void GetNodePosition(int node, VectorClass* out) = 0;
+  virtual void GetNodeOrientation(int node, MatrixClass* out) = 0;
+  virtual void SetNodePosition(int node, const VectorClass* position) = 0;
+  virtual void SetNodeOrientation(int node, const MatrixClass* orientation) = 0;
+  // Composed onto the base orientation: an instance's base is the loaded model's node, so
+  // repeated calls do not add up; on a loaded model they do.
+  virtual void SetNodeRotation(int node, const MatrixClass* rotation) = 0;
+  // Radians about the base's right, up and forward axes.
+  virtual void SetNodePitch(int node, float angle) = 0;
+  virtual void SetNodeHeading(int node, float angle) = 0;
+  virtual void SetNodeRoll(int node, float angle) = 0;
+  // Base position + offset.
+  virtual void SetNodeDisplacement(int node, const VectorClass* offset) = 0;
+  // Builds the node's damage (destroyed) mesh once; a non-zero state draws it.
+  virtual void ApplyDamagedTexture(int node) = 0;
+  virtual void SetNodeDamagedState(int node, int16_t state) = 0;
+  virtual void ApplyDestroyedTexture(int node) = 0;
+  virtual void SetNodeDestroyedState(int node, int16_t state) = 0;
+  // Of the node and its subtree; out is cleared first.
+  virtual void GetNodeBoundingBox(int node, BoundingBoxClass* out) = 0;
+  virtual void GetNodeBoundingSphere(int node, BoundingSphereClass* out) = 0;
+  // Animation sequences 0..9, each posed by a position from 0 to 1.
+  virtual int GetAnimationCount() = 0;
+  virtual int GetLastAnimation() = 0;  // -1 none
+  virtual int HasAnimation(int sequence) = 0;
+  virtual void SetAnimationPosition(int sequence, float position) = 0;
+  virtual void SetTransformDirty(int dirty) = 0;
+  // Cleared for the inside view: only kept nodes are drawn, shadow-kept ones only cast.
+  virtual void SetDrawAllNodes(int all) = 0;
+  virtual void ResetNodeStates() = 0;
+  // Queue for gfxRenderScene. A non-zero outOfView skips the view test and treats the model as
+  // out of view (it may still cast its shadow).
+  virtual void AddToSceneWithTransform(const VectorClass* position, const MatrixClass* orientation,
+                                       int outOfView) = 0;
+  virtual void AddToSceneAt(const VectorClass* position) = 0;
+  virtual void AddToScene() = 0;
+  // Draw at once, inside gfxBeginRender .. gfxEndRender.
+  virtual void RenderAt(const VectorClass* position, const MatrixClass* orientation) = 0;
+  virtual void RenderAtPosition(const VectorClass* position) = 0;
+  virtual void Render() = 0;
+  virtual void UpdateTransforms() = 0;
+  virtual int GetNodeCount() = 0;
+  // The node's subtree as a model of its own (destroy it before this one); null for no node.
+  virtual ModelClass* DetachNode(int node) = 0;
+  virtual MaterialClass* GetNodeMaterial(int node) = 0;
+  virtual int GetMaterialCount() = 0;
+  // Null out of range.
+  virtual MaterialClass* GetMaterial(int i) = 0;
+  // 0 beyond the last level's distance or too small to see at that squared distance.
+  virtual int IsVisibleAtDistance(float squaredDistance) = 0;
+  virtual void SetCastShadow(int cast) = 0;
+  // A new collision mesh of every node's coarsest level (the caller owns it); null without root.
+  virtual CollisionMeshClass* CreateNodeList() = 0;
+  // The model an instance was made from; a loaded model answers itself.
+  virtual ModelClass* GetParentModel() = 0;
+  // Instances: the node's level-0 texture coordinates shifted by uv[0], uv[1].
+  virtual void SetNodeTextureOffset(int node, const float* uv) = 0;
+  virtual void PrepareShadowVolumes() = 0;
+  virtual void SetShadowRedrawMark(int16_t mark) = 0;
+  virtual float GetRadius() = 0;
+  // Depth of the model position along the current camera's view axis.
+  virtual float GetViewDepth() = 0;
+  // Bit 0 frees the object. Instances go through gfxReleaseModelInstance.
+  virtual void Destroy(int flags) = 0;
+
+ protected:
+  virtual ~ModelClass() = default;
+};
+
 // Objects made here are destroyed by their release operation, which also nulls the caller's
 // pointer (null is accepted). Models and instances stay valid until unloaded or released.
 class GFXInterface {

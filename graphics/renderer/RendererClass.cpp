@@ -6,6 +6,7 @@
 
 #include "CameraClass.h"
 #include "MaterialClass.h"
+#include "ModelInstance.h"
 #include "RasterizerClass.h"
 #include "Shell.h"
 #include "Text.h"
@@ -135,10 +136,10 @@ int RendererClass::gfxInitialize(const GraphicsSettings* settings, const Rendere
   }
   r->SetMaxTextureSize(g_Renderer.options.textureSizeLimit);
   m_MeshRenderer.Setup(s, g_Renderer.options, r);
-  // The model list joins here when it is built.
+  m_Models.Setup(s.maxModelType, g_Renderer.options.objectDetail, r->GetMaxTextureStages(), &m_Textures);
   m_Textures.SetDevices([this] { return TextureDevices(); }, [] { return g_Renderer.rasterizer; });
   m_Textures.Allocate(s.maxTextureCount);
-  m_TextureSearch.SetLoader([this](const char* name) { return gfxLoadTexture(name, 1, 1, 1); });
+  m_Models.Search().SetLoader([this](const char* name) { return gfxLoadTexture(name, 1, 1, 1); });
   m_Batch.SetTarget(&g_Renderer.rasterizer, &g_Renderer.inScene);
   m_Batch.SetTextureLookup(&RendererClass::BatchTextureLookup);
   m_Batch.Setup(s.maxVertexCount, s.maxIndexCount);
@@ -201,6 +202,7 @@ void RendererClass::gfxShutdown() {
   shellPrintf("...max mesh per scene: %d / %d", m_MaxMeshesPerScene, s.maxMeshPerScene);
   shellPrintf("...max model per scene: %d / %d", m_MaxModelsPerScene, s.maxModelPerScene);
   FreeSceneLists();
+  m_Models.Clear();
   m_MeshRenderer.Release();
   // Before the devices go: every texture is unregistered from them.
   m_Textures.Destroy();
@@ -225,8 +227,8 @@ void RendererClass::gfxClearTexturePaths() { m_Textures.ClearPaths(); }
 void RendererClass::gfxAddTexturePath(const char* directory) {
   if (g_Renderer.current && !strIsEmpty(directory)) m_Textures.AddPath(directory);
 }
-void RendererClass::gfxAddModelFolder(const char* folder) { m_TextureSearch.AddFolder(folder); }
-int RendererClass::gfxLoadNameMap(const char* file) { return m_TextureSearch.LoadNameMap(file); }
+void RendererClass::gfxAddModelFolder(const char* folder) { m_Models.Search().AddFolder(folder); }
+int RendererClass::gfxLoadNameMap(const char* file) { return m_Models.Search().LoadNameMap(file); }
 
 // ---- objects ------------------------------------------------------------------------------
 
@@ -236,17 +238,42 @@ void RendererClass::gfxReleaseImage(TiledImageClass** image) {
   if (*image) (*image)->Destroy(1);
   *image = nullptr;
 }
-int RendererClass::gfxLoadModel(const char*, const char*, int) {
-  NOT_BUILT_YET("gfxLoadModel");
-  return -1;
+int RendererClass::gfxLoadModel(const char* name, const char* folder, int flags) {
+  if (strIsEmpty(name) || !g_Renderer.current) return -1;
+  if (!folder) {
+    int found = m_Models.FindLoaded(name);
+    if (found >= 0) {
+      shellPrintf("Model %s already loaded!", name);
+      return found;
+    }
+  }
+  auto* model = new ModelInstanceClass();
+  if (!model->Load(name, folder, flags, m_Models)) {
+    shellPrintf("Unable to load new model %s!", name);
+    model->Destroy(1);
+    return -1;
+  }
+  int index = m_Models.AddLoaded(model);
+  if (index < 0) {
+    shellPrintf("Unable to append new model %s to model list!", name);
+    model->Destroy(1);
+  }
+  return index;
 }
-void RendererClass::gfxUnloadModel(int) {}
-int RendererClass::gfxFindModelNode(int, const char*) { return -1; }
-ModelClass* RendererClass::gfxGetModel(int) { return nullptr; }
-ModelClass* RendererClass::gfxCreateModelInstanceEx(int, int, const int16_t*) { return nullptr; }
-ModelClass* RendererClass::gfxCreateModelInstance(int) { return nullptr; }
+void RendererClass::gfxUnloadModel(int model) { m_Models.Unload(model); }
+int RendererClass::gfxFindModelNode(int model, const char* node) {
+  ModelInstanceClass* m = m_Models.Loaded(model);
+  return m ? m->FindNode(node) : -1;
+}
+ModelClass* RendererClass::gfxGetModel(int model) { return m_Models.Loaded(model); }
+ModelClass* RendererClass::gfxCreateModelInstanceEx(int model, int textureSet, const int16_t* textureKey) {
+  return m_Models.CreateInstanceEx(model, textureSet, textureKey);
+}
+ModelClass* RendererClass::gfxCreateModelInstance(int model) { return m_Models.CreateInstance(model); }
 void RendererClass::gfxReleaseModelInstance(ModelClass** instance) {
-  if (instance) *instance = nullptr;
+  if (!instance) return;
+  if (*instance) m_Models.ReleaseInstance(static_cast<ModelInstanceClass*>(*instance));
+  *instance = nullptr;
 }
 MeshClass* RendererClass::gfxCreateMesh(int vertexCount, int indexCount, int vertexFormat) {
   return UserMeshClass::Create(vertexCount, indexCount, vertexFormat);
@@ -335,13 +362,36 @@ uint32_t RendererClass::gfxUnpackTextureColor(int texture, int pixel) {
   m_Textures.UnpackColor(&colour, texture, pixel);
   return uint32_t(colour);
 }
-int RendererClass::gfxReadMaterial(MaterialClass*, IniFileClass*, const char*, int) {
-  NOT_BUILT_YET("gfxReadMaterial");
-  return 0;
+int RendererClass::gfxReadMaterial(MaterialClass* material, IniFileClass* ini, const char* section, int allowShader) {
+  if (!material) return 0;
+  material->m_RendererId = -1;
+  if (!iniReadMaterial(material, ini, section, allowShader)) {
+    shellPrintf("Unable to read material data %s!", section ? section : "");
+    return 0;
+  }
+  return gfxPrepareMaterial(material);
 }
-int RendererClass::gfxPrepareMaterial(MaterialClass*) {
-  NOT_BUILT_YET("gfxPrepareMaterial");
-  return 0;
+int RendererClass::gfxPrepareMaterial(MaterialClass* material) {
+  if (!material) return 0;
+  material->m_RendererId = -1;
+  const int priority = (material->m_Flags & MAT_PRIORITY_1) ? 1 : (material->m_Flags & MAT_PRIORITY_2) ? 2 : 0;
+  const int preload = (material->m_Flags & 0x100000) ? 1 : 0;
+  for (int i = 0; i < MATERIAL_MAX_STAGES; ++i) {
+    MaterialStage& stage = material->m_Stages[i];
+    if (i >= material->m_NumTextureStages) {
+      stage.m_TextureId = -1;
+      continue;
+    }
+    if (stage.m_TextureId != -1 || !stage.m_TextureName[0]) continue;
+    stage.m_TextureId = m_Textures.Load(stage.m_TextureName, 1, (stage.m_Flags & STAGE_MIP_MAP) ? 0 : 1, 1);
+    if (stage.m_TextureId != -1) m_Textures.SetPriority(stage.m_TextureId, priority, preload);
+  }
+  if (material->m_Flags & MAT_USE_EFFECT_SHADER) {
+    int effect = g_Renderer.rasterizer ? g_Renderer.rasterizer->LoadEffect(material->EffectShaderName()) : -1;
+    material->m_Stages[MATERIAL_MAX_STAGES - 1].m_TextureId = effect;
+    if (effect == -1) material->m_Flags &= ~MAT_USE_EFFECT_SHADER;
+  }
+  return 1;
 }
 void RendererClass::gfxRegisterMaterial(MaterialClass* material) {
   if (!material || !g_Renderer.rasterizer) return;
@@ -642,7 +692,12 @@ void RendererClass::RenderQueued(float fromA, float toA, float fromB, float toB)
     }
   };
   walk(m_MeshListA, fromA, toA);
-  // The queued models render between the two lists when the model classes come.
+  // The queued models go with list B's part of a split view.
+  for (int i = 0; i < m_ModelList.GetCount(); ++i) {
+    auto* model = static_cast<ModelInstanceClass*>(m_ModelList.GetAt(i));
+    float depth = model->GetViewDepth();
+    if (depth >= fromB && depth < toB) model->DrawQueued();
+  }
   walk(m_MeshListB, fromB, toB);
 }
 
@@ -659,7 +714,10 @@ void RendererClass::gfxRenderScene() {
     g_Renderer.shadowEnable = 0;
   }
   const float n = p ? p->nearDistance : 0, f = p ? p->farDistance : 0;
-  const float t = 1.4f * m_LargestRadiusA, v = 1.1f * m_LargestRadiusB;
+  float modelRadius = 0;
+  for (int i = 0; i < m_ModelList.GetCount(); ++i)
+    modelRadius = std::max(modelRadius, static_cast<ModelInstanceClass*>(m_ModelList.GetAt(i))->GetRadius());
+  const float t = 1.4f * m_LargestRadiusA, v = 1.1f * std::max(m_LargestRadiusB, modelRadius);
   float m = 0, h = 0, o = 0;
   bool split = p && n > 0 && f / n > limit;
   if (split) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MeshRenderer.h"
+#include "ModelList.h"
 #include "PrimitiveBatch.h"
 #include "PtrArray.h"
 #include "Rasterizer.h"
@@ -226,13 +227,15 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   // texture list still reaches while it is destroyed).
  public:
   TextureListClass& Textures() { return m_Textures; }
-  // The decal texture search; the model list takes it over when it comes.
-  TextureSearchClass& TextureSearch() { return m_TextureSearch; }
+  // The decal texture search lives in the model list.
+  TextureSearchClass& TextureSearch() { return m_Models.Search(); }
+  ModelListClass& Models() { return m_Models; }
 
  private:
   std::vector<RasterizerInterface*> TextureDevices() const;
   TextureListClass m_Textures;
-  TextureSearchClass m_TextureSearch;
+  // Models: destroyed before the textures their materials use.
+  ModelListClass m_Models;
   // Primitive batch and 2-D drawing.
   PrimitiveBatchClass m_Batch;
   static bool BatchTextureLookup(int texture, bool* hasAlpha);

@@ -1,0 +1,225 @@
+#include "ModelNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "ShadowVolume.h"
+#include "common/MaterialClass.h"
+#include "common/VectorMath.h"
+
+namespace {
+
+int pairCount(int format) {
+  switch (format) {
+    case 1: case 4: return 1;
+    case 2: case 5: return 2;
+    case 3: case 6: return 8;
+    default: return 0;
+  }
+}
+// Bytes before the first texture pair: position and normal, or position and colour.
+int pairOffset(int format) { return format >= 1 && format <= 3 ? 24 : format >= 4 && format <= 6 ? 28 : 0; }
+
+int formatForStages(int format, int stages) {
+  int pairs = stages <= 1 ? 0 : stages == 2 ? 1 : 2;
+  if (format >= 1 && format <= 3) return 1 + pairs;
+  if (format >= 4 && format <= 6) return 4 + pairs;
+  return format;
+}
+
+VectorClass positionOf(const MeshData* mesh, int i) {
+  const auto* v = static_cast<const uint8_t*>(mesh->vertices) + size_t(i) * size_t(meshVertexSize(mesh->vertexFormat));
+  VectorClass p;
+  memcpy(&p, v, sizeof p);
+  return p;
+}
+
+}  // namespace
+
+void* modelAllocVertices(int format, int count) {
+  if (count <= 0) return nullptr;
+  return new (std::nothrow) uint8_t[size_t(count) * size_t(meshVertexSize(format))]();
+}
+void modelFreeVertices(void* vertices) { delete[] static_cast<uint8_t*>(vertices); }
+
+int modelAdaptVertexFormat(MeshData* mesh) {
+  if (!mesh || !mesh->material) return 1;
+  int from = mesh->vertexFormat, to = formatForStages(from, mesh->material->m_NumTextureStages);
+  if (to == from) return 1;
+  if (mesh->vertexCount <= 0 || !mesh->vertices) {
+    mesh->vertexFormat = int16_t(to);
+    return 1;
+  }
+  auto* fresh = static_cast<uint8_t*>(modelAllocVertices(to, mesh->vertexCount));
+  if (!fresh) return 0;
+  const int fromSize = meshVertexSize(from), toSize = meshVertexSize(to);
+  const int kept = pairOffset(from) + 8 * std::min(pairCount(from), pairCount(to));
+  const auto* old = static_cast<const uint8_t*>(mesh->vertices);
+  for (int i = 0; i < mesh->vertexCount; ++i)
+    memcpy(fresh + size_t(i) * size_t(toSize), old + size_t(i) * size_t(fromSize), size_t(kept));
+  modelFreeVertices(mesh->vertices);
+  mesh->vertices = fresh;
+  mesh->vertexFormat = int16_t(to);
+  return 1;
+}
+
+bool modelMeshBox(const MeshData* mesh, BoundingBoxClass* box) {
+  boxClear(box);
+  if (!mesh || !mesh->vertices || mesh->vertexCount <= 0) return false;
+  VectorClass p = positionOf(mesh, 0);
+  box->maximum = box->minimum = p;
+  for (int i = 1; i < mesh->vertexCount; ++i) {
+    p = positionOf(mesh, i);
+    boxAddPoint(box, &p);
+  }
+  return true;
+}
+
+void modelMeshSphereAtOrigin(MeshData* mesh) {
+  BoundingBoxClass box;
+  if (!modelMeshBox(mesh, &box)) {
+    sphereClear(&mesh->sphere);
+    return;
+  }
+  VectorClass centre = (box.maximum + box.minimum) * 0.5f;
+  float radius = (box.maximum - centre).Length();
+  mesh->sphere.radius = centre.Length() + radius;
+  mesh->sphere.centre = {0, 0, 0};
+}
+
+bool modelIsIdentity(const MatrixClass& m) {
+  const MatrixClass identity = MatrixClass::Identity();
+  return memcmp(&m, &identity, sizeof m) == 0;
+}
+
+MatrixClass modelCompose(const MatrixClass& local, const MatrixClass& parent) {
+  MatrixClass out;
+  for (int i = 0; i < 3; ++i) fmatMulVector(&out.row[i], &parent, &local.row[i]);
+  return out;
+}
+
+MatrixClass modelRotateAboutX(const MatrixClass& m, float a) {
+  float c = std::cos(a), s = std::sin(a);
+  MatrixClass r = m;
+  r.row[1] = m.row[1] * c + m.row[2] * s;
+  r.row[2] = m.row[2] * c - m.row[1] * s;
+  return r;
+}
+MatrixClass modelRotateAboutY(const MatrixClass& m, float a) {
+  float c = std::cos(a), s = std::sin(a);
+  MatrixClass r = m;
+  r.row[0] = m.row[0] * c - m.row[2] * s;
+  r.row[2] = m.row[0] * s + m.row[2] * c;
+  return r;
+}
+MatrixClass modelRotateAboutZ(const MatrixClass& m, float a) {
+  float c = std::cos(a), s = std::sin(a);
+  MatrixClass r = m;
+  r.row[0] = m.row[0] * c - m.row[1] * s;
+  r.row[1] = m.row[0] * s + m.row[1] * c;
+  return r;
+}
+
+ModelNodeClass::ModelNodeClass(int levels) : meshes(size_t(std::max(levels, 1)), MeshData{}) {
+  for (int i = 0; i < NODE_DECAL_SLOTS; ++i) decalStages[i] = -1, decalLevels[i] = -1;
+}
+
+ModelNodeClass::~ModelNodeClass() {
+  for (size_t i = 0; i < meshes.size(); ++i) {
+    MeshData& m = meshes[i];
+    if ((flags & NODE_OWNS_VERTICES) || OwnsVertexCopy(int(i))) modelFreeVertices(m.vertices);
+    if (flags & NODE_OWNS_INDICES) delete[] m.indices;
+    if (flags & NODE_OWNS_SHADOW) shadowFreeRecord(m.shadow);
+  }
+  for (MeshData* extra : {damageMesh, destroyedMesh}) {
+    if (!extra) continue;
+    modelFreeVertices(extra->vertices);
+    delete extra;
+  }
+  if (flags & NODE_OWNS_NAME) delete[] name;
+}
+
+ModelNodeClass* ModelNodeClass::CopyOf(ModelNodeClass* s) {
+  auto* n = new ModelNodeClass(s->LevelCount());
+  n->name = s->name;
+  n->index = s->index;
+  n->materialIndex = s->materialIndex;
+  n->material = s->material;
+  n->flags = s->flags & 0xFFFFu;
+  n->position = s->position;
+  n->orientation = s->orientation;
+  n->worldPosition = s->worldPosition;
+  n->worldOrientation = s->worldOrientation;
+  n->sphere = s->sphere;
+  n->decalLevelLimit = s->decalLevelLimit;
+  n->shadowLevelLimit = s->shadowLevelLimit;
+  n->damagedState = s->damagedState;
+  n->destroyedState = s->destroyedState;
+  memcpy(n->decalStages, s->decalStages, sizeof n->decalStages);
+  memcpy(n->decalLevels, s->decalLevels, sizeof n->decalLevels);
+  // Shared: the source keeps building and freeing them.
+  n->damageMesh = nullptr;
+  n->destroyedMesh = nullptr;
+  n->meshes = s->meshes;
+  n->source = s;
+  return n;
+}
+
+bool ModelNodeClass::CopyVertices(int last) {
+  bool all = true;
+  for (int i = 0; i <= last && i < LevelCount(); ++i) {
+    MeshData& m = meshes[size_t(i)];
+    if (OwnsVertexCopy(i) || (flags & NODE_OWNS_VERTICES) || !m.vertices || m.vertexCount <= 0) continue;
+    void* copy = modelAllocVertices(m.vertexFormat, m.vertexCount);
+    if (!copy) {
+      all = false;
+      continue;
+    }
+    memcpy(copy, m.vertices, size_t(m.vertexCount) * size_t(meshVertexSize(m.vertexFormat)));
+    m.vertices = copy;
+    ownedCopies |= 1u << i;
+    if (i == 0) flags |= NODE_OWNS_LEVEL0_COPY;
+  }
+  return all;
+}
+
+void ModelNodeClass::AssignMaterial(MaterialClass* m, int last) {
+  material = m;
+  int end = last < 0 ? LevelCount() - 1 : std::min(last, LevelCount() - 1);
+  for (int i = 0; i <= end; ++i) {
+    MeshData& mesh = meshes[size_t(i)];
+    mesh.material = m;
+    int want = m ? formatForStages(mesh.vertexFormat, m->m_NumTextureStages) : mesh.vertexFormat;
+    if (want == mesh.vertexFormat) continue;
+    // Shared arrays are never converted in place: the copy is the instance's own.
+    if (!(flags & NODE_OWNS_VERTICES) && !OwnsVertexCopy(i) && mesh.vertices && !CopyVertices(i)) continue;
+    modelAdaptVertexFormat(&mesh);
+  }
+}
+
+void ModelNodeClass::SetOrientation(const MatrixClass& m) {
+  orientation = m;
+  if (modelIsIdentity(m))
+    flags |= NODE_IDENTITY;
+  else
+    flags &= ~NODE_IDENTITY;
+}
+
+void ModelNodeClass::SetAnimationOrientation(const MatrixClass* m) { SetOrientation(*m); }
+void ModelNodeClass::SetAnimationPosition(const VectorClass* p) { position = *p; }
+
+MeshData* ModelNodeClass::GetLevel0Mesh() { return meshes.empty() || !meshes[0].vertices ? nullptr : &meshes[0]; }
+
+int ModelNodeClass::IsMorphable() { return (flags & NODE_VISIBLE) && GetLevel0Mesh() ? 1 : 0; }
+
+void ModelNodeClass::MarkMeshChanged() {
+  if (!meshes.empty()) meshes[0].flags = int16_t(meshes[0].flags | 0x4000);
+}
+
+void ModelNodeClass::BindForMorphing() {
+  // A loaded model's own vertices may be posed; an instance poses its copy.
+  if (source) CopyVertices(0);
+  flags |= NODE_BOUND_FOR_MORPHING;
+}
