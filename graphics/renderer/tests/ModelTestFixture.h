@@ -34,14 +34,14 @@ inline void writeText(const std::string& path, const std::string& text) {
   out << text;
 }
 
-// An uncompressed 32-bit TGA of one colour (0xAARRGGBB).
-inline void writeTga(const std::string& path, int w, int h, uint32_t argb) {
+// An uncompressed TGA of one colour (0xAARRGGBB), 32 or 24 bits.
+inline void writeTga(const std::string& path, int w, int h, uint32_t argb, int bits = 32) {
   std::vector<uint8_t> b(18, 0);
   b[2] = 2;
   b[12] = uint8_t(w), b[13] = uint8_t(w >> 8), b[14] = uint8_t(h), b[15] = uint8_t(h >> 8);
-  b[16] = 32, b[17] = 8;
+  b[16] = uint8_t(bits), b[17] = bits == 32 ? 8 : 0;
   for (int i = 0; i < w * h; ++i)
-    for (int k = 0; k < 4; ++k) b.push_back(uint8_t(argb >> (8 * k)));
+    for (int k = 0; k < bits / 8; ++k) b.push_back(uint8_t(argb >> (8 * k)));
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }

@@ -1,0 +1,163 @@
+// The sample aircraft drawn through the real renderer on llvmpipe, seen from
+// above, lit and fogged: an instance with its elevator turned, its canopy
+// hidden and a decal on the right wing, beside a second instance further off.
+// Pixels are checked where the camera's own projection puts model points.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ModelTestFixture.h"
+#include "RasterizerClass.h"
+
+using namespace modeltest;
+
+namespace {
+
+using namespace raster;
+
+struct Rgb {
+  int r, g, b;
+};
+int distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+const float kFog[3] = {0.5f, 0.6f, 0.7f};
+const Rgb kFogRgb = {127, 153, 178};
+
+class ModelPixelTest : public ModelEngineTest {
+ protected:
+  std::vector<uint32_t> Grab() {
+    std::vector<uint32_t> pixels(size_t(kWidth * kHeight));
+    Device* d = static_cast<RasterizerClass*>(g_Renderer.rasterizer)->GetDevice();
+    Surface* s = nullptr;
+    EXPECT_EQ(kOk, d->CreateOffscreenPlainSurface(kWidth, kHeight, Format::A8R8G8B8, Pool::SystemMem, &s));
+    EXPECT_EQ(kOk, d->GetFrontBufferData(s));
+    LockedRect rect;
+    s->LockRect(&rect, kLockReadOnly);
+    for (int y = 0; y < kHeight; ++y)
+      memcpy(&pixels[size_t(y * kWidth)], static_cast<uint8_t*>(rect.bits) + y * rect.pitch, size_t(kWidth) * 4);
+    s->UnlockRect();
+    s->Release();
+    return pixels;
+  }
+  Rgb At(const VectorClass& cameraRelative) const {
+    VectorClass s;
+    camera->ProjectPoint(&s, &cameraRelative);
+    int x = int(std::lround(s.x)), y = int(std::lround(s.z));
+    EXPECT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight) << x << "," << y;
+    x = std::clamp(x, 0, kWidth - 1), y = std::clamp(y, 0, kHeight - 1);
+    uint32_t p = pixels[size_t(y * kWidth + x)];
+    return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+  }
+  void SavePicture(const std::string& path) const {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return;
+    fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
+    for (uint32_t p : pixels) {
+      uint8_t rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+      fwrite(rgb, 1, 3, f);
+    }
+    fclose(f);
+  }
+  std::vector<uint32_t> pixels;
+};
+
+TEST_F(ModelPixelTest, TheKestrelLitAndFoggedWithATurnedAHiddenNodeAndADecal) {
+  Start();
+  SetFov(40);
+  // Looking straight down: right = x, forward = -z, up on the screen = +y.
+  const MatrixClass down = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}};
+  camera->SetOrientation(&down);
+  camera->Update();
+
+  modelwriter::ModelDescription d;
+  WriteModel(readText(std::string(KESH_DATA_DIR) + "/Objects/Aircraft/Kestrel/Kestrel.model"), d);
+  writeText("Kestrel/Kestrel.INI", readText("Kestrel/Kestrel.INI") + "[TextureSet001]\r\nDirectory=Marks\r\n");
+  ASSERT_EQ(0, mkdir("Kestrel/Marks", 0755));
+  writeText("Kestrel/Marks/Decals.ini",
+            "[Decal001]\r\nMeshName=Fuselage\r\nDecalFacing=TOP\r\nFilenameFormat=Roundel\r\n"
+            "Position=2.5, -0.4\r\nScale=1\r\n");
+  // Light grey skin; the decal red inside a border of the skin's grey.
+  writeTga("Kestrel/kestrel.tga", 8, 8, 0xFFC0C0C0, 24);
+  {
+    std::vector<uint8_t> b(18, 0);
+    b[2] = 2, b[12] = 8, b[14] = 8, b[16] = 32, b[17] = 8;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        bool inner = x >= 2 && x < 6 && y >= 2 && y < 6;
+        uint32_t c = inner ? 0xFFFF0000 : 0xFFC0C0C0;
+        for (int k = 0; k < 4; ++k) b.push_back(uint8_t(c >> (8 * k)));
+      }
+    writeText("Roundel001.tga", std::string(b.begin(), b.end()));
+  }
+  int kestrel = renderer.gfxLoadModel("Kestrel", nullptr, 0);
+  ASSERT_GE(kestrel, 0);
+  const int16_t key[4] = {1, 0, 0, 0};
+  ModelClass* near = renderer.gfxCreateModelInstanceEx(kestrel, 0, key);
+  ModelClass* far = renderer.gfxCreateModelInstance(kestrel);
+  ASSERT_TRUE(near && far);
+  near->SetNodeHeading(near->FindNode("Elevator"), float(M_PI / 2));
+  near->SetNodeVisible(near->FindNode("Canopy"), 0);
+
+  const VectorClass nearAt(0, 0, -25), farAt(14, 0, -55);
+  const MatrixClass level = MatrixClass::Identity();
+  VectorClass fog(kFog[0], kFog[1], kFog[2]), ambient(0.35f, 0.35f, 0.35f);
+  renderer.gfxSetLightingEnable(1);
+  renderer.gfxSetAmbientColor(&ambient);
+  renderer.gfxSetBackgroundColor(&fog);
+  renderer.gfxSetFogEnable(1);
+  renderer.gfxSetFogColor(&fog);
+  renderer.gfxSetFogRange(10, 80);
+  LightData sun = {};
+  sun.type = LIGHT_DIRECTIONAL;
+  sun.diffuse[0] = sun.diffuse[1] = sun.diffuse[2] = 1;
+  sun.direction[0] = 0.3f, sun.direction[1] = 0.2f, sun.direction[2] = -0.93f;  // travelling down
+  const LightData* lights[1] = {&sun};
+
+  renderer.gfxBeginScene();
+  renderer.gfxClearBackground();
+  renderer.gfxClearDepth();
+  renderer.gfxBeginRender(1);
+  g_Renderer.rasterizer->SetDirectionalLights(lights, 1);
+  near->RenderAt(&nearAt, &level);
+  far->RenderAt(&farAt, &level);
+  renderer.gfxEndRender();
+  renderer.gfxEndScene();
+  renderer.gfxPresent();
+  pixels = Grab();
+  const char* keep = getenv("KESH_MODEL_PICTURE");
+  SavePicture(keep ? keep : testing::TempDir() + "kestrel-" + std::to_string(getpid()) + ".ppm");
+
+  auto p = [&](const VectorClass& base, float x, float y, float z) { return At(base + VectorClass(x, y, z)); };
+  // Outside the aircraft: the fog colour.
+  EXPECT_LT(distance(kFogRgb, p(nearAt, 5.5f, 3, 0)), 6);
+  EXPECT_LT(distance(kFogRgb, p(nearAt, -2, 4, 0)), 6);
+  // The wings and the fuselage are drawn, lit above the ambient level.
+  const Rgb leftWing = p(nearAt, -2.5f, -0.4f, 0), body = p(nearAt, 0, 0.5f, 0.6f);
+  EXPECT_GT(distance(kFogRgb, leftWing), 60);
+  EXPECT_GT(distance(kFogRgb, body), 60);
+  EXPECT_NEAR(leftWing.r, leftWing.g, 12) << "grey skin, a little fogged";
+  // The decal: red at its centre on the right wing, the skin around it.
+  const Rgb roundel = p(nearAt, 2.5f, -0.4f, 0);
+  EXPECT_GT(roundel.r, roundel.g + 60) << roundel.r << " " << roundel.g;
+  EXPECT_LT(distance(leftWing, p(nearAt, 3.6f, -1.3f, 0)), 30) << "outside the decal";
+  // The elevator turned a quarter: its old tip is empty, its new one drawn.
+  EXPECT_LT(distance(kFogRgb, p(nearAt, 1.3f, -4.55f, 0)), 6);
+  EXPECT_GT(distance(kFogRgb, p(nearAt, -0.35f, -5.4f, 0)), 60);
+  // The hidden canopy leaves the fuselage beneath it; the other instance has its canopy.
+  EXPECT_LT(distance(body, p(nearAt, 0, 1.2f, 0.6f)), 20);
+  const Rgb farBody = p(farAt, 0, 0.5f, 0.6f), farCanopy = p(farAt, 0, 1.2f, 1.0f);
+  EXPECT_GT(distance(farBody, farCanopy), 20);
+  // Further away, the same surface is nearer the fog colour.
+  EXPECT_LT(distance(kFogRgb, farBody), distance(kFogRgb, body));
+  EXPECT_GT(distance(kFogRgb, farBody), 10);
+  // The far one's elevator keeps its span.
+  EXPECT_GT(distance(kFogRgb, p(farAt, 1.3f, -4.55f, 0.1f)), 10);
+
+  renderer.gfxReleaseModelInstance(&near);
+  renderer.gfxReleaseModelInstance(&far);
+}
+
+}  // namespace
