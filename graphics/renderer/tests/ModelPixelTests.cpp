@@ -4,6 +4,8 @@
 // Pixels are checked where the camera's own projection puts model points.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +160,86 @@ TEST_F(ModelPixelTest, TheKestrelLitAndFoggedWithATurnedAHiddenNodeAndADecal) {
 
   renderer.gfxReleaseModelInstance(&near);
   renderer.gfxReleaseModelInstance(&far);
+}
+
+}  // namespace
+
+namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// 100 instances of the sample aircraft in one frame; and the cost of making,
+// drawing and releasing an instance must not grow with the instances made before it.
+TEST_F(ModelPixelTest, HundredsOfInstancesCostTheSameEach) {
+  Start();
+  modelwriter::ModelDescription d;
+  WriteModel(readText(std::string(KESH_DATA_DIR) + "/Objects/Aircraft/Kestrel/Kestrel.model"), d);
+  int kestrel = renderer.gfxLoadModel("Kestrel", nullptr, 0);
+  ASSERT_GE(kestrel, 0);
+  const MatrixClass level = MatrixClass::Identity();
+  std::vector<ModelClass*> all;
+  auto frame = [&](size_t count) {
+    auto t = std::chrono::steady_clock::now();
+    renderer.gfxBeginScene();
+    renderer.gfxClearBackground();
+    renderer.gfxClearDepth();
+    renderer.gfxBeginRender(0);
+    for (size_t i = 0; i < count; ++i) {
+      VectorClass at(float(int(i % 10)) * 12 - 54, 150 + float(i / 10) * 15, -20);
+      all[i]->AddToSceneWithTransform(&at, &level, 0);
+    }
+    renderer.gfxRenderScene();
+    renderer.gfxClearSceneLists();
+    renderer.gfxEndScene();
+    renderer.gfxPresent();
+    return secondsSince(t);
+  };
+  // Per batch of ten: make, draw ten, release one and make it again; best of three.
+  struct Cost {
+    double make, draw, release;
+  };
+  auto measure = [&]() {
+    Cost best = {1e9, 1e9, 1e9};
+    for (int round = 0; round < 3; ++round) {
+      auto t = std::chrono::steady_clock::now();
+      for (int i = 0; i < 10; ++i) all.push_back(renderer.gfxCreateModelInstance(kestrel));
+      best.make = std::min(best.make, secondsSince(t) / 10);
+      // The ten newest go first in the frame.
+      std::vector<ModelClass*> saved = all;
+      std::rotate(all.begin(), all.end() - 10, all.end());
+      best.draw = std::min(best.draw, frame(10) / 10);
+      all = saved;
+      t = std::chrono::steady_clock::now();
+      for (int i = 0; i < 10; ++i) {
+        ModelClass* last = all.back();
+        all.pop_back();
+        renderer.gfxReleaseModelInstance(&last);
+      }
+      best.release = std::min(best.release, secondsSince(t) / 10);
+    }
+    return best;
+  };
+  std::vector<std::pair<size_t, Cost>> costs;
+  for (size_t before : {size_t(10), size_t(100), size_t(1000)}) {
+    while (all.size() < before) all.push_back(renderer.gfxCreateModelInstance(kestrel));
+    costs.push_back({before, measure()});
+  }
+  for (auto& [before, c] : costs)
+    printf("after %4zu instances: make %.1f us, draw %.1f us, release %.1f us per instance\n", before, c.make * 1e6,
+           c.draw * 1e6, c.release * 1e6);
+  // Generous against noise: a cost linear in the instances would be 100 times as large.
+  EXPECT_LT(costs[2].second.make, 4 * costs[0].second.make + 20e-6);
+  EXPECT_LT(costs[2].second.draw, 4 * costs[0].second.draw + 20e-6);
+  EXPECT_LT(costs[2].second.release, 4 * costs[0].second.release + 20e-6);
+
+  double best = 1e9;
+  for (int i = 0; i < 5; ++i) best = std::min(best, frame(100));
+  printf("100 instances of the Kestrel in one frame: %.2f ms (%d primitives)\n", best * 1e3,
+         rendererMeshRenderer()->GetPrimitiveTotal());
+  RecordProperty("hundred_instance_frame_ms", std::to_string(best * 1e3));
+  for (ModelClass* m : all) renderer.gfxReleaseModelInstance(&m);
 }
 
 }  // namespace
