@@ -3,6 +3,7 @@
 // choice, the shared material records and their pass tables.
 #include <cstring>
 
+#include "IniFile.h"
 #include "ModelTestFixture.h"
 
 using namespace modeltest;
@@ -305,6 +306,82 @@ TEST(ModelMaterials, PassTablesSplitDecalsForSmallDevices) {
   ASSERT_EQ(1, plain.m_PassTables[3].m_PassCount);
   EXPECT_EQ(2, plain.m_PassTables[3].m_Passes[0].m_StageCount);
   EXPECT_EQ(2, plain.m_PassTables[3].m_Passes[0].m_Stages[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelEngineTest, ReadAndPrepareMaterials) {
+  Start();
+  writeTga("paint.tga", 2, 2, 0xFF336699);
+  writeText("Materials.ini",
+            "[Paint]\r\nLightEnabled=TRUE\r\nNumTextureStages=1\r\nTextureStage[01].TextureName=paint.tga\r\n"
+            "[Glow]\r\nNumTextureStages=1\r\nTextureStage[01].TextureName=missing.tga\r\n");
+  IniFileClass ini("Materials.ini", 0, 0, 0);
+  MaterialClass m;
+  memset(&m, 0, sizeof m);
+  EXPECT_EQ(0, renderer.gfxReadMaterial(&m, &ini, "Nope", 0));
+  EXPECT_TRUE(capture.Contains("Unable to read material data Nope!"));
+  ASSERT_EQ(1, renderer.gfxReadMaterial(&m, &ini, "Paint", 0));
+  EXPECT_GE(m.m_Stages[0].m_TextureId, 0);
+  EXPECT_EQ(-1, m.m_RendererId);
+  for (int s = 1; s < MATERIAL_MAX_STAGES; ++s) EXPECT_EQ(-1, m.m_Stages[s].m_TextureId) << s;
+  // A missing texture stays -1; stale ids beyond the stage count are cleared; an
+  // effect that cannot be loaded clears the effect flag.
+  MaterialClass g;
+  ASSERT_EQ(1, renderer.gfxReadMaterial(&g, &ini, "Glow", 0));
+  EXPECT_EQ(-1, g.m_Stages[0].m_TextureId);
+  g.m_Stages[3].m_TextureId = 12;
+  g.m_Flags |= MAT_USE_EFFECT_SHADER;
+  strcpy(g.EffectShaderName(), "NoSuchEffect.fx");
+  EXPECT_EQ(1, renderer.gfxPrepareMaterial(&g));
+  EXPECT_EQ(-1, g.m_Stages[3].m_TextureId);
+  EXPECT_FALSE(g.m_Flags & MAT_USE_EFFECT_SHADER);
+  EXPECT_EQ(-1, g.m_Stages[MATERIAL_MAX_STAGES - 1].m_TextureId);
+}
+
+// The damaged and destroyed meshes: built once from the first stage's texture
+// name and the model's suffixes, drawn after the node's own mesh while the state is set.
+TEST_F(ModelEngineTest, DamageMeshesFollowTheSuffixesAndTheirFiles) {
+  Start();
+  modelwriter::ModelDescription d;
+  WriteModel(readText(std::string(KESH_DATA_DIR) + "/Objects/Aircraft/Kestrel/Kestrel.model"), d);
+  writeTga("Kestrel/kestrel_D.tga", 2, 2, 0xFF202020);
+  int kestrel = renderer.gfxLoadModel("Kestrel", nullptr, 0);
+  ASSERT_GE(kestrel, 0);
+  ModelClass* m = renderer.gfxCreateModelInstance(kestrel);
+  const int body = m->FindNode("Fuselage");
+  ModelNodeClass* n = Engine(m)->Node(body);
+  m->ApplyDestroyedTexture(body);
+  EXPECT_EQ(nullptr, n->destroyedMesh) << "no kestrel_X file";
+  m->ApplyDamagedTexture(body);
+  ASSERT_TRUE(n->damageMesh);
+  MeshData* damage = n->damageMesh;
+  m->ApplyDamagedTexture(body);
+  EXPECT_EQ(damage, n->damageMesh) << "built once";
+  EXPECT_STREQ("KESTREL_D.TGA", damage->material->m_Stages[0].m_TextureName);
+  EXPECT_EQ(9, damage->material->m_BlendOp);
+  EXPECT_GE(damage->material->m_Stages[0].m_TextureId, 0);
+  EXPECT_EQ(n->Mesh(0)->indices, damage->indices);
+  EXPECT_NE(n->Mesh(0)->vertices, damage->vertices);
+
+  auto drawn = [&] {
+    renderer.gfxBeginScene();
+    renderer.gfxBeginRender(1);
+    int before = rendererMeshRenderer()->GetPrimitiveTotal();
+    VectorClass at(0, 40, 0);
+    const MatrixClass identity = MatrixClass::Identity();
+    m->RenderAt(&at, &identity);
+    int count = rendererMeshRenderer()->GetPrimitiveTotal() - before;
+    renderer.gfxEndRender();
+    renderer.gfxEndScene();
+    return count;
+  };
+  const int plain = drawn();
+  m->SetNodeDamagedState(body, 1);
+  EXPECT_EQ(plain + n->Mesh(0)->primitiveCount, drawn());
+  renderer.gfxReleaseModelInstance(&m);
 }
 
 }  // namespace
