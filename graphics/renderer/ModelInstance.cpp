@@ -13,6 +13,7 @@
 #include "RendererClass.h"
 #include "Shell.h"
 #include "ShadowVolume.h"
+#include "VertexRoutines.h"
 #include "interfaces/fmg.h"
 #include "common/CollisionMeshClass.h"
 #include "common/MaterialClass.h"
@@ -89,7 +90,8 @@ BoundingSphereClass worldSphereOf(ModelNodeClass* n) {
 
 BoundingBoxClass worldBoxOf(ModelNodeClass* n) {
   BoundingBoxClass b;
-  if (modelMeshBox(n->Mesh(0), &b)) {
+  MeshData* level0 = n->Mesh(0);
+  if (level0 && meshGetBoundingBox(level0, &b)) {
     boxTransform(&b, &n->worldOrientation);
     boxTranslate(&b, &n->worldPosition);
   } else {
@@ -201,7 +203,7 @@ int ModelInstanceClass::Build(modelfile::ModelFileData& data, ModelListClass& li
       mesh.vertexFormat = lr.mesh.vertexFormat;
       mesh.vertexCount = int16_t(lr.mesh.VertexCount());
       mesh.indexCount = int16_t(lr.mesh.IndexCount());
-      mesh.vertices = modelAllocVertices(mesh.vertexFormat, mesh.vertexCount);
+      mesh.vertices = meshAllocVertices(mesh.vertexFormat, mesh.vertexCount);
       if (mesh.vertices) memcpy(mesh.vertices, lr.mesh.vertices.data(), lr.mesh.vertices.size() * sizeof(float));
       if (mesh.indexCount > 0) {
         mesh.indices = new uint16_t[size_t(mesh.indexCount)];
@@ -550,7 +552,7 @@ void ModelInstanceClass::BuildSpecialMesh(int i, bool destroyed) {
   if (pushed && !texts->directory.empty()) fmg->fmgChangeDirectory(texts->directory.c_str());
   if (fmg->fmgFileExists(texture.c_str(), 0)) {
     auto* mesh = new MeshData(*base);
-    mesh->vertices = modelAllocVertices(base->vertexFormat, base->vertexCount);
+    mesh->vertices = meshAllocVertices(base->vertexFormat, base->vertexCount);
     if (mesh->vertices)
       memcpy(mesh->vertices, base->vertices, size_t(base->vertexCount) * size_t(meshVertexSize(base->vertexFormat)));
     mesh->shadow = nullptr;
@@ -570,7 +572,7 @@ void ModelInstanceClass::BuildSpecialMesh(int i, bool destroyed) {
     MaterialClass* shared = ModelListClass::Current()->Register(m);
     if (shared->m_Stages[0].m_TextureId == -1) ModelListClass::Current()->Prepare(shared);
     mesh->material = shared;
-    if (mesh->vertexFormat != 1) modelAdaptVertexFormat(mesh);
+    if (mesh->vertexFormat != 1) meshAdaptVertexFormat(mesh);
     modelMeshSphereAtOrigin(mesh);
     mesh->flags = 2;
     (destroyed ? n->destroyedMesh : n->damageMesh) = mesh;
@@ -848,17 +850,7 @@ void ModelInstanceClass::SetNodeTextureOffset(int i, const float* uv) {
   n->CopyVertices(n->LevelCount() - 1);
   MeshData* mine = n->Mesh(0);
   MeshData* theirs = n->source->Mesh(0);
-  if (!mine || !theirs || !mine->vertices || !theirs->vertices || mine->vertexFormat != theirs->vertexFormat) return;
-  int pairs = mine->vertexFormat == 1 ? 1 : mine->vertexFormat == 2 ? 2 : mine->vertexFormat == 3 ? 8 : 0;
-  const size_t size = size_t(meshVertexSize(mine->vertexFormat));
-  for (int v = 0; v < mine->vertexCount && v < theirs->vertexCount; ++v) {
-    auto* dst = reinterpret_cast<float*>(static_cast<uint8_t*>(mine->vertices) + size * size_t(v)) + 6;
-    auto* src = reinterpret_cast<const float*>(static_cast<const uint8_t*>(theirs->vertices) + size * size_t(v)) + 6;
-    for (int p = 0; p < pairs; ++p) {
-      dst[2 * p] = src[2 * p] + uv[0];
-      dst[2 * p + 1] = src[2 * p + 1] + uv[1];
-    }
-  }
+  if (mine && theirs && mine->vertexCount == theirs->vertexCount) meshShiftTexCoords(mine, theirs, uv[0], uv[1]);
 }
 
 void ModelInstanceClass::PrepareShadowVolumes() {

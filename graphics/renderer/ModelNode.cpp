@@ -6,86 +6,17 @@
 #include <new>
 
 #include "ShadowVolume.h"
+#include "VertexRoutines.h"
 #include "common/MaterialClass.h"
 #include "common/VectorMath.h"
 
-namespace {
-
-int pairCount(int format) {
-  switch (format) {
-    case 1: case 4: return 1;
-    case 2: case 5: return 2;
-    case 3: case 6: return 8;
-    default: return 0;
-  }
-}
-// Bytes before the first texture pair: position and normal, or position and colour.
-int pairOffset(int format) { return format >= 1 && format <= 3 ? 24 : format >= 4 && format <= 6 ? 28 : 0; }
-
-int formatForStages(int format, int stages) {
-  int pairs = stages <= 1 ? 0 : stages == 2 ? 1 : 2;
-  if (format >= 1 && format <= 3) return 1 + pairs;
-  if (format >= 4 && format <= 6) return 4 + pairs;
-  return format;
-}
-
-VectorClass positionOf(const MeshData* mesh, int i) {
-  const auto* v = static_cast<const uint8_t*>(mesh->vertices) + size_t(i) * size_t(meshVertexSize(mesh->vertexFormat));
-  VectorClass p;
-  memcpy(&p, v, sizeof p);
-  return p;
-}
-
-}  // namespace
-
-void* modelAllocVertices(int format, int count) {
-  if (count <= 0) return nullptr;
-  return new (std::nothrow) uint8_t[size_t(count) * size_t(meshVertexSize(format))]();
-}
-void modelFreeVertices(void* vertices) { delete[] static_cast<uint8_t*>(vertices); }
-
-int modelAdaptVertexFormat(MeshData* mesh) {
-  if (!mesh || !mesh->material) return 1;
-  int from = mesh->vertexFormat, to = formatForStages(from, mesh->material->m_NumTextureStages);
-  if (to == from) return 1;
-  if (mesh->vertexCount <= 0 || !mesh->vertices) {
-    mesh->vertexFormat = int16_t(to);
-    return 1;
-  }
-  auto* fresh = static_cast<uint8_t*>(modelAllocVertices(to, mesh->vertexCount));
-  if (!fresh) return 0;
-  const int fromSize = meshVertexSize(from), toSize = meshVertexSize(to);
-  const int kept = pairOffset(from) + 8 * std::min(pairCount(from), pairCount(to));
-  const auto* old = static_cast<const uint8_t*>(mesh->vertices);
-  for (int i = 0; i < mesh->vertexCount; ++i)
-    memcpy(fresh + size_t(i) * size_t(toSize), old + size_t(i) * size_t(fromSize), size_t(kept));
-  modelFreeVertices(mesh->vertices);
-  mesh->vertices = fresh;
-  mesh->vertexFormat = int16_t(to);
-  return 1;
-}
-
-bool modelMeshBox(const MeshData* mesh, BoundingBoxClass* box) {
-  boxClear(box);
-  if (!mesh || !mesh->vertices || mesh->vertexCount <= 0) return false;
-  VectorClass p = positionOf(mesh, 0);
-  box->maximum = box->minimum = p;
-  for (int i = 1; i < mesh->vertexCount; ++i) {
-    p = positionOf(mesh, i);
-    boxAddPoint(box, &p);
-  }
-  return true;
-}
-
 void modelMeshSphereAtOrigin(MeshData* mesh) {
-  BoundingBoxClass box;
-  if (!modelMeshBox(mesh, &box)) {
+  if (!mesh->vertices || mesh->vertexCount <= 0) {
     sphereClear(&mesh->sphere);
     return;
   }
-  VectorClass centre = (box.maximum + box.minimum) * 0.5f;
-  float radius = (box.maximum - centre).Length();
-  mesh->sphere.radius = centre.Length() + radius;
+  meshUpdateBounds(mesh);
+  mesh->sphere.radius += mesh->sphere.centre.Length();
   mesh->sphere.centre = {0, 0, 0};
 }
 
@@ -129,13 +60,13 @@ ModelNodeClass::ModelNodeClass(int levels) : meshes(size_t(std::max(levels, 1)),
 ModelNodeClass::~ModelNodeClass() {
   for (size_t i = 0; i < meshes.size(); ++i) {
     MeshData& m = meshes[i];
-    if ((flags & NODE_OWNS_VERTICES) || OwnsVertexCopy(int(i))) modelFreeVertices(m.vertices);
+    if ((flags & NODE_OWNS_VERTICES) || OwnsVertexCopy(int(i))) meshFreeArray(m.vertices);
     if (flags & NODE_OWNS_INDICES) delete[] m.indices;
     if (flags & NODE_OWNS_SHADOW) shadowFreeRecord(m.shadow);
   }
   for (MeshData* extra : {damageMesh, destroyedMesh}) {
     if (!extra) continue;
-    modelFreeVertices(extra->vertices);
+    meshFreeArray(extra->vertices);
     delete extra;
   }
   if (flags & NODE_OWNS_NAME) delete[] name;
@@ -172,7 +103,7 @@ bool ModelNodeClass::CopyVertices(int last) {
   for (int i = 0; i <= last && i < LevelCount(); ++i) {
     MeshData& m = meshes[size_t(i)];
     if (OwnsVertexCopy(i) || (flags & NODE_OWNS_VERTICES) || !m.vertices || m.vertexCount <= 0) continue;
-    void* copy = modelAllocVertices(m.vertexFormat, m.vertexCount);
+    void* copy = meshAllocVertices(m.vertexFormat, m.vertexCount);
     if (!copy) {
       all = false;
       continue;
@@ -191,11 +122,11 @@ void ModelNodeClass::AssignMaterial(MaterialClass* m, int last) {
   for (int i = 0; i <= end; ++i) {
     MeshData& mesh = meshes[size_t(i)];
     mesh.material = m;
-    int want = m ? formatForStages(mesh.vertexFormat, m->m_NumTextureStages) : mesh.vertexFormat;
+    int want = m ? meshFormatForStages(mesh.vertexFormat, m->m_NumTextureStages) : mesh.vertexFormat;
     if (want == mesh.vertexFormat) continue;
     // Shared arrays are never converted in place: the copy is the instance's own.
     if (!(flags & NODE_OWNS_VERTICES) && !OwnsVertexCopy(i) && mesh.vertices && !CopyVertices(i)) continue;
-    modelAdaptVertexFormat(&mesh);
+    meshAdaptVertexFormat(&mesh);
   }
 }
 

@@ -35,14 +35,8 @@ constexpr uint32_t NODE_OWNS_NAME = 0x1000000;
 
 constexpr int NODE_DECAL_SLOTS = 5;
 
-// Vertex arrays of the model code (the same allocation as the shared vertex routines).
-void* modelAllocVertices(int format, int count);
-void modelFreeVertices(void* vertices);
-// Converts an owned vertex array to the format its material's stage count needs.
-int modelAdaptVertexFormat(MeshData* mesh);
-// Box of the positions; false for a mesh without vertices.
-bool modelMeshBox(const MeshData* mesh, BoundingBoxClass* box);
-// The mesh's sphere re-centred on the node origin: radius = |centre| + radius.
+// The mesh's sphere (as MeshClass::UpdateBounds) re-centred on the node origin:
+// radius = |centre| + radius. A cleared sphere for a mesh without vertices.
 void modelMeshSphereAtOrigin(MeshData* mesh);
 // True when m is exactly the identity.
 bool modelIsIdentity(const MatrixClass& m);
