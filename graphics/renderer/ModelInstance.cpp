@@ -288,19 +288,24 @@ int ModelInstanceClass::Build(modelfile::ModelFileData& data, ModelListClass& li
             }
             break;
           case TRACK_MORPH_TARGET: {
+            // Sized as the file reader sizes them: the base is filled when the track is bound.
             auto* mt = static_cast<MorphTargetTrackClass*>(track);
             mt->vertexCount = t.morphVertexCount;
-            for (size_t v = 0; v + 2 < t.morphTargets.size(); v += 3)
-              mt->targets.push_back({t.morphTargets[v], t.morphTargets[v + 1], t.morphTargets[v + 2]});
+            mt->targets.assign(size_t(std::max(t.morphVertexCount, 0)), VectorClass{0, 0, 0});
+            mt->base.assign(mt->targets.size(), VectorClass{0, 0, 0});
+            for (size_t v = 0; v < mt->targets.size() && 3 * v + 2 < t.morphTargets.size(); ++v)
+              mt->targets[v] = {t.morphTargets[3 * v], t.morphTargets[3 * v + 1], t.morphTargets[3 * v + 2]};
             break;
           }
           case TRACK_MORPH_KEYS: {
             auto* mk = static_cast<MorphKeyTrackClass*>(track);
             mk->vertexCount = t.morphVertexCount;
-            for (int k = 0; k < ANIMATION_KEY_COUNT; ++k)
-              for (size_t v = 0; v + 2 < t.morphKeys[size_t(k)].size(); v += 3)
-                mk->keys[k].push_back(
-                    {t.morphKeys[size_t(k)][v], t.morphKeys[size_t(k)][v + 1], t.morphKeys[size_t(k)][v + 2]});
+            for (int k = 0; k < ANIMATION_KEY_COUNT; ++k) {
+              const std::vector<float>& list = t.morphKeys[size_t(k)];
+              mk->keys[k].assign(size_t(std::max(t.morphVertexCount, 0)), VectorClass{0, 0, 0});
+              for (size_t v = 0; v < mk->keys[k].size() && 3 * v + 2 < list.size(); ++v)
+                mk->keys[k][v] = {list[3 * v], list[3 * v + 1], list[3 * v + 2]};
+            }
             break;
           }
           default:

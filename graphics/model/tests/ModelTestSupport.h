@@ -112,11 +112,11 @@ inline modelfile::ModelFileData sampleModel() {
   model.animated = true;
   TrackRecord rotation, position, transform, morphTarget, morphKeys;
   rotation.nodeIndex = 1;
-  rotation.type = TRACK_ROTATION;
+  rotation.type = modelfile::TRACK_ROTATION;
   position.nodeIndex = 1;
-  position.type = TRACK_POSITION;
+  position.type = modelfile::TRACK_POSITION;
   transform.nodeIndex = 2;
-  transform.type = TRACK_TRANSFORM;
+  transform.type = modelfile::TRACK_TRANSFORM;
   for (int k = 0; k < kKeyCount; ++k) {
     rotation.rotations[k] = {1 - k * 0.01f, k * 0.1f, 0, -k * 0.05f};
     position.positions[k] = {k * 1.0f, 0, 0.5f};
@@ -124,11 +124,11 @@ inline modelfile::ModelFileData sampleModel() {
     transform.positions[k] = {0, -k * 2.0f, 1};
   }
   morphTarget.nodeIndex = 2;
-  morphTarget.type = TRACK_MORPH_TARGET;
+  morphTarget.type = modelfile::TRACK_MORPH_TARGET;
   morphTarget.morphVertexCount = 5;
   for (int v = 0; v < 15; ++v) morphTarget.morphTargets.push_back(v * 0.125f);
   morphKeys.nodeIndex = 7;  // no such node: kept, the model leaves it without a target
-  morphKeys.type = TRACK_MORPH_KEYS;
+  morphKeys.type = modelfile::TRACK_MORPH_KEYS;
   morphKeys.morphVertexCount = 2;
   for (int k = 0; k < kKeyCount; ++k)
     for (int v = 0; v < 6; ++v) morphKeys.morphKeys[k].push_back(k + v * 0.01f);

@@ -5,6 +5,7 @@
 
 #include "IniFile.h"
 #include "ModelTestFixture.h"
+#include "ModelTestSupport.h"
 
 using namespace modeltest;
 
@@ -382,6 +383,60 @@ TEST_F(ModelEngineTest, DamageMeshesFollowTheSuffixesAndTheirFiles) {
   m->SetNodeDamagedState(body, 1);
   EXPECT_EQ(plain + n->Mesh(0)->primitiveCount, drawn());
   renderer.gfxReleaseModelInstance(&m);
+}
+
+}  // namespace
+
+namespace {
+
+// From records as the file reader leaves them: a strip, nodes without a
+// material of the list, every track type, and a hierarchy that loops.
+TEST_F(ModelEngineTest, RecordsWithStripsMissingMaterialsAndLoopingLinksBuildSafely) {
+  Start();
+  modelfile::ModelFileData data = modeltest::sampleModel();
+  data.nodes[1].child = 1;    // itself
+  data.nodes[2].child = 0;    // the root
+  data.nodes[2].sibling = 1;  // back to its elder sibling
+  data.nodes[1].materialIndex = 9;
+  for (modelfile::NodeRecord& n : data.nodes) n.visible = true;  // as the reader derives it from the flags
+  auto* m = new ModelInstanceClass();
+  ASSERT_EQ(1, m->Build(data, renderer.Models()));
+  ModelNodeClass* tail = m->Node(2);
+  EXPECT_EQ(MESH_KIND_STRIP, tail->Mesh(1)->kind);
+  EXPECT_EQ(2, tail->Mesh(1)->primitiveCount) << "a strip of V - 2 triangles";
+  EXPECT_EQ(MESH_KIND_INDEXED, tail->Mesh(0)->kind);
+  MaterialClass* fallback = renderer.Models().DefaultMaterial();
+  EXPECT_EQ(fallback, tail->material);
+  EXPECT_EQ(fallback, m->Node(1)->material) << "an index outside the list";
+  EXPECT_EQ(m->GetMaterial(0), m->Node(0)->material);
+  // Each node is linked in once: Body -> Wing -> Tail, nothing loops.
+  EXPECT_EQ(m->Node(1), m->root->child);
+  EXPECT_EQ(m->Node(2), m->Node(1)->next);
+  EXPECT_EQ(nullptr, m->Node(1)->child);
+  EXPECT_EQ(nullptr, tail->child);
+  EXPECT_EQ(nullptr, tail->next);
+  m->UpdateTransforms();
+
+  // The tracks came over: sequence 3 at its end morphs the tail's level-0
+  // positions onto the target list.
+  EXPECT_EQ(1, m->HasAnimation(0));
+  EXPECT_EQ(1, m->HasAnimation(3));
+  EXPECT_EQ(2, m->GetAnimationCount());
+  m->SetAnimationPosition(3, 1);
+  const float* v = static_cast<const float*>(tail->Mesh(0)->vertices);
+  EXPECT_FLOAT_EQ(0.0f, v[0]);
+  EXPECT_FLOAT_EQ(0.125f, v[1]);
+  EXPECT_FLOAT_EQ(0.25f, v[2]);
+  EXPECT_FLOAT_EQ(4 * 0.125f, v[8 + 1]) << "second vertex";
+  m->Destroy(1);
+
+  // No materials at all: every node takes the default one.
+  data = modeltest::sampleModel();
+  data.materials.clear();
+  m = new ModelInstanceClass();
+  ASSERT_EQ(1, m->Build(data, renderer.Models()));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(fallback, m->Node(i)->material) << i;
+  m->Destroy(1);
 }
 
 }  // namespace
