@@ -11,13 +11,13 @@
 #include "ModelFileLoader.h"
 #include "ModelList.h"
 #include "RendererClass.h"
-#include "Shell.h"
 #include "ShadowVolume.h"
+#include "Shell.h"
 #include "VertexRoutines.h"
-#include "interfaces/fmg.h"
 #include "common/CollisionMeshClass.h"
 #include "common/MaterialClass.h"
 #include "common/VectorMath.h"
+#include "interfaces/fmg.h"
 
 namespace {
 
@@ -61,7 +61,10 @@ void setTreeState(ModelNodeClass* n, int state, bool siblings) {
 BoundingSphereClass modelSphereOf(ModelNodeClass* n) {
   BoundingSphereClass s;
   MeshData* m = n->Mesh(0);
-  if (m && m->vertices) s = m->sphere; else sphereClear(&s);
+  if (m && m->vertices)
+    s = m->sphere;
+  else
+    sphereClear(&s);
   s.centre = s.centre + n->position;
   for (ModelNodeClass* c = n->child; c; c = c->next) {
     if (!(c->flags & NODE_VISIBLE)) continue;
@@ -78,7 +81,10 @@ BoundingSphereClass modelSphereOf(ModelNodeClass* n) {
 BoundingSphereClass worldSphereOf(ModelNodeClass* n) {
   BoundingSphereClass s;
   MeshData* m = n->Mesh(0);
-  if (m && m->vertices) s = m->sphere; else sphereClear(&s);
+  if (m && m->vertices)
+    s = m->sphere;
+  else
+    sphereClear(&s);
   s.centre = s.centre + n->worldPosition;
   for (ModelNodeClass* c = n->child; c; c = c->next) {
     if (!(c->flags & NODE_VISIBLE)) continue;
@@ -459,7 +465,10 @@ int ModelInstanceClass::IsNodeVisible(int i) {
 void ModelInstanceClass::SetNodeVisible(int i, int visible) {
   ModelNodeClass* n = Node(i);
   if (!n) return;
-  if (visible) n->flags |= NODE_VISIBLE; else n->flags &= ~NODE_VISIBLE;
+  if (visible)
+    n->flags |= NODE_VISIBLE;
+  else
+    n->flags &= ~NODE_VISIBLE;
   flags |= MODEL_TRANSFORMS_DIRTY | MODEL_BOUNDS_DIRTY;
 }
 void ModelInstanceClass::SetNodeTreeState(int i, int state) {
@@ -544,7 +553,8 @@ void ModelInstanceClass::BuildSpecialMesh(int i, bool destroyed) {
   if (!n || suffix.empty() || (n->flags & built) || !ModelListClass::Current()) return;
   MeshData* base = n->GetLevel0Mesh();
   if (!base && n->source) base = n->source->GetLevel0Mesh();
-  if (!base || !base->material || base->material->m_NumTextureStages < 1 || !base->material->m_Stages[0].m_TextureName[0])
+  if (!base || !base->material || base->material->m_NumTextureStages < 1 ||
+      !base->material->m_Stages[0].m_TextureName[0])
     return;
   if (destroyed && base->vertexFormat != 1) return;
   std::string texture = base->material->m_Stages[0].m_TextureName;
@@ -629,10 +639,16 @@ void ModelInstanceClass::SetAnimationPosition(int s, float t) {
   flags |= MODEL_TRANSFORMS_DIRTY;
 }
 void ModelInstanceClass::SetTransformDirty(int dirty) {
-  if (dirty) flags |= MODEL_TRANSFORMS_DIRTY; else flags &= ~MODEL_TRANSFORMS_DIRTY;
+  if (dirty)
+    flags |= MODEL_TRANSFORMS_DIRTY;
+  else
+    flags &= ~MODEL_TRANSFORMS_DIRTY;
 }
 void ModelInstanceClass::SetDrawAllNodes(int all) {
-  if (all) flags |= MODEL_DRAW_ALL; else flags &= ~MODEL_DRAW_ALL;
+  if (all)
+    flags |= MODEL_DRAW_ALL;
+  else
+    flags &= ~MODEL_DRAW_ALL;
 }
 
 // ---- transforms and bounds ---------------------------------------------------------------------
@@ -763,7 +779,8 @@ void ModelInstanceClass::Draw() {
     int only = shadowOnly || (!all && (n->flags & NODE_SHADOW_KEPT)) ? 1 : 0;
     int took = mr->AddMesh(mesh, &n->worldPosition.x, &n->worldOrientation, 0, kind, only);
     if (!took || level != 0 || only) return;
-    if (n->damagedState && n->damageMesh) mr->AddMesh(n->damageMesh, &n->worldPosition.x, &n->worldOrientation, 0, 0, 0);
+    if (n->damagedState && n->damageMesh)
+      mr->AddMesh(n->damageMesh, &n->worldPosition.x, &n->worldOrientation, 0, 0, 0);
     if (n->destroyedState && n->destroyedMesh)
       mr->AddMesh(n->destroyedMesh, &n->worldPosition.x, &n->worldOrientation, 0, 0, 0);
   });
@@ -836,7 +853,10 @@ MaterialClass* ModelInstanceClass::GetMaterial(int i) {
   return i >= 0 && i < int(materials.size()) ? materials[size_t(i)] : nullptr;
 }
 void ModelInstanceClass::SetCastShadow(int cast) {
-  if (cast) flags |= MODEL_CASTS_SHADOW; else flags &= ~MODEL_CASTS_SHADOW;
+  if (cast)
+    flags |= MODEL_CASTS_SHADOW;
+  else
+    flags &= ~MODEL_CASTS_SHADOW;
 }
 
 CollisionMeshClass* ModelInstanceClass::CreateNodeList() {

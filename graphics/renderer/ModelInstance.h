@@ -55,8 +55,7 @@ class ModelInstanceClass final : public ModelClass {
   // An instance of a loaded model or of a texture-set variant; textureKey
   // (four numbers, one per decal level) may be null.
   // Without a list nothing is prepared (texture-set variants).
-  static ModelInstanceClass* MakeInstance(ModelInstanceClass* parent, const int16_t* textureKey,
-                                          ModelListClass* list);
+  static ModelInstanceClass* MakeInstance(ModelInstanceClass* parent, const int16_t* textureKey, ModelListClass* list);
   // A copy of a loaded model for a texture set: every node owns vertex copies
   // of every level. The materials are the caller's to change.
   static ModelInstanceClass* MakeVariant(ModelInstanceClass* parent);
@@ -125,9 +124,7 @@ class ModelInstanceClass final : public ModelClass {
   // The scene list's draw of a queued model.
   void DrawQueued() { Draw(); }
 
-  ModelNodeClass* Node(int i) const {
-    return i >= 0 && i < int(nodes.size()) ? nodes[size_t(i)] : nullptr;
-  }
+  ModelNodeClass* Node(int i) const { return i >= 0 && i < int(nodes.size()) ? nodes[size_t(i)] : nullptr; }
   const ModelTexts& Texts() const { return *texts; }
   ModelInstanceClass* Parent() const { return parent; }
 

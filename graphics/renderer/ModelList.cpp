@@ -418,17 +418,34 @@ void ModelListClass::ApplyDecal(ModelInstanceClass* model, int nodeIndex, const 
       for (int i : {i0, i1, i2}) {
         float* v = at(i);
         VectorClass local(v[0], v[1], v[2]);
-        VectorClass p = n->worldPosition + n->worldOrientation.row[0] * local.x +
-                        n->worldOrientation.row[1] * local.y + n->worldOrientation.row[2] * local.z;
+        VectorClass p = n->worldPosition + n->worldOrientation.row[0] * local.x + n->worldOrientation.row[1] * local.y +
+                        n->worldOrientation.row[2] * local.z;
         const float U = d.position[0], V = d.position[1];
         float a = 0, b = 0;
         switch (d.facing) {
-          case 0: case 7: a = -(U - p.y), b = V - p.z; break;
-          case 1: case 6: a = U - p.y, b = V - p.z; break;
-          case 2: case 8: a = U - p.x, b = V - p.z; break;
-          case 3: case 9: a = -(U - p.x), b = V - p.z; break;
-          case 4: case 11: a = -(U - p.x), b = V - p.y; break;
-          default: a = U - p.x, b = V - p.y; break;  // 5 and 10
+          case 0:
+          case 7:
+            a = -(U - p.y), b = V - p.z;
+            break;
+          case 1:
+          case 6:
+            a = U - p.y, b = V - p.z;
+            break;
+          case 2:
+          case 8:
+            a = U - p.x, b = V - p.z;
+            break;
+          case 3:
+          case 9:
+            a = -(U - p.x), b = V - p.z;
+            break;
+          case 4:
+          case 11:
+            a = -(U - p.x), b = V - p.y;
+            break;
+          default:
+            a = U - p.x, b = V - p.y;
+            break;  // 5 and 10
         }
         float* uv = v + 6 + 2 * stage;
         uv[0] = (a * cr - b * sr) * d.inverseScale + 0.5f;
@@ -491,7 +508,8 @@ void ModelListClass::ResolveDecalTextures(ModelNodeClass* n, const int16_t* key)
       c.m_Flags |= MAT_DECAL_MODULATE;
     } else {
       for (int s = 0; s < c.m_NumTextureStages; ++s)
-        if (isDecalStage(s) && c.m_Stages[s].m_TextureId != -1) c.m_Stages[s].m_ColorOp = 8, c.m_Stages[s].m_AlphaOp = 1;
+        if (isDecalStage(s) && c.m_Stages[s].m_TextureId != -1)
+          c.m_Stages[s].m_ColorOp = 8, c.m_Stages[s].m_AlphaOp = 1;
     }
     c.m_Flags |= MAT_DECAL;
   }

@@ -19,8 +19,8 @@ struct DecalRecord;
 }
 
 // Material flags of the model code.
-constexpr uint32_t MAT_DECAL = 0x200;            // ends with decal stages
-constexpr uint32_t MAT_DECAL_MODULATE = 0x400;   // the last stage modulates the decals
+constexpr uint32_t MAT_DECAL = 0x200;                 // ends with decal stages
+constexpr uint32_t MAT_DECAL_MODULATE = 0x400;        // the last stage modulates the decals
 constexpr uint32_t MAT_KEEP_SPECULAR = 0x10000000;    // texture sets leave its specular alone
 constexpr uint32_t MAT_KEEP_REFLECTION = 0x20000000;  // texture sets leave its reflection alone
 

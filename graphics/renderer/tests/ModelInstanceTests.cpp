@@ -196,7 +196,8 @@ TEST_F(ModelInstanceTest, TextureOffsetsChangeTheInstancesCopyOnly) {
   const float uv[2] = {0.25f, -0.5f};
   const int arm = m->FindNode("Arm");
   MeshData* shared = Loaded(figure)->Node(arm)->Mesh(0);
-  std::vector<float> before(static_cast<float*>(shared->vertices), static_cast<float*>(shared->vertices) + 8 * shared->vertexCount);
+  std::vector<float> before(static_cast<float*>(shared->vertices),
+                            static_cast<float*>(shared->vertices) + 8 * shared->vertexCount);
   m->SetNodeTextureOffset(arm, uv);
   MeshData* own = m->Node(arm)->Mesh(0);
   ASSERT_NE(shared->vertices, own->vertices);

@@ -142,7 +142,7 @@ TEST_F(ModelEngineTest, LevelOfDetailByDistanceFactorAndCameraInside) {
     int level;
     bool inside;
   } cases[] = {
-      {45, 15, 1, false}, {fovFactor2, 15, 0, false}, {45, 50, -1, false},
+      {45, 15, 1, false},   {fovFactor2, 15, 0, false}, {45, 50, -1, false},
       {45, 9.9f, 0, false}, {fovFactor2, 79, 2, false}, {fovFactor2, 0.5f, 0, true},
   };
   for (const Case& c : cases) {
@@ -171,7 +171,8 @@ TEST_F(ModelEngineTest, LevelOfDetailByDistanceFactorAndCameraInside) {
 
 TEST_F(ModelEngineTest, OutOfViewWithShadowQueuesTwoLevelsCoarserAsShadowOnly) {
   Start(2, 3);
-  const std::string body = "shadow 1000 60\nnode Body\n  mesh 1 box 2 2 2\n  mesh 2 box 2 2 2\n  mesh 3 box 2 2 2\nend\n";
+  const std::string body =
+      "shadow 1000 60\nnode Body\n  mesh 1 box 2 2 2\n  mesh 2 box 2 2 2\n  mesh 3 box 2 2 2\nend\n";
   int index = Load(boxModel("Caster", {"10", "20", "40"}, body));
   ASSERT_GE(index, 0);
   ModelInstanceClass* m = Engine(renderer.gfxCreateModelInstance(index));
@@ -239,8 +240,9 @@ TEST(ModelMaterials, RecordsThatDifferOnlyInTextureIdsShareOneAndGainItsIds) {
 
 TEST_F(ModelEngineTest, TwoModelsWithTheSameMaterialShareTheRecord) {
   Start();
-  const std::string material = "material Paint\n  LightEnabled=TRUE\n  DiffuseColor=0.3,0.4,0.5\n  NumTextureStages=1\n"
-                               "  TextureStage[01].TextureName=paint.tga\nend\n";
+  const std::string material =
+      "material Paint\n  LightEnabled=TRUE\n  DiffuseColor=0.3,0.4,0.5\n  NumTextureStages=1\n"
+      "  TextureStage[01].TextureName=paint.tga\nend\n";
   int a = Load("model A\n" + material + "node Body\n  material Paint\n  mesh 1 box 1 1 1\nend\n");
   int b = Load("model B\n" + material + "node Hull\n  material Paint\n  mesh 1 box 2 1 1\nend\n");
   ASSERT_GE(a, 0);

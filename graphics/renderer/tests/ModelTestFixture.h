@@ -121,8 +121,7 @@ class ModelEngineTest : public ::testing::Test {
 };
 
 // A box node per line: "node <name> <parent or -> <x> <y> <z> <size>".
-inline std::string boxModel(const std::string& title, const std::vector<std::string>& levels,
-                            const std::string& body) {
+inline std::string boxModel(const std::string& title, const std::vector<std::string>& levels, const std::string& body) {
   std::string text = "model " + title + "\nlevels " + std::to_string(levels.size()) + "\n";
   for (size_t i = 0; i < levels.size(); ++i) text += "distance " + std::to_string(i + 1) + " " + levels[i] + "\n";
   return text + body;
