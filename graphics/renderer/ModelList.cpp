@@ -200,6 +200,11 @@ ModelInstanceClass* ModelListClass::CreateInstanceEx(int model, int set, const i
 
 void ModelListClass::ReleaseInstance(ModelInstanceClass* instance) {
   if (!instance) return;
+  // Loaded models and texture-set copies belong to the list: releasing one
+  // (a pointer from gfxGetModel or GetParentModel) would free it twice.
+  if (instance->Parent() == instance) return;
+  for (const Variant& v : m_Variants)
+    if (v.copy == instance) return;
   if (instance->listed) m_Instances.erase(instance->listEntry);
   instance->listed = false;
   DestroyModel(instance);

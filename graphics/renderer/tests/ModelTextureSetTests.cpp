@@ -66,6 +66,14 @@ TEST_F(ModelTextureSetTest, ASetWithoutItsDirectoryChangesOnlySpecular) {
   EXPECT_EQ(skin, a->GetNodeMaterial(0));
   EXPECT_EQ(2, renderer.Models().VariantCount()) << "set 0, and set 7 by its own key";
   EXPECT_EQ(3, renderer.Models().InstanceCount());
+  // The model list's own models are not released through an instance's release.
+  ModelClass* variant = a->GetParentModel();
+  ModelClass* loaded = renderer.gfxGetModel(kite);
+  renderer.gfxReleaseModelInstance(&variant);
+  renderer.gfxReleaseModelInstance(&loaded);
+  EXPECT_EQ(nullptr, variant);
+  EXPECT_EQ(2, renderer.Models().VariantCount());
+  EXPECT_EQ(Loaded(kite), renderer.gfxGetModel(kite));
   for (ModelClass* i : {m, a, b}) renderer.gfxReleaseModelInstance(&i);
   EXPECT_EQ(0, renderer.Models().InstanceCount());
 }
