@@ -245,4 +245,30 @@ TEST_F(ModelEngineTest, InstancesPoseTheirOwnSequences) {
   renderer.gfxReleaseModelInstance(&b);
 }
 
+// A deep view is drawn in two parts: far (from a nearer near plane) then near,
+// the camera keeping the near part's far distance h = m + t + 2v.
+TEST_F(ModelInstanceTest, ADeepSceneIsDrawnFarPartThenNearPart) {
+  CameraParams* p = nullptr;
+  camera->GetParams(&p);
+  p->nearDistance = 1, p->farDistance = 50000;
+  camera->Update();
+  ModelClass* far = renderer.gfxCreateModelInstance(figure);
+  const MatrixClass identity = MatrixClass::Identity();
+  VectorClass close(0, 20, 0), away(0, 20000, 0);
+  renderer.gfxBeginScene();
+  renderer.gfxBeginRender(1);
+  m->AddToSceneWithTransform(&close, &identity, 0);
+  far->AddToSceneWithTransform(&away, &identity, 0);
+  ASSERT_EQ(2, renderer.SceneModelList().GetCount());
+  const int before = rendererMeshRenderer()->GetPrimitiveTotal();
+  renderer.gfxRenderScene();
+  EXPECT_EQ(2 * 48, rendererMeshRenderer()->GetPrimitiveTotal() - before) << "both parts drawn";
+  renderer.gfxClearSceneLists();
+  renderer.gfxEndScene();
+  const float v = 1.1f * m->GetRadius();
+  EXPECT_FLOAT_EQ(10000 + 2 * v, p->farDistance);
+  EXPECT_EQ(1, p->nearDistance);
+  renderer.gfxReleaseModelInstance(&far);
+}
+
 }  // namespace

@@ -185,7 +185,6 @@ TEST_F(ModelPixelTest, HundredsOfInstancesCostTheSameEach) {
     renderer.gfxBeginScene();
     renderer.gfxClearBackground();
     renderer.gfxClearDepth();
-    renderer.gfxBeginRender(0);
     for (size_t i = 0; i < count; ++i) {
       VectorClass at(float(int(i % 10)) * 12 - 54, 150 + float(i / 10) * 15, -20);
       all[i]->AddToSceneWithTransform(&at, &level, 0);
