@@ -246,7 +246,7 @@ int ModelInstanceClass::Build(modelfile::ModelFileData& data, ModelListClass& li
         temp.indices = const_cast<uint16_t*>(r.shadowMesh.indices.data());
         temp.primitiveCount = int16_t(temp.indexCount / 3);
         level0->shadowReserved = 1;
-        level0->shadow = shadowCreateRecord(&temp, shadow.castDistance, 0, 0, 0);
+        level0->shadow = shadowCreateSeparateRecord(&temp, shadow.castDistance);
         if (level0->shadow) node->flags |= NODE_OWNS_SHADOW;
       } else if (!(node->flags & NODE_NO_SHADOW)) {
         node->shadowLevelLimit = int16_t(std::min<int>(shadow.levelsFromMeshes, node->shadowLevelLimit));
@@ -762,14 +762,22 @@ void ModelInstanceClass::Render() {
 void ModelInstanceClass::Draw() {
   MeshRendererClass* mr = rendererMeshRenderer();
   if (!root || !mr || currentLevel < 0) return;
-  // The shadow kind of the model's place comes with the shadow volumes; until then none.
-  const int kind = 0;
-  bool shadowOnly = (flags & MODEL_SHADOW_ONLY) != 0;
-  if (shadowOnly) {
-    if (kind <= 0 || g_Renderer.options.shadowDetail < 2) return;
-  } else if (camera() && !camera()->ClassifySphere(&sphere, &position, &orientation)) {
-    return;
+  int kind = 0;
+  if (g_Renderer.shadowEnable && shadowThisFrame) {
+    const LightData* light = meshRendererShadowLight();
+    VectorClass direction =
+        light ? VectorClass(light->direction[0], light->direction[1], light->direction[2]) : VectorClass(0, 0, 0);
+    kind = shadowModelKind(position, sphere.radius, light ? &direction : nullptr);
   }
+  bool shadowOnly = (flags & MODEL_SHADOW_ONLY) != 0;
+  const bool detail = g_Renderer.options.shadowDetail >= 2;
+  // Capped volumes, or open ones while the camera faces the light, cast from out of view as they are.
+  const bool castAsIs = kind > 0 && detail && (kind != 1 || meshRendererLightFacing());
+  if (shadowOnly && !castAsIs) {
+    if (!(kind == 1 && detail)) return;
+    shadowOnly = false;
+  }
+  if (!shadowOnly && camera() && !camera()->ClassifySphere(&sphere, &position, &orientation)) return;
   const bool all = (flags & MODEL_DRAW_ALL) != 0;
   const int level = currentLevel;
   walkVisible(root, [&](ModelNodeClass* n) {

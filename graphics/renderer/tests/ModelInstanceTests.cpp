@@ -251,6 +251,7 @@ TEST_F(ModelInstanceTest, ADeepSceneIsDrawnFarPartThenNearPart) {
   CameraParams* p = nullptr;
   camera->GetParams(&p);
   p->nearDistance = 1, p->farDistance = 50000;
+  p->minPixelRadius = 0;  // the far one is a few hundredths of a pixel
   camera->Update();
   ModelClass* far = renderer.gfxCreateModelInstance(figure);
   const MatrixClass identity = MatrixClass::Identity();

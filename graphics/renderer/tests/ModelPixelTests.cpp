@@ -166,6 +166,83 @@ TEST_F(ModelPixelTest, TheKestrelLitAndFoggedWithATurnedAHiddenNodeAndADecal) {
 
 namespace {
 
+// The aircraft's shadow volumes (from its shadow file) over a plane 3 m below,
+// the sun slanting towards +x: the right wing's shadow falls on the plane
+// beyond the wing tip, where the plane is darker than beside it.
+TEST_F(ModelPixelTest, TheKestrelCastsItsShadowOnAPlane) {
+  Start(2, 2);
+  ASSERT_TRUE(rendererMeshRenderer()->ShadowsAvailable()) << "no stencil buffer";
+  SetFov(40);
+  const MatrixClass down = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}};
+  camera->SetOrientation(&down);
+  camera->Update();
+  modelwriter::ModelDescription d;
+  WriteModel(readText(std::string(KESH_DATA_DIR) + "/Objects/Aircraft/Kestrel/Kestrel.model"), d);
+  writeTga("Kestrel/kestrel.tga", 8, 8, 0xFFC0C0C0, 24);
+  int kestrel = renderer.gfxLoadModel("Kestrel", nullptr, 0);
+  ASSERT_GE(kestrel, 0);
+  ModelClass* aircraft = renderer.gfxCreateModelInstance(kestrel);
+  ASSERT_NE(nullptr, Engine(aircraft)->Node(0)->Mesh(0)->shadow) << "the fuselage's shadow mesh";
+
+  MaterialClass white;
+  memset(&white, 0, sizeof white);
+  white.m_Flags = MAT_LIGHT_ENABLED | MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE;
+  for (int c = 0; c < 3; ++c) white.m_Ambient[c] = white.m_Diffuse[c] = 1;
+  white.m_BlendOp = 1;
+  for (MaterialStage& st : white.m_Stages) st.m_TextureId = -1;
+  matInitPasses(&white);
+  white.m_RendererId = -1;
+  MeshClass* plane = renderer.gfxCreateMesh(4, 6, 1);
+  MeshData* pd = nullptr;
+  plane->GetData(&pd);
+  const float corners[4][8] = {{-15, -15, 0, 0, 0, 1, 0, 0},
+                               {15, -15, 0, 0, 0, 1, 1, 0},
+                               {15, 15, 0, 0, 0, 1, 1, 1},
+                               {-15, 15, 0, 0, 0, 1, 0, 1}};
+  memcpy(pd->vertices, corners, sizeof corners);
+  const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+  memcpy(pd->indices, quad, sizeof quad);
+  pd->material = &white;
+  plane->UpdateBounds();
+
+  VectorClass ambient(0.2f, 0.2f, 0.2f);
+  renderer.gfxSetLightingEnable(1);
+  renderer.gfxSetAmbientColor(&ambient);
+  renderer.gfxSetFogEnable(0);
+  renderer.gfxSetShadowEnable(1);
+  renderer.gfxSetShadowDarkness(1);
+  LightData sun = {};
+  sun.type = LIGHT_DIRECTIONAL;
+  sun.diffuse[0] = sun.diffuse[1] = sun.diffuse[2] = 1;
+  sun.direction[0] = 0.7071f, sun.direction[2] = -0.7071f;
+
+  const VectorClass at(0, 0, -25), planeAt(0, 0, -28);
+  const MatrixClass level = MatrixClass::Identity();
+  renderer.gfxBeginScene();
+  renderer.gfxClearBackground();
+  ASSERT_EQ(1, renderer.AddFrameLight(&sun));
+  renderer.gfxApplyLights();
+  renderer.gfxBeginRender(1);
+  renderer.gfxEndRender();
+  plane->AddToSceneAt(&planeAt, &level);
+  aircraft->AddToSceneWithTransform(&at, &level, 0);
+  renderer.gfxClearDepth();
+  renderer.gfxRenderScene();
+  renderer.gfxClearSceneLists();
+  renderer.gfxEndScene();
+  renderer.gfxPresent();
+  pixels = Grab();
+  const char* keep = getenv("KESH_MODEL_SHADOW_PICTURE");
+  SavePicture(keep ? keep : testing::TempDir() + "kestrel-shadow-" + std::to_string(getpid()) + ".ppm");
+
+  auto onPlane = [&](float x, float y) { return At(planeAt + VectorClass(x, y, 0)); };
+  const Rgb lit = onPlane(5.2f, 3.5f), shadowed = onPlane(5.2f, -0.4f), beyond = onPlane(8.5f, -0.4f);
+  EXPECT_GT(lit.r, shadowed.r + 40) << lit.r << " " << shadowed.r;
+  EXPECT_LT(distance(lit, beyond), 12) << "past the shadow's end";
+  renderer.gfxReleaseMesh(&plane);
+  renderer.gfxReleaseModelInstance(&aircraft);
+}
+
 double secondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
