@@ -116,13 +116,13 @@ TEST_F(ModelPixelTest, TheKestrelLitAndFoggedWithATurnedAHiddenNodeAndADecal) {
   sun.type = LIGHT_DIRECTIONAL;
   sun.diffuse[0] = sun.diffuse[1] = sun.diffuse[2] = 1;
   sun.direction[0] = 0.3f, sun.direction[1] = 0.2f, sun.direction[2] = -0.93f;  // travelling down
-  const LightData* lights[1] = {&sun};
 
   renderer.gfxBeginScene();
   renderer.gfxClearBackground();
   renderer.gfxClearDepth();
+  ASSERT_EQ(1, renderer.AddFrameLight(&sun));
+  renderer.gfxApplyLights();
   renderer.gfxBeginRender(1);
-  g_Renderer.rasterizer->SetDirectionalLights(lights, 1);
   near->RenderAt(&nearAt, &level);
   far->RenderAt(&farAt, &level);
   renderer.gfxEndRender();
