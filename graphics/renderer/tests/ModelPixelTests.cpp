@@ -63,6 +63,48 @@ class ModelPixelTest : public ModelEngineTest {
     }
     fclose(f);
   }
+  // The picture against a stored reference, both as means of 2 x 2 blocks (small files,
+  // rasterizer rounding averaged out): at most 1% of the blocks may differ by more than 12
+  // in a channel. KESH_UPDATE_MODEL_REFERENCES=1 stores the picture instead (look at it first).
+  void ExpectLikeReference(const std::string& name) const {
+    const int w = kWidth / 2, h = kHeight / 2;
+    std::vector<uint8_t> blocks(size_t(w * h * 3));
+    for (int by = 0; by < h; ++by)
+      for (int bx = 0; bx < w; ++bx)
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0;
+          for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) sum += int(pixels[size_t((by * 2 + y) * kWidth + bx * 2 + x)] >> (16 - 8 * c) & 255);
+          blocks[size_t((by * w + bx) * 3 + c)] = uint8_t((sum + 2) / 4);
+        }
+    const std::string path = std::string(KESH_MODEL_REFERENCES) + "/" + name + ".ppm";
+    const char* update = getenv("KESH_UPDATE_MODEL_REFERENCES");
+    if (update && std::string(update) == "1") {
+      FILE* f = fopen(path.c_str(), "wb");
+      ASSERT_TRUE(f) << path;
+      fprintf(f, "P6\n%d %d\n255\n", w, h);
+      fwrite(blocks.data(), 1, blocks.size(), f);
+      fclose(f);
+      return;
+    }
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f) << path;
+    int rw = 0, rh = 0, depth = 0;
+    ASSERT_EQ(3, fscanf(f, "P6 %d %d %d", &rw, &rh, &depth)) << path;
+    fgetc(f);
+    ASSERT_EQ(w, rw);
+    ASSERT_EQ(h, rh);
+    std::vector<uint8_t> want(blocks.size());
+    ASSERT_EQ(want.size(), fread(want.data(), 1, want.size(), f));
+    fclose(f);
+    int far = 0;
+    for (size_t i = 0; i < blocks.size(); i += 3) {
+      int worst = 0;
+      for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(blocks[i + c]) - int(want[i + c])));
+      far += worst > 12;
+    }
+    EXPECT_LE(far, w * h / 100) << name << ": " << far << " blocks off the reference";
+  }
   std::vector<uint32_t> pixels;
 };
 
@@ -131,6 +173,7 @@ TEST_F(ModelPixelTest, TheKestrelLitAndFoggedWithATurnedAHiddenNodeAndADecal) {
   pixels = Grab();
   const char* keep = getenv("KESH_MODEL_PICTURE");
   SavePicture(keep ? keep : testing::TempDir() + "kestrel-" + std::to_string(getpid()) + ".ppm");
+  ExpectLikeReference("kestrel");
 
   auto p = [&](const VectorClass& base, float x, float y, float z) { return At(base + VectorClass(x, y, z)); };
   // Outside the aircraft: the fog colour.
@@ -234,6 +277,7 @@ TEST_F(ModelPixelTest, TheKestrelCastsItsShadowOnAPlane) {
   pixels = Grab();
   const char* keep = getenv("KESH_MODEL_SHADOW_PICTURE");
   SavePicture(keep ? keep : testing::TempDir() + "kestrel-shadow-" + std::to_string(getpid()) + ".ppm");
+  ExpectLikeReference("kestrel-shadow");
 
   auto onPlane = [&](float x, float y) { return At(planeAt + VectorClass(x, y, 0)); };
   const Rgb lit = onPlane(5.2f, 3.5f), shadowed = onPlane(5.2f, -0.4f), beyond = onPlane(8.5f, -0.4f);
