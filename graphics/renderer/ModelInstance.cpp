@@ -887,7 +887,8 @@ void ModelInstanceClass::SetNodeTextureOffset(int i, const float* uv) {
 }
 
 void ModelInstanceClass::PrepareShadowVolumes() {
-  // The shadow volume buffers are made by the mesh renderer as casters are drawn.
+  for (ModelNodeClass* n : nodes)
+    if (n) n->PrepareShadowVolumes();
 }
 
 void ModelInstanceClass::SetShadowRedrawMark(int16_t mark) {

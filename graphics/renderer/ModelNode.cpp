@@ -62,7 +62,7 @@ ModelNodeClass::~ModelNodeClass() {
     MeshData& m = meshes[i];
     if ((flags & NODE_OWNS_VERTICES) || OwnsVertexCopy(int(i))) meshFreeArray(m.vertices);
     if (flags & NODE_OWNS_INDICES) delete[] m.indices;
-    if (flags & NODE_OWNS_SHADOW) shadowFreeRecord(m.shadow);
+    if (OwnsShadow(int(i))) shadowFreeRecord(m.shadow);
   }
   for (MeshData* extra : {damageMesh, destroyedMesh}) {
     if (!extra) continue;
@@ -153,4 +153,20 @@ void ModelNodeClass::BindForMorphing() {
   // A loaded model's own vertices may be posed; an instance poses its copy.
   if (source) CopyVertices(0);
   flags |= NODE_BOUND_FOR_MORPHING;
+}
+
+void ModelNodeClass::PrepareShadowVolumes() {
+  const int end = std::min<int>(shadowLevelLimit, LevelCount());
+  for (int i = 0; i < end; ++i) {
+    MeshData& m = meshes[size_t(i)];
+    if (!m.shadow) continue;
+    // The silhouette cache is per caster: other instances keep the shared record.
+    if (!OwnsShadow(i)) {
+      ShadowData* own = shadowCopyRecord(m.shadow);
+      if (!own) continue;
+      m.shadow = own;
+      ownedShadows |= 1u << i;
+    }
+    shadowFollowChanges(&m);
+  }
 }

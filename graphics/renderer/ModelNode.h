@@ -73,6 +73,10 @@ class ModelNodeClass final : public AnimationNodeInterface {
   // Own copies of the vertex arrays of levels 0 .. last (those not owned yet).
   bool CopyVertices(int last);
   bool OwnsVertexCopy(int level) const { return (ownedCopies >> level) & 1u; }
+  bool OwnsShadow(int level) const { return (flags & NODE_OWNS_SHADOW) || ((ownedShadows >> level) & 1u); }
+  // Levels below the shadow level limit that cast get the silhouette buffers of
+  // a changing shadow; an instance first takes its own copies of the records.
+  void PrepareShadowVolumes();
   // The material of levels 0 .. last (all when last < 0), with their vertex formats fitted.
   void AssignMaterial(MaterialClass* m, int last = -1);
   // Orientation with the identity flag recomputed.
@@ -102,4 +106,5 @@ class ModelNodeClass final : public AnimationNodeInterface {
   int16_t shadowLevelLimit = 0;
   std::vector<MeshData> meshes;
   uint32_t ownedCopies = 0;  // bit per level: a vertex copy this node made
+  uint32_t ownedShadows = 0;  // bit per level: a shadow record this node made or copied
 };

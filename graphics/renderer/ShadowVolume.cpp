@@ -224,6 +224,75 @@ ShadowData* shadowCreateSeparateRecord(const MeshData* shadowMesh, float length)
 
 void shadowFreeRecord(ShadowData* shadow) { delete shadow; }
 
+namespace {
+template <typename T>
+bool copyArray(std::unique_ptr<T[]>& to, const std::unique_ptr<T[]>& from, size_t n) {
+  if (!from) return true;
+  to = allocate<T>(n);
+  if (!to) return false;
+  std::copy(from.get(), from.get() + n, to.get());
+  return true;
+}
+
+bool allocateSilhouette(ShadowData& s) {
+  // Room for six corners and the worst case of 24 indices a facing triangle.
+  s.silhouetteVertexRoom = std::min(6 * s.triangles, std::max(g_Limits.maxVertexCount, 0));
+  s.silhouetteIndexRoom = std::min(24 * s.triangles, std::max(g_Limits.maxIndexCount, 0));
+  s.silhouettePositions = allocate<float>(size_t(s.silhouetteVertexRoom) * 3);
+  s.silhouetteIndices = allocate<int16_t>(size_t(s.silhouetteIndexRoom));
+  s.lightDirection = {0, 0, 0};
+  return s.silhouettePositions && s.silhouetteIndices;
+}
+}  // namespace
+
+ShadowData* shadowCopyRecord(const ShadowData* from) {
+  if (!from) return nullptr;
+  std::unique_ptr<ShadowData> s(new (std::nothrow) ShadowData());
+  if (!s) return nullptr;
+  s->mesh = from->mesh;
+  s->extrudedCount = from->extrudedCount;
+  s->length = from->length;
+  s->silhouetteTriangles = from->silhouetteTriangles;
+  s->silhouetteVertexCount = from->silhouetteVertexCount;
+  s->silhouetteIndexCount = from->silhouetteIndexCount;
+  s->lightDirection = from->lightDirection;
+  s->silhouetteVertexRoom = from->silhouetteVertexRoom;
+  s->silhouetteIndexRoom = from->silhouetteIndexRoom;
+  s->silhouetteCapCount = from->silhouetteCapCount;
+  s->silhouetteForm = from->silhouetteForm;
+  s->triangles = from->triangles;
+  const int floatsPerVertex = from->mesh.vertexFormat == 9 ? 4 : 3;
+  if (!copyArray(s->normals, from->normals, size_t(from->triangles)) ||
+      !copyArray(s->neighbours, from->neighbours, size_t(from->triangles) * 3) ||
+      !copyArray(s->meshPositions, from->meshPositions, size_t(from->mesh.vertexCount) * size_t(floatsPerVertex)) ||
+      !copyArray(s->meshIndices, from->meshIndices, size_t(from->mesh.indexCount)) ||
+      !copyArray(s->silhouettePositions, from->silhouettePositions, size_t(from->silhouetteVertexRoom) * 3) ||
+      !copyArray(s->silhouetteIndices, from->silhouetteIndices, size_t(from->silhouetteIndexRoom)))
+    return nullptr;
+  s->mesh.vertices = s->meshPositions.get();
+  s->mesh.indices = s->meshIndices.get();
+  return s.release();
+}
+
+int shadowFollowChanges(MeshData* mesh) {
+  if (!mesh || !mesh->shadow) return 0;
+  ShadowData& s = *mesh->shadow;
+  if (s.extrudedCount > 0) {
+    const int n = s.extrudedCount;
+    auto once = allocate<float>(size_t(n) * 3);
+    if (!once) return 0;
+    for (int v = 0; v < n; ++v) memcpy(&once[size_t(v) * 3], &s.meshPositions[size_t(v) * 4], 12);
+    s.meshPositions = std::move(once);
+    s.mesh.vertices = s.meshPositions.get();
+    s.mesh.vertexFormat = 0;
+    s.mesh.vertexCount = int16_t(n);
+    s.extrudedCount = 0;
+  }
+  if (!allocateSilhouette(s)) return 0;
+  mesh->flags |= USERMESH_SHADOW_FOLLOWS | USERMESH_CHANGED;
+  return 1;
+}
+
 void shadowRefresh(MeshData* mesh) {
   if (!mesh || !mesh->shadow) return;
   ShadowData& s = *mesh->shadow;

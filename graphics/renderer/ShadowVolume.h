@@ -54,6 +54,12 @@ ShadowData* shadowCreateRecord(MeshData* mesh, float length, int followsChanges,
 ShadowData* shadowCreateSeparateRecord(const MeshData* shadowMesh, float length);
 // Frees the record and everything it holds; null is accepted.
 void shadowFreeRecord(ShadowData* shadow);
+// A deep copy, for an owner that changes its record while others share the original.
+ShadowData* shadowCopyRecord(const ShadowData* shadow);
+// Gives the mesh's record the silhouette buffers of a shadow that follows
+// changes; doubled effect vertices become the welded positions once, since the
+// engine extrudes such shadows. 0 when the buffers cannot be had.
+int shadowFollowChanges(MeshData* mesh);
 
 // The copies a mirrored shadow mesh takes when the mesh's flags ask, and for a
 // mesh that follows changes new normals with every neighbour forgotten.

@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "ModelTestFixture.h"
+#include "ShadowVolume.h"
+#include "VertexRoutines.h"
 #include "common/CollisionMeshClass.h"
+#include "ModelFileRecords.h"
+#include "interfaces/gfx.h"
 
 using namespace modeltest;
 
@@ -273,3 +277,70 @@ TEST_F(ModelInstanceTest, ADeepSceneIsDrawnFarPartThenNearPart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loaded node owning a tetrahedron on two levels, each with an effect-extruded
+// shadow record, shadows on level 0 only; and an instance's copy of it.
+struct ShadowNodes {
+  ShadowNodes() {
+    shadowSetLimits(4096, 8192, 1);
+    loaded = new ModelNodeClass(2);
+    loaded->flags |= NODE_OWNS_VERTICES | NODE_OWNS_INDICES | NODE_OWNS_SHADOW;
+    loaded->shadowLevelLimit = 1;
+    const float corners[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const uint16_t faces[12] = {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2};
+    for (MeshData& m : loaded->meshes) {
+      m.kind = MESH_KIND_INDEXED, m.vertexFormat = 1, m.vertexCount = 4, m.indexCount = 12, m.primitiveCount = 4;
+      m.vertices = meshAllocVertices(1, 4);
+      for (int v = 0; v < 4; ++v) memcpy(static_cast<float*>(m.vertices) + 8 * v, corners[v], 12);
+      m.indices = new uint16_t[12];
+      memcpy(m.indices, faces, sizeof faces);
+      m.shadow = shadowCreateRecord(&m, 50, 0, 0, 1);
+    }
+    copy = ModelNodeClass::CopyOf(loaded);
+  }
+  ~ShadowNodes() {
+    delete copy;
+    delete loaded;
+    shadowSetLimits(0, 0, 0);
+  }
+  static void ExpectEffectRecord(const ShadowData* s) {
+    ASSERT_TRUE(s);
+    EXPECT_EQ(9, s->mesh.vertexFormat);
+    EXPECT_EQ(4, s->extrudedCount);
+    EXPECT_FALSE(s->silhouettePositions);
+  }
+  ModelNodeClass* loaded;
+  ModelNodeClass* copy;
+};
+
+}  // namespace
+
+TEST(ModelNodeShadowTest, PreparedVolumesFollowChangesAndLeaveSharedRecordsAlone) {
+  ShadowNodes f;
+  ASSERT_NO_FATAL_FAILURE(ShadowNodes::ExpectEffectRecord(f.loaded->meshes[0].shadow));
+  f.copy->PrepareShadowVolumes();
+  const MeshData& mine = f.copy->meshes[0];
+  ASSERT_NE(f.loaded->meshes[0].shadow, mine.shadow);
+  // The engine extrudes a changing shadow: the welded positions once.
+  EXPECT_EQ(0, mine.shadow->mesh.vertexFormat);
+  EXPECT_EQ(4, mine.shadow->mesh.vertexCount);
+  EXPECT_EQ(0, mine.shadow->extrudedCount);
+  EXPECT_TRUE(mine.shadow->silhouettePositions && mine.shadow->silhouetteIndices);
+  EXPECT_EQ(USERMESH_SHADOW_FOLLOWS | USERMESH_CHANGED, mine.flags & (USERMESH_SHADOW_FOLLOWS | USERMESH_CHANGED));
+  const float* p = static_cast<const float*>(mine.shadow->mesh.vertices);
+  EXPECT_EQ(1.0f, p[4]) << "the second corner met, (0, 1, 0), is the second welded position";
+  EXPECT_EQ(0, memcmp(f.loaded->meshes[0].shadow->normals.get(), mine.shadow->normals.get(), 4 * sizeof(VectorClass)));
+  // Shared and untouched: the loaded model's record, and every level at or past the limit.
+  ShadowNodes::ExpectEffectRecord(f.loaded->meshes[0].shadow);
+  EXPECT_EQ(0, f.loaded->meshes[0].flags & USERMESH_SHADOW_FOLLOWS);
+  EXPECT_EQ(f.loaded->meshes[1].shadow, f.copy->meshes[1].shadow);
+  ShadowNodes::ExpectEffectRecord(f.copy->meshes[1].shadow);
+
+  // The loaded model's own record is prepared in place.
+  ShadowData* own = f.loaded->meshes[0].shadow;
+  f.loaded->PrepareShadowVolumes();
+  EXPECT_EQ(own, f.loaded->meshes[0].shadow);
+  EXPECT_EQ(0, own->extrudedCount);
+}
