@@ -9,6 +9,7 @@
 #include "VertexRoutines.h"
 #include "common/MaterialClass.h"
 #include "common/VectorMath.h"
+#include "interfaces/gfx.h"
 
 void modelMeshSphereAtOrigin(MeshData* mesh) {
   if (!mesh->vertices || mesh->vertexCount <= 0) {
@@ -152,6 +153,22 @@ void ModelNodeClass::MarkMeshChanged() {
 void ModelNodeClass::BindForMorphing() {
   // A loaded model's own vertices may be posed; an instance poses its copy.
   if (source) CopyVertices(0);
+  if (!(flags & (NODE_NO_SHADOW | NODE_HAS_SHADOW_MESH))) {
+    const int end = std::min<int>(shadowLevelLimit, LevelCount());
+    for (int i = 0; i < end; ++i) {
+      MeshData& m = meshes[size_t(i)];
+      if (!m.shadow) continue;
+      // The shadow follows the posed vertices; a shared record stays the loaded model's.
+      const int16_t reserved = m.shadowReserved, mark = m.shadowRedrawMark;
+      ShadowData* mirrored = shadowCreateRecord(&m, m.shadow->length, 1, 1, 0);
+      m.shadowReserved = reserved, m.shadowRedrawMark = mark;
+      if (!mirrored) continue;
+      if (OwnsShadow(i)) shadowFreeRecord(m.shadow);
+      m.shadow = mirrored;
+      m.flags = int16_t(m.flags | USERMESH_COPY_POSITIONS);
+      ownedShadows |= 1u << i;
+    }
+  }
   flags |= NODE_BOUND_FOR_MORPHING;
 }
 

@@ -344,3 +344,37 @@ TEST(ModelNodeShadowTest, PreparedVolumesFollowChangesAndLeaveSharedRecordsAlone
   EXPECT_EQ(own, f.loaded->meshes[0].shadow);
   EXPECT_EQ(0, own->extrudedCount);
 }
+
+TEST(ModelNodeShadowTest, AMorphingNodesShadowMirrorsItsOwnVertices) {
+  struct Case {
+    uint32_t flags;
+    bool mirrored;
+  } cases[] = {{0, true}, {NODE_NO_SHADOW, false}, {NODE_HAS_SHADOW_MESH, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ShadowNodes f;
+    f.copy->flags |= c.flags;
+    const ShadowData* shared = f.loaded->meshes[0].shadow;
+    f.copy->BindForMorphing();
+    EXPECT_TRUE(f.copy->IsBoundForMorphing());
+    MeshData& mine = f.copy->meshes[0];
+    ASSERT_NE(f.loaded->meshes[0].vertices, mine.vertices);
+    EXPECT_EQ(f.loaded->meshes[1].shadow, f.copy->meshes[1].shadow) << "past the shadow level limit";
+    if (!c.mirrored) {
+      EXPECT_EQ(shared, mine.shadow);
+      continue;
+    }
+    ASSERT_NE(shared, mine.shadow);
+    EXPECT_TRUE(mine.flags & USERMESH_SHADOW_MIRROR);
+    EXPECT_EQ(0, mine.shadow->mesh.vertexFormat);
+    EXPECT_EQ(mine.vertexCount, mine.shadow->mesh.vertexCount);
+    EXPECT_EQ(50.0f, mine.shadow->length);
+    // A morph moves the copy's vertices; the next refresh carries them to the shadow.
+    static_cast<float*>(mine.vertices)[8 * 3 + 2] = 2;
+    f.copy->MarkMeshChanged();
+    shadowRefresh(&mine);
+    EXPECT_EQ(2.0f, static_cast<const float*>(mine.shadow->mesh.vertices)[3 * 3 + 2]);
+    ShadowNodes::ExpectEffectRecord(shared);
+    EXPECT_EQ(1.0f, static_cast<const float*>(f.loaded->meshes[0].vertices)[8 * 3 + 2]);
+  }
+}
