@@ -405,7 +405,8 @@ void ModelListClass::ApplyDecal(ModelInstanceClass* model, int nodeIndex, const 
   for (MeshData& mesh : n->meshes) {
     const int f = mesh.vertexFormat;
     const bool hasPair = (f == 1 && stage == 0) || (f == 2 && stage <= 1) || (f == 3 && stage <= 7);
-    if (!hasPair || !mesh.vertices || !mesh.indices || mesh.kind == MESH_KIND_STRIP) continue;
+    // A strip's index list still names its triangles, though it is not drawn with it.
+    if (!hasPair || !mesh.vertices || !mesh.indices) continue;
     const size_t size = size_t(meshVertexSize(f));
     auto* base = static_cast<uint8_t*>(mesh.vertices);
     auto at = [&](int i) { return reinterpret_cast<float*>(base + size * size_t(i)); };

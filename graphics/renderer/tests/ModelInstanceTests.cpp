@@ -1,6 +1,7 @@
 // Instances of a loaded model: node turns from the base orientation, the
 // transform walk with hidden nodes, moving without recomputing, bounds,
-// detaching, draw states, animation and texture offsets.
+// detaching, draw states, animation, texture offsets, shadow preparation, the
+// shadows of morphing nodes and decals on strips.
 #include <cstring>
 
 #include "ModelTestFixture.h"
@@ -377,4 +378,31 @@ TEST(ModelNodeShadowTest, AMorphingNodesShadowMirrorsItsOwnVertices) {
     ShadowNodes::ExpectEffectRecord(shared);
     EXPECT_EQ(1.0f, static_cast<const float*>(f.loaded->meshes[0].vertices)[8 * 3 + 2]);
   }
+}
+
+TEST_F(ModelInstanceTest, DecalsLieOnStripsAsOnIndexedMeshes) {
+  ModelInstanceClass* other = Engine(renderer.gfxCreateModelInstance(figure));
+  ASSERT_TRUE(other);
+  const int body = m->FindNode("Body");
+  modelfile::DecalRecord d;
+  d.meshName = "Body", d.facing = 4, d.filenameFormat = "Star", d.inverseScale = 0.5f;
+  for (ModelInstanceClass* i : {m, other}) i->Node(body)->CopyVertices(0);
+  other->Node(body)->meshes[0].kind = MESH_KIND_STRIP;
+  renderer.Models().ApplyDecal(m, body, d);
+  renderer.Models().ApplyDecal(other, body, d);
+  const MeshData& indexed = m->Node(body)->meshes[0];
+  const MeshData& strip = other->Node(body)->meshes[0];
+  ASSERT_EQ(indexed.vertexFormat, strip.vertexFormat);
+  const int floats = meshVertexSize(strip.vertexFormat) / 4, uv = 6 + 2 * (strip.material->m_NumTextureStages - 1);
+  EXPECT_EQ(0, memcmp(indexed.vertices, strip.vertices, size_t(strip.vertexCount * floats) * 4));
+  // The top face got the decal: u = -(0 - x) / 2 + 0.5.
+  int top = 0;
+  for (int v = 0; v < strip.vertexCount; ++v) {
+    const float* p = static_cast<const float*>(strip.vertices) + floats * v;
+    if (p[5] < 0.5f) continue;
+    ++top;
+    EXPECT_FLOAT_EQ(p[0] / 2 + 0.5f, p[uv]);
+  }
+  EXPECT_GT(top, 0);
+  renderer.gfxReleaseModelInstance(reinterpret_cast<ModelClass**>(&other));
 }
