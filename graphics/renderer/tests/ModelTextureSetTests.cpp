@@ -1,12 +1,13 @@
 // Texture sets and decals: the variant's materials, the decal stages and their
 // texture coordinates, and the numbered decal textures of each instance with
-// their fall-backs.
+// their fall-backs; colour textures on every device.
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "ModelTestFixture.h"
+#include "UserMeshRecorder.h"
 
 using namespace modeltest;
 
@@ -138,3 +139,28 @@ TEST_F(ModelTextureSetTest, TheSetsDirectoryTexturesAndDecals) {
 }
 
 }  // namespace
+
+// A material of no stages with a transparency gets its colour texture on every device.
+TEST_F(RecordedRendererTest, ColourTexturesReachEveryDevice) {
+  GraphicsSettings second = {};
+  second.width = 640, second.height = 480, second.colourDepth = 32, second.depthBuffer = 1, second.depthBufferBits = 24;
+  second.maxVertexCount = 1000, second.maxIndexCount = 3000, second.maxTextureCount = 16, second.maxModelType = 4;
+  second.maxMeshPerScene = 3, second.maxModelPerScene = 4, second.maxLightPerScene = 3;
+  second.deviceId = 1;
+  ASSERT_EQ(1, renderer.mltCreateDevice(nullptr, &second));
+  ASSERT_EQ(2, renderer.GetDeviceCount());
+  MaterialClass m;
+  memset(&m, 0, sizeof m);
+  for (MaterialStage& s : m.m_Stages) s.m_TextureId = -1;
+  m.m_Ambient[0] = 1, m.m_Ambient[1] = 0.5f, m.m_Transparency = 0.25f;
+  g_Recording.Clear();
+  MaterialClass* shared = renderer.Models().Register(m);
+  ASSERT_TRUE(shared);
+  EXPECT_STREQ("ff7f003f", shared->m_Stages[0].m_TextureName);
+  const int id = shared->m_Stages[0].m_TextureId;
+  ASSERT_GE(id, 0);
+  int devices = 0;
+  for (const RecordedTexture& t : g_Recording.registered)
+    if (t.id == id && t.width == 1 && t.height == 1) ++devices;
+  EXPECT_EQ(2, devices);
+}
