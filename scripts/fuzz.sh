@@ -73,3 +73,33 @@ if [ -x "$build/ModelFileFuzz" ]; then
   done
   run ModelFileFuzz "$models"
 fi
+if [ -x "$build/FxEffectFuzz" ]; then
+  # Seed effects: the sample effects, and the effect texts the tests hold
+  # (their raw strings, and the runs of adjacent string literals that read
+  # as effect text).
+  fx="$build/seeds/fx"
+  rm -rf "$fx"
+  mkdir -p "$fx"
+  find data -maxdepth 1 -iname '*.fx' -type f -exec cp {} "$fx/" \;
+  FX_SEEDS="$fx" perl -0777 -ne '
+    (my $base = $ARGV) =~ s{.*/}{};
+    $base =~ s/\.cpp$//;
+    my $n = 0;
+    my $write = sub {
+      open(my $out, ">", "$ENV{FX_SEEDS}/$base-" . $n++ . ".fx") or die "$!";
+      print $out $_[0];
+      close $out;
+    };
+    my $rest = $_;
+    while ($rest =~ s/R"\((.*?)\)"//s) { $write->($1); }
+    while ($rest =~ /((?:"(?:[^"\\\n]|\\.)*"\s*)+)/g) {
+      my $run = $1;
+      next unless $run =~ /technique|;/;
+      my $text = "";
+      while ($run =~ /"((?:[^"\\\n]|\\.)*)"/g) { $text .= $1; }
+      $text =~ s/\\(.)/$1 eq "n" ? "\n" : $1 eq "t" ? "\t" : $1/ge;
+      $write->($text);
+    }
+  ' graphics/renderer/tests/*.cpp platform/raster/tests/*.cpp
+  run FxEffectFuzz "$fx"
+fi

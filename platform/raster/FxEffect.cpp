@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace raster {
 
@@ -20,7 +21,7 @@ struct FxAnnotation {
   FxClass cls = FxClass::Scalar;
   int rows = 1, columns = 1;
   std::string text;
-  std::vector<float> numbers;
+  std::vector<double> numbers;
 };
 
 struct FxSamplerState {
@@ -254,16 +255,53 @@ bool lookUp(const Enumerant (&table)[N], const std::string& word, uint32_t* out)
   return false;
 }
 
-bool isNumber(const std::string& s) {
-  char* end = nullptr;
+// A numeric literal, decimal or hexadecimal (0xFFFFFFFF colours), with the
+// suffixes HLSL allows.
+bool parseNumber(const std::string& s, double* out) {
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    size_t end = s.size();
+    while (end > 2 && s[end - 1] && strchr("uUlL", s[end - 1])) --end;
+    if (end == 2) return false;
+    for (size_t i = 2; i < end; ++i)
+      if (!isxdigit(uint8_t(s[i]))) return false;
+    *out = double(strtoull(s.substr(2, end - 2).c_str(), nullptr, 16));
+    return true;
+  }
   std::string t = s;
-  while (!t.empty() && (t.back() == 'f' || t.back() == 'F' || t.back() == 'h' || t.back() == 'H' ||
-                        t.back() == 'l' || t.back() == 'L'))
-    t.pop_back();
+  while (!t.empty() && t.back() && strchr("fFhHlLuU", t.back())) t.pop_back();
   if (t.empty()) return false;
-  strtod(t.c_str(), &end);
-  return end && *end == 0;
+  char* end = nullptr;
+  double d = strtod(t.c_str(), &end);
+  if (!end || *end != 0) return false;
+  *out = d;
+  return true;
 }
+
+bool isNumber(const std::string& s) {
+  double unused;
+  return parseNumber(s, &unused);
+}
+
+// A whole number as 32 bits: truncated, exact over the int and uint ranges
+// together, saturated beyond them.
+int32_t intBits(double d) {
+  if (d != d) return 0;
+  if (d <= -2147483648.0) return INT32_MIN;
+  if (d >= 4294967295.0) return int32_t(UINT32_MAX);
+  return int32_t(uint32_t(int64_t(d)));
+}
+
+// Beyond the float range is infinity, as strtof reads it.
+float floatOf(double d) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  if (d > kMax || d < -kMax) return d > 0 ? kInfinity : -kInfinity;
+  return float(d);
+}
+
+// Bounds on what array sizes in the text make us hold.
+constexpr unsigned long kMaxElements = 65536;
+constexpr size_t kMaxValueBytes = 1 << 20;  // of all parameter values together
 
 class Parser {
  public:
@@ -308,7 +346,7 @@ class Parser {
   bool Declaration();
   bool Declarator(FxType type, FxClass cls, int rows, int columns, bool keep);
   bool Annotations(std::vector<FxAnnotation>* out);
-  bool Numbers(std::vector<float>* out, std::string* text);
+  bool Numbers(std::vector<double>* out, std::string* text);
   bool SamplerState(FxParameter* p);
   bool Technique();
   bool Pass(FxTechnique* t);
@@ -318,6 +356,7 @@ class Parser {
   size_t m_At = 0;
   FxEffect::Data* m_D;
   std::string m_Error;
+  size_t m_ValueBytes = 0;
 };
 
 }  // namespace
@@ -404,13 +443,14 @@ uint32_t elementBytes(const FxParameter& p) {
   return uint32_t(p.rows * p.columns * 4);
 }
 
-void storeNumbers(FxParameter* p, const std::vector<float>& numbers) {
+void storeNumbers(FxParameter* p, const std::vector<double>& numbers) {
   size_t n = std::min(numbers.size(), p->value.size() / 4);
   for (size_t i = 0; i < n; ++i) {
     if (p->type == FxType::Float) {
-      memcpy(&p->value[i * 4], &numbers[i], 4);
+      float f = floatOf(numbers[i]);
+      memcpy(&p->value[i * 4], &f, 4);
     } else {
-      int32_t v = int32_t(numbers[i]);
+      int32_t v = intBits(numbers[i]);
       memcpy(&p->value[i * 4], &v, 4);
     }
   }
@@ -424,7 +464,10 @@ bool Parser::Declarator(FxType type, FxClass cls, int rows, int columns, bool ke
   if (Is("[")) {
     Next();
     if (Peek().type != Token::Number) return Fail("array size expected");
-    p.elements = std::max(1, atoi(Next().text.c_str()));
+    unsigned long n = strtoul(Peek().text.c_str(), nullptr, 10);
+    if (n > kMaxElements) return Fail("array size too large");
+    Next();
+    p.elements = std::max(1, int(n));
     if (!Expect("]")) return false;
   }
   while (Is(":")) {
@@ -443,14 +486,17 @@ bool Parser::Declarator(FxType type, FxClass cls, int rows, int columns, bool ke
     p.semantic = semantic;
   }
   if (Is("<") && !Annotations(&p.annotations)) return false;
-  p.value.assign(size_t(elementBytes(p)) * size_t(std::max(p.elements, 1)), 0);
+  size_t bytes = size_t(elementBytes(p)) * size_t(std::max(p.elements, 1));
+  if (m_ValueBytes + bytes > kMaxValueBytes) return Fail("parameter values too large");
+  if (keep) m_ValueBytes += bytes;
+  p.value.assign(bytes, 0);
   if (Is("=")) {
     Next();
     if (type == FxType::Sampler && (IsWord("sampler_state") || Is("{"))) {
       if (IsWord("sampler_state")) Next();
       if (!SamplerState(&p)) return false;
     } else {
-      std::vector<float> numbers;
+      std::vector<double> numbers;
       if (!Numbers(&numbers, &p.text)) return false;
       storeNumbers(&p, numbers);
     }
@@ -462,7 +508,7 @@ bool Parser::Declarator(FxType type, FxClass cls, int rows, int columns, bool ke
 // An initial value: a number, true or false, a string, a { } list or a type
 // constructor, up to the ',' or ';' that ends it. Parts we cannot evaluate
 // (expressions) are passed over and leave their zeros.
-bool Parser::Numbers(std::vector<float>* out, std::string* text) {
+bool Parser::Numbers(std::vector<double>* out, std::string* text) {
   int depth = 0;
   for (;;) {
     const Token& t = Peek();
@@ -478,11 +524,9 @@ bool Parser::Numbers(std::vector<float>* out, std::string* text) {
       Next();
     }
     const Token& v = Peek();
-    if (v.type == Token::Number && isNumber(v.text)) {
-      std::string s = v.text;
-      while (!s.empty() && isalpha(uint8_t(s.back())) && s.back() != 'e' && s.back() != 'E') s.pop_back();
-      float f = strtof(s.c_str(), nullptr);
-      out->push_back(negative ? -f : f);
+    double d = 0;
+    if (v.type == Token::Number && parseNumber(v.text, &d)) {
+      out->push_back(negative ? -d : d);
     } else if (v.type == Token::Word && (equalNoCase(v.text, "true") || equalNoCase(v.text, "false"))) {
       out->push_back(equalNoCase(v.text, "true") ? 1.0f : 0.0f);
     } else if (v.type == Token::String && text) {

@@ -193,6 +193,11 @@ TEST_F(FxEffectTest, SyntaxErrorsNameTheirLine) {
       {"technique T {\n  pass P { CullMode = None }\n}", "line 2: ';' expected before '}'"},
       {"float4 f() {\n return 1;\n", "line 3: unbalanced '{' at the end"},
       {"string s = \"open", "line 1: unterminated string"},
+      {"float a;\n/* open\n", "line 2: unterminated comment"},
+      // Array sizes are held to what an effect can use, not allocated as written.
+      {"float a;\nfloat4x4 m[100000000];", "line 2: array size too large before '100000000'"},
+      {"float4x4 m[99999999999999999999];", "line 1: array size too large before '99999999999999999999'"},
+      {"float4 a[40000];\nfloat4 b[40000];", "line 2: parameter values too large before ';'"},
   };
   for (const auto& c : cases) {
     std::unique_ptr<FxEffect> fx;
@@ -201,6 +206,33 @@ TEST_F(FxEffectTest, SyntaxErrorsNameTheirLine) {
     EXPECT_EQ(c.error, errors) << c.text;
     EXPECT_FALSE(fx);
   }
+}
+
+TEST_F(FxEffectTest, WholeNumbersKeepTheirBitsAndSaturateBeyondTheirRange) {
+  auto fx = Make(R"(
+    dword Colour = 0xFF00FF00; dword White = 0xFFFFFFFFu; int Cut = -2.75;
+    int Below = -1e20; int Above = 1e20; int Far = 0x1FFFFFFFFFFFFFFFFFFFF; float Huge = 1e39;
+    technique T < string VertexGlsl = "v"; string PixelGlsl = "p"; > { pass P { TextureFactor = 0xFFFFFFFF; } })");
+  ASSERT_TRUE(fx);
+  const struct {
+    const char* name;
+    uint32_t bits;
+  } cases[] = {{"Colour", 0xFF00FF00u}, {"White", 0xFFFFFFFFu}, {"Cut", 0xFFFFFFFEu}, {"Below", 0x80000000u},
+               {"Above", 0xFFFFFFFFu},  {"Far", 0xFFFFFFFFu},   {"Huge", 0x7F800000u}};
+  for (const auto& c : cases) {
+    uint32_t bits = 0;
+    ASSERT_EQ(kOk, fx->GetValue(fx->GetParameterByName(nullptr, c.name), &bits, 4)) << c.name;
+    EXPECT_EQ(c.bits, bits) << c.name;
+  }
+  FxHandle t = nullptr;
+  ASSERT_EQ(kOk, fx->FindNextValidTechnique(nullptr, &t));
+  ASSERT_EQ(kOk, fx->SetTechnique(t));
+  ASSERT_EQ(kOk, fx->Begin(nullptr, 0));
+  system.log.clear();
+  ASSERT_EQ(kOk, fx->BeginPass(0));
+  EXPECT_TRUE(has(system.log, "SetRenderState(TEXTUREFACTOR, 4294967295)"));
+  fx->EndPass();
+  fx->End();
 }
 
 // ---- the parameter block ----------------------------------------------------------------------
