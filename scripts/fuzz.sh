@@ -35,7 +35,8 @@ run() {
   local corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"
-  "$build/$target" -max_total_time="$seconds" -print_final_stats=1 \
+  # A single input that takes 10 s is a hang: a finding, not a stalled run.
+  "$build/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "$corpus" "$seed"
 }
 
