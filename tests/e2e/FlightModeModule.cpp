@@ -1,11 +1,16 @@
 // A test-only mission mode: the least mission that lets Kesh fly on the sample data until the
 // mission modes exist. Registers MSN as the default mode Solosortie; its mission selects the
-// first installed terrain when the mode starts and creates no objects.
+// first installed terrain when the mode starts and creates no objects. It also takes the
+// pictures the end-to-end test looks at: a screenshot while the loading screen shows, and in
+// the debug output the screen row where the main camera sees the horizon.
+#include <cmath>
 #include <cstring>
 
 #include "NullPeers.h"
 #include "Shell.h"
 #include "Text.h"
+#include "interfaces/flt.h"
+#include "interfaces/gfx.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/ter.h"
 
@@ -32,12 +37,51 @@ class TestMissionClass : public NullMSN {
       shellReleaseInterface("TER", &ter);
     }
   }
-  int msnStartMission() override { return m_TerrainSelected; }
+  // The mission objects are made while the loading screen shows: a screenshot of it, through
+  // the flight engine's own screenshot operation.
+  int msnStartMission() override {
+    FLTInterface* flt = nullptr;
+    if (m_TerrainSelected && shellGetInterface("FLT", &flt) && flt) {
+      flt->fltTakeScreenShot();
+      shellReleaseInterface("FLT", &flt);
+    }
+    return m_TerrainSelected;
+  }
+  // Once frames run: where the main camera puts the horizon, the direction level with the eye
+  // straight ahead, as a screen row (and where it puts the ground 5 km ahead).
+  void msnUpdate(float) override {
+    if (m_HorizonLogged) return;
+    GFXInterface* gfx = nullptr;
+    if (!shellGetInterface("GFX", &gfx) || !gfx) return;
+    if (CameraClass* camera = gfx->gfxGetCurrentCamera(); camera && ++m_Frames >= 3) {
+      PositionClass eye{};
+      MatrixClass turn = MatrixClass::Identity();
+      camera->GetPosition(&eye);
+      camera->GetOrientation(&turn);
+      double fx = turn.row[1].x, fy = turn.row[1].y, length = std::sqrt(fx * fx + fy * fy);
+      if (length > 1e-3) {
+        PositionClass level = eye, ground = eye;
+        level.x += fx / length * 1e5;
+        level.y += fy / length * 1e5;
+        ground.x += fx / length * 5e3;
+        ground.y += fy / length * 5e3;
+        ground.z = 0.0;
+        VectorClass a{}, b{};
+        camera->ProjectWorldPoint(&a, &level);
+        camera->ProjectWorldPoint(&b, &ground);
+        shellPrintf("Solosortie: eye at %.0f m, horizon row %d, ground 5 km ahead at row %d", eye.z,
+                    int(std::lround(a.z)), int(std::lround(b.z)));
+      }
+      m_HorizonLogged = 1;
+    }
+    shellReleaseInterface("GFX", &gfx);
+  }
   int msnGetPlayerObjectId() override { return -1; }
   void msnGetNextScreen(char* buffer, int size) override { strCopy(buffer, "MainScreen", size); }
 
   MissionDataClass m_Data{};
   int m_TerrainSelected = 0;
+  int m_Frames = 0, m_HorizonLogged = 0;
 };
 
 TestMissionClass g_Mission;

@@ -2,16 +2,71 @@
 // so far carry it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <cstdint>
+#include <cstdlib>
 #include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+bool Near(Rgb a, Rgb b, int tolerance = 12) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+// Daylight or dusk sky: blue well above red.
+bool IsBlue(Rgb c) { return c.b > 80 && c.b > c.r + 40; }
+
+// A 24-bit BMP as the renderer's screenshot writes it: bottom-up rows of blue, green, red.
+struct Picture {
+  int width = 0, height = 0;
+  std::string bytes;
+  size_t rowBytes = 0;
+  Rgb At(int x, int y) const {
+    size_t i = 54 + size_t(height - 1 - y) * rowBytes + size_t(x) * 3;
+    return {uint8_t(bytes[i + 2]), uint8_t(bytes[i + 1]), uint8_t(bytes[i])};
+  }
+  int DistinctColours() const {
+    std::set<int> seen;
+    for (int y = 0; y < height; y += 4)
+      for (int x = 0; x < width; x += 4) {
+        Rgb c = At(x, y);
+        seen.insert(c.r << 16 | c.g << 8 | c.b);
+      }
+    return int(seen.size());
+  }
+};
+int BrightCount(const Picture& p, int x0, int x1, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      Rgb c = p.At(x, y);
+      n += c.r + c.g + c.b > 400;
+    }
+  return n;
+}
+Picture ReadBmp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  Picture p;
+  p.bytes = s.str();
+  auto word = [&](size_t at) { return int(uint8_t(p.bytes[at])) | int(uint8_t(p.bytes[at + 1])) << 8; };
+  if (p.bytes.size() < 54 || p.bytes.substr(0, 2) != "BM" || word(28) != 24) return {};
+  p.width = word(18);
+  p.height = word(22);
+  p.rowBytes = (size_t(p.width) * 3 + 3) & ~size_t(3);
+  if (p.bytes.size() < 54 + p.rowBytes * size_t(p.height)) return {};
+  return p;
+}
 
 struct RunResult {
   int exitCode = -1;
@@ -95,24 +150,44 @@ TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   std::string trace = Read("trace.txt");
   EXPECT_NE(std::string::npos, trace.find("MNU mnuRun(")) << trace;
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
-  EXPECT_TRUE(fs::exists(m_Run + "/ScreenShots/Shot001.bmp")) << debug;
-  EXPECT_FALSE(fs::exists(m_Run + "/ScreenShots/Shot002.bmp"));
-  // A 24-bit BMP of the display mode (bottom-up rows of blue, green, red): the frame shows the
-  // environment's daytime sky colour behind everything, not the black of a cleared screen.
-  std::string shot = Read("ScreenShots/Shot001.bmp");
-  ASSERT_GT(shot.size(), 54u);
-  auto word = [&](size_t at) { return int(uint8_t(shot[at])) | int(uint8_t(shot[at + 1])) << 8; };
-  EXPECT_EQ("BM", shot.substr(0, 2));
-  EXPECT_EQ(24, word(28));
-  int width = word(18), height = word(22);
-  EXPECT_EQ(640, width);
-  EXPECT_EQ(480, height);
-  size_t rowBytes = (size_t(width) * 3 + 3) & ~size_t(3);
-  size_t centre = 54 + size_t(height / 2) * rowBytes + size_t(width / 2) * 3;
-  ASSERT_LT(centre + 2, shot.size());
-  int blue = uint8_t(shot[centre]), red = uint8_t(shot[centre + 2]);
-  EXPECT_GT(blue, 100) << "daylight";
-  EXPECT_GT(blue, red + 40) << "sky blue";
+  // Shot001: the test mission mode's screenshot while the mission objects are made, at 80 %
+  // of the load; Shot002: S in flight.
+  Picture loading = ReadBmp(m_Run + "/ScreenShots/Shot001.bmp");
+  Picture flight = ReadBmp(m_Run + "/ScreenShots/Shot002.bmp");
+  EXPECT_FALSE(fs::exists(m_Run + "/ScreenShots/Shot003.bmp"));
+  ASSERT_EQ(640, loading.width) << debug;
+  ASSERT_EQ(480, loading.height);
+  ASSERT_EQ(640, flight.width);
+  ASSERT_EQ(480, flight.height);
+
+  // The loading picture (dusk sky over dark hills), the bar's frame and its fill of 80 % in the
+  // text colour (0.9, 0.9, 0.8), the caption left of it and the percentage right of it.
+  EXPECT_TRUE(IsBlue(loading.At(320, 10))) << "the picture's sky at the top";
+  Rgb dusk = loading.At(320, 300);
+  EXPECT_GT(dusk.r, dusk.b + 60) << "the picture's glow above the hills";
+  const Rgb text{230, 230, 204};
+  for (int x : {160, 479}) EXPECT_TRUE(Near(text, loading.At(x, 426))) << "the bar's frame at column " << x;
+  int fillEnd = 0;
+  for (int x = 161; x < 479; ++x)
+    if (Near(text, loading.At(x, 426))) fillEnd = x;
+  EXPECT_NEAR(160 + 320 * 0.8, fillEnd, 3) << "the bar is 80 % full";
+  EXPECT_GT(BrightCount(loading, 60, 158, 412, 440), 20) << "the caption left of the bar";
+  EXPECT_GT(BrightCount(loading, 482, 580, 412, 440), 20) << "the percentage right of the bar";
+
+  // The flight: the sky above the row where the camera projects the horizon. Ground below it
+  // only once the terrain draws.
+  size_t at = debug.find("horizon row ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  int horizon = std::stoi(debug.substr(at + 12));
+  ASSERT_GT(horizon, 40) << debug.substr(at, 80);
+  ASSERT_LT(horizon, 440);
+  EXPECT_GT(flight.DistinctColours(), 8) << "more than one flat colour";
+  for (int y = 0; y < horizon - 40; y += 8)
+    for (int x : {5, 320, 634}) ASSERT_TRUE(IsBlue(flight.At(x, y))) << "sky at " << x << ", " << y;
+  if (debug.find("...Landscape: drawing is not built yet.") == std::string::npos) {
+    for (int y = horizon + 20; y < 480; y += 8)
+      for (int x : {5, 320, 634}) ASSERT_FALSE(IsBlue(flight.At(x, y))) << "ground at " << x << ", " << y;
+  }
 }
 
 }  // namespace
