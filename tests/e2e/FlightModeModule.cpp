@@ -3,6 +3,7 @@
 // first installed terrain when the mode starts and creates no objects. It also takes the
 // pictures the end-to-end test looks at: a screenshot while the loading screen shows, and in
 // the debug output the screen row where the main camera sees the horizon.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -47,34 +48,45 @@ class TestMissionClass : public NullMSN {
     }
     return m_TerrainSelected;
   }
-  // Once frames run: where the main camera puts the horizon, the direction level with the eye
-  // straight ahead, as a screen row (and where it puts the ground 5 km ahead).
+  // Once frames run: where the main camera puts the horizon (the direction level with the eye
+  // straight ahead) and the highest terrain straight ahead, as screen rows, and how high the eye
+  // is over the ground and the water below it.
   void msnUpdate(float) override {
     if (m_HorizonLogged) return;
     GFXInterface* gfx = nullptr;
-    if (!shellGetInterface("GFX", &gfx) || !gfx) return;
-    if (CameraClass* camera = gfx->gfxGetCurrentCamera(); camera && ++m_Frames >= 3) {
-      PositionClass eye{};
-      MatrixClass turn = MatrixClass::Identity();
-      camera->GetPosition(&eye);
-      camera->GetOrientation(&turn);
-      double fx = turn.row[1].x, fy = turn.row[1].y, length = std::sqrt(fx * fx + fy * fy);
-      if (length > 1e-3) {
-        PositionClass level = eye, ground = eye;
-        level.x += fx / length * 1e5;
-        level.y += fy / length * 1e5;
-        ground.x += fx / length * 5e3;
-        ground.y += fy / length * 5e3;
-        ground.z = 0.0;
-        VectorClass a{}, b{};
-        camera->ProjectWorldPoint(&a, &level);
-        camera->ProjectWorldPoint(&b, &ground);
-        shellPrintf("Solosortie: eye at %.0f m, horizon row %d, ground 5 km ahead at row %d", eye.z,
-                    int(std::lround(a.z)), int(std::lround(b.z)));
-      }
+    TERInterface* ter = nullptr;
+    shellGetInterface("GFX", &gfx);
+    shellGetInterface("TER", &ter);
+    CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
+    if (camera && ter && ++m_Frames >= 3) {
       m_HorizonLogged = 1;
+      LogHorizon(camera, ter);
     }
-    shellReleaseInterface("GFX", &gfx);
+    if (ter) shellReleaseInterface("TER", &ter);
+    if (gfx) shellReleaseInterface("GFX", &gfx);
+  }
+  void LogHorizon(CameraClass* camera, TERInterface* ter) {
+    PositionClass eye{};
+    MatrixClass turn = MatrixClass::Identity();
+    camera->GetPosition(&eye);
+    camera->GetOrientation(&turn);
+    double fx = turn.row[1].x, fy = turn.row[1].y, length = std::sqrt(fx * fx + fy * fy);
+    if (length < 1e-3) return;
+    fx /= length;
+    fy /= length;
+    auto rowOf = [&](double d, double z) {
+      PositionClass p{eye.x + fx * d, eye.y + fy * d, z};
+      VectorClass s{};
+      camera->ProjectWorldPoint(&s, &p);
+      return int(std::lround(s.z));
+    };
+    int horizon = rowOf(1e5, eye.z), top = 480;
+    for (double d = 250.0; d <= 30000.0; d *= 1.25) {
+      double x = eye.x + fx * d, y = eye.y + fy * d;
+      top = std::min(top, rowOf(d, std::fmax(ter->terGetHeight(x, y), ter->terGetWaterHeight(x, y))));
+    }
+    shellPrintf("Solosortie: eye at %.0f m over ground at %.0f m and water at %.0f m; horizon row %d, terrain top row %d",
+                eye.z, ter->terGetHeight(eye.x, eye.y), ter->terGetWaterHeight(eye.x, eye.y), horizon, top);
   }
   int msnGetPlayerObjectId() override { return -1; }
   void msnGetNextScreen(char* buffer, int size) override { strCopy(buffer, "MainScreen", size); }

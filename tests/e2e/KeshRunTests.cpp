@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -174,19 +177,30 @@ TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   EXPECT_GT(BrightCount(loading, 60, 158, 412, 440), 20) << "the caption left of the bar";
   EXPECT_GT(BrightCount(loading, 482, 580, 412, 440), 20) << "the percentage right of the bar";
 
-  // The flight: the sky above the row where the camera projects the horizon. Ground below it
-  // only once the terrain draws.
-  size_t at = debug.find("horizon row ");
+  // The flight: the sky above the row where the camera projects the horizon (or the highest
+  // terrain ahead, when a hill rises above it). Ground below the horizon only once the terrain
+  // draws, and only where the eye is above land: ground and water are measured under the eye.
+  size_t at = debug.find("Solosortie: eye at ");
   ASSERT_NE(std::string::npos, at) << debug;
-  int horizon = std::stoi(debug.substr(at + 12));
-  ASSERT_GT(horizon, 40) << debug.substr(at, 80);
+  float eye = 0, ground = 0, water = 0;
+  int horizon = 0, terrainTop = 0;
+  ASSERT_EQ(5, sscanf(debug.c_str() + at,
+                      "Solosortie: eye at %f m over ground at %f m and water at %f m; horizon row %d, terrain top row %d",
+                      &eye, &ground, &water, &horizon, &terrainTop))
+      << debug.substr(at, 120);
+  int skyline = std::min(horizon, terrainTop);
+  ASSERT_GT(skyline, 40) << debug.substr(at, 120);
   ASSERT_LT(horizon, 440);
   EXPECT_GT(flight.DistinctColours(), 8) << "more than one flat colour";
-  for (int y = 0; y < horizon - 40; y += 8)
+  for (int y = 0; y < skyline - 20; y += 8)
     for (int x : {5, 320, 634}) ASSERT_TRUE(IsBlue(flight.At(x, y))) << "sky at " << x << ", " << y;
-  if (debug.find("...Landscape: drawing is not built yet.") == std::string::npos) {
+  bool terrainDraws = debug.find("...Landscape: drawing is not built yet.") == std::string::npos;
+  if (terrainDraws && ground > water && eye > ground + 20) {
     for (int y = horizon + 20; y < 480; y += 8)
       for (int x : {5, 320, 634}) ASSERT_FALSE(IsBlue(flight.At(x, y))) << "ground at " << x << ", " << y;
+  } else {
+    std::cout << "ground not checked: " << (terrainDraws ? "" : "the terrain does not draw; ")
+              << debug.substr(at, debug.find('\n', at) - at) << "\n";
   }
 }
 
