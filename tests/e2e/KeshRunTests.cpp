@@ -71,6 +71,29 @@ Picture ReadBmp(const std::string& path) {
   return p;
 }
 
+// The loading picture as our build tool writes it: 32-bit TGA, first row at the top.
+Picture ReadTga(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string b = s.str();
+  auto word = [&](size_t at) { return int(uint8_t(b[at])) | int(uint8_t(b[at + 1])) << 8; };
+  if (b.size() < 18 || b[2] != 2 || uint8_t(b[16]) != 32 || !(uint8_t(b[17]) & 0x20)) return {};
+  Picture p;
+  p.width = word(12);
+  p.height = word(14);
+  p.rowBytes = size_t(p.width) * 3;
+  if (b.size() < 18 + size_t(p.width) * size_t(p.height) * 4) return {};
+  // Stored as the screenshot's layout: 54 bytes of head, bottom-up rows of blue, green, red.
+  p.bytes.assign(54 + p.rowBytes * size_t(p.height), '\0');
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        p.bytes[54 + size_t(p.height - 1 - y) * p.rowBytes + size_t(x) * 3 + size_t(c)] =
+            b[18 + (size_t(y) * size_t(p.width) + size_t(x)) * 4 + size_t(c)];
+  return p;
+}
+
 struct RunResult {
   int exitCode = -1;
   std::string output;
@@ -166,6 +189,20 @@ TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   // The loading picture (dusk sky over dark hills), the bar's frame and its fill of 80 % in the
   // text colour (0.9, 0.9, 0.8), the caption left of it and the percentage right of it.
   EXPECT_TRUE(IsBlue(loading.At(320, 10))) << "the picture's sky at the top";
+  // The whole picture, not flipped or shifted: it fills the screen as the file holds it, away
+  // from the bar's band (the 16-bit display mode rounds the colours).
+  Picture file = ReadTga(m_Run + "/Flight/Loading.tga");
+  ASSERT_EQ(640, file.width);
+  ASSERT_EQ(480, file.height);
+  // Fractions scale by width - 1 and height - 1: the picture ends a pixel short of the right
+  // and bottom edges, and its edges may move by a pixel; count the points that differ.
+  int points = 0, off = 0;
+  for (int y = 2; y < 400; y += 6)
+    for (int x = 3; x < 636; x += 6, ++points) {
+      Rgb a = file.At(x, y), b = loading.At(x, y);
+      off += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 16;
+    }
+  EXPECT_LT(off, points / 100) << off << " of " << points << ": the loading picture as drawn against the file";
   Rgb dusk = loading.At(320, 300);
   EXPECT_GT(dusk.r, dusk.b + 60) << "the picture's glow above the hills";
   const Rgb text{230, 230, 204};
