@@ -162,8 +162,9 @@ TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
     if (!fs::exists(m_Run + "/System/" + m)) fs::copy_file(std::string(KESH_RECORDING_DIR) + "/" + m, m_Run + "/System/" + m);
   fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Solosortie.so", m_Run + "/System/Solosortie.so");
   std::ofstream(m_Run + "/record.txt") << "MNU mnuVerifyHostStamp = 0\nMNU mnuRun = 0 1\nFAD fadUpdateMs = 1\n";
-  // Times from the flight's first simulated frame: the screenshot once the fade-in is over.
-  std::ofstream(m_Run + "/input.txt") << "@1000ms tap KEY_S\n@1500ms tap KEY_ESCAPE\n@20000ms quit\n";
+  // Times from the flight's first simulated frame: pause (its message goes to the message
+  // window), then the screenshot once the fade-in is over.
+  std::ofstream(m_Run + "/input.txt") << "@600ms tap KEY_P\n@1000ms tap KEY_S\n@1500ms tap KEY_ESCAPE\n@20000ms quit\n";
   // The trace lets a reloaded Screenframe go on with its answers where it left off.
   m_Env = "KESH_RECORD_SCRIPT='" + m_Run + "/record.txt' KESH_RECORD_TRACE='" + m_Run + "/trace.txt' " +
           "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' ";
@@ -231,6 +232,19 @@ TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   EXPECT_GT(flight.DistinctColours(), 8) << "more than one flat colour";
   for (int y = 0; y < skyline - 20; y += 8)
     for (int x : {5, 320, 634}) ASSERT_TRUE(IsBlue(flight.At(x, y))) << "sky at " << x << ", " << y;
+  // The 2-D layer: "Game paused" in white with its black shadow in the message window
+  // (0.02..0.62 across, 0.66..0.86 down), nowhere else.
+  auto count = [&](int x0, int x1, int y0, int y1, auto&& wanted) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += wanted(flight.At(x, y));
+    return n;
+  };
+  auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
+  auto black = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
+  EXPECT_GT(count(13, 397, 316, 413, white), 30) << "the pause message's letters";
+  EXPECT_GT(count(13, 397, 316, 413, black), 30) << "the pause message's shadow";
+  EXPECT_EQ(0, count(400, 640, 0, 480, white)) << "no text right of the message window";
   bool terrainDraws = debug.find("...Landscape: drawing is not built yet.") == std::string::npos;
   if (terrainDraws && ground > water && eye > ground + 20) {
     for (int y = horizon + 20; y < 480; y += 8)
