@@ -47,13 +47,12 @@ struct Picture {
     return int(seen.size());
   }
 };
-int BrightCount(const Picture& p, int x0, int x1, int y0, int y1) {
+// Pixels of the rectangle [x0, x1) x [y0, y1) for which wanted holds.
+template <class Wanted>
+int Count(const Picture& p, int x0, int x1, int y0, int y1, Wanted wanted) {
   int n = 0;
   for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      Rgb c = p.At(x, y);
-      n += c.r + c.g + c.b > 400;
-    }
+    for (int x = x0; x < x1; ++x) n += wanted(p.At(x, y));
   return n;
 }
 Picture ReadBmp(const std::string& path) {
@@ -190,6 +189,8 @@ TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   // The loading picture (dusk sky over dark hills), the bar's frame and its fill of 80 % in the
   // text colour (0.9, 0.9, 0.8), the caption left of it and the percentage right of it.
   EXPECT_TRUE(IsBlue(loading.At(320, 10))) << "the picture's sky at the top";
+  Rgb dusk = loading.At(320, 300);
+  EXPECT_GT(dusk.r, dusk.b + 60) << "the picture's glow above the hills";
   // The whole picture, not flipped or shifted: it fills the screen as the file holds it, away
   // from the bar's band (the 16-bit display mode rounds the colours).
   Picture file = ReadTga(m_Run + "/Flight/Loading.tga");
@@ -204,16 +205,15 @@ TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
       off += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 16;
     }
   EXPECT_LT(off, points / 100) << off << " of " << points << ": the loading picture as drawn against the file";
-  Rgb dusk = loading.At(320, 300);
-  EXPECT_GT(dusk.r, dusk.b + 60) << "the picture's glow above the hills";
   const Rgb text{230, 230, 204};
   for (int x : {160, 479}) EXPECT_TRUE(Near(text, loading.At(x, 426))) << "the bar's frame at column " << x;
   int fillEnd = 0;
   for (int x = 161; x < 479; ++x)
     if (Near(text, loading.At(x, 426))) fillEnd = x;
   EXPECT_NEAR(160 + 320 * 0.8, fillEnd, 3) << "the bar is 80 % full";
-  EXPECT_GT(BrightCount(loading, 60, 158, 412, 440), 20) << "the caption left of the bar";
-  EXPECT_GT(BrightCount(loading, 482, 580, 412, 440), 20) << "the percentage right of the bar";
+  auto bright = [](Rgb c) { return c.r + c.g + c.b > 400; };
+  EXPECT_GT(Count(loading, 60, 158, 412, 440, bright), 20) << "the caption left of the bar";
+  EXPECT_GT(Count(loading, 482, 580, 412, 440, bright), 20) << "the percentage right of the bar";
 
   // The flight: the sky above the row where the camera projects the horizon (or the highest
   // terrain ahead, when a hill rises above it). Ground below the horizon only once the terrain
@@ -234,17 +234,11 @@ TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
     for (int x : {5, 320, 634}) ASSERT_TRUE(IsBlue(flight.At(x, y))) << "sky at " << x << ", " << y;
   // The 2-D layer: "Game paused" in white with its black shadow in the message window
   // (0.02..0.62 across, 0.66..0.86 down), nowhere else.
-  auto count = [&](int x0, int x1, int y0, int y1, auto&& wanted) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += wanted(flight.At(x, y));
-    return n;
-  };
   auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
   auto black = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
-  EXPECT_GT(count(13, 397, 316, 413, white), 30) << "the pause message's letters";
-  EXPECT_GT(count(13, 397, 316, 413, black), 30) << "the pause message's shadow";
-  EXPECT_EQ(0, count(400, 640, 0, 480, white)) << "no text right of the message window";
+  EXPECT_GT(Count(flight, 13, 397, 316, 413, white), 30) << "the pause message's letters";
+  EXPECT_GT(Count(flight, 13, 397, 316, 413, black), 30) << "the pause message's shadow";
+  EXPECT_EQ(0, Count(flight, 400, 640, 0, 480, white)) << "no text right of the message window";
   bool terrainDraws = debug.find("...Landscape: drawing is not built yet.") == std::string::npos;
   if (terrainDraws && ground > water && eye > ground + 20) {
     for (int y = horizon + 20; y < 480; y += 8)
