@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "NullCamera.h"
 #include "FlightSession.h"
 #include "interfaces/missiondata.h"
 #include "LoadingScreen.h"
@@ -26,45 +27,13 @@ namespace {
 uint32_t g_Now = 0;
 uint32_t steppingTime() { return g_Now += 100; }
 
-class FakeCamera : public CameraClass {
+class FakeCamera : public NullCamera {
  public:
   explicit FakeCamera(int kind) { params.kind = kind; }
-  void GetParams(CameraParams** out) override { *out = &params; }
-  void SetPosition(const PositionClass* p) override { position = *p; }
-  void SetOrientation(const MatrixClass* m) override { orientation = *m; }
-  PositionClass* GetPosition(PositionClass* out) override { return &(*out = position); }
-  void GetOrientation(MatrixClass* out) override { *out = orientation; }
-  VectorClass* GetViewDirection(VectorClass* out) override { return &(*out = orientation.row[1]); }
-  void GetViewSizeAt(float, float*, float*) override {}
   float ScaleByLodFactor(float d) override { return d * 2.0f; }
-  float GetAspect() override { return 1.0f; }
   float GetLodFactor() override { return 2.0f; }
-  float ScaleByPixelFactor(float r) override { return r; }
-  int GetOctant(double, double) override { return 0; }
-  int GetViewOctant() override { return 0; }
   int* GetClipRecord() override { return clip; }
-  VectorClass* GetRelativePosition(VectorClass* out, const PositionClass*) override { return out; }
-  VectorClass* ProjectWorldPoint(VectorClass* out, const PositionClass*) override { return out; }
-  VectorClass* ProjectPoint(VectorClass* out, const VectorClass*) override { return out; }
-  VectorClass* UnprojectPoint(VectorClass* out, const float*, float) override { return out; }
-  float GetDepth(const VectorClass*) override { return 0; }
-  int IsOnScreenMargin(const VectorClass*, int) override { return 0; }
-  int IsOnScreen(const VectorClass*) override { return 0; }
-  int ClipToScreenMargin(float*, int) override { return 0; }
-  int ClipToScreen(float*) override { return 0; }
-  int IsSphereVisible(const BoundingSphereClass*, const VectorClass*, const MatrixClass*) override { return 1; }
-  int IsSphereVisibleAt(const BoundingSphereClass*, const VectorClass*) override { return 1; }
-  int ClassifySphere(const BoundingSphereClass*, const VectorClass*, const MatrixClass*) override { return 1; }
-  int IsInDepthRange(const BoundingSphereClass*, const VectorClass*) override { return 1; }
-  int GetBoxOutcode(const VectorClass[2], const VectorClass*, const MatrixClass*) override { return 1; }
-  int GetSegmentOutcode(const VectorClass[2], const VectorClass*) override { return 1; }
-  void Update() override { ++updates; }
-  int ClipLine(VectorClass*, VectorClass*, float) override { return 1; }
-  int ClipPolygon(VectorClass*, VectorClass*, float) override { return 1; }
-  void Destroy(int) override {}
-  CameraParams params{};
-  PositionClass position{};
-  MatrixClass orientation = MatrixClass::Identity();
+  void Update() override { ++updates; };;
   int clip[8] = {};
   int updates = 0;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "NullCamera.h"
 #include "MaterialClass.h"
 #include "NullFakes.h"
 
@@ -69,7 +70,7 @@ class FakeMesh final : public MeshClass {
 };
 
 // Only the position is read by the terrain.
-class FakeCamera final : public CameraClass {
+class FakeCamera final : public NullCamera {
  public:
   PositionClass eye{0, 0, 0};
   void GetParams(CameraParams** out) override {}
@@ -81,33 +82,6 @@ class FakeCamera final : public CameraClass {
   }
   void GetOrientation(MatrixClass*) override {}
   VectorClass* GetViewDirection(VectorClass* out) override { return out; }
-  void GetViewSizeAt(float, float*, float*) override {}
-  float ScaleByLodFactor(float d) override { return d; }
-  float GetAspect() override { return 1; }
-  float GetLodFactor() override { return 1; }
-  float ScaleByPixelFactor(float r) override { return r; }
-  int GetOctant(double, double) override { return 0; }
-  int GetViewOctant() override { return 0; }
-  int* GetClipRecord() override { return nullptr; }
-  VectorClass* GetRelativePosition(VectorClass* out, const PositionClass*) override { return out; }
-  VectorClass* ProjectWorldPoint(VectorClass* out, const PositionClass*) override { return out; }
-  VectorClass* ProjectPoint(VectorClass* out, const VectorClass*) override { return out; }
-  VectorClass* UnprojectPoint(VectorClass* out, const float*, float) override { return out; }
-  float GetDepth(const VectorClass*) override { return 0; }
-  int IsOnScreenMargin(const VectorClass*, int) override { return 0; }
-  int IsOnScreen(const VectorClass*) override { return 0; }
-  int ClipToScreenMargin(float*, int) override { return 0; }
-  int ClipToScreen(float*) override { return 0; }
-  int IsSphereVisible(const BoundingSphereClass*, const VectorClass*, const MatrixClass*) override { return 1; }
-  int IsSphereVisibleAt(const BoundingSphereClass*, const VectorClass*) override { return 1; }
-  int ClassifySphere(const BoundingSphereClass*, const VectorClass*, const MatrixClass*) override { return 1; }
-  int IsInDepthRange(const BoundingSphereClass*, const VectorClass*) override { return 1; }
-  int GetBoxOutcode(const VectorClass*, const VectorClass*, const MatrixClass*) override { return 1; }
-  int GetSegmentOutcode(const VectorClass*, const VectorClass*) override { return 1; }
-  void Update() override {}
-  int ClipLine(VectorClass*, VectorClass*, float) override { return 1; }
-  int ClipPolygon(VectorClass*, VectorClass*, float) override { return 1; }
-  void Destroy(int) override {}
 };
 
 class FakeGraphics final : public NullGFX {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "NullCamera.h"
 #include "NullSkyPeers.h"
 
 namespace skyfake {
@@ -95,7 +96,7 @@ class FakeLight final : public LightClass {
   int submitted = 0;
 };
 
-class FakeCamera final : public CameraClass {
+class FakeCamera final : public NullCamera {
  public:
   FakeCamera() {
     params = CameraParams{};
@@ -107,28 +108,8 @@ class FakeCamera final : public CameraClass {
     params.aspect = 640.0f / 480.0f;
     for (int& o : octants) o = 1;
   }
-  void GetParams(CameraParams** out) override { *out = &params; }
-  void SetPosition(const PositionClass* p) override { position = *p; }
-  void SetOrientation(const MatrixClass* m) override { orientation = *m; }
-  PositionClass* GetPosition(PositionClass* out) override {
-    *out = position;
-    return out;
-  }
-  void GetOrientation(MatrixClass* out) override { *out = orientation; }
-  VectorClass* GetViewDirection(VectorClass* out) override {
-    *out = orientation.Forward();
-    return out;
-  }
   void GetViewSizeAt(float d, float* w, float* h) override { *w = *h = d; }
-  float ScaleByLodFactor(float d) override { return d; }
-  float GetAspect() override { return 1.0f; }
-  float GetLodFactor() override { return 1.0f; }
-  float ScaleByPixelFactor(float r) override { return r; }
-  int GetOctant(double, double) override { return 0; }
-  int GetViewOctant() override { return 0; }
   int* GetClipRecord() override { return octants; }
-  VectorClass* GetRelativePosition(VectorClass* out, const PositionClass*) override { return out; }
-  VectorClass* ProjectWorldPoint(VectorClass* out, const PositionClass*) override { return out; }
   // 90 degrees across: 320 pixels per unit of x / depth.
   VectorClass* ProjectPoint(VectorClass* out, const VectorClass* p) override {
     float x = p->Dot(orientation.Right()), y = p->Dot(orientation.Forward()), z = p->Dot(orientation.Up());
@@ -136,28 +117,13 @@ class FakeCamera final : public CameraClass {
     *out = {320.0f + e * x * 320.0f, y, 240.0f - e * z * 320.0f};
     return out;
   }
-  VectorClass* UnprojectPoint(VectorClass* out, const float*, float) override { return out; }
   float GetDepth(const VectorClass* p) override { return p->Dot(orientation.Forward()); }
   int IsOnScreenMargin(const VectorClass* s, int m) override {
     return s->y >= 0 && s->x >= -m && s->x <= 639 + m && s->z >= -m && s->z <= 479 + m;
   }
   int IsOnScreen(const VectorClass* s) override { return IsOnScreenMargin(s, 0); }
-  int ClipToScreenMargin(float*, int) override { return 0; }
-  int ClipToScreen(float*) override { return 0; }
-  int IsSphereVisible(const BoundingSphereClass*, const VectorClass*, const MatrixClass*) override { return 1; }
   int IsSphereVisibleAt(const BoundingSphereClass*, const VectorClass*) override { return sphereVisible; }
-  int ClassifySphere(const BoundingSphereClass*, const VectorClass*, const MatrixClass*) override { return 1; }
-  int IsInDepthRange(const BoundingSphereClass*, const VectorClass*) override { return 1; }
-  int GetBoxOutcode(const VectorClass*, const VectorClass*, const MatrixClass*) override { return 1; }
-  int GetSegmentOutcode(const VectorClass*, const VectorClass*) override { return 1; }
-  void Update() override {}
-  int ClipLine(VectorClass*, VectorClass*, float) override { return 1; }
-  int ClipPolygon(VectorClass*, VectorClass*, float) override { return 1; }
-  void Destroy(int) override {}
 
-  CameraParams params;
-  PositionClass position{};
-  MatrixClass orientation = MatrixClass::Identity();
   int octants[8];
   int sphereVisible = 1;
 };
