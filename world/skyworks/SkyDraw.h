@@ -27,9 +27,9 @@ struct SkyFrame {
   void BuildAxes();
 };
 
-// Reads a material section and loads its stage textures. The engine's own reader
-// is not built yet, so the common reader fills the record and the engine registers
-// it. 0 (an empty material) when the name is empty or the section is missing.
+// Reads a material section with the common reader, loads its stage textures by name
+// and has the engine register it. 0 (an empty material) when the name is empty or the
+// section is missing.
 int readSkyMaterial(GFXInterface* gfx, IniFileClass& ini, const std::string& section, int allowShader,
                     MaterialClass& out);
 // An empty material: no stages, ids -1.
