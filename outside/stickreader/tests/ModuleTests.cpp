@@ -1,6 +1,7 @@
 // The real Stickreader module, loaded by name through the DLL manager with the
 // core services in-process; and force feedback without a device.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,7 @@
 namespace {
 
 std::string WriteTemp(const char* name, const char* text) {
-  std::string path = testing::TempDir() + name;
+  std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
   FILE* f = fopen(path.c_str(), "w");
   if (f) {
     fputs(text, f);

@@ -1,6 +1,7 @@
 // The scripted input file: the parser's errors, and scripts driving the input
 // manager's callbacks and queries as a real device would.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -181,7 +182,7 @@ TEST_F(StickreaderScriptTest, ARefusedScriptIsReportedAndGivesNoInput) {
 }
 
 TEST_F(StickreaderScriptTest, TheEnvironmentNamesTheScript) {
-  std::string path = testing::TempDir() + "stickreader_env_script.txt";
+  std::string path = testing::TempDir() + std::to_string(getpid()) + "_stickreader_env_script.txt";
   FILE* f = fopen(path.c_str(), "w");
   ASSERT_TRUE(f);
   fputs("@1 key KEY_Q down\n", f);

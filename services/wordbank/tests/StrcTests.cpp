@@ -7,9 +7,12 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
-std::string TempPath(const char* name) { return testing::TempDir() + name; }
+// Each ctest entry is its own process and they run side by side: the pid keeps their files apart.
+std::string TempPath(const char* name) { return testing::TempDir() + std::to_string(getpid()) + "_" + name; }
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);

@@ -1,5 +1,6 @@
 // Reading text tables: the file layout, its damaged forms, and what each yields.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +37,7 @@ class TextTableTest : public ::testing::Test {
   void TearDown() override { coreShutdown(core); }
 
   std::string Write(const char* name, const std::string& bytes) {
-    std::string path = testing::TempDir() + name;
+    std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
     FILE* f = fopen(path.c_str(), "wb");
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
@@ -99,7 +100,7 @@ TEST_F(TextTableTest, DamagedFilesFailWithTheirMessage) {
 }
 
 TEST_F(TextTableTest, AMissingFileAndAnEmptyTable) {
-  std::string missing = testing::TempDir() + "missing_table";
+  std::string missing = testing::TempDir() + std::to_string(getpid()) + "_missing_table";
   wordbank::TextTableClass none(missing.c_str());
   EXPECT_EQ(0, none.Read());
   EXPECT_TRUE(capture.Contains("Unable to open text file " + missing + ".STR!")) << "the extension is added";
