@@ -1,6 +1,7 @@
 // A test-only mission mode: the least mission that lets Kesh fly on the sample data until the
 // mission modes exist. Registers MSN as the default mode Solosortie; its mission selects the
-// first installed terrain when the mode starts and creates no objects. It also takes the
+// first installed terrain when the mode starts and puts the player in one object of the test
+// object module Testbody, flying over the terrain's first start position. It also takes the
 // pictures the end-to-end test looks at: a screenshot while the loading screen shows, and in
 // the debug output the screen row where the main camera sees the horizon.
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include "Text.h"
 #include "interfaces/flt.h"
 #include "interfaces/gfx.h"
+#include "TestbodyProbe.h"
 #include "interfaces/missiondata.h"
+#include "interfaces/obj.h"
 #include "interfaces/ter.h"
 
 namespace {
@@ -46,7 +49,33 @@ class TestMissionClass : public NullMSN {
       flt->fltTakeScreenShot();
       shellReleaseInterface("FLT", &flt);
     }
+    if (m_TerrainSelected) CreatePlayer();
     return m_TerrainSelected;
+  }
+  // The player: a Testbody pilot held 400 m over the ground at the airfield's first start
+  // position, heading east towards the hills. Without the object list naming Testbody there
+  // is no player and the views stay where they start.
+  void CreatePlayer() {
+    OBJInterface* obj = nullptr;
+    TERInterface* ter = nullptr;
+    if (!shellGetInterface("OBJ", &obj) || !obj) return;
+    shellGetInterface("TER", &ter);
+    int classId = obj->objGetClassID("Testbody");
+    if (classId >= 0) {
+      TestbodyRecord r{};
+      strCopy(r.typeName, "Box", sizeof r.typeName);
+      r.kind = 1;  // a pilot: motion and a seat
+      r.components = 1;
+      r.stopped = 1;  // no lift: held where it is made
+      r.position[0] = 22500.0;
+      r.position[1] = 20000.0;
+      r.position[2] = (ter ? std::fmax(ter->terGetHeight(22500.0, 20000.0), 0.0) : 0.0) + 400.0;
+      r.heading = float(M_PI / 2);
+      m_PlayerId = obj->objCreateObject(classId, obj->objGetGroupID("TestbodyGroup"), &r);
+      shellPrintf("Solosortie: player object %d", m_PlayerId);
+    }
+    if (ter) shellReleaseInterface("TER", &ter);
+    shellReleaseInterface("OBJ", &obj);
   }
   // Once frames run: where the main camera puts the horizon (the direction level with the eye
   // straight ahead) and the highest terrain straight ahead, as screen rows, and how high the eye
@@ -88,11 +117,12 @@ class TestMissionClass : public NullMSN {
     shellPrintf("Solosortie: eye at %.0f m over ground at %.0f m and water at %.0f m; horizon row %d, terrain top row %d",
                 eye.z, ter->terGetHeight(eye.x, eye.y), ter->terGetWaterHeight(eye.x, eye.y), horizon, top);
   }
-  int msnGetPlayerObjectId() override { return -1; }
+  int msnGetPlayerObjectId() override { return m_PlayerId; }
   void msnGetNextScreen(char* buffer, int size) override { strCopy(buffer, "MainScreen", size); }
 
   MissionDataClass m_Data{};
   int m_TerrainSelected = 0;
+  int m_PlayerId = -1;
   int m_Frames = 0, m_HorizonLogged = 0;
 };
 

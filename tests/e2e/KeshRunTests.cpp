@@ -160,6 +160,10 @@ TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   for (const char* m : {"Screenframe.so", "Sparkworks.so", "Radiotext.so"})
     if (!fs::exists(m_Run + "/System/" + m)) fs::copy_file(std::string(KESH_RECORDING_DIR) + "/" + m, m_Run + "/System/" + m);
   fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Solosortie.so", m_Run + "/System/Solosortie.so");
+  // The player's object comes from the test object module until the aircraft are built.
+  fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testbody.so", m_Run + "/System/Testbody.so");
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+      << "[ObjectList]\r\nModule000=Testbody.dll\r\nGroup000=TestbodyGroup\r\n";
   std::ofstream(m_Run + "/record.txt") << "MNU mnuVerifyHostStamp = 0\nMNU mnuRun = 0 1\nFAD fadUpdateMs = 1\n";
   // Times from the flight's first simulated frame: pause (its message goes to the message
   // window), then the screenshot once the fade-in is over.
@@ -239,14 +243,16 @@ TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   EXPECT_GT(Count(flight, 13, 397, 316, 413, white), 30) << "the pause message's letters";
   EXPECT_GT(Count(flight, 13, 397, 316, 413, black), 30) << "the pause message's shadow";
   EXPECT_EQ(0, Count(flight, 400, 640, 0, 480, white)) << "no text right of the message window";
-  bool terrainDraws = debug.find("...Landscape: drawing is not built yet.") == std::string::npos;
-  if (terrainDraws && ground > water && eye > ground + 20) {
-    for (int y = horizon + 20; y < 480; y += 8)
-      for (int x : {5, 320, 634}) ASSERT_FALSE(IsBlue(flight.At(x, y))) << "ground at " << x << ", " << y;
-  } else {
-    std::cout << "ground not checked: " << (terrainDraws ? "" : "the terrain does not draw; ")
-              << debug.substr(at, debug.find('\n', at) - at) << "\n";
-  }
+  // The flight's data files name their textures and files from the flight folder, where it runs.
+  EXPECT_EQ(std::string::npos, debug.find("Failed to load texture")) << debug;
+  EXPECT_EQ(std::string::npos, debug.find("Stars.dat not found")) << debug;
+  // The player flies 400 m over the land: ground fills the picture below the horizon.
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: player object ")) << debug;
+  EXPECT_EQ(std::string::npos, debug.find("Solosortie: player object -1")) << "the object list names Testbody";
+  ASSERT_GT(ground, water) << debug.substr(at, 120);
+  ASSERT_GT(eye, ground + 20) << debug.substr(at, 120);
+  for (int y = horizon + 20; y < 480; y += 8)
+    for (int x : {5, 320, 634}) ASSERT_FALSE(IsBlue(flight.At(x, y))) << "ground at " << x << ", " << y;
 }
 
 }  // namespace

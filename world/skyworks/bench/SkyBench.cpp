@@ -42,10 +42,10 @@ struct Bench {
     ini = std::regex_replace(ini, std::regex("3DCloudVerticalSize = \\d+"), "3DCloudVerticalSize = 2000");
     ini = std::regex_replace(ini, std::regex("3DCloudSizeDeviation = [0-9.]+"), "3DCloudSizeDeviation = 0.1");
     std::ofstream(dir + "/Flight/Skyworks.ini", std::ios::binary) << ini;
-    core.files.fmgSetBaseDirectory(dir.c_str());
+    core.files.fmgSetBaseDirectory((dir + "/Flight").c_str());
     gfx.camera = &camera;
     env.Start(&gfx, nullptr, nullptr, &rnd);
-    if (env.envLoadEnvironment("Flight\\Skyworks.ini") != 1) return false;
+    if (env.envLoadEnvironment("Skyworks.ini") != 1) return false;
     WeatherParams w{2, 0, 2500.0f, 300.0f, 0.0f, 0.3f};
     env.envSetWeather(&w);
     for (const auto& c : env.GetCloudSet(2).Clouds()) {

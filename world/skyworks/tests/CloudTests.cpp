@@ -245,8 +245,8 @@ TEST_F(CloudLayerTest, TilesTexturesAndEdgeFade) {
   const MeshData& farMesh = Fake(layer.FarMesh())->d;
   EXPECT_EQ(36 * 4, nearMesh.vertexCount);
   EXPECT_EQ((144 - 36) * 4, farMesh.vertexCount);
-  EXPECT_EQ(1, gfx.CountTextures("Flight\\Sky\\CloudTop4.tga") - 1);  // the material's own stage, then the layer's
-  EXPECT_EQ(1, gfx.CountTextures("Flight\\Sky\\CloudBottom4.tga"));
+  EXPECT_EQ(1, gfx.CountTextures("Sky\\CloudTop4.tga") - 1);  // the material's own stage, then the layer's
+  EXPECT_EQ(1, gfx.CountTextures("Sky\\CloudBottom4.tga"));
   // No far tile lies in the central square; the corners fade to nothing.
   const ColorVertex* fv = Fake(layer.FarMesh())->V();
   float r2 = 22000.0f * 22000.0f;
@@ -263,8 +263,8 @@ TEST_F(CloudLayerTest, TilesTexturesAndEdgeFade) {
   size_t meshes = gfx.meshes.size();
   Weather(4, 800.0f);
   EXPECT_EQ(meshes, gfx.meshes.size());
-  EXPECT_EQ(0, gfx.CountTextures("Flight\\Sky\\CloudTop5.tga"));
-  EXPECT_EQ(0, gfx.CountTextures("Flight\\Sky\\CloudBottom5.tga"));
+  EXPECT_EQ(0, gfx.CountTextures("Sky\\CloudTop5.tga"));
+  EXPECT_EQ(0, gfx.CountTextures("Sky\\CloudBottom5.tga"));
 }
 
 TEST_F(CloudLayerTest, FollowsTheEyeOnTheGroundGridSeenFromEitherSide) {

@@ -16,7 +16,7 @@ class EnvironmentModuleTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
     capture.Attach(core.debug);
-    core.files.fmgSetBaseDirectory(KESH_RUN_DIR);
+    core.files.fmgSetBaseDirectory(KESH_RUN_DIR "/Flight");
     core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
     ASSERT_EQ(1, core.dll.dllLoadLibrary("Skyworks.dll"));
     void* p = nullptr;
@@ -32,7 +32,7 @@ class EnvironmentModuleTest : public ::testing::Test {
     }
     coreShutdown(core);
   }
-  void Load() { ASSERT_EQ(1, env->envLoadEnvironment("Flight\\Skyworks.ini")); }
+  void Load() { ASSERT_EQ(1, env->envLoadEnvironment("Skyworks.ini")); }
   void SetClock(int y, int mo, int d, int h, int mi) {
     DateClass date;
     date.Set(y, mo, d);
@@ -49,8 +49,8 @@ class EnvironmentModuleTest : public ::testing::Test {
 
 TEST_F(EnvironmentModuleTest, ReportsStartAndAMissingFile) {
   EXPECT_TRUE(capture.Contains("Skyworks DLL Initialized..."));
-  EXPECT_EQ(0, env->envLoadEnvironment("Flight\\NoSuchSky.ini"));
-  EXPECT_TRUE(capture.Contains("...Environment File Flight\\NoSuchSky.ini not found!"));
+  EXPECT_EQ(0, env->envLoadEnvironment("NoSuchSky.ini"));
+  EXPECT_TRUE(capture.Contains("...Environment File NoSuchSky.ini not found!"));
 }
 
 TEST_F(EnvironmentModuleTest, SampleFileGivesAtmosphereAndGravity) {
@@ -175,7 +175,7 @@ TEST_F(EnvironmentModuleTest, DrawingWithoutARendererDoesNothing) {
 TEST_F(EnvironmentModuleTest, SampleFileReadsEverySectionTheEnvironmentUses) {
   skyworks::EnvironmentClass e;
   e.Start(nullptr, nullptr, nullptr, nullptr);
-  ASSERT_EQ(1, e.envLoadEnvironment("Flight\\Skyworks.ini"));
+  ASSERT_EQ(1, e.envLoadEnvironment("Skyworks.ini"));
   EXPECT_EQ(18u, e.GetStars().GetStars().size());
   const skyworks::StarRecord& sirius = e.GetStars().GetStars()[0];
   EXPECT_FLOAT_EQ(sirius.rightAscension, 101.287f);

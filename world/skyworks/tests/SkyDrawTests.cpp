@@ -80,11 +80,11 @@ TEST_F(SkyTest, TheHorizonDistanceBecomesTheRadiusAndOutlivesAReload) {
   ExpectAt(Vtx(env.GetSky().Lower(2), 18), 40000.0f, 0.0f, -5000.0f);
   env.envUnloadEnvironment();
   env.envSetHorizonDistance(40000.0f);
-  ASSERT_EQ(1, env.envLoadEnvironment("Flight\\Skyworks.ini"));
+  ASSERT_EQ(1, env.envLoadEnvironment("Skyworks.ini"));
   ExpectAt(Vtx(env.GetSky().Upper(2), 0), 40000.0f, 0.0f, 5000.0f);
   // Unloading forgets it: the file's sky distance again.
   env.envUnloadEnvironment();
-  ASSERT_EQ(1, env.envLoadEnvironment("Flight\\Skyworks.ini"));
+  ASSERT_EQ(1, env.envLoadEnvironment("Skyworks.ini"));
   ExpectAt(Vtx(env.GetSky().Upper(2), 0), 80000.0f, 0.0f, 10000.0f);
 }
 
@@ -162,7 +162,7 @@ TEST_F(SkyTest, SectorsOutsideTheViewAreNotDrawn) {
 
 TEST_F(SkyTest, ACoverLoadsItsHorizonCloudsOnce) {
   Weather(2, 2000.0f);
-  for (int k = 1; k <= 8; ++k) EXPECT_EQ(1, gfx.CountTextures("Flight\\Sky\\HorizonCloud3_" + std::to_string(k) + ".tga")) << k;
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(1, gfx.CountTextures("Sky\\HorizonCloud3_" + std::to_string(k) + ".tga")) << k;
   size_t loaded = gfx.textures.size();
   Weather(2, 2500.0f);
   EXPECT_EQ(loaded, gfx.textures.size());
@@ -174,7 +174,7 @@ TEST_F(SkyTest, ACoverLoadsItsHorizonCloudsOnce) {
   // Clear with little fog selects no cover at all.
   skyworks::EnvironmentClass other;
   other.Start(&gfx, nullptr, nullptr, &rnd);
-  ASSERT_EQ(1, other.envLoadEnvironment("Flight\\Skyworks.ini"));
+  ASSERT_EQ(1, other.envLoadEnvironment("Skyworks.ini"));
   WeatherParams w{0, 0, 0, 1, 0, 0.4f};
   other.envSetWeather(&w);
   EXPECT_EQ(-1, other.GetSky().GetCover());
@@ -243,7 +243,7 @@ TEST_F(SkyTest, SunDiscAndLensFlaresAlongTheAxisThroughTheCentre) {
   Place(0, 0, 100, {0.3f, -0.843f, 0.45f});
   Frame();
   const auto& sm = env.GetSunMoon();
-  const skyfake::QuadBatch* day = BatchOf(gfx, "Flight\\Sky\\Sun.tga");
+  const skyfake::QuadBatch* day = BatchOf(gfx, "Sky\\Sun.tga");
   ASSERT_NE(nullptr, day);
   EXPECT_NEAR(sm.SunX(), CentreX(*day), 0.01f);
   EXPECT_NEAR(sm.SunY(), CentreY(*day), 0.01f);
@@ -251,7 +251,7 @@ TEST_F(SkyTest, SunDiscAndLensFlaresAlongTheAxisThroughTheCentre) {
   // Each flare sits at the sun plus twice its factor times half the way to the centre.
   std::vector<const skyfake::QuadBatch*> flares;
   for (const auto& b : gfx.quads)
-    if (b.material && std::string(b.material->m_Stages[0].m_TextureName) == "Flight\\Sky\\LensFlare.tga") flares.push_back(&b);
+    if (b.material && std::string(b.material->m_Stages[0].m_TextureName) == "Sky\\LensFlare.tga") flares.push_back(&b);
   ASSERT_EQ(2u, flares.size());  // one behind the scene, one in front
   const float factors[2] = {0.6f, 1.2f};  // background first
   for (size_t i = 0; i < 2; ++i) {
@@ -265,23 +265,23 @@ TEST_F(SkyTest, SunDiscAndLensFlaresAlongTheAxisThroughTheCentre) {
   // Without the flag no lens flare is drawn.
   gfx.quads.clear();
   Frame(0.02f, 0);
-  EXPECT_EQ(nullptr, BatchOf(gfx, "Flight\\Sky\\LensFlare.tga"));
-  EXPECT_NE(nullptr, BatchOf(gfx, "Flight\\Sky\\Sun.tga"));
+  EXPECT_EQ(nullptr, BatchOf(gfx, "Sky\\LensFlare.tga"));
+  EXPECT_NE(nullptr, BatchOf(gfx, "Sky\\Sun.tga"));
 
   // Facing away from the sun: no disc, no flares.
   gfx.quads.clear();
   Place(0, 0, 100, {0, 1, 0});
   Frame();
-  EXPECT_EQ(nullptr, BatchOf(gfx, "Flight\\Sky\\Sun.tga"));
-  EXPECT_EQ(nullptr, BatchOf(gfx, "Flight\\Sky\\LensFlare.tga"));
-  EXPECT_EQ(nullptr, BatchOf(gfx, "Flight\\Sky\\SunFlare.tga"));
+  EXPECT_EQ(nullptr, BatchOf(gfx, "Sky\\Sun.tga"));
+  EXPECT_EQ(nullptr, BatchOf(gfx, "Sky\\LensFlare.tga"));
+  EXPECT_EQ(nullptr, BatchOf(gfx, "Sky\\SunFlare.tga"));
 }
 
 TEST_F(SkyTest, StarsAndMoonAtNightInOneBatchEach) {
   Clock(2000, 1, 21, 0);
   Place(0, 0, 100, {0, 0.3f, 1});
   Frame();
-  const skyfake::QuadBatch* stars = BatchOf(gfx, "Flight\\Sky\\Star.tga");
+  const skyfake::QuadBatch* stars = BatchOf(gfx, "Sky\\Star.tga");
   ASSERT_NE(nullptr, stars);
   size_t n = stars->vertices.size() / 4;
   EXPECT_GE(n, 1u);
@@ -291,7 +291,7 @@ TEST_F(SkyTest, StarsAndMoonAtNightInOneBatchEach) {
     EXPECT_LE(CentreX(*stars, q), 639.0f);
   }
   int batches = 0;
-  for (const auto& b : gfx.quads) batches += b.material && std::string(b.material->m_Stages[0].m_TextureName) == "Flight\\Sky\\Star.tga";
+  for (const auto& b : gfx.quads) batches += b.material && std::string(b.material->m_Stages[0].m_TextureName) == "Sky\\Star.tga";
   EXPECT_EQ(1, batches);
   // Every star's direction is on the sky sphere of the moment.
   for (const auto& s : env.GetStarField().Stars()) EXPECT_NEAR(1.0f, s.direction.Length(), 1e-4f);
@@ -299,7 +299,7 @@ TEST_F(SkyTest, StarsAndMoonAtNightInOneBatchEach) {
   gfx.quads.clear();
   Clock(2000, 7, 1, 12);
   Frame();
-  EXPECT_EQ(nullptr, BatchOf(gfx, "Flight\\Sky\\Star.tga"));
+  EXPECT_EQ(nullptr, BatchOf(gfx, "Sky\\Star.tga"));
 }
 
 TEST_F(SkyTest, TheMoonDiscShowsItsPhaseTexture) {
@@ -312,7 +312,7 @@ TEST_F(SkyTest, TheMoonDiscShowsItsPhaseTexture) {
   ASSERT_GE(index, 13);
   ASSERT_LE(index, 16);
   char name[32];
-  std::snprintf(name, sizeof name, "Flight\\Sky\\Moon%02d.tga", index);
+  std::snprintf(name, sizeof name, "Sky\\Moon%02d.tga", index);
   EXPECT_EQ(1, gfx.CountTextures(name));
   // The disc is drawn where the moon is when looking at it.
   VectorClass moon = env.GetCelestial().GetMoonDirection();
@@ -353,10 +353,10 @@ class ReflectionTest : public CoreTest {
     at = ini.find("NumReflectionLevel = 0");
     ini.replace(at, 22, "NumReflectionLevel = 3");
     std::ofstream(dir + "/Flight/Skyworks.ini", std::ios::binary) << ini;
-    core.files.fmgSetBaseDirectory(dir.c_str());
+    core.files.fmgSetBaseDirectory((dir + "/Flight").c_str());
     gfx.camera = &camera;
     env.Start(&gfx, nullptr, nullptr, &rnd);
-    ASSERT_EQ(1, env.envLoadEnvironment("Flight\\Skyworks.ini"));
+    ASSERT_EQ(1, env.envLoadEnvironment("Skyworks.ini"));
   }
   void TearDown() override {
     env.Stop();

@@ -10,10 +10,10 @@ class SkyTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    core.files.fmgSetBaseDirectory(KESH_RUN_DIR);
+    core.files.fmgSetBaseDirectory(KESH_RUN_DIR "/Flight");
     gfx.camera = &camera;
     env.Start(&gfx, nullptr, nullptr, &rnd);
-    ASSERT_EQ(1, env.envLoadEnvironment("Flight\\Skyworks.ini"));
+    ASSERT_EQ(1, env.envLoadEnvironment("Skyworks.ini"));
   }
   void TearDown() override {
     env.Stop();

@@ -58,7 +58,7 @@ class SkyRenderTest : public ::testing::Test {
     if (!driver || std::string(driver) != "offscreen") GTEST_SKIP() << "runs on the offscreen driver";
     ASSERT_EQ(1, coreInit(core));
     started = true;
-    core.files.fmgSetBaseDirectory(KESH_RUN_DIR);
+    core.files.fmgSetBaseDirectory(KESH_RUN_DIR "/Flight");
     core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
     // The engine first: the environment takes GFX when it loads.
     ASSERT_EQ(1, core.dll.dllLoadLibrary("Renderer.dll"));
@@ -72,7 +72,7 @@ class SkyRenderTest : public ::testing::Test {
     s.maxMeshPerScene = 256, s.maxModelPerScene = 16, s.maxLightPerScene = 8;
     RendererOptions options = {};
     ASSERT_EQ(1, gfx->gfxInitialize(&s, &options));
-    gfx->gfxAddTexturePath(KESH_RUN_DIR);
+    gfx->gfxAddTexturePath(KESH_RUN_DIR "/Flight");
     camera = gfx->gfxCreateCamera(CAMERA_PERSPECTIVE);
     ASSERT_TRUE(camera);
     CameraParams* p = nullptr;
@@ -92,7 +92,7 @@ class SkyRenderTest : public ::testing::Test {
       coreRelease(core, "RND", &rnd);
     }
     env->envSetHorizonDistance(80000.0f);
-    ASSERT_EQ(1, env->envLoadEnvironment("Flight\\Skyworks.ini"));
+    ASSERT_EQ(1, env->envLoadEnvironment("Skyworks.ini"));
   }
   void TearDown() override {
     if (!started) return;

@@ -53,6 +53,7 @@ class TestbodyObject final : public Base {
       this->AttachController(new TestControllerClass, nullptr);
     else
       this->SetController(new TestControllerClass, nullptr);
+    if (r->stopped) this->m_State.status |= STATUS_STOPPED;
     this->EnterWorld();
   }
 
@@ -60,6 +61,8 @@ class TestbodyObject final : public Base {
     if (this->m_State.controller || this->GetComponentCount() || this->GetTypeName()) ++g_Counts.releasesWithResources;
     // The controller is ours: the base only lets it go.
     ObjectAIClass* controller = this->m_State.controller;
+    // The stand-in model is no renderer's: a flight through the real renderer must not get it back.
+    if (this->m_State.model == dummyModel()) this->m_State.model = nullptr;
     Base::ReleaseResources();
     delete controller;
   }

@@ -13,6 +13,7 @@ struct TestbodyRecord : ObjectCreationRecord {
   int32_t childLife;    // the children's lifeSteps
   int32_t spawnLimit;   // children this object may create
   int32_t components;   // box components, 1 or more
+  int32_t stopped;      // 1: starts stopped (no forces, no motion), where it was made
 };
 
 struct TestbodyCounts {
