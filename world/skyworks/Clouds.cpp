@@ -76,7 +76,7 @@ void CloudSetClass::Allocate(GFXInterface* gfx, IniFileClass& ini, const DrawSet
     m_Definitions[k].s = d.m_CloudSets[k];
     clearMaterial(m_Definitions[k].material);
     if (d.m_CloudSets[k].m_Present) {
-      readSkyMaterial(gfx, ini, d.m_CloudSets[k].m_Material, 0, m_Definitions[k].material);
+      readSkyMaterial(gfx, ini, d.m_CloudSets[k].m_Material, m_Definitions[k].material);
       largest = std::max(largest, d.m_CloudSets[k].m_MaxClouds);
     }
   }
@@ -413,7 +413,7 @@ void CloudLayerClass::ReadMaterial(GFXInterface* gfx, IniFileClass& ini, const D
   m_TileCount = d.m_TileCount;
   m_NearTileCount = d.m_NearTileCount;
   m_TileSize = d.m_TileSize;
-  readSkyMaterial(gfx, ini, d.m_CloudLayerMaterial, 0, m_Above);
+  readSkyMaterial(gfx, ini, d.m_CloudLayerMaterial, m_Above);
   m_Below = m_Above;
 }
 

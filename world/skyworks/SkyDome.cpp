@@ -94,8 +94,8 @@ void SkyClass::Build(GFXInterface* gfx, IniFileClass& ini, const DrawSettingsCla
     m_Radius = m_SkyDistance;
   }
   // The sky is behind everything: no depth test, no depth write.
-  readSkyMaterial(gfx, ini, d.m_SkyMaterial, 0, m_SkyMaterial);
-  readSkyMaterial(gfx, ini, d.m_HorizonCloud, 0, m_HorizonCloudMaterial);
+  readSkyMaterial(gfx, ini, d.m_SkyMaterial, m_SkyMaterial);
+  readSkyMaterial(gfx, ini, d.m_HorizonCloud, m_HorizonCloudMaterial);
   m_SkyMaterial.m_Flags &= ~(MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE);
   m_HorizonCloudMaterial.m_Flags &= ~(MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE);
   m_Scale = 1.0f;

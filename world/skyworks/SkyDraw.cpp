@@ -25,23 +25,12 @@ void clearMaterial(MaterialClass& m) {
   matInitPasses(&m);
 }
 
-void loadMaterialTextures(GFXInterface* gfx, MaterialClass& m) {
-  if (!gfx) return;
-  int stages = m.m_NumTextureStages < 0 ? 0 : m.m_NumTextureStages > MATERIAL_MAX_STAGES ? MATERIAL_MAX_STAGES
-                                                                                       : m.m_NumTextureStages;
-  for (int i = 0; i < stages; ++i) {
-    MaterialStage& s = m.m_Stages[i];
-    if (s.m_TextureId == -1 && s.m_TextureName[0]) s.m_TextureId = gfx->gfxLoadTexture(s.m_TextureName, 1, 1, 1);
-  }
-}
-
-int readSkyMaterial(GFXInterface* gfx, IniFileClass& ini, const std::string& section, int allowShader,
-                    MaterialClass& out) {
+int readSkyMaterial(GFXInterface* gfx, IniFileClass& ini, const std::string& section, MaterialClass& out) {
   clearMaterial(out);
   if (section.empty()) return 0;
-  if (!iniReadMaterial(&out, &ini, section.c_str(), allowShader)) return 0;
-  loadMaterialTextures(gfx, out);
-  if (gfx) gfx->gfxRegisterMaterial(&out);
+  if (!gfx) return iniReadMaterial(&out, &ini, section.c_str(), 1) ? 1 : 0;
+  if (!gfx->gfxReadMaterial(&out, &ini, section.c_str(), 1)) return 0;
+  gfx->gfxRegisterMaterial(&out);
   return 1;
 }
 

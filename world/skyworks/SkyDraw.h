@@ -27,15 +27,12 @@ struct SkyFrame {
   void BuildAxes();
 };
 
-// Reads a material section with the common reader, loads its stage textures by name
-// and has the engine register it. 0 (an empty material) when the name is empty or the
-// section is missing.
-int readSkyMaterial(GFXInterface* gfx, IniFileClass& ini, const std::string& section, int allowShader,
-                    MaterialClass& out);
+// Reads a material section through the engine (shader keys allowed), which loads its stage
+// textures, and has the engine register it; without an engine, the common reader alone. 0 (an
+// empty material) when the name is empty or the section is missing.
+int readSkyMaterial(GFXInterface* gfx, IniFileClass& ini, const std::string& section, MaterialClass& out);
 // An empty material: no stages, ids -1.
 void clearMaterial(MaterialClass& m);
-// Loads each stage's texture by name where the id is still -1.
-void loadMaterialTextures(GFXInterface* gfx, MaterialClass& m);
 // A printf pattern with integers, combined with the working directory.
 std::string patternName(const std::string& workDir, const std::string& pattern, int a, int b = 0, int c = 0);
 // The first stage of m gets this texture (m's stage count becomes at least 1).

@@ -25,7 +25,7 @@ VectorClass StarFieldClass::Direction(float ra, float dec, const Matrix3& sky) {
 void StarFieldClass::Build(GFXInterface* gfx, IniFileClass& ini, const DrawSettingsClass& d,
                            const StarCatalogClass& catalogue, const Matrix3& sky) {
   Release();
-  readSkyMaterial(gfx, ini, d.m_StarMaterial, 0, m_Material);
+  readSkyMaterial(gfx, ini, d.m_StarMaterial, m_Material);
   m_SizeFactor = d.m_SizeFactor;
   m_SizeDeviation = d.m_SizeDeviation;
   m_MinSize = d.m_MinSize;
@@ -113,13 +113,15 @@ void StarFieldClass::Draw(const SkyFrame& f, RNDInterface* rnd) {
 
 void SunMoonClass::Build(GFXInterface* gfx, IniFileClass& ini, const DrawSettingsClass& d, float moonSize) {
   Release();
-  readSkyMaterial(gfx, ini, d.m_DaySunMaterial, 0, m_DaySun);
-  readSkyMaterial(gfx, ini, d.m_SunFlareMaterial, 0, m_SunFlare);
-  readSkyMaterial(gfx, ini, d.m_TwilightFlareMaterial, 0, m_TwilightFlare);
-  readSkyMaterial(gfx, ini, d.m_TwilightHorizonGlowMaterial, 0, m_Glow);
-  readSkyMaterial(gfx, ini, d.m_TwilightLensFlareMaterial, 0, m_TwilightLensFlare);
-  readSkyMaterial(gfx, ini, d.m_HighAltSunFlareMaterial, 0, m_HighAltFlare);
-  readSkyMaterial(gfx, ini, d.m_MoonMaterial, 0, m_Moon);
+  readSkyMaterial(gfx, ini, d.m_DaySunMaterial, m_DaySun);
+  readSkyMaterial(gfx, ini, d.m_SunFlareMaterial, m_SunFlare);
+  readSkyMaterial(gfx, ini, d.m_TwilightFlareMaterial, m_TwilightFlare);
+  readSkyMaterial(gfx, ini, d.m_TwilightHorizonGlowMaterial, m_Glow);
+  readSkyMaterial(gfx, ini, d.m_TwilightLensFlareMaterial, m_TwilightLensFlare);
+  readSkyMaterial(gfx, ini, d.m_HighAltSunFlareMaterial, m_HighAltFlare);
+  readSkyMaterial(gfx, ini, d.m_MoonMaterial, m_Moon);
+  // The template is only read: its frames load their own textures, and a texture the template
+  // loaded would never be given back.
   MaterialClass tmpl;
   clearMaterial(tmpl);
   if (!d.m_TwilightSunMaterial.empty()) iniReadMaterial(&tmpl, &ini, d.m_TwilightSunMaterial.c_str(), 1);
@@ -129,7 +131,7 @@ void SunMoonClass::Build(GFXInterface* gfx, IniFileClass& ini, const DrawSetting
     m.m_RendererId = -1;
     std::string name = patternName("", d.m_TwilightSunFormat, k);
     setFirstTexture(m, name, -1);
-    loadMaterialTextures(gfx, m);
+    if (gfx) gfx->gfxPrepareMaterial(&m);
     m_TwilightFrames.push_back(m);
   }
   // Registered once the list stops moving.
@@ -137,7 +139,7 @@ void SunMoonClass::Build(GFXInterface* gfx, IniFileClass& ini, const DrawSetting
     for (MaterialClass& m : m_TwilightFrames) gfx->gfxRegisterMaterial(&m);
   for (const LensFlareSettings& s : d.m_LensFlares) {
     m_Flares.push_back({s, MaterialClass{}});
-    readSkyMaterial(gfx, ini, s.m_Material, 0, m_Flares.back().material);
+    readSkyMaterial(gfx, ini, s.m_Material, m_Flares.back().material);
   }
   m_DaySunSize = d.m_DaySunSize;
   m_TwilightSunSize = d.m_TwilightSunSize;

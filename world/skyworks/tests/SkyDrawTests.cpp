@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <algorithm>
 
@@ -86,6 +87,22 @@ TEST_F(SkyTest, TheHorizonDistanceBecomesTheRadiusAndOutlivesAReload) {
   env.envUnloadEnvironment();
   ASSERT_EQ(1, env.envLoadEnvironment("Skyworks.ini"));
   ExpectAt(Vtx(env.GetSky().Upper(2), 0), 80000.0f, 0.0f, 10000.0f);
+}
+
+// Every material of the file goes through the engine's reader with shader keys allowed, which
+// loads the stage textures; the twilight sun's template is only a pattern for its frames.
+TEST_F(SkyTest, MaterialsAreReadByTheEngineWithShaderKeys) {
+  std::set<std::string> sections;
+  for (const auto& [section, allowShader] : gfx.materialReads) {
+    EXPECT_EQ(1, allowShader) << section;
+    sections.insert(section);
+  }
+  for (const char* s : {"MoonMaterial", "DaySunMaterial", "SunFlareMaterial", "LensFlareMaterial", "SkyMaterial",
+                        "StarMaterial", "CloudLayerMaterial", "CloudMaterial"})
+    EXPECT_EQ(1u, sections.count(s)) << s;
+  EXPECT_EQ(0u, sections.count("TwilightSunMaterial"));
+  EXPECT_EQ(1, gfx.CountTextures("Sky\\Sun.tga"));
+  EXPECT_EQ(1, gfx.CountTextures("Sky\\TwilightSun04.tga")) << "each frame prepared with its own texture";
 }
 
 TEST_F(SkyTest, ColoursFollowTheLightOfTheMoment) {

@@ -4,11 +4,14 @@
 #pragma once
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "NullCamera.h"
 #include "NullSkyPeers.h"
+#include "MaterialClass.h"
+#include "IniFile.h"
 
 namespace skyfake {
 
@@ -159,6 +162,23 @@ class FakeGfx final : public NullGFX {
     ++texturesReleased;
     return 0;
   }
+  // The engine's reading and preparing, on this fake's texture list.
+  int gfxReadMaterial(MaterialClass* m, IniFileClass* ini, const char* section, int allowShader) override {
+    m->m_RendererId = -1;
+    materialReads.push_back({section ? section : "", allowShader});
+    return iniReadMaterial(m, ini, section, allowShader) ? gfxPrepareMaterial(m) : 0;
+  }
+  int gfxPrepareMaterial(MaterialClass* m) override {
+    m->m_RendererId = -1;
+    for (int i = 0; i < MATERIAL_MAX_STAGES; ++i) {
+      MaterialStage& s = m->m_Stages[i];
+      if (i >= m->m_NumTextureStages)
+        s.m_TextureId = -1;
+      else if (s.m_TextureId == -1 && s.m_TextureName[0])
+        s.m_TextureId = gfxLoadTexture(s.m_TextureName, 1, 1, 1);
+    }
+    return 1;
+  }
   void gfxRegisterMaterial(MaterialClass* m) override {
     if (m->m_RendererId == -1) m->m_RendererId = ++registered;
   }
@@ -189,6 +209,7 @@ class FakeGfx final : public NullGFX {
   std::vector<std::string> textures;
   std::vector<QuadBatch> quads;
   std::vector<int> reflections;
+  std::vector<std::pair<std::string, int>> materialReads;  // section, shader keys allowed
   MaterialClass* material = nullptr;
   int meshesReleased = 0, texturesReleased = 0, registered = 0;
 };
