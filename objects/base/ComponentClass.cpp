@@ -9,6 +9,7 @@
 #include "PercentChance.h"
 #include "RigidBodyClass.h"
 #include "Shell.h"
+#include "interfaces/gfx.h"
 #include "interfaces/net.h"
 #include "interfaces/obj.h"
 
@@ -38,15 +39,15 @@ void sendFromOwner(ObjectStateBlock* owner, int code, const int32_t* words, int 
 }
 
 void hideNode(ModelClass* model, int node) {
-  if (node >= 0 && g_ObjWorld.graphics.setNodeVisible) g_ObjWorld.graphics.setNodeVisible(model, node, 0);
+  if (node >= 0) model->SetNodeVisible(node, 0);
 }
 
 void damageNode(ModelClass* model, int node) {
-  if (node >= 0 && g_ObjWorld.graphics.setNodeDamagedState) g_ObjWorld.graphics.setNodeDamagedState(model, node, 1);
+  if (node >= 0) model->SetNodeDamagedState(node, 1);
 }
 
 ModelClass* cutNode(ModelClass* model, int node) {
-  return node >= 0 && g_ObjWorld.graphics.detachNode ? g_ObjWorld.graphics.detachNode(model, node) : nullptr;
+  return node >= 0 ? model->DetachNode(node) : nullptr;
 }
 
 // The remove nodes are hidden; the detach nodes are thrown off as system debris when the
@@ -67,7 +68,7 @@ void removeNodeLists(ObjectStateBlock* owner, const DamageNodeListClass& removeN
     ModelClass* part = cutNode(model, node);
     if (!part) continue;
     PositionClass at = owner->body->position;
-    if (g_ObjWorld.graphics.getNodeWorldPosition) g_ObjWorld.graphics.getNodeWorldPosition(model, node, &at);
+    model->GetNodeWorldPosition(node, &at);
     const PositionClass& from = owner->body->position;
     VectorClass out{static_cast<float>(at.x - from.x), static_cast<float>(at.y - from.y),
                     static_cast<float>(at.z - from.z)};

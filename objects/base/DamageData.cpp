@@ -87,7 +87,7 @@ int soundIdOf(const char* name) { return name && g_ObjWorld.snd ? g_ObjWorld.snd
 
 void anglesOfPart(ModelClass* part, float out[3]) {
   MatrixClass m = MatrixClass::Identity();
-  if (part && g_ObjWorld.graphics.getOrientation) g_ObjWorld.graphics.getOrientation(part, &m);
+  if (part) part->GetOrientation(&m);
   VectorClass a{};
   fvecSetAnglesFromMatrix(&a, &m);
   out[0] = a.x;
@@ -199,7 +199,7 @@ int DebrisDataClass::Create(ModelClass* part) {
 void DebrisDataClass::SpawnFromModel(ModelClass* part, const VectorClass* launch) {
   record.part = part;
   PositionClass at{0.0, 0.0, 0.0};
-  if (part && g_ObjWorld.graphics.getWorldPosition) g_ObjWorld.graphics.getWorldPosition(part, &at);
+  if (part) part->GetWorldPosition(&at);
   record.position[0] = at.x;
   record.position[1] = at.y;
   record.position[2] = at.z;
@@ -403,12 +403,11 @@ void dmgResolveSystemNodes(SystemDataClass* d, int model) {
 
 void dmgSystemExtentFromModelNode(SystemDataClass* d, ModelClass* model, int node, const VectorClass* origin) {
   if (d->damageFlags & SYSTEM_EXTENTS_SET) return;
-  const ObjectGraphicsOps& g = g_ObjWorld.graphics;
-  if (!model || !g.getNodeBoundingBox || !g.getNodeOffset) return;
+  if (!model) return;
   BoundingBoxClass box{};
-  g.getNodeBoundingBox(model, node, &box);
+  model->GetNodeBoundingBox(node, &box);
   VectorClass offset{0.0f, 0.0f, 0.0f};
-  g.getNodeOffset(model, node, &offset);
+  model->GetNodeOffset(node, &offset);
   d->boxMax = box.maximum;
   d->boxMin = box.minimum;
   d->centre = offset;

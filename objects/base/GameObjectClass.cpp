@@ -157,8 +157,8 @@ int GameObjectClass::AddComponent(ComponentClass* component) {
 }
 
 int GameObjectClass::EnterWorld() {
-  if (m_State.model && g_ObjWorld.graphics.getLastAnimation) {
-    int count = g_ObjWorld.graphics.getLastAnimation(m_State.model) + 1;
+  if (m_State.model) {
+    int count = m_State.model->GetLastAnimation() + 1;
     m_AnimationCount = count < 0 ? 0 : (count > OBJECT_MAX_ANIMATIONS ? OBJECT_MAX_ANIMATIONS : count);
   }
   m_MainComponent = nullptr;
@@ -342,10 +342,7 @@ void GameObjectClass::SetKilledBy(const VectorClass* fromVector, int killerId) {
 
 void GameObjectClass::UpdateGraphics(float dt) {
   m_State.frameTime = dt;
-  const ObjectGraphicsOps& g = g_ObjWorld.graphics;
-  if (g.getRelativePosition && g_ObjWorld.camera) {
-    g.getRelativePosition(g_ObjWorld.camera, &m_State.cameraRelative, &m_Body.position);
-  }
+  if (g_ObjWorld.camera) g_ObjWorld.camera->GetRelativePosition(&m_State.cameraRelative, &m_Body.position);
   m_State.cameraDistanceSquared = m_State.cameraRelative.Dot(m_State.cameraRelative);
   m_State.status &= ~STATUS_DRAWN;
   for (int i = 0; i < m_AnimationCount; ++i) m_State.animationFlags[i] = 0;
@@ -353,20 +350,18 @@ void GameObjectClass::UpdateGraphics(float dt) {
 }
 
 void GameObjectClass::UpdateModel() {
-  const ObjectGraphicsOps& g = g_ObjWorld.graphics;
   ModelClass* model = m_State.model;
-  if (!model || !g.isVisibleAtDistance || !g.isVisibleAtDistance(model, m_State.cameraDistanceSquared)) return;
+  if (!model || !model->IsVisibleAtDistance(m_State.cameraDistanceSquared)) return;
   m_State.status |= STATUS_DRAWN;
-  if (g.setDrawAllNodes) g.setDrawAllNodes(model, m_InsideView == 0);
+  model->SetDrawAllNodes(m_InsideView == 0);
   for (int i = 0; i < m_Components.GetCount(); ++i) {
     ComponentClass* c = GetComponent(i);
     if (c->IsActive()) c->UpdateModel();
   }
   for (int i = 0; i < m_AnimationCount; ++i) {
-    if (m_State.animationFlags[i] && g.setAnimationPosition)
-      g.setAnimationPosition(model, i, m_State.animationPositions[i]);
+    if (m_State.animationFlags[i]) model->SetAnimationPosition(i, m_State.animationPositions[i]);
   }
-  if (g.addToSceneWithTransform) g.addToSceneWithTransform(model, &m_State.cameraRelative, &m_Body.orientation, 0);
+  model->AddToSceneWithTransform(&m_State.cameraRelative, &m_Body.orientation, 0);
 }
 
 void GameObjectClass::UpdateViewState() {

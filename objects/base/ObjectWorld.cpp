@@ -73,9 +73,7 @@ static_assert(sizeof(ObjectFlagMasks) == 17 * sizeof(int));
 
 void objWorldBeginSession() {
   ObjectWorldClass& w = g_ObjWorld;
-  ObjectGraphicsOps graphics = w.graphics;  // the module's own, kept across flights
   w = {};
-  w.graphics = graphics;
   shellGetInterface("GFX", &w.gfx);
   shellGetInterface("PTS", &w.pts);
   shellGetInterface("SND", &w.snd);

@@ -34,29 +34,6 @@ struct ObjectFlagMasks {
 };
 extern const char* const kObjectFlagNames[17];
 
-// What the object base asks of a model instance and of the current camera. The module fills
-// these with the renderer's operations; an empty entry means the model is not drawn.
-struct ObjectGraphicsOps {
-  int (*getLastAnimation)(ModelClass* model);  // -1 none
-  int (*isVisibleAtDistance)(ModelClass* model, float squaredDistance);
-  void (*setDrawAllNodes)(ModelClass* model, int on);
-  void (*setAnimationPosition)(ModelClass* model, int sequence, float position);
-  void (*addToSceneWithTransform)(ModelClass* model, const VectorClass* position, const MatrixClass* m,
-                                  int outOfView);
-  // position minus the camera's, as floats.
-  VectorClass* (*getRelativePosition)(CameraClass* camera, VectorClass* out, const PositionClass* position);
-  // The damage model's node work; nodes are the model's node ids.
-  void (*getWorldPosition)(ModelClass* model, PositionClass* out);
-  void (*getOrientation)(ModelClass* model, MatrixClass* out);
-  // The node cut off as a model part of its own; null when it cannot be.
-  ModelClass* (*detachNode)(ModelClass* model, int node);
-  void (*setNodeVisible)(ModelClass* model, int node, int visible);
-  void (*setNodeDamagedState)(ModelClass* model, int node, int damaged);
-  void (*getNodeWorldPosition)(ModelClass* model, int node, PositionClass* out);
-  void (*getNodeBoundingBox)(ModelClass* model, int node, BoundingBoxClass* out);
-  void (*getNodeOffset)(ModelClass* model, int node, VectorClass* out);
-};
-
 struct ObjectWorldClass {
   GFXInterface* gfx;
   PTSInterface* pts;
@@ -95,7 +72,6 @@ struct ObjectWorldClass {
   VectorClass stepVelocity;
   VectorClass stepAngles;
 
-  ObjectGraphicsOps graphics;
 };
 
 // One world per module.

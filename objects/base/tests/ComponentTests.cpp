@@ -13,6 +13,7 @@
 #include "GameObjectClass.h"
 #include "ObjectAIClass.h"
 #include "NullFakes.h"
+#include "NullModel.h"
 #include "ObjectStateBlock.h"
 #include "ObjectWorld.h"
 #include "RigidBodyClass.h"
@@ -60,7 +61,19 @@ struct ModelLog {
   std::vector<int> hidden, damaged, detached;
 };
 ModelLog g_Log;
-char g_Model, g_Part;
+
+NullModel g_Part;  // what a detached node becomes
+
+class LoggingModel final : public NullModel {
+ public:
+  void SetNodeVisible(int node, int) override { g_Log.hidden.push_back(node); }
+  void SetNodeDamagedState(int node, int16_t) override { g_Log.damaged.push_back(node); }
+  ModelClass* DetachNode(int node) override {
+    g_Log.detached.push_back(node);
+    return &g_Part;
+  }
+  void GetNodeWorldPosition(int, PositionClass* out) override { *out = {0, 0, 10}; }
+} g_Model;
 
 // Membership by the record's type bits: 1 force, 2 update, 4 model, 8 step; -1 has no class.
 class TestSystem : public SystemClass {
@@ -107,14 +120,6 @@ class ComponentTest : public ::testing::Test {
     g_ObjWorld.obj = &obj;
     g_ObjWorld.flags.netObject = 0x200;
     g_ObjWorld.flags.remoteObject = 0x400;
-    ObjectGraphicsOps& g = g_ObjWorld.graphics;
-    g.setNodeVisible = [](ModelClass*, int node, int) { g_Log.hidden.push_back(node); };
-    g.setNodeDamagedState = [](ModelClass*, int node, int) { g_Log.damaged.push_back(node); };
-    g.detachNode = [](ModelClass*, int node) {
-      g_Log.detached.push_back(node);
-      return reinterpret_cast<ModelClass*>(&g_Part);
-    };
-    g.getNodeWorldPosition = [](ModelClass*, int, PositionClass* out) { *out = {0, 0, 10}; };
     g_Log = {};
     SystemClass::s_Factory = makeSystem;
     g_DamageEffects.damageShrapnelFactor = 0.0f;
@@ -123,7 +128,7 @@ class ComponentTest : public ::testing::Test {
     std::memset(&owner, 0, sizeof owner);
     owner.body = &body;
     owner.object = &self;
-    owner.model = reinterpret_cast<ModelClass*>(&g_Model);
+    owner.model = &g_Model;
     owner.frameTime = 0.5f;
     std::memset(owner.attached, 1, sizeof owner.attached);
     self.SetID(9);
@@ -362,7 +367,7 @@ TEST_F(ComponentTest, DestructionThrowsPartsOnlyWhenDrawn) {
   EXPECT_TRUE(g_Log.hidden.empty());
   // One system piece, the component piece and two shrapnel pieces.
   ASSERT_EQ(4u, obj.parts.size());
-  EXPECT_EQ(reinterpret_cast<ModelClass*>(&g_Part), obj.parts[0]);
+  EXPECT_EQ(&g_Part, obj.parts[0]);
   EXPECT_EQ(nullptr, obj.parts[3]);
   EXPECT_EQ(1, seen.GetDamageLevel()) << "burning owners throw smoking parts";
   // Without detach, nothing is thrown and the data's flag is not asked.
@@ -405,7 +410,7 @@ class TwoPartObject final : public GameObjectClass {
   TwoPartObject(const ComponentDataClass* body, const ComponentDataClass* wing) : m_BodyData(body), m_WingData(wing) {}
   void DoInitialize(const void* record) override {
     GameObjectClass::DoInitialize(record);
-    m_State.model = reinterpret_cast<ModelClass*>(&g_Model);
+    m_State.model = &g_Model;
     AddComponent(new ComponentClass(m_BodyData, &m_State));
     AddComponent(new ComponentClass(m_WingData, &m_State));
     m_State.attached[0] = m_State.attached[1] = 1;

@@ -14,6 +14,7 @@
 #include "DamageEffects.h"
 #include "IniFile.h"
 #include "NullFakes.h"
+#include "NullModel.h"
 #include "ObjectStateBlock.h"
 #include "ObjectWorld.h"
 #include "RigidBodyClass.h"
@@ -71,9 +72,22 @@ class ModelGFX final : public NullGFX {
   std::vector<ModelClass*> released;
 };
 
-char g_PartA, g_PartB;
-ModelClass* const kPartA = reinterpret_cast<ModelClass*>(&g_PartA);
-ModelClass* const kPartB = reinterpret_cast<ModelClass*>(&g_PartB);
+// A part cut off a model: where it is, and its node's box and offset.
+class PartModel final : public NullModel {
+ public:
+  int GetWorldPosition(PositionClass* out) override {
+    *out = {1, 2, 3};
+    return 1;
+  }
+  void GetOrientation(MatrixClass* out) override { *out = MatrixClass::Identity(); }
+  void GetNodeBoundingBox(int, BoundingBoxClass* box) override {
+    box->maximum = {2, 3, 4};
+    box->minimum = {0, 1, 2};
+  }
+  void GetNodeOffset(int, VectorClass* out) override { *out = {1, 2, 3}; }
+} g_PartA, g_PartB;
+ModelClass* const kPartA = &g_PartA;
+ModelClass* const kPartB = &g_PartB;
 
 // The core services live around the INI file, which allocates through them.
 struct CoreRunning {
@@ -93,8 +107,6 @@ class DamageDataTest : public ::testing::Test {
     g_ObjWorld.snd = &snd;
     g_ObjWorld.gfx = &gfx;
     g_ObjWorld.flags.remoteObject = 0x400;
-    g_ObjWorld.graphics.getWorldPosition = [](ModelClass*, PositionClass* out) { *out = {1, 2, 3}; };
-    g_ObjWorld.graphics.getOrientation = [](ModelClass*, MatrixClass* out) { *out = MatrixClass::Identity(); };
     g_GameObjectData = {0, 0.0f, 0.0f, {4.0f, 0, 0, 0, 0, 0, 0}};
     std::memset(&owner, 0, sizeof owner);
     owner.body = &body;
@@ -316,11 +328,6 @@ TEST_F(DamageDataTest, SystemDamageKeys) {
   EXPECT_EQ(0, dmgReadSystemDamageData(ini, s, &half, nullptr, 0.0f));
   EXPECT_EQ(0u, half.damageFlags & SYSTEM_EXTENTS_SET);
   // Such a system takes its extents from its model node.
-  g_ObjWorld.graphics.getNodeBoundingBox = [](ModelClass*, int, BoundingBoxClass* box) {
-    box->maximum = {2, 3, 4};
-    box->minimum = {0, 1, 2};
-  };
-  g_ObjWorld.graphics.getNodeOffset = [](ModelClass*, int, VectorClass* out) { *out = {1, 2, 3}; };
   VectorClass origin{1, 0, 0};
   dmgSystemExtentFromModelNode(&half, kPartA, 4, &origin);
   EXPECT_NE(0u, half.damageFlags & SYSTEM_EXTENTS_SET);

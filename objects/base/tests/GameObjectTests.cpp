@@ -12,6 +12,7 @@
 #include "IniFile.h"
 #include "InputObjectClass.h"
 #include "NullFakes.h"
+#include "NullModel.h"
 #include "ObjectWorld.h"
 #include "PlayerControlList.h"
 #include "Shell.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-char g_Model;  // any non-null model lets an object step
+NullModel g_Model;  // any model lets an object step
 
 class FakeMSN final : public NullMSN {
  public:
@@ -54,7 +55,7 @@ class TestObject final : public Base {
   explicit TestObject(int components) : m_ComponentCount(components) {}
   void DoInitialize(const void* record) override {
     Base::DoInitialize(record);
-    this->m_State.model = reinterpret_cast<ModelClass*>(&g_Model);
+    this->m_State.model = &g_Model;
     for (int i = 0; i < m_ComponentCount; ++i) {
       float x = 2.0f * i;
       parts.push_back(new TestComponentClass(&this->m_State, i, {x - 1, -1, -1}, {x + 1, 1, 1}, i == 0));

@@ -8,6 +8,7 @@
 #include "InputObjectClass.h"
 #include "ObjectWorld.h"
 #include "Shell.h"
+#include "NullModel.h"
 #include "TestParts.h"
 #include "TestbodyProbe.h"
 #include "interfaces/ifm.h"
@@ -16,15 +17,16 @@ namespace {
 
 TestbodyCounts g_Counts = {};
 ObjectDLLClass* g_ClassObject = nullptr;
-char g_DummyModel;  // stands in for a model instance: the objects only step with one
 struct TypeListStandIn {
   int types = 0;
 } g_TypeList;
 
-ModelClass* dummyModel() { return reinterpret_cast<ModelClass*>(&g_DummyModel); }
-
-int visibleAlways(ModelClass*, float) { return 1; }
-void countSceneAdd(ModelClass*, const VectorClass*, const MatrixClass*, int) { ++g_Counts.sceneAdds; }
+// Stands in for a model instance: the objects only step with one. It is always in view and
+// counts what reaches the scene.
+class StandInModel final : public NullModel {
+ public:
+  void AddToSceneWithTransform(const VectorClass*, const MatrixClass*, int) override { ++g_Counts.sceneAdds; }
+} g_StandInModel;
 
 template <class Base>
 class TestbodyObject final : public Base {
@@ -42,7 +44,7 @@ class TestbodyObject final : public Base {
     const TestbodyRecord* r = static_cast<const TestbodyRecord*>(record);
     m_Record = *r;
     ++g_Counts.objectsInitialized;
-    this->m_State.model = dummyModel();
+    this->m_State.model = &g_StandInModel;
     int count = r->components > 0 ? r->components : 1;
     for (int i = 0; i < count && i < OBJECT_MAX_COMPONENTS; ++i) {
       float x = static_cast<float>(i);
@@ -62,7 +64,7 @@ class TestbodyObject final : public Base {
     // The controller is ours: the base only lets it go.
     ObjectAIClass* controller = this->m_State.controller;
     // The stand-in model is no renderer's: a flight through the real renderer must not get it back.
-    if (this->m_State.model == dummyModel()) this->m_State.model = nullptr;
+    if (this->m_State.model == &g_StandInModel) this->m_State.model = nullptr;
     Base::ReleaseResources();
     delete controller;
   }
@@ -132,8 +134,6 @@ class TestbodyFactory final : public ObjectDLLClass {
   void Initialize() override {
     ++g_Counts.initialize;
     g_ClassObject = this;
-    g_ObjWorld.graphics.isVisibleAtDistance = visibleAlways;
-    g_ObjWorld.graphics.addToSceneWithTransform = countSceneAdd;
   }
   void Terminate() override {
     ++g_Counts.terminate;
