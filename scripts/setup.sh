@@ -9,7 +9,7 @@ packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config 
           libbenchmark-dev zlib1g-dev python3 python3-numpy
           libsdl2-dev xvfb xauth x11-utils libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
           libgl-dev libgl1-mesa-dri
-          libfreetype-dev libfontconfig-dev fonts-liberation2 imagemagick sox espeak-ng libxkbcommon-dev
+          libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-droid-fallback imagemagick sox espeak-ng libxkbcommon-dev
           libglm-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -62,14 +62,14 @@ bool GlyphFontClass::OpenFace(fonts::FontClass* font, int cellHeight) {
                    ((m_FontFlags & GLYPH_ITALIC) ? fonts::FONT_ITALIC : 0u);
   std::string error;
   cellHeight = std::max(cellHeight, 1);
-  if (!font->Open(m_Face, cellHeight, flags, &error)) {
+  if (!font->Open(m_Face, cellHeight, flags, &error, m_CharSet)) {
     shellPrintf("...Failed in CreateFont! %s", error.c_str());
     return false;
   }
   int line = font->GetLineHeight();
   if (line > 0 && line != cellHeight) {
     int em = std::max(1, int(std::lround(double(cellHeight) * cellHeight / line)));
-    if (!font->Open(m_Face, em, flags, &error)) {
+    if (!font->Open(m_Face, em, flags, &error, m_CharSet)) {
       shellPrintf("...Failed in CreateFont! %s", error.c_str());
       return false;
     }

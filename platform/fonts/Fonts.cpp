@@ -5,7 +5,10 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <strings.h>
 
@@ -47,6 +50,87 @@ void setError(std::string* error, const std::string& text) {
 
 int roundUp26(long v) { return static_cast<int>((v + 63) >> 6); }
 
+struct CharSetInfo {
+  int charSet;
+  const char* codePage;
+  const char* language;
+  bool doubleByte;
+};
+const CharSetInfo kCharSets[] = {
+    {CHARSET_ANSI, "CP1252", nullptr, false},      {1, "CP1252", nullptr, false},  // DEFAULT
+    {77, "MACINTOSH", nullptr, false},             {CHARSET_SHIFTJIS, "CP932", "ja", true},
+    {CHARSET_HANGUL, "CP949", "ko", true},         {CHARSET_JOHAB, "JOHAB", "ko", true},
+    {CHARSET_GB2312, "CP936", "zh-cn", true},      {CHARSET_CHINESEBIG5, "CP950", "zh-tw", true},
+    {CHARSET_GREEK, "CP1253", "el", false},        {162, "CP1254", "tr", false},  // TURKISH
+    {163, "CP1258", "vi", false},                  {177, "CP1255", "he", false},  // VIETNAMESE, HEBREW
+    {178, "CP1256", "ar", false},                  {186, "CP1257", "lt", false},  // ARABIC, BALTIC
+    {CHARSET_RUSSIAN, "CP1251", "ru", false},      {222, "CP874", "th", false},   // THAI
+    {CHARSET_EASTEUROPE, "CP1250", "pl", false},   {255, "CP437", nullptr, false},  // OEM
+};
+
+const CharSetInfo& charSetInfo(int charSet) {
+  for (const CharSetInfo& c : kCharSets)
+    if (c.charSet == charSet) return c;
+  return kCharSets[0];
+}
+
+iconv_t openDecoder(int charSet) { return iconv_open("UTF-32LE", charSetInfo(charSet).codePage); }
+
+// The first character of n bytes as one character: 1 with it in *codePoint; 0 when the
+// bytes are no character, *incomplete set when more bytes could make one.
+int convertOne(iconv_t cd, const char* bytes, size_t n, uint32_t* codePoint, bool* incomplete) {
+  *incomplete = false;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in = const_cast<char*>(bytes);
+  size_t inLeft = n;
+  unsigned char buffer[32];
+  char* out = reinterpret_cast<char*>(buffer);
+  size_t outLeft = sizeof buffer;
+  if (iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1)) {
+    *incomplete = errno == EINVAL;
+    return 0;
+  }
+  // Some code pages hold a letter back for a combining mark that may follow.
+  iconv(cd, nullptr, nullptr, &out, &outLeft);
+  if (inLeft != 0 || sizeof buffer - outLeft < 4) return 0;
+  *codePoint = uint32_t(buffer[0]) | uint32_t(buffer[1]) << 8 | uint32_t(buffer[2]) << 16 | uint32_t(buffer[3]) << 24;
+  return 1;
+}
+
+void fillByteTable(int charSet, uint32_t table[256]) {
+  const CharSetInfo& info = charSetInfo(charSet);
+  iconv_t cd = std::strcmp(info.codePage, "CP1252") == 0 ? iconv_t(-1) : openDecoder(charSet);
+  for (int b = 0; b < 256; ++b) {
+    if (cd == iconv_t(-1)) {
+      table[b] = fontsCodePoint(static_cast<unsigned char>(b));
+      continue;
+    }
+    char byte = static_cast<char>(b);
+    bool incomplete = false;
+    if (!convertOne(cd, &byte, 1, &table[b], &incomplete)) table[b] = 0xFFFD;
+  }
+  if (cd != iconv_t(-1)) iconv_close(cd);
+}
+
+// A two-byte set's text, character by character: a byte alone, or a lead byte and the one
+// after it; bytes that make no character are U+FFFD, one each.
+void decodeDoubleByte(iconv_t cd, const char* text, int length, std::vector<DecodedChar>* out) {
+  for (int i = 0; i < length;) {
+    uint32_t cp = 0;
+    bool incomplete = false;
+    if (cd != iconv_t(-1) && convertOne(cd, text + i, 1, &cp, &incomplete)) {
+      out->push_back({cp, 1});
+      ++i;
+    } else if (cd != iconv_t(-1) && incomplete && i + 1 < length && convertOne(cd, text + i, 2, &cp, &incomplete)) {
+      out->push_back({cp, 2});
+      i += 2;
+    } else {
+      out->push_back({0xFFFD, 1});
+      ++i;
+    }
+  }
+}
+
 // Our own configuration rather than fontconfig's process-wide one: a module can give it
 // back when it unloads without pulling it from under another module.
 FcConfig* g_Config = nullptr;
@@ -70,15 +154,13 @@ void fontsShutdown() {
   g_Config = nullptr;
 }
 
-bool fontsFindFace(const char* family, unsigned flags, FaceFile* out, std::string* error) {
-  const char* name = fontsMapFamily(family);
-  FcConfig* fc = config();
-  FcPattern* pattern = fc ? FcPatternCreate() : nullptr;
-  if (!pattern) {
-    setError(error, "fontconfig cannot start");
-    return false;
-  }
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
+namespace {
+
+FcPattern* matchFace(FcConfig* fc, const char* family, unsigned flags, const char* language) {
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return nullptr;
+  if (family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  if (language) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
   FcPatternAddInteger(pattern, FC_WEIGHT, (flags & FONT_BOLD) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, (flags & FONT_ITALIC) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
@@ -87,6 +169,35 @@ bool fontsFindFace(const char* family, unsigned flags, FaceFile* out, std::strin
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(fc, pattern, &result);
   FcPatternDestroy(pattern);
+  return match;
+}
+
+bool coversLanguage(FcPattern* match, const char* language) {
+  FcLangSet* languages = nullptr;
+  if (FcPatternGetLangSet(match, FC_LANG, 0, &languages) != FcResultMatch || !languages) return false;
+  return FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) != FcLangDifferentLang;
+}
+
+}  // namespace
+
+bool fontsFindFace(const char* family, unsigned flags, FaceFile* out, std::string* error, const char* language) {
+  const char* name = fontsMapFamily(family);
+  FcConfig* fc = config();
+  if (!fc) {
+    setError(error, "fontconfig cannot start");
+    return false;
+  }
+  FcPattern* match = matchFace(fc, name, flags, language);
+  if (match && language && !coversLanguage(match, language)) {
+    // The family lacks the set's letters: any face that has them, as the font mapper would.
+    FcPattern* other = matchFace(fc, nullptr, flags, language);
+    if (other && coversLanguage(other, language)) {
+      FcPatternDestroy(match);
+      match = other;
+    } else if (other) {
+      FcPatternDestroy(other);
+    }
+  }
   FcChar8* file = nullptr;
   if (!match || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || !file) {
     if (match) FcPatternDestroy(match);
@@ -110,18 +221,36 @@ uint32_t fontsCodePoint(unsigned char byte) {
   return cp ? cp : 0xFFFD;
 }
 
+const char* fontsCodePageOf(int charSet) { return charSetInfo(charSet).codePage; }
+const char* fontsLanguageOf(int charSet) { return charSetInfo(charSet).language; }
+bool fontsIsDoubleByte(int charSet) { return charSetInfo(charSet).doubleByte; }
+
+void fontsDecode(int charSet, const char* text, int length, std::vector<DecodedChar>* out) {
+  out->clear();
+  if (!text || length <= 0) return;
+  if (fontsIsDoubleByte(charSet)) {
+    iconv_t cd = openDecoder(charSet);
+    decodeDoubleByte(cd, text, length, out);
+    if (cd != iconv_t(-1)) iconv_close(cd);
+    return;
+  }
+  uint32_t table[256];
+  fillByteTable(charSet, table);
+  for (int i = 0; i < length; ++i) out->push_back({table[static_cast<unsigned char>(text[i])], 1});
+}
+
 FontClass::~FontClass() { Close(); }
 
-bool FontClass::Open(const char* family, int pixelHeight, unsigned flags, std::string* error) {
+bool FontClass::Open(const char* family, int pixelHeight, unsigned flags, std::string* error, int charSet) {
   FaceFile face;
-  if (!fontsFindFace(family, flags, &face, error)) return false;
-  if (!OpenFile(face.path.c_str(), face.index, pixelHeight, flags, error)) return false;
+  if (!fontsFindFace(family, flags, &face, error, fontsLanguageOf(charSet))) return false;
+  if (!OpenFile(face.path.c_str(), face.index, pixelHeight, flags, error, charSet)) return false;
   m_Family = face.family;
   return true;
 }
 
-bool FontClass::OpenFile(const char* path, int faceIndex, int pixelHeight, unsigned flags,
-                         std::string* error) {
+bool FontClass::OpenFile(const char* path, int faceIndex, int pixelHeight, unsigned flags, std::string* error,
+                         int charSet) {
   Close();
   if (pixelHeight <= 0 || pixelHeight > 1000) {
     setError(error, "font height " + std::to_string(pixelHeight) + " is out of range");
@@ -151,11 +280,21 @@ bool FontClass::OpenFile(const char* path, int faceIndex, int pixelHeight, unsig
   m_SynthItalic = (flags & FONT_ITALIC) && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
   m_Ascent = roundUp26(face->size->metrics.ascender);
   m_Descent = roundUp26(-face->size->metrics.descender);
+  m_CharSet = charSet;
+  if (fontsIsDoubleByte(charSet)) {
+    iconv_t cd = openDecoder(charSet);
+    m_Decoder = cd == iconv_t(-1) ? nullptr : cd;
+  } else {
+    fillByteTable(charSet, m_ByteTable);
+  }
   return true;
 }
 
 void FontClass::Close() {
-  for (auto& g : m_Glyphs) g = Glyph();
+  m_Glyphs.clear();
+  if (m_Decoder) iconv_close(static_cast<iconv_t>(m_Decoder));
+  m_Decoder = nullptr;
+  m_CharSet = CHARSET_ANSI;
   if (m_Face) FT_Done_Face(static_cast<FT_Face>(m_Face));
   if (m_Library) FT_Done_FreeType(static_cast<FT_Library>(m_Library));
   m_Face = nullptr;
@@ -164,14 +303,25 @@ void FontClass::Close() {
   m_Family.clear();
 }
 
-const FontClass::Glyph& FontClass::GetGlyph(unsigned char byte) {
-  Glyph& g = m_Glyphs[byte];
+const std::vector<DecodedChar>& FontClass::Decode(const char* text, int length) {
+  m_Decoded.clear();
+  if (!text || length <= 0) return m_Decoded;
+  if (fontsIsDoubleByte(m_CharSet)) {
+    decodeDoubleByte(m_Decoder ? static_cast<iconv_t>(m_Decoder) : iconv_t(-1), text, length, &m_Decoded);
+  } else {
+    for (int i = 0; i < length; ++i) m_Decoded.push_back({m_ByteTable[static_cast<unsigned char>(text[i])], 1});
+  }
+  return m_Decoded;
+}
+
+const FontClass::Glyph& FontClass::GetGlyph(uint32_t codePoint) {
+  Glyph& g = m_Glyphs[codePoint];
   if (g.loaded || !m_Face) return g;
   g.loaded = true;
   // Control bytes (line ends, tabs) take no room and draw nothing.
-  if (byte < 0x20) return g;
+  if (codePoint < 0x20) return g;
   auto face = static_cast<FT_Face>(m_Face);
-  FT_UInt index = FT_Get_Char_Index(face, fontsCodePoint(byte));
+  FT_UInt index = FT_Get_Char_Index(face, codePoint);
   if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0) return g;
   FT_GlyphSlot slot = face->glyph;
   if (m_SynthItalic) FT_GlyphSlot_Oblique(slot);
@@ -192,10 +342,12 @@ const FontClass::Glyph& FontClass::GetGlyph(unsigned char byte) {
 }
 
 int FontClass::MeasureText(const char* text, int length, int* xAfterEach) {
-  int x = 0;
-  for (int i = 0; text && i < length; ++i) {
-    x += GetGlyph(static_cast<unsigned char>(text[i])).advance;
-    if (xAfterEach) xAfterEach[i] = x;
+  int x = 0, at = 0;
+  for (const DecodedChar& c : Decode(text, length)) {
+    x += GetGlyph(c.codePoint).advance;
+    for (int k = 0; k < c.bytes; ++k)
+      if (xAfterEach) xAfterEach[at + k] = x;
+    at += c.bytes;
   }
   return x;
 }
@@ -204,8 +356,8 @@ void FontClass::DrawText(const char* text, int length, uint8_t* coverage, int wi
                          int x, int baseline) {
   if (!coverage || !text) return;
   int pen = x;
-  for (int i = 0; i < length; ++i) {
-    const Glyph& g = GetGlyph(static_cast<unsigned char>(text[i]));
+  for (const DecodedChar& c : Decode(text, length)) {
+    const Glyph& g = GetGlyph(c.codePoint);
     int ox = pen + g.left;
     int oy = baseline - g.top;
     for (int y = 0; y < g.bitmap.height; ++y) {

@@ -1,9 +1,11 @@
 // The font layer: faces found by family name through fontconfig, opened with FreeType
-// at a pixel height, texts measured and drawn as 8-bit coverage. Texts are 8-bit in the
-// Windows-1252 code page, as the data is written.
+// at a pixel height, texts measured and drawn as 8-bit coverage. Texts are bytes in the
+// code page of the font's Windows character set: Windows-1252 unless the text manager
+// names another set, one or two bytes a character in the East Asian sets.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace fonts {
@@ -20,14 +22,46 @@ struct FaceFile {
   std::string family;  // what fontconfig matched (may differ from the request)
 };
 // False, with a message in *error when given, when fontconfig finds no file at all.
-// The layer keeps its own fontconfig configuration, made on first use.
-bool fontsFindFace(const char* family, unsigned flags, FaceFile* out, std::string* error = nullptr);
+// The layer keeps its own fontconfig configuration, made on first use. With a language
+// (fontconfig's names: "ja", "ru"), a family whose face does not cover it gives way to
+// the best face that does, as a font mapper picks a face for its character set.
+bool fontsFindFace(const char* family, unsigned flags, FaceFile* out, std::string* error = nullptr,
+                   const char* language = nullptr);
 // Gives that configuration back (a module calls it before it unloads); the next search
 // makes a new one.
 void fontsShutdown();
 
 // The Unicode code point of a Windows-1252 byte; the five unassigned bytes give U+FFFD.
 uint32_t fontsCodePoint(unsigned char byte);
+
+// Windows character sets the text manager may name (the LOGFONT numbers).
+enum : int {
+  CHARSET_ANSI = 0,
+  CHARSET_SHIFTJIS = 128,
+  CHARSET_HANGUL = 129,
+  CHARSET_JOHAB = 130,
+  CHARSET_GB2312 = 134,
+  CHARSET_CHINESEBIG5 = 136,
+  CHARSET_GREEK = 161,
+  CHARSET_RUSSIAN = 204,
+  CHARSET_EASTEUROPE = 238,
+};
+// The code page (an iconv name) of a character set; Windows-1252 for ANSI and for sets
+// this layer does not know.
+const char* fontsCodePageOf(int charSet);
+// The language a face must cover for the set, or null where any face will do.
+const char* fontsLanguageOf(int charSet);
+// Whether the set's characters may take two bytes.
+bool fontsIsDoubleByte(int charSet);
+
+// One character of a text: its code point (U+FFFD for bytes the code page does not map)
+// and how many bytes it took.
+struct DecodedChar {
+  uint32_t codePoint;
+  int bytes;
+};
+// Decodes length bytes of text in the set's code page.
+void fontsDecode(int charSet, const char* text, int length, std::vector<DecodedChar>* out);
 
 // An 8-bit coverage image, one byte per pixel, rows of width bytes.
 struct CoverageBitmap {
@@ -45,9 +79,12 @@ class FontClass {
   FontClass& operator=(const FontClass&) = delete;
 
   // pixelHeight is the em height. Bold and italic pick the face's styled file when one
-  // exists, else FreeType emboldens or slants the regular one.
-  bool Open(const char* family, int pixelHeight, unsigned flags, std::string* error = nullptr);
-  bool OpenFile(const char* path, int faceIndex, int pixelHeight, unsigned flags, std::string* error = nullptr);
+  // exists, else FreeType emboldens or slants the regular one. Texts are read in the code
+  // page of charSet, and the face covers its language.
+  bool Open(const char* family, int pixelHeight, unsigned flags, std::string* error = nullptr,
+            int charSet = CHARSET_ANSI);
+  bool OpenFile(const char* path, int faceIndex, int pixelHeight, unsigned flags, std::string* error = nullptr,
+                int charSet = CHARSET_ANSI);
   void Close();
   bool IsOpen() const { return m_Face != nullptr; }
   const std::string& GetFamily() const { return m_Family; }
@@ -58,7 +95,8 @@ class FontClass {
   int GetLineHeight() const { return m_Ascent + m_Descent; }
 
   // Width in pixels of length bytes of text; xAfterEach (length entries, or null) gets the
-  // pen position after each byte.
+  // pen position after each byte (both bytes of a two-byte character get the position after
+  // it).
   int MeasureText(const char* text, int length, int* xAfterEach);
   // Draws into coverage (width x height, rows of stride bytes) with the pen starting at x
   // and the baseline at row baseline; clipped, coverage kept as the maximum of old and new.
@@ -74,14 +112,20 @@ class FontClass {
     int left = 0, top = 0;  // bitmap origin from the pen position, top upward
     CoverageBitmap bitmap;
   };
-  const Glyph& GetGlyph(unsigned char byte);
+  const Glyph& GetGlyph(uint32_t codePoint);
+  // The text's characters, from the byte table or, in the two-byte sets, the code page.
+  const std::vector<DecodedChar>& Decode(const char* text, int length);
 
   void* m_Library = nullptr;  // FT_Library
   void* m_Face = nullptr;     // FT_Face
   bool m_SynthBold = false, m_SynthItalic = false;
   int m_Ascent = 0, m_Descent = 0;
   std::string m_Family;
-  Glyph m_Glyphs[256];
+  int m_CharSet = CHARSET_ANSI;
+  void* m_Decoder = nullptr;       // iconv_t, two-byte sets
+  uint32_t m_ByteTable[256] = {};  // code point of each byte, single-byte sets
+  std::unordered_map<uint32_t, Glyph> m_Glyphs;
+  std::vector<DecodedChar> m_Decoded;
 };
 
 }  // namespace fonts

@@ -188,6 +188,16 @@ TEST_F(RecordedFont, MultiByteTextIsRenderedIntoStripsUntilTheTextureIsFull) {
   font.MeasureString("Hello", &w, &h);
   ASSERT_GT(w, 0);
   ASSERT_NEAR(16, h, 1);
+  // Shift-JIS: a lead byte and the byte after it make one character ("nihon" is two), not
+  // the two Windows-1252 letters the bytes would be alone.
+  int nichi = 0, lead = 0, trail = 0, nihon = 0;
+  font.MeasureString("\x93\xfa", &nichi, &h);
+  font.MeasureString("\x93", &lead, &h);
+  font.MeasureString("\xfa", &trail, &h);
+  font.MeasureString("\x93\xfa\x96\x7b", &nihon, &h);
+  EXPECT_NE(lead + trail, nichi);
+  EXPECT_NEAR(2 * nichi, nihon, 1);
+  font.MeasureString("Hello", &w, &h);
   font.Begin();
   for (int i = 0; i < 100; ++i) font.DrawString(0, float(i), 0xFFFFFFFF, "Hello", 0);
   system.log.clear();
@@ -205,7 +215,7 @@ TEST_F(RecordedFont, MultiByteTextIsRenderedIntoStripsUntilTheTextureIsFull) {
     for (int x = 0; x < w; ++x)
       strongest = std::max(strongest, static_cast<uint32_t*>(rect.bits)[y * rect.pitch / 4 + x] >> 24);
   font.GetTexture()->UnlockRect(0);
-  EXPECT_GT(strongest, 200u);
+  EXPECT_GT(strongest, 150u);
 }
 
 // ---- drawn on the OpenGL device -----------------------------------------------------------

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Fonts.h"
 
@@ -141,4 +144,128 @@ TEST_F(FontTest, BadFilesAndHeightsAreRefusedWithAMessage) {
   EXPECT_FALSE(font.IsOpen());
   EXPECT_FALSE(font.Open("Arial", 0, 0, &error));
   EXPECT_NE(std::string::npos, error.find("out of range"));
+}
+
+namespace {
+
+// Python's codecs as the outside reference: what it prints for a snippet.
+std::string Python(const std::string& program) {
+  std::string command = "python3 -c '" + program + "'";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::vector<uint32_t> Numbers(const std::string& text) {
+  std::vector<uint32_t> numbers;
+  std::istringstream in(text);
+  for (uint32_t n; in >> n;) numbers.push_back(n);
+  return numbers;
+}
+
+std::vector<uint32_t> CodePoints(const std::vector<DecodedChar>& chars) {
+  std::vector<uint32_t> out;
+  for (const DecodedChar& c : chars) out.push_back(c.codePoint);
+  return out;
+}
+
+}  // namespace
+
+// Every byte of the single-byte sets reads as Python's codec reads it (bytes it leaves
+// unmapped give U+FFFD in both).
+TEST(FontCodePage, SingleByteSetsReadEveryByteAsPythonDoes) {
+  const struct {
+    int charSet;
+    const char* codec;
+  } sets[] = {{CHARSET_ANSI, "cp1252"},  {CHARSET_RUSSIAN, "cp1251"}, {CHARSET_GREEK, "cp1253"},
+              {CHARSET_EASTEUROPE, "cp1250"}, {177, "cp1255"}, {162, "cp1254"}, {222, "cp874"}};
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += char(b);
+  for (const auto& set : sets) {
+    SCOPED_TRACE(set.codec);
+    std::vector<uint32_t> expected = Numbers(Python(
+        std::string("print(*[ord(bytes([b]).decode(\"") + set.codec + "\", \"replace\")) for b in range(256)])"));
+    ASSERT_EQ(256u, expected.size());
+    std::vector<DecodedChar> decoded;
+    fontsDecode(set.charSet, all.data(), int(all.size()), &decoded);
+    EXPECT_EQ(expected, CodePoints(decoded));
+  }
+}
+
+// Sentences Python writes in each East Asian code page read back as the same characters,
+// one or two bytes each.
+TEST(FontCodePage, TwoByteSetsReadWhatPythonWrote) {
+  const struct {
+    int charSet;
+    const char* codec;
+    const char* text;  // Python escapes
+  } sets[] = {
+      {CHARSET_SHIFTJIS, "cp932", "\\u65e5\\u672c\\u8a9e\\u306e\\u30c6\\u30ad\\u30b9\\u30c8 ABC \\uff71"},
+      {CHARSET_HANGUL, "cp949", "\\ud55c\\uad6d\\uc5b4 \\ud14d\\uc2a4\\ud2b8 42"},
+      {CHARSET_GB2312, "gbk", "\\u4e2d\\u6587\\u6587\\u672c, \\u98de\\u884c"},
+      {CHARSET_CHINESEBIG5, "cp950", "\\u4e2d\\u6587\\u98db\\u884c x"},
+  };
+  for (const auto& set : sets) {
+    SCOPED_TRACE(set.codec);
+    std::string text = std::string("\"") + set.text + "\"";
+    std::vector<uint32_t> bytes = Numbers(Python("print(*" + text + ".encode(\"" + set.codec + "\"))"));
+    std::vector<uint32_t> expected = Numbers(Python("print(*[ord(c) for c in " + text + "])"));
+    ASSERT_FALSE(bytes.empty());
+    std::string encoded;
+    for (uint32_t b : bytes) encoded += char(b);
+    std::vector<DecodedChar> decoded;
+    fontsDecode(set.charSet, encoded.data(), int(encoded.size()), &decoded);
+    EXPECT_EQ(expected, CodePoints(decoded));
+    int total = 0;
+    for (const DecodedChar& c : decoded) {
+      EXPECT_EQ(c.codePoint < 0x80 || c.codePoint == 0xFF71 ? 1 : 2, c.bytes) << c.codePoint;
+      total += c.bytes;
+    }
+    EXPECT_EQ(int(encoded.size()), total);
+  }
+}
+
+TEST(FontCodePage, BrokenTwoByteTextGivesOneReplacementPerByte) {
+  // A lead byte at the end, and a lead byte before a byte that cannot follow it.
+  const char text[] = "A\x82\x0a" "B\x93";
+  std::vector<DecodedChar> decoded;
+  fontsDecode(CHARSET_SHIFTJIS, text, int(sizeof text - 1), &decoded);
+  EXPECT_EQ((std::vector<uint32_t>{'A', 0xFFFD, '\n', 'B', 0xFFFD}), CodePoints(decoded));
+}
+
+// A face for the set's language: a family without the letters gives way to one that has
+// them; a family that has them stays.
+TEST_F(FontTest, TheCharacterSetChoosesAFaceThatHasItsLetters) {
+  FontClass latin, cyrillic, japanese;
+  std::string error;
+  ASSERT_TRUE(latin.Open("Arial", 20, 0, &error)) << error;
+  ASSERT_TRUE(cyrillic.Open("Arial", 20, 0, &error, CHARSET_RUSSIAN)) << error;
+  ASSERT_TRUE(japanese.Open("Arial", 20, 0, &error, CHARSET_SHIFTJIS)) << error;
+  EXPECT_EQ("Liberation Sans", latin.GetFamily());
+  EXPECT_EQ("Liberation Sans", cyrillic.GetFamily());
+  EXPECT_NE("Liberation Sans", japanese.GetFamily());
+
+  // 0xC0 is A grave in 1252 and the Cyrillic A in 1251: two different letters.
+  CoverageBitmap grave, cyrillicA;
+  latin.RenderText("\xC0", 1, &grave);
+  cyrillic.RenderText("\xC0", 1, &cyrillicA);
+  EXPECT_NE(grave.pixels, cyrillicA.pixels);
+
+  // "Nihon" in Shift-JIS: two characters of two bytes, drawn with ink.
+  const char nihon[] = "\x93\xfa\x96\x7b";
+  int after[4] = {};
+  int width = japanese.MeasureText(nihon, 4, after);
+  EXPECT_GT(width, 20);
+  EXPECT_EQ(after[0], after[1]);
+  EXPECT_EQ(after[2], after[3]);
+  EXPECT_EQ(width, after[3]);
+  CoverageBitmap ink;
+  japanese.RenderText(nihon, 4, &ink);
+  int inked = 0;
+  for (uint8_t p : ink.pixels) inked += p > 128;
+  EXPECT_GT(inked, 40);
 }
