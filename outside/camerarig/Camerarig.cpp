@@ -173,10 +173,15 @@ void CamerarigClass::BindControls() {
 
 void CamerarigClass::vmgShutdown() {
   if (m_Initialized && m_Ctl) {
-    for (const CameraView& v : m_Views)
-      if (v.commandId >= 0) m_Ctl->ctlSetCallbackById(v.commandId, nullptr, 0);
-    if (m_NextId >= 0) m_Ctl->ctlSetCallbackById(m_NextId, nullptr, 0);
-    if (m_PrevId >= 0) m_Ctl->ctlSetCallbackById(m_PrevId, nullptr, 0);
+    // The flight clears its control map before the views shut down: only a control that is
+    // still the one bound gives its callback back.
+    auto release = [this](int id, const std::string& name) {
+      const char* now = id >= 0 && id < m_Ctl->ctlGetControlCount() ? m_Ctl->ctlGetControlName(id) : nullptr;
+      if (now && strcasecmp(now, name.c_str()) == 0) m_Ctl->ctlSetCallbackById(id, nullptr, 0);
+    };
+    for (const CameraView& v : m_Views) release(v.commandId, v.command);
+    release(m_NextId, m_NextName);
+    release(m_PrevId, m_PrevName);
   }
   m_Views.clear();
   m_NextId = m_PrevId = m_YawId = m_PitchId = m_ZoomId = -1;

@@ -84,6 +84,27 @@ TEST_F(CamerarigTest, ViewListNamesAndCommands) {
   EXPECT_TRUE(ctl.callbacks.empty()) << "shutdown takes its callbacks back";
 }
 
+// The flight clears its control map before the views shut down, and a new map may hold other
+// controls under the old ids: neither is touched.
+TEST_F(CamerarigTest, ShutdownLeavesAControlMapClearedOrRemadeAlone) {
+  ctl.names.clear();
+  ctl.callbacks.clear();
+  cam.vmgShutdown();
+  EXPECT_TRUE(ctl.invalidIds.empty());
+
+  ctl.names = {"VIEW_COCKPIT", "VIEW_CHASE", "VIEW_NEXT", "VIEW_PREV", "LOOK_YAW", "ZOOM", "FIRE"};
+  cam.vmgInitialize(WriteViewList(kViewList).c_str());
+  ctl.names = {"FIRE", "VIEW_CHASE"};
+  ctl.callbacks.clear();
+  auto fire = [](int, int, int) {};
+  ctl.ctlSetCallbackById(0, fire, 5);
+  ctl.ctlSetCallbackById(1, fire, 6);
+  cam.vmgShutdown();
+  EXPECT_TRUE(ctl.invalidIds.empty());
+  EXPECT_EQ(1u, ctl.callbacks.count(0)) << "another control now under the old id keeps its callback";
+  EXPECT_EQ(0u, ctl.callbacks.count(1)) << "the view's own control still there is given back";
+}
+
 TEST_F(CamerarigTest, MissingListStillGivesTheCallersViews) {
   cam.vmgShutdown();
   cam.SetServices(&obj, &ctl, &wld);

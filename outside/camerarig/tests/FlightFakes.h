@@ -191,11 +191,20 @@ class FakeCtl final : public FakeCtlBase {
     return -1;
   }
   void ctlSetCallbackById(int id, ControlCallback cb, int user) override {
+    if (id < 0 || id >= static_cast<int>(names.size())) {
+      invalidIds.push_back(id);
+      return;
+    }
     if (cb)
       callbacks[id] = {cb, user};
     else
       callbacks.erase(id);
   }
+  int ctlGetControlCount() override { return static_cast<int>(names.size()); }
+  const char* ctlGetControlName(int id) override {
+    return id >= 0 && id < static_cast<int>(names.size()) ? names[size_t(id)].c_str() : nullptr;
+  }
+  std::vector<int> invalidIds;  // ids asked for that the map does not have
   float ctlGetAxisValue(int id) override { return axes.count(id) ? axes[id] : 0.0f; }
   void ctlAddKeyCallback(int code, KeyCallback cb) override { keys[code] = cb; }
   void ctlRemoveKeyCallback(int code, KeyCallback) override { keys.erase(code); }
