@@ -125,7 +125,9 @@ void decodeDoubleByte(iconv_t cd, const char* text, int length, std::vector<Deco
       out->push_back({cp, 2});
       i += 2;
     } else {
-      out->push_back({0xFFFD, 1});
+      // Without the code page (no converter here) plain ASCII still reads as itself.
+      unsigned char b = static_cast<unsigned char>(text[i]);
+      out->push_back({cd == iconv_t(-1) && b < 0x80 ? uint32_t(b) : 0xFFFDu, 1});
       ++i;
     }
   }
