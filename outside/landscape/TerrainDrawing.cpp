@@ -48,10 +48,13 @@ void TerrainDrawingClass::ReadMaterial(IniFileClass* ini) {
 
 int TerrainDrawingClass::Build(GFXInterface* gfx, IniFileClass* ini, const HeightMapClass& heights,
                                const GroundColoursClass& colours, float waterLevel, const TerrainSettings& settings,
-                               const char* name) {
+                               const char* name, const char* mapPicture) {
   Release();
   if (!gfx || heights.IsEmpty()) return 0;
   m_Gfx = gfx;
+  m_SizeX = heights.GetSizeX();
+  m_SizeY = heights.GetSizeY();
+  m_WaterLevel = waterLevel;
   m_Horizon = settings.horizonDistance;
   m_LastHorizon = HorizonFor(0);
 
@@ -118,6 +121,9 @@ int TerrainDrawingClass::Build(GFXInterface* gfx, IniFileClass* ini, const Heigh
       m_Tiles.push_back(tile);
     }
   }
+  // The map shows the ground picture; a terrain coloured by height has no map.
+  if (mapPicture && *mapPicture) m_MapTexture = gfx->gfxLoadTexture(mapPicture, 1, 1, 1);
+  if (m_MapTexture < 0) shellPrintf("...Landscape: terrain %s has no map picture: the map shows none.", name ? name : "");
   shellPrintf("...Landscape: terrain %s drawn as %d tiles at every %d samples.", name ? name : "", int(m_Tiles.size()),
               m_Step);
   return 1;
@@ -130,7 +136,9 @@ void TerrainDrawingClass::Release() {
       m_Gfx->gfxReleaseMesh(&tile.water);
     }
     for (int texture : m_Textures) m_Gfx->gfxReleaseTexture(texture);
+    if (m_MapTexture >= 0) m_Gfx->gfxReleaseTexture(m_MapTexture);
   }
+  m_MapTexture = -1;
   m_Tiles.clear();
   m_Textures.clear();
   m_Gfx = nullptr;
@@ -184,11 +192,22 @@ void TerrainDrawingClass::RenderAfterObjects() {
   }
 }
 
+// The map: the ground picture laid over the terrain's extent as the current (top-down,
+// north-up) camera projects its corners. A picture rather than the tiles, because the map
+// camera is orthographic: its size culling would drop every tile it does not stand inside.
 void TerrainDrawingClass::RenderAlternate() {
-  PositionClass eye;
-  if (m_Tiles.empty() || !CameraPosition(&eye)) return;
-  for (TileClass& tile : m_Tiles) {
-    VectorClass at = RelativeTo(tile.layout, eye);
-    tile.ground->RenderAtPosition(&at);
-  }
+  CameraClass* camera = m_Gfx ? m_Gfx->gfxGetCurrentCamera() : nullptr;
+  if (!camera || m_MapTexture < 0) return;
+  CameraParams* params = nullptr;
+  camera->GetParams(&params);
+  if (!params) return;
+  float width = float(params->right - params->left + 1), height = float(params->bottom - params->top + 1);
+  if (width <= 0 || height <= 0) return;
+  PositionClass northWest{0.0, double(m_SizeY), double(m_WaterLevel)}, southEast{double(m_SizeX), 0.0, double(m_WaterLevel)};
+  VectorClass a{}, b{};
+  camera->ProjectWorldPoint(&a, &northWest);
+  camera->ProjectWorldPoint(&b, &southEast);
+  // Screen positions come back as (x pixels, depth, y pixels).
+  m_Gfx->gfxDrawImage((a.x - float(params->left)) / width, (a.z - float(params->top)) / height, (b.x - a.x) / width,
+                      (b.z - a.z) / height, m_MapTexture, 1);
 }

@@ -1,7 +1,7 @@
 // TerrainDrawingClass: the terrain of a flight as user meshes of the graphics engine, one per
 // tile of 64 x 64 height cells, with one material, and a transparent water plane over every
 // tile that has ground below the water level. Meshes are placed relative to the current
-// camera each time they are drawn.
+// camera each time they are drawn. The map is the ground picture as a texture.
 #pragma once
 #include <vector>
 
@@ -26,9 +26,10 @@ class TerrainDrawingClass {
   ~TerrainDrawingClass() { Release(); }
 
   // Builds every tile; the material from the INI's [Material] section, else an unlit one of
-  // the vertex colours. 1 on success; 0 with a message, nothing kept.
+  // the vertex colours; the map's picture from mapPicture (null: no map). 1 on success; 0 with
+  // a message, nothing kept.
   int Build(GFXInterface* gfx, IniFileClass* ini, const HeightMapClass& heights, const GroundColoursClass& colours,
-            float waterLevel, const TerrainSettings& settings, const char* name);
+            float waterLevel, const TerrainSettings& settings, const char* name, const char* mapPicture = nullptr);
   // Releases the meshes and the textures the material loaded.
   void Release();
 
@@ -36,8 +37,10 @@ class TerrainDrawingClass {
   void Render(float farClip);
   // The water of the tiles within the horizon of the last Render, drawn now.
   void RenderAfterObjects();
-  // Every ground tile, drawn now.
+  // The map for the current top-down camera, drawn now: the ground picture over the
+  // terrain's extent.
   void RenderAlternate();
+  int GetMapTexture() const { return m_MapTexture; }
 
   // The horizon a scene pass uses: the settings' distance, no further than the far clip
   // (either 0 or less: no limit from it); 0 when neither limits.
@@ -62,4 +65,6 @@ class TerrainDrawingClass {
   float m_Horizon = 0;          // from the settings
   float m_LastHorizon = 0;      // of the last Render
   int m_Step = 1;
+  int m_MapTexture = -1;
+  float m_SizeX = 0, m_SizeY = 0, m_WaterLevel = 0;
 };

@@ -251,11 +251,11 @@ int TerrainEngineClass::terInitTerrainSystem(const TerrainSettings* settings, co
   const TerrainInfo& info = m_Current->info;
   GroundColoursClass colours;
   // A colour file that does not read leaves the terrain drawn, coloured by height.
-  if (info.dataFiles[2][0] && !colours.Load(info.dataFiles[2]))
-    shellPrintf("...Landscape: terrain %s is coloured by height instead.", info.name);
+  bool coloured = info.dataFiles[2][0] && colours.Load(info.dataFiles[2]);
+  if (info.dataFiles[2][0] && !coloured) shellPrintf("...Landscape: terrain %s is coloured by height instead.", info.name);
   IniFileClass ini(info.dataFiles[0], 0, 0, 0);
   return m_Drawing.Build(gfx, ini.IsNew() ? nullptr : &ini, m_Current->heights, colours, m_Current->waterLevel,
-                         *settings, info.name);
+                         *settings, info.name, coloured ? info.dataFiles[2] : nullptr);
 }
 
 void TerrainEngineClass::terGetClipDistances(float out[3]) {

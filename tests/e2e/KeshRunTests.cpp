@@ -156,21 +156,29 @@ TEST_F(KeshRunTest, StartsOnTheSampleDataAndReachesTheMenuPhase) {
 // Until the menu framework exists, a recording Screenframe answers the host's menu phase: the
 // first run leads to a flight, the second quits. The mission comes from a test mission mode.
 // Recording modules stand in only for modules that are not built yet.
-TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
-  for (const char* m : {"Screenframe.so", "Sparkworks.so", "Radiotext.so"})
-    if (!fs::exists(m_Run + "/System/" + m)) fs::copy_file(std::string(KESH_RECORDING_DIR) + "/" + m, m_Run + "/System/" + m);
-  fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Solosortie.so", m_Run + "/System/Solosortie.so");
-  // The player's object comes from the test object module until the aircraft are built.
-  fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testbody.so", m_Run + "/System/Testbody.so");
-  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testbody.dll\r\nGroup000=TestbodyGroup\r\n";
-  std::ofstream(m_Run + "/record.txt") << "MNU mnuVerifyHostStamp = 0\nMNU mnuRun = 0 1\nFAD fadUpdateMs = 1\n";
-  // Times from the flight's first simulated frame: pause (its message goes to the message
-  // window), then the screenshot once the fade-in is over.
-  std::ofstream(m_Run + "/input.txt") << "@600ms tap KEY_P\n@1000ms tap KEY_S\n@1500ms tap KEY_ESCAPE\n@20000ms quit\n";
-  // The trace lets a reloaded Screenframe go on with its answers where it left off.
-  m_Env = "KESH_RECORD_SCRIPT='" + m_Run + "/record.txt' KESH_RECORD_TRACE='" + m_Run + "/trace.txt' " +
-          "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' ";
+class KeshFlightTest : public KeshRunTest {
+ protected:
+  // input: the scripted input of the flight, times from its first simulated frame.
+  void PrepareFlight(const std::string& input) {
+    for (const char* m : {"Screenframe.so", "Sparkworks.so", "Radiotext.so"})
+      if (!fs::exists(m_Run + "/System/" + m))
+        fs::copy_file(std::string(KESH_RECORDING_DIR) + "/" + m, m_Run + "/System/" + m);
+    fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Solosortie.so", m_Run + "/System/Solosortie.so");
+    // The player's object comes from the test object module until the aircraft are built.
+    fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testbody.so", m_Run + "/System/Testbody.so");
+    std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+        << "[ObjectList]\r\nModule000=Testbody.dll\r\nGroup000=TestbodyGroup\r\n";
+    std::ofstream(m_Run + "/record.txt") << "MNU mnuVerifyHostStamp = 0\nMNU mnuRun = 0 1\nFAD fadUpdateMs = 1\n";
+    std::ofstream(m_Run + "/input.txt") << input << "@20000ms quit\n";
+    // The trace lets a reloaded Screenframe go on with its answers where it left off.
+    m_Env = "KESH_RECORD_SCRIPT='" + m_Run + "/record.txt' KESH_RECORD_TRACE='" + m_Run + "/trace.txt' " +
+            "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' ";
+  }
+};
+
+TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
+  // Pause (its message goes to the message window), then the screenshot once the fade-in is over.
+  PrepareFlight("@600ms tap KEY_P\n@1000ms tap KEY_S\n@1500ms tap KEY_ESCAPE\n");
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
@@ -253,6 +261,40 @@ TEST_F(KeshRunTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   ASSERT_GT(eye, ground + 20) << debug.substr(at, 120);
   for (int y = horizon + 20; y < 480; y += 8)
     for (int x : {5, 320, 634}) ASSERT_FALSE(IsBlue(flight.At(x, y))) << "ground at " << x << ", " << y;
+}
+
+// The player's views through the real control map: F1 puts the eye in the seat, looking level
+// (the horizon across the middle of the screen); M opens the map, north up and centred on the
+// player, drawn from the ground picture; M again closes it, and ESCAPE ends the flight.
+TEST_F(KeshFlightTest, TheCockpitViewAndTheMap) {
+  PrepareFlight("@600ms tap KEY_F1\n@900ms tap KEY_S\n@1200ms tap KEY_M\n@1700ms tap KEY_S\n@2000ms tap KEY_M\n"
+                "@2300ms tap KEY_ESCAPE\n");
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight, map closed";
+  Picture cockpit = ReadBmp(m_Run + "/ScreenShots/Shot002.bmp");
+  Picture map = ReadBmp(m_Run + "/ScreenShots/Shot003.bmp");
+  ASSERT_EQ(640, cockpit.width) << debug;
+  ASSERT_EQ(640, map.width) << debug;
+
+  // Level from the seat 400 m up: sky down to a little above the middle, ground below it.
+  for (int y = 80; y < 220; y += 10)
+    for (int x : {5, 320, 634}) EXPECT_TRUE(IsBlue(cockpit.At(x, y))) << "sky at " << x << ", " << y;
+  for (int y = 260; y < 480; y += 10)
+    for (int x : {5, 320, 634}) EXPECT_FALSE(IsBlue(cockpit.At(x, y))) << "ground at " << x << ", " << y;
+
+  // The map: 16 km across 640 pixels. Ground everywhere, no sky; the airfield strip 1.5 km east
+  // of the player (60 pixels right of the centre), pale against the fields north and south of it;
+  // the fields green.
+  auto dark = [](Rgb c) { return c.r + c.g + c.b < 30; };
+  EXPECT_LT(Count(map, 0, 640, 0, 480, dark), 640 * 480 / 200) << "the map covers the screen (the HUD's N aside)";
+  EXPECT_EQ(0, Count(map, 0, 640, 0, 480, IsBlue)) << "no sky on the map";
+  Rgb strip = map.At(380, 240), north = map.At(380, 200), south = map.At(380, 280);
+  EXPECT_GT(strip.r + strip.g + strip.b, north.r + north.g + north.b + 90) << "the strip against the fields";
+  EXPECT_GT(strip.r + strip.g + strip.b, south.r + south.g + south.b + 90);
+  EXPECT_GT(north.g, north.r + 10);
+  EXPECT_GT(north.g, north.b + 10);
 }
 
 }  // namespace

@@ -69,11 +69,26 @@ class FakeMesh final : public MeshClass {
   int boundsUpdates = 0;
 };
 
-// Only the position is read by the terrain.
+// The position is what the scene passes read; the map reads the viewport and a top-down,
+// north-up projection of metresPerPixel centred on the eye.
 class FakeCamera final : public NullCamera {
  public:
   PositionClass eye{0, 0, 0};
-  void GetParams(CameraParams** out) override {}
+  float metresPerPixel = 100;
+  CameraParams viewport = Viewport();
+  void GetParams(CameraParams** out) override { *out = &viewport; }
+  static CameraParams Viewport() {
+    CameraParams p{};
+    p.kind = CAMERA_ORTHOGRAPHIC;
+    p.right = 639;
+    p.bottom = 479;
+    return p;
+  }
+  VectorClass* ProjectWorldPoint(VectorClass* out, const PositionClass* p) override {
+    *out = VectorClass(float(320 + (p->x - eye.x) / metresPerPixel), float(eye.z - p->z),
+                       float(240 - (p->y - eye.y) / metresPerPixel));
+    return out;
+  }
   void SetPosition(const PositionClass* p) override { eye = *p; }
   void SetOrientation(const MatrixClass*) override {}
   PositionClass* GetPosition(PositionClass* out) override {
@@ -121,6 +136,14 @@ class FakeGraphics final : public NullGFX {
   int gfxReleaseTexture(int texture) override {
     texturesReleased.push_back(texture);
     return 0;
+  }
+  struct Image {
+    float x, y, w, h;
+    int texture;
+  };
+  std::vector<Image> images;
+  void gfxDrawImage(float x, float y, float w, float h, int texture, int) override {
+    images.push_back({x, y, w, h, texture});
   }
 
   // The meshes of the given vertex count still alive, in the order made.

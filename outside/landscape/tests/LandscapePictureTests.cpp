@@ -5,6 +5,7 @@
 // the PNGs are kept there for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -228,13 +229,50 @@ TEST_F(LandscapePictureTest, TheChaseViewShowsTheCoastUnderTheSky) {
   ExpectSkyOverGround();
 }
 
-TEST_F(LandscapePictureTest, TheAlternateDrawingShowsTheSameCoast) {
-  Frame("alternate", [&] {
-    ter->terRenderAlternate();
-    ter->terRenderAfterObjects();
-    gfx->gfxRenderScene();
-  });
-  ExpectSkyOverGround();
+// The map: the flight's top-down orthographic camera at the aircraft's height, its depth range
+// for a 16 km map (far 8000 m, near 800 m), north up. Every pixel shows the ground picture at the
+// point below it: 16 km across 320 pixels, 50 m a pixel, centred on the aircraft.
+TEST_F(LandscapePictureTest, TheMapCameraShowsTheGroundPictureBelowIt) {
+  CameraClass* map = gfx->gfxCreateCamera(CAMERA_ORTHOGRAPHIC);
+  ASSERT_TRUE(map);
+  CameraParams* p = nullptr;
+  map->GetParams(&p);
+  p->left = 0, p->top = 0, p->right = kWidth - 1, p->bottom = kHeight - 1;
+  p->fov = 90.0f, p->aspect = 4.0f / 3.0f, p->minPixelRadius = 2.0f;
+  p->farDistance = 8000.0f, p->nearDistance = 800.0f;
+  SceneEnvironment plain{};  // the flight's map camera: no lighting, no fog, black background
+  p->environment = &plain;
+  MatrixClass down;
+  down.row[0] = {1, 0, 0};
+  down.row[1] = {0, 0, -1};
+  down.row[2] = {0, 1, 0};
+  map->SetPosition(&plane.position);
+  map->SetOrientation(&down);
+  map->Update();
+  gfx->gfxSetCurrentCamera(map);
+  Frame("map", [&] { ter->terRenderAlternate(); });
+  gfx->gfxSetCurrentCamera(camera);
+  p->environment = nullptr;
+  gfx->gfxReleaseCamera(&map);
+
+  Picture ground;
+  ASSERT_TRUE(readBmp(KESH_RUN_DIR "/Terrain/Harjuranta/Harjuranta.BMP", &ground));
+  int points = 0, off = 0, green = 0;
+  for (int y = 4; y < kHeight; y += 8)
+    for (int x = 4; x < kWidth; x += 8, ++points) {
+      double wx = plane.position.x + (x + 0.5 - kWidth / 2.0) * 50, wy = plane.position.y - (y + 0.5 - kHeight / 2.0) * 50;
+      int u = std::clamp(int(wx / 64000 * ground.width), 0, ground.width - 1);
+      int v = std::clamp(int((1 - wy / 64000) * ground.height), 0, ground.height - 1);
+      const uint8_t* want = ground.At(u, v);
+      const uint8_t* got = picture.At(x, y);
+      int worst = 0;
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(want[c]) - int(got[c])));
+      off += worst > 24;
+      green += got[1] > got[0] + 10 && got[1] > got[2] + 10;
+    }
+  EXPECT_LT(off, points / 50) << off << " of " << points << " points differ from the ground picture";
+  EXPECT_GT(green, points / 4) << "the fields east of the coast";
+  EXPECT_GT(points - green, points / 4) << "the seabed west of it";
 }
 
 }  // namespace

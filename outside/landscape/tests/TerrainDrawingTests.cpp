@@ -276,16 +276,49 @@ TEST_F(TerrainDrawingTest, RenderQueuesTheTilesWithinTheHorizonAtTheirPlaceFromT
   EXPECT_FLOAT_EQ(8000, Tiles()[0].layout.origin[0]);
 }
 
-TEST_F(TerrainDrawingTest, AlternateDrawsEveryTileAndAfterObjectsTheWaterWithinTheHorizon) {
+// The map: the ground picture, loaded once, laid over the terrain's whole extent where the
+// camera projects its north-west and south-east corners; no tile is drawn for it.
+TEST_F(TerrainDrawingTest, TheMapIsTheGroundPictureOverTheTerrainsExtent) {
+  UseSample();
+  ASSERT_EQ(1, Init(20000, 0));
+  ASSERT_EQ(1u, gfx.texturesLoaded.size());
+  EXPECT_NE(std::string::npos, gfx.texturesLoaded[0].find("Harjuranta.BMP")) << gfx.texturesLoaded[0];
+  int picture = ter.GetDrawing().GetMapTexture();
+  EXPECT_EQ(101, picture);
+  gfx.camera.eye = {20000, 8000, 900};
+  ter.terRenderAlternate();
+  ASSERT_EQ(1u, gfx.images.size());
+  const FakeGraphics::Image& map = gfx.images[0];
+  EXPECT_EQ(picture, map.texture);
+  // 64 km at 100 m a pixel: 640 pixels, the west edge 200 pixels left of the centre column, the
+  // north edge 560 pixels above the centre row.
+  EXPECT_FLOAT_EQ(120.0f / 640, map.x);
+  EXPECT_FLOAT_EQ(-320.0f / 480, map.y);
+  EXPECT_FLOAT_EQ(640.0f / 640, map.w);
+  EXPECT_FLOAT_EQ(640.0f / 480, map.h);
+  for (const auto& tile : Tiles()) EXPECT_TRUE(Ground(tile)->rendered.empty() && Ground(tile)->queued.empty());
+  gfx.hasCamera = false;
+  ter.terRenderAlternate();
+  EXPECT_EQ(1u, gfx.images.size()) << "no map without a camera";
+  gfx.hasCamera = true;
+  ter.terUnloadTerrain();
+  EXPECT_EQ(std::vector<int>{picture}, gfx.texturesReleased);
+  ter.terRenderAlternate();
+  EXPECT_EQ(1u, gfx.images.size());
+
+  // A terrain coloured by height has no picture and no map.
+  WriteCove("");
+  ASSERT_EQ(1, ter.terSelectTerrain("Strip"));
+  ASSERT_EQ(1, Init(20000, 2));
+  EXPECT_TRUE(capture.Contains("...Landscape: terrain Strip has no map picture: the map shows none."));
+  ter.terRenderAlternate();
+  EXPECT_EQ(1u, gfx.images.size());
+}
+
+TEST_F(TerrainDrawingTest, AfterObjectsTheWaterWithinTheHorizon) {
   UseSample();
   ASSERT_EQ(1, Init(20000, 0));
   gfx.camera.eye = {20000, 8000, 900};
-  ter.terRenderAlternate();
-  for (const auto& tile : Tiles()) {
-    EXPECT_EQ(1u, Ground(tile)->rendered.size());
-    EXPECT_TRUE(Ground(tile)->queued.empty());
-    EXPECT_FLOAT_EQ(float(tile.layout.origin[1] - 8000), Ground(tile)->rendered[0].y);
-  }
   // The sea and the coast lie in the western column of tiles; the east has no water.
   for (int k : {0, 4, 8, 12}) ASSERT_NE(nullptr, Tiles()[size_t(k)].water) << k;
   for (int k : {2, 3, 7, 11, 15}) EXPECT_EQ(nullptr, Tiles()[size_t(k)].water) << k;
@@ -320,10 +353,8 @@ TEST_F(TerrainDrawingTest, AlternateDrawsEveryTileAndAfterObjectsTheWaterWithinT
 
   // Without a camera nothing is drawn.
   gfx.hasCamera = false;
-  ter.terRenderAlternate();
   ter.terRender(0);
   ter.terRenderAfterObjects();
-  EXPECT_EQ(1u, Ground(Tiles()[0])->rendered.size());
   EXPECT_EQ(1u, Ground(Tiles()[0])->queued.size());
 }
 
