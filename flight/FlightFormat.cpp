@@ -10,10 +10,14 @@ int fltIsNumberPattern(const char* pattern, FormatArgument kind) {
   return strCountConversions(pattern, allowed) == 1;
 }
 
-int fltFormatInt(char* buffer, int size, const char* pattern, int value) {
+namespace {
+
+// The pattern is checked against the value's kind before it reaches printf.
+template <class Value>
+int formatChecked(char* buffer, int size, const char* pattern, FormatArgument kind, Value value) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;
-  if (!fltIsNumberPattern(pattern, FORMAT_INTEGER)) return 0;
+  if (!fltIsNumberPattern(pattern, kind)) return 0;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   snprintf(buffer, static_cast<size_t>(size), pattern, value);
@@ -21,15 +25,14 @@ int fltFormatInt(char* buffer, int size, const char* pattern, int value) {
   return 1;
 }
 
+}  // namespace
+
+int fltFormatInt(char* buffer, int size, const char* pattern, int value) {
+  return formatChecked(buffer, size, pattern, FORMAT_INTEGER, value);
+}
+
 int fltFormatDouble(char* buffer, int size, const char* pattern, double value) {
-  if (!buffer || size <= 0) return 0;
-  buffer[0] = 0;
-  if (!fltIsNumberPattern(pattern, FORMAT_DOUBLE)) return 0;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  snprintf(buffer, static_cast<size_t>(size), pattern, value);
-#pragma GCC diagnostic pop
-  return 1;
+  return formatChecked(buffer, size, pattern, FORMAT_DOUBLE, value);
 }
 
 int fltFormatIntOrPlain(char* buffer, int size, const char* pattern, int value) {
@@ -40,13 +43,7 @@ int fltFormatIntOrPlain(char* buffer, int size, const char* pattern, int value) 
 
 int fltFormatText(char* buffer, int size, const char* pattern, const char* value) {
   if (!buffer || size <= 0) return 0;
-  if (fltIsNumberPattern(pattern, FORMAT_TEXT)) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    snprintf(buffer, static_cast<size_t>(size), pattern, value ? value : "");
-#pragma GCC diagnostic pop
-  } else {
+  if (!formatChecked(buffer, size, pattern, FORMAT_TEXT, value ? value : ""))
     snprintf(buffer, static_cast<size_t>(size), "%s", pattern ? pattern : "");
-  }
   return 1;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "IniFile.h"
+#include "RecordingDebug.h"
 #include "Shell.h"
 
 namespace commontest {
@@ -44,28 +45,7 @@ class TestMemory final : public MEMInterface {
   int failNext = 0;
 };
 
-class TestDebug final : public DBGInterface {
- public:
-  void dbgPrint(const char* format, ...) override {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    lines.emplace_back(text);
-  }
-  void dbgReserved1(intptr_t, intptr_t, intptr_t, intptr_t) override {}
-  void dbgReserved2(intptr_t, intptr_t, intptr_t) override {}
-  void dbgSetOutputLevel(int) override {}
-  void dbgReserved4(intptr_t) override {}
-
-  bool Contains(const std::string& text) const {
-    for (const std::string& line : lines)
-      if (line == text) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-};
+using TestDebug = RecordingDebug;
 
 inline TestMemory& memory() {
   static TestMemory* m = new (malloc(sizeof(TestMemory))) TestMemory;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingDebug.h"
 #include "Shell.h"
 
 namespace {
@@ -28,23 +29,6 @@ class MallocMemory final : public MEMInterface {
   char lastCode[16] = {};
   int allocations = 0;
   std::vector<std::string> released;
-};
-
-class RecordingDebug final : public DBGInterface {
- public:
-  void dbgPrint(const char* format, ...) override {
-    va_list args;
-    va_start(args, format);
-    char text[512];
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    lines.emplace_back(text);
-  }
-  void dbgReserved1(intptr_t, intptr_t, intptr_t, intptr_t) override {}
-  void dbgReserved2(intptr_t, intptr_t, intptr_t) override {}
-  void dbgSetOutputLevel(int) override {}
-  void dbgReserved4(intptr_t) override {}
-  std::vector<std::string> lines;
 };
 
 class FakeApp final : public APPInterface {

@@ -15,28 +15,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "AnimationSequenceClass.h"
+#include "RecordingDebug.h"
 #include "Shell.h"
 #include "common/ByteOrder.h"
 
 namespace {
-
-// Keeps what shellPrintf reports.
-class CaptureDbg final : public DBGInterface {
- public:
-  std::vector<std::string> lines;
-  void dbgPrint(const char* format, ...) override {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    lines.emplace_back(text);
-  }
-  void dbgReserved1(intptr_t, intptr_t, intptr_t, intptr_t) override {}
-  void dbgReserved2(intptr_t, intptr_t, intptr_t) override {}
-  void dbgSetOutputLevel(int) override {}
-  void dbgReserved4(intptr_t) override {}
-};
 
 // Format 1 vertex: position, normal, one texture pair.
 struct Vertex1 {
@@ -396,7 +379,7 @@ TEST(AnimationMorph, InstanceCopyKeepsTheLoadedBase) {
 }
 
 std::vector<std::string> readMessages(const std::function<void()>& body) {
-  CaptureDbg dbg;
+  RecordingDebug dbg;  // keeps what shellPrintf reports
   DBGInterface* saved = g_Shell.dbg;
   g_Shell.dbg = &dbg;
   body();
