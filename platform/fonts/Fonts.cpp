@@ -223,22 +223,34 @@ uint32_t fontsCodePoint(unsigned char byte) {
   return cp ? cp : 0xFFFD;
 }
 
-const char* fontsCodePageOf(int charSet) { return charSetInfo(charSet).codePage; }
 const char* fontsLanguageOf(int charSet) { return charSetInfo(charSet).language; }
 bool fontsIsDoubleByte(int charSet) { return charSetInfo(charSet).doubleByte; }
 
-void fontsDecode(int charSet, const char* text, int length, std::vector<DecodedChar>* out) {
+namespace {
+
+// Through the set's byte table, or in the two-byte sets through its converter (-1: none).
+void decodeText(int charSet, const uint32_t table[256], iconv_t cd, const char* text, int length,
+                std::vector<DecodedChar>* out) {
   out->clear();
   if (!text || length <= 0) return;
   if (fontsIsDoubleByte(charSet)) {
-    iconv_t cd = openDecoder(charSet);
     decodeDoubleByte(cd, text, length, out);
-    if (cd != iconv_t(-1)) iconv_close(cd);
     return;
   }
-  uint32_t table[256];
-  fillByteTable(charSet, table);
   for (int i = 0; i < length; ++i) out->push_back({table[static_cast<unsigned char>(text[i])], 1});
+}
+
+}  // namespace
+
+void fontsDecode(int charSet, const char* text, int length, std::vector<DecodedChar>* out) {
+  uint32_t table[256] = {};
+  iconv_t cd = iconv_t(-1);
+  if (fontsIsDoubleByte(charSet))
+    cd = openDecoder(charSet);
+  else
+    fillByteTable(charSet, table);
+  decodeText(charSet, table, cd, text, length, out);
+  if (cd != iconv_t(-1)) iconv_close(cd);
 }
 
 FontClass::~FontClass() { Close(); }
@@ -306,13 +318,8 @@ void FontClass::Close() {
 }
 
 const std::vector<DecodedChar>& FontClass::Decode(const char* text, int length) {
-  m_Decoded.clear();
-  if (!text || length <= 0) return m_Decoded;
-  if (fontsIsDoubleByte(m_CharSet)) {
-    decodeDoubleByte(m_Decoder ? static_cast<iconv_t>(m_Decoder) : iconv_t(-1), text, length, &m_Decoded);
-  } else {
-    for (int i = 0; i < length; ++i) m_Decoded.push_back({m_ByteTable[static_cast<unsigned char>(text[i])], 1});
-  }
+  decodeText(m_CharSet, m_ByteTable, m_Decoder ? static_cast<iconv_t>(m_Decoder) : iconv_t(-1), text, length,
+             &m_Decoded);
   return m_Decoded;
 }
 

@@ -46,9 +46,6 @@ enum : int {
   CHARSET_RUSSIAN = 204,
   CHARSET_EASTEUROPE = 238,
 };
-// The code page (an iconv name) of a character set; Windows-1252 for ANSI and for sets
-// this layer does not know.
-const char* fontsCodePageOf(int charSet);
 // The language a face must cover for the set, or null where any face will do.
 const char* fontsLanguageOf(int charSet);
 // Whether the set's characters may take two bytes.
@@ -60,7 +57,8 @@ struct DecodedChar {
   uint32_t codePoint;
   int bytes;
 };
-// Decodes length bytes of text in the set's code page.
+// Decodes length bytes of text in the set's code page (Windows-1252 for a set this layer
+// does not know), as a font of that set reads them.
 void fontsDecode(int charSet, const char* text, int length, std::vector<DecodedChar>* out);
 
 // An 8-bit coverage image, one byte per pixel, rows of width bytes.

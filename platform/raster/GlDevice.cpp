@@ -131,7 +131,6 @@ class GlDevice final : public Device {
   Result SetDepthStencilSurface(Surface* surface) override;
   Result GetFrontBufferData(Surface* destination) override;
 
-  int MaxTextureSize() const { return m_MaxTextureSize; }
 
  private:
   bool MakeBackBuffer(std::string* error);

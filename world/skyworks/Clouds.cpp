@@ -68,9 +68,8 @@ void CloudSetClass::SetSkyDistance(float skyDistance) {
   m_InvHalf2 = m_Half > 0.0f ? 1.0f / (m_Half * m_Half) : 0.0f;
 }
 
-void CloudSetClass::Allocate(GFXInterface* gfx, IniFileClass& ini, const DrawSettingsClass& d, int cover) {
+void CloudSetClass::Allocate(GFXInterface* gfx, IniFileClass& ini, const DrawSettingsClass& d) {
   Release(gfx);
-  m_Cover = cover;
   int largest = 0;
   for (int k = 0; k < DrawSettingsClass::kCovers; ++k) {
     m_Definitions[k].s = d.m_CloudSets[k];

@@ -58,7 +58,7 @@ class CloudSetClass {
   static constexpr float kNearRadius2 = 225000000.0f;  // 15 km squared
 
   // The five definitions, then one cloud (mesh and particles) per MaxClouds.
-  void Allocate(GFXInterface* gfx, IniFileClass& ini, const DrawSettingsClass& d, int cover);
+  void Allocate(GFXInterface* gfx, IniFileClass& ini, const DrawSettingsClass& d);
   void Release(GFXInterface* gfx);
   // Once per load; later calls keep the clouds where they are.
   void SetUp(const WeatherParams& w, int cover, float fogAmount, RNDInterface* rnd);
@@ -94,7 +94,6 @@ class CloudSetClass {
   std::vector<CloudClass> m_Clouds;
   float m_Half = 32000.0f, m_TileWidth = 64000.0f, m_InvHalf2 = 1.0f / (32000.0f * 32000.0f);
   double m_OriginX = 0, m_OriginY = 0;  // tile origin of the last pass
-  int m_Cover = 0;
 };
 
 class CloudLayerClass {

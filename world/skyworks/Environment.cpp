@@ -143,7 +143,7 @@ void EnvironmentClass::ReadDrawing(IniFileClass& ini) {
   m_ReflectionChoice = -1;
   m_StarField.Build(m_Gfx, ini, m_Draw, m_Stars, m_Celestial.GetSkyRotation());
   m_CloudLayer.ReadMaterial(m_Gfx, ini, m_Draw, "");
-  for (int k = 0; k < DrawSettingsClass::kCovers; ++k) m_CloudSets[k].Allocate(m_Gfx, ini, m_Draw, k);
+  for (int k = 0; k < DrawSettingsClass::kCovers; ++k) m_CloudSets[k].Allocate(m_Gfx, ini, m_Draw);
 }
 
 void EnvironmentClass::envUnloadEnvironment() {
@@ -446,6 +446,37 @@ void EnvironmentClass::envRenderSky(float viewRange) {
   MoonLight();
 }
 
+namespace {
+
+// A directional light towards -towards: specular above the deck, else the overcast's cut of the
+// diffuse and no specular. Answers the diffuse it set.
+Rgb fillDirectional(LightClass* light, const VectorClass& towards, Rgb diffuse, const Rgb& specular, int aboveDeck,
+                    float overcastModifier) {
+  LightData* d = nullptr;
+  light->GetData(&d);
+  if (!d) return diffuse;
+  d->type = LIGHT_DIRECTIONAL;
+  d->direction[0] = -towards.x;
+  d->direction[1] = -towards.y;
+  d->direction[2] = -towards.z;
+  if (aboveDeck) {
+    d->specularOn = 1;
+    d->specular[0] = specular.r;
+    d->specular[1] = specular.g;
+    d->specular[2] = specular.b;
+  } else {
+    d->specularOn = 0;
+    diffuse = {diffuse.r * overcastModifier, diffuse.g * overcastModifier, diffuse.b * overcastModifier};
+  }
+  d->diffuse[0] = diffuse.r;
+  d->diffuse[1] = diffuse.g;
+  d->diffuse[2] = diffuse.b;
+  light->Submit();
+  return diffuse;
+}
+
+}  // namespace
+
 void EnvironmentClass::SunLight(const Rgb& ambient) {
   const LightStateClass& light = m_Light.GetCurrent();
   float level = light.m_SunLightLevel;
@@ -454,27 +485,11 @@ void EnvironmentClass::SunLight(const Rgb& ambient) {
     LightData* d = nullptr;
     m_SunLight->GetData(&d);
     if (d) {
-      VectorClass dir = -m_Sun.m_Direction;
-      diffuse = {light.m_SunColor.r * level, light.m_SunColor.g * level, light.m_SunColor.b * level};
-      if (m_EyeAboveDeck) {
-        Rgb spec = colorModify(light.m_SunSpecularColor, m_Light.GetSpecularModifier());
-        d->specularOn = 1;
-        d->specular[0] = spec.r * level;
-        d->specular[1] = spec.g * level;
-        d->specular[2] = spec.b * level;
-      } else {
-        float m = m_Sun.m_OvercastDirectModifier;
-        d->specularOn = 0;
-        diffuse = {diffuse.r * m, diffuse.g * m, diffuse.b * m};
-      }
-      d->type = LIGHT_DIRECTIONAL;
-      d->direction[0] = dir.x;
-      d->direction[1] = dir.y;
-      d->direction[2] = dir.z;
-      d->diffuse[0] = diffuse.r;
-      d->diffuse[1] = diffuse.g;
-      d->diffuse[2] = diffuse.b;
-      m_SunLight->Submit();
+      Rgb spec = colorModify(light.m_SunSpecularColor, m_Light.GetSpecularModifier());
+      diffuse = fillDirectional(m_SunLight, m_Sun.m_Direction,
+                                {light.m_SunColor.r * level, light.m_SunColor.g * level, light.m_SunColor.b * level},
+                                {spec.r * level, spec.g * level, spec.b * level}, m_EyeAboveDeck,
+                                m_Sun.m_OvercastDirectModifier);
     }
   }
   diffuse = colorModify(diffuse, m_Light.GetSunLightModifier());
@@ -486,35 +501,16 @@ void EnvironmentClass::MoonLight() {
   float level = m_Light.GetCurrent().m_SunLightLevel;
   m_MoonLightShare = (1.0f - level) * m_Moon.m_MoonLight;
   if (!m_MoonLight || !(m_MoonLightShare > level)) return;
-  LightData* d = nullptr;
-  m_MoonLight->GetData(&d);
-  if (!d) return;
-  const VectorClass& moon = m_Celestial.GetMoonDirection();
   float k = m_Moon.m_MoonLight;
   Rgb diffuse{m_Moon.m_LightColor.r * k, m_Moon.m_LightColor.g * k, m_Moon.m_LightColor.b * k};
-  d->type = LIGHT_DIRECTIONAL;
-  d->direction[0] = -moon.x;
-  d->direction[1] = -moon.y;
-  d->direction[2] = -moon.z;
-  if (m_EyeAboveDeck) {
-    d->specularOn = 1;
-    d->specular[0] = diffuse.r;
-    d->specular[1] = diffuse.g;
-    d->specular[2] = diffuse.b;
-  } else {
-    float m = m_Moon.m_OvercastDirectModifier;
-    d->specularOn = 0;
-    diffuse = {diffuse.r * m, diffuse.g * m, diffuse.b * m};
-  }
-  d->diffuse[0] = diffuse.r;
-  d->diffuse[1] = diffuse.g;
-  d->diffuse[2] = diffuse.b;
-  m_MoonLight->Submit();
+  fillDirectional(m_MoonLight, m_Celestial.GetMoonDirection(), diffuse, diffuse, m_EyeAboveDeck,
+                  m_Moon.m_OvercastDirectModifier);
 }
 
 void EnvironmentClass::envRenderCloudLayer() {
-  if (DeckCover(m_Cover)) m_CloudLayer.Draw(m_Frame, m_ViewRange, LightForClouds().level);
-  if (m_EyeBelowDeck) m_CloudSets[m_Cover].NearPass(m_Frame, LightForClouds());
+  const CloudLight light = LightForClouds();
+  if (DeckCover(m_Cover)) m_CloudLayer.Draw(m_Frame, m_ViewRange, light.level);
+  if (m_EyeBelowDeck) m_CloudSets[m_Cover].NearPass(m_Frame, light);
 }
 
 void EnvironmentClass::envRenderForeground(int flares) {

@@ -98,7 +98,6 @@ void SkyClass::Build(GFXInterface* gfx, IniFileClass& ini, const DrawSettingsCla
   readSkyMaterial(gfx, ini, d.m_HorizonCloud, m_HorizonCloudMaterial);
   m_SkyMaterial.m_Flags &= ~(MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE);
   m_HorizonCloudMaterial.m_Flags &= ~(MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE);
-  m_Scale = 1.0f;
   m_AppliedScale = -1.0f;
   m_HorizonAlpha = 1.0f;
   m_HorizonShown = 1;
@@ -318,7 +317,6 @@ void SkyClass::UpdateHorizon(float eyeAltitude, float h) {
     scale = x > m_SkyDistance ? m_SkyDistance / x : 1.0f;
     scale = 1.0f - (1.0f - scale) * h;
   }
-  m_Scale = scale;
   if (std::fabs(scale - m_AppliedScale) <= 0.0005f) return;
   m_AppliedScale = scale;
   float panel = (scale * 0.9f + 0.1f) * m_PanelHeight;

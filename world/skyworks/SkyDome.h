@@ -34,16 +34,12 @@ class SkyClass {
 
   int GetCover() const { return m_Cover; }
   float GetRadius() const { return m_Radius; }
-  const VectorClass& GetDrawPosition() const { return m_DrawPosition; }
   float GetHorizonDrop() const { return m_DrawPosition.z; }
-  float GetHorizonAlpha() const { return m_HorizonAlpha; }
-  int HorizonCloudsShown() const { return m_HorizonShown; }
   void ForgetRadius() { m_RadiusSet = 0; }
   MeshClass* Upper(int k) const { return m_Upper[k]; }
   MeshClass* Lower(int k) const { return m_Lower[k]; }
   MeshClass* HorizonMesh(int k) const { return m_Horizon[k]; }
   const MaterialClass& HorizonMaterial(int cover, int k) const { return m_HorizonMaterials[cover][k]; }
-  int Segments() const { return m_Segments; }
 
  private:
   void FillPanel(MeshClass* mesh, int k, bool upper);
@@ -74,7 +70,7 @@ class SkyClass {
   int m_HorizonMade[kCovers][kSectors] = {};
 
   VectorClass m_DrawPosition{};
-  float m_Scale = 1.0f, m_AppliedScale = -1.0f;
+  float m_AppliedScale = -1.0f;
   float m_HorizonAlpha = 1.0f;
   int m_HorizonShown = 1;
   int m_Cover = -1;
