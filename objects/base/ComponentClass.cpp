@@ -22,8 +22,6 @@ constexpr int kMsgComponentDestroyed = 3;
 constexpr int kMsgSystemDisabled = 4;
 constexpr int kMsgDamageNodes = 12;
 
-float randomFloat(float x) { return g_Shell.rnd ? g_Shell.rnd->rndGetFloat(x) : 0.0f; }
-
 void raiseState(ObjectStateBlock* owner, int atLeast) {
   if (owner && owner->damageState < atLeast) owner->damageState = atLeast;
 }
@@ -137,7 +135,7 @@ float SystemClass::TakeHit(int side, float energy) {
     energy -= dmgEffectiveArmor(ArmorOfSide(side));
     if (!(energy > 0.0f)) return 0.0f;
   }
-  float d = randomFloat(energy);
+  float d = objRandomFloat(energy);
   if (rndPercentChance(25)) OnHit();
   float left = m_Structure;
   return ApplyDamage(d) ? energy - left : 0.0f;
@@ -157,7 +155,7 @@ void SystemClass::TakeBlast(const VectorClass* centre, float energy, float radiu
   }
   if (d > 1.0f) damage /= d * d * d;
   OnBlast();
-  ApplyDamage(randomFloat(damage));
+  ApplyDamage(objRandomFloat(damage));
 }
 
 void SystemClass::OnHit() {}
@@ -309,8 +307,7 @@ void ComponentClass::UpdateForces() {
 
 void ComponentClass::Update() {
   m_Owner->body->BodyToWorldPoint(m_WorldCentre, m_Centre);
-  int remote = g_ObjWorld.flags.remoteObject && m_Owner->object &&
-               (m_Owner->object->GetFlags() & g_ObjWorld.flags.remoteObject);
+  int remote = objIsRemote(m_Owner->object);
   if ((m_Owner->status & STATUS_ON_FIRE) && !remote && !IsRoot() && rndPercentChance(m_Data->fireDamageChance)) {
     if (ApplyDamage(m_Owner->frameTime * m_Data->inverseBurnTime * InitialStructure())) return;
   }
@@ -380,7 +377,7 @@ float ComponentClass::TakeHit(const VectorClass* impact, const VectorClass* from
     if (s->IsActive() && s->IsDamageable() && s->HitTest(impact, from)) energy = s->TakeHit(side, energy);
   }
   if (IsDummyWithSystems() || !(energy > 0.0f)) return energy;
-  float d = randomFloat(0.1f * energy);
+  float d = objRandomFloat(0.1f * energy);
   float left = m_Structure;
   return ApplyDamage(d) ? energy - left : energy - d;
 }
@@ -409,7 +406,7 @@ int ComponentClass::TakeBlast(const VectorClass* centre, int side, float energy,
     damage /= e * e * e;
   else
     w += 0.05f;
-  float b = (w + randomFloat(1.0f - w)) * damage;
+  float b = (w + objRandomFloat(1.0f - w)) * damage;
   MarkLastDamaged();
   int pieces = g_DamageEffects.GetShrapnelCount(b);
   if (pieces > 0) {
@@ -434,7 +431,7 @@ void ComponentClass::TakeFragmentHit(const VectorClass* point, float energy) {
   for (int i = 0; i < m_Systems.GetCount(); ++i) {
     SystemClass* s = GetSystem(i);
     if (!s->IsActive() || !s->IsDamageable()) continue;
-    float d = randomFloat(0.05f * b);
+    float d = objRandomFloat(0.05f * b);
     s->TakeHit(side, d);
     b -= d;
   }

@@ -138,7 +138,6 @@ class ComponentClass {
   int IsDummyWithSystems() const;
   void MarkLastDamaged();
 
-  int m_Word = 0;
   int m_Active = 1;
   int m_Index = -1;
   float m_Structure = 1.0f;

@@ -53,8 +53,6 @@ int readWord(IniFileClass& ini, const char* section, const char* key, const char
   return wordIndex(text, table, count);
 }
 
-float randomFloat(float x) { return g_Shell.rnd ? g_Shell.rnd->rndGetFloat(x) : 0.0f; }
-
 float minf(float a, float b) { return a < b ? a : b; }
 float maxf(float a, float b) { return a > b ? a : b; }
 
@@ -77,13 +75,6 @@ float volumePoints(const VectorClass& boxMax, const VectorClass& boxMin, float s
   return e.x * e.y * e.z * structuralFactor * g_GameObjectData.volumeStructurePoint;
 }
 
-int isRemote(ObjectStateBlock* owner) {
-  int mask = g_ObjWorld.flags.remoteObject;
-  return owner && owner->object && mask && (owner->object->GetFlags() & mask);
-}
-
-int effectIdOf(const char* name) { return name && g_ObjWorld.pts ? g_ObjWorld.pts->ptsGetEffectId(name) : -1; }
-int soundIdOf(const char* name) { return name && g_ObjWorld.snd ? g_ObjWorld.snd->sndFindSound(name) : -1; }
 
 void anglesOfPart(ModelClass* part, float out[3]) {
   MatrixClass m = MatrixClass::Identity();
@@ -163,12 +154,12 @@ void DebrisDataClass::ResolveIds() {
   classId = g_ObjWorld.obj ? g_ObjWorld.obj->objGetClassID("Fragmentunit") : -1;
   groupId = g_ObjWorld.obj ? g_ObjWorld.obj->objGetGroupID("DebrisGroup") : -1;
   trailIds[DEBRIS_TRAIL_NONE] = -1;
-  trailIds[DEBRIS_TRAIL_SMOKE] = effectIdOf(smokeEffect);
-  trailIds[DEBRIS_TRAIL_FIRE] = effectIdOf(fireEffect);
-  record.objectHitEffectId = effectIdOf(objectHitEffect);
-  record.groundHitEffectId = effectIdOf(groundHitEffect);
-  record.objectHitSoundId = soundIdOf(objectHitSound);
-  record.groundHitSoundId = soundIdOf(groundHitSound);
+  trailIds[DEBRIS_TRAIL_SMOKE] = objEffectId(smokeEffect);
+  trailIds[DEBRIS_TRAIL_FIRE] = objEffectId(fireEffect);
+  record.objectHitEffectId = objEffectId(objectHitEffect);
+  record.groundHitEffectId = objEffectId(groundHitEffect);
+  record.objectHitSoundId = objSoundId(objectHitSound);
+  record.groundHitSoundId = objSoundId(groundHitSound);
 }
 
 void DebrisDataClass::FreeNames() {
@@ -178,16 +169,16 @@ void DebrisDataClass::FreeNames() {
 
 VectorClass* fvecAddRandomDeviation(VectorClass* v, float a, float f) {
   if (f > 0.0f && f <= 1.0f) {
-    v->x += (randomFloat(2.0f) - 1.0f) * a * f;
-    v->y += (randomFloat(2.0f) - 1.0f) * a * f;
-    v->z += (randomFloat(2.0f) - 1.0f) * a * f;
+    v->x += (objRandomFloat(2.0f) - 1.0f) * a * f;
+    v->y += (objRandomFloat(2.0f) - 1.0f) * a * f;
+    v->z += (objRandomFloat(2.0f) - 1.0f) * a * f;
   }
   return v;
 }
 
 void DebrisDataClass::RandomizeSpin() {
   const float pi = static_cast<float>(OBJ_PI);
-  for (float& rate : record.angularRates) rate += (pi - randomFloat(2.0f * pi)) * angleRateFactor;
+  for (float& rate : record.angularRates) rate += (pi - objRandomFloat(2.0f * pi)) * angleRateFactor;
 }
 
 int DebrisDataClass::Create(ModelClass* part) {
@@ -262,7 +253,7 @@ int DebrisDataClass::Spawn() {
   fvecAddRandomDeviation(&v, velocity, velocityDeviation);
   storeVector(record.velocity, ownerVelocity + v);
   const float pi = static_cast<float>(OBJ_PI);
-  for (float& rate : record.angularRates) rate = pi - randomFloat(2.0f * pi);
+  for (float& rate : record.angularRates) rate = pi - objRandomFloat(2.0f * pi);
   return g_ObjWorld.obj ? g_ObjWorld.obj->objCreateObject(classId, groupId, &record) : -1;
 }
 
@@ -456,7 +447,7 @@ int iniReadAxis(IniFileClass& ini, const char* section, const char* key) {
 
 float dmgEffectiveArmor(float armor) {
   if (rndPercentChance(1)) return 0.0f;
-  return armor + randomFloat(armor);
+  return armor + objRandomFloat(armor);
 }
 
 // ---- fire ------------------------------------------------------------------------------------
@@ -469,7 +460,7 @@ void FireStateClass::Init(ObjectStateBlock* o, const ObjectFireData* f, int expl
   timer = 0.0f;
 }
 
-int FireStateClass::IsRemoteOwner() const { return isRemote(owner); }
+int FireStateClass::IsRemoteOwner() const { return objIsRemote(owner ? owner->object : nullptr); }
 
 void FireStateClass::CheckFire(int fireChance, int explosionChance) {
   if (!owner || IsRemoteOwner()) return;

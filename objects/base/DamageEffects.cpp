@@ -1,6 +1,5 @@
 #include "DamageEffects.h"
 
-#include <limits>
 
 #include "BoundingSphereClass.h"
 #include "IniFile.h"
@@ -52,8 +51,6 @@ void startAt(ObjectStateBlock* owner, float size, int effectId, int soundId) {
   }
 }
 
-int effectIdOf(const char* name) { return name && g_ObjWorld.pts ? g_ObjWorld.pts->ptsGetEffectId(name) : -1; }
-int soundIdOf(const char* name) { return name && g_ObjWorld.snd ? g_ObjWorld.snd->sndFindSound(name) : -1; }
 
 }  // namespace
 
@@ -77,12 +74,12 @@ void DamageEffectsClass::FreeNames() {
 }
 
 void DamageEffectsClass::ResolveIds() {
-  fireEffectId = effectIdOf(fireEffect);
-  explosionEffectId = effectIdOf(explosionEffect);
-  detachEffectId = effectIdOf(detachEffect);
-  fireSoundId = soundIdOf(fireSound);
-  explosionSoundId = soundIdOf(explosionSound);
-  detachSoundId = soundIdOf(detachSound);
+  fireEffectId = objEffectId(fireEffect);
+  explosionEffectId = objEffectId(explosionEffect);
+  detachEffectId = objEffectId(detachEffect);
+  fireSoundId = objSoundId(fireSound);
+  explosionSoundId = objSoundId(explosionSound);
+  detachSoundId = objSoundId(detachSound);
 }
 
 void DamageEffectsClass::StartExplosion(ObjectStateBlock* owner, float size) {
@@ -102,7 +99,7 @@ void DamageEffectsClass::UpdateFire(int* fireHandle, ObjectStateBlock* owner, fl
 int DamageEffectsClass::GetShrapnelCount(float damage) const {
   // A product beyond the integer range converts to the lowest integer and throws nothing.
   int32_t n = objTruncToInt(damage * damageShrapnelFactor);
-  if (n < 0 || n == std::numeric_limits<int32_t>::max()) return 0;
+  if (n < 0) return 0;
   return n + 1 < maxDamageShrapnelCount ? n + 1 : maxDamageShrapnelCount;
 }
 

@@ -154,7 +154,6 @@ void InputObjectPlayerTable::SetPlayerControlled(int on) {
 int InputObjectPlayerTable::IsPlayerControlled() { return (m_Owner->m_State.status & STATUS_PLAYER) != 0; }
 
 int InputObjectPlayerTable::HandleControlEvent(int controlId, int) {
-  if (controlId == -1) return -1;
   int index = g_PlayerControls.FindByControlId(controlId);
   if (index < 0) return -1;
   m_Owner->HandleCommand(index);

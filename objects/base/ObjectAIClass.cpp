@@ -78,7 +78,6 @@ void ObjectAIClass::Init(ObjectStateBlock* owner, BaseObjectClass* commander) {
   m_Owner = owner;
   m_Commander = commander;
   m_CommanderOrders = commander ? OrdersOf(commander) : nullptr;
-  m_OwnerOrders = owner ? OrdersOf(owner->object) : nullptr;
   m_Linked = nullptr;
   m_LinkedOrders = nullptr;
   ClearTarget();

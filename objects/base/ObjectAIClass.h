@@ -123,7 +123,6 @@ class ObjectAIClass {
   VectorClass m_GoalPoint = {0.0f, 0.0f, 0.0f};
   float m_GoalValue = 0.0f;
   ObjectStateBlock* m_Owner = nullptr;
-  ObjectOrdersClass* m_OwnerOrders = nullptr;
   float m_SecondRange = 0.0f;
   float m_EngageRange = 0.0f;         // squared metres
   float m_EngageRangeInverse = 1.0f;

@@ -13,6 +13,7 @@
 #include "interfaces/net.h"
 #include "interfaces/obj.h"
 #include "interfaces/opt.h"
+#include "interfaces/pts.h"
 #include "interfaces/snd.h"
 #include "interfaces/ter.h"
 #include "interfaces/vmg.h"
@@ -127,3 +128,11 @@ void objWorldEndSession() {
 }
 
 void objWorldBeginFrame() { g_ObjWorld.camera = g_ObjWorld.gfx ? g_ObjWorld.gfx->gfxGetCurrentCamera() : nullptr; }
+
+int objIsRemote(BaseObjectClass* object) {
+  int mask = g_ObjWorld.flags.remoteObject;
+  return object && mask && (object->GetFlags() & mask) ? 1 : 0;
+}
+int objEffectId(const char* name) { return name && g_ObjWorld.pts ? g_ObjWorld.pts->ptsGetEffectId(name) : -1; }
+int objSoundId(const char* name) { return name && g_ObjWorld.snd ? g_ObjWorld.snd->sndFindSound(name) : -1; }
+float objRandomFloat(float x) { return g_Shell.rnd ? g_Shell.rnd->rndGetFloat(x) : 0.0f; }

@@ -10,6 +10,7 @@
 #include "VectorClass.h"
 #include "interfaces/pts.h"
 
+class BaseObjectClass;
 class GFXInterface;
 class PTSInterface;
 class SNDInterface;
@@ -82,6 +83,13 @@ void objWorldBeginSession();
 void objWorldEndSession();
 // The start of a drawn frame: caches the current camera.
 void objWorldBeginFrame();
+// 1 when the object's flags mark it as a copy of another player's object.
+int objIsRemote(BaseObjectClass* object);
+// An effect or sound by name; -1 for none, or without the particle or sound system.
+int objEffectId(const char* name);
+int objSoundId(const char* name);
+// A random float below x; 0 without the random numbers.
+float objRandomFloat(float x);
 // 1 when the object is a copy of another player's object and a network layer is present.
 inline int objIsNetworkCopy(int flagWord) {
   return g_ObjWorld.net && g_ObjWorld.flags.remoteObject && (flagWord & g_ObjWorld.flags.remoteObject);

@@ -1,7 +1,6 @@
 #include "PlayerControlList.h"
 
 #include <cstdio>
-#include <new>
 
 #include "IniFile.h"
 #include "IniValues.h"
@@ -17,18 +16,8 @@ const char* const kPlayerControlTypeNames[3] = {"RANGED_STATE", "SINGLE_STATE", 
 
 void PlayerControlListClass::Allocate(int n) {
   Free();
-  long long bytes = static_cast<long long>(n) * static_cast<long long>(sizeof(PlayerControlEntry));
-  if (n <= 0) {
-    shellPrintf("Block memory of size %lld not allocated...", bytes);
-    return;
-  }
-  m_Entries = new (std::nothrow) PlayerControlEntry[n]();
-  if (!m_Entries) {
-    shellPrintf("Unable to allocate block memory of size %lld!", bytes);
-    return;
-  }
-  m_Count = n;
-  m_Cursor = 0;
+  m_Entries = static_cast<PlayerControlEntry*>(shellAllocBlock(n, sizeof(PlayerControlEntry)));
+  if (m_Entries) m_Count = n;
 }
 
 void PlayerControlListClass::Read(IniFileClass& ini) {
@@ -61,10 +50,9 @@ void PlayerControlListClass::Bind() {
 
 void PlayerControlListClass::Free() {
   for (int i = 0; i < m_Count; ++i) strFree(&m_Entries[i].name);
-  delete[] m_Entries;
+  shellFree(m_Entries);
   m_Entries = nullptr;
   m_Count = 0;
-  m_Cursor = -1;
   m_ValueCount = 0;
 }
 
@@ -79,10 +67,7 @@ void PlayerControlListClass::ReadValues(float* values) const {
   CTLInterface* ctl = g_ObjWorld.ctl;
   if (!ctl || !values) return;
   for (int i = 0; i < m_ValueCount; ++i) {
-    const PlayerControlEntry& e = m_Entries[i];
-    if (e.id == -1) continue;
-    values[i] = e.type == PLAYER_CONTROL_RANGED_STATE ? ctl->ctlGetAxisValue(e.id) * 0.001f
-                                                      : static_cast<float>(ctl->ctlIsControlDown(e.id));
+    if (m_Entries[i].id != -1) values[i] = GetValue(i);
   }
 }
 
@@ -95,6 +80,8 @@ float PlayerControlListClass::GetValue(int index) const {
 }
 
 int PlayerControlListClass::FindByControlId(int id) const {
+  // Unbound entries carry -1 too: no id below 0 names an entry.
+  if (id < 0) return -1;
   for (int i = m_ValueCount; i < m_Count; ++i)
     if (m_Entries[i].id == id) return i;
   return -1;

@@ -54,7 +54,6 @@ class PlayerControlListClass {
  private:
   PlayerControlEntry* m_Entries = nullptr;
   int m_Count = 0;
-  int m_Cursor = -1;
   int m_ValueCount = 0;
 };
 
