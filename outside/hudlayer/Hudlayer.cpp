@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "IniFile.h"
+#include "IniValues.h"
+#include "Text.h"
+#include "TextStyleClass.h"
 #include "Shell.h"
 #include "interfaces/gfx.h"
 #include "interfaces/obj.h"
@@ -43,15 +46,22 @@ void HudlayerClass::hudLoad(const char* dataFile) {
     m_Fetched = true;
   }
   m_Visible = 1;
-  m_Color = 0x00FF00;
+  m_Color[0] = 0.0f, m_Color[1] = 1.0f, m_Color[2] = 0.0f;
   m_TextSize = 12;
   if (dataFile && *dataFile) {
     IniFileClass ini(dataFile, 0, 0, 0);
     if (ini.IsNew()) shellPrintf("Hudlayer: %s not found\n", dataFile);
     m_Visible = ini.GetBool("HUD", "Visible", 1);
-    m_Color = ini.GetHex("HUD", "Color", 0x00FF00);
+    iniReadColor3(m_Color, &ini, "HUD", "Color");
     m_TextSize = ini.GetInt("HUD", "TextSize", 12);
     if (m_TextSize < 1) m_TextSize = 12;
+  }
+  m_Font = -1;
+  if (m_Gfx) {
+    TextStyleClass style = {};
+    strCopy(style.m_FontName, "Arial", sizeof style.m_FontName);
+    style.m_Size = m_TextSize;
+    m_Font = m_Gfx->gfxCreateFont(&style);
   }
   m_Debug = 0;
   m_HaveFrame = false;
@@ -80,13 +90,9 @@ void HudlayerClass::hudToggleDebug(int) {
 
 int HudlayerClass::hudIsVisible() { return m_Loaded && m_Visible; }
 
-void HudlayerClass::hudSetViewPosition(const PositionClass* position) {
-  if (position) m_Eye = *position;
-}
-
-void HudlayerClass::hudSetViewOrientation(const MatrixClass* orientation) {
-  if (orientation) m_EyeOrientation = *orientation;
-}
+// The overlay reads the player's object, not the eye.
+void HudlayerClass::hudSetViewPosition(const PositionClass*) {}
+void HudlayerClass::hudSetViewOrientation(const MatrixClass*) {}
 
 void HudlayerClass::hudUpdate() {
   m_Lines.clear();
@@ -139,8 +145,8 @@ void HudlayerClass::hudDraw() {
 
 void HudlayerClass::DrawLines() {
   if (!m_Gfx || m_Lines.empty()) return;
-  ColorRGBA colour{((m_Color >> 16) & 0xFF) / 255.0f, ((m_Color >> 8) & 0xFF) / 255.0f, (m_Color & 0xFF) / 255.0f,
-                   1.0f};
+  ColorRGBA colour{m_Color[0], m_Color[1], m_Color[2], 1.0f};
+  if (m_Font >= 0) m_Gfx->gfxSetFont(m_Font);
   m_Gfx->gfxSetTextColor(&colour);
   m_Gfx->gfxBeginText();
   float y = 0.05f;

@@ -29,8 +29,9 @@ class HudlayerClass final : public HUDInterface {
   // What the last hudUpdate or hudDraw wrote.
   const std::vector<std::string>& GetLines() const { return m_Lines; }
   int IsDebugShown() const { return m_Debug; }
-  unsigned GetColor() const { return m_Color; }
+  const float* GetColor() const { return m_Color; }
   int GetTextSize() const { return m_TextSize; }
+  int GetFont() const { return m_Font; }
 
  private:
   void DrawLines();
@@ -40,11 +41,10 @@ class HudlayerClass final : public HUDInterface {
   bool m_Fetched = false;
   bool m_Loaded = false;
   int m_Visible = 0;
-  unsigned m_Color = 0x00FF00;
+  float m_Color[3] = {0.0f, 1.0f, 0.0f};
   int m_TextSize = 12;
+  int m_Font = -1;  // made at load, of TextSize
   int m_Debug = 0;
-  PositionClass m_Eye{0.0, 0.0, 0.0};
-  MatrixClass m_EyeOrientation = MatrixClass::Identity();
   std::vector<std::string> m_Lines;
   std::chrono::steady_clock::time_point m_LastFrame{};
   bool m_HaveFrame = false;

@@ -1,6 +1,7 @@
 // Do-nothing stand-ins of the flight services the outside modules fetch; tests override
 // the few operations they watch.
 #pragma once
+#include "TextStyleClass.h"
 #include "interfaces/ctl.h"
 #include "interfaces/gfx.h"
 #include "interfaces/obj.h"
@@ -411,4 +412,11 @@ class FakeGfx final : public FakeGfxBase {
   }
   void gfxSetTextColor(const ColorRGBA* c) override { colour = *c; }
   void gfxDrawText(const char* text, float, float, int, int) override { texts.emplace_back(text); }
+  std::vector<int> fontSizes;  // of each font made; its id is its place here
+  int font = -1;               // the one set last
+  int gfxCreateFont(const TextStyleClass* style) override {
+    fontSizes.push_back(style->m_Size);
+    return int(fontSizes.size()) - 1;
+  }
+  void gfxSetFont(int f) override { font = f; }
 };

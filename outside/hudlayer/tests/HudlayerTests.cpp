@@ -72,10 +72,9 @@ class HudlayerTest : public ::testing::Test {
 };
 
 TEST_F(HudlayerTest, WritesSpeedAltitudeAndHeadingOfThePlayer) {
-  hud.hudLoad(Write("[HUD]\r\nVisible=1\r\nColor=0xFF8000\r\nTextSize=16\r\n").c_str());
+  hud.hudLoad(Write("[HUD]\r\nVisible=1\r\nColor=1.0, 0.5, 0\r\nTextSize=16\r\n").c_str());
   EXPECT_EQ(1, hud.hudIsVisible());
-  EXPECT_EQ(0xFF8000u, hud.GetColor());
-  EXPECT_EQ(16, hud.GetTextSize());
+  EXPECT_EQ(std::vector<int>{16}, gfx.fontSizes) << "the overlay's font, of TextSize";
   obj.pilot.position = {0.0, 0.0, 3048.0};
   hud.hudUpdate();
   ASSERT_EQ(3u, hud.GetLines().size());
@@ -84,7 +83,9 @@ TEST_F(HudlayerTest, WritesSpeedAltitudeAndHeadingOfThePlayer) {
   EXPECT_EQ("HDG 270", hud.GetLines()[2]);
   EXPECT_EQ(hud.GetLines(), gfx.texts) << "the lines go to the graphics engine's text";
   EXPECT_FLOAT_EQ(1.0f, gfx.colour.red);
-  EXPECT_NEAR(0.5f, gfx.colour.green, 0.01f);
+  EXPECT_FLOAT_EQ(0.5f, gfx.colour.green);
+  EXPECT_FLOAT_EQ(0.0f, gfx.colour.blue);
+  EXPECT_EQ(hud.GetFont(), gfx.font) << "drawn in that font";
   EXPECT_EQ(0, gfx.open);
   obj.playerId = -1;
   hud.hudUpdate();
@@ -117,6 +118,9 @@ TEST_F(HudlayerTest, HiddenUnloadedAndOutOfStateCalls) {
   EXPECT_TRUE(hud.GetLines().empty());
   hud.hudLoad((::testing::TempDir() + std::to_string(getpid()) + "_no_such_hud.ini").c_str());
   EXPECT_EQ(1, hud.hudIsVisible()) << "a missing file gives the defaults";
+  EXPECT_EQ(0.0f, hud.GetColor()[0]);
+  EXPECT_EQ(1.0f, hud.GetColor()[1]);
+  EXPECT_EQ(12, gfx.fontSizes.back());
   hud.hudDraw();
   EXPECT_EQ(1u, hud.GetLines().size());
 }
