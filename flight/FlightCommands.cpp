@@ -56,13 +56,6 @@ constexpr Command kCommands[] = {
     {"EJECT", onEject},                {"DEBUG_TOGGLE", onDebugToggle},
 };
 
-template <class T>
-T* playerInterface(int id, int kind) {
-  void* p = nullptr;
-  if (g_Flight.obj && id >= 0) g_Flight.obj->objGetObjectInterface(id, kind, &p);
-  return static_cast<T*>(p);
-}
-
 // The players still loading, collected by netEnumPlayers.
 std::vector<std::string>* g_MissingPlayers = nullptr;
 constexpr int kStateInFlight = 3;
@@ -156,13 +149,8 @@ void FlightSessionClass::BeginSkipToNext() {
   m_SkipToNext = 1;
   m_TimeCompression = 1.0f;
   m_Paused = 0;
-  m_MapView = 0;
+  CloseMap();
   VMGInterface* vmg = g_Flight.vmg;
-  if (vmg) vmg->vmgSetEnabled(1);
-  if (g_Flight.ctl) {
-    g_Flight.ctl->ctlResetRangedControl(-1);
-    g_Flight.ctl->ctlSetControlCallback(nullptr);
-  }
   if (vmg) {
     vmg->vmgSelectView(vmg->vmgFindView(m_SkipView), 1);
     vmg->vmgSetEnabled(0);
@@ -172,7 +160,7 @@ void FlightSessionClass::BeginSkipToNext() {
 
 void FlightSessionClass::SetAutopilot(int engage) {
   if (!m_HasAutopilotBinding) return;
-  ObjectInfoClass* info = playerInterface<ObjectInfoClass>(m_PlayerObjectId, OBJECT_KIND_INFO);
+  ObjectInfoClass* info = fltObjectInterface<ObjectInfoClass>(m_PlayerObjectId, OBJECT_KIND_INFO);
   int engaged = info && info->GetState(8) ? 1 : 0;
   if (engaged == (engage ? 1 : 0)) return;
   // The aircraft toggles its autopilot on its own binding.
@@ -196,7 +184,7 @@ void FlightSessionClass::EndSkipToNext() {
   }
   if (g_Flight.obj) g_Flight.obj->objSetPlayerControl(1);
   if (m_HasAutopilotBinding) {
-    ObjectInfoClass* info = playerInterface<ObjectInfoClass>(m_PlayerObjectId, OBJECT_KIND_INFO);
+    ObjectInfoClass* info = fltObjectInterface<ObjectInfoClass>(m_PlayerObjectId, OBJECT_KIND_INFO);
     if (info && info->GetState(8) && g_Flight.ctl) g_Flight.ctl->ctlDispatchEvent(&m_AutopilotBinding);
   }
 }
@@ -205,17 +193,12 @@ void FlightSessionClass::EndSkipToNext() {
 
 void FlightSessionClass::Eject() {
   if (m_SkipToNext || m_PlayerObjectId < 0 || m_Ejected) return;
-  if (ObjectOrdersClass* orders = playerInterface<ObjectOrdersClass>(m_PlayerObjectId, OBJECT_KIND_ORDERS))
+  if (ObjectOrdersClass* orders = fltObjectInterface<ObjectOrdersClass>(m_PlayerObjectId, OBJECT_KIND_ORDERS))
     orders->GiveOrder(65, -1, 0);
   m_TimeCompression = 1.0f;
   m_Paused = 0;
-  m_MapView = 0;
+  CloseMap();
   VMGInterface* vmg = g_Flight.vmg;
-  if (vmg) vmg->vmgSetEnabled(1);
-  if (g_Flight.ctl) {
-    g_Flight.ctl->ctlResetRangedControl(-1);
-    g_Flight.ctl->ctlSetControlCallback(nullptr);
-  }
   if (vmg) {
     vmg->vmgSelectView(vmg->vmgFindView(m_EjectView), 1);
     if (!m_NetworkFlight) vmg->vmgSetEnabled(0);
@@ -273,7 +256,7 @@ int FlightSessionClass::GetChatTargetPlayer() {
   OBJInterface* obj = g_Flight.obj;
   BaseObjectClass* player = obj && m_PlayerObjectId >= 0 ? obj->objGetObject(m_PlayerObjectId) : nullptr;
   if (!player || !player->IsActive()) return -1;
-  ObjectOrdersClass* orders = playerInterface<ObjectOrdersClass>(m_PlayerObjectId, OBJECT_KIND_ORDERS);
+  ObjectOrdersClass* orders = fltObjectInterface<ObjectOrdersClass>(m_PlayerObjectId, OBJECT_KIND_ORDERS);
   int target = orders ? orders->GetTargetID() : -1;
   void* base = nullptr;
   if (target < 0 || !obj->objGetObjectInterface(target, OBJECT_KIND_BASE, &base) || !base) return -1;

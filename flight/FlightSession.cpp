@@ -35,6 +35,12 @@
 #include "interfaces/wld.h"
 
 FlightPeers g_Flight;
+
+void* fltGetObjectInterface(int id, int kind) {
+  void* p = nullptr;
+  if (g_Flight.obj && id >= 0) g_Flight.obj->objGetObjectInterface(id, kind, &p);
+  return p;
+}
 FlightCameras g_Cameras;
 FlightSessionClass g_FlightSession;
 FlightSessionClass* g_FlightSessionObject = nullptr;

@@ -43,6 +43,13 @@ struct FlightPeers {
 };
 extern FlightPeers g_Flight;
 
+// The interface of that kind of the object with that id; null without one (or without OBJ).
+void* fltGetObjectInterface(int id, int kind);
+template <class T>
+T* fltObjectInterface(int id, int kind) {
+  return static_cast<T*>(fltGetObjectInterface(id, kind));
+}
+
 // Near and far clip of one depth range of the scene, metres.
 struct SceneClip {
   float farClip = 10000.0f;
@@ -132,26 +139,16 @@ class FlightSessionClass : public FLTInterface {
   void TrackPlayerObject();
 
   // Test access.
-  int GetExitCode() const { return m_ExitCode; }
-  int GetFrameCounter() const { return m_FrameCounter; }
   int IsMapOpen() const { return m_MapView; }
   float GetMapSize() const { return m_MapSize; }
-  int IsEjected() const { return m_Ejected; }
-  int IsSkipping() const { return m_SkipToNext; }
-  int GetPlayerObjectId() const { return m_PlayerObjectId; }
   int IsCockpitShown() const { return m_CockpitShown; }
   const GraphicsSettings& GetGraphicsSettings() const { return m_Graphics; }
   const TerrainSettings& GetTerrainSettings() const { return m_Terrain; }
-  const SceneClip& GetFarScene() const { return m_FarScene; }
-  const SceneClip& GetNormalScene() const { return m_NormalScene; }
   const char* GetStartViewName() const { return m_StartView; }
-  float GetDeltaT() const { return m_DeltaT; }
   float GetChangeTimeStep() const { return m_ChangeTimeSeconds; }
   int GetMaxTextureRes(int which) const { return m_MaxTextureRes[which]; }
-  ScreenShotClass& GetScreenShot() { return m_ScreenShot; }
 
  private:
-  friend struct FlightSessionAccess;
   void Pump();
   void Progress(int amount);
   void CreateMainCamera();

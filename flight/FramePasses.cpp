@@ -30,13 +30,6 @@ void updateCamera(CameraClass* camera) {
   if (camera) camera->Update();
 }
 
-template <class T>
-T* objectInterface(int id, int kind) {
-  void* p = nullptr;
-  if (g_Flight.obj && id >= 0) g_Flight.obj->objGetObjectInterface(id, kind, &p);
-  return static_cast<T*>(p);
-}
-
 }  // namespace
 
 int FlightSessionClass::BelowDeck(CameraClass* camera) {
@@ -52,7 +45,7 @@ void FlightSessionClass::SetUpMirror(int playerId) {
   g_Cameras.mirror = nullptr;
   m_MirrorTexture = -1;
   if (!m_CockpitMirrors) return;
-  if (ObjectInfoClass* info = objectInterface<ObjectInfoClass>(playerId, OBJECT_KIND_INFO)) {
+  if (ObjectInfoClass* info = fltObjectInterface<ObjectInfoClass>(playerId, OBJECT_KIND_INFO)) {
     // An aircraft without a mirror switches the option off for this flight only.
     int texture = info->GetState(56);
     if (info->GetState(55) == 0 || texture == -1) {
@@ -165,7 +158,7 @@ void FlightSessionClass::DrawMirror() {
   gfx->gfxSetCurrentCamera(mirror);
   gfx->gfxSetEffectShaders(0);
   MatrixClass orientation = MatrixClass::Identity();
-  if (ObjectMotionClass* motion = objectInterface<ObjectMotionClass>(m_PlayerObjectId, OBJECT_KIND_MOTION))
+  if (ObjectMotionClass* motion = fltObjectInterface<ObjectMotionClass>(m_PlayerObjectId, OBJECT_KIND_MOTION))
     motion->GetOrientation(&orientation);
   // Looking backwards, one metre above the eye along the aircraft's up axis.
   orientation.row[1] = -orientation.row[1];
@@ -223,7 +216,7 @@ void FlightSessionClass::Draw3DView(float s) {
     }
     player->SetFlags(flags);
     if (inCockpit) {
-      auto* view = objectInterface<PlayerViewClass>(m_PlayerObjectId, OBJECT_KIND_PLAYER_VIEW);
+      auto* view = fltObjectInterface<PlayerViewClass>(m_PlayerObjectId, OBJECT_KIND_PLAYER_VIEW);
       if (view && view->IsOpenCockpit()) view->GetClipDistances(&sceneNear, &cockpitFar, &cockpitNear);
     }
   }
@@ -273,7 +266,7 @@ void FlightSessionClass::Draw3DView(float s) {
     gfx->gfxBeginRender(0);
     gfx->gfxClearDepth();
     if (viewFromPlayer) {
-      if (auto* view = objectInterface<PlayerViewClass>(m_PlayerObjectId, OBJECT_KIND_PLAYER_VIEW))
+      if (auto* view = fltObjectInterface<PlayerViewClass>(m_PlayerObjectId, OBJECT_KIND_PLAYER_VIEW))
         view->DrawCockpit(m_CockpitShown, inCockpit);
     }
     gfx->gfxEndRender();

@@ -22,12 +22,7 @@ class LoadingScreenClass {
   void End();
   void WaitForFade();
 
-  int GetTotal() const { return m_Total; }
   int HasBar() const { return m_BarRight > m_BarLeft && m_BarBottom > m_BarTop; }
-  float GetBarLeft() const { return m_BarLeft; }
-  float GetBarRight() const { return m_BarRight; }
-  float GetPictureX() const { return m_PictureX; }
-  float GetPictureWidth() const { return m_PictureWidth; }
   // Percent of the range reached; 0 when the range is not positive.
   float GetPercent() const;
 

@@ -13,9 +13,6 @@ class ScreenShotClass {
   // Writes the next free number; 0 when the maximum is reached or the pattern is unusable.
   int Take();
 
-  int GetCount() const { return m_Count; }
-  int GetMaximum() const { return m_Maximum; }
-
  private:
   int m_Count = 0;  // never reset while the module is loaded
   int m_Maximum = 999;

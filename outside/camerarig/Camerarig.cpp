@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "IniFile.h"
+#include "VectorMath.h"
 #include "Shell.h"
 #include "interfaces/ctl.h"
 #include "interfaces/gfx.h"
@@ -24,10 +25,6 @@ constexpr float kAxisFull = 1000.0f;  // a ranged control's default maximum
 constexpr float kGroundClearance = 1.0f;
 constexpr float kOverlaySeconds = 2.0f;
 
-VectorClass Cross(const VectorClass& a, const VectorClass& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 PositionClass Offset(const PositionClass& p, const VectorClass& v, float s) {
   return {p.x + v.x * s, p.y + v.y * s, p.z + v.z * s};
 }
@@ -39,10 +36,10 @@ MatrixClass LookAt(const PositionClass& eye, const PositionClass& target, const 
                 static_cast<float>(target.z - eye.z)};
   if (f.Length() < 1e-4f) return fallback;
   f.Normalize();
-  VectorClass r = Cross(f, VectorClass{0.0f, 0.0f, 1.0f});
+  VectorClass r = fvecCrossByValue(f, VectorClass{0.0f, 0.0f, 1.0f});
   if (r.Length() < 1e-4f) r = fallback.Right();
   r.Normalize();
-  VectorClass u = Cross(r, f);
+  VectorClass u = fvecCrossByValue(r, f);
   return MatrixClass{{r, f, u}};
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "IniFile.h"
+#include "VectorMath.h"
 #include "IniValues.h"
 #include "PathExtras.h"
 #include "Shell.h"
@@ -23,10 +24,6 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kDetailScale[4] = {0.25f, 0.5f, 0.75f, 1.0f};
 
 float clampTo(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
-
-VectorClass cross(const VectorClass& a, const VectorClass& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 }  // namespace
 
@@ -283,9 +280,9 @@ void SparkworksClass::Spawn(int handle, Instance& in, const double* at, float ag
     axis = VectorClass{0, 0, 1};
   }
   axis.Normalize();
-  VectorClass side = std::fabs(axis.z) < 0.9f ? cross(axis, VectorClass{0, 0, 1}) : cross(axis, VectorClass{1, 0, 0});
+  VectorClass side = std::fabs(axis.z) < 0.9f ? fvecCrossByValue(axis, VectorClass{0, 0, 1}) : fvecCrossByValue(axis, VectorClass{1, 0, 0});
   side.Normalize();
-  VectorClass other = cross(axis, side);
+  VectorClass other = fvecCrossByValue(axis, side);
   float cosTheta = 1.0f - Random() * (1.0f - std::cos(e.spread));
   float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
   float phi = 2.0f * kPi * Random();
@@ -460,9 +457,8 @@ void SparkworksClass::ptsSetViewPosition(const PositionClass* position) {
   if (position) m_Eye = *position;
 }
 
-void SparkworksClass::ptsSetViewVelocity(const VectorClass* velocity) {
-  if (velocity) m_EyeVelocity = *velocity;
-}
+// Particles are drawn from where the eye is; its motion changes nothing.
+void SparkworksClass::ptsSetViewVelocity(const VectorClass*) {}
 
 void SparkworksClass::ptsSetViewOrientation(const MatrixClass* orientation) {
   if (orientation) m_EyeOrientation = *orientation;

@@ -136,7 +136,6 @@ class SparkworksClass final : public PTSInterface {
   double m_Time = 0;
   unsigned m_Seed = 1;
   PositionClass m_Eye{0, 0, 0};
-  VectorClass m_EyeVelocity{0, 0, 0};
   MatrixClass m_EyeOrientation = MatrixClass::Identity();
   VectorClass m_Wind{0, 0, 0};
   float m_Light = 1;
