@@ -31,28 +31,6 @@ bool isIntegerPattern(const char* pattern) {
 
 }  // namespace
 
-int iniReadHorizontalAlignment(const char* word) {
-  if (strEqual(word, "CENTER", 0)) return ALIGN_CENTER;
-  if (strEqual(word, "RIGHT", 0)) return ALIGN_RIGHT;
-  return ALIGN_LEFT;
-}
-
-int iniReadVerticalAlignment(const char* word) {
-  if (strEqual(word, "CENTER", 0)) return ALIGN_VCENTER;
-  if (strEqual(word, "BOTTOM", 0)) return ALIGN_BOTTOM;
-  return ALIGN_TOP;
-}
-
-int iniReadTextAlignment(int* flags, IniFileClass* ini, const char* section) {
-  char horizontal[INI_VALUE_SIZE] = "", vertical[INI_VALUE_SIZE] = "";
-  if (ini) {
-    ini->GetString(section, "HorizontalAlignment", "", horizontal, sizeof horizontal);
-    ini->GetString(section, "VerticalAlignment", "", vertical, sizeof vertical);
-  }
-  if (flags) *flags = iniReadHorizontalAlignment(horizontal) | iniReadVerticalAlignment(vertical);
-  return 1;
-}
-
 int fileReadColor3(float* out, int file) {
   if (readFloats(out, 3, file)) return 1;
   shellPrintf("Error while reading color data!");

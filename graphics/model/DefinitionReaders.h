@@ -8,14 +8,6 @@
 class IniFileClass;
 class MaterialClass;
 
-// Alignment flags, one word for both directions.
-constexpr int ALIGN_CENTER = 0x1;
-constexpr int ALIGN_LEFT = 0x2;
-constexpr int ALIGN_RIGHT = 0x4;
-constexpr int ALIGN_VCENTER = 0x10;
-constexpr int ALIGN_TOP = 0x20;
-constexpr int ALIGN_BOTTOM = 0x40;
-
 // The 88-byte vertex of the vertex lists: position, normal, eight texture pairs.
 struct DefinitionVertex {
   float position[3];
@@ -23,12 +15,6 @@ struct DefinitionVertex {
   float uv[8][2];
 };
 constexpr int kDefinitionVertexSize = 88;
-
-// Words without regard to case; an empty or unknown word gives left / top.
-int iniReadHorizontalAlignment(const char* word);
-int iniReadVerticalAlignment(const char* word);
-// Keys "HorizontalAlignment" and "VerticalAlignment" or'ed into *flags; 1.
-int iniReadTextAlignment(int* flags, IniFileClass* ini, const char* section);
 
 // Records read from an open file through fmgReadFile: 1 when all bytes were
 // there, else the message and 0.

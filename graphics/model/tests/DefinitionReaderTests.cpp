@@ -1,6 +1,7 @@
 // The definition readers: alignment words, raw records read through the file
 // manager, texture coordinates and vertex lists from INI sections, matEquals.
 #include "DefinitionReaders.h"
+#include "TextAlignment.h"
 #include "IniFile.h"
 #include "ModelTestSupport.h"
 #include "Shell.h"

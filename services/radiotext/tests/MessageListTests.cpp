@@ -229,7 +229,7 @@ TEST_F(MessageListTest, AMissingFileOrSectionGivesDefaultsAndSaysSo) {
   EXPECT_TRUE(capture.Contains("Block memory of size 0 not allocated..."));
   EXPECT_EQ(0, list.GetCapacity());
   EXPECT_EQ(-1, list.GetFont());
-  EXPECT_EQ(radiotext::ALIGN_LEFT | radiotext::ALIGN_TOP, list.GetAlignment());
+  EXPECT_EQ(ALIGN_LEFT | ALIGN_TOP, list.GetAlignment());
   list.msgLoad(nullptr);
   EXPECT_TRUE(capture.Contains("Unable to read message file , the defaults are used!"));
   list.msgAddMessage("nowhere");

@@ -4,8 +4,6 @@
 
 #include "IniFile.h"
 
-namespace radiotext {
-
 int iniReadHorizontalAlignment(const char* word) {
   if (!word) return ALIGN_LEFT;
   if (strcasecmp(word, "CENTER") == 0) return ALIGN_CENTER;
@@ -30,5 +28,3 @@ int iniReadTextAlignment(int* flags, IniFileClass* ini, const char* section) {
   if (flags) *flags = iniReadHorizontalAlignment(horizontal) | iniReadVerticalAlignment(vertical);
   return 1;
 }
-
-}  // namespace radiotext

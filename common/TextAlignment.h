@@ -4,8 +4,6 @@
 
 class IniFileClass;
 
-namespace radiotext {
-
 enum : int {
   ALIGN_CENTER = 0x1,
   ALIGN_LEFT = 0x2,
@@ -20,5 +18,3 @@ int iniReadHorizontalAlignment(const char* word);
 int iniReadVerticalAlignment(const char* word);
 // HorizontalAlignment or'ed with VerticalAlignment of the section; always 1.
 int iniReadTextAlignment(int* flags, IniFileClass* ini, const char* section);
-
-}  // namespace radiotext
