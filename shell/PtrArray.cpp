@@ -87,6 +87,12 @@ void PtrArrayClass::Free() {
   m_Index = -1;
 }
 
+void PtrArrayClass::Clear() {
+  if (m_Block && m_Count) std::memset(m_Block, 0, static_cast<size_t>(m_Count) * sizeof(void*));
+  m_Count = 0;
+  m_Index = -1;
+}
+
 int PtrArrayClass::FindName(const char* name) {
   if (strIsEmpty(name) || !m_Count) return 0;
   int start = m_Index >= 0 && m_Index < m_Count ? m_Index : 0;

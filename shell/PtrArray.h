@@ -25,6 +25,8 @@ class PtrArrayClass {
   int SetFixedSize(int n);
   // Frees the block (not the items).
   void Free();
+  // Empties the array, keeping its block (zero-filled again), capacity and fixed size.
+  void Clear();
   // 1 with the match current: the first item whose leading text equals name
   // without regard to case, from the current index on, then from 0 up to it.
   int FindName(const char* name);

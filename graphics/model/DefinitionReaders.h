@@ -1,7 +1,8 @@
-// The engine's small definition readers: alignment words, raw records read
-// from a file the caller opened through FMG, texture coordinates and vertex
-// lists from INI sections, and the material comparison. The material and
-// text-style section readers are common/MaterialClass.h and TextStyleClass.h.
+// The engine's small definition readers: raw records read from a file the
+// caller opened through FMG, texture coordinates and vertex lists from INI
+// sections, and the material comparison. The material, text-style and
+// alignment readers are common/MaterialClass.h, TextStyleClass.h and
+// TextAlignment.h.
 #pragma once
 #include <cstdint>
 

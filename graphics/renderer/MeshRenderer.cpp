@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "VectorMath.h"
 #include "RendererClass.h"
 #include "Shell.h"
 
@@ -18,11 +19,6 @@ constexpr float kDegrees = 3.14159265f / 180.0f;
 
 bool lit(const MaterialClass* m) { return m && (m->m_Flags & MAT_LIGHT_ENABLED); }
 bool inOrder(const MaterialClass* m) { return m->m_Flags & MAT_RENDERED_IN_ORDER; }
-
-// Body axes into the world: v.x * right + v.y * forward + v.z * up.
-VectorClass turn(const MatrixClass& m, const VectorClass& v) {
-  return m.row[0] * v.x + m.row[1] * v.y + m.row[2] * v.z;
-}
 
 CameraClass* camera() { return g_Renderer.camera; }
 }  // namespace
@@ -67,7 +63,7 @@ int MeshRendererClass::Block<Entry>::Create(int n) {
 template <typename Entry>
 void MeshRendererClass::Block<Entry>::Free() {
   records.reset();
-  last = capacity = 0;
+  capacity = 0;
 }
 
 int MeshRendererClass::Tree::Create(int nodes) {
@@ -223,7 +219,8 @@ int MeshRendererClass::Setup(const GraphicsSettings& settings, const RendererOpt
   m_Sentinel.mesh = &m_SentinelMesh;
   InsertSentinel();
   m_AlphaCount = 0;
-  m_CasterCount = 0;
+  m_EngineCasters.clear();
+  m_EffectCasters.clear();
   m_Immediate = 1;
   m_SilhouetteRefresh = 1;
   g_ShadowLight = nullptr;
@@ -250,7 +247,8 @@ void MeshRendererClass::Release() {
   m_Local.Create(0);
   m_MeshLights.Create(0);
   m_ShadowsAvailable = 0;
-  m_CasterCount = 0;
+  m_EngineCasters.clear();
+  m_EffectCasters.clear();
   m_Rasterizer = nullptr;
 }
 
@@ -314,7 +312,11 @@ int MeshRendererClass::AddMesh(MeshData* mesh, const float* position, const Matr
   if (!mesh || !position || !mesh->material || mesh->primitiveCount <= 0 || mesh->vertexCount <= 0 || !m_Rasterizer)
     return 0;
   VectorClass c(position[0], position[1], position[2]);
-  if (centreFlag) c = c + turn(orientation ? *orientation : MatrixClass::Identity(), mesh->sphere.centre);
+  if (centreFlag) {
+    VectorClass turned = mesh->sphere.centre;
+    if (orientation) fmatMulVector(&turned, orientation, &mesh->sphere.centre);
+    c = c + turned;
+  }
   const float centre[3] = {c.x, c.y, c.z};
   const float d2 = c.Dot(c);
   if (CameraClass* cam = camera()) {
@@ -342,7 +344,6 @@ void MeshRendererClass::AddToSolidList(MeshData* mesh, const float* position, co
   // Record 0 stays unused: one render files at most capacity - 1 entries.
   if (m_SolidCount < m_Solid.capacity) {
     SolidMeshEntry& e = m_Solid.records[size_t(m_SolidCount)];
-    m_Solid.last = m_SolidCount;
     e = {mesh, position, orientation, {centre[0], centre[1], centre[2]}, distance2, int16_t(kind), 0};
     if (shadowOnly) e.flags |= SOLID_SHADOW_ONLY;
     if (inOrder(mesh->material)) e.flags |= SOLID_FIXED_ORDER;
@@ -350,10 +351,7 @@ void MeshRendererClass::AddToSolidList(MeshData* mesh, const float* position, co
     if (g_Renderer.shadowEnable && kind > 0 && m_ShadowsAvailable && mesh->shadow && mesh->shadow->mesh.vertices) {
       bool effect = g_ShadowEffect && mesh->shadow->extrudedCount > 0;
       std::vector<SolidMeshEntry*>& list = effect ? m_EffectCasters : m_EngineCasters;
-      if (int(list.size()) < kCasterRoom) {
-        list.push_back(&e);
-        ++m_CasterCount;
-      }
+      if (int(list.size()) < kCasterRoom) list.push_back(&e);
     }
   } else {
     shellPrintf("_AddToSolidMeshList():: m_SolidMeshList is full!");
@@ -366,7 +364,6 @@ void MeshRendererClass::AddToAlphaList(MeshData* mesh, const float* position, co
                                        const float* centre, float distance2) {
   if (m_AlphaCount < m_Alpha.capacity) {
     AlphaMeshEntry& e = m_Alpha.records[size_t(m_AlphaCount)];
-    m_Alpha.last = m_AlphaCount;
     e = {mesh, position, orientation, {centre[0], centre[1], centre[2]}, distance2};
     if (Node* n = m_AlphaTree.Take(&e)) InsertAlpha(n);
   } else {
@@ -474,7 +471,7 @@ int MeshRendererClass::DrawCasters(std::vector<SolidMeshEntry*>& list, int useEf
 
 int MeshRendererClass::DrawShadowVolumes() {
   int drawn = 0;
-  if (m_ShadowsAvailable && g_ShadowLight && m_CasterCount > 0 && m_Rasterizer) {
+  if (m_ShadowsAvailable && g_ShadowLight && GetCasterCount() > 0 && m_Rasterizer) {
     VectorClass light(g_ShadowLight->direction[0], g_ShadowLight->direction[1], g_ShadowLight->direction[2]);
     light.Normalize();
     m_Rasterizer->BeginShadowVolumes(0);
@@ -487,7 +484,6 @@ int MeshRendererClass::DrawShadowVolumes() {
   }
   m_EngineCasters.clear();
   m_EffectCasters.clear();
-  m_CasterCount = 0;
   return drawn;
 }
 
@@ -540,6 +536,5 @@ void MeshRendererClass::EndRender() {
   // Casters point into this render's entries: none may be drawn in the next.
   m_EngineCasters.clear();
   m_EffectCasters.clear();
-  m_CasterCount = 0;
   m_SilhouetteRefresh = 1;
 }

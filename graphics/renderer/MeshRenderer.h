@@ -94,7 +94,7 @@ class MeshRendererClass {
   int GetAlphaCapacity() const { return m_Alpha.capacity; }
   int GetSolidCount() const { return m_SolidCount; }
   int GetAlphaCount() const { return m_AlphaCount; }
-  int GetCasterCount() const { return m_CasterCount; }
+  int GetCasterCount() const { return int(m_EngineCasters.size() + m_EffectCasters.size()); }
   int ShadowsAvailable() const { return m_ShadowsAvailable; }
   const LightList& DirectionalLights() const { return m_Directional; }
   const LightList& LocalLights() const { return m_Local; }
@@ -126,7 +126,7 @@ class MeshRendererClass {
   struct Block {
     int Create(int capacity);
     void Free();
-    int last = 0, capacity = 0;
+    int capacity = 0;
     std::unique_ptr<Entry[]> records;
   };
 
@@ -159,7 +159,6 @@ class MeshRendererClass {
   std::vector<SolidMeshEntry*> m_EngineCasters, m_EffectCasters;
   int m_PrimitiveTotal = 0;
   int m_LargestVertexCount = 0, m_LargestIndexCount = 0;
-  int m_CasterCount = 0;
   int m_SilhouetteRefresh = 1;
   MaterialClass m_SentinelMaterial = {};
   MeshData m_SentinelMesh = {};

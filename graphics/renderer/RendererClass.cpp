@@ -28,14 +28,6 @@ RasterizerContext contextForSettings() {
 
 int clampCount(int n) { return n <= 0 ? 0 : n >= 32767 ? 32767 : n; }
 
-// Not built yet; say so once instead of every frame.
-#define NOT_BUILT_YET(what)                            \
-  do {                                                 \
-    static bool said = false;                          \
-    if (!said) shellPrintf("%s: not built yet", what); \
-    said = true;                                       \
-  } while (0)
-
 #if defined(__x86_64__) || defined(__i386__)
 uint16_t readFpuControl() {
   uint16_t word = 0;
@@ -67,7 +59,6 @@ void RendererClass::ResetFrameState() {
   m_PresentWindow = nullptr;
   g_Renderer.referenceFov = 45.0f;
   g_Renderer.referenceWidth = 640.0f;
-  g_Renderer.referenceHeight = 480.0f;
   m_Devices.clear();
   m_DeviceCursor = 0;
 }
@@ -150,7 +141,6 @@ int RendererClass::gfxInitialize(const GraphicsSettings* settings, const Rendere
   m_ModelList.Create(std::max(s.maxModelPerScene, 1));
   m_ModelList.SetFixedSize(std::max(s.maxModelPerScene, 1));
   m_LightBlock.clear();
-  m_LightLast = -1;
   m_LightCapacity = 0;
   if (s.maxLightPerScene <= 0) {
     shellPrintf("Block memory of size %d not allocated...", s.maxLightPerScene);
@@ -299,7 +289,7 @@ int RendererClass::QueueSceneMesh(MeshClass* mesh, int listA, float radius) {
 int RendererClass::AddFrameLight(const LightData* light) {
   if (!light || m_FrameLightCount >= m_LightCapacity) return 0;
   m_LightBlock[size_t(m_FrameLightCount)] = *light;
-  m_LightLast = m_FrameLightCount++;
+  ++m_FrameLightCount;
   return 1;
 }
 CameraClass* RendererClass::gfxCreateCamera(int kind) { return cameraCreate(kind); }
@@ -626,8 +616,7 @@ void RendererClass::RegrowList(PtrArrayClass& list, int* highWater, int room) {
     list.Create(count + room);
     list.SetFixedSize(count + room);
   } else {
-    list.Create(list.GetCapacity());
-    list.SetFixedSize(list.GetCapacity());
+    list.Clear();
   }
 }
 
@@ -638,7 +627,6 @@ void RendererClass::gfxClearSceneLists() {
   RegrowList(m_MeshListB, &m_MaxMeshesPerScene, s.maxMeshPerScene);
   RegrowList(m_ModelList, &m_MaxModelsPerScene, s.maxModelPerScene);
   m_FrameLightCount = 0;
-  m_LightLast = -1;
   m_LargestRadiusA = m_LargestRadiusB = 0;
   loadFpuControl(g_Renderer.fpuControl);
 }
@@ -757,7 +745,6 @@ void RendererClass::gfxApplyLights() {
 void RendererClass::gfxClearLights() {
   if (!g_Renderer.inScene) return;
   m_FrameLightCount = 0;
-  m_LightLast = -1;
   m_MeshRenderer.RefreshLights(nullptr, 0);
 }
 

@@ -32,7 +32,7 @@ struct RendererState {
   int shadowPass = 0;
   int reverseCulling = 0;
   float lodFactor = 1.0f;
-  float referenceFov = 45.0f, referenceWidth = 640.0f, referenceHeight = 480.0f;
+  float referenceFov = 45.0f, referenceWidth = 640.0f;
   uint16_t fpuControl = 0;  // the x87 control word found at load
 };
 extern RendererState g_Renderer;
@@ -213,7 +213,7 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   PtrArrayClass m_ModelList;
   PtrArrayClass m_MeshListA, m_MeshListB;
   int m_FrameLightCount = 0;
-  int m_LightLast = -1, m_LightCapacity = 0;
+  int m_LightCapacity = 0;
   std::vector<LightData> m_LightBlock;
   SceneEnvironment m_DefaultEnvironment = {};
   SceneEnvironment* m_Environment = &m_DefaultEnvironment;

@@ -296,6 +296,18 @@ TEST_F(ContainerTest, PtrArrayFixedSizeKeepsEntriesAndRefusesToGrow) {
   for (int i = 3; i < 9; ++i) ASSERT_TRUE(array.Add(&v[i]));
   EXPECT_EQ(array.Add(&v[9]), 0);
   EXPECT_EQ(array.GetCount(), 9);
+  // Emptied for the next use: the block, its size and the fixed size stay, no entry does.
+  void** block = array.GetBlock();
+  array.Clear();
+  EXPECT_EQ(array.GetCount(), 0);
+  EXPECT_EQ(array.GetIndex(), -1);
+  EXPECT_EQ(array.GetCapacity(), 9);
+  EXPECT_EQ(array.GetBlock(), block);
+  EXPECT_EQ(block[0], nullptr);
+  EXPECT_EQ(block[8], nullptr);
+  EXPECT_EQ(array.Grow(), 0) << "still fixed";
+  ASSERT_TRUE(array.Add(&v[5]));
+  EXPECT_EQ(array.GetAt(0), &v[5]);
 
   PtrArrayClass fresh;
   ASSERT_TRUE(fresh.SetFixedSize(3));  // no block yet: created at that size
