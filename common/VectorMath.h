@@ -16,3 +16,10 @@ VectorClass* fvecNegate(VectorClass* out, const VectorClass* v);
 VectorClass* fmatMulVector(VectorClass* out, const MatrixClass* m, const VectorClass* v);
 // World axes to body axes: (row 0 . v, row 1 . v, row 2 . v).
 VectorClass* fmatRowsDotVector(VectorClass* out, const VectorClass* v, const MatrixClass* m);
+// Copies turned about the matrix's own right (pitch up), forward (roll right) and up (yaw
+// right) axes.
+MatrixClass* fmatRotateAboutX(const MatrixClass* m, MatrixClass* out, float angle);
+MatrixClass* fmatRotateAboutY(const MatrixClass* m, MatrixClass* out, float angle);
+MatrixClass* fmatRotateAboutZ(const MatrixClass* m, MatrixClass* out, float angle);
+// out = B A: B given relative to a parent A, put into the parent's frame. out may be A or B.
+MatrixClass* fmatMultiply(MatrixClass* out, const MatrixClass* a, const MatrixClass* b);

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "VectorMath.h"
 #include "RendererClass.h"
 #include "Shell.h"
+#include "VectorMath.h"
 
 namespace {
 MeshRendererClass* g_MeshRenderer = nullptr;

@@ -28,30 +28,20 @@ bool modelIsIdentity(const MatrixClass& m) {
 
 MatrixClass modelCompose(const MatrixClass& local, const MatrixClass& parent) {
   MatrixClass out;
-  for (int i = 0; i < 3; ++i) fmatMulVector(&out.row[i], &parent, &local.row[i]);
-  return out;
+  return *fmatMultiply(&out, &parent, &local);
 }
 
 MatrixClass modelRotateAboutX(const MatrixClass& m, float a) {
-  float c = std::cos(a), s = std::sin(a);
-  MatrixClass r = m;
-  r.row[1] = m.row[1] * c + m.row[2] * s;
-  r.row[2] = m.row[2] * c - m.row[1] * s;
-  return r;
+  MatrixClass r;
+  return *fmatRotateAboutX(&m, &r, a);
 }
 MatrixClass modelRotateAboutY(const MatrixClass& m, float a) {
-  float c = std::cos(a), s = std::sin(a);
-  MatrixClass r = m;
-  r.row[0] = m.row[0] * c - m.row[2] * s;
-  r.row[2] = m.row[0] * s + m.row[2] * c;
-  return r;
+  MatrixClass r;
+  return *fmatRotateAboutY(&m, &r, a);
 }
 MatrixClass modelRotateAboutZ(const MatrixClass& m, float a) {
-  float c = std::cos(a), s = std::sin(a);
-  MatrixClass r = m;
-  r.row[0] = m.row[0] * c - m.row[1] * s;
-  r.row[1] = m.row[0] * s + m.row[1] * c;
-  return r;
+  MatrixClass r;
+  return *fmatRotateAboutZ(&m, &r, a);
 }
 
 ModelNodeClass::ModelNodeClass(int levels) : meshes(size_t(std::max(levels, 1)), MeshData{}) {

@@ -58,33 +58,6 @@ VectorClass* fvecSetAnglesFromMatrix(VectorClass* angles, const MatrixClass* m) 
   return angles;
 }
 
-MatrixClass* fmatRotateAboutX(const MatrixClass* m, MatrixClass* out, float a) {
-  float c = std::cos(a), s = std::sin(a);
-  MatrixClass r = *m;
-  r.row[1] = m->row[1] * c + m->row[2] * s;
-  r.row[2] = m->row[2] * c - m->row[1] * s;
-  *out = r;
-  return out;
-}
-
-MatrixClass* fmatRotateAboutY(const MatrixClass* m, MatrixClass* out, float a) {
-  float c = std::cos(a), s = std::sin(a);
-  MatrixClass r = *m;
-  r.row[0] = m->row[0] * c - m->row[2] * s;
-  r.row[2] = m->row[0] * s + m->row[2] * c;
-  *out = r;
-  return out;
-}
-
-MatrixClass* fmatRotateAboutZ(const MatrixClass* m, MatrixClass* out, float a) {
-  float c = std::cos(a), s = std::sin(a);
-  MatrixClass r = *m;
-  r.row[0] = m->row[0] * c - m->row[1] * s;
-  r.row[1] = m->row[0] * s + m->row[1] * c;
-  *out = r;
-  return out;
-}
-
 MatrixClass* fmatOrthonormalize(MatrixClass* m) {
   normalizeRow(&m->row[0]);
   m->row[2] = fvecCrossByValue(m->row[0], m->row[1]);
@@ -98,14 +71,6 @@ MatrixClass* fmatFromRows(MatrixClass* out, const VectorClass* row0, const Vecto
   out->row[0] = *row0;
   out->row[1] = *row1;
   out->row[2] = *row2;
-  return out;
-}
-
-MatrixClass* fmatMultiply(MatrixClass* out, const MatrixClass* a, const MatrixClass* b) {
-  MatrixClass r;
-  for (int i = 0; i < 3; ++i)
-    r.row[i] = a->row[0] * b->row[i].x + a->row[1] * b->row[i].y + a->row[2] * b->row[i].z;
-  *out = r;
   return out;
 }
 

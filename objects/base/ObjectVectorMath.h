@@ -6,6 +6,7 @@
 #pragma once
 #include "MatrixClass.h"
 #include "VectorClass.h"
+#include "VectorMath.h"  // the rotations and the product of orientations
 
 constexpr double OBJ_PI = 3.141592653589793;
 constexpr float OBJ_TWO_PI = 6.2831855f;
@@ -19,17 +20,10 @@ MatrixClass* fmatSetFromForward(MatrixClass* m, const VectorClass* direction);
 VectorClass* fvecSetAnglesFromDirection(VectorClass* angles, const VectorClass* direction);
 // Pitch, heading, roll of an orientation; straight up or down gives heading and roll 0.
 VectorClass* fvecSetAnglesFromMatrix(VectorClass* angles, const MatrixClass* m);
-// Copies turned about the matrix's own right (pitch up), forward (roll right) and up (yaw
-// right) axes.
-MatrixClass* fmatRotateAboutX(const MatrixClass* m, MatrixClass* out, float angle);
-MatrixClass* fmatRotateAboutY(const MatrixClass* m, MatrixClass* out, float angle);
-MatrixClass* fmatRotateAboutZ(const MatrixClass* m, MatrixClass* out, float angle);
 // Right normalised, up = normalised right x forward, forward = up x right.
 MatrixClass* fmatOrthonormalize(MatrixClass* m);
 MatrixClass* fmatFromRows(MatrixClass* out, const VectorClass* row0, const VectorClass* row1,
                           const VectorClass* row2);
-// out = B A: B given relative to a parent A, put into the parent's frame. out may be A or B.
-MatrixClass* fmatMultiply(MatrixClass* out, const MatrixClass* a, const MatrixClass* b);
 MatrixClass* fmatTranspose(MatrixClass* out, const MatrixClass* m);
 
 // ---- quaternions -------------------------------------------------------------------------
