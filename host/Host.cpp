@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "CommandLine.h"
 #include "Dir.h"
@@ -153,9 +154,8 @@ void hostReportFailure(const char* text) {
 
 int loadModule(const char* file, const char* what) {
   if (g_Shell.dll && g_Shell.dll->dllLoadLibrary(file)) return 1;
-  char text[KESH_MAX_PATH + 64];
-  snprintf(text, sizeof text, "Unable to load %s DLL %s!", what, file);
-  hostReportFailure(text);
+  std::string text = std::string("Unable to load ") + what + " DLL " + file + "!";
+  hostReportFailure(text.c_str());
   return 0;
 }
 
