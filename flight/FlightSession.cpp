@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Dir.h"
+#include "FlightFormat.h"
 #include "LoadingScreen.h"
 #include "Path.h"
 #include "Shell.h"
@@ -151,6 +152,17 @@ int FlightSessionClass::fltCheckHostIdentity(const char* stamp) {
   return 0;
 }
 
+char* FlightSessionClass::fltGetLoadFailure(char* buffer, int size) {
+  return strCopy(buffer, m_LoadFailure, size);
+}
+
+int FlightSessionClass::Refuse(const char* message) {
+  // Level 0: the reason the host shows the player.
+  shellPrint(0, message);
+  strCopy(m_LoadFailure, message, sizeof m_LoadFailure);
+  return 0;
+}
+
 void FlightSessionClass::Pump() {
   if (!m_NetworkFlight || !g_Flight.net) return;
   g_Flight.net->netUpdateClock();
@@ -270,6 +282,7 @@ int FlightSessionClass::fltLoadFlight(const char* startupFile) {
   GFXInterface* gfx = g_Flight.gfx;
   MSNInterface* msn = g_Flight.msn;
   shellCheckpoint("Start of _LoadAerocore");
+  m_LoadFailure[0] = '\0';
   m_SkipFlight = 0;
   m_PlayerObjectId = -1;
   m_NetworkFlight = 0;
@@ -285,14 +298,12 @@ int FlightSessionClass::fltLoadFlight(const char* startupFile) {
   Pump();
 
   if (!ReadStartupFile(startupFile)) {
-    shellPrintf("Error Reading %s!", startupFile ? startupFile : "");
-    return 0;
+    char message[sizeof m_LoadFailure];
+    fltFormatText(message, sizeof message, "Error Reading %s!", startupFile);
+    return Refuse(message);
   }
   Pump();
-  if (!gfx || !gfx->gfxInitialize(&m_Graphics, &m_Renderer)) {
-    shellPrintf("Error Setting Graphics Display!");
-    return 0;
-  }
+  if (!gfx || !gfx->gfxInitialize(&m_Graphics, &m_Renderer)) return Refuse("Error Setting Graphics Display!");
   gfx->gfxClearScreen(&kBlack);
   Pump();
   gfx->gfxGetSettings(&m_Graphics);
@@ -385,10 +396,8 @@ int FlightSessionClass::fltLoadFlight(const char* startupFile) {
   Pump();
   DateClass date;
   if (msn) msn->msnGetCurrentDate(&date);
-  if (!g_Flight.ter || !g_Flight.ter->terInitTerrainSystem(&m_Terrain, &date)) {
-    shellPrintf("...error while loading terrain!");
-    return 0;
-  }
+  if (!g_Flight.ter || !g_Flight.ter->terInitTerrainSystem(&m_Terrain, &date))
+    return Refuse("...error while loading terrain!");
   float demand[3] = {0.0f, 0.0f, 0.0f};
   g_Flight.ter->terGetClipDistances(demand);
   if (demand[1] > 0) m_FarScene.nearClip = std::fmin(m_FarScene.nearClip, demand[1]);
@@ -406,10 +415,7 @@ int FlightSessionClass::fltLoadFlight(const char* startupFile) {
   gfx->gfxSetMaxTextureSize(m_MaxTextureRes[0]);
   gfx->gfxSetTextureCompression(m_MaxTextureRes[0] != -1);
   Pump();
-  if (!msn || !msn->msnStartMission()) {
-    shellPrintf("...error while creating mission objects!");
-    return 0;
-  }
+  if (!msn || !msn->msnStartMission()) return Refuse("...error while creating mission objects!");
   Pump();
   Progress(10);
   Pump();

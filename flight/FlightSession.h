@@ -89,6 +89,7 @@ class FlightSessionClass : public FLTInterface {
   int fltLoadFlight(const char* startupFile) override;
   void fltUnloadFlight() override;
   void fltFrameStep() override;
+  char* fltGetLoadFailure(char* buffer, int size) override;
 
   // What fltRunFlight does between the load and the first frame.
   void BeginFlightLoop();
@@ -150,6 +151,8 @@ class FlightSessionClass : public FLTInterface {
 
  private:
   void Pump();
+  // Logs why the flight is refused and keeps it for fltGetLoadFailure; answers 0.
+  int Refuse(const char* message);
   void Progress(int amount);
   void CreateMainCamera();
   void CreateMapCamera();
@@ -253,6 +256,7 @@ class FlightSessionClass : public FLTInterface {
   LoadingScreenClass* m_LoadingScreen = nullptr;
 
   char* m_HostStamp = nullptr;
+  char m_LoadFailure[2 * KESH_MAX_PATH] = {};
 };
 
 extern FlightSessionClass g_FlightSession;

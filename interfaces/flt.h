@@ -27,6 +27,9 @@ class FLTInterface {
   virtual int fltLoadFlight(const char* startupFile) = 0;
   virtual void fltUnloadFlight() = 0;
   virtual void fltFrameStep() = 0;
+  // Why the last fltLoadFlight refused the flight (the failed step's message), copied into
+  // buffer; "" after a load that succeeded or before any. Answers buffer.
+  virtual char* fltGetLoadFailure(char* buffer, int size) = 0;
 
  protected:
   ~FLTInterface() = default;

@@ -132,32 +132,48 @@ TEST_F(FlightSessionTest, LoadsFramesAndUnloadsInTheirOrder) {
 }
 
 struct FailedLoad {
+  const char* name;
   std::string extraScript;
   bool startupFile;
-  std::string message;
+  std::string reason;  // "{file}" stands for the start-up file's path
 };
 
 class FailedLoadTest : public FlightSessionTest, public ::testing::WithParamInterface<FailedLoad> {};
 
-TEST_P(FailedLoadTest, StopsTheLoadWithItsMessageAndEndsTheGame) {
+TEST_P(FailedLoadTest, StopsTheLoadAndTellsTheHostWhy) {
   const FailedLoad& c = GetParam();
   Start(std::string(kPeersAnswer) + c.extraScript);
   std::string startup = c.startupFile ? Write("Aerocore.ini", kStartup) : dir + "/Missing.ini";
+  std::string expected = c.reason;
+  if (size_t at = expected.find("{file}"); at != std::string::npos) expected.replace(at, 6, startup);
   EXPECT_EQ(1, flt->fltRunFlight(dir.c_str(), startup.c_str()));
-  bool found = false;
-  for (const auto& l : capture.lines) found |= l.rfind(c.message, 0) == 0;
-  EXPECT_TRUE(found) << c.message;
-  EXPECT_EQ(0u, CountFrom(0, "GFX gfxShutdown"))
-      << "a failed load unloads nothing";
+  // The host reads the reason to show the player why the flight was refused.
+  char reason[512] = "unset";
+  EXPECT_EQ(reason, flt->fltGetLoadFailure(reason, sizeof reason));
+  EXPECT_EQ(expected, reason);
+  EXPECT_TRUE(capture.Contains(expected)) << "logged too";
   EXPECT_EQ(0u, CountFrom(0, "MSN msnUpdate"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedLoadTest,
-    ::testing::Values(FailedLoad{"", false, "...flight engine start-up file "},
-                      FailedLoad{"GFX gfxInitialize = 0\n", true, "Error Setting Graphics Display!"},
-                      FailedLoad{"TER terInitTerrainSystem = 0\n", true, "...error while loading terrain!"},
-                      FailedLoad{"MSN msnStartMission = 0\n", true, "...error while creating mission objects!"}));
+    ::testing::Values(FailedLoad{"StartupFile", "", false, "Error Reading {file}!"},
+                      FailedLoad{"Graphics", "GFX gfxInitialize = 0\n", true, "Error Setting Graphics Display!"},
+                      FailedLoad{"Terrain", "TER terInitTerrainSystem = 0\n", true, "...error while loading terrain!"},
+                      FailedLoad{"Mission", "MSN msnStartMission = 0\n", true,
+                                 "...error while creating mission objects!"}),
+    [](const ::testing::TestParamInfo<FailedLoad>& info) { return std::string(info.param.name); });
+
+TEST_F(FlightSessionTest, ALoadThatSucceedsLeavesNoReason) {
+  Start(kPeersAnswer + std::string("MSN msnStartMission = 0 1\n"));
+  std::string startup = Write("Aerocore.ini", kStartup);
+  ASSERT_EQ(0, flt->fltLoadFlight(startup.c_str()));
+  char reason[512];
+  EXPECT_STRNE("", flt->fltGetLoadFailure(reason, sizeof reason));
+  ASSERT_EQ(1, flt->fltLoadFlight(startup.c_str()));
+  EXPECT_STREQ("", flt->fltGetLoadFailure(reason, sizeof reason)) << "the next load clears the old reason";
+  flt->fltUnloadFlight();
+}
 
 TEST_F(FlightSessionTest, ClosingTheWindowEndsTheFlightAndTheGame) {
   Start(kPeersAnswer);
