@@ -309,10 +309,6 @@ std::string run(const std::string& command, int* status) {
   return out;
 }
 
-bool haveProgram(const char* name) {
-  return system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // Started by the test below under Xvfb; never on its own.
 TEST_F(HostWindowTest, DISABLED_XvfbChildRealWindow) {
   ASSERT_STREQ("x11", SDL_GetCurrentVideoDriver());
@@ -325,25 +321,22 @@ TEST_F(HostWindowTest, DISABLED_XvfbChildRealWindow) {
   SDL_GetWindowSize(win::winGetSdlWindow(w), &width, &height);
   EXPECT_EQ(640, width);
   EXPECT_EQ(480, height);
-  if (haveProgram("xwininfo")) {
-    // What the X server itself says about the window of that name.
-    int status = 0;
-    std::string info = run("xwininfo -name Talvora 2>&1", &status);
-    ASSERT_EQ(0, status) << info;
-    EXPECT_NE(std::string::npos, info.find("\"Talvora\"")) << info;
-    EXPECT_NE(std::string::npos, info.find("Width: 640")) << info;
-    EXPECT_NE(std::string::npos, info.find("Height: 480")) << info;
-    EXPECT_NE(std::string::npos, info.find("Map State: IsViewable")) << info;
-  }
+  // What the X server itself says about the window of that name.
+  int status = 0;
+  std::string info = run(KESH_XWININFO " -name Talvora 2>&1", &status);
+  ASSERT_EQ(0, status) << info;
+  EXPECT_NE(std::string::npos, info.find("\"Talvora\"")) << info;
+  EXPECT_NE(std::string::npos, info.find("Width: 640")) << info;
+  EXPECT_NE(std::string::npos, info.find("Height: 480")) << info;
+  EXPECT_NE(std::string::npos, info.find("Map State: IsViewable")) << info;
 }
 
 TEST(Xvfb, RealWindowWindowedAt640x480) {
-  if (!haveProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
   self[n] = '\0';
-  std::string command = std::string("xvfb-run -a -s '-screen 0 1024x768x24' env SDL_VIDEODRIVER=x11 '") + self +
+  std::string command = std::string(KESH_XVFB_RUN " -a -s '-screen 0 1024x768x24' env SDL_VIDEODRIVER=x11 '") + self +
                         "' --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_XvfbChildRealWindow' 2>&1";
   int status = 0;
   std::string out = run(command, &status);

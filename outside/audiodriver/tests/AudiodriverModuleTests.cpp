@@ -67,30 +67,28 @@ TEST_F(AudiodriverModuleTest, LoadsByNameRegistersSndAndPlaysHeadless) {
   snd->sndSetSoundVolume(100);
   snd->sndSetStreamVolume(100);
 
-  if (haveSox()) {
-    ASSERT_TRUE(sox("-n -r 22050 -b 16 -c 1 " + dir.File("shot.wav") + " synth 0.3 sine 400"));
-    ASSERT_TRUE(sox("-n -r 44100 -b 16 -c 2 " + dir.File("speech.wav") + " synth 0.4 sine 300 sine 500"));
-    int handle = -1;
-    int shot = snd->sndLoadSound(&handle, "shot", 0);
-    ASSERT_GE(shot, 0);
-    int channel = -1;
-    ASSERT_GE(snd->sndPlaySound(&channel, shot, 0), 0);
-    EXPECT_EQ(1, snd->sndIsPlaying(channel));
-    PositionClass at{-20.0, 0.0, 0.0};
-    int positioned = -1;
-    ASSERT_GE(snd->sndPlaySound3D(&positioned, shot, &at, 0), 0);
-    // The dummy device consumes frames in real time: the sound ends on time.
-    int ms = WaitMs(snd, [&] { return !snd->sndIsPlaying(channel) && !snd->sndIsPlaying(positioned); }, 3000);
-    EXPECT_GE(ms, 150);
-    EXPECT_GE(ms, 0) << "never ended";
+  ASSERT_TRUE(sox("-n -r 22050 -b 16 -c 1 " + dir.File("shot.wav") + " synth 0.3 sine 400"));
+  ASSERT_TRUE(sox("-n -r 44100 -b 16 -c 2 " + dir.File("speech.wav") + " synth 0.4 sine 300 sine 500"));
+  int handle = -1;
+  int shot = snd->sndLoadSound(&handle, "shot", 0);
+  ASSERT_GE(shot, 0);
+  int channel = -1;
+  ASSERT_GE(snd->sndPlaySound(&channel, shot, 0), 0);
+  EXPECT_EQ(1, snd->sndIsPlaying(channel));
+  PositionClass at{-20.0, 0.0, 0.0};
+  int positioned = -1;
+  ASSERT_GE(snd->sndPlaySound3D(&positioned, shot, &at, 0), 0);
+  // The dummy device consumes frames in real time: the sound ends on time.
+  int ms = WaitMs(snd, [&] { return !snd->sndIsPlaying(channel) && !snd->sndIsPlaying(positioned); }, 3000);
+  EXPECT_GE(ms, 150);
+  EXPECT_GE(ms, 0) << "never ended";
 
-    snd->sndPlayStream("speech", 0);
-    EXPECT_EQ(1, snd->sndIsStreamPlaying());
-    ms = WaitMs(snd, [&] { return !snd->sndIsStreamPlaying(); }, 3000);
-    EXPECT_GE(ms, 250);
-    EXPECT_GE(ms, 0) << "the stream never ended";
-    snd->sndUnloadSound(&handle);
-  }
+  snd->sndPlayStream("speech", 0);
+  EXPECT_EQ(1, snd->sndIsStreamPlaying());
+  ms = WaitMs(snd, [&] { return !snd->sndIsStreamPlaying(); }, 3000);
+  EXPECT_GE(ms, 250);
+  EXPECT_GE(ms, 0) << "the stream never ended";
+  snd->sndUnloadSound(&handle);
   snd->sndStopAllSounds();
   Release(&snd);
   EXPECT_EQ(1, core.dll.dllFreeLibrary("Audiodriver.dll"));
@@ -104,32 +102,30 @@ TEST_F(AudiodriverModuleTest, VirtualOutputAdvancesByTheFrameClock) {
   unsetenv("KESH_SND_VIRTUAL");
   SNDInterface* snd = Fetch();
   ASSERT_NE(nullptr, snd);
-  if (haveSox()) {
-    ASSERT_TRUE(sox("-n -r 44100 -b 16 -c 1 " + dir.File("beep.wav") + " synth 0.1 sine 400"));
-    snd->sndSetDirectory(dir.Path().c_str());
-    int handle = -1;
-    int id = snd->sndLoadSound(&handle, "beep", 0);
-    int channel = -1;
-    snd->sndPlaySound(&channel, id, 0);
-    snd->sndPlayStream("beep", 0);
-    // The host's clock on a hand-driven time source: frames of exactly 40 ms.
-    g_FakeMs = 500000;
-    os::osSetTimeSource(&fakeClock);
-    core.clock.clkTick();
-    for (int i = 0; i < 2; ++i) {
-      g_FakeMs += 40;
-      core.clock.clkTick();
-      snd->sndUpdate();
-    }
-    EXPECT_EQ(1, snd->sndIsPlaying(channel)) << "80 ms of 100";
-    EXPECT_EQ(1, snd->sndIsStreamPlaying());
+  ASSERT_TRUE(sox("-n -r 44100 -b 16 -c 1 " + dir.File("beep.wav") + " synth 0.1 sine 400"));
+  snd->sndSetDirectory(dir.Path().c_str());
+  int handle = -1;
+  int id = snd->sndLoadSound(&handle, "beep", 0);
+  int channel = -1;
+  snd->sndPlaySound(&channel, id, 0);
+  snd->sndPlayStream("beep", 0);
+  // The host's clock on a hand-driven time source: frames of exactly 40 ms.
+  g_FakeMs = 500000;
+  os::osSetTimeSource(&fakeClock);
+  core.clock.clkTick();
+  for (int i = 0; i < 2; ++i) {
     g_FakeMs += 40;
     core.clock.clkTick();
     snd->sndUpdate();
-    EXPECT_EQ(0, snd->sndIsPlaying(channel)) << "120 ms of 100";
-    EXPECT_EQ(0, snd->sndIsStreamPlaying());
-    os::osSetTimeSource(nullptr);
   }
+  EXPECT_EQ(1, snd->sndIsPlaying(channel)) << "80 ms of 100";
+  EXPECT_EQ(1, snd->sndIsStreamPlaying());
+  g_FakeMs += 40;
+  core.clock.clkTick();
+  snd->sndUpdate();
+  EXPECT_EQ(0, snd->sndIsPlaying(channel)) << "120 ms of 100";
+  EXPECT_EQ(0, snd->sndIsStreamPlaying());
+  os::osSetTimeSource(nullptr);
   Release(&snd);
   EXPECT_EQ(1, core.dll.dllFreeLibrary("Audiodriver.dll"));
 }

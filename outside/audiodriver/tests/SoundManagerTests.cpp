@@ -17,7 +17,6 @@ namespace {
 class SoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!haveSox()) GTEST_SKIP() << "sox is not installed (Debian package sox)";
     // As CTest sets them, for runs of the binary by hand.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -13,11 +13,6 @@
 
 namespace sndtest {
 
-inline bool haveSox() { return KESH_SOX[0] != 0; }
-
-#define SKIP_WITHOUT_SOX() \
-  if (!sndtest::haveSox()) GTEST_SKIP() << "sox is not installed (Debian package sox)"
-
 // Runs sox with the arguments; true when it succeeded.
 inline bool sox(const std::string& arguments) {
   std::string command = std::string(KESH_SOX) + " " + arguments + " 2>/dev/null";

@@ -18,7 +18,6 @@ class WavValidTest : public ::testing::TestWithParam<ValidCase> {};
 
 // Every sample as sox itself decodes the same file.
 TEST_P(WavValidTest, DecodesLikeSox) {
-  SKIP_WITHOUT_SOX();
   const ValidCase& c = GetParam();
   TempDir dir;
   std::string wav = dir.File("tone.wav");
@@ -65,7 +64,6 @@ std::vector<uint8_t> chunk(const char* id, const std::vector<uint8_t>& body) {
 class WavDamageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!haveSox()) GTEST_SKIP() << "sox is not installed (Debian package sox)";
     wav = dir.File("base.wav");
     ASSERT_TRUE(sox("-n -r 22050 -b 16 -c 1 " + wav + " synth 0.02 sine 300"));
     base = readBytes(wav);

@@ -223,7 +223,6 @@ TEST_F(HeightFileTest, BadHeightFilesAreNamed) {
 }
 
 TEST_F(HeightFileTest, AnImageMagickBmpReadsAsItsGreyLevelsNorthUp) {
-  if (!KESH_CONVERT[0]) GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
   // 7 x 5 grey levels, more than 16 so ImageMagick keeps 8 bits. PGM rows run top (north) down.
   std::string pgm = "P2\n7 5\n255\n";
   auto level = [](int row, int column) { return (row * 7 + column) * 7; };

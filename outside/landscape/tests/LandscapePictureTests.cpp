@@ -149,13 +149,11 @@ class LandscapePictureTest : public ::testing::Test {
     ASSERT_TRUE(readBmp(bmp, &picture));
     ASSERT_EQ(kWidth, picture.width);
     ASSERT_EQ(kHeight, picture.height);
-    if (KESH_CONVERT[0]) {
-      const char* keep = std::getenv("KESH_PICTURE_DIR");
-      std::string png = keep && *keep ? std::string(keep) + "/landscape-" + name + ".png" : dir.File(name + ".png");
-      std::string command = std::string(KESH_CONVERT) + " " + bmp + " " + png;
-      EXPECT_EQ(0, std::system(command.c_str()));
-      std::printf("picture: %s\n", png.c_str());
-    }
+    const char* keep = std::getenv("KESH_PICTURE_DIR");
+    std::string png = keep && *keep ? std::string(keep) + "/landscape-" + name + ".png" : dir.File(name + ".png");
+    std::string command = std::string(KESH_CONVERT) + " " + bmp + " " + png;
+    EXPECT_EQ(0, std::system(command.c_str()));
+    std::printf("picture: %s\n", png.c_str());
   }
 
   // The row where the ground's far edge meets the sky straight ahead.

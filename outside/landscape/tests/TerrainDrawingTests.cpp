@@ -121,7 +121,6 @@ std::vector<int> magickPixel(const std::string& path, int x, int y) {
 }
 
 TEST_F(TerrainDrawingTest, SampleGroundTakesTheColoursOfItsPictureLitByTheSlope) {
-  if (!KESH_CONVERT[0]) GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
   UseSample();
   ASSERT_EQ(1, Init(40000, 2));
   const std::string picture = KESH_RUN_DIR "/Terrain/Harjuranta/Harjuranta.BMP";
@@ -391,7 +390,6 @@ TEST_F(TerrainDrawingTest, TheMaterialComesFromTheTerrainFileElseItIsThePlainVer
 }
 
 TEST_F(TerrainDrawingTest, AColourPictureColoursTheGround) {
-  if (!KESH_CONVERT[0]) GTEST_SKIP() << "ImageMagick is not installed (Debian package imagemagick)";
   // Red in the west, blue in the east; ImageMagick writes the BMP.
   std::string command = std::string(KESH_CONVERT) + " -size 1x1 xc:#FF0000 xc:#0000FF +append -type truecolor BMP3:" +
                         dir.File("Cove/cove.bmp");

@@ -196,21 +196,19 @@ TEST(SparkworksPixels, AnExplosionAndSmokeLandWhereTheCameraProjectsThem) {
   }
 
   // ImageMagick reads the same colour at the explosion's first particle: the file is a sound BMP.
-  if (std::system("command -v convert >/dev/null 2>&1") == 0) {
-    const Box& b = boxes.front();
-    std::string out = shot + ".txt";
-    std::string cmd = "convert " + shot + " -format '%[fx:int(255*p{" + std::to_string(int(b.cx)) + "," +
-                      std::to_string(int(b.cy)) + "}.r+0.5)]' info: > " + out;
-    ASSERT_EQ(0, std::system(cmd.c_str()));
-    FILE* f = std::fopen(out.c_str(), "r");
-    int red = -1;
-    ASSERT_TRUE(f && std::fscanf(f, "%d", &red) == 1);
-    std::fclose(f);
-    std::remove(out.c_str());
-    EXPECT_NEAR(pic.At(int(b.cx), int(b.cy))[0], red, 1);
-    if (const char* keep = getenv("KESH_PTS_SHOT"); keep && *keep) {
-      EXPECT_EQ(0, std::system(("convert " + shot + " " + keep).c_str()));
-    }
+  const Box& b = boxes.front();
+  std::string out = shot + ".txt";
+  std::string cmd = std::string(KESH_CONVERT) + " " + shot + " -format '%[fx:int(255*p{" +
+                    std::to_string(int(b.cx)) + "," + std::to_string(int(b.cy)) + "}.r+0.5)]' info: > " + out;
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  FILE* f = std::fopen(out.c_str(), "r");
+  int red = -1;
+  ASSERT_TRUE(f && std::fscanf(f, "%d", &red) == 1);
+  std::fclose(f);
+  std::remove(out.c_str());
+  EXPECT_NEAR(pic.At(int(b.cx), int(b.cy))[0], red, 1);
+  if (const char* keep = getenv("KESH_PTS_SHOT"); keep && *keep) {
+    EXPECT_EQ(0, std::system((std::string(KESH_CONVERT) + " " + shot + " " + keep).c_str()));
   }
   std::remove(shot.c_str());
 }

@@ -25,7 +25,6 @@ double Rms(const std::vector<int16_t>& stereo) {
 class FaderSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (KESH_SOX[0] == 0) GTEST_SKIP() << "sox is not installed (Debian package sox)";
     char pattern[] = "/tmp/kesh-fader-snd-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     m_Dir = pattern;

@@ -15,7 +15,6 @@ class SpeechDataTest : public VoiceboxTest {
   void SetUp() override {
     VoiceboxTest::SetUp();
     speech = KESH_SPEECH_RUN_DIR;
-    if (!std::filesystem::exists(speech + "/Speech.cat")) GTEST_SKIP() << "the sample speech was not built";
     m_Trace = File("snd-trace.txt");
     ASSERT_EQ(1, core.files.fmgAppendCatalog((speech + "/Speech.cat").c_str()));
     ASSERT_EQ(1, core.files.fmgAppendCatalog((speech + "/SpeechText.cat").c_str()));
