@@ -21,3 +21,7 @@ function(kesh_add_module name)
     -Wl,-Bsymbolic -Wl,--no-undefined
     -Wl,--version-script=${KESH_MODULE_EXPORTS})
 endfunction()
+
+# A run without a display or a sound card: the offscreen video driver (a real GL context
+# on Mesa) and the dummy audio driver. Tests that open windows or devices run under it.
+set(KESH_HEADLESS_ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")

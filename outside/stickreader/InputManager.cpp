@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "KeyTable.h"
 #include "Os.h"
 #include "Shell.h"
+#include "WindowKeys.h"
 
 namespace stickreader {
 
@@ -200,7 +200,7 @@ int InputManagerClass::WatchEvent(void* user, SDL_Event* e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (!e->key.repeat)  // edge-triggered: the menus and the control map repeat themselves
-        if (int code = keyScanCodeFromSdl(e->key.keysym.scancode))
+        if (int code = win::winScanCodeFromSdl(e->key.keysym.scancode))
           self->Queue({RawInput::KEY, code, e->type == SDL_KEYDOWN, 0});
       break;
     case SDL_MOUSEMOTION:
@@ -565,7 +565,7 @@ int InputManagerClass::inpIsInputValid(const DeviceEventClass* e) {
   if (!e) return 0;
   switch (e->type) {
     case INPUT_KEY:
-      return e->device == DEVICE_KEYBOARD && keyFindByScanCode(e->code) != nullptr;
+      return e->device == DEVICE_KEYBOARD && win::winFindKeyByScanCode(e->code) != nullptr;
     case INPUT_MOUSE_AXIS:
       return e->device == DEVICE_MOUSE && e->code >= 0 && e->code <= kWheelCode;
     case INPUT_MOUSE_BUTTON:

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "KeyTable.h"
+#include "WindowKeys.h"
 
 namespace stickreader {
 
@@ -72,7 +72,7 @@ bool ParseJoystick(const std::string& s, DeviceEventClass* e) {
 
 bool ParseBase(const std::string& s, DeviceEventClass* e) {
   if (s.compare(0, 4, "KEY_") == 0) {
-    const KeyEntry* key = keyFindByName(s.c_str() + 4);
+    const win::KeyEntry* key = win::winFindKeyByName(s.c_str() + 4);
     if (!key) return false;
     *e = {INPUT_KEY, DEVICE_KEYBOARD, key->scanCode, 1};
     return true;
@@ -111,7 +111,7 @@ bool FormatBase(const DeviceEventClass& e, std::string* out) {
   int state = e.flags & FLAG_STATE_MASK;
   switch (e.type) {
     case INPUT_KEY: {
-      const KeyEntry* key = e.device == DEVICE_KEYBOARD ? keyFindByScanCode(e.code) : nullptr;
+      const win::KeyEntry* key = e.device == DEVICE_KEYBOARD ? win::winFindKeyByScanCode(e.code) : nullptr;
       if (!key) return false;
       *out = std::string("KEY_") + key->name;
       return true;
@@ -199,7 +199,7 @@ bool inputDisplayName(const DeviceEventClass& e, std::string* out) {
   int state = e.flags & FLAG_STATE_MASK;
   switch (e.type) {
     case INPUT_KEY: {
-      const KeyEntry* key = e.device == DEVICE_KEYBOARD ? keyFindByScanCode(e.code) : nullptr;
+      const win::KeyEntry* key = e.device == DEVICE_KEYBOARD ? win::winFindKeyByScanCode(e.code) : nullptr;
       if (!key) return false;
       *out = key->display;
       return true;

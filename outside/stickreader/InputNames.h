@@ -1,7 +1,7 @@
 // Names of inputs: the control map file's names (parsed and written back) and
 // the display texts of the remap screens.
 //
-//   KEY_<key>                 a key, by the names of KeyTable.cpp (KEY_A, KEY_F1, KEY_LSHIFT, KEY_PAD_ENTER)
+//   KEY_<key>                 a key, by the names of the window layer's key table (KEY_A, KEY_F1, KEY_PAD_ENTER)
 //   MOUSE_X, MOUSE_Y          mouse axes (codes 0, 1)
 //   MOUSE_WHEEL               one wheel notch (code 2, state 1)
 //   MOUSE_BUTTON<n>           n = 1 left, 2 right, 3 middle, 4 and 5 the side buttons

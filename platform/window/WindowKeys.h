@@ -1,14 +1,37 @@
-// Key and character codes of the window's messages: SDL's scan codes turned
-// into the virtual keys and set-1 scan codes that the key messages carry, and
-// text into the 8-bit code page of the system's texts.
+// The keyboard, once for every module: SDL's scan codes turned into the PC set-1
+// scan codes that the input records carry (extended keys + 128) and the virtual
+// keys of the window's key messages, with the name and display text of each key;
+// the keyboard layout in force; and text in the 8-bit code page of the system's texts.
 #pragma once
 #include <cstdint>
 
 namespace win {
 
+// One key of a PC keyboard.
+struct KeyEntry {
+  int sdlScancode;
+  int scanCode;         // set 1, extended keys + 128
+  uint8_t virtualKey;   // as a US layout gives it in the key messages
+  const char* name;     // control map name without the "KEY_" prefix
+  const char* display;  // shown on the remap screens
+};
+
+// 0 for an SDL scan code that no PC key matches (the key then sends nothing).
+int winScanCodeFromSdl(int sdlScancode);
+// The entry of a set-1 code; null when no key has it.
+const KeyEntry* winFindKeyByScanCode(int scanCode);
+// By control map name without the prefix, any case; null when unknown.
+const KeyEntry* winFindKeyByName(const char* name);
+
+// What the layout in force makes of the key of a set-1 code: its unshifted character
+// for a typing key, another key code of SDL's otherwise, 0 for no such key. -1 while
+// the video is down: the layout can only be read then.
+int winGetLayoutKeyCode(int scanCode);
+
+// A key as the window's key messages carry it.
 struct KeyInfo {
   uint8_t virtualKey;
-  uint8_t scanCode;  // set 1
+  uint8_t scanCode;  // set 1, without the prefix
   bool extended;     // the E0-prefixed keys
 };
 

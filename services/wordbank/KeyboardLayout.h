@@ -1,8 +1,8 @@
 // KeyboardLayoutClass: which character a key types, in place of the system's
 // keyboard layout calls. Keys are PC set-1 scan codes (extended keys + 128), as
-// the input manager's key events carry them. The US layout is ours; when SDL's
-// video is up, its key map tells the letters and unshifted characters of the
-// layout in force.
+// the input manager's key events carry them. The US layout is ours; while the
+// video is up, the window layer tells the letters and unshifted characters of
+// the layout in force.
 #pragma once
 #include <cstdint>
 
@@ -14,9 +14,9 @@ class KeyboardLayoutClass {
 
   // The US layout until Take() reads the one in force.
   KeyboardLayoutClass();
-  // From SDL's key map when its video is up, else the US layout.
+  // The layout in force while the video is up, else the US layout.
   void Take();
-  // Sets the US layout, whatever SDL knows.
+  // Sets the US layout, whatever the window layer knows.
   void SetUnitedStates();
 
   // 'A'..'Z' for letter keys, another non-zero value for other typing keys, 0 for none.

@@ -20,7 +20,7 @@ class TextManagerClass final : public TXTInterface {
   // Empty list, no time/date table; the keyboard layout is taken again at the next question.
   void Initialize();
   void Shutdown();
-  // Tests: the US layout from now on, whatever SDL knows.
+  // Tests: the US layout from now on, whatever the layout in force.
   void UseUnitedStatesLayout();
 
   int txtLoadTextFile(const char* name) override;

@@ -1,12 +1,10 @@
-// The key table and the input names of the control map files.
-#include <SDL.h>
+// The input names of the control map files.
 #include <gtest/gtest.h>
-#include <linux/input-event-codes.h>
 
 #include <string>
 
 #include "InputNames.h"
-#include "KeyTable.h"
+#include "WindowKeys.h"
 
 using namespace stickreader;
 
@@ -16,65 +14,9 @@ bool operator==(const DeviceEventClass& a, const DeviceEventClass& b) {
   return a.type == b.type && a.device == b.device && a.code == b.code && a.flags == b.flags;
 }
 
-struct ScanCase {
-  SDL_Scancode sdl;
-  int scanCode;
-};
-
-// Linux's input codes (linux/input-event-codes.h) are the PC set-1 codes for
-// every key without the E0 prefix: an outside reference for that half of the table.
-const ScanCase kPlainKeys[] = {
-    {SDL_SCANCODE_ESCAPE, KEY_ESC},       {SDL_SCANCODE_1, KEY_1},
-    {SDL_SCANCODE_0, KEY_0},              {SDL_SCANCODE_MINUS, KEY_MINUS},
-    {SDL_SCANCODE_BACKSPACE, KEY_BACKSPACE}, {SDL_SCANCODE_TAB, KEY_TAB},
-    {SDL_SCANCODE_Q, KEY_Q},              {SDL_SCANCODE_P, KEY_P},
-    {SDL_SCANCODE_RETURN, KEY_ENTER},     {SDL_SCANCODE_LCTRL, KEY_LEFTCTRL},
-    {SDL_SCANCODE_A, KEY_A},              {SDL_SCANCODE_L, KEY_L},
-    {SDL_SCANCODE_APOSTROPHE, KEY_APOSTROPHE}, {SDL_SCANCODE_GRAVE, KEY_GRAVE},
-    {SDL_SCANCODE_LSHIFT, KEY_LEFTSHIFT}, {SDL_SCANCODE_BACKSLASH, KEY_BACKSLASH},
-    {SDL_SCANCODE_Z, KEY_Z},              {SDL_SCANCODE_M, KEY_M},
-    {SDL_SCANCODE_SLASH, KEY_SLASH},      {SDL_SCANCODE_RSHIFT, KEY_RIGHTSHIFT},
-    {SDL_SCANCODE_KP_MULTIPLY, KEY_KPASTERISK}, {SDL_SCANCODE_LALT, KEY_LEFTALT},
-    {SDL_SCANCODE_SPACE, KEY_SPACE},      {SDL_SCANCODE_CAPSLOCK, KEY_CAPSLOCK},
-    {SDL_SCANCODE_F1, KEY_F1},            {SDL_SCANCODE_F10, KEY_F10},
-    {SDL_SCANCODE_NUMLOCKCLEAR, KEY_NUMLOCK}, {SDL_SCANCODE_SCROLLLOCK, KEY_SCROLLLOCK},
-    {SDL_SCANCODE_KP_7, KEY_KP7},         {SDL_SCANCODE_KP_MINUS, KEY_KPMINUS},
-    {SDL_SCANCODE_KP_PLUS, KEY_KPPLUS},   {SDL_SCANCODE_KP_0, KEY_KP0},
-    {SDL_SCANCODE_KP_PERIOD, KEY_KPDOT},  {SDL_SCANCODE_F11, KEY_F11},
-    {SDL_SCANCODE_F12, KEY_F12},
-};
-
-// The E0 keys: set-1 code + 128, as the control map files and the callers number them.
-const ScanCase kExtendedKeys[] = {
-    {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_RCTRL, 157},     {SDL_SCANCODE_KP_DIVIDE, 181},
-    {SDL_SCANCODE_PRINTSCREEN, 183}, {SDL_SCANCODE_RALT, 184},   {SDL_SCANCODE_PAUSE, 197},
-    {SDL_SCANCODE_HOME, 199},     {SDL_SCANCODE_UP, 200},        {SDL_SCANCODE_PAGEUP, 201},
-    {SDL_SCANCODE_LEFT, 203},     {SDL_SCANCODE_RIGHT, 205},     {SDL_SCANCODE_END, 207},
-    {SDL_SCANCODE_DOWN, 208},     {SDL_SCANCODE_PAGEDOWN, 209},  {SDL_SCANCODE_INSERT, 210},
-    {SDL_SCANCODE_DELETE, 211},   {SDL_SCANCODE_LGUI, 219},      {SDL_SCANCODE_RGUI, 220},
-    {SDL_SCANCODE_APPLICATION, 221},
-};
-
-TEST(StickreaderKeyTable, PlainKeysSendLinuxInputCodes) {
-  for (const ScanCase& c : kPlainKeys)
-    EXPECT_EQ(c.scanCode, keyScanCodeFromSdl(c.sdl)) << SDL_GetScancodeName(c.sdl);
-}
-
-TEST(StickreaderKeyTable, ExtendedKeysSendCodePlus128) {
-  for (const ScanCase& c : kExtendedKeys)
-    EXPECT_EQ(c.scanCode, keyScanCodeFromSdl(c.sdl)) << SDL_GetScancodeName(c.sdl);
-}
-
-TEST(StickreaderKeyTable, KeysWithoutAPcCodeSendNothing) {
-  EXPECT_EQ(0, keyScanCodeFromSdl(SDL_SCANCODE_UNKNOWN));
-  EXPECT_EQ(0, keyScanCodeFromSdl(SDL_SCANCODE_F13));
-  EXPECT_EQ(0, keyScanCodeFromSdl(SDL_SCANCODE_AUDIOPLAY));
-}
-
-TEST(StickreaderKeyTable, EveryKeyCodeHasOneNameThatParsesBackToIt) {
+TEST(StickreaderNames, EveryKeyCodeHasOneNameThatParsesBackToIt) {
   for (int code = 1; code < 256; ++code) {
-    const KeyEntry* key = keyFindByScanCode(code);
-    if (!key) continue;
+    if (!win::winFindKeyByScanCode(code)) continue;
     DeviceEventClass e{};
     std::string name;
     ASSERT_TRUE(inputFormatName({INPUT_KEY, DEVICE_KEYBOARD, code, 1}, &name)) << code;

@@ -62,8 +62,6 @@ struct Picture {
 class RadiotextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     char pattern[] = "/tmp/kesh-radiotext-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     dir = pattern;

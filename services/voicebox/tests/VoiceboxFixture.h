@@ -98,8 +98,6 @@ class ScriptedSound final : public SNDInterface {
 class VoiceboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     char pattern[] = "/tmp/kesh-voicebox-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     dir = pattern;

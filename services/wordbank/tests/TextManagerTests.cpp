@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <SDL.h>
-
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -15,6 +13,7 @@
 #include "KeyboardLayout.h"
 #include "Os.h"
 #include "TimeClass.h"
+#include "Window.h"
 #include "core/CoreServices.h"
 #include "interfaces/tx2.h"
 #include "interfaces/txt.h"
@@ -289,16 +288,16 @@ TEST(KeyboardLayoutTest, UsTableMatchesXkbcommonsUsKeymap) {
   xkb_context_unref(context);
 }
 
-TEST(KeyboardLayoutTest, SdlKeyMapIsReadWhenVideoIsUp) {
-  ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+TEST(KeyboardLayoutTest, TheLayoutInForceIsReadWhenTheVideoIsUp) {
+  ASSERT_TRUE(win::winInitVideo()) << win::winGetLastError();
   wordbank::KeyboardLayoutClass layout;
   layout.Take();
-  // The offscreen driver keeps SDL's default map, a US one.
+  // The offscreen driver keeps the default map, a US one.
   EXPECT_EQ('q', layout.GetCharacter(16, 1));
   EXPECT_EQ('Q', layout.GetCharacter(16, 0x11));
   EXPECT_EQ('Y', layout.GetVirtualKey(21));
   EXPECT_EQ(';', layout.GetCharacter(39, 1));
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  win::winQuitVideo();
 }
 
 }  // namespace
