@@ -125,10 +125,16 @@ void InputManagerClass::Report(const std::string& text) {
 
 // ---- the script ----------------------------------------------------------------------
 
+// A script stands for a player who is not there: without it nobody would end the run.
+void InputManagerClass::RefuseScript(const std::string& text) {
+  Report(text + "; the run ends");
+  if (g_Shell.app) g_Shell.app->appRequestExit();
+}
+
 int InputManagerClass::LoadScriptFile(const char* path) {
   int fd = os::osOpenRead(path);
   if (fd < 0) {
-    Report(std::string("Input script ") + path + " refused: the file cannot be read");
+    RefuseScript(std::string("Input script ") + path + " refused: the file cannot be read");
     return 0;
   }
   std::string text;
@@ -142,7 +148,7 @@ int InputManagerClass::LoadScriptText(const char* text, const char* name) {
   std::string error;
   InputScriptClass script;
   if (!script.Parse(text, text ? strlen(text) : 0, &error)) {
-    Report(std::string("Input script ") + name + " refused, " + error);
+    RefuseScript(std::string("Input script ") + name + " refused, " + error);
     return 0;
   }
   m_Script = script;

@@ -30,8 +30,9 @@ class InputManagerClass final : public INPInterface {
   void Initialize();
   void Shutdown();
 
-  // 1 when the script was taken; a refused script is reported ("Input script
-  // <name> refused, line <n>: <reason>") and leaves the real devices in charge.
+  // 1 when the script was taken. A refused script is reported ("Input script
+  // <name> refused, line <n>: <reason>; the run ends"), asks the application to
+  // end (nobody else would end an unattended run) and plays nothing.
   int LoadScriptFile(const char* path);
   int LoadScriptText(const char* text, const char* name);
   bool IsScripted() const { return m_Scripted; }
@@ -103,6 +104,8 @@ class InputManagerClass final : public INPInterface {
   void SyncSentAxes();
   void Deliver(const DeviceEventClass& event);
   void Report(const std::string& text);
+  // Reports a script that cannot play and asks the application to end.
+  void RefuseScript(const std::string& text);
 
   bool m_Initialized = false;
   bool m_SdlEvents = false;

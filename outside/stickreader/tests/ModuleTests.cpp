@@ -92,15 +92,19 @@ TEST_F(StickreaderModuleTest, LoadsByNameRegistersInpAndFfbAndPlaysTheScript) {
   remove(script.c_str());
 }
 
-TEST_F(StickreaderModuleTest, ABadScriptIsRefusedAndTheModuleStillRuns) {
+// Nobody is at the keyboard of a scripted run: a script that cannot play ends it.
+TEST_F(StickreaderModuleTest, ABadScriptIsRefusedAndEndsTheRun) {
   std::string script = WriteTemp("stickreader_bad_script.txt", "@1 key KEY_A down\n@2 key JOY1_TRIGGER down\n");
   setenv("KESH_INPUT_SCRIPT", script.c_str(), 1);
+  ASSERT_EQ(1, core.app.appPumpMessages()) << "nothing asked the run to end yet";
   testing::internal::CaptureStderr();
   ASSERT_EQ(1, core.dll.dllLoadLibrary("Stickreader.dll"));
   std::string err = testing::internal::GetCapturedStderr();
-  std::string message = "Input script " + script + " refused, line 2: unknown input name \"JOY1_TRIGGER\"";
+  std::string message =
+      "Input script " + script + " refused, line 2: unknown input name \"JOY1_TRIGGER\"; the run ends";
   EXPECT_TRUE(capture.Contains(message));
   EXPECT_NE(std::string::npos, err.find(message)) << err;
+  EXPECT_EQ(0, core.app.appPumpMessages()) << "the application was asked to end";
   INPInterface* inp = Get<INPInterface>("INP");
   ASSERT_TRUE(inp);
   inp->inpSetEventCallback(&RecordFirst);

@@ -173,7 +173,8 @@ TEST_F(StickreaderScriptTest, ARefusedScriptIsReportedAndGivesNoInput) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(0, input.LoadScriptText("@1 key KEY_A down\n@2 axis 2 0 99999\n", "bad.txt"));
   std::string err = testing::internal::GetCapturedStderr();
-  const char* message = "Input script bad.txt refused, line 2: axis value \"99999\" outside -10000..10000";
+  const char* message =
+      "Input script bad.txt refused, line 2: axis value \"99999\" outside -10000..10000; the run ends";
   EXPECT_TRUE(capture.Contains(message));
   EXPECT_NE(std::string::npos, err.find(message)) << err;
   EXPECT_FALSE(input.IsScripted());
@@ -203,7 +204,7 @@ TEST_F(StickreaderScriptTest, TheEnvironmentNamesTheScript) {
   testing::internal::GetCapturedStderr();
   unsetenv("KESH_INPUT_SCRIPT");
   EXPECT_FALSE(input.IsScripted());
-  EXPECT_TRUE(capture.Contains("Input script /nonexistent/script.txt refused: the file cannot be read"));
+  EXPECT_TRUE(capture.Contains("Input script /nonexistent/script.txt refused: the file cannot be read; the run ends"));
 }
 
 }  // namespace
