@@ -177,6 +177,11 @@ const char* ControlManagerClass::ctlGetControlName(int id) {
 
 void ControlManagerClass::ctlClearControls() {
   os::CriticalLock lock(m_Lock);
+  DestroyControls();
+  m_KeyCallbacks.clear();
+}
+
+void ControlManagerClass::DestroyControls() {
   DestroyRanged();
   for (ControlClass* c : m_Controls) delete c;
   m_Controls.clear();
@@ -184,7 +189,6 @@ void ControlManagerClass::ctlClearControls() {
   m_Capacity = 0;
   m_FixedSize = 0;
   m_LastControl = 0;
-  m_KeyCallbacks.clear();
 }
 
 void ControlManagerClass::DestroyRanged() {

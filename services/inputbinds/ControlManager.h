@@ -88,9 +88,14 @@ class ControlManagerClass final : public CTLInterface {
   void DestroyRanged();
   void TextEntryKey(const DeviceEventClass& event);
   void RepeatKey(float seconds);
-  // The control map, inside the lock.
-  void ReadBindingSets(IniFileClass& ini, int fixed);
+  // Every control and ranged control; key callbacks stay.
+  void DestroyControls();
+  // The control map, inside the lock. path names the file in reports; null for the built-in map.
+  void ReadBindingSets(IniFileClass& ini, int fixed, const char* path);
   void ReadRangedControls(IniFileClass& ini);
+  bool HasBoundControl() const;
+  // Reports why and reads the built-in map; heldControls: the manager held controls before the load.
+  void UseBuiltInMap(const char* path, const char* reason, int fixed, bool heldControls);
   int WriteControlMap(const char* path);
 
   os::CriticalSection m_Lock;

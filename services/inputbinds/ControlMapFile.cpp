@@ -1,11 +1,16 @@
 // The control map file: binding sets ControlSet001, ControlSet002, ... (set n
 // holds the n-th binding of each control) and one RangedControl%03d section per
-// axis.
+// axis. A map that is missing or binds nothing gives way to the built-in map,
+// the shipped default map's lines, so the flight and menu keys always work.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "BuiltInControlMap.h"
 #include "ControlManager.h"
 #include "IniFile.h"
 #include "Path.h"
@@ -50,23 +55,82 @@ struct Line {
   float number;
 };
 
+std::string Trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+// The line of a key in the file's own text, counted from 1; 0 when it is not there (a
+// file it includes holds it).
+int LineOfKey(const char* path, const char* section, const char* key) {
+  FMGInterface* fmg = g_Shell.fmg;
+  int size = fmg ? fmg->fmgGetFileSize(path) : 0;
+  int id = size > 0 ? fmg->fmgOpenFile(path, 0) : -1;
+  if (id < 0) return 0;
+  std::string text(static_cast<size_t>(size), '\0');
+  int count = fmg->fmgReadFile(id, text.data(), size);
+  fmg->fmgCloseFile(id);
+  text.resize(count > 0 ? static_cast<size_t>(count) : 0);
+  bool inSection = false;
+  int number = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = Trimmed(text.substr(at, end - at));
+    ++number;
+    if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
+      inSection = strcasecmp(Trimmed(line.substr(1, line.size() - 2)).c_str(), section) == 0;
+    } else if (inSection && line.find('=') != std::string::npos &&
+               strcasecmp(Trimmed(line.substr(0, line.find('='))).c_str(), key) == 0) {
+      return number;
+    }
+    // CR LF ends one line, a lone CR or LF too.
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int ControlManagerClass::ctlLoadControlFile(const char* file, int fixed) {
   os::CriticalLock lock(m_Lock);
   char path[kNameSize];
   pathCombine(m_Directory, file, path, sizeof path);
+  bool heldControls = !m_Controls.empty();
   if (strIsEmpty(path) || !g_Shell.fmg || !g_Shell.fmg->fmgFileExists(path, 0)) {
     shellPrintf("...Control Map File %s not found!", path);
+    // A manager that holds controls keeps them as they are; an empty one would leave the
+    // player without a single key.
+    if (!heldControls) UseBuiltInMap(path, "is missing", fixed, heldControls);
     return 0;
   }
   IniFileClass ini(path, 0, 0, 0);
-  ReadBindingSets(ini, fixed);
+  ReadBindingSets(ini, fixed, path);
   ReadRangedControls(ini);
+  if (!HasBoundControl()) UseBuiltInMap(path, "holds no binding", fixed, heldControls);
   return 1;
 }
 
-void ControlManagerClass::ReadBindingSets(IniFileClass& ini, int fixed) {
+bool ControlManagerClass::HasBoundControl() const {
+  for (const ControlClass* c : m_Controls)
+    if (c->m_Flags & ControlClass::kBound) return true;
+  return false;
+}
+
+void ControlManagerClass::UseBuiltInMap(const char* path, const char* reason, int fixed, bool heldControls) {
+  shellPrintf("Control Map File %s %s; the built-in control map is used.", path, reason);
+  // What the map made without a binding goes, so the ids follow the built-in map; controls
+  // held before the load stay, and the built-in bindings join them.
+  if (!heldControls) DestroyControls();
+  size_t bytes = 1024;
+  for (const BuiltInControlLine& l : kBuiltInControlMap) bytes += strlen(l.section) + strlen(l.key) + strlen(l.value) + 48;
+  IniFileClass ini("", 0, 1, static_cast<int>(bytes));
+  for (const BuiltInControlLine& l : kBuiltInControlMap) ini.SetString(l.section, l.key, l.value);
+  ReadBindingSets(ini, heldControls ? 0 : fixed, nullptr);
+  ReadRangedControls(ini);
+}
+
+void ControlManagerClass::ReadBindingSets(IniFileClass& ini, int fixed, const char* path) {
   int sets = ini.CountSections("ControlSet%03d");
   for (int n = 1; n <= sets; ++n) {
     std::string section = SetSection(n);
@@ -88,7 +152,16 @@ void ControlManagerClass::ReadBindingSets(IniFileClass& ini, int fixed) {
       char value[kNameSize];
       ini.GetString(section.c_str(), key.c_str(), "", value, sizeof value);
       DeviceEventClass event{};
-      if (strIsEmpty(value) || !m_Input || !m_Input->inpParseInputName(value, &event)) continue;
+      if (strIsEmpty(value) || !m_Input) continue;
+      if (!m_Input->inpParseInputName(value, &event)) {
+        int line = path ? LineOfKey(path, section.c_str(), key.c_str()) : 0;
+        if (line > 0)
+          shellPrintf("Control Map File %s, line %d: no input is named %s (control %s).", path, line, value, key.c_str());
+        else
+          shellPrintf("Control Map File %s: no input is named %s (control %s).", path ? path : "(built-in)", value,
+                      key.c_str());
+        continue;
+      }
       AddBindingTo(*control, event, m_Input->inpIsInputValid(&event) ? 0 : 1);
     }
   }

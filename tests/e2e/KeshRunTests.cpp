@@ -297,4 +297,30 @@ TEST_F(KeshFlightTest, TheCockpitViewAndTheMap) {
   EXPECT_GT(north.g, north.b + 10);
 }
 
+// A script stands in for the player; one that cannot be read as a script ends the run at once
+// with its message, instead of leaving a flight that nobody ends.
+TEST_F(KeshFlightTest, ARefusedInputScriptEndsTheRunWithItsMessage) {
+  PrepareFlight("@600ms tap KEY_NOSUCHKEY\n");
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_NE(124, r.exitCode) << "the run ended by itself, not by the time limit";
+  const char* message = "refused, line 1: unknown input name \"KEY_NOSUCHKEY\"; the run ends";
+  EXPECT_NE(std::string::npos, r.output.find(message)) << r.output;
+  EXPECT_NE(std::string::npos, debug.find(message)) << debug;
+  EXPECT_EQ(std::string::npos, debug.find("...|Start Flight Loop")) << "no flight without its player";
+  EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
+}
+
+// The player's control map damaged: the flight falls back to the built-in map, so Escape still
+// ends it, and the debug output says why.
+TEST_F(KeshFlightTest, ADamagedControlMapStillEndsTheFlightWithEscape) {
+  PrepareFlight("@600ms tap KEY_ESCAPE\n");
+  std::ofstream(m_Run + "/Controls/Default.ini", std::ios::binary) << std::string("\x7f\x01\xfe[Cont\0rolSet", 16);
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("holds no binding; the built-in control map is used")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
+}
+
 }  // namespace

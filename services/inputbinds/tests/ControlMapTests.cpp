@@ -22,6 +22,13 @@ class ControlMapTest : public InputbindsTest {
     ctl->ctlSetDirectory(dir.c_str());
   }
   std::string Map(const char* name, const std::string& text) { return WriteFile(dir + "/" + name, text); }
+  // Every debug line so far, one a line; and whether any holds the text.
+  std::string Messages() const {
+    std::string all;
+    for (const std::string& line : capture.lines) all += line + "\n";
+    return all;
+  }
+  bool Mentions(const std::string& text) const { return Messages().find(text) != std::string::npos; }
   std::string BindingName(int id, int index) {
     // Through a save is the only public way to a binding past the first; the first is enough here.
     const DeviceEventClass* e = index == 0 ? ctl->ctlGetFirstBinding(id) : nullptr;
@@ -196,6 +203,79 @@ TEST_F(ControlMapTest, AFailedSaveSaysSoAndLeavesTheOldFile) {
   EXPECT_EQ(0, ctl->ctlSaveControlFile("Old.ini"));
   EXPECT_EQ("[ControlSet001]\r\nOLD=KEY_O\r\n", ReadFile(dir + "/Old.ini"));
   EXPECT_EQ(0, ctl->ctlSaveControlFile(""));
+}
+
+// A map that is missing, empty or damaged leaves the player the shipped default map's keys: the
+// built-in map (data/Controls/Default.ini's lines) takes its place, in its key order.
+TEST_F(ControlMapTest, AMissingEmptyOrDamagedMapGivesWayToTheBuiltInMap) {
+  StartWith(false);
+  struct Case {
+    const char* name;
+    const char* text;  // null: no file
+    int found;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Missing.ini", nullptr, 0, "is missing"},
+      {"Empty.ini", "", 1, "holds no binding"},
+      {"Garbage.ini", "\x7f\x01\xfe\xff[Cont\xe9rolSet\x01\r\n==\r\n", 1, "holds no binding"},
+      {"Unknown.ini", "[ControlSet001]\r\nEXIT_FLIGHT=KEY_NOSUCHKEY\r\nMY_OWN=JOY1_NOTHING\r\n", 1, "holds no binding"},
+  };
+  DeviceEventClass escape{}, p{};
+  ASSERT_EQ(1, inp->inpParseInputName("KEY_ESCAPE", &escape));
+  ASSERT_EQ(1, inp->inpParseInputName("KEY_P", &p));
+  for (const Case& c : cases) {
+    ctl->ctlClearControls();
+    if (c.text) Map(c.name, c.text);
+    capture.Clear();
+    EXPECT_EQ(c.found, ctl->ctlLoadControlFile(c.name, 1)) << c.name;
+    EXPECT_TRUE(capture.Contains("Control Map File " + dir + "\\" + c.name + " " + c.reason +
+                                 "; the built-in control map is used."))
+        << c.name;
+    EXPECT_STREQ("QUIT_GAME", ctl->ctlGetControlName(0)) << c.name << ": ids follow the built-in map";
+    EXPECT_EQ(ctl->ctlGetControlId("EXIT_FLIGHT"), ctl->ctlGetControlForEvent(&escape)) << c.name;
+    EXPECT_EQ(ctl->ctlGetControlId("PAUSE_FLIGHT"), ctl->ctlGetControlForEvent(&p)) << c.name;
+    EXPECT_EQ(-1, ctl->ctlGetControlId("MY_OWN")) << c.name << ": what the damaged map made is gone";
+    RangedControlSettings zoom{};
+    EXPECT_EQ(1, ctl->ctlGetRangedControl(ctl->ctlGetControlId("MAP_ZOOM"), &zoom)) << c.name;
+    EXPECT_EQ(ctl->ctlGetControlId("ZOOM_IN"), zoom.increaseControlId) << c.name;
+  }
+  // The shipped map itself binds, so it is read as it is.
+  ctl->ctlClearControls();
+  ctl->ctlSetDirectory(KESH_DATA_DIR "/Controls");
+  capture.Clear();
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Default.ini", 1));
+  EXPECT_FALSE(Mentions("built-in control map")) << Messages();
+  EXPECT_EQ(ctl->ctlGetControlId("EXIT_FLIGHT"), ctl->ctlGetControlForEvent(&escape));
+}
+
+TEST_F(ControlMapTest, AManagerThatHeldControlsKeepsThemWhenAMapIsMissing) {
+  StartWith(false);
+  Map("Mine.ini", "[ControlSet001]\r\nFIRE=KEY_SPACE\r\n");
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Mine.ini", 0));
+  capture.Clear();
+  EXPECT_EQ(0, ctl->ctlLoadControlFile("Default.bak", 0));
+  EXPECT_FALSE(Mentions("built-in control map"));
+  EXPECT_EQ(1, ctl->ctlGetControlCount());
+}
+
+// An input name that names nothing is reported with its file, line and control; a valid name of
+// a device that is not attached is dropped silently.
+TEST_F(ControlMapTest, UnknownInputNamesAreReportedWithTheirLine) {
+  StartWith(false);
+  Map("Typos.ini",
+      "; a player's map\r\n[ControlSet001]\r\nFIRE=KEY_SPACE\r\n\r\n  bogus = KEY_NOSUCHKEY\r\nSTICK=JOY1_BUTTON1\r\n"
+      "[ControlSet002]\r\nFIRE=JOY1_BUTTON999\r\n");
+  capture.Clear();
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Typos.ini", 0));
+  std::string file = dir + "\\Typos.ini";
+  EXPECT_TRUE(capture.Contains("Control Map File " + file + ", line 5: no input is named KEY_NOSUCHKEY (control bogus)."))
+      << Messages();
+  EXPECT_TRUE(capture.Contains("Control Map File " + file + ", line 8: no input is named JOY1_BUTTON999 (control FIRE)."))
+      << Messages();
+  EXPECT_FALSE(Mentions("JOY1_BUTTON1 ")) << "an absent joystick is no typo";
+  EXPECT_FALSE(Mentions("built-in control map")) << "the map binds FIRE";
+  EXPECT_EQ(3, ctl->ctlGetControlCount());
 }
 
 }  // namespace
