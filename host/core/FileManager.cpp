@@ -410,10 +410,24 @@ int FileManagerClass::fmgWriteCacheFile(const char* name, const void* data, int 
   return 1;
 }
 
+// Deletes every plain file of the cache folder, which must be a folder of its
+// own: never the working directory (the program's own folder), which an empty
+// cache directory (".\\"), a link to it or a folder that cannot be entered
+// would leave current.
 void FileManagerClass::fmgClearCache() {
   os::CriticalLock lock(m_Lock);
+  if (strIsEmpty(m_CacheDirectory)) {
+    shellPrintf("fmgClearCache: no cache directory set, nothing cleared.");
+    return;
+  }
+  if (os::osSameDirectory(m_CacheDirectory, ".")) {
+    shellPrintf("fmgClearCache: cache directory %s is the working directory, nothing cleared!", m_CacheDirectory);
+    return;
+  }
   if (!fmgPushDirectory()) return;
-  if (fmgChangeDirectory(m_CacheDirectory)) {
+  if (!fmgChangeDirectory(m_CacheDirectory)) {
+    shellPrintf("fmgClearCache: unable to enter cache directory %s, nothing cleared!", m_CacheDirectory);
+  } else {
     for (const os::DirEntry& entry : os::osListDirectory(".", "*.*"))
       if (!entry.isDirectory) os::osDeleteFile(entry.name.c_str());
   }

@@ -431,6 +431,16 @@ bool osChangeDirectory(const char* path) {
   return Native(path, &native) && chdir(native.c_str()) == 0;
 }
 
+bool osSameDirectory(const char* a, const char* b) {
+  std::string first, second;
+  bool missingFirst, missingSecond;
+  struct stat x, y;
+  if (!Native(a, &first, &missingFirst) || !Native(b, &second, &missingSecond) || missingFirst || missingSecond)
+    return false;
+  return stat(first.c_str(), &x) == 0 && stat(second.c_str(), &y) == 0 && S_ISDIR(x.st_mode) &&
+         S_ISDIR(y.st_mode) && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 std::string osGetCurrentDirectory() {
   std::string buffer(256, '\0');
   for (;;) {

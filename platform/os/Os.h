@@ -52,6 +52,8 @@ bool osIsPlainFile(int fd);                    // an open plain file, not a dire
 bool osCreateDirectory(const char* path);      // false when it exists or cannot be made
 bool osDirectoryExists(const char* path);
 bool osChangeDirectory(const char* path);
+// True when both paths name one existing directory (links followed).
+bool osSameDirectory(const char* a, const char* b);
 std::string osGetCurrentDirectory();           // native form, '/' separators
 struct DirEntry {
   std::string name;

@@ -411,4 +411,44 @@ TEST_F(FileManagerTest, CacheFilesAreWrittenAndClearedOnlyWhenTheCacheIsOn) {
   EXPECT_EQ(0, fmg->GetDirectoryStackDepth());
 }
 
+// The working directory is the program's own folder: a cache folder that is
+// missing, unusable or the working directory itself must clear nothing there.
+TEST_F(FileManagerTest, ClearingAnEmptyOrUnusableCacheKeepsTheWorkingDirectory) {
+  std::string home = dir + "/home";
+  mkdir(home.c_str(), 0777);
+  Write("home/startup.ini", "[Debug]\r\n");
+  Write("home/Kesh", "program");
+  Write("home/afile", "a plain file, not a folder");
+  ASSERT_EQ(0, symlink(home.c_str(), (dir + "/link").c_str()));
+  ASSERT_EQ(0, chdir(home.c_str()));
+  const std::string linked = dir + "/link";
+  const std::string working = " is the working directory, nothing cleared!";
+  struct Case {
+    bool set;
+    std::string directory;
+    std::string message;
+  };
+  const Case cases[] = {
+      {false, "", "fmgClearCache: no cache directory set, nothing cleared."},  // first: as started
+      {true, "", "fmgClearCache: cache directory .\\" + working},
+      {true, ".", "fmgClearCache: cache directory ." + working},
+      {true, linked, "fmgClearCache: cache directory " + linked + working},
+      {true, "afile", "fmgClearCache: unable to enter cache directory afile, nothing cleared!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set ? "\"" + c.directory + "\"" : "never set");
+    if (c.set) fmg->fmgSetCacheDirectory(c.directory.c_str());
+    fmg->fmgEnableCache(1);
+    fmg->fmgClearCache();
+    EXPECT_TRUE(capture.Contains(c.message)) << c.message;
+    struct stat st;
+    EXPECT_EQ(0, stat((home + "/startup.ini").c_str(), &st));
+    EXPECT_EQ(0, stat((home + "/Kesh").c_str(), &st));
+    EXPECT_EQ(0, stat((home + "/afile").c_str(), &st));
+    char now[4096];
+    ASSERT_NE(nullptr, getcwd(now, sizeof now));
+    EXPECT_EQ(home, now);
+  }
+}
+
 }  // namespace
