@@ -6,8 +6,9 @@ class IniFileClass;
 
 class OPTInterface {
  public:
-  // Deletes the held object whatever its count and loads a new one (auto-create
-  // unless read-only); owned by the service; null without memory.
+  // Loads a new object in place of the held one (auto-create unless read-only);
+  // owned by the service; null without memory. The old object lives on until
+  // its last holder gives it back.
   virtual IniFileClass* optLoadOptionIniFile(const char* path) = 0;
   // Clears the held object and loads it again from its own path; nothing when none.
   virtual void optReloadOptionIniFile() = 0;

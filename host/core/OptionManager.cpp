@@ -182,16 +182,40 @@ void OptionManagerClass::Initialize() {
 }
 
 void OptionManagerClass::Shutdown() {
-  if (m_ReferenceCount > 0) shellPrintf("Reference count for OptionIniFile is %d!", m_ReferenceCount);
+  int lent = m_ReferenceCount;
+  for (const Replaced& replaced : m_Replaced) lent += replaced.count;
+  if (lent > 0) shellPrintf("Reference count for OptionIniFile is %d!", lent);
+  for (const Replaced& replaced : m_Replaced) delete replaced.ini;
+  m_Replaced.clear();
   delete m_OptionIniFile;
   m_OptionIniFile = nullptr;
   m_ReferenceCount = 0;
 }
 
 IniFileClass* OptionManagerClass::optLoadOptionIniFile(const char* path) {
-  delete m_OptionIniFile;
+  // Deleting a lent object would leave its holders with a freed pointer.
+  if (m_OptionIniFile && m_ReferenceCount > 0)
+    m_Replaced.push_back({m_OptionIniFile, m_ReferenceCount});
+  else
+    delete m_OptionIniFile;
+  m_ReferenceCount = 0;
   m_OptionIniFile = new (std::nothrow) IniFileClass(path, !m_ReadOnly, 0, kExtraBytes);
   return m_OptionIniFile;
+}
+
+std::vector<OptionManagerClass::Replaced>::iterator OptionManagerClass::FindReplaced(const IniFileClass* ini) {
+  auto it = m_Replaced.begin();
+  while (it != m_Replaced.end() && (!ini || it->ini != ini)) ++it;
+  return it;
+}
+
+int OptionManagerClass::GiveBackReplaced(std::vector<Replaced>::iterator replaced) {
+  int left = --replaced->count;
+  if (left == 0) {
+    delete replaced->ini;
+    m_Replaced.erase(replaced);
+  }
+  return left;
 }
 
 void OptionManagerClass::optReloadOptionIniFile() {
@@ -225,11 +249,24 @@ int OptionManagerClass::GiveBack(IniFileClass** ini) {
 }
 
 int OptionManagerClass::optReleaseOptionIniFile(IniFileClass** ini) {
+  auto replaced = FindReplaced(ini ? *ini : nullptr);
+  if (replaced != m_Replaced.end()) {
+    *ini = nullptr;
+    return GiveBackReplaced(replaced);
+  }
   GiveBack(ini);
   return m_ReferenceCount;
 }
 
 int OptionManagerClass::optSaveOptionIniFile(IniFileClass** ini) {
+  auto replaced = FindReplaced(ini ? *ini : nullptr);
+  if (replaced != m_Replaced.end()) {
+    // Its holder's changes are written; the object held now is not reloaded.
+    *ini = nullptr;
+    int saved = replaced->ini->Save(nullptr);
+    GiveBackReplaced(replaced);
+    return saved;
+  }
   if (!GiveBack(ini)) return 0;
   int saved = m_OptionIniFile->Save(nullptr);
   if (saved && m_ReferenceCount == 0) {

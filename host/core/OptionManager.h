@@ -2,6 +2,8 @@
 // No lock: it is used on the host's thread only.
 #pragma once
 
+#include <vector>
+
 #include "IniFile.h"
 #include "interfaces/opt.h"
 
@@ -24,14 +26,27 @@ class OptionManagerClass final : public OPTInterface {
 
   IniFileClass* GetHeld() const { return m_OptionIniFile; }
   int GetReferenceCount() const { return m_ReferenceCount; }
+  // Objects replaced by a load while still lent.
+  int GetReplacedCount() const { return static_cast<int>(m_Replaced.size()); }
 
  private:
+  // An object that a load replaced while it was lent: it lives until its last
+  // holder gives it back.
+  struct Replaced {
+    IniFileClass* ini;
+    int count;
+  };
+
   // The shared checks of release and save: 1 when the count was lowered.
   int GiveBack(IniFileClass** ini);
+  std::vector<Replaced>::iterator FindReplaced(const IniFileClass* ini);
+  // Lowers its count, deleting it with its last holder; the count afterwards.
+  int GiveBackReplaced(std::vector<Replaced>::iterator replaced);
 
   IniFileClass* m_OptionIniFile = nullptr;
   int m_ReferenceCount = 0;
   int m_ReadOnly = 0;
+  std::vector<Replaced> m_Replaced;
 };
 
 // Reads every option key with its default, in the order of the options table,

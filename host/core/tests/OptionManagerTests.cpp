@@ -238,6 +238,47 @@ TEST_F(OptionManagerTest, ThePasswordNeverReachesTheDebugOutput) {
   for (const auto& line : capture.lines) EXPECT_EQ(std::string::npos, line.find("PasswordXyz")) << line;
 }
 
+// A load while the object is lent must not free it under its holders: each
+// keeps reading its own object until it gives it back.
+TEST_F(OptionManagerTest, AnObjectReplacedWhileLentLivesUntilItsLastHolderIsDone) {
+  WriteOptions("[Pilot]\r\nCallsign=First\r\n");
+  ASSERT_NE(nullptr, opt->optLoadOptionIniFile("Options.ini"));
+  IniFileClass* a = nullptr;
+  IniFileClass* b = nullptr;
+  ASSERT_EQ(1, opt->optGetOptionIniFile(&a));
+  ASSERT_EQ(1, opt->optGetOptionIniFile(&b));
+  IniFileClass* old = a;
+
+  std::ofstream(dir + "/Other.ini", std::ios::binary) << "[Pilot]\r\nCallsign=Second\r\n";
+  IniFileClass* fresh = opt->optLoadOptionIniFile("Other.ini");
+  ASSERT_NE(nullptr, fresh);
+  EXPECT_NE(old, fresh) << "the lent object still occupies its memory";
+  EXPECT_EQ(0, core.options.GetReferenceCount());
+  EXPECT_EQ(1, core.options.GetReplacedCount());
+  EXPECT_EQ("First", Text(*a, "Pilot", "Callsign"));
+  EXPECT_EQ("Second", Text(*fresh, "Pilot", "Callsign"));
+
+  // Its holders give it back as usual; the last one's release deletes it.
+  EXPECT_EQ(1, opt->optReleaseOptionIniFile(&a));
+  EXPECT_EQ(nullptr, a);
+  b->SetString("Pilot", "Callsign", "Changed");
+  EXPECT_EQ(1, opt->optSaveOptionIniFile(&b)) << "its holder's change is written to its own file";
+  EXPECT_EQ(nullptr, b);
+  EXPECT_EQ(0, core.options.GetReplacedCount());
+  EXPECT_NE(std::string::npos, ReadOptions().find("Callsign=Changed\r\n"));
+  EXPECT_EQ(fresh, core.options.GetHeld()) << "the held object is not replaced by that save";
+  EXPECT_EQ("Second", Text(*fresh, "Pilot", "Callsign"));
+  EXPECT_FALSE(capture.Contains("Invalid pOptionsIniFile!!"));
+
+  // An object replaced while lent and never given back is freed at shut-down.
+  IniFileClass* kept = nullptr;
+  ASSERT_EQ(1, opt->optGetOptionIniFile(&kept));
+  opt->optLoadOptionIniFile("Options.ini");
+  core.options.Shutdown();
+  EXPECT_TRUE(capture.Contains("Reference count for OptionIniFile is 1!"));
+  EXPECT_EQ(0, core.options.GetReplacedCount());
+}
+
 TEST_F(OptionManagerTest, ShutDownReportsReferencesStillLent) {
   WriteOptions("");
   opt->optLoadOptionIniFile("Options.ini");
