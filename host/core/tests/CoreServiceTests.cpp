@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -103,13 +104,56 @@ TEST_F(ClockTest, FixedStepCoversTheTimeSinceTheLastTick) {
   EXPECT_EQ(7, clock.GetStep()) << "fixed step off leaves the step alone";
 }
 
-TEST_F(ClockTest, WaitSinceTickReturnsOnceTheTimeHasPassed) {
-  g_FakeNow = 0;
+// A clock that moves one millisecond at every read, so a wait ends at a
+// known reading: the first one that is ms past the last tick.
+uint32_t g_Reads = 0;
+uint32_t steppingNow() {
+  ++g_Reads;
+  return g_FakeNow++;
+}
+
+TEST_F(ClockTest, WaitSinceTickEndsAtTheFirstReadingThatManyMillisecondsAfterTheTick) {
+  struct Case {
+    uint32_t tickAt;
+    uint32_t callAt;  // the wait starts this late: time since the tick counts
+    int ms;
+    uint32_t lastReading;
+  };
+  const Case cases[] = {
+      {100, 100, 5, 105},
+      {100, 103, 5, 105},
+      {0xFFFFFFFEu, 0xFFFFFFFEu, 4, 2},  // across the wrap
+      {200, 260, 50, 260},                // already past: one reading
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tickAt);
+    os::osSetTimeSource(&fakeNow);
+    g_FakeNow = c.tickAt;
+    clock.Initialize();
+    os::osSetTimeSource(&steppingNow);
+    g_FakeNow = c.callAt;
+    clock.clkWaitSinceTick(c.ms);
+    EXPECT_EQ(c.lastReading, g_FakeNow - 1);
+  }
+  g_Reads = 0;
+  clock.clkWaitSinceTick(0);
+  clock.clkWaitSinceTick(-3);
+  EXPECT_EQ(0u, g_Reads) << "no wait at all";
+}
+
+// The same wait on the real clock, measured by the C++ library's steady clock.
+TEST(Clock, WaitSinceTickTakesTheTimeAskedFor) {
+  ClockClass clock;
   clock.Initialize();
-  clock.clkWaitSinceTick(0);  // at once
-  g_FakeNow = 5;
-  clock.clkWaitSinceTick(5);
-  SUCCEED();
+  for (int ms : {15, 40}) {
+    auto start = std::chrono::steady_clock::now();
+    clock.clkTick();
+    clock.clkWaitSinceTick(ms);
+    double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // Whole milliseconds at both ends of the clock's difference: at most one short.
+    EXPECT_GE(waited, ms - 1.0);
+    EXPECT_LT(waited, ms + 1000.0) << "a busy machine may take the processor away, not seconds";
+  }
 }
 
 // ---- MEM and DBG -----------------------------------------------------------------
