@@ -72,28 +72,27 @@ int collectMissingPlayer(const PlayerInfoRecord* player) {
 }  // namespace
 
 void FlightSessionClass::RegisterCommands() {
-  if (!g_Flight.ctl) return;
   for (const Command& c : kCommands) g_Flight.ctl->ctlSetCallback(c.name, c.callback, 0);
 }
 
 // ---- messages -------------------------------------------------------------------------------------
 
 void FlightSessionClass::ShowText(int text) {
-  const char* t = g_Flight.txt && m_TextFile ? g_Flight.txt->txtGetTextByIndex(m_TextFile, m_TextIndex[text]) : nullptr;
+  const char* t = m_TextFile ? g_Flight.txt->txtGetTextByIndex(m_TextFile, m_TextIndex[text]) : nullptr;
   // The text is data, never a pattern of ours.
-  if (t && g_Flight.msg) g_Flight.msg->msgAddMessage("%s", t);
+  if (t) g_Flight.msg->msgAddMessage("%s", t);
 }
 
 void FlightSessionClass::ShowTextWithInt(int text, int value) {
-  const char* t = g_Flight.txt && m_TextFile ? g_Flight.txt->txtGetTextByIndex(m_TextFile, m_TextIndex[text]) : nullptr;
-  if (!t || !g_Flight.msg) return;
+  const char* t = m_TextFile ? g_Flight.txt->txtGetTextByIndex(m_TextFile, m_TextIndex[text]) : nullptr;
+  if (!t) return;
   char line[KESH_MAX_PATH];
   if (fltFormatIntOrPlain(line, sizeof line, t, value)) g_Flight.msg->msgAddMessage("%s", line);
 }
 
 void FlightSessionClass::ShowTextWithText(int text, const char* value) {
-  const char* t = g_Flight.txt && m_TextFile ? g_Flight.txt->txtGetTextByIndex(m_TextFile, m_TextIndex[text]) : nullptr;
-  if (!t || !g_Flight.msg) return;
+  const char* t = m_TextFile ? g_Flight.txt->txtGetTextByIndex(m_TextFile, m_TextIndex[text]) : nullptr;
+  if (!t) return;
   char line[KESH_MAX_PATH];
   fltFormatText(line, sizeof line, t, value);
   g_Flight.msg->msgAddMessage("%s", line);
@@ -102,7 +101,9 @@ void FlightSessionClass::ShowTextWithText(int text, const char* value) {
 // ---- pause and time -------------------------------------------------------------------------------
 
 int FlightSessionClass::fltPause(int flag) {
-  int allowed = g_Flight.msn ? g_Flight.msn->msnCanPause() : 1;
+  // Mission modes may ask before a flight is loaded.
+  if (!m_PeersReady) return 0;
+  int allowed = g_Flight.msn->msnCanPause();
   if (!allowed || m_SkipToNext) return allowed;
   m_Paused = flag ? 1 : 0;
   ShowText(m_Paused ? TEXT_GAME_PAUSED : TEXT_GAME_UNPAUSED);
@@ -110,7 +111,7 @@ int FlightSessionClass::fltPause(int flag) {
 }
 
 void FlightSessionClass::StepTimeCompression() {
-  if ((g_Flight.msn && !g_Flight.msn->msnCanCompressTime()) || m_SkipToNext) return;
+  if (!g_Flight.msn->msnCanCompressTime() || m_SkipToNext) return;
   if (m_TimeCompression < m_MaxTimeCompression) {
     m_TimeCompression *= 2.0f;
     ShowTextWithInt(TEXT_TIME_COMPRESS, static_cast<int>(m_TimeCompression));
@@ -121,20 +122,20 @@ void FlightSessionClass::StepTimeCompression() {
 }
 
 void FlightSessionClass::ResetTimeCompression() {
-  if ((g_Flight.msn && !g_Flight.msn->msnCanCompressTime()) || m_SkipToNext) return;
+  if (!g_Flight.msn->msnCanCompressTime() || m_SkipToNext) return;
   if (m_TimeCompression == 1.0f) return;
   m_TimeCompression = 1.0f;
   ShowText(TEXT_NORMAL_TIME);
 }
 
 void FlightSessionClass::ChangeTime() {
-  if ((g_Flight.msn && !g_Flight.msn->msnCanChangeTime()) || m_SkipToNext || !g_Flight.env) return;
+  if (!g_Flight.msn->msnCanChangeTime() || m_SkipToNext) return;
   g_Flight.env->envAddSeconds(static_cast<int>(m_ChangeTimeSeconds));
   g_Flight.env->envUpdate(0.0f);
   TimeClass now;
   g_Flight.env->envGetTime(&now);
   char text[KESH_MAX_PATH] = {};
-  if (g_Flight.txt) g_Flight.txt->txtFormatTime(&now, text, sizeof text, 2);
+  g_Flight.txt->txtFormatTime(&now, text, sizeof text, 2);
   ShowTextWithText(TEXT_TIME_SET, text);
 }
 
@@ -142,7 +143,7 @@ void FlightSessionClass::ChangeTime() {
 
 void FlightSessionClass::SkipToNext() {
   if (m_SkipToNext || m_PlayerObjectId < 0 || m_Ejected) return;
-  if (g_Flight.msn && g_Flight.msn->msnCanSkipToNext()) BeginSkipToNext();
+  if (g_Flight.msn->msnCanSkipToNext()) BeginSkipToNext();
 }
 
 void FlightSessionClass::BeginSkipToNext() {
@@ -151,10 +152,8 @@ void FlightSessionClass::BeginSkipToNext() {
   m_Paused = 0;
   CloseMap();
   VMGInterface* vmg = g_Flight.vmg;
-  if (vmg) {
-    vmg->vmgSelectView(vmg->vmgFindView(m_SkipView), 1);
-    vmg->vmgSetEnabled(0);
-  }
+  vmg->vmgSelectView(vmg->vmgFindView(m_SkipView), 1);
+  vmg->vmgSetEnabled(0);
   m_SkipTimer = m_SkipTimerSetting;
 }
 
@@ -164,28 +163,27 @@ void FlightSessionClass::SetAutopilot(int engage) {
   int engaged = info && info->GetState(8) ? 1 : 0;
   if (engaged == (engage ? 1 : 0)) return;
   // The aircraft toggles its autopilot on its own binding.
-  if (g_Flight.ctl) g_Flight.ctl->ctlDispatchEvent(&m_AutopilotBinding);
-  if (engage && g_Flight.obj) g_Flight.obj->objSetPlayerControl(0);
+  g_Flight.ctl->ctlDispatchEvent(&m_AutopilotBinding);
+  if (engage) g_Flight.obj->objSetPlayerControl(0);
 }
 
 void FlightSessionClass::EndSkipToNext() {
-  if (m_PlayerObjectId >= 0 && !m_Ejected && g_Flight.msn) {
+  if (m_PlayerObjectId >= 0 && !m_Ejected) {
     g_Flight.msn->msnSkipToNext();
     TimeClass now;
     g_Flight.msn->msnGetCurrentTime(&now);
-    if (g_Flight.env) g_Flight.env->envSetTime(&now);
+    g_Flight.env->envSetTime(&now);
   }
   m_SkipToNext = 0;
   m_TimeCompression = 1.0f;
   m_Paused = 0;
-  if (VMGInterface* vmg = g_Flight.vmg) {
-    vmg->vmgSelectView(vmg->vmgFindView(m_StartView), 1);
-    vmg->vmgSetEnabled(1);
-  }
-  if (g_Flight.obj) g_Flight.obj->objSetPlayerControl(1);
+  VMGInterface* vmg = g_Flight.vmg;
+  vmg->vmgSelectView(vmg->vmgFindView(m_StartView), 1);
+  vmg->vmgSetEnabled(1);
+  g_Flight.obj->objSetPlayerControl(1);
   if (m_HasAutopilotBinding) {
     ObjectInfoClass* info = fltObjectInterface<ObjectInfoClass>(m_PlayerObjectId, OBJECT_KIND_INFO);
-    if (info && info->GetState(8) && g_Flight.ctl) g_Flight.ctl->ctlDispatchEvent(&m_AutopilotBinding);
+    if (info && info->GetState(8)) g_Flight.ctl->ctlDispatchEvent(&m_AutopilotBinding);
   }
 }
 
@@ -199,11 +197,9 @@ void FlightSessionClass::Eject() {
   m_Paused = 0;
   CloseMap();
   VMGInterface* vmg = g_Flight.vmg;
-  if (vmg) {
-    vmg->vmgSelectView(vmg->vmgFindView(m_EjectView), 1);
-    if (!m_NetworkFlight) vmg->vmgSetEnabled(0);
-  }
-  if (g_Flight.obj) g_Flight.obj->objSetPlayerControl(0);
+  vmg->vmgSelectView(vmg->vmgFindView(m_EjectView), 1);
+  if (!m_NetworkFlight) vmg->vmgSetEnabled(0);
+  g_Flight.obj->objSetPlayerControl(0);
   m_EjectTimer = 0.0f;
   m_EjectDelay = 5.0f;
   m_Ejected = 1;
@@ -224,23 +220,21 @@ void FlightSessionClass::ToggleMap() {
     return;
   }
   m_MapView = 1;
-  if (g_Flight.vmg) g_Flight.vmg->vmgSetEnabled(0);
-  if (g_Flight.ctl) g_Flight.ctl->ctlSetControlCallback(onMapControl);
+  g_Flight.vmg->vmgSetEnabled(0);
+  g_Flight.ctl->ctlSetControlCallback(onMapControl);
 }
 
 int FlightSessionClass::OnMapControl(int controlId) {
-  if (!g_Flight.vmg || !g_Flight.vmg->vmgIsViewCommand(controlId)) return 0;
+  if (!g_Flight.vmg->vmgIsViewCommand(controlId)) return 0;
   CloseMap();
   return g_Flight.vmg->vmgHandleCommand(controlId);
 }
 
 void FlightSessionClass::CloseMap() {
   m_MapView = 0;
-  if (g_Flight.vmg) g_Flight.vmg->vmgSetEnabled(1);
-  if (g_Flight.ctl) {
-    g_Flight.ctl->ctlResetRangedControl(-1);
-    g_Flight.ctl->ctlSetControlCallback(nullptr);
-  }
+  g_Flight.vmg->vmgSetEnabled(1);
+  g_Flight.ctl->ctlResetRangedControl(-1);
+  g_Flight.ctl->ctlSetControlCallback(nullptr);
 }
 
 // ---- chat -----------------------------------------------------------------------------------------
@@ -254,7 +248,7 @@ void FlightSessionClass::RequestChat(int kind) {
 
 int FlightSessionClass::GetChatTargetPlayer() {
   OBJInterface* obj = g_Flight.obj;
-  BaseObjectClass* player = obj && m_PlayerObjectId >= 0 ? obj->objGetObject(m_PlayerObjectId) : nullptr;
+  BaseObjectClass* player = m_PlayerObjectId >= 0 ? obj->objGetObject(m_PlayerObjectId) : nullptr;
   if (!player || !player->IsActive()) return -1;
   ObjectOrdersClass* orders = fltObjectInterface<ObjectOrdersClass>(m_PlayerObjectId, OBJECT_KIND_ORDERS);
   int target = orders ? orders->GetTargetID() : -1;
@@ -265,10 +259,8 @@ int FlightSessionClass::GetChatTargetPlayer() {
 }
 
 void FlightSessionClass::BeginChatEntry() {
-  if (g_Flight.ctl) {
-    g_Flight.ctl->ctlClearEntryText();
-    g_Flight.ctl->ctlSetTextEntry(1);
-  }
+  g_Flight.ctl->ctlClearEntryText();
+  g_Flight.ctl->ctlSetTextEntry(1);
   m_ChatEntryOpen = 1;
   m_ChatRequest = 0;
   m_CursorTime = 0.0f;
@@ -277,9 +269,9 @@ void FlightSessionClass::BeginChatEntry() {
 
 void FlightSessionClass::DrawChatLine(float frameSeconds) {
   char line[KESH_MAX_PATH] = {};
-  if (g_Flight.txt && m_ChatTextFile) g_Flight.txt->txtCopyTextByIndex(m_ChatTextFile, m_ChatTarget, line, sizeof line);
+  if (m_ChatTextFile) g_Flight.txt->txtCopyTextByIndex(m_ChatTextFile, m_ChatTarget, line, sizeof line);
   char typed[KESH_MAX_PATH] = {};
-  if (g_Flight.ctl) g_Flight.ctl->ctlGetEntryText(typed, sizeof typed);
+  g_Flight.ctl->ctlGetEntryText(typed, sizeof typed);
   strAppend(line, typed, sizeof line);
   if (m_CursorFlashTime > 0.0f) {
     m_CursorTime += frameSeconds;
@@ -289,13 +281,14 @@ void FlightSessionClass::DrawChatLine(float frameSeconds) {
     }
     if (m_CursorVisible) strAppend(line, m_CursorString, sizeof line);
   }
-  if (g_Flight.msg) g_Flight.msg->msgSetInputLine("%s", line);
+  g_Flight.msg->msgSetInputLine("%s", line);
 }
 
 void FlightSessionClass::SendChat() {
   char text[KESH_MAX_PATH] = {};
-  if (g_Flight.ctl) g_Flight.ctl->ctlGetEntryText(text, sizeof text);
-  if (!strIsEmpty(text) && g_Flight.net) {
+  g_Flight.ctl->ctlGetEntryText(text, sizeof text);
+  // Chat runs in network flights only, which hold NET.
+  if (!strIsEmpty(text)) {
     if (m_ChatTarget == 3) {
       int target = GetChatTargetPlayer();
       if (target >= 0) g_Flight.net->netSendChatMessage(text, -1, target);
@@ -310,7 +303,7 @@ void FlightSessionClass::SendChat() {
 // ---- screenshots, waiting for players ---------------------------------------------------------------
 
 void FlightSessionClass::fltTakeScreenShot() {
-  if (m_ScreenShotTimer > 0.0f) return;
+  if (!m_PeersReady || m_ScreenShotTimer > 0.0f) return;
   m_ScreenShot.Take();
   m_ScreenShotTimer = m_ScreenShotDelay;
 }
@@ -320,17 +313,16 @@ void FlightSessionClass::WaitForPlayers(float seconds) {
   m_WaitTimer -= seconds;
   if (m_WaitTimer <= 0.0f) {
     m_WaitTimer = 5.0f;
-  } else if (!g_Flight.net || !g_Flight.net->netHasPlayers()) {
+  } else if (!g_Flight.net->netHasPlayers()) {
     return;
   }
   constexpr int kLine = 1024;
   char line[kLine] = {};
-  const char* wait =
-      g_Flight.txt && m_TextFile ? g_Flight.txt->txtGetTextByIndex(m_TextFile, m_TextIndex[TEXT_WAIT_JOIN]) : nullptr;
+  const char* wait = m_TextFile ? g_Flight.txt->txtGetTextByIndex(m_TextFile, m_TextIndex[TEXT_WAIT_JOIN]) : nullptr;
   strCopy(line, wait, kLine);
   std::vector<std::string> missing;
   g_MissingPlayers = &missing;
-  if (g_Flight.net) g_Flight.net->netEnumPlayers(collectMissingPlayer);
+  g_Flight.net->netEnumPlayers(collectMissingPlayer);
   g_MissingPlayers = nullptr;
   for (size_t i = 0; i < missing.size(); ++i) {
     strAppend(line, i == 0 ? " " : ", ", kLine);
@@ -341,6 +333,6 @@ void FlightSessionClass::WaitForPlayers(float seconds) {
     m_AllPlayersIn = 1;
   } else {
     strAppend(line, "...", kLine);
-    if (g_Flight.msg) g_Flight.msg->msgAddMessage("%s", line);
+    g_Flight.msg->msgAddMessage("%s", line);
   }
 }

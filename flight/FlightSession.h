@@ -150,18 +150,111 @@ class FlightSessionClass : public FLTInterface {
   int GetMaxTextureRes(int which) const { return m_MaxTextureRes[which]; }
 
  private:
+  // ---- the load and the unload as ordered steps (FlightLoad.cpp) ----
+  enum StepResult { STEP_FAILED = 0, STEP_DONE = 1, STEP_STOP = 2 };  // STOP: the load ends here, loaded
+  enum LoadStepId : int {
+    LOAD_START, LOAD_PEERS, LOAD_OPTIONS, LOAD_LOADING_SCREEN, LOAD_STARTUP_FILE, LOAD_GRAPHICS, LOAD_DISPLAY,
+    LOAD_MAIN_CAMERA, LOAD_SOUND_FORMAT, LOAD_SCREEN_TEXTURES, LOAD_LOADING_SCREEN_BEGIN, LOAD_MAP_CAMERA,
+    LOAD_MESSAGES, LOAD_SOUNDS, LOAD_SPEECH, LOAD_BEFORE_PARTICLES, LOAD_PARTICLES, LOAD_HORIZON,
+    LOAD_ENVIRONMENT, LOAD_CONTROLS, LOAD_FORCE_FEEDBACK, LOAD_COMMANDS, LOAD_AUTOPILOT, LOAD_VIEWS,
+    LOAD_OBJECTS, LOAD_TERRAIN_TEXTURES, LOAD_TERRAIN, LOAD_TERRAIN_CLIP, LOAD_WORLD, LOAD_OBJECT_TEXTURES,
+    LOAD_MISSION, LOAD_PLAYER, LOAD_SKIP_FLIGHT, LOAD_RADIO, LOAD_HUD, LOAD_AVIONICS, LOAD_COMM, LOAD_START_VIEW,
+    LOAD_ENVIRONMENT_CLOCK, LOAD_COCKPIT_TEXTURES, LOAD_LOADING_SCREEN_END, LOAD_PLAYER_CONTROL, LOAD_RESET,
+    LOAD_EXPORTER, LOAD_RUNNING, LOAD_STEP_COUNT
+  };
+  struct LoadStep {
+    LoadStepId id;
+    const char* name;
+    const char* checkpoint;            // memory checkpoint taken before the step, or null
+    int (FlightSessionClass::*run)();  // a StepResult; null for a step that only reports progress
+    int progress;                      // share of the loading bar added after the step
+    const char* failure;               // why the flight is refused when the step fails (one %s: the detail)
+  };
+  struct UnloadStep {
+    const char* name;
+    LoadStepId undoes;  // after a failed load the step runs only when the load reached this step
+    void (FlightSessionClass::*run)();
+  };
+  static const LoadStep kLoadSteps[LOAD_STEP_COUNT];
+  static const UnloadStep kUnloadSteps[];
+  // Runs the unload steps for what the load reached, then forgets it.
+  void RunUnloadSteps();
   void Pump();
-  // Logs why the flight is refused and keeps it for fltGetLoadFailure; answers 0.
-  int Refuse(const char* message);
   void Progress(int amount);
-  void CreateMainCamera();
-  void CreateMapCamera();
-  void LoadEnvironment();
-  void LoadOptionalModule(const char* file, const char* tag, const char* message, void** iface);
+
+  int LoadStart();
+  int CheckPeers();
+  int LoadOptions();
+  int MakeLoadingScreen();
+  int LoadStartupFile();
+  int InitializeGraphics();
+  int ReadDisplay();
+  int CreateMainCamera();
+  int SetSoundFormat();
+  int SetScreenTextures();
+  int BeginLoadingScreen();
+  int CreateMapCamera();
+  int LoadMessages();
+  int LoadSounds();
+  int LoadSpeech();
+  int LoadParticles();
+  int SetHorizon();
+  int LoadEnvironment();
+  int LoadControls();
+  int InitializeForceFeedback();
+  int RegisterCommandsStep();
+  int FindAutopilot();
+  int InitializeViews();
+  int BeginObjects();
+  int SetTerrainTextures();
+  int LoadTerrain();
+  int ApplyTerrainClip();
+  int CreateWorld();
+  int SetObjectTextures();
+  int StartMission();
+  int SetUpPlayer();
+  int StopWhenSkipping();
+  int LoadRadio();
+  int LoadHud();
+  int FindAvionics();
+  int LoadComm();
+  int SelectStartView();
+  int SetEnvironmentClock();
+  int RestoreTextureCompression();
+  int EndLoadingScreen();
+  int GivePlayerControl();
+  int ResetFlightState();
+  int StartExporter();
+  int MarkRunning();
+  int LoadOptionalModule(const char* file, const char* tag, const char* message, void** iface);
+
+  void CloseLoadingScreen();
+  void StopExporter();
+  void UnloadSounds();
+  void ShutDownForceFeedback();
+  void ReleaseControls();
+  void DropSessionOptions();
+  void EndMission();
+  void ReleaseAvionics();
+  void UnloadHud();
+  void UnloadComm();
+  void UnloadTexts();
+  void DestroyWorld();
+  void ShutDownViews();
+  void FreeRadio();
+  void CleanUpMission();
+  void EndObjects();
+  void ClearSpeech();
+  void UnloadParticles();
+  void UnloadTerrain();
+  void UnloadEnvironment();
+  void ReleaseCameras();
+  void ShutDownGraphics();
+  void ClearMessages();
   void FreeNames();
+
   int FrameSimulate(float e, float k, float& s);
   void UpdateView(float e);
-  void ReleaseCameras();
   void ScenePass(float dt, int flag, float firstNear, float lastNear, int clearBlack);
   int BelowDeck(CameraClass* camera);
 
@@ -256,6 +349,10 @@ class FlightSessionClass : public FLTInterface {
   LoadingScreenClass* m_LoadingScreen = nullptr;
 
   char* m_HostStamp = nullptr;
+  const char* m_StartupFile = nullptr;  // during fltLoadFlight only
+  int m_LoadReached = 0;                // load steps entered; LOAD_STEP_COUNT once loaded
+  int m_PeersReady = 0;                 // every peer a flight needs is held
+  char m_FailureDetail[KESH_MAX_PATH] = {};
   char m_LoadFailure[2 * KESH_MAX_PATH] = {};
 };
 

@@ -218,10 +218,10 @@ int FlightSessionClass::ReadStartupFile(const char* fileName) {
   if (!m_TextFile) {
     shellPrintf("No in-flight text file specified!");
   } else {
-    if (txt) txt->txtLoadTextFile(m_TextFile);
+    txt->txtLoadTextFile(m_TextFile);
     for (int i = 0; i < TEXT_COUNT; ++i) {
       ini.GetString("TextStrings", kTextKeys[i], "", text, sizeof text);
-      m_TextIndex[i] = txt && !strIsEmpty(text) ? txt->txtGetTextIndex(m_TextFile, text) : -1;
+      m_TextIndex[i] = !strIsEmpty(text) ? txt->txtGetTextIndex(m_TextFile, text) : -1;
     }
   }
 
@@ -236,7 +236,7 @@ int FlightSessionClass::ReadStartupFile(const char* fileName) {
 
   setName(m_ChatTextFile, iniGetStringDup(&ini, "InFlightChat", "TargetText", 0));
   if (m_ChatTextFile) {
-    if (txt) txt->txtLoadTextFile(m_ChatTextFile);
+    txt->txtLoadTextFile(m_ChatTextFile);
   } else {
     shellPrintf("No in-flight chat text file specified!");
   }

@@ -33,7 +33,6 @@ void updateCamera(CameraClass* camera) {
 }  // namespace
 
 int FlightSessionClass::BelowDeck(CameraClass* camera) {
-  if (!g_Flight.env) return 0;
   PositionClass position = m_ViewPosition;
   if (camera) camera->GetPosition(&position);
   return g_Flight.env->envIsBelowCloudDeck(static_cast<float>(position.z));
@@ -101,28 +100,28 @@ void FlightSessionClass::ScenePass(float dt, int flag, float firstNear, float la
     gfx->gfxSetCurrentCamera(camera);
   }
   int below = BelowDeck(camera);
-  if (env) env->envRenderSky(m_NormalScene.farClip);
+  env->envRenderSky(m_NormalScene.farClip);
   if (below) {
-    if (g_Flight.ter) g_Flight.ter->terRender(m_NormalScene.farClip);
-    if (g_Flight.msn) g_Flight.msn->msnDrawTargetAreas();
+    g_Flight.ter->terRender(m_NormalScene.farClip);
+    g_Flight.msn->msnDrawTargetAreas();
   }
-  if (g_Flight.pts) g_Flight.pts->ptsRender();
-  if (g_Flight.obj) g_Flight.obj->objDrawObjects(dt);
-  if (env) env->envRenderCloudLayer();
+  g_Flight.pts->ptsRender();
+  g_Flight.obj->objDrawObjects(dt);
+  env->envRenderCloudLayer();
   setClip(camera, m_FarScene.farClip, m_FarScene.nearClip);
   gfx->gfxRestoreFpuControl();
   gfx->gfxApplyLights();
   gfx->gfxBeginRender(1);
-  if (env) env->envRenderForeground(flag);
+  env->envRenderForeground(flag);
   if (below) {
-    if (g_Flight.ter) g_Flight.ter->terRenderAfterObjects();
-    if (g_Flight.msn) g_Flight.msn->msnEndDrawTargetAreas();
+    g_Flight.ter->terRenderAfterObjects();
+    g_Flight.msn->msnEndDrawTargetAreas();
   }
   gfx->gfxEndRender();
   setClip(camera, m_NormalScene.farClip, lastNear);
   gfx->gfxClearDepth();
   gfx->gfxRenderScene();
-  if (env) env->envBeginFrame(flag);
+  env->envBeginFrame(flag);
   gfx->gfxClearSceneLists();
 }
 
@@ -187,13 +186,13 @@ void FlightSessionClass::Draw3DView(float s) {
   ENVInterface* env = g_Flight.env;
   VMGInterface* vmg = g_Flight.vmg;
   CameraClass* camera = g_Cameras.main;
-  if (CameraParams* p = cameraParams(camera)) p->fov = vmg ? vmg->vmgGetFieldOfView() : 45.0f;
-  int inCockpit = vmg ? vmg->vmgIsCockpitView() : 0;
+  if (CameraParams* p = cameraParams(camera)) p->fov = vmg->vmgGetFieldOfView();
+  int inCockpit = vmg->vmgIsCockpitView();
   int foreground = m_LensFlare == 0 || (m_LensFlare == 1 && !inCockpit) ? 1 : 0;
   float sceneNear = m_NearScene.nearClip, cockpitFar = 10.0f, cockpitNear = 0.01f;
-  int viewFromPlayer = vmg && m_PlayerObjectId >= 0 && vmg->vmgGetViewObjectId() == m_PlayerObjectId;
+  int viewFromPlayer = m_PlayerObjectId >= 0 && vmg->vmgGetViewObjectId() == m_PlayerObjectId;
 
-  BaseObjectClass* player = g_Flight.obj && m_PlayerObjectId >= 0 ? g_Flight.obj->objGetObject(m_PlayerObjectId) : nullptr;
+  BaseObjectClass* player = m_PlayerObjectId >= 0 ? g_Flight.obj->objGetObject(m_PlayerObjectId) : nullptr;
   if (player) {
     int flags = player->GetFlags();
     if (m_FrameCounter > 1 && m_Avn && !m_Ejected && (inCockpit || (viewFromPlayer && m_Hud && m_Hud->hudIsVisible()))) {
@@ -230,27 +229,27 @@ void FlightSessionClass::Draw3DView(float s) {
   setClip(camera, m_FarScene.farClip, sceneNear);
   updateCamera(camera);
   int below = BelowDeck(camera);
-  if (env) env->envRenderSky(m_NormalScene.farClip);
+  env->envRenderSky(m_NormalScene.farClip);
   if (below) {
-    if (g_Flight.ter) g_Flight.ter->terRender(m_NormalScene.farClip);
-    if (g_Flight.msn) g_Flight.msn->msnDrawTargetAreas();
+    g_Flight.ter->terRender(m_NormalScene.farClip);
+    g_Flight.msn->msnDrawTargetAreas();
   }
-  if (g_Flight.pts) g_Flight.pts->ptsRender();
-  if (g_Flight.obj) g_Flight.obj->objDrawObjects(s);
-  if (env) env->envRenderCloudLayer();
-  if (g_Flight.obj) g_Flight.obj->objDrawObjectsLate();
+  g_Flight.pts->ptsRender();
+  g_Flight.obj->objDrawObjects(s);
+  env->envRenderCloudLayer();
+  g_Flight.obj->objDrawObjectsLate();
   gfx->gfxRestoreFpuControl();
 
   setClip(camera, m_FarScene.farClip, m_FarScene.nearClip);
   gfx->gfxSetShadowEnable(0);
   gfx->gfxApplyLights();
   gfx->gfxBeginRender(1);
-  if (env) env->envRenderForeground(foreground);
+  env->envRenderForeground(foreground);
   if (below) {
-    if (g_Flight.ter) g_Flight.ter->terRenderAfterObjects();
-    if (g_Flight.msn) g_Flight.msn->msnEndDrawTargetAreas();
+    g_Flight.ter->terRenderAfterObjects();
+    g_Flight.msn->msnEndDrawTargetAreas();
   }
-  if (env) env->envPrepareClouds();
+  env->envPrepareClouds();
   gfx->gfxEndRender();
 
   setClip(camera, m_NormalScene.farClip, sceneNear);
@@ -271,13 +270,13 @@ void FlightSessionClass::Draw3DView(float s) {
     }
     gfx->gfxEndRender();
     if (inCockpit) {
-      if (vmg) vmg->vmgRenderOverlay();
+      vmg->vmgRenderOverlay();
     } else {
       // Leaving the cockpit undoes TOGGLE_COCKPIT.
       m_CockpitShown = 1;
     }
   }
-  if (env) env->envBeginFrame(foreground);
+  env->envBeginFrame(foreground);
   gfx->gfxEndRender();
   gfx->gfxClearLights();
   gfx->gfxClearSceneLists();
@@ -286,7 +285,7 @@ void FlightSessionClass::Draw3DView(float s) {
 
 void FlightSessionClass::DrawMap(float k) {
   GFXInterface* gfx = g_Flight.gfx;
-  if (m_ZoomControlId >= 0 && g_Flight.ctl) {
+  if (m_ZoomControlId >= 0) {
     m_MapSize -= g_Flight.ctl->ctlGetAxisValue(m_ZoomControlId) * m_MapScaleRate * k;
     if (m_MapSize <= m_MapMinSize) m_MapSize = m_MapMinSize;
     if (m_MapSize >= m_MapMaxSize) m_MapSize = m_MapMaxSize;
@@ -295,8 +294,8 @@ void FlightSessionClass::DrawMap(float k) {
   setClip(g_Cameras.map, farClip, farClip * 0.1f);
   gfx->gfxBeginRender(1);
   gfx->gfxClearBackground();
-  if (g_Flight.ter) g_Flight.ter->terRenderAlternate();
-  if (g_Flight.msn) g_Flight.msn->msnDraw();
+  g_Flight.ter->terRenderAlternate();
+  g_Flight.msn->msnDraw();
   if (m_Hud) m_Hud->hudDraw();
   gfx->gfxEndRender();
 }
@@ -311,6 +310,6 @@ void FlightSessionClass::Draw2DLayer(int mapView, float e) {
     m_Hud->hudUpdate();
   }
   if (m_NetworkFlight && m_ChatEntryOpen) DrawChatLine(e);
-  if (g_Flight.msg) g_Flight.msg->msgDraw();
+  g_Flight.msg->msgDraw();
   if (m_Com) m_Com->comDraw();
 }

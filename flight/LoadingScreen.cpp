@@ -46,10 +46,10 @@ void LoadingScreenClass::Read(IniFileClass* ini) {
   float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   if (iniReadColor4(colour, ini, kSection, "TextFontColor")) m_Colour = {colour[0], colour[1], colour[2], colour[3]};
   m_TextFile = iniGetStringDup(ini, kSection, "TextFile", 0);
-  if (m_TextFile && g_Flight.txt) g_Flight.txt->txtLoadTextFile(m_TextFile);
+  if (m_TextFile) g_Flight.txt->txtLoadTextFile(m_TextFile);
   char* caption = iniGetStringDup(ini, kSection, "LoadingTextStringID", 0);
   char* percent = iniGetStringDup(ini, kSection, "PercentTextStringID", 0);
-  if (g_Flight.txt && m_TextFile) {
+  if (m_TextFile) {
     m_CaptionIndex = caption ? g_Flight.txt->txtGetTextIndex(m_TextFile, caption) : -1;
     m_PercentIndex = percent ? g_Flight.txt->txtGetTextIndex(m_TextFile, percent) : -1;
   }
@@ -74,7 +74,6 @@ void LoadingScreenClass::SetBackground(const char* picture) {
   if (strIsEmpty(picture) || strEqual(picture, m_PictureName, 0) || !fileExists(picture, 0)) return;
   strFree(&m_PictureName);
   m_PictureName = strDuplicate(picture);
-  if (!g_Flight.gfx) return;
   if (m_Picture) g_Flight.gfx->gfxReleaseImage(&m_Picture);
   m_Picture = g_Flight.gfx->gfxLoadImage(m_PictureName);
 }
@@ -83,7 +82,7 @@ void LoadingScreenClass::Begin(int number) {
   m_PictureX = 0.0f;
   m_PictureWidth = 1.0f;
   m_TextGap = 0.008f;
-  CameraParams* params = g_Flight.gfx ? cameraParams(g_Flight.gfx->gfxGetCurrentCamera()) : nullptr;
+  CameraParams* params = cameraParams(g_Flight.gfx->gfxGetCurrentCamera());
   if (params && (params->flags & CAMERA_TRIPLE_WIDTH)) {
     // Three screens side by side: the loading screen belongs on the middle one.
     m_PictureX = kThird;
@@ -92,9 +91,9 @@ void LoadingScreenClass::Begin(int number) {
     m_BarRight = (m_BarRight + 1.0f) * kThird;
     m_TextGap *= kThird;
   }
-  if (m_StreamAudio && g_Flight.snd) g_Flight.snd->sndPlayStream(m_StreamAudio, m_Loop);
-  if (m_HasText && g_Flight.gfx) m_Font = g_Flight.gfx->gfxCreateFont(&m_Style);
-  if (!m_Picture && m_BackgroundImage && g_Flight.gfx) {
+  if (m_StreamAudio) g_Flight.snd->sndPlayStream(m_StreamAudio, m_Loop);
+  if (m_HasText) m_Font = g_Flight.gfx->gfxCreateFont(&m_Style);
+  if (!m_Picture && m_BackgroundImage) {
     char name[KESH_MAX_PATH];
     if (number == -1)
       strCopy(name, m_BackgroundImage, sizeof name);
@@ -103,10 +102,8 @@ void LoadingScreenClass::Begin(int number) {
     if (!strIsEmpty(name)) m_Picture = g_Flight.gfx->gfxLoadImage(name);
   }
   m_Total = 0;
-  if (g_Flight.fad) {
-    g_Flight.fad->fadSetDefaultTime(m_FadeTime);
-    g_Flight.fad->fadFadeIn(0);
-  }
+  g_Flight.fad->fadSetDefaultTime(m_FadeTime);
+  g_Flight.fad->fadFadeIn(0);
   AddProgress(0);
   WaitForFade();
 }
@@ -119,7 +116,6 @@ void LoadingScreenClass::AddProgress(int amount) {
 
 void LoadingScreenClass::Draw() {
   GFXInterface* gfx = g_Flight.gfx;
-  if (!gfx) return;
   float percent = GetPercent();
   gfx->gfxBeginScene();
   gfx->gfxClearBackground();
@@ -137,9 +133,9 @@ void LoadingScreenClass::Draw() {
       gfx->gfxSetFont(m_Font);
       gfx->gfxBeginText();
       gfx->gfxSetTextColor(&m_Colour);
-      if (g_Flight.txt && m_TextFile) g_Flight.txt->txtCopyTextByIndex(m_TextFile, m_CaptionIndex, text, sizeof text);
+      if (m_TextFile) g_Flight.txt->txtCopyTextByIndex(m_TextFile, m_CaptionIndex, text, sizeof text);
       if (!strIsEmpty(text)) gfx->gfxDrawText(text, m_BarLeft - m_TextGap, y, 0, 0x14);
-      const char* pattern = g_Flight.txt && m_TextFile ? g_Flight.txt->txtGetTextByIndex(m_TextFile, m_PercentIndex) : nullptr;
+      const char* pattern = m_TextFile ? g_Flight.txt->txtGetTextByIndex(m_TextFile, m_PercentIndex) : nullptr;
       if (fltFormatDouble(text, sizeof text, pattern, percent)) gfx->gfxDrawText(text, m_BarRight + m_TextGap, y, 0, 0x12);
       gfx->gfxEndText();
     }
@@ -150,23 +146,26 @@ void LoadingScreenClass::Draw() {
 
 void LoadingScreenClass::WaitForFade() {
   CLKInterface* clk = g_Flight.clk;
-  if (!g_Flight.fad || !clk) return;
   clk->clkReset();
   for (int i = 0; i < kMaxFadeWaits; ++i) {
     os::osSleepMs(10);
     clk->clkTick();
     int done = g_Flight.fad->fadUpdateMs(static_cast<unsigned>(clk->clkGetFrameMs()));
-    if (g_Flight.snd) g_Flight.snd->sndUpdate();
+    g_Flight.snd->sndUpdate();
     if (done) break;
   }
 }
 
 void LoadingScreenClass::End() {
-  if (g_Flight.fad) g_Flight.fad->fadFadeOut(0);
+  g_Flight.fad->fadFadeOut(0);
   WaitForFade();
-  if (g_Flight.snd && g_Flight.snd->sndIsStreamPlaying()) g_Flight.snd->sndStopStream();
-  if (g_Flight.gfx && m_Picture) g_Flight.gfx->gfxReleaseImage(&m_Picture);
-  if (g_Flight.txt && m_TextFile) g_Flight.txt->txtUnloadTextFile(m_TextFile);
+  Close();
+}
+
+void LoadingScreenClass::Close() {
+  if (g_Flight.snd->sndIsStreamPlaying()) g_Flight.snd->sndStopStream();
+  if (m_Picture) g_Flight.gfx->gfxReleaseImage(&m_Picture);
+  if (m_TextFile) g_Flight.txt->txtUnloadTextFile(m_TextFile);
   strFree(&m_TextFile);
   strFree(&m_StreamAudio);
   strFree(&m_BackgroundImage);

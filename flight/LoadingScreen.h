@@ -19,7 +19,10 @@ class LoadingScreenClass {
   void SetBackground(const char* picture);
   void Begin(int number);
   void AddProgress(int amount);
+  // Fades out, then Close.
   void End();
+  // Stops the music and gives back the picture and the text file, at once.
+  void Close();
   void WaitForFade();
 
   int HasBar() const { return m_BarRight > m_BarLeft && m_BarBottom > m_BarTop; }

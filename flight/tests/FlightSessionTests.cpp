@@ -1,5 +1,6 @@
 // A flight through the real module with recording peers: the order of the load, the frame
-// and the unload, the sub-steps of a frame, the first frames, and closing the window.
+// and the unload, the sub-steps of a frame, the first frames, a refused load and what it
+// leaves behind, and closing the window.
 #include <algorithm>
 
 #include "FlightFixture.h"
@@ -24,6 +25,59 @@ const char* kStartup =
     "[StartView]\r\nStartView000=Cockpit\r\n"
     "[WorldSettings]\r\nSectorWidth=8\r\nSectorHeight=6\r\nSectorMaxObject=64\r\n";
 
+// The calls of each phase, in the order they must come (other calls may stand between).
+const std::vector<std::string> kLoadOrder = {
+    "GFX gfxInitialize", "GFX gfxClearScreen", "GFX gfxGetSettings", "GFX gfxCreateCamera",
+    "GFX gfxSetCurrentCamera", "SND sndSetOutputFormat", "GFX gfxSetMaxTextureSize",
+    "GFX gfxSetTextureCompression", "MSN msnGetPlayerLoadingScreenPath", "FAD fadSetDefaultTime",
+    "FAD fadFadeIn", "GFX gfxBeginScene", "GFX gfxPresent", "GFX gfxCreateCamera",
+    "MSG msgLoad", "SND sndLoadSoundList", "SND sndFinishLoading", "SPC spcLoad",
+    "SPC spcSetSubtitles", "PTS ptsLoadSparkworksData", "ENV envSetHorizonDistance",
+    "TER terGetTerrainInfo", "ENV envLoadEnvironment", "CTL ctlLoadControlFile",
+    "CTL ctlSetKeyRepeat", "FFB ffbSetDevice", "FFB ffbInitialize", "CTL ctlSetCallback",
+    "VMG vmgInitialize", "OBJ objBeginFlight", "GFX gfxSetMaxTextureSize",
+    "MSN msnGetCurrentDate", "TER terInitTerrainSystem", "TER terGetClipDistances",
+    "WLD wldCreateGrid", "WLD wldSetWorldBounds", "GFX gfxSetMaxTextureSize",
+    "MSN msnStartMission", "MSN msnGetPlayerObjectId", "GFX gfxSetMaxTextureSize",
+    "OBJ objSetPlayerObjectID", "MSN msnLoadRadioConcepts", "VMG vmgFindView",
+    "VMG vmgSelectObjectView", "VMG vmgUpdate", "ENV envSetDate", "ENV envSetTime",
+    "FAD fadFadeOut", "OBJ objSetPlayerControl", "CTL ctlActivate", "MSN msnGetMissionData",
+    "VMG vmgSetEnabled", "CTL ctlSetControlCallback", "EXP expSetReportingActive",
+};
+const std::vector<std::string> kFirstFramesOrder = {
+    "MSN msnUpdate", "VMG vmgUpdate", "GFX gfxBeginScene", "GFX gfxEndScene",
+    "SND sndUpdate", "MSN msnBeginMission", "OBJ objEndFrame", "GFX gfxPresent",
+};
+const std::vector<std::string> kFrameOrder = {
+    "FAD fadUpdate", "CTL ctlUpdate", "OBJ objUpdateObjects", "WLD wldUpdate",
+    "PTS ptsUpdate", "MSN msnGetPlayerObjectId", "EXP expUpdate", "GFX gfxSetEffectTime",
+    "MSN msnUpdate", "SPC spcUpdate", "VMG vmgUpdate", "VMG vmgGetViewPosition",
+    "VMG vmgGetViewVelocity", "VMG vmgGetViewOrientation", "GFX gfxSetCurrentCamera",
+    "SND sndSetListenerPosition", "PTS ptsSetViewPosition", "ENV envUpdate",
+    "MSG msgUpdate", "ENV envGetWindVelocity", "PTS ptsSetWindVelocity",
+    "ENV envGetLightLevel", "PTS ptsSetLightLevel", "GFX gfxBeginScene",
+    "GFX gfxClearBackground", "ENV envRenderSky", "TER terRender",
+    "MSN msnDrawTargetAreas", "PTS ptsRender", "OBJ objDrawObjects",
+    "ENV envRenderCloudLayer", "OBJ objDrawObjectsLate", "GFX gfxRestoreFpuControl",
+    "GFX gfxApplyLights", "GFX gfxBeginRender", "ENV envRenderForeground",
+    "TER terRenderAfterObjects", "MSN msnEndDrawTargetAreas", "ENV envPrepareClouds",
+    "GFX gfxEndRender", "GFX gfxClearDepth", "GFX gfxRenderScene", "GFX gfxNop103",
+    "ENV envBeginFrame", "GFX gfxEndRender", "GFX gfxClearLights",
+    "GFX gfxClearSceneLists", "GFX gfxBeginRender", "GFX gfxClearDepth", "MSG msgDraw",
+    "GFX gfxEndRender", "GFX gfxEndScene", "SND sndUpdate", "OBJ objEndFrame",
+    "GFX gfxPresent",
+};
+const std::vector<std::string> kUnloadOrder = {
+    "EXP expSetReportingActive", "SND sndStopStream", "SND sndStopAllSounds",
+    "SND sndUnloadSoundList", "FFB ffbShutdown", "CTL ctlEnableTrackIR",
+    "CTL ctlActivate", "CTL ctlClearControls", "MSN msnEndMission",
+    "TXT txtUnloadTextFile", "WLD wldDestroyGrid", "VMG vmgShutdown",
+    "MSN msnFreeRadioConcepts", "MSN msnCleanupMission", "OBJ objEndFlight",
+    "SPC spcClear", "PTS ptsUnloadData", "TER terUnloadTerrain",
+    "ENV envUnloadEnvironment", "GFX gfxReleaseCamera", "GFX gfxShutdown",
+    "MSG msgClear",
+};
+
 class FlightSessionTest : public FlightTest {
  protected:
   size_t CountFrom(size_t from, const std::string& call) const {
@@ -31,118 +85,95 @@ class FlightSessionTest : public FlightTest {
     return static_cast<size_t>(std::count(c.begin() + static_cast<long>(std::min(from, c.size())), c.end(), call));
   }
   size_t Size() const { return Calls().size(); }
+  // Any traced line from `from` on that starts with the prefix.
+  bool HasLineFrom(size_t from, const std::string& prefix) const {
+    std::vector<std::string> lines = Lines();
+    return std::any_of(lines.begin() + long(std::min(from, lines.size())), lines.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  }
+  void Load() {
+    Start(kPeersAnswer);
+    ASSERT_EQ(1, flt->fltLoadFlight(Write("Aerocore.ini", kStartup).c_str()));
+  }
+  // Frames of 1.5 s each.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      g_TestNow += 1500;
+      flt->fltFrameStep();
+    }
+  }
 };
 
-TEST_F(FlightSessionTest, LoadsFramesAndUnloadsInTheirOrder) {
-  Start(kPeersAnswer);
-  std::string startup = Write("Aerocore.ini", kStartup);
-  ASSERT_EQ(1, flt->fltLoadFlight(startup.c_str()));
-  EXPECT_EQ("", MissingInOrder({
-                    "GFX gfxInitialize", "GFX gfxClearScreen", "GFX gfxGetSettings", "GFX gfxCreateCamera",
-                    "GFX gfxSetCurrentCamera", "SND sndSetOutputFormat", "GFX gfxSetMaxTextureSize",
-                    "GFX gfxSetTextureCompression", "MSN msnGetPlayerLoadingScreenPath", "FAD fadSetDefaultTime",
-                    "FAD fadFadeIn", "GFX gfxBeginScene", "GFX gfxPresent", "GFX gfxCreateCamera",
-                    "MSG msgLoad", "SND sndLoadSoundList", "SND sndFinishLoading", "SPC spcLoad",
-                    "SPC spcSetSubtitles", "PTS ptsLoadSparkworksData", "ENV envSetHorizonDistance",
-                    "TER terGetTerrainInfo", "ENV envLoadEnvironment", "CTL ctlLoadControlFile",
-                    "CTL ctlSetKeyRepeat", "FFB ffbSetDevice", "FFB ffbInitialize", "CTL ctlSetCallback",
-                    "VMG vmgInitialize", "OBJ objBeginFlight", "GFX gfxSetMaxTextureSize",
-                    "MSN msnGetCurrentDate", "TER terInitTerrainSystem", "TER terGetClipDistances",
-                    "WLD wldCreateGrid", "WLD wldSetWorldBounds", "GFX gfxSetMaxTextureSize",
-                    "MSN msnStartMission", "MSN msnGetPlayerObjectId", "GFX gfxSetMaxTextureSize",
-                    "OBJ objSetPlayerObjectID", "MSN msnLoadRadioConcepts", "VMG vmgFindView",
-                    "VMG vmgSelectObjectView", "VMG vmgUpdate", "ENV envSetDate", "ENV envSetTime",
-                    "FAD fadFadeOut", "OBJ objSetPlayerControl", "CTL ctlActivate", "MSN msnGetMissionData",
-                    "VMG vmgSetEnabled", "CTL ctlSetControlCallback", "EXP expSetReportingActive",
-                }))
-      << "load";
+TEST_F(FlightSessionTest, LoadCallsThePeersInTheLoadOrder) {
+  Load();
+  EXPECT_EQ("", MissingInOrder(kLoadOrder));
   // The progress reports: ten of 10, each drawn twice, after the one at the start.
   EXPECT_EQ(2u * 11u, CountFrom(0, "GFX gfxPresent"));
   std::vector<std::string> lines = Lines();
-  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "WLD wldCreateGrid(8, 6, 64)"));
-  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "VMG vmgFindView(\"Cockpit\")"));
-  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "EXP expSetReportingActive(1)"));
+  for (const char* line : {"WLD wldCreateGrid(8, 6, 64)", "VMG vmgFindView(\"Cockpit\")", "EXP expSetReportingActive(1)"})
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), line)) << line;
+}
 
-  // Frames 0 and 1 draw and feed the mission but simulate nothing; frame 2 takes a frame of
-  // 1.5 s at compression 4: clamped to 0.2 s, 0.8 s of simulation in eight sub-steps.
+TEST_F(FlightSessionTest, FirstTwoFramesDrawAndFeedTheMissionButSimulateNothing) {
+  Load();
   size_t before = Size();
-  for (int frame = 0; frame < 2; ++frame) {
-    g_TestNow += 1500;
-    flt->fltFrameStep();
-  }
+  Frames(2);
   EXPECT_EQ(0u, CountFrom(before, "OBJ objUpdateObjects"));
   EXPECT_EQ(0u, CountFrom(before, "FAD fadUpdate"));
   EXPECT_EQ(2u, CountFrom(before, "MSN msnUpdate"));
   EXPECT_EQ(1u, CountFrom(before, "MSN msnBeginMission")) << "the mission starts on the first frame only";
-  EXPECT_EQ("", MissingInOrder({"MSN msnUpdate", "VMG vmgUpdate", "GFX gfxBeginScene", "GFX gfxEndScene",
-                                "SND sndUpdate", "MSN msnBeginMission", "OBJ objEndFrame", "GFX gfxPresent"},
-                               before));
-
-  size_t frame2 = Size();
-  g_TestNow += 1500;
-  flt->fltFrameStep();
-  EXPECT_EQ(8u, CountFrom(frame2, "OBJ objUpdateObjects"));
-  EXPECT_EQ(8u, CountFrom(frame2, "WLD wldUpdate"));
-  EXPECT_EQ(8u, CountFrom(frame2, "PTS ptsUpdate"));
-  lines = Lines();
-  // The clock's milliseconds times 0.001f give 1.5000001 s: the prefix is what counts.
-  auto has = [&](const std::string& prefix) {
-    return std::any_of(lines.begin() + long(frame2), lines.end(),
-                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
-  };
-  EXPECT_TRUE(has("OBJ objUpdateObjects(0.1)"));
-  EXPECT_TRUE(has("MSN msnUpdate(0.8"));
-  EXPECT_TRUE(has("VMG vmgUpdate(2.25")) << "the views run 1.5 times the raw 1.5 s";
-  EXPECT_TRUE(has("FAD fadUpdate(0.2)"));
-  EXPECT_TRUE(has("CTL ctlUpdate(1.5"));
-  EXPECT_EQ(0u, CountFrom(frame2, "MSN msnBeginMission"));
-  EXPECT_EQ("", MissingInOrder({"FAD fadUpdate", "CTL ctlUpdate", "OBJ objUpdateObjects", "WLD wldUpdate",
-                                "PTS ptsUpdate", "MSN msnGetPlayerObjectId", "EXP expUpdate", "GFX gfxSetEffectTime",
-                                "MSN msnUpdate", "SPC spcUpdate", "VMG vmgUpdate", "VMG vmgGetViewPosition",
-                                "VMG vmgGetViewVelocity", "VMG vmgGetViewOrientation", "GFX gfxSetCurrentCamera",
-                                "SND sndSetListenerPosition", "PTS ptsSetViewPosition", "ENV envUpdate",
-                                "MSG msgUpdate", "ENV envGetWindVelocity", "PTS ptsSetWindVelocity",
-                                "ENV envGetLightLevel", "PTS ptsSetLightLevel", "GFX gfxBeginScene",
-                                "GFX gfxClearBackground", "ENV envRenderSky", "TER terRender",
-                                "MSN msnDrawTargetAreas", "PTS ptsRender", "OBJ objDrawObjects",
-                                "ENV envRenderCloudLayer", "OBJ objDrawObjectsLate", "GFX gfxRestoreFpuControl",
-                                "GFX gfxApplyLights", "GFX gfxBeginRender", "ENV envRenderForeground",
-                                "TER terRenderAfterObjects", "MSN msnEndDrawTargetAreas", "ENV envPrepareClouds",
-                                "GFX gfxEndRender", "GFX gfxClearDepth", "GFX gfxRenderScene", "GFX gfxNop103",
-                                "ENV envBeginFrame", "GFX gfxEndRender", "GFX gfxClearLights",
-                                "GFX gfxClearSceneLists", "GFX gfxBeginRender", "GFX gfxClearDepth", "MSG msgDraw",
-                                "GFX gfxEndRender", "GFX gfxEndScene", "SND sndUpdate", "OBJ objEndFrame",
-                                "GFX gfxPresent"},
-                               frame2))
-      << "frame";
-  EXPECT_FLOAT_EQ(8.0f / 1.5f, flt->fltGetStepRate());
-
-  size_t unload = Size();
-  flt->fltUnloadFlight();
-  EXPECT_EQ("", MissingInOrder({"EXP expSetReportingActive", "SND sndStopStream", "SND sndStopAllSounds",
-                                "SND sndUnloadSoundList", "FFB ffbShutdown", "CTL ctlEnableTrackIR",
-                                "CTL ctlActivate", "CTL ctlClearControls", "MSN msnEndMission",
-                                "TXT txtUnloadTextFile", "WLD wldDestroyGrid", "VMG vmgShutdown",
-                                "MSN msnFreeRadioConcepts", "MSN msnCleanupMission", "OBJ objEndFlight",
-                                "SPC spcClear", "PTS ptsUnloadData", "TER terUnloadTerrain",
-                                "ENV envUnloadEnvironment", "GFX gfxReleaseCamera", "GFX gfxShutdown",
-                                "MSG msgClear"},
-                               unload))
-      << "unload";
+  EXPECT_EQ("", MissingInOrder(kFirstFramesOrder, before));
 }
 
+TEST_F(FlightSessionTest, ALongCompressedFrameRunsItsSubStepsInTheFrameOrder) {
+  Load();
+  Frames(2);
+  // 1.5 s at compression 4: clamped to 0.2 s, 0.8 s of simulation in eight sub-steps.
+  size_t frame2 = Size();
+  Frames(1);
+  EXPECT_EQ("", MissingInOrder(kFrameOrder, frame2));
+  for (const char* call : {"OBJ objUpdateObjects", "WLD wldUpdate", "PTS ptsUpdate"})
+    EXPECT_EQ(8u, CountFrom(frame2, call)) << call;
+  // The clock's milliseconds times 0.001f give 1.5000001 s: the prefix is what counts.
+  EXPECT_TRUE(HasLineFrom(frame2, "OBJ objUpdateObjects(0.1)"));
+  EXPECT_TRUE(HasLineFrom(frame2, "MSN msnUpdate(0.8"));
+  EXPECT_TRUE(HasLineFrom(frame2, "VMG vmgUpdate(2.25")) << "the views run 1.5 times the raw 1.5 s";
+  EXPECT_TRUE(HasLineFrom(frame2, "FAD fadUpdate(0.2)"));
+  EXPECT_TRUE(HasLineFrom(frame2, "CTL ctlUpdate(1.5"));
+  EXPECT_EQ(0u, CountFrom(frame2, "MSN msnBeginMission"));
+  EXPECT_FLOAT_EQ(8.0f / 1.5f, flt->fltGetStepRate());
+}
+
+TEST_F(FlightSessionTest, UnloadCallsThePeersInTheUnloadOrderOnce) {
+  Load();
+  Frames(3);
+  size_t unload = Size();
+  flt->fltUnloadFlight();
+  EXPECT_EQ("", MissingInOrder(kUnloadOrder, unload));
+  size_t again = Size();
+  flt->fltUnloadFlight();
+  EXPECT_EQ(again, Size()) << "nothing is loaded any more";
+  Frames(1);
+  EXPECT_EQ(again, Size()) << "an unloaded flight has no frames";
+}
+
+// A refused load: its reason, and what of its work the unload steps take back. `after` is the
+// load's last call before the refusal; `undone` every call that follows it, in order.
 struct FailedLoad {
   const char* name;
-  std::string extraScript;
+  std::string script;
   bool startupFile;
   std::string reason;  // "{file}" stands for the start-up file's path
+  std::string after;
+  std::vector<std::string> undone;
 };
+void PrintTo(const FailedLoad& c, std::ostream* out) { *out << c.name; }
 
 class FailedLoadTest : public FlightSessionTest, public ::testing::WithParamInterface<FailedLoad> {};
 
-TEST_P(FailedLoadTest, StopsTheLoadAndTellsTheHostWhy) {
+TEST_P(FailedLoadTest, TellsTheHostWhyAndTakesBackWhatItLoaded) {
   const FailedLoad& c = GetParam();
-  Start(std::string(kPeersAnswer) + c.extraScript);
+  Start(std::string(kPeersAnswer) + c.script);
   std::string startup = c.startupFile ? Write("Aerocore.ini", kStartup) : dir + "/Missing.ini";
   std::string expected = c.reason;
   if (size_t at = expected.find("{file}"); at != std::string::npos) expected.replace(at, 6, startup);
@@ -152,16 +183,41 @@ TEST_P(FailedLoadTest, StopsTheLoadAndTellsTheHostWhy) {
   EXPECT_EQ(reason, flt->fltGetLoadFailure(reason, sizeof reason));
   EXPECT_EQ(expected, reason);
   EXPECT_TRUE(capture.Contains(expected)) << "logged too";
-  EXPECT_EQ(0u, CountFrom(0, "MSN msnUpdate"));
+
+  std::vector<std::string> calls = Calls();
+  calls.erase(std::remove_if(calls.begin(), calls.end(), [](const std::string& l) { return l.rfind("load ", 0) == 0; }),
+              calls.end());
+  auto last = std::find(calls.rbegin(), calls.rend(), c.after).base();
+  ASSERT_NE(calls.begin(), last) << c.after;
+  EXPECT_EQ(c.undone, std::vector<std::string>(last, calls.end()));
 }
+
+const std::vector<std::string> kUndoScreen = {"SND sndIsStreamPlaying"};
+const std::vector<std::string> kUndoToTerrain = {
+    "SND sndIsStreamPlaying", "SND sndStopStream", "SND sndStopAllSounds", "SND sndUnloadSoundList",
+    "FFB ffbShutdown", "CTL ctlEnableTrackIR", "CTL ctlActivate", "CTL ctlClearControls", "TXT txtUnloadTextFile",
+    "VMG vmgShutdown", "OBJ objEndFlight", "SPC spcClear", "PTS ptsUnloadData", "TER terUnloadTerrain",
+    "ENV envUnloadEnvironment", "GFX gfxReleaseCamera", "GFX gfxReleaseCamera", "GFX gfxShutdown", "MSG msgClear"};
+const std::vector<std::string> kUndoToMission = {
+    "SND sndIsStreamPlaying", "SND sndStopStream", "SND sndStopAllSounds", "SND sndUnloadSoundList",
+    "FFB ffbShutdown", "CTL ctlEnableTrackIR", "CTL ctlActivate", "CTL ctlClearControls", "MSN msnEndMission",
+    "TXT txtUnloadTextFile", "WLD wldDestroyGrid", "VMG vmgShutdown", "MSN msnCleanupMission", "OBJ objEndFlight",
+    "SPC spcClear", "PTS ptsUnloadData", "TER terUnloadTerrain", "ENV envUnloadEnvironment",
+    "GFX gfxReleaseCamera", "GFX gfxReleaseCamera", "GFX gfxShutdown", "MSG msgClear"};
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedLoadTest,
-    ::testing::Values(FailedLoad{"StartupFile", "", false, "Error Reading {file}!"},
-                      FailedLoad{"Graphics", "GFX gfxInitialize = 0\n", true, "Error Setting Graphics Display!"},
-                      FailedLoad{"Terrain", "TER terInitTerrainSystem = 0\n", true, "...error while loading terrain!"},
-                      FailedLoad{"Mission", "MSN msnStartMission = 0\n", true,
-                                 "...error while creating mission objects!"}),
+    ::testing::Values(
+        FailedLoad{"Peers", "Skyworks register ENV = 0\nSparkworks register PTS = 0\n", true,
+                   "...flight engine: interfaces not registered: PTS, ENV!", "OBJ objGetNamedValue", {}},
+        FailedLoad{"StartupFile", "", false, "Error Reading {file}!", "MSN msnIsMultiplayer", kUndoScreen},
+        FailedLoad{"Graphics", "GFX gfxInitialize = 0\n", true,
+                   "Error Setting Graphics Display! (0 x 0 x 0 bits on display 0, from [GraphicsOptions])",
+                   "GFX gfxInitialize", {"SND sndIsStreamPlaying", "TXT txtUnloadTextFile", "GFX gfxShutdown"}},
+        FailedLoad{"Terrain", "TER terInitTerrainSystem = 0\n", true, "...error while loading terrain!",
+                   "TER terInitTerrainSystem", kUndoToTerrain},
+        FailedLoad{"Mission", "MSN msnStartMission = 0\n", true, "...error while creating mission objects!",
+                   "MSN msnStartMission", kUndoToMission}),
     [](const ::testing::TestParamInfo<FailedLoad>& info) { return std::string(info.param.name); });
 
 TEST_F(FlightSessionTest, ALoadThatSucceedsLeavesNoReason) {

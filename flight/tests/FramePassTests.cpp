@@ -243,6 +243,12 @@ class FakeMsg : public NullMSG {
   std::string inputLine;
 };
 
+// Fades end at once: the loading screen does not wait for them.
+class FakeFad : public NullFAD {
+ public:
+  int fadUpdateMs(unsigned) override { return 1; }
+};
+
 class FramePassTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -263,6 +269,13 @@ class FramePassTest : public ::testing::Test {
     reg("CTL", static_cast<CTLInterface*>(&ctl));
     reg("NET", static_cast<NETInterface*>(&net));
     reg("MSG", static_cast<MSGInterface*>(&msg));
+    reg("SND", static_cast<SNDInterface*>(&snd));
+    reg("INP", static_cast<INPInterface*>(&inp));
+    reg("WLD", static_cast<WLDInterface*>(&wld));
+    reg("PTS", static_cast<PTSInterface*>(&pts));
+    reg("TXT", static_cast<TXTInterface*>(&txt));
+    reg("SPC", static_cast<SPCInterface*>(&spc));
+    reg("FAD", static_cast<FADInterface*>(&fad));
     // This process is the host: its shell, filled by coreInit, serves the flight code too.
     session.AcquireInterfaces();
   }
@@ -295,6 +308,13 @@ class FramePassTest : public ::testing::Test {
   FakeCtl ctl;
   FakeNet net;
   FakeMsg msg;
+  NullSND snd;
+  NullINP inp;
+  NullWLD wld;
+  NullPTS pts;
+  NullTXT txt;
+  NullSPC spc;
+  FakeFad fad;
   FlightSessionClass& session = g_FlightSession;
   std::string dir;
 };
