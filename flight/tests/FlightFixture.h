@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -125,18 +126,20 @@ class FlightTest : public ::testing::Test {
   // Starts the core with the recording peers (except those in `real`, loaded from the run
   // tree, and OBJ when `objects` is given), then Aerocore.
   void Start(const std::string& script, const std::vector<std::string>& real = {}, NullOBJ* objects = nullptr) {
+    if (objects) Replace("Entityhub", "OBJ", static_cast<OBJInterface*>(objects));
     setenv("KESH_RECORD_TRACE", trace.c_str(), 1);
     setenv("KESH_RECORD_SCRIPT", Write("script.txt", script).c_str(), 1);
     capture.Attach(core.debug);
     ASSERT_EQ(1, coreInit(core));
     started = 1;
     core.app.appActivate(1);
-    if (objects) core.interfaces.ifmRegisterInterface("OBJ", static_cast<OBJInterface*>(objects), nullptr);
+    for (const Replacement& r : replaced) core.interfaces.ifmRegisterInterface(r.tag, r.iface, nullptr);
     for (const char* m : {"Wordbank", "Stickreader", "Inputbinds", "Entityhub", "Landscape", "Flightlog", "Opsdesk",
                           "Audiodriver", "Fader", "Renderer", "Sparkworks", "Skyworks", "Globe", "Camerarig",
                           "Radiotext", "Voicebox"}) {
       std::string name = m;
-      if (objects && name == "Entityhub") continue;
+      if (std::any_of(replaced.begin(), replaced.end(), [&](const Replacement& r) { return r.module == name; }))
+        continue;
       bool isReal = false;
       for (const auto& r : real) isReal |= r == name;
       core.dll.dllSetDirectory(isReal ? KESH_SYSTEM_DIR : KESH_RECORDING_DIR);
@@ -146,6 +149,13 @@ class FlightTest : public ::testing::Test {
     ASSERT_EQ(1, core.dll.dllLoadLibrary("Aerocore.dll"));
     flt = coreGet<FLTInterface>(core, "FLT");
     ASSERT_NE(nullptr, flt);
+  }
+
+  // Before Start: `iface` (the interface's own pointer type) is registered under `tag` in
+  // place of the recording module `module`.
+  template <class T>
+  void Replace(const std::string& module, const char* tag, T* iface) {
+    replaced.push_back({module, tag, static_cast<void*>(iface)});
   }
 
   // Each traced call as "TAG op", in call order.
@@ -174,6 +184,12 @@ class FlightTest : public ::testing::Test {
     return "";
   }
 
+  struct Replacement {
+    std::string module;
+    const char* tag;
+    void* iface;
+  };
+  std::vector<Replacement> replaced;
   CoreServices core;
   DebugCapture capture;
   FLTInterface* flt = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeMessages.h"
 #include "NullCamera.h"
 #include "FlightSession.h"
 #include "interfaces/missiondata.h"
@@ -59,9 +61,13 @@ class FakeGfx : public NullGFX {
   void gfxFillRect(const float* a, const float* b, const ColorRGBA*) override { fills.push_back(b[0] - a[0]); }
   int gfxTakeScreenShot(const char* file) override {
     shots.push_back(file);
-    return 1;
+    if (!shotsFail) return 1;
+    // As a full disk leaves it: the start of the picture, and a failure.
+    std::ofstream(file, std::ios::binary) << "BM";
+    return 0;
   }
   std::vector<std::string> shots;
+  bool shotsFail = false;
   FakeImage image;
   std::vector<std::string> images;
   int rects = 0;
@@ -215,32 +221,6 @@ class FakeNet : public NullNET {
   std::vector<std::pair<std::string, int>> players;  // name, state (3 = in the flight)
   std::vector<std::string> sent;
   int left = 0;
-};
-
-class FakeMsg : public NullMSG {
- public:
-  void msgAddMessage(const char* format, ...) override {
-    va_list args;
-    va_start(args, format);
-    messages.push_back(Format(format, args));
-    va_end(args);
-  }
-  void msgSetInputLine(const char* format, ...) override {
-    va_list args;
-    va_start(args, format);
-    inputLine = Format(format, args);
-    va_end(args);
-  }
-  static std::string Format(const char* format, va_list args) {
-    char text[1024];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    vsnprintf(text, sizeof text, format, args);
-#pragma GCC diagnostic pop
-    return text;
-  }
-  std::vector<std::string> messages;
-  std::string inputLine;
 };
 
 // Fades end at once: the loading screen does not wait for them.
@@ -565,6 +545,24 @@ TEST_F(FramePassTest, ScreenshotPatternsFromTheFileAreCheckedAndTheMaximumHolds)
     for (int i = 0; i < 3; ++i) shot.Take();
     EXPECT_EQ(c.shots, gfx.shots) << c.pattern << " max " << c.maximum;
   }
+}
+
+// Where no tmpfs can be mounted (see FlightRendererTests), the engine's failed write is staged.
+TEST_F(FramePassTest, AScreenshotTheEngineCouldNotFinishIsRemovedAndThePlayerTold) {
+  Load("");
+  ScreenShotClass shot;
+  shot.SetDirectory(dir.c_str());
+  shot.SetFileNamePattern("Shot%03d.bmp");
+  shot.SetMaximum(9);
+  gfx.shotsFail = true;
+  EXPECT_EQ(0, shot.Take());
+  EXPECT_FALSE(std::filesystem::exists(dir + "/Shot001.bmp"));
+  std::string path = dir + "/Shot001.bmp";
+  std::replace(path.begin(), path.end(), '/', '\\');
+  EXPECT_EQ(std::vector<std::string>{"Screenshot " + path + " could not be written."}, msg.messages);
+  gfx.shotsFail = false;
+  EXPECT_EQ(1, shot.Take());
+  EXPECT_EQ("Shot002.bmp", gfx.shots.back()) << "numbers are not taken twice";
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// The flight over the real renderer (headless OpenGL), the other peers recording: a display
+// the device cannot draw into refuses the flight with the mode asked for, a screenshot that
+// cannot be written completely leaves no file and tells the player, and a flight refused at
+// the terrain gives the renderer back what it took.
+#include <sched.h>
+#include <sys/mount.h>
+
+#include "FakeMessages.h"
+#include "FlightFixture.h"
+
+namespace {
+
+const char* kPeers =
+    "TER terInitTerrainSystem = 1\nMSN msnStartMission = 1\nMSN msnGetPlayerObjectId = -1\nFAD fadUpdateMs = 1\n";
+
+// What the renderer needs to start: a small display and room for a few meshes.
+const char* kStartup =
+    "[GraphicsSettings]\r\nZBufferDepth=24\r\nMaxVertexCount=256\r\nMaxIndexCount=768\r\nMaxTextureCount=32\r\n"
+    "MaxModelType=8\r\nMaxMeshPerScene=16\r\nMaxModelPerScene=16\r\nMaxLightPerScene=8\r\n"
+    "[ScreenShot]\r\nFilenameFormat=Shot%03d.bmp\r\nMaxScreenShot=999\r\n";
+
+constexpr int kWidth = 64, kHeight = 48;
+// A 24-bit BMP: the 54 bytes of its headers, then rows padded to four bytes.
+constexpr size_t kShotBytes = 54 + kHeight * ((kWidth * 3 + 3) / 4 * 4);
+
+class FlightRendererTest : public FlightTest {
+ protected:
+  void TearDown() override {
+    if (!mounted.empty()) umount2(mounted.c_str(), MNT_DETACH);
+    FlightTest::TearDown();
+  }
+  // Loads a flight of the given display size with the real renderer and the fake messages.
+  int LoadWith(const std::string& script, int width, int height) {
+    Replace("Radiotext", "MSG", static_cast<MSGInterface*>(&messages));
+    std::string options = Write("Options.ini", "[GraphicsOptions]\r\nDisplayWidth=" + std::to_string(width) +
+                                                   "\r\nDisplayHeight=" + std::to_string(height) +
+                                                   "\r\nDisplayDepth=32\r\n");
+    Start(script, {"Renderer"});
+    if (!flt) return -1;
+    core.options.optLoadOptionIniFile(options.c_str());
+    return flt->fltLoadFlight(Write("Aerocore.ini", kStartup).c_str());
+  }
+  // A tmpfs of its own at `folder`, in a mount namespace of this process only, so nothing is
+  // left mounted when the test process ends. False where this process may not mount.
+  bool MountTmpfs(const std::string& folder, const char* size, unsigned long flags) {
+    std::filesystem::create_directories(folder);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    if (mount("tmpfs", folder.c_str(), "tmpfs", flags, size) != 0) return false;
+    mounted = folder;
+    return true;
+  }
+  static std::string SystemPath(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+  }
+
+  FakeMsg messages;
+  std::string mounted;
+};
+
+TEST_F(FlightRendererTest, ADisplayTheDeviceCannotDrawIntoRefusesTheFlightWithTheModeAskedFor) {
+  // No back buffer has a side of 0 or less: the renderer refuses, the flight says which mode.
+  ASSERT_EQ(0, LoadWith(kPeers, -5, kHeight));
+  char reason[512];
+  EXPECT_STREQ("Error Setting Graphics Display! (-5 x 48 x 32 bits on display 0, from [GraphicsOptions])",
+               flt->fltGetLoadFailure(reason, sizeof reason));
+  EXPECT_TRUE(capture.Contains("...flight engine: the load stopped at its graphics step; what it had loaded is unloaded."));
+}
+
+struct ShotCase {
+  const char* name;
+  const char* size;
+  unsigned long flags;
+  bool written;
+};
+void PrintTo(const ShotCase& c, std::ostream* out) { *out << c.name; }
+
+class ScreenShotFolderTest : public FlightRendererTest, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(ScreenShotFolderTest, AShotThatCannotBeWrittenLeavesNoFileAndTellsThePlayer) {
+  const ShotCase& c = GetParam();
+  // Before anything starts a thread: a process with threads may not take a mount namespace.
+  std::string shots = dir + "/Shots";
+  if (!MountTmpfs(shots, c.size, c.flags)) GTEST_SKIP() << "this process may not mount a tmpfs";
+  ASSERT_EQ(1, LoadWith(kPeers, kWidth, kHeight));
+  flt->fltSetScreenShotDirectory(shots.c_str());
+  flt->fltFrameStep();
+  flt->fltTakeScreenShot();
+
+  std::string shot = shots + "/Shot001.bmp";
+  std::string message = "Screenshot " + SystemPath(shot) + " could not be written.";
+  if (c.written) {
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    EXPECT_EQ(kShotBytes, std::filesystem::file_size(shot));
+    EXPECT_TRUE(messages.messages.empty());
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(shot)) << "no cut or empty picture is left";
+    EXPECT_EQ(std::vector<std::string>{message}, messages.messages);
+    EXPECT_TRUE(capture.Contains("...Aerocore: screenshot " + SystemPath(shot) +
+                                 " could not be written completely; it was removed."));
+  }
+  flt->fltUnloadFlight();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ScreenShotFolderTest,
+                         ::testing::Values(ShotCase{"Full", "size=4k", 0, false},
+                                           ShotCase{"ReadOnly", "size=1m", MS_RDONLY, false},
+                                           ShotCase{"WithRoom", "size=1m", 0, true}),
+                         [](const ::testing::TestParamInfo<ShotCase>& info) { return std::string(info.param.name); });
+
+// Under LeakSanitizer (the asan preset) this shows the refused flight gives back the device,
+// the cameras and the loading screen with the modules unloaded as usual.
+TEST_F(FlightRendererTest, AFlightRefusedAtTheTerrainShutsTheRendererDown) {
+  ASSERT_EQ(0, LoadWith(std::string(kPeers) + "TER terInitTerrainSystem = 0\n", kWidth, kHeight));
+  EXPECT_EQ("", MissingInOrder({"TER terInitTerrainSystem", "TER terUnloadTerrain"}));
+  EXPECT_TRUE(std::any_of(capture.lines.begin(), capture.lines.end(),
+                          [](const std::string& l) { return l.rfind("...max vertex per mesh", 0) == 0; }))
+      << "the renderer's shutdown ran";
+}
+
+}  // namespace
