@@ -19,7 +19,9 @@ class COMInterface;
 class AVNInterface;
 class MissionDataClass;
 
-// The peers the module fetches at start; each null when its tag is not registered.
+// The peers the module fetches at start; each null when its tag is not registered. A flight's
+// load checks first that every one but NET, FFB and EXP is there; from then on the flight's
+// code calls them without asking.
 struct FlightPeers {
   class GFXInterface* gfx = nullptr;
   class TERInterface* ter = nullptr;

@@ -53,6 +53,8 @@ void FrameStep(benchmark::State& state) {
   NullENV env;
   NullMSG msg;
   NullSPC spc;
+  NullINP inp;
+  NullTXT txt;
   core.interfaces.ifmRegisterInterface("GFX", static_cast<GFXInterface*>(&gfx), nullptr);
   core.interfaces.ifmRegisterInterface("TER", static_cast<TERInterface*>(&ter), nullptr);
   core.interfaces.ifmRegisterInterface("MSN", static_cast<MSNInterface*>(&msn), nullptr);
@@ -66,6 +68,8 @@ void FrameStep(benchmark::State& state) {
   core.interfaces.ifmRegisterInterface("ENV", static_cast<ENVInterface*>(&env), nullptr);
   core.interfaces.ifmRegisterInterface("MSG", static_cast<MSGInterface*>(&msg), nullptr);
   core.interfaces.ifmRegisterInterface("SPC", static_cast<SPCInterface*>(&spc), nullptr);
+  core.interfaces.ifmRegisterInterface("INP", static_cast<INPInterface*>(&inp), nullptr);
+  core.interfaces.ifmRegisterInterface("TXT", static_cast<TXTInterface*>(&txt), nullptr);
   // This process is the host: its shell, filled by coreInit, serves the flight code too.
   FlightSessionClass& session = g_FlightSession;
   session.AcquireInterfaces();
