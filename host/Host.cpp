@@ -1,6 +1,10 @@
 #include "Host.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -24,6 +28,7 @@
 #include "interfaces/ter.h"
 #include "HostWindow.h"
 #include "StartupChecks.h"
+#include "core/ApplicationShell.h"
 #include "core/OptionManager.h"
 
 HostState g_Host;
@@ -145,18 +150,52 @@ void forEachStartCatalog(Op op) {
   }
 }
 
-// A failure that ends the run: the debug output keeps it, and whoever started
-// the program sees why it stopped.
-void hostReportFailure(const char* text) {
-  shellPrintf("%s", text);
-  fprintf(stderr, "Kesh: %s\n", text);
+// The file the DLL manager looks for, as the player finds it on disk: relative
+// to the run folder when it lies inside it, with '/' between folders.
+std::string moduleFileForPlayer(const char* file, int* exists) {
+  char path[KESH_MAX_PATH];
+  pathCombineWithExt(g_Host.systemDirectory, file, "DLL", path, sizeof path);
+  std::string found = os::osModuleFileName(path);
+  *exists = fileExists(found.c_str(), 1);
+  std::string shown = found;
+  const char* wd = workingDirectory();
+  size_t n = strlen(wd);
+  if (n && shown.size() > n && strEqualN(shown.c_str(), wd, static_cast<int>(n), 0) && pathIsSeparator(shown[n]))
+    shown.erase(0, n + 1);
+  for (char& c : shown)
+    if (c == '\\') c = '/';
+  return shown;
 }
 
 int loadModule(const char* file, const char* what) {
   if (g_Shell.dll && g_Shell.dll->dllLoadLibrary(file)) return 1;
-  std::string text = std::string("Unable to load ") + what + " DLL " + file + "!";
+  int exists = 0;
+  std::string shown = moduleFileForPlayer(file, &exists);
+  std::string text = std::string("Unable to load ") + what + " DLL " + file + "! (" + shown +
+                     (exists ? " is there but does not load)" : " not found)");
   hostReportFailure(text.c_str());
   return 0;
+}
+
+// A module of another build answers the stamp with anything but 0.
+void reportStampRefused(const char* file) {
+  std::string text = std::string(file) + " is from another build of the program (its build stamp differs).";
+  hostReportFailure(text.c_str());
+}
+
+// A module that cannot run its phase leaves its reason in the APP text; an
+// empty text is none. Cleared before each phase.
+void clearPhaseReason() {
+  if (g_Shell.app) g_Shell.app->appSetText("");
+}
+
+// 1 when the phase was refused; its reason has then been reported.
+int reportPhaseReason(const char* phase) {
+  auto* app = static_cast<ApplicationShellClass*>(g_Shell.app);
+  if (!app || !app->appHasText() || strIsEmpty(app->GetText())) return 0;
+  std::string text = std::string(phase) + " could not start: " + app->GetText();
+  hostReportFailure(text.c_str());
+  return 1;
 }
 
 // The host relies on each module it loads registering its tag.
@@ -240,6 +279,43 @@ int hostStartMissionManager() {
   return 1;
 }
 
+// [Window] numbers default to 0. A value read as the INI class reads an int
+// (leading digits count) but without its quiet 0 for text that is no number
+// at all, "nan" and "inf" included, nor its saturation of huge numbers.
+int readWindowNumber(IniFileClass& ini, const char* key) {
+  char text[64];
+  ini.GetString("Window", key, "", text, sizeof text);
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (!*p) return 0;
+  errno = 0;
+  char* end = nullptr;
+  long long value = strtoll(p, &end, 10);
+  if (end != p && errno != ERANGE && value >= INT_MIN && value <= INT_MAX) return static_cast<int>(value);
+  std::string notice = std::string("startup.ini [Window] ") + key + "=" + text + " is not a usable number; 0 taken.";
+  hostReportNotice(notice.c_str());
+  return 0;
+}
+
+int readWindowSize(IniFileClass& ini, const char* key) {
+  int size = readWindowNumber(ini, key);
+  if (size >= 0) return size;
+  std::string notice = std::string("startup.ini [Window] ") + key + "=" + std::to_string(size) + " is not a size; 0 taken.";
+  hostReportNotice(notice.c_str());
+  return 0;
+}
+
+// The far edge, position plus size, must be a coordinate too.
+void keepEdgeInRange(const char* positionKey, int* position, const char* sizeKey, int size) {
+  int64_t edge = int64_t(*position) + size;
+  if (edge >= INT_MIN && edge <= INT_MAX) return;
+  std::string notice = std::string("startup.ini [Window] ") + positionKey + "=" + std::to_string(*position) + " with " +
+                       sizeKey + "=" + std::to_string(size) + " ends past the last coordinate; " + positionKey +
+                       "=0 taken.";
+  hostReportNotice(notice.c_str());
+  *position = 0;
+}
+
 }  // namespace
 
 void hostExtraCatalogPath(const char* catalog, int i, char* out, int size) {
@@ -259,10 +335,12 @@ void hostReadStartupIni() {
   g_Host.outputLevel = ini.GetInt("Debug", "OutputLevel", 0);
   g_Host.skipMenu = ini.GetInt("Debug", "SkipMenu", 0);
   g_Host.windowMode = ini.GetBool("Window", "WindowMode", 0);
-  g_Host.windowPosX = ini.GetInt("Window", "WindowPosX", 0);
-  g_Host.windowPosY = ini.GetInt("Window", "WindowPosY", 0);
-  g_Host.windowWidth = ini.GetInt("Window", "WindowWidth", 0);
-  g_Host.windowHeight = ini.GetInt("Window", "WindowHeight", 0);
+  g_Host.windowPosX = readWindowNumber(ini, "WindowPosX");
+  g_Host.windowPosY = readWindowNumber(ini, "WindowPosY");
+  g_Host.windowWidth = readWindowSize(ini, "WindowWidth");
+  g_Host.windowHeight = readWindowSize(ini, "WindowHeight");
+  keepEdgeInRange("WindowPosX", &g_Host.windowPosX, "WindowWidth", g_Host.windowWidth);
+  keepEdgeInRange("WindowPosY", &g_Host.windowPosY, "WindowHeight", g_Host.windowHeight);
   shellSetWindowed(g_Host.windowMode);
 }
 
@@ -328,10 +406,14 @@ int menuPhaseRun() {
     mnu = fetchRequired<MNUInterface>("MNU");
     // A menu framework of another build refuses the stamp: the run ends, and
     // not as a normal one.
-    if (mnu && mnu->mnuVerifyHostStamp(shellGetBuildStamp()) == 0)
+    if (mnu && mnu->mnuVerifyHostStamp(shellGetBuildStamp()) == 0) {
+      clearPhaseReason();
       result = mnu->mnuRun(h.menuDirectory, h.screenframeInitFile, h.startScreenName) == 0 ? 1 : 0;
-    else
+      if (!result && reportPhaseReason("The menus")) h.startFailed = 1;
+    } else {
+      if (mnu) reportStampRefused(h.screenframeDll);
       h.startFailed = 1;
+    }
   } else {
     h.startFailed = 1;
   }
@@ -379,10 +461,14 @@ int flightPhaseRun() {
       spc->spcSetSpeechDirectory(h.speechDirectory);
       setPhaseVolumes(snd, "SpeechVolume");
       flt->fltSetScreenShotDirectory(h.screenShotsDirectory);
-      if (flt->fltCheckHostIdentity(shellGetBuildStamp()) == 0)
+      if (flt->fltCheckHostIdentity(shellGetBuildStamp()) == 0) {
+        clearPhaseReason();
         result = flt->fltRunFlight(h.flightDirectory, h.aerocoreInitFile) == 0 ? 1 : 0;
-      else
+        if (!result && reportPhaseReason("The flight")) h.startFailed = 1;
+      } else {
+        reportStampRefused(h.aerocoreDll);
         h.startFailed = 1;
+      }
     } else {
       h.startFailed = 1;
     }

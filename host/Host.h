@@ -85,7 +85,15 @@ constexpr int kExtraCatalogCount = 1;
 
 extern HostState g_Host;
 
-// Before the window exists: [Debug] and [Window] of the working directory's startup.ini.
+// A failure that ends the run: kept in the debug output, written to stderr,
+// and on a desktop shown in a message box as well.
+void hostReportFailure(const char* text);
+// A value the run goes on without: the debug output and stderr.
+void hostReportNotice(const char* text);
+
+// Before the window exists: [Debug] and [Window] of the working directory's
+// startup.ini. Window numbers that are no number, out of range, or whose
+// edges would leave the coordinate range take their defaults with a notice.
 void hostReadStartupIni();
 // Start-up modules, catalogs and the mission manager; 0 stops the run.
 int hostInit(const CommandLineClass& commandLine);

@@ -1,6 +1,11 @@
 #include "HostMain.h"
 
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "CommandLine.h"
@@ -18,6 +23,60 @@ namespace {
 // Message boxes of an unattended run go to the debug output as well as stderr.
 void logMessageBox(const char* line) { shellPrintf("%s", line); }
 
+// The switches a lobby program starts a network game with; -name or -name:value.
+const char* const kSwitches[] = {"host", "join", "n", "c", "g", "m", "s", "p", "gamespy"};
+
+const char kUsage[] =
+    "Usage: Kesh [switches]\n"
+    "Starts Talvora in the current folder, the run tree: startup.ini, Options.ini, System/ and the data folders.\n"
+    "\n"
+    "Switches (a lobby program starts a network game with them):\n"
+    "  -host            host a network game at once\n"
+    "  -join:ADDRESS    join the network game at ADDRESS\n"
+    "  -n:NAME          player name\n"
+    "  -c:INDEX         player colour, 0 to 15\n"
+    "  -g:TYPE          game type when hosting: 1 cooperative mission, else dogfight\n"
+    "  -m:COUNT         most players when hosting (16)\n"
+    "  -s:NAME          session name when hosting\n"
+    "  -p:PASSWORD      session password\n"
+    "  -gamespy         report the joined game to the game-status service\n"
+    "  --help, -h       this text\n"
+    "  This build has no network layer: -host and -join stop the start with a message.\n"
+    "\n"
+    "Environment:\n"
+    "  KESH_DEBUG_LOG=FILE        append every debug message of the run to FILE\n"
+    "  KESH_NO_MESSAGEBOX=1       no message boxes: failures go to stderr (and the debug log) only\n"
+    "  KESH_INPUT_SCRIPT=FILE     play scripted input from FILE instead of the devices\n"
+    "  KESH_DSP_DUMP=FOLDER       write every composed menu screen to FOLDER as a BMP\n"
+    "                             (KESH_SCREEN_DUMP_DIR is read when it is not set)\n"
+    "  KESH_SND_VIRTUAL=1         mix the sound by the game clock, without an audio device\n"
+    "  KESH_SND_TRACE=FILE        write the sound manager's calls to FILE\n"
+    "  KESH_PTS_TRACE=FILE        write the particle system's calls to FILE\n"
+    "  KESH_FFB_VIRTUAL=1         a virtual force-feedback device\n"
+    "  KESH_EXP_FILE=FILE         the exporter's flight log (flightlog.csv in the run folder)\n"
+    "  SDL_VIDEODRIVER, SDL_AUDIODRIVER\n"
+    "                             SDL's drivers; offscreen and dummy run without a display\n";
+
+bool isHelp(const char* arg) {
+  return strcmp(arg, "--help") == 0 || strcmp(arg, "-help") == 0 || strcmp(arg, "-h") == 0 ||
+         strcmp(arg, "-?") == 0;
+}
+
+// Names each unknown switch once on stderr; the run goes on without it.
+void reportUnknownSwitches(int argc, const char* const* argv) {
+  std::set<std::string> named;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    // Words without a dash belong to the value before them.
+    if (!arg || arg[0] != '-') continue;
+    std::string name(arg + 1, strcspn(arg + 1, ":"));
+    bool known = false;
+    for (const char* s : kSwitches) known = known || strcasecmp(name.c_str(), s) == 0;
+    if (known || !named.insert(name).second) continue;
+    fprintf(stderr, "Kesh: unknown switch -%s ignored (Kesh --help lists the switches)\n", name.c_str());
+  }
+}
+
 std::string joinArguments(int argc, const char* const* argv) {
   std::string text;
   for (int i = 1; i < argc; ++i) {
@@ -30,6 +89,12 @@ std::string joinArguments(int argc, const char* const* argv) {
 }  // namespace
 
 int hostMain(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && isHelp(argv[i])) {
+      fputs(kUsage, stdout);
+      return 0;
+    }
+  reportUnknownSwitches(argc, argv);
   g_Host = HostState{};
   auto core = std::make_unique<CoreServices>();
   if (!coreInit(*core)) return 1;
@@ -47,8 +112,6 @@ int hostMain(int argc, const char* const* argv) {
       win::winPostQuitMessage(0);
       shellPumpMessages();
       status = g_Host.startFailed ? 1 : 0;
-    } else {
-      shellPrintf("Unable to create the main window!");
     }
   }
   win::winSetMessageBoxLog(nullptr);

@@ -4,7 +4,7 @@
 
 struct CoreServices;
 
-// 0 after a normal run, 1 when start-up failed (the message says why).
+// 0 after a normal run or --help, 1 when start-up failed (the message says why).
 int hostMain(int argc, const char* const* argv);
 
 // Test hook: called once the core services are registered, before anything

@@ -1,5 +1,7 @@
 #include "HostWindow.h"
 
+#include <string>
+
 #include "Host.h"
 #include "Os.h"
 #include "Shell.h"
@@ -94,7 +96,14 @@ int hostCreateWindow(uintptr_t instance, int showFlag) {
     window = win::winCreateWindow(desc);
   }
   if (!window) {
-    shellPrintf("Unable to create the main window: %s", win::winGetLastError());
+    // The size asked for is what the player can change in startup.ini.
+    const KeshRect& r = desc.rect;
+    std::string text = "Unable to create the main window of " + std::to_string(int64_t(r.right) - r.left) + " x " +
+                       std::to_string(int64_t(r.bottom) - r.top) +
+                       (windowed ? " (windowed, startup.ini [Window] WindowWidth and WindowHeight) at "
+                                 : " (full-screen) at ") +
+                       std::to_string(r.left) + ", " + std::to_string(r.top) + ": " + win::winGetLastError();
+    hostReportFailure(text.c_str());
     return 0;
   }
   if (!windowed) app->appShowCursor(0);

@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "CommandLine.h"
 #include "Host.h"
 #include "IniFile.h"
@@ -13,8 +11,6 @@ int hostMultiplayerLaunch(const CommandLineClass& commandLine, IniFileClass&) {
   char address[KESH_MAX_PATH] = {};
   int join = commandLine.GetOption("join", address, sizeof address);
   if (!host && !join) return 1;
-  const char* text = "Multiplayer launch from the command line is not available in this build.";
-  shellPrintf("%s", text);
-  fprintf(stderr, "Kesh: %s\n", text);
+  hostReportFailure("Multiplayer launch from the command line is not available in this build.");
   return 0;
 }

@@ -210,8 +210,13 @@ TEST_F(HostRoadTest, MissingStartupIniIsCreatedWithEveryKeyOfTheSecondRead) {
 TEST_F(HostRoadTest, AModuleThatDoesNotLoadStopsTheRunWithItsMessage) {
   Write("startup.ini", "[System]\r\nSoundManagerDLL=Nosuch.dll\r\n");
   Write("script.txt", "");
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(1, Run());
-  EXPECT_TRUE(DebugHas("Unable to load SoundManager DLL Nosuch.dll!"));
+  std::string err = ::testing::internal::GetCapturedStderr();
+  // The player is told which file is missing, relative to the run folder.
+  EXPECT_NE(std::string::npos, err.find("Kesh: Unable to load SoundManager DLL Nosuch.dll! (System/Nosuch.so not found)\n"))
+      << err;
+  EXPECT_TRUE(DebugHas("Unable to load SoundManager DLL Nosuch.dll! (System/Nosuch.so not found)"));
   std::vector<std::string> modules;
   for (auto& l : Trace())
     if (l.rfind("load ", 0) == 0 || l.rfind("free ", 0) == 0) modules.push_back(l);
@@ -229,10 +234,74 @@ TEST_F(HostRoadTest, AModuleThatLoadsWithoutItsInterfaceStopsTheRun) {
 
 TEST_F(HostRoadTest, AStampRefusedByTheMenuEndsThePhaseAndTheRun) {
   Write("script.txt", "MNU mnuVerifyHostStamp = 2\n");
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(1, Run());
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, err.find("Kesh: Screenframe.dll is from another build of the program")) << err;
   for (auto& l : Trace()) EXPECT_EQ(std::string::npos, l.find("mnuRun")) << l;
   EXPECT_EQ(0, TraceCount("load Renderer"));
   EXPECT_EQ(1, TraceCount("free Screenframe"));
+}
+
+TEST_F(HostRoadTest, ARefusedFlightEndsTheRunWithItsReasonAndAQuitDoesNot) {
+  // The player quits from the flight: a normal end, nothing to report.
+  Write("script.txt", "MNU mnuRun = 0\nFLT fltRunFlight = 1\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(0, Run());
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::string::npos, err.find("could not start")) << err;
+
+  // The same road with a flight engine that cannot load the flight.
+  fs::remove(m_Run + "/System");
+  fs::create_directory(m_Run + "/System");
+  for (const auto& e : fs::directory_iterator(KESH_RECORDING_DIR))
+    if (e.path().filename() != "Aerocore.so") fs::create_symlink(e.path(), fs::path(m_Run) / "System" / e.path().filename());
+  fs::create_symlink(KESH_HOST_TEST_MODULE_DIR "/Aerocore.so", m_Run + "/System/Aerocore.so");
+  fs::remove(g_TracePath);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(1, Run());
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, err.find("Kesh: The flight could not start: ...error while loading terrain!\n")) << err;
+  EXPECT_EQ(1, TraceCount("free Renderer")) << "the phase's modules are freed as after any flight";
+  EXPECT_EQ(1, TraceCount("load Screenframe")) << "no menu phase after the refused flight";
+}
+
+// [Window] values at their extremes: the host's start-up stays free of signed
+// overflow (the sanitizer build checks), takes defaults with a notice, and a
+// window that cannot be made ends the run naming the size asked for.
+TEST_F(HostRoadTest, ExtremeWindowNumbersTakeDefaultsOrNameTheWindowThatFailed) {
+  struct Case {
+    const char* window;
+    int status;
+    std::vector<const char*> said;
+  };
+  const Case cases[] = {
+      {"WindowMode=TRUE\r\nWindowPosX=-2147483648\r\nWindowPosY=-2147483648\r\nWindowWidth=640\r\nWindowHeight=480",
+       0, {}},
+      {"WindowMode=TRUE\r\nWindowWidth=-5\r\nWindowHeight=-5", 0,
+       {"WindowWidth=-5 is not a size; 0 taken.", "WindowHeight=-5 is not a size; 0 taken."}},
+      {"WindowMode=TRUE\r\nWindowPosX=2147483647\r\nWindowWidth=999999999\r\nWindowHeight=480", 1,
+       {"WindowPosX=2147483647 with WindowWidth=999999999 ends past the last coordinate; WindowPosX=0 taken.",
+        "Unable to create the main window of 999999999 x 480 (windowed"}},
+      {"WindowMode=FALSE\r\nWindowPosX=-2147483648\r\nWindowPosY=2147483647\r\nWindowWidth=999999999\r\n"
+       "WindowHeight=999999999",
+       0, {"WindowPosY=2147483647 with WindowHeight=999999999 ends past"}},
+      {"WindowMode=TRUE\r\nWindowPosX=nan\r\nWindowPosY=-inf\r\nWindowWidth=99999999999\r\nWindowHeight=64px", 0,
+       {"WindowPosX=nan is not a usable number; 0 taken.", "WindowPosY=-inf is not a usable number",
+        "WindowWidth=99999999999 is not a usable number"}},
+  };
+  Write("script.txt", "MNU mnuRun = 1\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    Write("startup.ini", std::string("[Window]\r\n") + c.window + "\r\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(c.status, Run());
+    std::string err = ::testing::internal::GetCapturedStderr();
+    for (const char* text : c.said) EXPECT_NE(std::string::npos, err.find(text)) << err;
+    if (c.said.empty()) {
+      EXPECT_EQ(std::string::npos, err.find("startup.ini [Window]")) << err;
+    }
+  }
 }
 
 TEST_F(HostRoadTest, TheExporterIsLoadedOnlyWhenNamed) {

@@ -54,6 +54,11 @@ struct LayerState {
 
 LayerState g_Layer;
 
+int clampToInt(int64_t value) { return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : int(value); }
+
+// right - left, at least 1, and without overflow for any pair.
+int clampedExtent(int left, int right) { return std::max(1, clampToInt(int64_t(right) - left)); }
+
 bool equalsNoCase(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 
 bool driverWithoutWindowSystem() {
@@ -310,8 +315,9 @@ int winMonitorFromRect(const KeshRect& rect) {
   for (int i = 0; i < n; ++i) {
     KeshRect m;
     if (!winGetMonitorRect(i, &m)) continue;
-    int64_t w = std::min(rect.right, m.right) - std::max(rect.left, m.left);
-    int64_t h = std::min(rect.bottom, m.bottom) - std::max(rect.top, m.top);
+    // In 64 bits: a rectangle far off every monitor must not overflow.
+    int64_t w = int64_t(std::min(rect.right, m.right)) - std::max(rect.left, m.left);
+    int64_t h = int64_t(std::min(rect.bottom, m.bottom)) - std::max(rect.top, m.top);
     if (w > 0 && h > 0 && w * h > bestArea) {
       bestArea = w * h;
       best = i;
@@ -336,8 +342,8 @@ Window* winCreateWindow(const WindowDesc& desc) {
   if (desc.openGL) flags |= SDL_WINDOW_OPENGL;
   if (desc.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   if (desc.fullScreen) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
-  int width = std::max(1, desc.rect.right - desc.rect.left);
-  int height = std::max(1, desc.rect.bottom - desc.rect.top);
+  int width = clampedExtent(desc.rect.left, desc.rect.right);
+  int height = clampedExtent(desc.rect.top, desc.rect.bottom);
   SDL_Window* sdl =
       SDL_CreateWindow(desc.title ? desc.title : "", desc.rect.left, desc.rect.top, width, height, flags);
   if (!sdl) return nullptr;
@@ -441,7 +447,8 @@ bool winGetWindowRect(Window* window, KeshRect* out) {
   SDL_GetWindowPosition(window->sdl, &x, &y);
   SDL_GetWindowSize(window->sdl, &w, &h);
   Borders b = bordersOf(window);
-  *out = {x - b.left, y - b.top, x + w + b.right, y + h + b.bottom};
+  *out = {clampToInt(int64_t(x) - b.left), clampToInt(int64_t(y) - b.top), clampToInt(int64_t(x) + w + b.right),
+          clampToInt(int64_t(y) + h + b.bottom)};
   return true;
 }
 
@@ -449,8 +456,9 @@ void winSetWindowPosTopmost(Window* window, int x, int y, int width, int height)
   if (!window) return;
   Borders b = bordersOf(window);
   SDL_SetWindowAlwaysOnTop(window->sdl, SDL_TRUE);
-  SDL_SetWindowPosition(window->sdl, x + b.left, y + b.top);
-  SDL_SetWindowSize(window->sdl, std::max(1, width - b.left - b.right), std::max(1, height - b.top - b.bottom));
+  SDL_SetWindowPosition(window->sdl, clampToInt(int64_t(x) + b.left), clampToInt(int64_t(y) + b.top));
+  SDL_SetWindowSize(window->sdl, std::max(1, clampToInt(int64_t(width) - b.left - b.right)),
+                    std::max(1, clampToInt(int64_t(height) - b.top - b.bottom)));
   SDL_ShowWindow(window->sdl);
 }
 
@@ -552,17 +560,21 @@ intptr_t winDefWindowProc(Window* window, uint32_t id, uintptr_t wParam, intptr_
 
 void winSetMessageBoxLog(void (*log)(const char* line)) { g_Layer.boxLog = log; }
 
+bool winShowMessageBox(Window* parent, const char* caption, const char* text, uint32_t flags) {
+  if (winIsHeadless()) return false;
+  uint32_t sdlFlags = (flags & 0xF0) == WIN_MB_ERROR     ? SDL_MESSAGEBOX_ERROR
+                      : (flags & 0xF0) == WIN_MB_WARNING ? SDL_MESSAGEBOX_WARNING
+                                                         : SDL_MESSAGEBOX_INFORMATION;
+  return SDL_ShowSimpleMessageBox(sdlFlags, caption ? caption : "", text ? text : "",
+                                  isOurs(parent) ? parent->sdl : nullptr) == 0;
+}
+
 int winMessageBox(Window* parent, const char* caption, const char* text, uint32_t flags) {
   if (!caption) caption = "";
   if (!text) text = "";
   std::string line = std::string(caption) + ": " + text;
   if (g_Layer.boxLog) g_Layer.boxLog(line.c_str());
-  if (!winIsHeadless()) {
-    uint32_t sdlFlags = (flags & 0xF0) == WIN_MB_ERROR     ? SDL_MESSAGEBOX_ERROR
-                        : (flags & 0xF0) == WIN_MB_WARNING ? SDL_MESSAGEBOX_WARNING
-                                                           : SDL_MESSAGEBOX_INFORMATION;
-    if (SDL_ShowSimpleMessageBox(sdlFlags, caption, text, isOurs(parent) ? parent->sdl : nullptr) == 0) return 1;
-  }
+  if (winShowMessageBox(parent, caption, text, flags)) return 1;
   // Nobody is there to press OK (or the box could not be shown): say it and go on.
   fprintf(stderr, "%s\n", line.c_str());
   return 1;

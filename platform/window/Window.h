@@ -123,5 +123,8 @@ void winSetMessageBoxLog(void (*log)(const char* line));
 // Headless: writes "caption: text" to stderr and answers at once. Otherwise
 // waits for the player's OK. Answers 1 (OK).
 int winMessageBox(Window* parent, const char* caption, const char* text, uint32_t flags);
+// Only the box, for callers that report the text themselves: false when the
+// run is headless or the box cannot be shown; else after the player's OK.
+bool winShowMessageBox(Window* parent, const char* caption, const char* text, uint32_t flags);
 
 }  // namespace win

@@ -112,7 +112,8 @@ class KeshRunTest : public ::testing::Test {
 
   RunResult Run() {
     std::string command = "cd '" + m_Run + "' && " + m_Env + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                          "KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" + m_Run + "/debug.txt' timeout 60 ./Kesh 2>&1";
+                          "KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" + m_Run + "/debug.txt' timeout 60 ./Kesh " + m_Args +
+                          " 2>&1";
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[4096];
@@ -128,8 +129,19 @@ class KeshRunTest : public ::testing::Test {
     return s.str();
   }
 
+  // Replaces the [Window] section of the run's startup.ini.
+  void SetWindow(const std::string& keys) {
+    std::string ini = Read("startup.ini");
+    size_t from = ini.find("[Window]"), to = ini.find("[Startup]");
+    ASSERT_NE(std::string::npos, from);
+    ASSERT_NE(std::string::npos, to);
+    ini.replace(from, to - from, "[Window]\n" + keys + "\n\n");
+    std::ofstream(m_Run + "/startup.ini", std::ios::binary) << ini;
+  }
+
   std::string m_Run;
-  std::string m_Env;  // further variables, "NAME=value " each
+  std::string m_Env;   // further variables, "NAME=value " each
+  std::string m_Args;  // the command line, as a shell reads it
 };
 
 TEST_F(KeshRunTest, StartsOnTheSampleDataAndReachesTheMenuPhase) {
@@ -140,7 +152,9 @@ TEST_F(KeshRunTest, StartsOnTheSampleDataAndReachesTheMenuPhase) {
   // Every start-up module is built: the run gets as far as the menu phase,
   // whose menu framework is the first module still to come.
   EXPECT_NE(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, r.output.find("Kesh: Unable to load Screenframe DLL Screenframe.dll!")) << r.output;
+  EXPECT_NE(std::string::npos,
+            r.output.find("Kesh: Unable to load Screenframe DLL Screenframe.dll! (System/Screenframe.so not found)\n"))
+      << r.output;
   std::string debug = Read("debug.txt");
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
   EXPECT_NE(std::string::npos, debug.find("OpenGL Version")) << "the graphics check ran";
@@ -151,6 +165,40 @@ TEST_F(KeshRunTest, StartsOnTheSampleDataAndReachesTheMenuPhase) {
   EXPECT_NE(std::string::npos, options.find("MusicVolume=75\r\n")) << options;
   EXPECT_NE(std::string::npos, Read("startup.ini").find("NetworkLayerDLL=Netlink.dll"));
   EXPECT_TRUE(fs::is_directory(m_Run + "/ScreenShots"));
+}
+
+TEST_F(KeshRunTest, HelpListsTheSwitchesAndStartsNothing) {
+  m_Args = "--help";
+  RunResult r = Run();
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  for (const char* text : {"Usage: Kesh", "-host", "-join:ADDRESS", "-n:NAME", "-gamespy", "KESH_DEBUG_LOG=FILE",
+                           "KESH_NO_MESSAGEBOX=1", "KESH_INPUT_SCRIPT=FILE", "KESH_DSP_DUMP=FOLDER"})
+    EXPECT_NE(std::string::npos, r.output.find(text)) << text << "\n" << r.output;
+  EXPECT_FALSE(fs::exists(m_Run + "/debug.txt")) << "no core service started";
+  EXPECT_FALSE(fs::exists(m_Run + "/Options.ini"));
+}
+
+TEST_F(KeshRunTest, AnUnknownSwitchIsNamedOnceAndTheRunGoesOn) {
+  m_Args = "-frobnicate -frobnicate:2 -n:Pilot Name --verbose";
+  RunResult r = Run();
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (size_t at = 0; (at = r.output.find(text, at)) != std::string::npos; at += text.size()) ++n;
+    return n;
+  };
+  EXPECT_EQ(1, count("unknown switch -frobnicate ignored")) << r.output;
+  EXPECT_EQ(1, count("unknown switch --verbose ignored")) << r.output;
+  EXPECT_EQ(2, count("unknown switch")) << "-n is the lobby's player name\n" << r.output;
+  EXPECT_NE(std::string::npos, r.output.find("Unable to load Screenframe DLL")) << "the run went on\n" << r.output;
+}
+
+TEST_F(KeshRunTest, AWindowThatCannotBeMadeEndsTheRunNamingItsSize) {
+  SetWindow("WindowMode=TRUE\nWindowPosX=0\nWindowPosY=0\nWindowWidth=999999999\nWindowHeight=600");
+  RunResult r = Run();
+  EXPECT_EQ(1, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, r.output.find("Kesh: Unable to create the main window of 999999999 x 600 (windowed"))
+      << r.output;
+  EXPECT_NE(std::string::npos, Read("debug.txt").find("Interface Manager deinitialized...")) << "a clean shut-down";
 }
 
 // Until the menu framework exists, a recording Screenframe answers the host's menu phase: the
