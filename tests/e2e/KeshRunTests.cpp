@@ -201,6 +201,46 @@ TEST_F(KeshRunTest, AWindowThatCannotBeMadeEndsTheRunNamingItsSize) {
   EXPECT_NE(std::string::npos, Read("debug.txt").find("Interface Manager deinitialized...")) << "a clean shut-down";
 }
 
+// The build's copy of data/ into the run tree, run as every build runs it: what
+// the player changed stays, sample data follows data/, missing files come back.
+TEST(RunTreeCopy, KeepsThePlayersFilesAndRefreshesTheSampleData) {
+  char pattern[] = "/tmp/kesh-runtree-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  std::string run = pattern;
+  auto copy = [&] {
+    std::string command = std::string("'") + KESH_CMAKE_COMMAND + "' -DSOURCE='" + KESH_DATA_DIR + "' -DTARGET='" +
+                          run + "' -P '" + KESH_RUN_TREE_SCRIPT + "'";
+    return std::system(command.c_str());
+  };
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  auto edit = [&](const std::string& name, const std::string& text) {
+    std::ofstream(run + "/" + name, std::ios::binary | std::ios::app) << text;
+    return read(run + "/" + name);
+  };
+  ASSERT_EQ(0, copy());
+  std::string startup = edit("startup.ini", "[Debug]\r\nOutputLevel=4\r\n");
+  std::string controls = edit("Controls/Default.ini", "[ControlSet002]\r\nFIRE=KEY_SPACE\r\n");
+  edit("Flight/Aerocore.ini", "[Broken]\r\n");
+  fs::remove(run + "/Speech/Speech.ini");
+  ASSERT_EQ(0, copy());
+  ASSERT_EQ(0, copy());
+  EXPECT_EQ(startup, read(run + "/startup.ini")) << "the player's start-up file";
+  EXPECT_EQ(controls, read(run + "/Controls/Default.ini")) << "the player's control map";
+  EXPECT_EQ(read(std::string(KESH_DATA_DIR) + "/Flight/Aerocore.ini"), read(run + "/Flight/Aerocore.ini"))
+      << "sample data follows data/";
+  EXPECT_EQ(read(std::string(KESH_DATA_DIR) + "/Speech/Speech.ini"), read(run + "/Speech/Speech.ini"));
+  // A player file that is missing is a fresh install's: it comes from data/.
+  fs::remove(run + "/Controls/Default.ini");
+  ASSERT_EQ(0, copy());
+  EXPECT_EQ(read(std::string(KESH_DATA_DIR) + "/Controls/Default.ini"), read(run + "/Controls/Default.ini"));
+  fs::remove_all(run);
+}
+
 // Until the menu framework exists, a recording Screenframe answers the host's menu phase: the
 // first run leads to a flight, the second quits. The mission comes from a test mission mode.
 // Recording modules stand in only for modules that are not built yet.
