@@ -28,7 +28,6 @@
 #include "interfaces/ter.h"
 #include "HostWindow.h"
 #include "StartupChecks.h"
-#include "core/ApplicationShell.h"
 #include "core/OptionManager.h"
 
 HostState g_Host;
@@ -183,17 +182,13 @@ void reportStampRefused(const char* file) {
   hostReportFailure(text.c_str());
 }
 
-// A module that cannot run its phase leaves its reason in the APP text; an
-// empty text is none. Cleared before each phase.
-void clearPhaseReason() {
-  if (g_Shell.app) g_Shell.app->appSetText("");
-}
-
-// 1 when the phase was refused; its reason has then been reported.
-int reportPhaseReason(const char* phase) {
-  auto* app = static_cast<ApplicationShellClass*>(g_Shell.app);
-  if (!app || !app->appHasText() || strIsEmpty(app->GetText())) return 0;
-  std::string text = std::string(phase) + " could not start: " + app->GetText();
+// fltRunFlight answers 1 both when the player quits and when the flight
+// cannot load; only the second leaves a reason. 1 when it has been reported.
+int reportRefusedFlight(FLTInterface* flt) {
+  char reason[KESH_MAX_PATH + 64] = {};
+  flt->fltGetLoadFailure(reason, sizeof reason);
+  if (strIsEmpty(reason)) return 0;
+  std::string text = std::string("The flight could not start: ") + reason;
   hostReportFailure(text.c_str());
   return 1;
 }
@@ -407,9 +402,7 @@ int menuPhaseRun() {
     // A menu framework of another build refuses the stamp: the run ends, and
     // not as a normal one.
     if (mnu && mnu->mnuVerifyHostStamp(shellGetBuildStamp()) == 0) {
-      clearPhaseReason();
       result = mnu->mnuRun(h.menuDirectory, h.screenframeInitFile, h.startScreenName) == 0 ? 1 : 0;
-      if (!result && reportPhaseReason("The menus")) h.startFailed = 1;
     } else {
       if (mnu) reportStampRefused(h.screenframeDll);
       h.startFailed = 1;
@@ -462,9 +455,8 @@ int flightPhaseRun() {
       setPhaseVolumes(snd, "SpeechVolume");
       flt->fltSetScreenShotDirectory(h.screenShotsDirectory);
       if (flt->fltCheckHostIdentity(shellGetBuildStamp()) == 0) {
-        clearPhaseReason();
         result = flt->fltRunFlight(h.flightDirectory, h.aerocoreInitFile) == 0 ? 1 : 0;
-        if (!result && reportPhaseReason("The flight")) h.startFailed = 1;
+        if (!result && reportRefusedFlight(flt)) h.startFailed = 1;
       } else {
         reportStampRefused(h.aerocoreDll);
         h.startFailed = 1;

@@ -251,12 +251,8 @@ TEST_F(HostRoadTest, ARefusedFlightEndsTheRunWithItsReasonAndAQuitDoesNot) {
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::string::npos, err.find("could not start")) << err;
 
-  // The same road with a flight engine that cannot load the flight.
-  fs::remove(m_Run + "/System");
-  fs::create_directory(m_Run + "/System");
-  for (const auto& e : fs::directory_iterator(KESH_RECORDING_DIR))
-    if (e.path().filename() != "Aerocore.so") fs::create_symlink(e.path(), fs::path(m_Run) / "System" / e.path().filename());
-  fs::create_symlink(KESH_HOST_TEST_MODULE_DIR "/Aerocore.so", m_Run + "/System/Aerocore.so");
+  // The same answer from a flight engine that could not load the flight.
+  Write("script.txt", "MNU mnuRun = 0\nFLT fltRunFlight = 1\nFLT fltGetLoadFailure text = ...error while loading terrain!\n");
   fs::remove(g_TracePath);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(1, Run());

@@ -351,6 +351,16 @@ TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
     for (int x : {5, 320, 634}) ASSERT_FALSE(IsBlue(flight.At(x, y))) << "ground at " << x << ", " << y;
 }
 
+// A flight the flight engine cannot load ends the run as failed, with its reason.
+TEST_F(KeshFlightTest, ARefusedFlightEndsTheRunWithItsReason) {
+  PrepareFlight("");
+  fs::remove(m_Run + "/Flight/Aerocore.ini");
+  RunResult r = Run();
+  EXPECT_EQ(1, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, r.output.find("Kesh: The flight could not start: Error Reading ")) << r.output;
+  EXPECT_NE(std::string::npos, Read("debug.txt").find("Interface Manager deinitialized...")) << "a clean shut-down";
+}
+
 // The player's views through the real control map: F1 puts the eye in the seat, looking level
 // (the horizon across the middle of the screen); M opens the map, north up and centred on the
 // player, drawn from the ground picture; M again closes it, and ESCAPE ends the flight.
