@@ -84,9 +84,6 @@ class APPInterface {
   virtual void appMinimize() = 0;
   virtual void appRestoreWindow() = 0;
   virtual void appShowCursor(int flag) = 0;
-  // A module that cannot run its phase (a flight that cannot load, menus that
-  // cannot start) sets its reason here, at most 259 characters, before it
-  // returns; the host reports it and ends the run as failed.
   virtual void appSetText(const char* text) = 0;
   virtual int appHasText() = 0;
   // Null before the window exists and after shut-down.
