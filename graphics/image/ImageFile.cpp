@@ -1,5 +1,6 @@
 #include "ImageFile.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -15,6 +16,7 @@ namespace {
 constexpr uint16_t BMP_TYPE = 0x4D42;  // "BM"
 constexpr int BMP_FILE_HEADER_SIZE = 14;
 constexpr int BMP_INFO_SIZE = 40;
+constexpr int BMP_LARGEST_INFO_SIZE = 124;
 constexpr int TGA_HEADER_SIZE = 18;
 constexpr int TGA_TRUE_COLOR = 2;
 constexpr uint8_t TGA_FROM_RIGHT = 0x10;
@@ -38,18 +40,56 @@ int createFile(const char* path) {
   return g_Shell.fmg->fmgCreateFile(path);
 }
 
-// Bytes read; keeps asking until the file ends, as a catalog may answer in parts.
-int64_t readAll(int file, void* buffer, int64_t bytes) {
-  int64_t done = 0;
-  while (done < bytes) {
-    int64_t want = bytes - done;
-    int chunk = want > (1 << 30) ? (1 << 30) : static_cast<int>(want);
-    int got = g_Shell.fmg->fmgReadFile(file, static_cast<uint8_t*>(buffer) + done, chunk);
-    if (got <= 0) break;
-    done += got;
-  }
-  return done;
+bool isKnownInfoSize(uint32_t size) {
+  return size == BMP_INFO_SIZE || size == 52 || size == 56 || size == 108 || size == BMP_LARGEST_INFO_SIZE;
 }
+
+// A file manager file. Keeps asking until the file ends, as a catalog may answer in parts.
+class FileSource final : public ImageSourceClass {
+ public:
+  explicit FileSource(int file) : m_File(file) {}
+  int64_t Read(void* buffer, int64_t bytes) override {
+    int64_t done = 0;
+    while (done < bytes) {
+      int64_t want = bytes - done;
+      int chunk = want > (1 << 30) ? (1 << 30) : static_cast<int>(want);
+      int got = g_Shell.fmg->fmgReadFile(m_File, static_cast<uint8_t*>(buffer) + done, chunk);
+      if (got <= 0) break;
+      done += got;
+    }
+    return done;
+  }
+  bool Seek(int64_t offset) override {
+    if (offset < 0 || offset > INT_MAX) return false;
+    return g_Shell.fmg->fmgSeekFile(m_File, static_cast<int>(offset), 0) == offset;
+  }
+
+ private:
+  int m_File;
+};
+
+// Bytes in memory; reading past the end gives what is there, as a file would.
+class MemorySource final : public ImageSourceClass {
+ public:
+  MemorySource(const void* data, size_t size) : m_Data(static_cast<const uint8_t*>(data)), m_Size(data ? size : 0) {}
+  int64_t Read(void* buffer, int64_t bytes) override {
+    if (bytes <= 0 || m_At >= m_Size) return 0;
+    size_t n = std::min(size_t(bytes), m_Size - m_At);
+    memcpy(buffer, m_Data + m_At, n);
+    m_At += n;
+    return int64_t(n);
+  }
+  bool Seek(int64_t offset) override {
+    if (offset < 0) return false;
+    m_At = size_t(offset);
+    return true;
+  }
+
+ private:
+  const uint8_t* m_Data;
+  size_t m_Size;
+  size_t m_At = 0;
+};
 
 bool writeAll(int file, const void* data, int64_t bytes) {
   int64_t done = 0;
@@ -61,11 +101,6 @@ bool writeAll(int file, const void* data, int64_t bytes) {
     done += put;
   }
   return true;
-}
-
-bool seekTo(int file, int64_t offset) {
-  if (offset > INT_MAX) return false;
-  return g_Shell.fmg->fmgSeekFile(file, static_cast<int>(offset), 0) == offset;
 }
 
 void copyName(char* out, int size, const char* name) {
@@ -154,8 +189,15 @@ BmpImageClass::BmpImageClass(const char* path) {
     return;
   }
   FileGuard guard{file};
+  FileSource source(file);
   // The top row is the last one in the file, and writers drop its padding.
-  if (ReadBmp(file, path, true)) SetFileName(path);
+  if (ReadBmp(source, path, true)) SetFileName(path);
+}
+
+BmpImageClass::BmpImageClass(const void* data, size_t size, const char* name) {
+  MemorySource source(data, size);
+  if (!name) name = "";
+  if (ReadBmp(source, name, true)) SetFileName(name);
 }
 
 BmpImageClass::BmpImageClass(int width, int height, int bits) { MakeBlank(width, height, bits); }
@@ -191,15 +233,20 @@ void BmpImageClass::MakeBlank(int width, int height, int bits) {
   if (!m_Pixels) shellPrintf("...unable to allocate enough memory for .BMP file (size %d)!", int(size));
 }
 
-int BmpImageClass::ReadHeaders(int file, const char* path) {
+int BmpImageClass::ReadHeaders(ImageSourceClass& source, const char* path) {
   uint8_t header[BMP_FILE_HEADER_SIZE];
-  if (readAll(file, header, sizeof header) != sizeof header) {
+  if (source.Read(header, sizeof header) != sizeof header) {
     shellPrintf("...error reading .BMP file header for %s!", path);
     return 0;
   }
   m_FileHeader = {getLE16(header), getLE32(header + 2), getLE32(header + 6), getLE32(header + 10)};
+  // Everything below would otherwise be read as pixels of the wrong kind.
+  if (m_FileHeader.type != BMP_TYPE) {
+    shellPrintf("...%s is not a .BMP file!", path);
+    return 0;
+  }
   uint8_t info[BMP_INFO_SIZE];
-  if (readAll(file, info, sizeof info) != sizeof info) {
+  if (source.Read(info, sizeof info) != sizeof info) {
     shellPrintf("...error reading .BMP file info for %s!", path);
     return 0;
   }
@@ -216,14 +263,17 @@ int BmpImageClass::ReadHeaders(int file, const char* path) {
   h.colorsUsed = getLE32(info + 32);
   h.colorsImportant = getLE32(info + 36);
 
-  // Everything below would otherwise be read as pixels of the wrong kind.
-  if (m_FileHeader.type != BMP_TYPE) {
-    shellPrintf("...%s is not a .BMP file!", path);
+  // Today's writers add masks and a colour space after the 40 bytes (52, 56, 108 and 124
+  // bytes in all); uncompressed 8 and 24-bit pixels do not use them, so they are skipped. The
+  // 12 and 64-byte forms lay the first fields out otherwise.
+  if (!isKnownInfoSize(h.infoSize)) {
+    shellPrintf("...unsupported .BMP file info size of %u bytes in %s!", h.infoSize, path);
     return 0;
   }
-  if (h.infoSize != BMP_INFO_SIZE) {
-    // Other sizes put masks or colour spaces where the palette or pixels would be.
-    shellPrintf("...unsupported .BMP file info size of %u bytes in %s!", h.infoSize, path);
+  uint8_t rest[BMP_LARGEST_INFO_SIZE - BMP_INFO_SIZE];
+  int64_t restBytes = int64_t(h.infoSize) - BMP_INFO_SIZE;
+  if (source.Read(rest, restBytes) != restBytes) {
+    shellPrintf("...error reading .BMP file info for %s!", path);
     return 0;
   }
   if (h.bitCount != 8 && h.bitCount != 24) {
@@ -245,7 +295,7 @@ int BmpImageClass::ReadHeaders(int file, const char* path) {
   return 1;
 }
 
-int BmpImageClass::ReadPalette(int file) {
+int BmpImageClass::ReadPalette(ImageSourceClass& source) {
   if (m_InfoHeader.bitCount != 8) {
     imgMakeR3G3B2Palette(m_Palette);
     return 1;
@@ -253,26 +303,26 @@ int BmpImageClass::ReadPalette(int file) {
   // Writers may store only the colours used; the rest stay black.
   uint32_t entries = m_InfoHeader.colorsUsed ? m_InfoHeader.colorsUsed : IMG_PALETTE_ENTRIES;
   memset(m_Palette, 0, sizeof m_Palette);
-  if (entries > IMG_PALETTE_ENTRIES || readAll(file, m_Palette, entries * 4) != entries * 4) {
+  if (entries > IMG_PALETTE_ENTRIES || source.Read(m_Palette, entries * 4) != entries * 4) {
     shellPrintf("...error reading .BMP file palette!");
     return 0;
   }
   return 1;
 }
 
-int BmpImageClass::ReadRows(int file, bool shortTopRow) {
-  if (!seekTo(file, m_FileHeader.dataOffset)) return 0;
+int BmpImageClass::ReadRows(ImageSourceClass& source, bool shortTopRow) {
+  if (!source.Seek(m_FileHeader.dataOffset)) return 0;
   bool topDown = m_InfoHeader.height < 0;
   for (int r = 0; r < m_Rows; ++r) {
     int row = topDown ? r : m_Rows - 1 - r;
-    int64_t got = readAll(file, rowAt(m_Pixels, row, m_Stride), m_Stride);
+    int64_t got = source.Read(rowAt(m_Pixels, row, m_Stride), m_Stride);
     if (got != m_Stride && !(shortTopRow && r == m_Rows - 1)) return 0;
   }
   return 1;
 }
 
-int BmpImageClass::ReadBmp(int file, const char* path, bool shortTopRow) {
-  if (!ReadHeaders(file, path) || !ReadPalette(file)) return 0;
+int BmpImageClass::ReadBmp(ImageSourceClass& source, const char* path, bool shortTopRow) {
+  if (!ReadHeaders(source, path) || !ReadPalette(source)) return 0;
   int size = m_Stride * m_Rows;
   // Zeroed, so that a top row cut short reads as black rather than as old memory.
   m_Pixels = new (std::nothrow) uint8_t[size_t(size)]();
@@ -280,7 +330,7 @@ int BmpImageClass::ReadBmp(int file, const char* path, bool shortTopRow) {
     shellPrintf("...unable to allocate enough memory for .BMP file (size %d)!", size);
     return 0;
   }
-  if (!ReadRows(file, shortTopRow)) {
+  if (!ReadRows(source, shortTopRow)) {
     delete[] m_Pixels;
     m_Pixels = nullptr;
     shellPrintf("...error reading .BMP file!");
@@ -316,7 +366,8 @@ int BmpImageClass::WriteFile(const char* path) {
   }
   const BmpInfoHeader& h = m_InfoHeader;
   uint8_t info[BMP_INFO_SIZE];
-  putLE32(info, h.infoSize);
+  // Only the 40-byte form is written, whatever size the file read had.
+  putLE32(info, BMP_INFO_SIZE);
   putLE32(info + 4, uint32_t(h.width));
   putLE32(info + 8, uint32_t(h.height));
   putLE16(info + 12, h.planes);
@@ -466,12 +517,13 @@ IconImageClass::IconImageClass(const char* path) {
     return;
   }
   FileGuard guard{file};
+  FileSource source(file);
   uint8_t head[6];
-  if (readAll(file, head, sizeof head) != sizeof head || getLE16(head + 2) != 1 || getLE16(head + 4) == 0) {
+  if (source.Read(head, sizeof head) != sizeof head || getLE16(head + 2) != 1 || getLE16(head + 4) == 0) {
     shellPrintf("...error reading .ICO file!");
     return;
   }
-  if (ReadBmp(file, path, false)) SetFileName(path);
+  if (ReadBmp(source, path, false)) SetFileName(path);
 }
 
 // ---- TGA --------------------------------------------------------------------------
@@ -483,7 +535,14 @@ TgaImageClass::TgaImageClass(const char* path) {
     return;
   }
   FileGuard guard{file};
-  if (ReadTga(file, path)) copyName(m_FileName, sizeof m_FileName, path);
+  FileSource source(file);
+  if (ReadTga(source, path)) copyName(m_FileName, sizeof m_FileName, path);
+}
+
+TgaImageClass::TgaImageClass(const void* data, size_t size, const char* name) {
+  MemorySource source(data, size);
+  if (!name) name = "";
+  if (ReadTga(source, name)) copyName(m_FileName, sizeof m_FileName, name);
 }
 
 TgaImageClass::TgaImageClass(int width, int height, int depth) { MakeBlank(width, height, depth); }
@@ -515,9 +574,9 @@ void TgaImageClass::MakeBlank(int width, int height, int depth) {
   if (!m_Pixels) shellPrintf("...unable to allocate enough memory for .TGA file (size %d)!", m_Size);
 }
 
-int TgaImageClass::ReadTga(int file, const char* path) {
+int TgaImageClass::ReadTga(ImageSourceClass& source, const char* path) {
   uint8_t h[TGA_HEADER_SIZE];
-  if (readAll(file, h, sizeof h) != sizeof h) {
+  if (source.Read(h, sizeof h) != sizeof h) {
     shellPrintf("...error reading .TGA file header for %s!", path);
     return 0;
   }
@@ -553,7 +612,7 @@ int TgaImageClass::ReadTga(int file, const char* path) {
     shellPrintf("...unable to allocate enough memory for .TGA file (size %d)!", m_Size);
     return 0;
   }
-  if (!ReadPixels(file)) {
+  if (!ReadPixels(source)) {
     delete[] m_Pixels;
     m_Pixels = nullptr;
     shellPrintf("...error reading .TGA file!");
@@ -562,23 +621,23 @@ int TgaImageClass::ReadTga(int file, const char* path) {
   return 1;
 }
 
-int TgaImageClass::ReadPixels(int file) {
+int TgaImageClass::ReadPixels(ImageSourceClass& source) {
   // The pixels follow the image ID and, in a true-colour file that has one anyway,
   // the colour map; neither is a pixel.
-  if (readAll(file, m_ImageId, m_Header.idLength) != m_Header.idLength) return 0;
+  if (source.Read(m_ImageId, m_Header.idLength) != m_Header.idLength) return 0;
   if (m_Header.colorMapType == 1) {
     int64_t entries = getLE16(m_Header.colorMapSpec + 2);
     int64_t entryBytes = (m_Header.colorMapSpec[4] + 7) / 8;
-    if (!seekTo(file, TGA_HEADER_SIZE + m_Header.idLength + entries * entryBytes)) return 0;
+    if (!source.Seek(TGA_HEADER_SIZE + m_Header.idLength + entries * entryBytes)) return 0;
   }
   int descriptor = m_Header.descriptor & (TGA_FROM_RIGHT | TGA_FROM_TOP);
-  if (descriptor == TGA_FROM_TOP) return readAll(file, m_Pixels, m_Size) == m_Size;
+  if (descriptor == TGA_FROM_TOP) return source.Read(m_Pixels, m_Size) == m_Size;
   int height = m_Header.height;
   int bytes = m_Header.pixelDepth / 8;
   for (int r = 0; r < height; ++r) {
     int row = descriptor & TGA_FROM_TOP ? r : height - 1 - r;
     uint8_t* p = rowAt(m_Pixels, row, m_Pitch);
-    if (readAll(file, p, m_Pitch) != m_Pitch) return 0;
+    if (source.Read(p, m_Pitch) != m_Pitch) return 0;
     if (descriptor & TGA_FROM_RIGHT) {
       for (uint8_t *a = p, *b = p + m_Pitch - bytes; a < b; a += bytes, b -= bytes)
         for (int i = 0; i < bytes; ++i) std::swap(a[i], b[i]);
@@ -752,22 +811,53 @@ void TgaImageClass::Destroy(int flags) {
 
 // ---- making images ----------------------------------------------------------------
 
-ImageClass* imgLoadImageFile(const char* path) {
-  if (!path) return nullptr;
+namespace {
+
+enum class ImageKind { NONE, BMP, TGA, ICO };
+
+ImageKind kindOf(const char* path) {
   char ext[16];
   pathGetExtension(path, ext, sizeof ext);
-  ImageClass* image = nullptr;
-  if (strCompareNoCase(ext, "BMP") == 0)
-    image = new (std::nothrow) BmpImageClass(path);
-  else if (strCompareNoCase(ext, "TGA") == 0)
-    image = new (std::nothrow) TgaImageClass(path);
-  else if (strCompareNoCase(ext, "ICO") == 0)
-    image = new (std::nothrow) IconImageClass(path);
+  if (strCompareNoCase(ext, "BMP") == 0) return ImageKind::BMP;
+  if (strCompareNoCase(ext, "TGA") == 0) return ImageKind::TGA;
+  if (strCompareNoCase(ext, "ICO") == 0) return ImageKind::ICO;
+  return ImageKind::NONE;
+}
+
+ImageClass* keptIfValid(ImageClass* image) {
   if (image && !image->IsValid()) {
     image->Release();
     image = nullptr;
   }
   return image;
+}
+
+}  // namespace
+
+ImageClass* imgLoadImageFile(const char* path) {
+  if (!path) return nullptr;
+  switch (kindOf(path)) {
+    case ImageKind::BMP:
+      return keptIfValid(new (std::nothrow) BmpImageClass(path));
+    case ImageKind::TGA:
+      return keptIfValid(new (std::nothrow) TgaImageClass(path));
+    case ImageKind::ICO:
+      return keptIfValid(new (std::nothrow) IconImageClass(path));
+    default:
+      return nullptr;
+  }
+}
+
+ImageClass* imgReadImage(const void* data, size_t size, const char* name) {
+  if (!name) return nullptr;
+  switch (kindOf(name)) {
+    case ImageKind::BMP:
+      return keptIfValid(new (std::nothrow) BmpImageClass(data, size, name));
+    case ImageKind::TGA:
+      return keptIfValid(new (std::nothrow) TgaImageClass(data, size, name));
+    default:
+      return nullptr;
+  }
 }
 
 ImageClass* imgCreateImage(int width, int height, int depth) {

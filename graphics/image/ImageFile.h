@@ -3,6 +3,7 @@
 // with their packing rules; and the image utilities. Every file goes through the
 // file manager, so images can come from catalogs.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Pixel kinds, as the texture code maps them to device formats.
@@ -105,10 +106,22 @@ struct BmpInfoHeader {
   uint32_t colorsImportant;
 };
 
+// Where a reader takes its bytes from: a file of the file manager, or bytes in memory.
+class ImageSourceClass {
+ public:
+  virtual ~ImageSourceClass() = default;
+  // Bytes read; fewer only at the end.
+  virtual int64_t Read(void* buffer, int64_t bytes) = 0;
+  // To an offset from the start; false when it cannot get there.
+  virtual bool Seek(int64_t offset) = 0;
+};
+
 class BmpImageClass : public ImageClass {
  public:
   // Reads a BMP file; check IsValid.
   explicit BmpImageClass(const char* path);
+  // Reads a BMP file's bytes held in memory; name is the file they came from.
+  BmpImageClass(const void* data, size_t size, const char* name);
   // A blank image of 8 or 24 bits with the R3G3B2 palette.
   BmpImageClass(int width, int height, int bits);
   BmpImageClass(int size, int bits);
@@ -138,9 +151,9 @@ class BmpImageClass : public ImageClass {
 
  protected:
   BmpImageClass();
-  // Reads from the file's current position: header, info, palette, rows. With
+  // Reads from the source's current position: header, info, palette, rows. With
   // shortTopRow the last row read may end early.
-  int ReadBmp(int file, const char* path, bool shortTopRow);
+  int ReadBmp(ImageSourceClass& source, const char* path, bool shortTopRow);
   void SetFileName(const char* path);
 
   BmpFileHeader m_FileHeader{};
@@ -153,9 +166,9 @@ class BmpImageClass : public ImageClass {
 
  private:
   void MakeBlank(int width, int height, int bits);
-  int ReadHeaders(int file, const char* path);
-  int ReadPalette(int file);
-  int ReadRows(int file, bool shortTopRow);
+  int ReadHeaders(ImageSourceClass& source, const char* path);
+  int ReadPalette(ImageSourceClass& source);
+  int ReadRows(ImageSourceClass& source, bool shortTopRow);
 };
 
 // A BMP picture behind a 6-byte header (reserved, type 1, image count); read only,
@@ -182,6 +195,8 @@ class TgaImageClass : public ImageClass {
  public:
   // Reads a TGA file; check IsValid.
   explicit TgaImageClass(const char* path);
+  // Reads a TGA file's bytes held in memory; name is the file they came from.
+  TgaImageClass(const void* data, size_t size, const char* name);
   // A blank image of 16, 24 or 32 bits, top-left origin.
   TgaImageClass(int width, int height, int depth);
   TgaImageClass(int size, int depth);
@@ -207,8 +222,8 @@ class TgaImageClass : public ImageClass {
 
  private:
   void MakeBlank(int width, int height, int depth);
-  int ReadTga(int file, const char* path);
-  int ReadPixels(int file);
+  int ReadTga(ImageSourceClass& source, const char* path);
+  int ReadPixels(ImageSourceClass& source);
   int WritePixels(int file);
 
   TgaHeader m_Header{};
@@ -222,6 +237,8 @@ class TgaImageClass : public ImageClass {
 // By the extension, without regard to case: "BMP", "TGA" or "ICO". Null for any other
 // extension and for a file that cannot be read. The caller releases the image.
 ImageClass* imgLoadImageFile(const char* path);
+// The same for a file's bytes held in memory, the kind taken from name's extension.
+ImageClass* imgReadImage(const void* data, size_t size, const char* name);
 // A blank TGA image; null when the object cannot be made. Check IsValid.
 ImageClass* imgCreateImage(int width, int height, int depth);
 ImageClass* imgCreateImage(int size, int depth);

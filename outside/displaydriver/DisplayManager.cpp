@@ -282,8 +282,6 @@ void DisplayManagerClass::Dump() {
   char name[32];
   snprintf(name, sizeof name, "frame%05d", m_DumpNumber);
   std::string base = m_DumpDirectory + "/" + name;
-  std::vector<uint8_t> bmp;
-  dspEncodeBmp24(m_Frame.data(), m_Width, m_Height, &bmp);
   std::string list;
   for (auto* objects : {&m_Images, &m_Stack})
     for (auto* object : *objects)
@@ -295,7 +293,8 @@ void DisplayManagerClass::Dump() {
     if (!ok) shellPrintf("Displaydriver: cannot write the screen dump %s", path.c_str());
     return ok;
   };
-  bool written = write(base + ".bmp", bmp.data(), bmp.size());
+  bool written = dspWriteBmp24((base + ".bmp").c_str(), m_Frame.data(), m_Width, m_Height);
+  if (!written) shellPrintf("Displaydriver: cannot write the screen dump %s.bmp", base.c_str());
   written = write(base + ".txt", list.data(), list.size()) && written;
   if (!written) return;
   m_LastDumped = m_Frame;

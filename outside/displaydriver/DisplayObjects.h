@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageFile.h"
+#include "DisplayImage.h"
 #include "TextPainter.h"
 #include "interfaces/dsp.h"
 

@@ -7,11 +7,11 @@
 
 #include "Path.h"
 #include "Shell.h"
+#include "TerrainPicture.h"
 #include "Text.h"
 
 namespace {
 
-uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }  // namespace
@@ -32,15 +32,15 @@ int terReadWholeFile(const char* path, std::vector<unsigned char>* out) {
 int HeightMapClass::Load(const char* path, int samplesX, int samplesY, float scale, float offset, float sizeX,
                          float sizeY) {
   Clear();
-  std::vector<unsigned char> bytes;
-  if (strIsEmpty(path) || !terReadWholeFile(path, &bytes)) {
+  if (strIsEmpty(path)) {
     shellPrintf("...Landscape: unable to read height map %s!", path ? path : "");
     return 0;
   }
   char extension[16];
   pathGetExtension(path, extension, sizeof extension);
-  int read = strEqual(extension, "BMP", 0) ? ReadBmp(path, bytes, scale, offset)
-                                           : ReadRaw(path, bytes, samplesX, samplesY, scale, offset);
+  int read = strEqual(extension, "BMP", 0) || strEqual(extension, "TGA", 0)
+                 ? ReadPicture(path, scale, offset)
+                 : ReadRaw(path, samplesX, samplesY, scale, offset);
   if (!read) return 0;
   m_SizeX = sizeX;
   m_SizeY = sizeY;
@@ -49,8 +49,12 @@ int HeightMapClass::Load(const char* path, int samplesX, int samplesY, float sca
   return 1;
 }
 
-int HeightMapClass::ReadRaw(const char* path, const std::vector<unsigned char>& bytes, int samplesX, int samplesY,
-                            float scale, float offset) {
+int HeightMapClass::ReadRaw(const char* path, int samplesX, int samplesY, float scale, float offset) {
+  std::vector<unsigned char> bytes;
+  if (!terReadWholeFile(path, &bytes)) {
+    shellPrintf("...Landscape: unable to read height map %s!", path);
+    return 0;
+  }
   if (samplesX < 2 || samplesY < 2 || samplesX > 65536 || samplesY > 65536) {
     shellPrintf("...Landscape: height map %s needs SamplesX and SamplesY of 2 or more (%d x %d)!", path, samplesX,
                 samplesY);
@@ -69,53 +73,28 @@ int HeightMapClass::ReadRaw(const char* path, const std::vector<unsigned char>& 
   return 1;
 }
 
-int HeightMapClass::ReadBmp(const char* path, const std::vector<unsigned char>& bytes, float scale, float offset) {
-  // File header (14 bytes), then the info header: only the 40-byte form's fields are read.
-  const size_t n = bytes.size();
-  if (n < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-    shellPrintf("...Landscape: height map %s is not a BMP image!", path);
+int HeightMapClass::ReadPicture(const char* path, float scale, float offset) {
+  TerrainPicture picture;
+  // The image reader has said why a file does not read.
+  if (!picture.Load(path)) {
+    shellPrintf("...Landscape: height map %s is not loaded!", path);
     return 0;
   }
-  const unsigned char* p = bytes.data();
-  uint32_t pixels = le32(p + 10), infoSize = le32(p + 14);
-  int32_t width = int32_t(le32(p + 18)), height = int32_t(le32(p + 22));
-  uint16_t bits = le16(p + 28);
-  uint32_t compression = le32(p + 30), colours = le32(p + 46);
-  if (colours == 0) colours = 256;
-  bool topDown = height < 0;
-  int64_t rows = topDown ? -int64_t(height) : height;
-  if (infoSize < 40 || bits != 8 || compression != 0 || colours > 256 || width < 2 || rows < 2 || width > 65536 ||
-      rows > 65536) {
-    shellPrintf("...Landscape: height map %s is not an uncompressed 8-bit palette BMP image!", path);
+  if (picture.GetWidth() < 2 || picture.GetHeight() < 2) {
+    shellPrintf("...Landscape: height map %s needs 2 x 2 pixels or more (%d x %d)!", path, picture.GetWidth(),
+                picture.GetHeight());
     return 0;
   }
-  size_t palette = 14 + size_t(infoSize);
-  size_t stride = (size_t(width) + 3) & ~size_t(3);
-  if (palette + 4 * size_t(colours) > n || size_t(pixels) + stride * size_t(rows) > n) {
-    shellPrintf("...Landscape: height map %s is cut short!", path);
-    return 0;
-  }
-  float grey[256];
-  for (uint32_t c = 0; c < colours; ++c) {
-    const unsigned char* e = p + palette + 4 * c;  // blue, green, red, unused
-    grey[c] = float((e[0] + e[1] + e[2] + 1) / 3);
-  }
-  m_Heights.resize(size_t(width) * size_t(rows));
-  for (int64_t r = 0; r < rows; ++r) {
-    // Stored bottom-up unless the height is negative; j = 0 is the bottom (south) row.
-    int64_t j = topDown ? rows - 1 - r : r;
-    const unsigned char* row = p + pixels + size_t(r) * stride;
-    for (int32_t i = 0; i < width; ++i) {
-      if (row[i] >= colours) {
-        shellPrintf("...Landscape: height map %s uses a colour outside its palette!", path);
-        m_Heights.clear();
-        return 0;
-      }
-      m_Heights[size_t(j) * size_t(width) + size_t(i)] = float(grey[row[i]] * double(scale) + offset);
+  // A sample is the pixel's grey level, 0..255: the mean of its red, green and blue.
+  m_Heights.resize(size_t(picture.GetWidth()) * size_t(picture.GetHeight()));
+  for (int j = 0; j < picture.GetHeight(); ++j)
+    for (int i = 0; i < picture.GetWidth(); ++i) {
+      const uint8_t* p = picture.At(i, j);
+      int grey = (p[0] + p[1] + p[2] + 1) / 3;
+      m_Heights[size_t(j) * size_t(picture.GetWidth()) + size_t(i)] = float(grey * double(scale) + offset);
     }
-  }
-  m_SamplesX = width;
-  m_SamplesY = int(rows);
+  m_SamplesX = picture.GetWidth();
+  m_SamplesY = picture.GetHeight();
   return 1;
 }
 
@@ -164,6 +143,11 @@ void HeightMapClass::Corners(int i, int j, double* h00, double* h10, double* h01
   *h11 = GetSample(i + 1, j + 1);
 }
 
+HeightMapClass::Plane HeightMapClass::TriangleOf(double h00, double h10, double h01, double h11, bool lower) {
+  if (lower) return {h00, h10 - h00, h11 - h10, std::min({h00, h10, h11}), std::max({h00, h10, h11})};
+  return {h00, h11 - h01, h01 - h00, std::min({h00, h01, h11}), std::max({h00, h01, h11})};
+}
+
 float HeightMapClass::GetHeight(double x, double y, VectorClass* normal) const {
   if (IsEmpty()) {
     if (normal) *normal = VectorClass(0, 0, 1);
@@ -174,15 +158,14 @@ float HeightMapClass::GetHeight(double x, double y, VectorClass* normal) const {
   Locate(x, m_CellX, m_SamplesX, &i, &u);
   Locate(y, m_CellY, m_SamplesY, &j, &v);
   Corners(i, j, &h00, &h10, &h01, &h11);
-  double a = h10 - h00, b = h01 - h00, c = h00 - h10 - h01 + h11;
-  double h = h00 + a * u + b * v + c * u * v;
+  Plane plane = TriangleOf(h00, h10, h01, h11, u >= v);
   // Rounding must never lift the height over the corners: the coarse height is their maximum.
-  h = std::clamp(h, std::min({h00, h10, h01, h11}), std::max({h00, h10, h01, h11}));
+  double h = std::clamp(plane.base + plane.du * u + plane.dv * v, plane.low, plane.high);
   if (normal) {
     // Beyond an edge the ground is flat across it.
     bool insideX = x > 0 && x < m_SizeX, insideY = y > 0 && y < m_SizeY;
-    double gx = insideX ? (a + c * v) / m_CellX : 0;
-    double gy = insideY ? (b + c * u) / m_CellY : 0;
+    double gx = insideX ? plane.du / m_CellX : 0;
+    double gy = insideY ? plane.dv / m_CellY : 0;
     double length = std::sqrt(gx * gx + gy * gy + 1);
     *normal = VectorClass(float(-gx / length), float(-gy / length), float(1 / length));
   }
@@ -267,7 +250,8 @@ int HeightMapClass::IntersectSegment(const PositionClass& a, const PositionClass
     if (!std::isfinite(value)) return 0;
   PositionClass d{b.x - a.x, b.y - a.y, b.z - a.z};
   // The track is cut where it crosses grid lines; within each piece the ground under it is
-  // one bilinear patch (or an edge's extension), so the height along it is quadratic in t.
+  // one cell (or an edge's extension), at most two planes, so the height along it is linear
+  // in t on each side of the diagonal.
   LineWalk walkX(a.x, d.x, m_CellX, m_SamplesX);
   LineWalk walkY(a.y, d.y, m_CellY, m_SamplesY);
   double t0 = 0;
@@ -300,27 +284,24 @@ double HeightMapClass::IntersectPiece(const PositionClass& a, const PositionClas
   double zLow = std::min(a.z + d.z * t0, a.z + d.z * t1);
   if (zLow > std::max({h00, h10, h01, h11})) return -1;
 
-  // f(t) = segment height - ground height = c0 + c1 t + c2 t^2.
-  double ca = h10 - h00, cb = h01 - h00, cc = h00 - h10 - h01 + h11;
-  double c0 = a.z - (h00 + ca * u0 + cb * v0 + cc * u0 * v0);
-  double c1 = d.z - (ca * du + cb * dv + cc * (u0 * dv + v0 * du));
-  double c2 = -cc * du * dv;
-  auto f = [&](double t) { return c0 + (c1 + c2 * t) * t; };
-
-  if (f(t0) <= 0) return t0;
-  // The end of a bracket with exactly one crossing: the vertex of a convex f when it dips
-  // below (a grazing segment), else the piece's end when it ends below.
-  double end = -1;
-  if (c2 > 0) {
-    double vertex = -c1 / (2 * c2);
-    if (vertex > t0 && vertex < t1 && f(vertex) <= 0) end = vertex;
+  // The track crosses the cell's diagonal (u = v) at most once: one triangle on each side of it.
+  double ends[3] = {t0, t1, t1};
+  int pieces = 1;
+  if (du != dv) {
+    double tc = (v0 - u0) / (du - dv);
+    if (tc > t0 && tc < t1) {
+      ends[1] = tc;
+      pieces = 2;
+    }
   }
-  if (end < 0 && f(t1) <= 0) end = t1;
-  if (end < 0) return -1;
-  double lo = t0, hi = end;
-  for (int k = 0; k < 100 && hi - lo > 1e-15; ++k) {
-    double mid = 0.5 * (lo + hi);
-    (f(mid) > 0 ? lo : hi) = mid;
+  for (int k = 0; k < pieces; ++k) {
+    double s0 = ends[k], s1 = ends[k + 1], sm = 0.5 * (s0 + s1);
+    Plane plane = TriangleOf(h00, h10, h01, h11, u0 + du * sm >= v0 + dv * sm);
+    // f(t) = segment height - ground height, linear over one triangle.
+    auto f = [&](double t) { return a.z + d.z * t - (plane.base + plane.du * (u0 + du * t) + plane.dv * (v0 + dv * t)); };
+    double f0 = f(s0), f1 = f(s1);
+    if (f0 <= 0) return s0;
+    if (f1 <= 0) return std::clamp(s0 + (s1 - s0) * f0 / (f0 - f1), s0, s1);
   }
-  return hi;
+  return -1;
 }

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int kWaterQuads = 8;  // per tile side: the plane is lit and fogged at its vertices
+constexpr int kRingBands = 8;    // outward from the edge, for the same reason
+// The ring's width when the settings set no horizon.
+constexpr float kRingWidthWithoutHorizon = 100000.0f;  // metres
 
 constexpr int16_t kBlendOpaque = 1;     // ONE
 constexpr int16_t kBlendSrcAlpha = 9;  // BLEND_SRC_ALPHA
@@ -57,6 +60,8 @@ int TerrainDrawingClass::Build(GFXInterface* gfx, IniFileClass* ini, const Heigh
   m_WaterLevel = waterLevel;
   m_Horizon = settings.horizonDistance;
   m_LastHorizon = HorizonFor(0);
+  // From the edge itself the ring reaches the horizon, where the fog has hidden everything.
+  m_RingWidth = m_LastHorizon > 0 ? m_LastHorizon : kRingWidthWithoutHorizon;
 
   GraphicsSettings engine{};
   gfx->gfxGetSettings(&engine);
@@ -118,6 +123,11 @@ int TerrainDrawingClass::Build(GFXInterface* gfx, IniFileClass* ini, const Heigh
         water->material = &m_WaterMaterial;
         tile.water->UpdateBounds();
       }
+      if (!BuildRing(tile, heights, colours, name)) {
+        ReleaseTile(tile);
+        Release();
+        return 0;
+      }
       m_Tiles.push_back(tile);
     }
   }
@@ -129,16 +139,73 @@ int TerrainDrawingClass::Build(GFXInterface* gfx, IniFileClass* ini, const Heigh
   return 1;
 }
 
+MeshClass* TerrainDrawingClass::MakeMesh(int vertices, int indices, const char* what, int tileX, int tileY,
+                                         const char* name) {
+  MeshData* data = nullptr;
+  MeshClass* mesh = m_Gfx->gfxCreateMesh(vertices, indices, 4);
+  if (mesh) mesh->GetData(&data);
+  if (data && data->vertices && data->indices && data->vertexCount == vertices && data->indexCount == indices)
+    return mesh;
+  shellPrintf("...Landscape: the graphics engine made no %s mesh of %d vertices for tile %d,%d of terrain %s!", what,
+              vertices, tileX, tileY, name ? name : "");
+  m_Gfx->gfxReleaseMesh(&mesh);
+  return nullptr;
+}
+
+int TerrainDrawingClass::BuildRing(TileClass& tile, const HeightMapClass& heights, const GroundColoursClass& colours,
+                                   const char* name) {
+  const TerrainTileLayout& at = tile.layout;
+  for (const TerrainRingLayout& layout : TerrainTileBuilder::RingLayouts(heights, at, m_RingWidth, kRingBands)) {
+    RingPieceClass piece;
+    piece.layout = layout;
+    // Kept on the tile at once, so that a failure below releases what was made.
+    tile.ring.push_back(piece);
+    RingPieceClass& kept = tile.ring.back();
+    kept.ground = MakeMesh(layout.VertexCount(), layout.IndexCount(), "ring", at.tileX, at.tileY, name);
+    if (!kept.ground) return 0;
+    MeshData* data = nullptr;
+    kept.ground->GetData(&data);
+    TerrainTileBuilder::FillRing(heights, colours, m_WaterLevel, layout, m_Step, false,
+                                 static_cast<ColorVertex*>(data->vertices), data->indices);
+    data->material = &m_Material;
+    kept.ground->UpdateBounds();
+
+    bool wet = false;
+    for (const TerrainRingLayout::Point& p : layout.points) {
+      bool acrossX = layout.side == TerrainSide::South || layout.side == TerrainSide::North;
+      int i = acrossX ? p.sample : layout.side == TerrainSide::West ? 0 : heights.GetSamplesX() - 1;
+      int j = acrossX ? (layout.side == TerrainSide::South ? 0 : heights.GetSamplesY() - 1) : p.sample;
+      wet = wet || heights.GetSample(i, j) < m_WaterLevel;
+    }
+    if (!wet) continue;
+    kept.water = MakeMesh(layout.VertexCount(), layout.IndexCount(), "ring water", at.tileX, at.tileY, name);
+    if (!kept.water) return 0;
+    kept.water->GetData(&data);
+    TerrainTileBuilder::FillRing(heights, colours, m_WaterLevel, layout, m_Step, true,
+                                 static_cast<ColorVertex*>(data->vertices), data->indices);
+    data->material = &m_WaterMaterial;
+    kept.water->UpdateBounds();
+  }
+  return 1;
+}
+
+void TerrainDrawingClass::ReleaseTile(TileClass& tile) {
+  m_Gfx->gfxReleaseMesh(&tile.ground);
+  m_Gfx->gfxReleaseMesh(&tile.water);
+  for (RingPieceClass& piece : tile.ring) {
+    m_Gfx->gfxReleaseMesh(&piece.ground);
+    m_Gfx->gfxReleaseMesh(&piece.water);
+  }
+}
+
 void TerrainDrawingClass::Release() {
   if (m_Gfx) {
-    for (TileClass& tile : m_Tiles) {
-      m_Gfx->gfxReleaseMesh(&tile.ground);
-      m_Gfx->gfxReleaseMesh(&tile.water);
-    }
+    for (TileClass& tile : m_Tiles) ReleaseTile(tile);
     for (int texture : m_Textures) m_Gfx->gfxReleaseTexture(texture);
     if (m_MapTexture >= 0) m_Gfx->gfxReleaseTexture(m_MapTexture);
   }
   m_MapTexture = -1;
+  m_Horizon = 0;
   m_Tiles.clear();
   m_Textures.clear();
   m_Gfx = nullptr;
@@ -150,7 +217,8 @@ float TerrainDrawingClass::HorizonFor(float farClip) const {
   return horizon;
 }
 
-int TerrainDrawingClass::WithinHorizon(const TerrainTileLayout& layout, const PositionClass& eye, float horizon) {
+template <class Layout>
+int TerrainDrawingClass::WithinHorizon(const Layout& layout, const PositionClass& eye, float horizon) {
   if (!(horizon > 0)) return 1;
   // From the eye to the nearest point of the tile's ground track.
   double dx = std::max({layout.minX - eye.x, 0.0, eye.x - layout.maxX});
@@ -158,7 +226,8 @@ int TerrainDrawingClass::WithinHorizon(const TerrainTileLayout& layout, const Po
   return dx * dx + dy * dy <= double(horizon) * horizon;
 }
 
-VectorClass TerrainDrawingClass::RelativeTo(const TerrainTileLayout& layout, const PositionClass& eye) {
+template <class Layout>
+VectorClass TerrainDrawingClass::RelativeTo(const Layout& layout, const PositionClass& eye) {
   return VectorClass(float(layout.origin[0] - eye.x), float(layout.origin[1] - eye.y), float(-eye.z));
 }
 
@@ -178,6 +247,12 @@ void TerrainDrawingClass::Render(float farClip) {
     VectorClass at = RelativeTo(tile.layout, eye);
     tile.ground->AddToSceneAtPosition(&at);
   }
+  for (TileClass& tile : m_Tiles)
+    for (RingPieceClass& piece : tile.ring) {
+      if (!WithinHorizon(piece.layout, eye, m_LastHorizon)) continue;
+      VectorClass at = RelativeTo(piece.layout, eye);
+      piece.ground->AddToSceneAtPosition(&at);
+    }
 }
 
 void TerrainDrawingClass::RenderAfterObjects() {
@@ -190,6 +265,12 @@ void TerrainDrawingClass::RenderAfterObjects() {
     // blended water after it, whatever the order the two were handed in.
     tile.water->AddToSceneAtPosition(&at);
   }
+  for (TileClass& tile : m_Tiles)
+    for (RingPieceClass& piece : tile.ring) {
+      if (!piece.water || !WithinHorizon(piece.layout, eye, m_LastHorizon)) continue;
+      VectorClass at = RelativeTo(piece.layout, eye);
+      piece.water->AddToSceneAtPosition(&at);
+    }
 }
 
 // The map: the ground picture laid over the terrain's extent as the current (top-down,

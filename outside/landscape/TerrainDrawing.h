@@ -1,7 +1,9 @@
 // TerrainDrawingClass: the terrain of a flight as user meshes of the graphics engine, one per
 // tile of 64 x 64 height cells, with one material, and a transparent water plane over every
-// tile that has ground below the water level. Meshes are placed relative to the current
-// camera each time they are drawn. The map is the ground picture as a texture.
+// tile that has ground below the water level. Beyond the extent a far ring carries the edge
+// outward to the horizon, so the view never shows where the terrain ends: the fog does. Meshes
+// are placed relative to the current camera each time they are drawn. The map is the ground
+// picture as a texture.
 #pragma once
 #include <vector>
 
@@ -14,10 +16,17 @@ class IniFileClass;
 
 class TerrainDrawingClass {
  public:
+  // The far ring beyond one side of an edge tile.
+  struct RingPieceClass {
+    TerrainRingLayout layout;
+    MeshClass* ground = nullptr;
+    MeshClass* water = nullptr;  // null where the edge has no ground below the water
+  };
   struct TileClass {
     TerrainTileLayout layout;
     MeshClass* ground = nullptr;
     MeshClass* water = nullptr;  // null where the tile has no ground below the water
+    std::vector<RingPieceClass> ring;  // empty inside the terrain
   };
 
   TerrainDrawingClass() = default;
@@ -46,14 +55,22 @@ class TerrainDrawingClass {
   // (either 0 or less: no limit from it); 0 when neither limits.
   float HorizonFor(float farClip) const;
   const std::vector<TileClass>& Tiles() const { return m_Tiles; }
+  float GetRingWidth() const { return m_RingWidth; }
   int GetStep() const { return m_Step; }
   const MaterialClass& GetMaterial() const { return m_Material; }
   const MaterialClass& GetWaterMaterial() const { return m_WaterMaterial; }
 
  private:
   void ReadMaterial(IniFileClass* ini);
-  static int WithinHorizon(const TerrainTileLayout& layout, const PositionClass& eye, float horizon);
-  static VectorClass RelativeTo(const TerrainTileLayout& layout, const PositionClass& eye);
+  // The rectangle minX..maxX, minY..maxY within the horizon of the eye.
+  template <class Layout>
+  static int WithinHorizon(const Layout& layout, const PositionClass& eye, float horizon);
+  template <class Layout>
+  static VectorClass RelativeTo(const Layout& layout, const PositionClass& eye);
+  // A mesh of the engine for counts; null with a message.
+  MeshClass* MakeMesh(int vertices, int indices, const char* what, int tileX, int tileY, const char* name);
+  void ReleaseTile(TileClass& tile);
+  int BuildRing(TileClass& tile, const HeightMapClass& heights, const GroundColoursClass& colours, const char* name);
   // The current camera's position; 0 when there is no camera.
   int CameraPosition(PositionClass* eye) const;
 
@@ -67,4 +84,5 @@ class TerrainDrawingClass {
   int m_Step = 1;
   int m_MapTexture = -1;
   float m_SizeX = 0, m_SizeY = 0, m_WaterLevel = 0;
+  float m_RingWidth = 0;  // metres beyond the extent
 };

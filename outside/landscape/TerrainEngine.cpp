@@ -1,6 +1,7 @@
 #include "TerrainEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "DateClass.h"
@@ -29,6 +30,25 @@ int parseSeasonStart(const char* text) {
   int month = 0, day = 0;
   if (std::sscanf(text, "%d , %d", &month, &day) != 2 || month < 1 || month > 12 || day < 1 || day > 31) return 0;
   return month * 100 + day;
+}
+
+// Beyond ten thousand kilometres a float no longer tells one metre from the next: no distance
+// or height of a terrain is larger.
+constexpr float kLargestMetres = 1.0e7f;
+// The largest sample of a 16-bit height file.
+constexpr float kLargestSample = 65535.0f;
+
+// A number of the terrain file that must be finite and no larger than limit (in magnitude):
+// anything else, NaN and infinity included, takes the default with a message.
+float readNumber(IniFileClass& ini, const char* iniPath, const char* section, const char* key, float fallback,
+                 float limit) {
+  float value = ini.GetFloat(section, key, fallback);
+  if (std::isfinite(value) && std::fabs(value) <= limit) return value;
+  char text[64];
+  ini.GetString(section, key, "", text, sizeof text);
+  shellPrintf("...Landscape: %s [%s] %s=%s is not a number a terrain can use; %g is taken.", iniPath, section, key,
+              text, double(fallback));
+  return fallback;
 }
 
 std::string joined(const std::string& folder, const char* name) {
@@ -134,8 +154,9 @@ std::unique_ptr<TerrainClass> TerrainEngineClass::LoadTerrain(const char* folder
   strCopy(info.dataFiles[0], iniPath.c_str(), sizeof info.dataFiles[0]);
 
   // [Terrain]: extent, heights, water, sky.
-  info.sizeX = ini.GetFloat("Terrain", "SizeX", 0);  // metres
-  info.sizeY = ini.GetFloat("Terrain", "SizeY", 0);
+  const char* at = iniPath.c_str();
+  info.sizeX = readNumber(ini, at, "Terrain", "SizeX", 0, kLargestMetres);  // metres
+  info.sizeY = readNumber(ini, at, "Terrain", "SizeY", 0, kLargestMetres);
   if (!(info.sizeX > 0) || !(info.sizeY > 0)) {
     shellPrintf("...Landscape: terrain file %s needs SizeX and SizeY above 0!", iniPath.c_str());
     return nullptr;
@@ -151,18 +172,20 @@ std::unique_ptr<TerrainClass> TerrainEngineClass::LoadTerrain(const char* folder
   if (colourFile[0]) strCopy(info.dataFiles[2], joined(folder, colourFile).c_str(), sizeof info.dataFiles[2]);
   int samplesX = ini.GetInt("Terrain", "SamplesX", 0);
   int samplesY = ini.GetInt("Terrain", "SamplesY", 0);
-  float heightScale = ini.GetFloat("Terrain", "HeightScale", 1.0f);  // metres per sample step
-  float heightOffset = ini.GetFloat("Terrain", "HeightOffset", 0.0f);  // metres
+  // Metres per sample step: no sample may reach beyond the largest height.
+  float heightScale = readNumber(ini, at, "Terrain", "HeightScale", 1.0f, kLargestMetres / kLargestSample);
+  float heightOffset = readNumber(ini, at, "Terrain", "HeightOffset", 0.0f, kLargestMetres);  // metres
   if (!terrain->heights.Load(info.dataFiles[1], samplesX, samplesY, heightScale, heightOffset, info.sizeX, info.sizeY)) {
     shellPrintf("...Landscape: terrain %s is not loaded.", name);
     return nullptr;
   }
-  terrain->waterLevel = ini.GetFloat("Terrain", "WaterLevel", 0.0f);  // metres
-  info.rotation = ini.GetFloat("Terrain", "Rotation", 0.0f);  // degrees; the sky takes it as the latitude
+  terrain->waterLevel = readNumber(ini, at, "Terrain", "WaterLevel", 0.0f, kLargestMetres);  // metres
+  // Degrees; the sky takes it as the latitude.
+  info.rotation = readNumber(ini, at, "Terrain", "Rotation", 0.0f, 360.0f);
   readText(ini, "Terrain", "Environment", info.environmentFile, sizeof info.environmentFile);
   // What the terrain asks of the flight's clip planes; 0: nothing.
-  terrain->clipDemands[0] = std::max(ini.GetFloat("Terrain", "NormalSceneFarClip", 0.0f), 0.0f);
-  terrain->clipDemands[1] = std::max(ini.GetFloat("Terrain", "FarSceneNearClip", 0.0f), 0.0f);
+  terrain->clipDemands[0] = std::max(readNumber(ini, at, "Terrain", "NormalSceneFarClip", 0.0f, kLargestMetres), 0.0f);
+  terrain->clipDemands[1] = std::max(readNumber(ini, at, "Terrain", "FarSceneNearClip", 0.0f, kLargestMetres), 0.0f);
 
   // [Files]: the mission data that lives with the terrain, relative to its folder.
   readText(ini, "Files", "Targets", info.targetsFile, sizeof info.targetsFile);
@@ -176,7 +199,11 @@ std::unique_ptr<TerrainClass> TerrainEngineClass::LoadTerrain(const char* folder
 
   // [Grid], [Climate], [SeasonNN].
   info.gridFlag = int16_t(ini.GetBool("Grid", "Show", 0));
-  info.gridStep = ini.GetFloat("Grid", "Step", 10000.0f);  // metres
+  info.gridStep = readNumber(ini, at, "Grid", "Step", 10000.0f, kLargestMetres);  // metres
+  if (!(info.gridStep > 0)) {
+    shellPrintf("...Landscape: %s [Grid] Step must be above 0; 10000 is taken.", at);
+    info.gridStep = 10000.0f;
+  }
   const int16_t clear[4] = {0, 0, 0, 0};
   readWeather(ini, "Climate", clear, info.weather);
   int seasons = ini.CountSections("Season%02d");
@@ -261,6 +288,9 @@ int TerrainEngineClass::terInitTerrainSystem(const TerrainSettings* settings, co
 void TerrainEngineClass::terGetClipDistances(float out[3]) {
   if (!out) return;
   out[0] = m_Current ? m_Current->clipDemands[0] : 0;
+  // Without a demand of its own the terrain asks to be drawn to the horizon it was built for,
+  // where the fog ends, so that no line shows where the ground stops being drawn.
+  if (m_Current && out[0] <= 0) out[0] = m_Drawing.HorizonFor(0);
   out[1] = m_Current ? m_Current->clipDemands[1] : 0;
   out[2] = 0;
 }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ByteOrder.h"
 #include "Shell.h"
+#include "TerrainPicture.h"
+#include "Text.h"
 
 namespace {
 
@@ -39,45 +40,15 @@ const float kWaterColour[4] = {0.10f, 0.27f, 0.42f, 0.65f};
 
 int GroundColoursClass::Load(const char* path) {
   Clear();
-  std::vector<unsigned char> bytes;
-  if (!path || !*path || !terReadWholeFile(path, &bytes)) {
+  TerrainPicture picture;
+  // The image reader has said why a file does not read.
+  if (strIsEmpty(path) || !picture.Load(path)) {
     shellPrintf("...Landscape: unable to read colour file %s!", path ? path : "");
     return 0;
   }
-  const size_t n = bytes.size();
-  if (n < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-    shellPrintf("...Landscape: colour file %s is not a BMP image!", path);
-    return 0;
-  }
-  const uint8_t* p = bytes.data();
-  uint32_t pixels = getLE32(p + 10), infoSize = getLE32(p + 14);
-  int32_t width = int32_t(getLE32(p + 18)), height = int32_t(getLE32(p + 22));
-  uint16_t bits = getLE16(p + 28);
-  uint32_t compression = getLE32(p + 30);
-  bool topDown = height < 0;
-  int64_t rows = topDown ? -int64_t(height) : height;
-  if (infoSize < 40 || bits != 24 || compression != 0 || width < 1 || rows < 1 || width > 65536 || rows > 65536) {
-    shellPrintf("...Landscape: colour file %s is not an uncompressed 24-bit BMP image!", path);
-    return 0;
-  }
-  size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
-  if (size_t(pixels) + stride * size_t(rows) > n) {
-    shellPrintf("...Landscape: colour file %s is cut short!", path);
-    return 0;
-  }
-  m_Pixels.resize(size_t(width) * size_t(rows) * 3);
-  for (int64_t r = 0; r < rows; ++r) {
-    int64_t j = topDown ? rows - 1 - r : r;  // j = 0: the south edge
-    const uint8_t* row = p + pixels + size_t(r) * stride;
-    uint8_t* out = &m_Pixels[size_t(j) * size_t(width) * 3];
-    for (int32_t i = 0; i < width; ++i) {
-      out[3 * i] = row[3 * i + 2];  // stored blue, green, red
-      out[3 * i + 1] = row[3 * i + 1];
-      out[3 * i + 2] = row[3 * i];
-    }
-  }
-  m_Width = width;
-  m_Height = int(rows);
+  m_Width = picture.GetWidth();
+  m_Height = picture.GetHeight();
+  m_Pixels = picture.TakePixels();
   return 1;
 }
 
@@ -159,35 +130,132 @@ float TerrainTileBuilder::Shade(const VectorClass& normal) {
   return kAmbient + kDiffuse * std::max(0.0f, normal.Dot(kSun));
 }
 
-void TerrainTileBuilder::FillVertices(const HeightMapClass& heights, const GroundColoursClass& colours,
-                                      float waterLevel, const TerrainTileLayout& layout, ColorVertex* out) {
+ColorVertex TerrainTileBuilder::SampleVertex(const HeightMapClass& heights, const GroundColoursClass& colours,
+                                             float waterLevel, int i, int j, int step) {
   const int lastI = heights.GetSamplesX() - 1, lastJ = heights.GetSamplesY() - 1;
   const double cellX = double(heights.GetSizeX()) / lastI, cellY = double(heights.GetSizeY()) / lastJ;
+  float h = heights.GetSample(i, j);
   // Normals over the spacing the tile is drawn at, so a thinned tile is lit as it is drawn.
+  int i0 = std::max(i - step, 0), i1 = std::min(i + step, lastI);
+  int j0 = std::max(j - step, 0), j1 = std::min(j + step, lastJ);
+  double dx = (heights.GetSample(i1, j) - heights.GetSample(i0, j)) / ((i1 - i0) * cellX);
+  double dy = (heights.GetSample(i, j1) - heights.GetSample(i, j0)) / ((j1 - j0) * cellY);
+  VectorClass normal(float(-dx), float(-dy), 1.0f);
+  normal.Normalize();
+  double x = i * cellX, y = j * cellY;
+  float colour[3];
+  colours.GetColour(x, y, h, waterLevel, heights.GetSizeX(), heights.GetSizeY(), colour);
+  float light = Shade(normal);
+  ColorVertex v{};
+  v.position[0] = float(x);
+  v.position[1] = float(y);
+  v.position[2] = h;
+  for (int c = 0; c < 3; ++c) v.colour[c] = std::min(colour[c] * light, 1.0f);
+  v.colour[3] = 1.0f;
+  return v;
+}
+
+void TerrainTileBuilder::FillVertices(const HeightMapClass& heights, const GroundColoursClass& colours,
+                                      float waterLevel, const TerrainTileLayout& layout, ColorVertex* out) {
+  const double cellX = double(heights.GetSizeX()) / (heights.GetSamplesX() - 1);
+  const double cellY = double(heights.GetSizeY()) / (heights.GetSamplesY() - 1);
   const int step = layout.columns.size() > 1 ? layout.columns[1] - layout.columns[0] : 1;
   const int firstI = layout.columns.front(), firstJ = layout.rows.front();
   for (int j : layout.rows) {
     for (int i : layout.columns) {
-      float h = heights.GetSample(i, j);
-      int i0 = std::max(i - step, 0), i1 = std::min(i + step, lastI);
-      int j0 = std::max(j - step, 0), j1 = std::min(j + step, lastJ);
-      double dx = (heights.GetSample(i1, j) - heights.GetSample(i0, j)) / ((i1 - i0) * cellX);
-      double dy = (heights.GetSample(i, j1) - heights.GetSample(i, j0)) / ((j1 - j0) * cellY);
-      VectorClass normal(float(-dx), float(-dy), 1.0f);
-      normal.Normalize();
-      double x = i * cellX, y = j * cellY;
-      float colour[3];
-      colours.GetColour(x, y, h, waterLevel, heights.GetSizeX(), heights.GetSizeY(), colour);
-      float light = Shade(normal);
       ColorVertex& v = *out++;
-      v.position[0] = float(x - layout.origin[0]);
-      v.position[1] = float(y - layout.origin[1]);
-      v.position[2] = h;
-      for (int c = 0; c < 3; ++c) v.colour[c] = std::min(colour[c] * light, 1.0f);
-      v.colour[3] = 1.0f;
+      v = SampleVertex(heights, colours, waterLevel, i, j, step);
+      v.position[0] = float(i * cellX - layout.origin[0]);
+      v.position[1] = float(j * cellY - layout.origin[1]);
       // One texture repeat per height cell; whole numbers at the tile's edges, so tiles meet.
       v.uv[0] = float(i - firstI);
       v.uv[1] = float(j - firstJ);
+    }
+  }
+}
+
+// ---- the far ring -----------------------------------------------------------------------
+
+std::vector<TerrainRingLayout> TerrainTileBuilder::RingLayouts(const HeightMapClass& heights,
+                                                               const TerrainTileLayout& tile, double width,
+                                                               int bands) {
+  std::vector<TerrainRingLayout> rings;
+  const int lastI = heights.GetSamplesX() - 1, lastJ = heights.GetSamplesY() - 1;
+  const double sizeX = heights.GetSizeX(), sizeY = heights.GetSizeY();
+  const double cellX = sizeX / lastI, cellY = sizeY / lastJ;
+  auto add = [&](TerrainSide side, const std::vector<int>& along, double cell, int last, double size) {
+    TerrainRingLayout ring;
+    ring.side = side;
+    ring.width = width;
+    ring.bands = std::max(bands, 1);
+    bool acrossX = side == TerrainSide::South || side == TerrainSide::North;
+    // The pieces along the south and north sides also cover the corners beyond them.
+    if (acrossX && along.front() == 0) ring.points.push_back({-width, 0});
+    for (int k : along) ring.points.push_back({k * cell, k});
+    if (acrossX && along.back() == last) ring.points.push_back({size + width, last});
+    double from = ring.points.front().at, to = ring.points.back().at;
+    double edge = side == TerrainSide::South ? 0 : side == TerrainSide::North ? sizeY : side == TerrainSide::West ? 0 : sizeX;
+    double outward = side == TerrainSide::South || side == TerrainSide::West ? -width : width;
+    double a0 = std::min(edge, edge + outward), a1 = std::max(edge, edge + outward);
+    if (acrossX) {
+      ring.minX = from, ring.maxX = to, ring.minY = a0, ring.maxY = a1;
+    } else {
+      ring.minX = a0, ring.maxX = a1, ring.minY = from, ring.maxY = to;
+    }
+    ring.origin[0] = (ring.minX + ring.maxX) / 2;
+    ring.origin[1] = (ring.minY + ring.maxY) / 2;
+    rings.push_back(std::move(ring));
+  };
+  if (tile.rows.front() == 0) add(TerrainSide::South, tile.columns, cellX, lastI, sizeX);
+  if (tile.rows.back() == lastJ) add(TerrainSide::North, tile.columns, cellX, lastI, sizeX);
+  if (tile.columns.front() == 0) add(TerrainSide::West, tile.rows, cellY, lastJ, sizeY);
+  if (tile.columns.back() == lastI) add(TerrainSide::East, tile.rows, cellY, lastJ, sizeY);
+  return rings;
+}
+
+void TerrainTileBuilder::FillRing(const HeightMapClass& heights, const GroundColoursClass& colours, float waterLevel,
+                                  const TerrainRingLayout& ring, int step, bool water, ColorVertex* out,
+                                  uint16_t* indices) {
+  const int lastI = heights.GetSamplesX() - 1, lastJ = heights.GetSamplesY() - 1;
+  const bool acrossX = ring.side == TerrainSide::South || ring.side == TerrainSide::North;
+  const double sizeX = heights.GetSizeX(), sizeY = heights.GetSizeY();
+  const int bands = ring.bands;
+  ColorVertex* first = out;
+  for (const TerrainRingLayout::Point& p : ring.points) {
+    int i = acrossX ? p.sample : ring.side == TerrainSide::West ? 0 : lastI;
+    int j = acrossX ? (ring.side == TerrainSide::South ? 0 : lastJ) : p.sample;
+    // The edge as the tiles draw it, carried outward unchanged: the heights beyond the extent
+    // are those of the nearest edge.
+    ColorVertex edge = SampleVertex(heights, colours, waterLevel, i, j, step);
+    if (water) {
+      edge.position[2] = waterLevel;
+      std::copy(kWaterColour, kWaterColour + 4, edge.colour);
+    }
+    for (int b = 0; b <= bands; ++b) {
+      double out0 = ring.width * b / bands;
+      double x = acrossX ? p.at : ring.side == TerrainSide::West ? -out0 : sizeX + out0;
+      double y = acrossX ? (ring.side == TerrainSide::South ? -out0 : sizeY + out0) : p.at;
+      ColorVertex& v = *out++;
+      v = edge;
+      v.position[0] = float(x - ring.origin[0]);
+      v.position[1] = float(y - ring.origin[1]);
+      v.uv[0] = float(x / (sizeX / lastI));
+      v.uv[1] = float(y / (sizeY / lastJ));
+    }
+  }
+  // Quads between neighbouring points and bands, both triangles counter-clockwise from above.
+  auto up = [&](uint16_t a, uint16_t b, uint16_t c) {
+    const float *pa = first[a].position, *pb = first[b].position, *pc = first[c].position;
+    return (pb[0] - pa[0]) * (pc[1] - pa[1]) - (pb[1] - pa[1]) * (pc[0] - pa[0]) > 0;
+  };
+  for (int k = 0; k + 1 < int(ring.points.size()); ++k) {
+    for (int b = 0; b < bands; ++b) {
+      uint16_t a = uint16_t(k * (bands + 1) + b), c = uint16_t(a + 1), d = uint16_t(a + bands + 1), e = uint16_t(d + 1);
+      uint16_t tri[2][3] = {{a, d, e}, {a, e, c}};
+      for (auto& t : tri) {
+        if (!up(t[0], t[1], t[2])) std::swap(t[1], t[2]);
+        indices = std::copy(t, t + 3, indices);
+      }
     }
   }
 }

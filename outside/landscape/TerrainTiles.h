@@ -14,8 +14,8 @@ constexpr int TERRAIN_TILE_CELLS = 64;
 
 class GroundColoursClass {
  public:
-  // An uncompressed 24-bit BMP, its bottom row the south edge. 1 when read; 0 with a
-  // message naming the file.
+  // A BMP or TGA picture, its bottom row the south edge. 1 when read; 0 with a message
+  // naming the file.
   int Load(const char* path);
   void Clear() {
     m_Pixels.clear();
@@ -42,6 +42,27 @@ struct TerrainTileLayout {
   int IndexCount() const { return 6 * int(columns.size() - 1) * int(rows.size() - 1); }
 };
 
+// A side of the terrain's extent.
+enum class TerrainSide { South, North, West, East };
+
+// One piece of the far ring: the ground beyond one side of a tile on the terrain's edge, at
+// the edge's heights and colours, carried straight outward for width metres in bands (lit and
+// fogged at their vertices), so that a terrain that ends does not end in view.
+struct TerrainRingLayout {
+  struct Point {
+    double at;   // metres along the side
+    int sample;  // the edge sample it carries outward
+  };
+  TerrainSide side = TerrainSide::South;
+  std::vector<Point> points;  // in order along the side; the corners beyond it included
+  double width = 0;
+  int bands = 1;
+  double origin[2] = {0, 0};  // vertex positions are relative to it
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  int VertexCount() const { return int(points.size()) * (bands + 1); }
+  int IndexCount() const { return 6 * (int(points.size()) - 1) * bands; }
+};
+
 class TerrainTileBuilder {
  public:
   // Tiles along x and y for the height map.
@@ -56,9 +77,21 @@ class TerrainTileBuilder {
   static void FillVertices(const HeightMapClass& heights, const GroundColoursClass& colours, float waterLevel,
                            const TerrainTileLayout& layout, ColorVertex* out);
   static void FillIndices(const TerrainTileLayout& layout, uint16_t* out);
+  // The ring pieces beyond the sides of the tile that lie on the terrain's edge (none inside).
+  static std::vector<TerrainRingLayout> RingLayouts(const HeightMapClass& heights, const TerrainTileLayout& tile,
+                                                    double width, int bands);
+  // The ground of a ring piece (lit as a tile of the same step), or with water the water plane
+  // over it.
+  static void FillRing(const HeightMapClass& heights, const GroundColoursClass& colours, float waterLevel,
+                       const TerrainRingLayout& ring, int step, bool water, ColorVertex* out, uint16_t* indices);
   // A flat grid of quads x quads over the tile at the water level, in the water colour.
   static void FillWater(const TerrainTileLayout& layout, float waterLevel, int quads, ColorVertex* out,
                         uint16_t* indices);
   // Brightness of ground with the unit normal under the fixed sun: ambient plus diffuse.
   static float Shade(const VectorClass& normal);
+
+ private:
+  // The vertex of sample (i, j) at its world position, lit from the slope over step samples.
+  static ColorVertex SampleVertex(const HeightMapClass& heights, const GroundColoursClass& colours, float waterLevel,
+                                  int i, int j, int step);
 };

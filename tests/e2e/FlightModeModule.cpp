@@ -6,6 +6,8 @@
 // the debug output the screen row where the main camera sees the horizon.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "NullPeers.h"
@@ -67,10 +69,14 @@ class TestMissionClass : public NullMSN {
       r.kind = 1;  // a pilot: motion and a seat
       r.components = 1;
       r.stopped = 1;  // no lift: held where it is made
-      r.position[0] = 22500.0;
-      r.position[1] = 20000.0;
-      r.position[2] = (ter ? std::fmax(ter->terGetHeight(22500.0, 20000.0), 0.0) : 0.0) + 400.0;
-      r.heading = float(M_PI / 2);
+      // KESH_E2E_PLAYER="x,y,metres above the ground or water,heading in degrees" puts it elsewhere.
+      double x = 22500.0, y = 20000.0, above = 400.0, heading = 90.0;
+      if (const char* place = getenv("KESH_E2E_PLAYER")) sscanf(place, "%lf,%lf,%lf,%lf", &x, &y, &above, &heading);
+      double ground = ter ? std::fmax(ter->terGetHeight(x, y), ter->terGetWaterHeight(x, y)) : 0.0;
+      r.position[0] = x;
+      r.position[1] = y;
+      r.position[2] = std::fmax(ground, 0.0) + above;
+      r.heading = float(heading * M_PI / 180);
       m_PlayerId = obj->objCreateObject(classId, obj->objGetGroupID("TestbodyGroup"), &r);
       shellPrintf("Solosortie: player object %d", m_PlayerId);
     }

@@ -14,6 +14,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "TestPicture.h"
 
 namespace fs = std::filesystem;
 
@@ -28,22 +31,18 @@ bool Near(Rgb a, Rgb b, int tolerance = 12) {
 // Daylight or dusk sky: blue well above red.
 bool IsBlue(Rgb c) { return c.b > 80 && c.b > c.r + 40; }
 
-// A 24-bit BMP as the renderer's screenshot writes it: bottom-up rows of blue, green, red.
+// A screenshot or picture file as the tests' shared reader gives it.
 struct Picture {
+  TestPicture picture;
   int width = 0, height = 0;
-  std::string bytes;
-  size_t rowBytes = 0;
   Rgb At(int x, int y) const {
-    size_t i = 54 + size_t(height - 1 - y) * rowBytes + size_t(x) * 3;
-    return {uint8_t(bytes[i + 2]), uint8_t(bytes[i + 1]), uint8_t(bytes[i])};
+    const uint8_t* p = picture.At(x, y);
+    return {p[0], p[1], p[2]};
   }
   int DistinctColours() const {
     std::set<int> seen;
     for (int y = 0; y < height; y += 4)
-      for (int x = 0; x < width; x += 4) {
-        Rgb c = At(x, y);
-        seen.insert(c.r << 16 | c.g << 8 | c.b);
-      }
+      for (int x = 0; x < width; x += 4) seen.insert(int(picture.Colour(x, y)));
     return int(seen.size());
   }
 };
@@ -55,42 +54,30 @@ int Count(const Picture& p, int x0, int x1, int y0, int y1, Wanted wanted) {
     for (int x = x0; x < x1; ++x) n += wanted(p.At(x, y));
   return n;
 }
-Picture ReadBmp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
+Picture ReadPicture(const std::string& path) {
   Picture p;
-  p.bytes = s.str();
-  auto word = [&](size_t at) { return int(uint8_t(p.bytes[at])) | int(uint8_t(p.bytes[at + 1])) << 8; };
-  if (p.bytes.size() < 54 || p.bytes.substr(0, 2) != "BM" || word(28) != 24) return {};
-  p.width = word(18);
-  p.height = word(22);
-  p.rowBytes = (size_t(p.width) * 3 + 3) & ~size_t(3);
-  if (p.bytes.size() < 54 + p.rowBytes * size_t(p.height)) return {};
+  if (testReadPicture(path, &p.picture)) {
+    p.width = p.picture.width;
+    p.height = p.picture.height;
+  }
   return p;
 }
 
-// The loading picture as our build tool writes it: 32-bit TGA, first row at the top.
-Picture ReadTga(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string b = s.str();
-  auto word = [&](size_t at) { return int(uint8_t(b[at])) | int(uint8_t(b[at + 1])) << 8; };
-  if (b.size() < 18 || b[2] != 2 || uint8_t(b[16]) != 32 || !(uint8_t(b[17]) & 0x20)) return {};
-  Picture p;
-  p.width = word(12);
-  p.height = word(14);
-  p.rowBytes = size_t(p.width) * 3;
-  if (b.size() < 18 + size_t(p.width) * size_t(p.height) * 4) return {};
-  // Stored as the screenshot's layout: 54 bytes of head, bottom-up rows of blue, green, red.
-  p.bytes.assign(54 + p.rowBytes * size_t(p.height), '\0');
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x)
-      for (int c = 0; c < 3; ++c)
-        p.bytes[54 + size_t(p.height - 1 - y) * p.rowBytes + size_t(x) * 3 + size_t(c)] =
-            b[18 + (size_t(y) * size_t(p.width) + size_t(x)) * 4 + size_t(c)];
-  return p;
+// What the test mission mode logs of the main camera once frames run: the eye's height over
+// the ground and the water under it, and the screen rows of the horizon and of the highest
+// terrain straight ahead.
+struct EyeLog {
+  float eye = 0, ground = 0, water = 0;
+  int horizon = 0, terrainTop = 0;
+  std::string line;
+};
+bool ReadEyeLog(const std::string& debug, EyeLog* out) {
+  size_t at = debug.find("Solosortie: eye at ");
+  if (at == std::string::npos) return false;
+  out->line = debug.substr(at, 120);
+  return sscanf(debug.c_str() + at,
+                "Solosortie: eye at %f m over ground at %f m and water at %f m; horizon row %d, terrain top row %d",
+                &out->eye, &out->ground, &out->water, &out->horizon, &out->terrainTop) == 5;
 }
 
 struct RunResult {
@@ -278,8 +265,8 @@ TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
   // Shot001: the test mission mode's screenshot while the mission objects are made, at 80 %
   // of the load; Shot002: S in flight.
-  Picture loading = ReadBmp(m_Run + "/ScreenShots/Shot001.bmp");
-  Picture flight = ReadBmp(m_Run + "/ScreenShots/Shot002.bmp");
+  Picture loading = ReadPicture(m_Run + "/ScreenShots/Shot001.bmp");
+  Picture flight = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   EXPECT_FALSE(fs::exists(m_Run + "/ScreenShots/Shot003.bmp"));
   ASSERT_EQ(640, loading.width) << debug;
   ASSERT_EQ(480, loading.height);
@@ -293,7 +280,7 @@ TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   EXPECT_GT(dusk.r, dusk.b + 60) << "the picture's glow above the hills";
   // The whole picture, not flipped or shifted: it fills the screen as the file holds it, away
   // from the bar's band (the 16-bit display mode rounds the colours).
-  Picture file = ReadTga(m_Run + "/Flight/Loading.tga");
+  Picture file = ReadPicture(m_Run + "/Flight/Loading.tga");
   ASSERT_EQ(640, file.width);
   ASSERT_EQ(480, file.height);
   // Fractions scale by width - 1 and height - 1: the picture ends a pixel short of the right
@@ -318,16 +305,12 @@ TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   // The flight: the sky above the row where the camera projects the horizon (or the highest
   // terrain ahead, when a hill rises above it). Ground below the horizon only once the terrain
   // draws, and only where the eye is above land: ground and water are measured under the eye.
-  size_t at = debug.find("Solosortie: eye at ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  float eye = 0, ground = 0, water = 0;
-  int horizon = 0, terrainTop = 0;
-  ASSERT_EQ(5, sscanf(debug.c_str() + at,
-                      "Solosortie: eye at %f m over ground at %f m and water at %f m; horizon row %d, terrain top row %d",
-                      &eye, &ground, &water, &horizon, &terrainTop))
-      << debug.substr(at, 120);
+  EyeLog log;
+  ASSERT_TRUE(ReadEyeLog(debug, &log)) << debug;
+  float eye = log.eye, ground = log.ground, water = log.water;
+  int horizon = log.horizon, terrainTop = log.terrainTop;
   int skyline = std::min(horizon, terrainTop);
-  ASSERT_GT(skyline, 40) << debug.substr(at, 120);
+  ASSERT_GT(skyline, 40) << log.line;
   ASSERT_LT(horizon, 440);
   EXPECT_GT(flight.DistinctColours(), 8) << "more than one flat colour";
   for (int y = 0; y < skyline - 20; y += 8)
@@ -345,8 +328,8 @@ TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   // The player flies 400 m over the land: ground fills the picture below the horizon.
   EXPECT_NE(std::string::npos, debug.find("Solosortie: player object ")) << debug;
   EXPECT_EQ(std::string::npos, debug.find("Solosortie: player object -1")) << "the object list names Testbody";
-  ASSERT_GT(ground, water) << debug.substr(at, 120);
-  ASSERT_GT(eye, ground + 20) << debug.substr(at, 120);
+  ASSERT_GT(ground, water) << log.line;
+  ASSERT_GT(eye, ground + 20) << log.line;
   for (int y = horizon + 20; y < 480; y += 8)
     for (int x : {5, 320, 634}) ASSERT_FALSE(IsBlue(flight.At(x, y))) << "ground at " << x << ", " << y;
 }
@@ -371,8 +354,8 @@ TEST_F(KeshFlightTest, TheCockpitViewAndTheMap) {
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
   EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight, map closed";
-  Picture cockpit = ReadBmp(m_Run + "/ScreenShots/Shot002.bmp");
-  Picture map = ReadBmp(m_Run + "/ScreenShots/Shot003.bmp");
+  Picture cockpit = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  Picture map = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp");
   ASSERT_EQ(640, cockpit.width) << debug;
   ASSERT_EQ(640, map.width) << debug;
 
@@ -419,6 +402,48 @@ TEST_F(KeshFlightTest, ADamagedControlMapStillEndsTheFlightWithEscape) {
   EXPECT_EQ(0, r.exitCode) << r.output;
   EXPECT_NE(std::string::npos, debug.find("holds no binding; the built-in control map is used")) << debug;
   EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
+}
+
+// The edge of the world: 300 m over the hills 4 km inside the east edge, looking east past it.
+// The ground goes on beyond the edge to the horizon, where the fog hides its end: down every
+// column the sky meets the ground at the horizon (no band of sky colour under it, where the
+// terrain used to stop), and from column to column without a step.
+TEST_F(KeshFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTheHorizon) {
+  PrepareFlight("@1500ms tap KEY_S\n@2000ms tap KEY_ESCAPE\n");
+  m_Env += "KESH_E2E_PLAYER=60000,30000,300,90 ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+    fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/edge.bmp",
+                  fs::copy_options::overwrite_existing);
+  Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  ASSERT_EQ(640, shot.width) << debug;
+  ASSERT_EQ(480, shot.height);
+  EyeLog log;
+  ASSERT_TRUE(ReadEyeLog(debug, &log)) << debug;
+  ASSERT_NEAR(log.eye, log.ground + 300, 20) << "the view is near the player, 300 m up: " << log.line;
+  const int horizon = log.horizon, terrainTop = log.terrainTop;
+  // Down each column from below the HUD's lines: the sky, then the first row that is not.
+  std::vector<int> skyline;
+  for (int x = 0; x < 640; x += 4) {
+    int y = 70;
+    while (y < 480 && IsBlue(shot.At(x, y))) ++y;
+    skyline.push_back(y);
+  }
+  for (size_t k = 0; k < skyline.size(); ++k) {
+    ASSERT_GT(skyline[k], 75) << "sky above the horizon at column " << 4 * k;
+    // The ground beyond the edge lies some hundred metres under the eye (the edge falls to the
+    // south), a degree or two under the horizon at the fog's end; where the terrain stopped
+    // drawing, 4 km out, the sky showed down to 80 rows under it.
+    EXPECT_LE(skyline[k], horizon + 30) << "sky under the horizon at column " << 4 * k;
+    if (k > 0) {
+      EXPECT_LE(std::abs(skyline[k] - skyline[k - 1]), 3) << "a step in the skyline at column " << 4 * k;
+    }
+  }
+  EXPECT_GE(skyline[80], std::min(horizon, terrainTop) - 8) << "ahead, the ground lies under the eye";
+  for (int y = horizon + 30; y < 480; y += 8)
+    for (int x : {5, 320, 634}) ASSERT_FALSE(IsBlue(shot.At(x, y))) << "ground at " << x << ", " << y;
 }
 
 }  // namespace

@@ -25,6 +25,18 @@ class ImageFileTest : public ImageTest {
     Put(newName, flipped);
   }
 
+  // The 108-byte header of a file with the 124-byte one: the last 16 bytes (intent and
+  // profile) dropped, the offsets moved to match.
+  void MakeVersion4(const std::string& name, const std::string& newName) {
+    std::vector<uint8_t> d = Bytes(name);
+    ASSERT_EQ(124u, getLE32(&d[14]));
+    d.erase(d.begin() + 14 + 108, d.begin() + 14 + 124);
+    putLE32(&d[14], 108);
+    putLE32(&d[10], getLE32(&d[10]) - 16);
+    putLE32(&d[2], uint32_t(d.size()));
+    Put(newName, d);
+  }
+
   // A BMP file behind the 6-byte container header; its data offset counts from the
   // container's start.
   void MakeIcon(const std::string& name, const std::string& newName, uint16_t type = 1) {
@@ -41,8 +53,16 @@ TEST_F(ImageFileTest, BmpFilesImageMagickWroteReadPixelExact) {
   Convert("source.ppm -type TrueColor BMP3:t24.bmp");
   // Three pixels: nine bytes a row padded to twelve.
   Convert("source.ppm -crop 3x4+2+1 +repage -type TrueColor BMP3:narrow.bmp");
+  // ImageMagick's default BMP has the 124-byte header; the 108-byte one is its first part.
+  Convert("source.ppm -type TrueColor BMP:t24_v5.bmp");
+  Convert("source.ppm -type Palette -compress None BMP:p8_v5.bmp");
+  MakeVersion4("t24_v5.bmp", "t24_v4.bmp");
   MakeTopDown("p8.bmp", "p8_topdown.bmp");
   MakeTopDown("t24.bmp", "t24_topdown.bmp");
+  MakeTopDown("t24_v5.bmp", "t24_v5_topdown.bmp");
+  EXPECT_EQ(124u, getLE32(&Bytes("t24_v5.bmp")[14]));
+  EXPECT_EQ(108u, getLE32(&Bytes("t24_v4.bmp")[14]));
+  EXPECT_EQ(124u, getLE32(&Bytes("p8_v5.bmp")[14]));
   struct Case {
     const char* file;
     int format, width, height, pitch;
@@ -52,6 +72,10 @@ TEST_F(ImageFileTest, BmpFilesImageMagickWroteReadPixelExact) {
       {"narrow.bmp", IMG_FORMAT_R8G8B8, 3, 4, 12},
       {"p8_topdown.bmp", IMG_FORMAT_P8, 7, 5, 8},
       {"t24_topdown.bmp", IMG_FORMAT_R8G8B8, 7, 5, 24},
+      {"t24_v5.bmp", IMG_FORMAT_R8G8B8, 7, 5, 24},
+      {"t24_v4.bmp", IMG_FORMAT_R8G8B8, 7, 5, 24},
+      {"p8_v5.bmp", IMG_FORMAT_P8, 7, 5, 8},
+      {"t24_v5_topdown.bmp", IMG_FORMAT_R8G8B8, 7, 5, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -145,12 +169,58 @@ TEST_F(ImageFileTest, FilesReadAndWrittenBackAreTheSameFiles) {
   }
 }
 
+TEST_F(ImageFileTest, ABmpWithALargerHeaderIsWrittenBackWithTheFortyByteOne) {
+  Convert("source.ppm -type TrueColor BMP:v5.bmp");
+  Convert("source.ppm -type Palette -compress None BMP:p8_v5.bmp");
+  for (const char* file : {"v5.bmp", "p8_v5.bmp"}) {
+    SCOPED_TRACE(file);
+    ImagePtr image = Load(file);
+    ASSERT_TRUE(image);
+    std::string out = std::string("out_") + file;
+    ASSERT_EQ(1, image->WriteFile(out.c_str()));
+    std::vector<uint8_t> written = Bytes(out);
+    EXPECT_EQ(40u, getLE32(&written[14]));
+    EXPECT_EQ(written.size(), getLE32(&written[2]));
+    EXPECT_EQ(Reference(file), Reference(out)) << "ImageMagick reads the same picture back";
+  }
+}
+
+TEST_F(ImageFileTest, BytesInMemoryReadAsTheFileDoes) {
+  Convert("source.ppm -type TrueColor BMP:t24_v5.bmp");
+  Convert("source.ppm -type Palette -compress None BMP3:p8.bmp");
+  Convert("source.ppm -compress None -orient BottomRight TGA:br.tga");
+  for (const char* file : {"t24_v5.bmp", "p8.bmp", "br.tga"}) {
+    SCOPED_TRACE(file);
+    std::vector<uint8_t> bytes = Bytes(file);
+    ImagePtr image(imgReadImage(bytes.data(), bytes.size(), file));
+    ASSERT_TRUE(image);
+    ExpectSamePixels(image.get(), Reference(file));
+    // Cut short below the top row, it is refused with the file reader's message.
+    capture.Clear();
+    size_t cut = bytes.size() - size_t(image->GetPitch()) - 1;
+    EXPECT_EQ(nullptr, imgReadImage(bytes.data(), cut, file));
+    bool tga = std::string(file).find(".tga") != std::string::npos;
+    EXPECT_TRUE(Logged(tga ? "...error reading .TGA file!" : "...error reading .BMP file!"));
+  }
+  // Every cut of a file is read within its bytes (each cut is a block of its own size, for
+  // the sanitizers to see); only cuts into the top row of a BMP are taken.
+  std::vector<uint8_t> whole = Bytes("t24_v5.bmp");
+  const size_t topRow = whole.size() - 24;
+  for (size_t n = 0; n < whole.size(); ++n) {
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + ptrdiff_t(n));
+    ImagePtr image(imgReadImage(cut.data(), cut.size(), "cut.bmp"));
+    EXPECT_EQ(n >= topRow, image != nullptr) << n;
+  }
+  EXPECT_EQ(nullptr, imgReadImage(nullptr, 0, "none.bmp"));
+  std::vector<uint8_t> p8 = Bytes("p8.bmp");
+  EXPECT_EQ(nullptr, imgReadImage(p8.data(), p8.size(), "p8.png")) << "the kind comes from the name";
+}
+
 TEST_F(ImageFileTest, KindsThatAreNotReadAreRefusedWithAMessage) {
   Convert("-size 4x4 xc:red xc:blue -append -type Palette BMP3:bits1.bmp");
   Convert("source.ppm -colors 10 -type Palette BMP3:bits4.bmp");
   Convert("source.ppm -alpha set -define bmp3:alpha=true BMP3:bits32.bmp");
   Convert("source.ppm -type Palette -compress RLE BMP3:rle8.bmp");
-  Convert("source.ppm -type TrueColor BMP:v5.bmp");
   Convert("source.ppm BMP2:os2.bmp");
   Convert("source.ppm PNG:png.bmp");
   Convert("source.ppm -colorspace gray -type Grayscale -compress None TGA:grey.tga");
@@ -177,7 +247,6 @@ TEST_F(ImageFileTest, KindsThatAreNotReadAreRefusedWithAMessage) {
       {"bits4.bmp", "...color depth of 4 bit is not supported!!"},
       {"bits32.bmp", "...color depth of 32 bit is not supported!!"},
       {"rle8.bmp", "...compressed .BMP file rle8.bmp is not supported!"},
-      {"v5.bmp", "...unsupported .BMP file info size of 124 bytes in v5.bmp!"},
       {"os2.bmp", "...unsupported .BMP file info size of 12 bytes in os2.bmp!"},
       {"png.bmp", "...png.bmp is not a .BMP file!"},
       {"half.bmp", "...error reading .BMP file!"},

@@ -351,12 +351,11 @@ TEST_F(DumpTest, EachChangedPictureIsWrittenWithItsListOfObjects) {
   s->SetPosition(6, 3);
   display.dspFlip();
   EXPECT_EQ(2, display.GetDumpCount());
-  auto first = readBytes(dumps.File("frame00000.bmp"));
-  DspImage image;
-  ASSERT_TRUE(dspDecodeImage(first.data(), first.size(), &image, nullptr));
+  TestPicture image;
+  ASSERT_TRUE(testReadPicture(dumps.File("frame00000.bmp"), &image));
   EXPECT_EQ(16, image.width);
-  EXPECT_EQ(rgb(255, 0, 0), image.pixels[3 * 16 + 2]);
-  EXPECT_EQ(rgb(0, 0, 0), image.pixels[3 * 16 + 6]);
+  EXPECT_EQ(0xFF0000u, image.Colour(2, 3));
+  EXPECT_EQ(0x000000u, image.Colour(6, 3));
   auto list = readBytes(dumps.File("frame00001.txt"));
   EXPECT_EQ("SURFACE \"\" 6,3 0,0,4,4 opaque\n", std::string(list.begin(), list.end()));
   EXPECT_TRUE(readBytes(dumps.File("frame00002.bmp")).empty());
@@ -389,32 +388,31 @@ TEST_F(DumpTest, TheComposedMenuScreenMatchesItsReference) {
   ASSERT_TRUE(display.dspCreateFont(&title));
   display.dspFlip();
 
-  auto produced = readBytes(dumps.File("frame00000.bmp"));
-  auto stored = readBytes(std::string(DSP_TEST_DATA) + "/menu_reference.bmp");
-  DspImage got, want;
-  ASSERT_TRUE(dspDecodeImage(produced.data(), produced.size(), &got, nullptr));
+  TestPicture got, want;
+  ASSERT_TRUE(testReadPicture(dumps.File("frame00000.bmp"), &got));
   // DSP_KEEP_FRAME=<file> keeps the frame, to renew the reference after a wanted change
   // (look at it first).
   if (const char* keep = std::getenv("DSP_KEEP_FRAME"))
     std::system(("cp '" + dumps.File("frame00000.bmp") + "' '" + keep + "'").c_str());
-  ASSERT_TRUE(dspDecodeImage(stored.data(), stored.size(), &want, nullptr)) << "reference missing";
+  ASSERT_TRUE(testReadPicture(std::string(DSP_TEST_DATA) + "/menu_reference.bmp", &want)) << "reference missing";
   ASSERT_EQ(want.width, got.width);
   ASSERT_EQ(want.height, got.height);
   // FreeType's antialiasing may differ by a little between versions: a few pixels may be
   // off at glyph edges, the picture itself not.
   int off = 0;
   int64_t total = 0;
-  for (size_t i = 0; i < got.pixels.size(); ++i) {
+  const size_t pixels = got.rgb.size() / 3;
+  for (size_t i = 0; i < pixels; ++i) {
     int worst = 0;
-    for (int shift : {0, 8, 16}) {
-      int d = std::abs(int(got.pixels[i] >> shift & 255) - int(want.pixels[i] >> shift & 255));
+    for (size_t c = 0; c < 3; ++c) {
+      int d = std::abs(int(got.rgb[3 * i + c]) - int(want.rgb[3 * i + c]));
       worst = std::max(worst, d);
       total += d;
     }
     off += worst > 40;
   }
-  EXPECT_LE(off, int(got.pixels.size() / 100)) << "pixels far from the reference";
-  EXPECT_LT(double(total) / (got.pixels.size() * 3), 1.5) << "mean difference per channel";
+  EXPECT_LE(off, int(pixels / 100)) << "pixels far from the reference";
+  EXPECT_LT(double(total) / double(pixels * 3), 1.5) << "mean difference per channel";
 }
 
 // ---- presenting ---------------------------------------------------------------------------------

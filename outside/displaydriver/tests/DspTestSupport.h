@@ -12,6 +12,7 @@
 #include "DebugCapture.h"
 #include "DisplayManager.h"
 #include "Shell.h"
+#include "TestPicture.h"
 #include "core/CoreServices.h"
 
 inline std::vector<uint8_t> readBytes(const std::string& path) {

@@ -84,7 +84,7 @@ TEST_F(ModuleTest, AMenuScreenComposedInTheModuleIsDumped) {
   DspSurfaceClass* image = dsp->dspLoadImage("menu_bg.tga");
   ASSERT_TRUE(image);
   EXPECT_EQ(nullptr, dsp->dspLoadImage("bad_rle.tga"));
-  EXPECT_TRUE(Logged("Displaydriver: bad_rle.tga: run-length compressed TGA is not supported"));
+  EXPECT_TRUE(Logged("...unsupported targa image type, 10!"));
   DspTextStyle st{};
   st.text = "Quick Flight";
   st.x = 10;
@@ -98,9 +98,8 @@ TEST_F(ModuleTest, AMenuScreenComposedInTheModuleIsDumped) {
   dsp->dspUpdate(0);
   unsetenv("KESH_SCREEN_DUMP_DIR");
 
-  auto bmp = readBytes(dumps.path + "/frame00000.bmp");
-  DspImage frame;
-  ASSERT_TRUE(dspDecodeImage(bmp.data(), bmp.size(), &frame, nullptr));
+  TestPicture frame;
+  ASSERT_TRUE(testReadPicture(dumps.path + "/frame00000.bmp", &frame));
   EXPECT_EQ(160, frame.width);
   auto list = readBytes(dumps.path + "/frame00000.txt");
   std::string text_(list.begin(), list.end());

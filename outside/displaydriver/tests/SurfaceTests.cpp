@@ -131,7 +131,7 @@ TEST_F(SurfaceTest, BadSizesAndFilesGiveNull) {
   EXPECT_EQ(nullptr, display.dspCreateSurface(0, 10));
   EXPECT_EQ(nullptr, display.dspCreateSurface(10, 100000));
   EXPECT_EQ(nullptr, display.dspLoadImageSurface("bad_png.bmp"));
-  EXPECT_TRUE(Logged("Displaydriver: bad_png.bmp: not a BMP or TGA file"));
+  EXPECT_TRUE(Logged("...bad_png.bmp is not a .BMP file!"));
   EXPECT_EQ(nullptr, display.dspLoadImage("nothing.tga"));
 }
 

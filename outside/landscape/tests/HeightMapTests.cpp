@@ -1,5 +1,5 @@
-// The height map against a textbook bilinear reference and a brute-force march along
-// segments; loading of the two height file forms (ImageMagick writes the BMP case).
+// The height map against a reference of triangles worked out here and a brute-force march
+// along segments; loading of the height file forms (ImageMagick writes the pictures).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,22 +14,22 @@ using namespace tertest;
 namespace {
 
 // 17 x 13 samples over 1600 x 1200 m: 100 m cells with rough random heights.
-BilinearGrid roughGrid(unsigned seed) {
+TriangleGrid roughGrid(unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> height(-50, 300);
-  BilinearGrid grid{17, 13, 1600, 1200, {}};
+  TriangleGrid grid{17, 13, 1600, 1200, {}};
   for (int k = 0; k < grid.nx * grid.ny; ++k) grid.h.push_back(height(random));
   return grid;
 }
 
-HeightMapClass mapOf(const BilinearGrid& grid) {
+HeightMapClass mapOf(const TriangleGrid& grid) {
   HeightMapClass map;
   EXPECT_EQ(1, map.Set(grid.nx, grid.ny, float(grid.sizeX), float(grid.sizeY), grid.h));
   return map;
 }
 
-TEST(HeightMapTest, HeightsAgreeWithTheBilinearReferenceInsideAndBeyondTheEdges) {
-  BilinearGrid grid = roughGrid(1);
+TEST(HeightMapTest, HeightsAgreeWithTheTriangleReferenceInsideAndBeyondTheEdges) {
+  TriangleGrid grid = roughGrid(1);
   HeightMapClass map = mapOf(grid);
   std::mt19937 random(2);
   std::uniform_real_distribution<double> x(-300, 1900), y(-300, 1500);
@@ -43,7 +43,7 @@ TEST(HeightMapTest, HeightsAgreeWithTheBilinearReferenceInsideAndBeyondTheEdges)
 }
 
 TEST(HeightMapTest, CoarseAndMaxHeightsNeverFallBelowTheExactHeight) {
-  BilinearGrid grid = roughGrid(3);
+  TriangleGrid grid = roughGrid(3);
   HeightMapClass map = mapOf(grid);
   std::mt19937 random(4);
   std::uniform_real_distribution<double> x(-200, 1800), y(-200, 1400), near(-100, 100);
@@ -59,7 +59,7 @@ TEST(HeightMapTest, CoarseAndMaxHeightsNeverFallBelowTheExactHeight) {
 
 TEST(HeightMapTest, NormalsFollowTheSlope) {
   // A tilted plane: h = 0.1 x + 0.2 y; its normal is (-0.1, -0.2, 1) normalised everywhere.
-  BilinearGrid plane{5, 5, 400, 400, {}};
+  TriangleGrid plane{5, 5, 400, 400, {}};
   for (int j = 0; j < 5; ++j)
     for (int i = 0; i < 5; ++i) plane.h.push_back(float(0.1 * i * 100 + 0.2 * j * 100));
   HeightMapClass map = mapOf(plane);
@@ -73,11 +73,12 @@ TEST(HeightMapTest, NormalsFollowTheSlope) {
   map.GetHeight(900, 130, &n);
   EXPECT_NEAR(0, n.x, 1e-6);
 
-  // On rough ground: against central differences of the reference, away from cell lines.
-  BilinearGrid grid = roughGrid(5);
+  // On rough ground: against central differences of the reference, away from cell lines and
+  // diagonals.
+  TriangleGrid grid = roughGrid(5);
   HeightMapClass rough = mapOf(grid);
   for (double px : {130.0, 777.0, 1450.0})
-    for (double py : {40.0, 620.0, 1130.0}) {
+    for (double py : {40.0, 620.0, 1160.0}) {
       rough.GetHeight(px, py, &n);
       double e = 0.01;
       double gx = (grid.Height(px + e, py) - grid.Height(px - e, py)) / (2 * e);
@@ -91,7 +92,7 @@ TEST(HeightMapTest, NormalsFollowTheSlope) {
 
 // The first fraction where a march of `steps` samples along the segment is at or below the
 // reference ground; -1 when every sample is above.
-double march(const BilinearGrid& grid, const PositionClass& a, const PositionClass& b, int steps) {
+double march(const TriangleGrid& grid, const PositionClass& a, const PositionClass& b, int steps) {
   for (int k = 0; k <= steps; ++k) {
     double t = double(k) / steps;
     if (a.z + (b.z - a.z) * t <= grid.Height(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t)) return t;
@@ -100,7 +101,7 @@ double march(const BilinearGrid& grid, const PositionClass& a, const PositionCla
 }
 
 TEST(HeightMapTest, SegmentsAgreeWithABruteForceMarch) {
-  BilinearGrid grid = roughGrid(6);
+  TriangleGrid grid = roughGrid(6);
   HeightMapClass map = mapOf(grid);
   std::mt19937 random(7);
   std::uniform_real_distribution<double> x(-400, 2000), y(-400, 1600), z(-80, 400);
@@ -146,7 +147,7 @@ struct SegmentCase {
 
 TEST(HeightMapTest, SegmentCases) {
   // Flat at 10 m with one peak of 110 m at sample (2, 2), i.e. (200, 200).
-  BilinearGrid grid{5, 5, 400, 400, std::vector<float>(25, 10.0f)};
+  TriangleGrid grid{5, 5, 400, 400, std::vector<float>(25, 10.0f)};
   grid.h[2 * 5 + 2] = 110;
   HeightMapClass map = mapOf(grid);
   const SegmentCase cases[] = {
@@ -155,7 +156,10 @@ TEST(HeightMapTest, SegmentCases) {
       {"starting under the ground", {50, 50, 5}, {350, 50, 500}, 1, 0},
       {"touching the peak from the side", {0, 200, 110}, {400, 200, 110}, 1, 0.5},
       {"passing a hair over the peak", {0, 200, 110.001}, {400, 200, 110.001}, 0, 0},
-      {"diagonal onto the peak's flank", {0, 0, 60}, {400, 400, 60}, 1, (100 + 100 * std::sqrt(0.5)) / 400},
+      // Along the cells' diagonal the flank is the triangles' shared edge: 10 m to 110 m.
+      {"diagonal onto the peak's flank", {0, 0, 60}, {400, 400, 60}, 1, 150.0 / 400},
+      // Across it, the flank of the triangle (1, 1), (2, 1), (2, 2) rises 100 m over 100 m of x.
+      {"across the diagonal onto the flank", {100, 150, 35}, {200, 150, 35}, 1, 0.25},
       {"far outside, above the edge", {-1e6, -1e6, 11}, {-2e5, 5e6, 11}, 0, 0},
       {"far outside, below the edge", {-1e6, 200, 9}, {-9e5, 200, 9}, 1, 0},
       {"a point on the ground", {300, 300, 10}, {300, 300, 10}, 1, 0},
@@ -212,7 +216,9 @@ TEST_F(HeightFileTest, BadHeightFilesAreNamed) {
        "...Landscape: height map " + dir.File("short.h16") + " is not a 3 x 3 16-bit height file (6 bytes)!"},
       {dir.File("short.h16"), 1,
        "...Landscape: height map " + dir.File("short.h16") + " needs SamplesX and SamplesY of 2 or more (1 x 1)!"},
-      {dir.File("text.bmp"), 3, "...Landscape: height map " + dir.File("text.bmp") + " is not a BMP image!"},
+      {dir.File("text.bmp"), 3, "..." + dir.File("text.bmp") + " is not a .BMP file!"},
+      {dir.File("text.bmp"), 3, "...Landscape: height map " + dir.File("text.bmp") + " is not loaded!"},
+      {dir.File("gone.tga"), 3, "...unable to open .TGA file " + dir.File("gone.tga") + "!"},
   };
   for (const Case& c : cases) {
     HeightMapClass map;
@@ -222,7 +228,7 @@ TEST_F(HeightFileTest, BadHeightFilesAreNamed) {
   }
 }
 
-TEST_F(HeightFileTest, AnImageMagickBmpReadsAsItsGreyLevelsNorthUp) {
+TEST_F(HeightFileTest, ImageMagickPicturesReadAsTheirGreyLevelsNorthUp) {
   // 7 x 5 grey levels, more than 16 so ImageMagick keeps 8 bits. PGM rows run top (north) down.
   std::string pgm = "P2\n7 5\n255\n";
   auto level = [](int row, int column) { return (row * 7 + column) * 7; };
@@ -232,17 +238,25 @@ TEST_F(HeightFileTest, AnImageMagickBmpReadsAsItsGreyLevelsNorthUp) {
   std::string convert = std::string(KESH_CONVERT) + " " + dir.File("grey.pgm");
   ASSERT_EQ(0, std::system((convert + " -type Palette -depth 8 -compress None BMP3:" + dir.File("grey.bmp")).c_str()));
   ASSERT_EQ(0, std::system((convert + " -type Palette -depth 8 -compress RLE BMP3:" + dir.File("rle.bmp")).c_str()));
+  // Today's default BMP, with the 124-byte header, and a TGA (ImageMagick writes its rows
+  // from the top whatever origin it names, so only the top-left one is the picture).
+  ASSERT_EQ(0, std::system((convert + " -type Palette -depth 8 -compress None BMP:" + dir.File("grey5.bmp")).c_str()));
+  ASSERT_EQ(0, std::system(
+                   (convert + " -type TrueColor -compress None -orient TopLeft TGA:" + dir.File("top.tga")).c_str()));
+
+  for (const char* file : {"grey.bmp", "grey5.bmp", "top.tga"}) {
+    SCOPED_TRACE(file);
+    HeightMapClass map;
+    ASSERT_EQ(1, map.Load(dir.File(file).c_str(), 0, 0, 2.0f, 5.0f, 600, 400));
+    ASSERT_EQ(7, map.GetSamplesX());
+    ASSERT_EQ(5, map.GetSamplesY());
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 7; ++c) EXPECT_FLOAT_EQ(level(r, c) * 2.0f + 5.0f, map.GetSample(c, 4 - r)) << r << "," << c;
+  }
 
   HeightMapClass map;
-  ASSERT_EQ(1, map.Load(dir.File("grey.bmp").c_str(), 0, 0, 2.0f, 5.0f, 600, 400));
-  ASSERT_EQ(7, map.GetSamplesX());
-  ASSERT_EQ(5, map.GetSamplesY());
-  for (int r = 0; r < 5; ++r)
-    for (int c = 0; c < 7; ++c) EXPECT_FLOAT_EQ(level(r, c) * 2.0f + 5.0f, map.GetSample(c, 4 - r)) << r << "," << c;
-
   EXPECT_EQ(0, map.Load(dir.File("rle.bmp").c_str(), 0, 0, 1, 0, 600, 400));
-  EXPECT_TRUE(capture.Contains("...Landscape: height map " + dir.File("rle.bmp") +
-                               " is not an uncompressed 8-bit palette BMP image!"));
+  EXPECT_TRUE(capture.Contains("...compressed .BMP file " + dir.File("rle.bmp") + " is not supported!"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "DebugCapture.h"
 #include "FlightFakes.h"
 #include "LandscapeTestSupport.h"
+#include "TestPicture.h"
 #include "core/CoreServices.h"
 #include "interfaces/gfx.h"
 #include "interfaces/ter.h"
@@ -29,35 +30,7 @@ namespace {
 constexpr int kWidth = 320, kHeight = 240;
 const float kSky[3] = {0.45f, 0.65f, 0.90f};
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // top row first
-  const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
-};
-
-// A 24-bit BMP as gfxTakeScreenShot writes it.
-bool readBmp(const std::string& path, Picture* out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::vector<uint8_t> b;
-  for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(uint8_t(c));
-  std::fclose(f);
-  auto le32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24) return false;
-  int w = int(le32(18)), h = int(le32(22));
-  size_t offset = le32(10), stride = (size_t(w) * 3 + 3) & ~size_t(3);
-  bool bottomUp = h > 0;
-  h = std::abs(h);
-  if (offset + stride * size_t(h) > b.size()) return false;
-  out->width = w, out->height = h;
-  out->rgb.resize(size_t(w) * size_t(h) * 3);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* row = &b[offset + stride * size_t(bottomUp ? h - 1 - y : y)];
-    for (int x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c) out->rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)] = row[3 * x + 2 - c];
-  }
-  return true;
-}
+using Picture = TestPicture;
 
 class LandscapePictureTest : public ::testing::Test {
  protected:
@@ -146,7 +119,7 @@ class LandscapePictureTest : public ::testing::Test {
     gfx->gfxPresent();
     std::string bmp = dir.File(name + ".bmp");
     ASSERT_EQ(1, gfx->gfxTakeScreenShot(bmp.c_str()));
-    ASSERT_TRUE(readBmp(bmp, &picture));
+    ASSERT_TRUE(testReadPicture(bmp, &picture));
     ASSERT_EQ(kWidth, picture.width);
     ASSERT_EQ(kHeight, picture.height);
     const char* keep = std::getenv("KESH_PICTURE_DIR");
@@ -254,7 +227,7 @@ TEST_F(LandscapePictureTest, TheMapCameraShowsTheGroundPictureBelowIt) {
   gfx->gfxReleaseCamera(&map);
 
   Picture ground;
-  ASSERT_TRUE(readBmp(KESH_RUN_DIR "/Terrain/Harjuranta/Harjuranta.BMP", &ground));
+  ASSERT_TRUE(testReadPicture(KESH_RUN_DIR "/Terrain/Harjuranta/Harjuranta.BMP", &ground));
   int points = 0, off = 0, green = 0;
   for (int y = 4; y < kHeight; y += 8)
     for (int x = 4; x < kWidth; x += 8, ++points) {

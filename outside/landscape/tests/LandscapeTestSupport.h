@@ -1,4 +1,4 @@
-// Shared pieces of the terrain tests: a temporary folder and the bilinear reference.
+// Shared pieces of the terrain tests: a temporary folder and the reference ground.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -42,21 +42,41 @@ inline std::string rawSamples(const std::vector<uint16_t>& samples) {
   return bytes;
 }
 
-// Textbook bilinear interpolation on a grid (row j = 0 first), clamped to the edges: the
-// reference the terrain's heights are held to.
-struct BilinearGrid {
+// The height at (x, y) on the plane through three points (x, y, h), by barycentric weights.
+inline double planeHeight(const double p[3][3], double x, double y) {
+  double det = (p[1][1] - p[2][1]) * (p[0][0] - p[2][0]) + (p[2][0] - p[1][0]) * (p[0][1] - p[2][1]);
+  double w0 = ((p[1][1] - p[2][1]) * (x - p[2][0]) + (p[2][0] - p[1][0]) * (y - p[2][1])) / det;
+  double w1 = ((p[2][1] - p[0][1]) * (x - p[2][0]) + (p[0][0] - p[2][0]) * (y - p[2][1])) / det;
+  return w0 * p[0][2] + w1 * p[1][2] + (1 - w0 - w1) * p[2][2];
+}
+
+// A grid (row j = 0 first) whose cells are two triangles split from corner (i, j) to
+// (i + 1, j + 1), clamped to the edges: the reference the terrain's heights are held to.
+struct TriangleGrid {
   int nx, ny;
   double sizeX, sizeY;
   std::vector<float> h;
 
   double At(int i, int j) const { return h[size_t(j) * nx + i]; }
   double Height(double x, double y) const {
-    double gx = std::clamp(x / sizeX * (nx - 1), 0.0, double(nx - 1));
-    double gy = std::clamp(y / sizeY * (ny - 1), 0.0, double(ny - 1));
-    int i = std::min(int(std::floor(gx)), nx - 2), j = std::min(int(std::floor(gy)), ny - 2);
-    double u = gx - i, v = gy - j;
-    return (1 - u) * (1 - v) * At(i, j) + u * (1 - v) * At(i + 1, j) + (1 - u) * v * At(i, j + 1) +
-           u * v * At(i + 1, j + 1);
+    double cx = sizeX / (nx - 1), cy = sizeY / (ny - 1);
+    x = std::clamp(x, 0.0, sizeX);
+    y = std::clamp(y, 0.0, sizeY);
+    int i = std::min(int(std::floor(x / cx)), nx - 2), j = std::min(int(std::floor(y / cy)), ny - 2);
+    auto corner = [&](int a, int b, double* out) {
+      out[0] = a * cx;
+      out[1] = b * cy;
+      out[2] = At(a, b);
+    };
+    double p[3][3];
+    corner(i, j, p[0]);
+    corner(i + 1, j + 1, p[2]);
+    // Below the diagonal (x - x0) / cx >= (y - y0) / cy: the triangle with corner (i + 1, j).
+    if ((x - i * cx) / cx >= (y - j * cy) / cy)
+      corner(i + 1, j, p[1]);
+    else
+      corner(i, j + 1, p[1]);
+    return planeHeight(p, x, y);
   }
 };
 

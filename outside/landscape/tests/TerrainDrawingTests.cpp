@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -105,6 +106,126 @@ TEST_F(TerrainDrawingTest, SampleTilesHoldTheTerrainsOwnHeightsAtEverySample) {
   EXPECT_EQ(257u * 257u, points.size()) << "the samples, each on a 250 m grid point, neighbouring tiles sharing edges";
   EXPECT_EQ(std::make_pair(0L, 0L), *points.begin());
   EXPECT_EQ(std::make_pair(64000L, 64000L), *points.rbegin());
+}
+
+// Heights, normals and segment hits on rough ground are those of the triangles as drawn: each
+// point's reference is the plane through the three world positions of the drawn triangle that
+// holds it, found among the tiles' index lists.
+TEST_F(TerrainDrawingTest, HeightsNormalsAndHitsLieOnTheDrawnTriangles) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> sample(0, 4000);
+  std::vector<uint16_t> samples;
+  const int nx = 70, ny = 67;  // a whole tile and a part one each way
+  for (int k = 0; k < nx * ny; ++k) samples.push_back(uint16_t(sample(random)));
+  dir.Write("Rough/rough.h16", rawSamples(samples));
+  dir.Write("Rough/Rough.INI", "[Terrain]\r\nSizeX=6900\r\nSizeY=3300\r\nHeightFile=rough.h16\r\nSamplesX=70\r\n"
+                               "SamplesY=67\r\nHeightScale=0.1\r\nWaterLevel=-1000\r\n");
+  WriteCove("");
+  ASSERT_EQ(1, ter.terSelectTerrain("Rough"));
+  ASSERT_EQ(1, Init(40000, 2));
+  ASSERT_EQ(1, ter.GetDrawing().GetStep()) << "every sample drawn";
+
+  struct Triangle {
+    double p[3][3];
+  };
+  std::vector<Triangle> drawn;
+  for (const auto& tile : Tiles()) {
+    const FakeMesh* m = Ground(tile);
+    for (int k = 0; k < m->data.indexCount; k += 3) {
+      Triangle t;
+      for (int c = 0; c < 3; ++c) {
+        const ColorVertex& v = m->Vertex(m->indices[size_t(k + c)]);
+        t.p[c][0] = tile.layout.origin[0] + v.position[0];
+        t.p[c][1] = tile.layout.origin[1] + v.position[1];
+        t.p[c][2] = v.position[2];
+      }
+      drawn.push_back(t);
+    }
+  }
+  auto holding = [&](double x, double y) -> const Triangle* {
+    for (const Triangle& t : drawn) {
+      auto side = [&](int a, int b) {
+        return (t.p[b][0] - t.p[a][0]) * (y - t.p[a][1]) - (t.p[b][1] - t.p[a][1]) * (x - t.p[a][0]);
+      };
+      if (side(0, 1) >= -1e-6 && side(1, 2) >= -1e-6 && side(2, 0) >= -1e-6) return &t;
+    }
+    return nullptr;
+  };
+
+  // Far enough inside that the sight lines below stay over the terrain.
+  std::uniform_real_distribution<double> x(300, 6600), y(200, 3100);
+  for (int k = 0; k < 1500; ++k) {
+    double px = x(random), py = y(random);
+    const Triangle* t = holding(px, py);
+    ASSERT_NE(nullptr, t) << px << ", " << py;
+    VectorClass normal;
+    float height = ter.terGetHeightEx(px, py, &normal);
+    ASSERT_NEAR(planeHeight(t->p, px, py), height, 2e-3) << px << ", " << py;
+    ASSERT_FLOAT_EQ(height, ter.terGetHeight(px, py));
+    // The triangle's own normal: the cross product of two of its edges, pointing up.
+    double e1[3], e2[3];
+    for (int c = 0; c < 3; ++c) e1[c] = t->p[1][c] - t->p[0][c], e2[c] = t->p[2][c] - t->p[0][c];
+    double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    ASSERT_NEAR(n[0] / length, normal.x, 1e-4);
+    ASSERT_NEAR(n[1] / length, normal.y, 1e-4);
+    ASSERT_NEAR(n[2] / length, normal.z, 1e-4);
+    // A sight line down onto the point meets the ground on the same plane.
+    PositionClass from{px - 300, py + 200, 900}, to{px + 300, py - 200, -100};
+    TerrainHit hit{};
+    ASSERT_EQ(0, ter.terIntersectSegment(&from, &to, &hit));
+    const Triangle* under = holding(hit.point[0], hit.point[1]);
+    ASSERT_NE(nullptr, under);
+    ASSERT_NEAR(planeHeight(under->p, hit.point[0], hit.point[1]), hit.point[2], 2e-3);
+  }
+}
+
+// Beyond the extent the far ring carries the edge outward to the horizon at the heights the
+// terrain answers there (the nearest edge's), its water over the edge that lies under it, and
+// is queued with the tiles within the horizon of the eye.
+TEST_F(TerrainDrawingTest, TheFarRingCarriesTheEdgeOutToTheHorizon) {
+  ASSERT_EQ(1, ter.terSelectTerrain("Cove"));
+  ASSERT_EQ(1, Init(20000, 2));
+  EXPECT_FLOAT_EQ(20000, ter.GetDrawing().GetRingWidth());
+  const auto& tile = Tiles()[0];
+  ASSERT_EQ(4u, tile.ring.size()) << "one tile: a piece beyond each side";
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  int wet = 0;
+  for (const auto& piece : tile.ring) {
+    const FakeMesh* m = static_cast<const FakeMesh*>(piece.ground);
+    ASSERT_NE(nullptr, m);
+    for (int k = 0; k < m->data.vertexCount; ++k) {
+      const ColorVertex& v = m->Vertex(k);
+      double x = piece.layout.origin[0] + v.position[0], y = piece.layout.origin[1] + v.position[1];
+      ASSERT_NEAR(ter.terGetHeight(x, y), v.position[2], 1e-3) << x << ", " << y;
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    for (int k = 0; k < m->data.indexCount; k += 3) {
+      const uint16_t* t = &m->indices[size_t(k)];
+      const float *a = m->Vertex(t[0]).position, *b = m->Vertex(t[1]).position, *c = m->Vertex(t[2]).position;
+      ASSERT_GT((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]), 0) << "faces up";
+    }
+    if (const FakeMesh* w = static_cast<const FakeMesh*>(piece.water)) {
+      ++wet;
+      for (int k = 0; k < w->data.vertexCount; ++k) ASSERT_FLOAT_EQ(0, w->Vertex(k).position[2]);
+    }
+  }
+  EXPECT_EQ((std::vector<double>{-20000, 20200, -20000, 20100}), (std::vector<double>{minX, maxX, minY, maxY}));
+  EXPECT_EQ(3, wet) << "the east edge (20 and 30 m) is dry";
+
+  // 30 km east of the terrain, beyond the horizon of the tile itself: the pieces beyond the
+  // south, north and east sides reach within it, the west one does not.
+  gfx.camera.eye = {30000, 50, 100};
+  ter.terRender(0);
+  ter.terRenderAfterObjects();
+  EXPECT_TRUE(Ground(tile)->queued.empty());
+  for (const auto& piece : tile.ring) {
+    bool near = piece.layout.side != TerrainSide::West;
+    EXPECT_EQ(near, !static_cast<FakeMesh*>(piece.ground)->queued.empty()) << int(piece.layout.side);
+    if (piece.water) {
+      EXPECT_EQ(near, !static_cast<FakeMesh*>(piece.water)->queued.empty()) << int(piece.layout.side);
+    }
+  }
 }
 
 // The pixel (top row 0) of a picture as ImageMagick reads it: r, g, b 0..255.
@@ -235,7 +356,7 @@ TEST_F(TerrainDrawingTest, DetailAndTheEnginesMeshLimitThinTheTiles) {
     for (const std::string& line : capture.lines) noted |= line.rfind("...Landscape: tiles drawn at every", 0) == 0;
     EXPECT_EQ(c.noted, noted);
   }
-  EXPECT_EQ(2u, gfx.live.size()) << "each new flight load releases the tiles of the last";
+  EXPECT_EQ(8u, gfx.live.size()) << "each new flight load releases the tiles (and their rings) of the last";
 }
 
 TEST_F(TerrainDrawingTest, RenderQueuesTheTilesWithinTheHorizonAtTheirPlaceFromTheCamera) {
@@ -417,9 +538,9 @@ TEST_F(TerrainDrawingTest, ABadColourFileIsNamedAndTheGroundIsColouredByHeight) 
   };
   const std::string folder = dir.Path() + "\\Cove\\";
   const std::vector<Case> cases = {
-      {"gone.bmp", "...Landscape: unable to read colour file " + folder + "gone.bmp!"},
-      {"short.bmp", "...Landscape: colour file " + folder + "short.bmp is not a BMP image!"},
-      {"text.bmp", "...Landscape: colour file " + folder + "text.bmp is not an uncompressed 24-bit BMP image!"},
+      {"gone.bmp", "...unable to open .BMP file " + folder + "gone.bmp!"},
+      {"short.bmp", "...error reading .BMP file header for " + folder + "short.bmp!"},
+      {"text.bmp", "...unsupported .BMP file info size of 2021161080 bytes in " + folder + "text.bmp!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -427,7 +548,8 @@ TEST_F(TerrainDrawingTest, ABadColourFileIsNamedAndTheGroundIsColouredByHeight) 
     ASSERT_EQ(1, ter.terSelectTerrain("Cove"));
     capture.Clear();
     ASSERT_EQ(1, Init(20000, 2));
-    EXPECT_TRUE(capture.Contains(c.message));
+    EXPECT_TRUE(capture.Contains(c.message)) << "the image reader says why";
+    EXPECT_TRUE(capture.Contains("...Landscape: unable to read colour file " + folder + c.file + "!"));
     EXPECT_TRUE(capture.Contains("...Landscape: terrain Cove is coloured by height instead."));
     const ColorVertex& v = Ground(Tiles()[0])->Vertex(2);  // 20 m above the water
     float ramp[3];
@@ -438,10 +560,18 @@ TEST_F(TerrainDrawingTest, ABadColourFileIsNamedAndTheGroundIsColouredByHeight) 
 
 TEST_F(TerrainDrawingTest, AFailedBuildIsNamedAndKeepsNoMesh) {
   ASSERT_EQ(1, ter.terSelectTerrain("Strip"));
-  gfx.meshesToMake = 1;
+  // The first tile's ground and the three pieces of ring beyond its south, north and west sides.
+  gfx.meshesToMake = 4;
   EXPECT_EQ(0, Init(20000, 2));
   EXPECT_TRUE(capture.Contains("...Landscape: the graphics engine made no mesh of 18 vertices for tile 1,0 of terrain "
                                "Strip!"));
+  EXPECT_TRUE(gfx.live.empty());
+  // A piece of ring that is not made (the north one, 66 points along and 9 out): the tile's
+  // ground and the pieces made before it go as well.
+  gfx.meshesToMake = int(gfx.made.size()) + 2;
+  EXPECT_EQ(0, Init(20000, 2));
+  EXPECT_TRUE(capture.Contains("...Landscape: the graphics engine made no ring mesh of 594 vertices for tile 0,0 of "
+                               "terrain Strip!"));
   EXPECT_TRUE(gfx.live.empty());
   EXPECT_TRUE(Tiles().empty());
   ter.terRender(0);
@@ -466,7 +596,7 @@ TEST_F(TerrainDrawingTest, UnloadingReleasesTheTilesAndTheSelectionSurvivesTheFl
   ter.terGetClipDistances(clip);
   EXPECT_EQ((std::vector<float>{25000, 0, 0}), std::vector<float>(clip, clip + 3)) << "a negative demand is none";
   ASSERT_EQ(1, Init(20000, 2));
-  EXPECT_EQ(2u, gfx.live.size()) << "the strip is above its water level";
+  EXPECT_EQ(8u, gfx.live.size()) << "two tiles and six pieces of ring; the strip is above its water level";
   ter.terUnloadTerrain();
   EXPECT_TRUE(gfx.live.empty());
   ter.terRender(0);
@@ -475,7 +605,7 @@ TEST_F(TerrainDrawingTest, UnloadingReleasesTheTilesAndTheSelectionSurvivesTheFl
   ASSERT_NE(nullptr, ter.terGetTerrainInfo(nullptr));
   EXPECT_FLOAT_EQ(250, ter.terGetHeight(5000, 200));
   ASSERT_EQ(1, Init(20000, 2)) << "the next flight draws it again";
-  EXPECT_EQ(2u, gfx.live.size());
+  EXPECT_EQ(8u, gfx.live.size());
   ter.terUnload();
   EXPECT_TRUE(gfx.live.empty());
 
@@ -483,6 +613,10 @@ TEST_F(TerrainDrawingTest, UnloadingReleasesTheTilesAndTheSelectionSurvivesTheFl
   ASSERT_EQ(1, ter.terSelectTerrain("Cove"));
   ter.terGetClipDistances(clip);
   EXPECT_EQ((std::vector<float>{0, 0, 0}), std::vector<float>(clip, clip + 3)) << "no demand unless the file says";
+  // Once drawn, a terrain without a demand of its own asks for the horizon it was drawn for.
+  ASSERT_EQ(1, Init(30000, 2));
+  ter.terGetClipDistances(clip);
+  EXPECT_EQ((std::vector<float>{30000, 0, 0}), std::vector<float>(clip, clip + 3));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // sample terrain of the run tree, loaded by name through the DLL manager.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CoreAccess.h"
 #include "DateClass.h"
 #include "DebugCapture.h"
@@ -170,6 +172,50 @@ TEST_F(TerrainEngineTest, AFailedSelectionIsNamedAndKeepsTheCurrentTerrain) {
   EXPECT_TRUE(capture.lines.empty());
   ASSERT_EQ(1, ter.terSelectTerrain("alps"));
   EXPECT_FLOAT_EQ(1000, ter.terGetHeight(50, 50));
+}
+
+// Numbers that are not finite, or too large for a terrain, take their defaults with a message
+// naming the file, the key and the text; a size that cannot be used refuses the terrain.
+TEST_F(TerrainEngineTest, NumbersATerrainCannotUseTakeTheirDefaults) {
+  struct Case {
+    const char* key;
+    const char* text;
+    std::function<float(TerrainEngineClass&)> read;
+    float fallback;
+  } cases[] = {
+      {"HeightScale", "nan", [](TerrainEngineClass& t) { return t.terGetHeight(200, 0) + 20; }, 40},
+      {"HeightScale", "1e30", [](TerrainEngineClass& t) { return t.terGetHeight(200, 0) + 20; }, 40},
+      {"HeightOffset", "-inf", [](TerrainEngineClass& t) { return t.terGetHeight(0, 0); }, 0},
+      {"WaterLevel", "inf", [](TerrainEngineClass& t) { return t.terGetWaterHeight(50, 50); }, 0},
+      {"WaterLevel", "3e38", [](TerrainEngineClass& t) { return t.terGetWaterHeight(50, 50); }, 0},
+      {"Rotation", "nan", [](TerrainEngineClass& t) { return t.terGetTerrainInfo(nullptr)->rotation; }, 0},
+      {"NormalSceneFarClip", "inf", [](TerrainEngineClass& t) {
+         float clip[3];
+         t.terGetClipDistances(clip);
+         return clip[0];
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+    // The key replaces the one of the sample lines (later duplicates are dropped).
+    std::string ini = std::string("[Terrain]\r\n") + c.key + "=" + c.text + "\r\n" + (kCoveIni + 11);
+    dir.Write("Cove/Cove.INI", ini);
+    ter.terUnload();
+    ter.terStart();
+    capture.Clear();
+    ASSERT_EQ(1, ter.terSelectTerrain("Cove"));
+    EXPECT_FLOAT_EQ(c.fallback, c.read(ter));
+    EXPECT_TRUE(capture.Contains("...Landscape: " + dir.Path() + "\\Cove\\Cove.INI [Terrain] " + c.key + "=" +
+                                 c.text + " is not a number a terrain can use; " +
+                                 (std::string(c.key) == "HeightScale" ? "1" : "0") + " is taken."));
+  }
+  for (const char* size : {"SizeX=nan", "SizeX=inf", "SizeX=1e20"}) {
+    SCOPED_TRACE(size);
+    dir.Write("Cove/Cove.INI", std::string("[Terrain]\r\n") + size + "\r\n" + (kCoveIni + 11));
+    ter.terUnload();
+    ter.terStart();
+    EXPECT_EQ(0, ter.terSelectTerrain("Cove"));
+  }
 }
 
 TEST_F(TerrainEngineTest, BeforeASelectionAndAfterUnloadEveryQueryAnswersNone) {

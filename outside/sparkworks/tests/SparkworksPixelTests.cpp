@@ -14,41 +14,12 @@
 
 #include "CoreAccess.h"
 #include "Sparkworks.h"
+#include "TestPicture.h"
 #include "interfaces/gfx.h"
 
 namespace {
 
 constexpr int kWidth = 160, kHeight = 120;
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // top row first
-  const uint8_t* At(int x, int y) const { return &rgb[size_t(3 * (y * width + x))]; }
-};
-
-// A 24-bit BMP as gfxTakeScreenShot writes it: rows bottom up, blue, green, red.
-Picture readBmp(const std::string& path) {
-  Picture p;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return p;
-  std::vector<uint8_t> b;
-  for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(uint8_t(c));
-  std::fclose(f);
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24) return p;
-  auto le32 = [&](size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; };
-  uint32_t offset = le32(10);
-  p.width = int(le32(18)), p.height = int(le32(22));
-  size_t pitch = (size_t(p.width) * 3 + 3) & ~size_t(3);
-  if (b.size() < offset + pitch * size_t(p.height)) return Picture{};
-  p.rgb.resize(size_t(p.width * p.height * 3));
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const uint8_t* s = &b[offset + pitch * size_t(p.height - 1 - y) + size_t(3 * x)];
-      uint8_t* d = &p.rgb[size_t(3 * (y * p.width + x))];
-      d[0] = s[2], d[1] = s[1], d[2] = s[0];
-    }
-  return p;
-}
 
 VectorClass crossOf(const VectorClass& a, const VectorClass& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -159,7 +130,7 @@ TEST(SparkworksPixels, AnExplosionAndSmokeLandWhereTheCameraProjectsThem) {
   EXPECT_EQ(1, core.dll.dllFreeLibrary("Renderer.dll"));
   coreShutdown(core);
 
-  Picture pic = readBmp(shot);
+  TestPicture pic = testReadPicture(shot);
   ASSERT_EQ(kWidth, pic.width);
   ASSERT_EQ(kHeight, pic.height);
   const int bg[3] = {int(std::lround(sky.x * 255)), int(std::lround(sky.y * 255)), int(std::lround(sky.z * 255))};

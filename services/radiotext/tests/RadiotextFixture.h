@@ -16,6 +16,7 @@
 
 #include "CoreAccess.h"
 #include "DebugCapture.h"
+#include "TestPicture.h"
 #include "VectorClass.h"
 #include "core/CoreServices.h"
 #include "interfaces/gfx.h"
@@ -23,29 +24,9 @@
 
 constexpr int kScreenWidth = 320, kScreenHeight = 240;
 
-// A 24-bit bottom-up BMP as gfxTakeScreenShot writes it, read into top-down RGB pixels.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-
-  bool Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24) return false;
-    auto le32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
-    width = int(le32(18));
-    height = int(le32(22));
-    size_t offset = le32(10), stride = (size_t(width) * 3 + 3) & ~size_t(3);
-    if (offset + stride * size_t(height) > b.size()) return false;
-    rgb.assign(size_t(width) * size_t(height) * 3, 0);
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* row = &b[offset + stride * size_t(height - 1 - y)];
-      for (int x = 0; x < width; ++x)
-        for (int c = 0; c < 3; ++c) rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] = row[x * 3 + 2 - c];
-    }
-    return true;
-  }
-  const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+// A screenshot as the tests' shared reader gives it.
+struct Picture : TestPicture {
+  bool Read(const std::string& path) { return testReadPicture(path, this); }
   int Brightness(int x, int y) const {
     const uint8_t* p = At(x, y);
     return std::max({int(p[0]), int(p[1]), int(p[2])});

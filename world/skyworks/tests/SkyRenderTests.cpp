@@ -12,6 +12,7 @@
 
 #include "CoreAccess.h"
 #include "DateClass.h"
+#include "TestPicture.h"
 #include "TimeClass.h"
 #include "core/CoreServices.h"
 #include "interfaces/env.h"
@@ -21,31 +22,6 @@
 namespace {
 
 constexpr int kWidth = 160, kHeight = 120;
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> bgr;  // rows bottom up, as the file keeps them
-};
-
-bool readBmp(const std::string& path, Picture& out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  std::vector<uint8_t> b;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) b.push_back(uint8_t(c));
-  std::fclose(f);
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24) return false;
-  auto le32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
-  out.width = int(le32(18));
-  out.height = int(le32(22));
-  size_t offset = le32(10), row = (size_t(out.width) * 3 + 3) & ~size_t(3);
-  if (b.size() < offset + row * size_t(out.height)) return false;
-  out.bgr.clear();
-  for (int y = 0; y < out.height; ++y)
-    out.bgr.insert(out.bgr.end(), b.begin() + long(offset + row * size_t(y)),
-                   b.begin() + long(offset + row * size_t(y) + size_t(out.width) * 3));
-  return true;
-}
 
 std::string tempPath(const std::string& name) {
   return "/tmp/skyworks-" + name + "-" + std::to_string(getpid()) + ".bmp";
@@ -169,17 +145,17 @@ class SkyRenderTest : public ::testing::Test {
       ASSERT_EQ(0, std::rename(shot.c_str(), reference.c_str())) << reference;
       return;
     }
-    Picture got, want;
-    ASSERT_TRUE(readBmp(shot, got)) << shot;
-    ASSERT_TRUE(readBmp(reference, want)) << reference;
+    TestPicture got, want;
+    ASSERT_TRUE(testReadPicture(shot, &got)) << shot;
+    ASSERT_TRUE(testReadPicture(reference, &want)) << reference;
     ASSERT_EQ(want.width, got.width);
     ASSERT_EQ(want.height, got.height);
     // A channel may differ by a little everywhere (rasterizer rounding); only a
     // few pixels (twinkling stars, sampling at edges) may differ by more.
     int far = 0;
-    for (size_t i = 0; i < got.bgr.size(); i += 3) {
+    for (size_t i = 0; i < got.rgb.size(); i += 3) {
       int worst = 0;
-      for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(got.bgr[i + c]) - int(want.bgr[i + c])));
+      for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(got.rgb[i + c]) - int(want.rgb[i + c])));
       if (worst > 12) ++far;
     }
     EXPECT_LE(far, kWidth * kHeight / 100) << name << ": " << far << " pixels off; see " << shot;
