@@ -281,8 +281,12 @@ int TerrainEngineClass::terInitTerrainSystem(const TerrainSettings* settings, co
   bool coloured = info.dataFiles[2][0] && colours.Load(info.dataFiles[2]);
   if (info.dataFiles[2][0] && !coloured) shellPrintf("...Landscape: terrain %s is coloured by height instead.", info.name);
   IniFileClass ini(info.dataFiles[0], 0, 0, 0);
-  return m_Drawing.Build(gfx, ini.IsNew() ? nullptr : &ini, m_Current->heights, colours, m_Current->waterLevel,
-                         *settings, info.name, coloured ? info.dataFiles[2] : nullptr);
+  if (m_Drawing.Build(gfx, ini.IsNew() ? nullptr : &ini, m_Current->heights, colours, m_Current->waterLevel,
+                      *settings, info.name, coloured ? info.dataFiles[2] : nullptr))
+    return 1;
+  // A refused load holds nothing of the graphics engine, which the flight then unloads.
+  ReleaseGraphics();
+  return 0;
 }
 
 void TerrainEngineClass::terGetClipDistances(float out[3]) {

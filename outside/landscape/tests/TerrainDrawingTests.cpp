@@ -578,6 +578,21 @@ TEST_F(TerrainDrawingTest, AFailedBuildIsNamedAndKeepsNoMesh) {
   ter.terRenderAlternate();
   EXPECT_TRUE(gfx.made[0]->queued.empty() && gfx.made[0]->rendered.empty());
 
+  // The engine fetched as GFX: a refused load gives its reference back with the meshes.
+  {
+    ASSERT_TRUE(core.interfaces.ifmRegisterInterface("GFX", static_cast<GFXInterface*>(&gfx), nullptr));
+    TerrainEngineClass fetching;
+    fetching.terSetDirectory(dir.Path().c_str());
+    fetching.terStart();
+    ASSERT_EQ(1, fetching.terSelectTerrain("Strip"));
+    gfx.meshesToMake = int(gfx.made.size()) + 1;
+    TerrainSettings settings{20000, 2, 64, 1, 1, 0, 1, 0};
+    EXPECT_EQ(0, fetching.terInitTerrainSystem(&settings, nullptr));
+    EXPECT_EQ(0, core.interfaces.GetReferenceCount("GFX"));
+    EXPECT_TRUE(gfx.live.empty());
+    core.interfaces.ifmUnregisterInterface("GFX");
+  }
+
   // No graphics engine registered: the flight load ends.
   TerrainEngineClass alone;
   alone.terSetDirectory(dir.Path().c_str());
