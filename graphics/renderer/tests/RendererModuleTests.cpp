@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CoreAccess.h"
+#include "TestPicture.h"
 #include "VectorClass.h"
 #include "core/CoreServices.h"
 #include "interfaces/gfx.h"
@@ -33,10 +35,6 @@ std::vector<uint8_t> readFile(const std::string& path) {
   while ((c = fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
   fclose(f);
   return bytes;
-}
-
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }
 
 // Loads the module, draws one frame of the background colour and takes the screenshot.
@@ -64,20 +62,19 @@ void drawFrameAndScreenshot(CoreServices& core, const std::string& shot) {
 }
 
 void checkScreenshot(const std::string& shot) {
+  // A 24-bit BMP of the screen, every pixel the background.
   std::vector<uint8_t> b = readFile(shot);
   ASSERT_GE(b.size(), 54u);
-  EXPECT_EQ('B', b[0]);
-  EXPECT_EQ('M', b[1]);
-  EXPECT_EQ(96u, le32(b, 18));
-  EXPECT_EQ(64u, le32(b, 22));
   EXPECT_EQ(24, b[28]);
-  uint32_t offset = le32(b, 10);
-  ASSERT_EQ(offset + 96u * 3 * 64, b.size());
-  // Rows are stored bottom up; every pixel is the background (blue, green, red bytes).
-  for (size_t at : {size_t(offset), size_t(offset + 95 * 3), b.size() - 3}) {
-    EXPECT_NEAR(255, b[at], 2);
-    EXPECT_NEAR(128, b[at + 1], 2);
-    EXPECT_NEAR(64, b[at + 2], 2);
+  TestPicture picture;
+  ASSERT_TRUE(testReadPicture(shot, &picture));
+  ASSERT_EQ(96, picture.width);
+  ASSERT_EQ(64, picture.height);
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{95, 63}, std::pair{0, 63}, std::pair{95, 0}}) {
+    const uint8_t* p = picture.At(x, y);
+    EXPECT_NEAR(64, p[0], 2);
+    EXPECT_NEAR(128, p[1], 2);
+    EXPECT_NEAR(255, p[2], 2);
   }
 }
 
