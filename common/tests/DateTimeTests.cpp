@@ -6,6 +6,7 @@
 
 #include "CommonTestSupport.h"
 #include "DateClass.h"
+#include "NullFakes.h"
 #include "TimeClass.h"
 
 using namespace commontest;
@@ -291,41 +292,21 @@ TEST(DateClassTest, DayCountsBeyondThe32BitRangeAreHeldNotWrapped) {
 namespace {
 
 // Just enough of FMG for the date's own read and write.
-class BufferFiles final : public FMGInterface {
+class BufferFiles final : public NullFMG {
  public:
-  int fmgDirectoryExists(const char*) override { return 0; }
-  void fmgRemoveAllCatalogs() override {}
-  int fmgAppendCatalog(const char*) override { return 0; }
-  void fmgRemoveCatalog(const char*) override {}
   int fmgOpenFile(const char*, int) override { return 1; }
-  void fmgCloseFile(int) override {}
   int fmgReadFile(int, void* buffer, int bytes) override {
     int n = std::min<int>(bytes, static_cast<int>(data.size() - readAt));
     memcpy(buffer, data.data() + readAt, n);
     readAt += n;
     return n;
   }
-  int fmgSeekFile(int, int, int) override { return 0; }
   int fmgCreateFile(const char*) override { return 1; }
   int fmgWriteFile(int, const void* bytes, int n) override {
     const auto* p = static_cast<const uint8_t*>(bytes);
     data.insert(data.end(), p, p + n);
     return n;
   }
-  int fmgFileExists(const char*, int) override { return 0; }
-  int fmgGetFileSize(const char*) override { return 0; }
-  void fmgSetBaseDirectory(const char*) override {}
-  void fmgGetBaseDirectory(char*, int) override {}
-  int fmgPushDirectory() override { return 0; }
-  void fmgPopDirectory() override {}
-  int fmgChangeDirectory(const char*) override { return 0; }
-  void fmgSetCacheDirectory(const char*) override {}
-  void fmgGetCacheDirectory(char*, int) override {}
-  void fmgEnableCache(int) override {}
-  int fmgWriteCacheFile(const char*, const void*, int) override { return 0; }
-  void fmgClearCache() override {}
-  int fmgVerifyFile(const char*, int, uint32_t) override { return 0; }
-  uint32_t fmgGetCheckSum(const char*) override { return 0; }
 
   std::vector<uint8_t> data;
   size_t readAt = 0;

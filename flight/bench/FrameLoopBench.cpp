@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FlightSession.h"
-#include "NullPeers.h"
+#include "NullFakes.h"
 #include "Shell.h"
 #include "core/CoreServices.h"
 

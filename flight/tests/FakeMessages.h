@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "NullPeers.h"
+#include "NullFakes.h"
 
 class FakeMsg : public NullMSG {
  public:

@@ -14,7 +14,7 @@
 
 #include "CoreAccess.h"
 #include "DebugCapture.h"
-#include "NullPeers.h"
+#include "NullFakes.h"
 #include "Os.h"
 #include "core/CoreServices.h"
 #include "interfaces/flt.h"

@@ -11,7 +11,7 @@
 #include "DebugCapture.h"
 #include "FlightSession.h"
 #include "IniFile.h"
-#include "NullPeers.h"
+#include "NullFakes.h"
 #include "Shell.h"
 #include "core/CoreServices.h"
 

@@ -19,7 +19,7 @@
 #include "interfaces/missiondata.h"
 #include "LoadingScreen.h"
 #include "Os.h"
-#include "NullPeers.h"
+#include "NullFakes.h"
 #include "Shell.h"
 #include "core/CoreServices.h"
 

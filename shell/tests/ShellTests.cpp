@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "NullFakes.h"
 #include "RecordingDebug.h"
 #include "Shell.h"
 
@@ -31,30 +32,16 @@ class MallocMemory final : public MEMInterface {
   std::vector<std::string> released;
 };
 
-class FakeApp final : public APPInterface {
+class FakeApp final : public NullAPP {
  public:
   int appPumpMessages() override { return 1; }
-  void appRequestExit() override {}
   int appIsActive() override { return 1; }
-  void appActivate(int) override {}
   const char* appGetWorkingDirectory() override { return "/tmp"; }
-  void appSetWindowed(int) override {}
   int appIsWindowed() override { return 1; }
   void appSetForeground(int) override { ++foreground; }
-  void appSetWindowPos(int, int, int, int) override {}
-  void appGetWindowRect(KeshRect*) override {}
-  void appMinimize() override {}
-  void appRestoreWindow() override {}
-  void appShowCursor(int) override {}
-  void appSetText(const char*) override {}
-  int appHasText() override { return 0; }
   WindowHandle appGetWindowHandle() override { return reinterpret_cast<WindowHandle>(0x77); }
   uintptr_t appGetInstanceHandle() override { return 0x55; }
   const KeshGuid* appGetApplicationGuid() override { return &guid; }
-  void appReserved18() override {}
-  void appReserved19() override {}
-  void appAddMessageCallback(uint32_t, AppMessageCallback) override {}
-  void appRemoveMessageCallback(uint32_t, AppMessageCallback) override {}
   KeshGuid guid = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
   int foreground = 0;
 };

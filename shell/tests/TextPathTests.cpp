@@ -11,6 +11,7 @@
 
 #include "CommandLine.h"
 #include "Dir.h"
+#include "NullFakes.h"
 #include "Path.h"
 #include "ShellTestMemory.h"
 #include "StringBuffer.h"
@@ -432,18 +433,10 @@ TEST_F(DirTest, FilesAreCountedAndListedWithoutDirectories) {
 }
 
 // Records what the routines ask of the file manager.
-class RecordingFmg final : public FMGInterface {
+class RecordingFmg final : public NullFMG {
  public:
-  int fmgDirectoryExists(const char*) override { return 0; }
-  void fmgRemoveAllCatalogs() override {}
-  int fmgAppendCatalog(const char*) override { return 0; }
-  void fmgRemoveCatalog(const char*) override {}
   int fmgOpenFile(const char*, int) override { return -1; }
-  void fmgCloseFile(int) override {}
-  int fmgReadFile(int, void*, int) override { return 0; }
-  int fmgSeekFile(int, int, int) override { return 0; }
   int fmgCreateFile(const char*) override { return -1; }
-  int fmgWriteFile(int, const void*, int) override { return 0; }
   int fmgFileExists(const char* name, int diskOnly) override {
     calls.push_back(std::string("exists ") + name + (diskOnly ? " disk" : " all"));
     return 1;
@@ -452,8 +445,6 @@ class RecordingFmg final : public FMGInterface {
     calls.push_back(std::string("size ") + name);
     return 42;
   }
-  void fmgSetBaseDirectory(const char*) override {}
-  void fmgGetBaseDirectory(char*, int) override {}
   int fmgPushDirectory() override {
     calls.push_back("push");
     return 1;
@@ -463,12 +454,6 @@ class RecordingFmg final : public FMGInterface {
     calls.push_back(std::string("change ") + directory);
     return 1;
   }
-  void fmgSetCacheDirectory(const char*) override {}
-  void fmgGetCacheDirectory(char*, int) override {}
-  void fmgEnableCache(int) override {}
-  int fmgWriteCacheFile(const char*, const void*, int) override { return 0; }
-  void fmgClearCache() override {}
-  int fmgVerifyFile(const char*, int, uint32_t) override { return 0; }
   uint32_t fmgGetCheckSum(const char*) override { return 0xFFFFFFFFu; }
   std::vector<std::string> calls;
 };

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "NullPeers.h"
+#include "NullFakes.h"
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/flt.h"

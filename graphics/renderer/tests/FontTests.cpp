@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GlyphFont.h"
+#include "NullFakes.h"
 #include "RasterizerClass.h"
 #include "RecordingDevice.h"
 #include "RendererClass.h"
@@ -150,20 +151,11 @@ TEST_F(RecordedFont, ZoomingTextIsRenderedTwiceAsTallAndDrawnAtHalfTheCameraFact
 }
 
 // A text manager for a multi-byte character set.
-class MultiByteText final : public TXTInterface {
+class MultiByteText final : public NullTXT {
  public:
-  int txtLoadTextFile(const char*) override { return 0; }
-  void txtUnloadTextFile(const char*) override {}
-  void txtUnloadAllTextFiles() override {}
   int txtGetTextIndex(const char*, const char*) override { return -1; }
-  int txtCopyTextByIndex(const char*, int, char*, int) override { return 0; }
-  int txtCopyText(const char*, const char*, char*, int) override { return 0; }
-  const char* txtGetTextByIndex(const char*, int) override { return nullptr; }
   const char* txtGetText(const char*, const char* define) override { return define; }
-  int txtLoadTimeDateTextFile(const char*) override { return 0; }
-  void txtUnloadTimeDateTextFile() override {}
   int txtGetYesNoKey(const DeviceEventClass*) override { return -1; }
-  int txtIsCharacterKey(const DeviceEventClass*) override { return 0; }
   void txtGetKeyCharacter(const DeviceEventClass*, char* b, int) override { *b = 0; }
   void txtFormatFullName(const char*, const char*, char* b, int) override { *b = 0; }
   void txtFormatInitialName(const char*, const char*, char* b, int) override { *b = 0; }
@@ -171,8 +163,6 @@ class MultiByteText final : public TXTInterface {
   void txtFormatTime(const TimeClass*, char* b, int, int) override { *b = 0; }
   int txtGetCharSet() override { return 128; }
   int txtIsMultiByte() override { return 1; }
-  void txtReserved19(intptr_t, intptr_t, intptr_t, intptr_t) override {}
-  void txtReserved20(intptr_t, intptr_t, intptr_t) override {}
 };
 
 TEST_F(RecordedFont, MultiByteTextIsRenderedIntoStripsUntilTheTextureIsFull) {

@@ -12,6 +12,7 @@
 #include "CoreAccess.h"
 #include "DebugCapture.h"
 #include "FlightLog.h"
+#include "NullFakes.h"
 #include "Os.h"
 #include "PositionClass.h"
 #include "Shell.h"
@@ -39,22 +40,14 @@ class FakeMotion final : public ObjectMotionClass {
 };
 
 // Only the player's id and its motion interface matter to the log.
-class FakeObjectManager final : public OBJInterface {
+class FakeObjectManager final : public NullOBJ {
  public:
-  void objLoadObjectList(const char*) override {}
-  void objUnload() override {}
-  void objSetDirectory(const char*) override {}
   const char* objGetDataDirectory() override { return ""; }
-  void objBeginFlight() override {}
-  void objEndFlight() override {}
   int objGetGroupID(const char*) override { return -1; }
   int objGetClassID(const char*) override { return -1; }
   void** objGetTypeList(int, void** out) override { return out; }
-  int objGetNamedValue(const char*) override { return 0; }
   int objCreateObject(int, int, void*) override { return -1; }
   int objCreateObjectUngrouped(int, void*) override { return -1; }
-  void objRemoveObject(int) override {}
-  BaseObjectClass* objGetObject(int) override { return nullptr; }
   int objGetObjectInterface(int id, int kind, void** out) override {
     *out = id == player && kind == OBJECT_KIND_MOTION ? static_cast<ObjectMotionClass*>(&motion) : nullptr;
     return *out != nullptr;
@@ -62,13 +55,8 @@ class FakeObjectManager final : public OBJInterface {
   int objEnumerateObjects(int, int, ObjectEnumerationRecord*) override { return -1; }
   int objGetPlayerObjectID() override { return player; }
   void objSetPlayerObjectID(int id) override { player = id; }
-  void objSetPlayerControl(int) override {}
   int objGetEventControlId(const char*) override { return -1; }
   int objGetStateControlId(const char*) override { return -1; }
-  void objUpdateObjects(float) override {}
-  void objDrawObjects(float) override {}
-  void objDrawObjectsLate() override {}
-  void objEndFrame() override {}
   int player = 7;
   FakeMotion motion;
 };

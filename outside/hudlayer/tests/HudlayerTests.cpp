@@ -34,7 +34,7 @@ class FakePilot : public FakeBody, public ObjectInfoClass {
 };
 #pragma GCC diagnostic pop
 
-class CountingObj final : public FakeObjBase {
+class CountingObj final : public NullOBJ {
  public:
   FakePilot pilot;
   int playerId = 5;

@@ -17,7 +17,7 @@
 namespace {
 
 // Takes down the primitive batch calls and the quads handed to it.
-class RecordingGfx final : public FakeGfxBase {
+class RecordingGfx final : public NullGFX {
  public:
   std::vector<std::string> calls;
   std::vector<std::string> missing;  // texture names answered with -1

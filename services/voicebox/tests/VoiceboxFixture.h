@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DebugCapture.h"
+#include "NullFakes.h"
 #include "core/CoreServices.h"
 #include "interfaces/msg.h"
 #include "interfaces/snd.h"
@@ -52,36 +53,14 @@ class RecordingMessages final : public MSGInterface {
 };
 
 // SND with one stream that plays until the test ends it.
-class ScriptedSound final : public SNDInterface {
+class ScriptedSound final : public NullSND {
  public:
-  void sndSetDirectory(const char*) override {}
-  void sndLoadSoundList(const char*) override {}
-  void sndFinishLoading() override {}
-  void sndUnloadSoundList() override {}
   int sndLoadSound(int*, const char*, int) override { return -1; }
   int sndLoadSoundLike(int*, const char*, int) override { return -1; }
   int sndLoadSoundFromData(int*, const char*, const char*, int) override { return -1; }
   int sndFindSound(const char*) override { return -1; }
-  void sndUnloadSound(int*) override {}
-  void sndReleaseAllSounds() override {}
-  float sndGetSoundRange(int) override { return 0.0f; }
-  int16_t sndGetSoundValue(int) override { return 0; }
-  void sndSetOutputFormat(int, int) override {}
-  void sndSetFadeLevel(int) override {}
-  void sndSetSoundVolume(int) override {}
-  void sndSetStreamVolume(int) override {}
-  void sndStopAllSounds() override {}
   int sndPlaySound(int*, int, int) override { return -1; }
   int sndPlaySound3D(int*, int, const void*, int) override { return -1; }
-  void sndStopSound(int*) override {}
-  int sndIsPlaying(int) override { return 0; }
-  void sndSetVolume(int, int) override {}
-  void sndSetFrequency(int, int) override {}
-  void sndSetSoundVelocity(int, const VectorClass*) override {}
-  void sndSetListenerPosition(const PositionClass*) override {}
-  void sndSetListenerVelocity(const VectorClass*) override {}
-  void sndSetListenerOrientation(const MatrixClass*) override {}
-  void sndUpdate() override {}
   int sndIsStreamPlaying() override { return playing; }
   void sndPlayStream(const char* file, int loop) override {
     streams.emplace_back(file ? file : "(null)");

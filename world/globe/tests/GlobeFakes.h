@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "NullPeers.h"
+#include "NullFakes.h"
 #include "MatrixClass.h"
 #include "PositionClass.h"
 #include "VectorClass.h"

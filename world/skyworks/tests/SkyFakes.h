@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "NullCamera.h"
-#include "NullSkyPeers.h"
+#include "NullFakes.h"
 #include "MaterialClass.h"
 #include "IniFile.h"
 
