@@ -88,8 +88,14 @@ void EntityhubClass::objLoadObjectList(const char* path) {
   for (int i = 0; i < 1000; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "Module%03d", i);
-    if (list.KeyExists("ObjectList", key) && *list.GetString("ObjectList", key, "", text, sizeof text))
-      LoadModule(text);
+    if (!list.KeyExists("ObjectList", key) || !*list.GetString("ObjectList", key, "", text, sizeof text)) continue;
+    // A module's factory and shell are one per module: a second load would initialise and end
+    // them twice and leave the interfaces they hold counted once too often.
+    if (objGetClassID(classNameOf(text).c_str()) != -1) {
+      shellPrintf("Object module %s is listed twice in %s; it is loaded once.", text, path);
+      continue;
+    }
+    LoadModule(text);
   }
   if (!saved.empty()) os::osChangeDirectory(saved.c_str());
 }
@@ -106,6 +112,13 @@ int EntityhubClass::LoadModule(const char* fileName) {
   void* handle = os::osLoadModule(path.c_str(), &error);
   if (!handle) {
     shellPrintf("Unable to load object module %s: %s", path.c_str(), error.c_str());
+    return 0;
+  }
+  for (const ModuleEntry& m : m_Modules) {
+    if (m.handle != handle) continue;
+    // Another name of a file already loaded (a path of its own): the same module again.
+    shellPrintf("Object module %s is module %s again; it is loaded once.", path.c_str(), m.className.c_str());
+    os::osFreeModule(handle);
     return 0;
   }
   auto init = reinterpret_cast<InitObjectDLLProc>(os::osGetSymbol(handle, "InitObjectDLL"));
@@ -462,7 +475,7 @@ void EntityhubClass::RouteControlEvent(int controlId, int state) {
   if (p) static_cast<ObjectPlayerClass*>(p)->HandleControlEvent(controlId, state);
 }
 
-// ---- for tests ------------------------------------------------------------------------------
+// ---- the probe ------------------------------------------------------------------------------
 
 int EntityhubClass::GetObjectCount() {
   Lock lock(m_Lock);
@@ -474,18 +487,18 @@ int EntityhubClass::GetSlotCount() {
   return static_cast<int>(m_Objects.size());
 }
 
-bool EntityhubClass::CheckConsistency() {
+int EntityhubClass::CheckConsistency() {
   Lock lock(m_Lock);
   size_t live = 0;
   for (size_t i = 0; i < m_Objects.size(); ++i) {
     const ObjectEntry& e = m_Objects[i];
-    if (i > 0 && m_Objects[i - 1].id >= e.id) return false;
+    if (i > 0 && m_Objects[i - 1].id >= e.id) return 0;
     auto it = m_Index.find(e.id);
     if (e.object) {
       ++live;
-      if (it == m_Index.end() || it->second != i || e.object->GetID() != e.id) return false;
+      if (it == m_Index.end() || it->second != i || e.object->GetID() != e.id) return 0;
     } else if (it != m_Index.end()) {
-      return false;
+      return 0;
     }
   }
   return live == m_Index.size();

@@ -7,11 +7,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "EntityhubProbe.h"
 #include "interfaces/obj.h"
 
 class CTLInterface;
 
-class EntityhubClass final : public OBJInterface {
+class EntityhubClass final : public OBJInterface, public EntityhubProbeInterface {
  public:
   EntityhubClass() = default;
   // Unloads what is still loaded and gives back CTL; ExitDLL calls it.
@@ -43,11 +44,9 @@ class EntityhubClass final : public OBJInterface {
   void objDrawObjectsLate() override;
   void objEndFrame() override;
 
-  // For tests: live objects (deleted ones excluded) and the slots the list holds.
-  int GetObjectCount();
-  int GetSlotCount();
-  // Checks that ids ascend, the index map agrees with the list, and no hole is indexed.
-  bool CheckConsistency();
+  int GetObjectCount() override;
+  int GetSlotCount() override;
+  int CheckConsistency() override;
 
   // The routed control callback's way in.
   void RouteControlEvent(int controlId, int state);

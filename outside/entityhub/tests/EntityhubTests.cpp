@@ -1,15 +1,16 @@
 // The real Entityhub module, loaded by name through the real DLL manager, driving the real
-// Testbody object module through test flights.
+// Testbody object module through test flights; its own checks come through its probe.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "CoreAccess.h"
 #include "DebugCapture.h"
-#include "Entityhub.h"
+#include "EntityhubProbe.h"
 #include "Os.h"
 #include "TestbodyProbe.h"
 #include "interfaces/obj.h"
@@ -22,9 +23,13 @@ class EntityhubTest : public ::testing::Test {
     capture.Attach(core.debug);
     ASSERT_EQ(1, coreInit(core));
     core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+    setenv("KESH_OBJ_PROBE", "1", 1);
     ASSERT_EQ(1, core.dll.dllLoadLibrary("Entityhub.dll"));
+    unsetenv("KESH_OBJ_PROBE");
     obj = coreGet<OBJInterface>(core, "OBJ");
     ASSERT_NE(nullptr, obj);
+    hub = coreGet<EntityhubProbeInterface>(core, "OBP");
+    ASSERT_NE(nullptr, hub);
     listDir = std::string(::testing::TempDir()) + "entityhub-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     os::osCreateDirectory(listDir.c_str());
@@ -38,6 +43,7 @@ class EntityhubTest : public ::testing::Test {
   }
   void TearDown() override {
     if (probe) coreRelease(core, "TSB", &probe);
+    if (hub) coreRelease(core, "OBP", &hub);
     if (obj) {
       obj->objUnload();
       coreRelease(core, "OBJ", &obj);
@@ -69,12 +75,10 @@ class EntityhubTest : public ::testing::Test {
     r.position[0] = x;
     return obj->objCreateObject(obj->objGetClassID("Testbody"), obj->objGetGroupID("TestbodyGroup"), &r);
   }
-  // Entityhub's own checks, through the module's one object.
-  EntityhubClass* Hub() { return static_cast<EntityhubClass*>(obj); }
-
   CoreServices core;
   DebugCapture capture;
   OBJInterface* obj = nullptr;
+  EntityhubProbeInterface* hub = nullptr;  // Entityhub's own checks
   TestbodyProbeInterface* probe = nullptr;
   TestbodyCounts* counts = nullptr;
   std::string listDir;
@@ -141,15 +145,15 @@ TEST_F(EntityhubTest, ObjectsCreatedAndFinishedInsideUpdatesKeepTheListConsisten
     obj->objDrawObjects(0.02f);
     obj->objDrawObjectsLate();
     obj->objEndFrame();
-    ASSERT_TRUE(Hub()->CheckConsistency()) << "step " << step;
-    EXPECT_EQ(Hub()->GetObjectCount(), Hub()->GetSlotCount()) << "holes are compacted after each pass";
+    ASSERT_EQ(1, hub->CheckConsistency()) << "step " << step;
+    EXPECT_EQ(hub->GetObjectCount(), hub->GetSlotCount()) << "holes are compacted after each pass";
     int created = counts->createObject;
     EXPECT_GE(created, lastSeen);
     lastSeen = created;
   }
   EXPECT_EQ(48, counts->spawned);
   EXPECT_EQ(0, counts->spawnRefused);
-  EXPECT_EQ(0, Hub()->GetObjectCount()) << "every object finished and was deleted";
+  EXPECT_EQ(0, hub->GetObjectCount()) << "every object finished and was deleted";
   EXPECT_EQ(56, counts->createObject);
   EXPECT_EQ(56, counts->deleteObject);
   EXPECT_EQ(56, counts->objectsDestroyedByDtor);
@@ -282,6 +286,33 @@ TEST_F(EntityhubTest, EnumerationModes) {
   nearest.radius = 50.0;
   EXPECT_EQ(ids[3], obj->objEnumerateObjects(-1, 1, &nearest));
   obj->objEndFlight();
+}
+
+// One module, one factory: a second entry of the same module (in any case) is reported and not
+// loaded again, so its factory runs once per flight and what its shell holds is given back.
+TEST_F(EntityhubTest, AModuleListedTwiceIsLoadedOnce) {
+  obj->objUnload();
+  coreRelease(core, "TSB", &probe);
+  int held = core.interfaces.GetReferenceCount("DBG");
+  WriteList("[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=testbody.DLL\r\nGroup000=FirstGroup\r\n");
+  std::string list = listDir + "/ObjectList.ini";
+  obj->objLoadObjectList(list.c_str());
+  EXPECT_TRUE(capture.Contains("Object module testbody.DLL is listed twice in " + list + "; it is loaded once."));
+  probe = coreGet<TestbodyProbeInterface>(core, "TSB");
+  ASSERT_NE(nullptr, probe);
+  counts = probe->Counts();
+  EXPECT_EQ(1, counts->initObjectDll);
+  EXPECT_EQ(1, counts->initialize);
+  EXPECT_EQ(1, obj->objGetClassID("Testbody"));
+  EXPECT_EQ(-1, obj->objGetClassID("testbody.DLL"));
+  obj->objBeginFlight();
+  EXPECT_EQ(1, counts->beginSession);
+  obj->objEndFlight();
+  EXPECT_EQ(1, counts->endSession);
+  coreRelease(core, "TSB", &probe);
+  obj->objUnload();
+  EXPECT_FALSE(os::osIsModuleMapped("Testbody.so"));
+  EXPECT_EQ(held, core.interfaces.GetReferenceCount("DBG")) << "the module's shell gave back what it took";
 }
 
 }  // namespace
