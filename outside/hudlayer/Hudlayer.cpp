@@ -8,6 +8,7 @@
 #include "Text.h"
 #include "TextStyleClass.h"
 #include "Shell.h"
+#include "interfaces/clk.h"
 #include "interfaces/gfx.h"
 #include "interfaces/obj.h"
 
@@ -32,17 +33,19 @@ int countObject(BaseObjectClass*, ObjectEnumerationRecord* record) {
 
 }  // namespace
 
-void HudlayerClass::SetServices(OBJInterface* obj, GFXInterface* gfx) {
+void HudlayerClass::SetServices(OBJInterface* obj, GFXInterface* gfx, CLKInterface* clock) {
   m_Obj = obj;
   m_Gfx = gfx;
+  m_Clock = clock;
   m_Fetched = false;
 }
 
 void HudlayerClass::hudLoad(const char* dataFile) {
   if (m_Loaded) hudUnload();
-  if (!m_Obj && !m_Gfx) {
+  if (!m_Obj && !m_Gfx && !m_Clock) {
     shellGetInterface("OBJ", &m_Obj);
     shellGetInterface("GFX", &m_Gfx);
+    shellGetInterface("CLK", &m_Clock);
     m_Fetched = true;
   }
   m_Visible = 1;
@@ -64,7 +67,6 @@ void HudlayerClass::hudLoad(const char* dataFile) {
     m_Font = m_Gfx->gfxCreateFont(&style);
   }
   m_Debug = 0;
-  m_HaveFrame = false;
   m_Lines.clear();
   m_Loaded = true;
 }
@@ -73,8 +75,10 @@ void HudlayerClass::hudUnload() {
   if (m_Fetched) {
     if (m_Obj) shellReleaseInterface("OBJ", &m_Obj);
     if (m_Gfx) shellReleaseInterface("GFX", &m_Gfx);
+    if (m_Clock) shellReleaseInterface("CLK", &m_Clock);
     m_Obj = nullptr;
     m_Gfx = nullptr;
+    m_Clock = nullptr;
     m_Fetched = false;
   }
   m_Loaded = false;
@@ -97,10 +101,6 @@ void HudlayerClass::hudSetViewOrientation(const MatrixClass*) {}
 void HudlayerClass::hudUpdate() {
   m_Lines.clear();
   if (!m_Loaded) return;
-  auto now = std::chrono::steady_clock::now();
-  double frame = m_HaveFrame ? std::chrono::duration<double>(now - m_LastFrame).count() : 0.0;
-  m_LastFrame = now;
-  m_HaveFrame = true;
   if (!m_Visible) return;
   char line[128];
   int id = m_Obj ? m_Obj->objGetPlayerObjectID() : -1;
@@ -130,7 +130,9 @@ void HudlayerClass::hudUpdate() {
       m_Obj->objEnumerateObjects(-1, 1, &walk.record);
       count = walk.count;
     }
-    std::snprintf(line, sizeof line, "FRAME %.1f MS  OBJECTS %d", frame * 1000.0, count);
+    // The frame the flight ticked the clock for, so a scripted run shows the same lines each time.
+    int frameMs = m_Clock ? m_Clock->clkGetFrameMs() : 0;
+    std::snprintf(line, sizeof line, "FRAME %d MS  OBJECTS %d", frameMs, count);
     m_Lines.emplace_back(line);
   }
   DrawLines();

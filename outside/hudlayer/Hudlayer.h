@@ -1,7 +1,6 @@
 // Hudlayer: the optional flight overlay (HUD). Composes the player's speed, altitude and
 // heading; the text goes to the graphics engine once there is one.
 #pragma once
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 
 class OBJInterface;
 class GFXInterface;
+class CLKInterface;
 
 class HudlayerClass final : public HUDInterface {
  public:
@@ -24,7 +24,7 @@ class HudlayerClass final : public HUDInterface {
   void hudDraw() override;
 
   // Tests hand in their own services; otherwise they are fetched at hudLoad and released at hudUnload.
-  void SetServices(OBJInterface* obj, GFXInterface* gfx = nullptr);
+  void SetServices(OBJInterface* obj, GFXInterface* gfx = nullptr, CLKInterface* clock = nullptr);
   void Release() { hudUnload(); }
   // What the last hudUpdate or hudDraw wrote.
   const std::vector<std::string>& GetLines() const { return m_Lines; }
@@ -38,6 +38,7 @@ class HudlayerClass final : public HUDInterface {
 
   OBJInterface* m_Obj = nullptr;
   GFXInterface* m_Gfx = nullptr;  // null until the graphics engine registers
+  CLKInterface* m_Clock = nullptr;  // the flight's frame time, so scripted runs repeat
   bool m_Fetched = false;
   bool m_Loaded = false;
   int m_Visible = 0;
@@ -46,8 +47,6 @@ class HudlayerClass final : public HUDInterface {
   int m_Font = -1;  // made at load, of TextSize
   int m_Debug = 0;
   std::vector<std::string> m_Lines;
-  std::chrono::steady_clock::time_point m_LastFrame{};
-  bool m_HaveFrame = false;
 };
 
 extern HudlayerClass g_Hudlayer;

@@ -8,6 +8,7 @@
 #include "CoreAccess.h"
 #include "FlightFakes.h"
 #include "Hudlayer.h"
+#include "interfaces/clk.h"
 
 namespace {
 
@@ -50,11 +51,27 @@ class CountingObj final : public NullOBJ {
   }
 };
 
+// The flight's clock at a frame time the test sets.
+class FakeClock final : public CLKInterface {
+ public:
+  int frameMs = 0;
+  void clkReset() override {}
+  void clkSetStep(int) override {}
+  int clkGetElapsedMs() override { return 0; }
+  float clkGetElapsedSeconds() override { return 0.0f; }
+  void clkTick() override {}
+  int clkGetFrameMs() override { return frameMs; }
+  float clkGetFrameSeconds() override { return static_cast<float>(frameMs) * 0.001f; }
+  float clkGetFrameRate() override { return frameMs ? 1000.0f / static_cast<float>(frameMs) : -1.0f; }
+  void clkWaitSinceTick(int) override {}
+  void clkSetFixedStep(int, int) override {}
+};
+
 class HudlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
-    hud.SetServices(&obj, &gfx);
+    hud.SetServices(&obj, &gfx, &clock);
   }
   void TearDown() override {
     hud.hudUnload();
@@ -68,6 +85,7 @@ class HudlayerTest : public ::testing::Test {
   CoreServices core;
   CountingObj obj;
   FakeGfx gfx;
+  FakeClock clock;
   HudlayerClass& hud = g_Hudlayer;
 };
 
@@ -92,12 +110,17 @@ TEST_F(HudlayerTest, WritesSpeedAltitudeAndHeadingOfThePlayer) {
   EXPECT_TRUE(hud.GetLines().empty()) << "nothing without a player object";
 }
 
-TEST_F(HudlayerTest, DebugLineTogglesAndCountsObjects) {
+// The frame time is the flight clock's, not the wall clock's: a scripted run draws the same line.
+TEST_F(HudlayerTest, DebugLineTogglesAndShowsTheClocksFrameAndTheObjects) {
   hud.hudLoad(nullptr);
   hud.hudToggleDebug(0);
+  clock.frameMs = 40;
   hud.hudUpdate();
   ASSERT_EQ(4u, hud.GetLines().size());
-  EXPECT_NE(std::string::npos, hud.GetLines()[3].find("OBJECTS 3"));
+  EXPECT_EQ("FRAME 40 MS  OBJECTS 3", hud.GetLines()[3]);
+  clock.frameMs = 17;
+  hud.hudUpdate();
+  EXPECT_EQ("FRAME 17 MS  OBJECTS 3", hud.GetLines()[3]);
   hud.hudToggleDebug(0);
   hud.hudUpdate();
   EXPECT_EQ(3u, hud.GetLines().size());
