@@ -274,6 +274,23 @@ void CamerarigClass::ClampLook(void* pv) {
   m_LookPitch = std::fmin(std::fmax(m_LookPitch, minPitch), maxPitch);
 }
 
+// Looking round, the head leans into the look: sideways with the yaw, up or down with the pitch,
+// fully at a quarter turn, and never past the seat's movement limits (right and up axes of the
+// seat, metres). A seat without limits keeps the eye where the seat puts it.
+PositionClass CamerarigClass::MoveHead(void* pv, const PositionClass& eye, const MatrixClass& seat) const {
+  VectorClass low{0.0f, 0.0f, 0.0f}, high{0.0f, 0.0f, 0.0f};
+  if (!static_cast<PlayerViewClass*>(pv)->GetMovementLimits(&low, &high)) return eye;
+  auto lean = [](float angle, float lowest, float highest) {
+    if (!(lowest <= highest)) return 0.0f;  // limits that hold no position
+    float share = std::fmin(std::fmax(angle / (0.5f * kPi), -1.0f), 1.0f);
+    float at = share >= 0.0f ? share * highest : -share * lowest;
+    return std::fmin(std::fmax(at, lowest), highest);
+  };
+  float side = lean(m_LookYaw, low.x, high.x);
+  float up = lean(m_LookPitch, low.z, high.z);
+  return Offset(Offset(eye, seat.Right(), side), seat.Up(), up);
+}
+
 void CamerarigClass::KeepAboveGround(PositionClass* eye) {
   if (!m_Wld) return;
   double ground = m_Wld->wldGetGroundHeight(eye->x, eye->y) + kGroundClearance;
@@ -318,6 +335,7 @@ void CamerarigClass::vmgUpdate(float seconds) {
         player->GetViewPosition(&pos);
         player->GetViewOrientation(&orient);
         ClampLook(pv);
+        pos = MoveHead(pv, pos, orient);
       }
       eye = pos;
       look = Turn(orient, m_LookYaw, m_LookPitch);

@@ -70,6 +70,8 @@ class CamerarigClass final : public VMGInterface {
   int ReadObject(PositionClass* pos, MatrixClass* orient);
   int ReadTarget(PositionClass* out);
   void ClampLook(void* playerView);
+  // The seat's eye moved by the head within the seat's movement limits.
+  PositionClass MoveHead(void* playerView, const PositionClass& eye, const MatrixClass& seat) const;
   void KeepAboveGround(PositionClass* eye);
 
   OBJInterface* m_Obj = nullptr;

@@ -27,7 +27,8 @@ const char* kViewList =
     "[View004]\r\nName=FlyBy\r\nType=FLYBY\r\nDistance=200\r\nHeight=5\r\n"
     "[View005]\r\nName=Death\r\nType=EXTERNAL\r\nDistance=80\r\n"
     "[View006]\r\nName=Padlock\r\nType=TARGET\r\nDistance=20\r\nHeight=0\r\n"
-    "[Controls]\r\nNextView=VIEW_NEXT\r\nPreviousView=VIEW_PREV\r\nLookYaw=LOOK_YAW\r\nZoom=ZOOM\r\n";
+    "[Controls]\r\nNextView=VIEW_NEXT\r\nPreviousView=VIEW_PREV\r\nLookYaw=LOOK_YAW\r\nZoom=ZOOM\r\n"
+    "LookPitch=LOOK_PITCH\r\n";
 
 std::string WriteViewList(const char* text) {
   std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_camerarig_views.ini";
@@ -46,7 +47,7 @@ class CamerarigTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));  // the files go through the core's file manager
-    ctl.names = {"VIEW_COCKPIT", "VIEW_CHASE", "VIEW_NEXT", "VIEW_PREV", "LOOK_YAW", "ZOOM", "FIRE"};
+    ctl.names = {"VIEW_COCKPIT", "VIEW_CHASE", "VIEW_NEXT", "VIEW_PREV", "LOOK_YAW", "ZOOM", "FIRE", "LOOK_PITCH"};
     obj.bodies[7] = &body;
     cam.SetServices(&obj, &ctl, &wld, &gfx);
     cam.vmgInitialize(WriteViewList(kViewList).c_str());
@@ -92,7 +93,7 @@ TEST_F(CamerarigTest, ShutdownLeavesAControlMapClearedOrRemadeAlone) {
   cam.vmgShutdown();
   EXPECT_TRUE(ctl.invalidIds.empty());
 
-  ctl.names = {"VIEW_COCKPIT", "VIEW_CHASE", "VIEW_NEXT", "VIEW_PREV", "LOOK_YAW", "ZOOM", "FIRE"};
+  ctl.names = {"VIEW_COCKPIT", "VIEW_CHASE", "VIEW_NEXT", "VIEW_PREV", "LOOK_YAW", "ZOOM", "FIRE", "LOOK_PITCH"};
   cam.vmgInitialize(WriteViewList(kViewList).c_str());
   ctl.names = {"FIRE", "VIEW_CHASE"};
   ctl.callbacks.clear();
@@ -179,6 +180,46 @@ TEST_F(CamerarigTest, CockpitUsesTheSeatAndItsHeadLimits) {
   EXPECT_NEAR(1.0f, cam.GetLookYaw(), 1e-5f);
   cam.vmgSelectView(0, 1);
   EXPECT_EQ(0.0f, cam.GetLookYaw());
+}
+
+// Looking round from the seat the head leans into the look, within the seat's movement limits,
+// along the seat's own right and up axes.
+TEST_F(CamerarigTest, TheHeadLeansIntoTheLookWithinTheSeatsMovementLimits) {
+  body.hasSeat = true;
+  body.orientation = Heading(kPi / 2);  // east: the seat's right is south
+  body.maxYaw = 3.0f, body.minYaw = -3.0f, body.maxPitch = 1.5f, body.minPitch = -1.5f;
+  body.hasMovementLimits = true;
+  body.lowestHead = {-0.2f, 0.0f, -0.1f};
+  body.highestHead = {0.3f, 0.0f, 0.05f};
+  int yaw = ctl.ctlGetControlId("LOOK_YAW"), pitch = ctl.ctlGetControlId("LOOK_PITCH");
+  struct Case {
+    float yawSeconds, pitchSeconds;  // at full axis, a half turn a second
+    double south, up;                // the eye's offset from the seat, metres
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 0.0, 0.0},     {0.25f, 0.0f, 0.15, 0.0},  {0.5f, 0.0f, 0.3, 0.0},
+      {0.9f, 0.0f, 0.3, 0.0},     {-0.5f, 0.0f, -0.2, 0.0},  {-0.125f, 0.0f, -0.05, 0.0},
+      {0.0f, 0.25f, 0.0, 0.025},  {0.0f, -0.25f, 0.0, -0.05}, {0.25f, 0.125f, 0.15, 0.0125},
+  };
+  for (const Case& c : cases) {
+    cam.vmgSelectObjectView(0, 7, 1);  // looking ahead again
+    ctl.axes[yaw] = c.yawSeconds < 0.0f ? -1000.0f : 1000.0f;
+    ctl.axes[pitch] = 0.0f;
+    cam.vmgUpdate(std::fabs(c.yawSeconds));
+    ctl.axes[yaw] = 0.0f;
+    ctl.axes[pitch] = c.pitchSeconds < 0.0f ? -1000.0f : 1000.0f;
+    cam.vmgUpdate(std::fabs(c.pitchSeconds));
+    PositionClass eye = Eye();
+    EXPECT_NEAR(body.seat.x, eye.x, 1e-5) << c.yawSeconds << " " << c.pitchSeconds;
+    EXPECT_NEAR(body.seat.y - c.south, eye.y, 1e-5) << c.yawSeconds << " " << c.pitchSeconds;
+    EXPECT_NEAR(body.seat.z + c.up, eye.z, 1e-5) << c.yawSeconds << " " << c.pitchSeconds;
+  }
+  // Without limits the seat keeps the eye where it puts it, whatever the look.
+  body.hasMovementLimits = false;
+  ctl.axes[yaw] = 1000.0f;
+  cam.vmgUpdate(0.5f);
+  EXPECT_NEAR(body.seat.y, Eye().y, 1e-9);
+  EXPECT_NEAR(body.seat.z, Eye().z, 1e-9);
 }
 
 TEST_F(CamerarigTest, ZoomNarrowsTheFieldOfViewAndBringsTheOrbitIn) {

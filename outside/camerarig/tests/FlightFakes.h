@@ -21,6 +21,8 @@ class FakeBody : public BaseObjectClass, public ObjectMotionClass, public Player
   PositionClass seat{0.0, 1.0, 101.0};
   int blocksOutside = 0;
   float maxYaw = 1.0f, minYaw = -1.0f, maxPitch = 0.5f, minPitch = -0.5f;
+  bool hasMovementLimits = false;
+  VectorClass lowestHead{0.0f, 0.0f, 0.0f}, highestHead{0.0f, 0.0f, 0.0f};  // x and z: seat right and up
   int cockpitUpdates = 0;
 
   int GetInterface(int kind, void** out) override {
@@ -50,7 +52,12 @@ class FakeBody : public BaseObjectClass, public ObjectMotionClass, public Player
     *a = maxYaw, *b = minYaw, *c = maxPitch, *d = minPitch;
     return 1;
   }
-  int GetMovementLimits(VectorClass*, VectorClass*) override { return 0; }
+  int GetMovementLimits(VectorClass* low, VectorClass* high) override {
+    if (!hasMovementLimits || !low || !high) return 0;
+    low->x = lowestHead.x, low->z = lowestHead.z;
+    high->x = highestHead.x, high->z = highestHead.z;
+    return 1;
+  }
   int IsOpenCockpit() override { return 0; }
   int IsExternalViewBlocked() override { return blocksOutside; }
 };
