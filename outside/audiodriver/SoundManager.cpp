@@ -64,6 +64,7 @@ void SoundManagerClass::Startup() {
     shellGetInterface("CLK", &m_Clock);
     m_Mode = MODE_VIRTUAL;
     shellPrintf("...Audiodriver: virtual output, no audio device.");
+    if (const char* capture = getenv("KESH_SND_CAPTURE"); capture && *capture) OpenCapture(capture);
   } else if (OpenDevice()) {
     m_Mode = MODE_DEVICE;
   } else {
@@ -111,11 +112,47 @@ void SoundManagerClass::Shutdown() {
   }
   CloseStream();
   sndReleaseAllSounds();
+  CloseCapture();
   if (m_Clock) shellReleaseInterface("CLK", &m_Clock);
   m_Clock = nullptr;
   if (m_TraceFile >= 0) os::osClose(m_TraceFile);
   m_TraceFile = -1;
   m_Mode = MODE_MANUAL;
+}
+
+void SoundManagerClass::OpenCapture(const char* path) {
+  m_CaptureFile = os::osCreateWrite(path);
+  m_CaptureBytes = 0;
+  uint8_t header[WAV_HEADER_BYTES];
+  wavWriteHeader(header, 2, kOutputRate, 0);
+  if (m_CaptureFile < 0 || os::osWrite(m_CaptureFile, header, sizeof header) != int(sizeof header)) {
+    shellPrintf("...Audiodriver: unable to write the capture file %s.", path);
+    CloseCapture();
+  }
+}
+
+void SoundManagerClass::CloseCapture() {
+  if (m_CaptureFile < 0) return;
+  // The sizes are known only now.
+  uint8_t header[WAV_HEADER_BYTES];
+  wavWriteHeader(header, 2, kOutputRate, m_CaptureBytes);
+  if (os::osSeek(m_CaptureFile, 0, 0) == 0) os::osWrite(m_CaptureFile, header, sizeof header);
+  os::osClose(m_CaptureFile);
+  m_CaptureFile = -1;
+}
+
+void SoundManagerClass::Capture(const int16_t* stereo, int frames) {
+  if (m_CaptureFile < 0 || frames <= 0) return;
+  uint8_t bytes[4 * 1024];
+  int n = frames > 1024 ? 1024 : frames;
+  for (int i = 0; i < 2 * n; ++i) {
+    bytes[2 * i] = uint8_t(uint16_t(stereo[i]));
+    bytes[2 * i + 1] = uint8_t(uint16_t(stereo[i]) >> 8);
+  }
+  // A WAV file ends at 4 GiB; a capture that long stops growing.
+  if (m_CaptureBytes > 0xFFFFFFFFu - 36 - uint32_t(4 * n)) return;
+  if (os::osWrite(m_CaptureFile, bytes, uint32_t(4 * n)) == 4 * n) m_CaptureBytes += uint32_t(4 * n);
+  if (frames > n) Capture(stereo + 2 * n, frames - n);
 }
 
 void SoundManagerClass::AudioCallback(void* user, uint8_t* stream, int length) {
@@ -618,6 +655,7 @@ void SoundManagerClass::AdvanceMs(uint32_t ms) {
   while (frames > 0) {
     int n = frames > 1024 ? 1024 : int(frames);
     Mix(scratch, n);
+    Capture(scratch, n);
     frames -= uint64_t(n);
     // A long pause must not starve the stream: it is refilled as it goes.
     if (m_Stream.file >= 0) FillStream();

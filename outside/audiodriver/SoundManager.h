@@ -31,7 +31,7 @@ class SoundManagerClass final : public SNDInterface {
   enum Mode {
     MODE_MANUAL = 0,   // only Mix advances them (tests)
     MODE_DEVICE = 1,   // SDL's audio callback
-    MODE_VIRTUAL = 2,  // sndUpdate, by CLK's frame time (KESH_SND_VIRTUAL=1)
+    MODE_VIRTUAL = 2,  // sndUpdate, by CLK's frame time (KESH_SND_VIRTUAL=1; KESH_SND_CAPTURE=file keeps the mix)
     MODE_WALLCLOCK = 3 // sndUpdate, by real time: no audio device could be opened
   };
 
@@ -132,6 +132,10 @@ class SoundManagerClass final : public SNDInterface {
   void ReadOptions();
   uint32_t NowMs();
   void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // KESH_SND_CAPTURE: what the virtual output mixed, as a WAV file (44100 Hz, 16-bit stereo).
+  void OpenCapture(const char* path);
+  void CloseCapture();
+  void Capture(const int16_t* stereo, int frames);
 
   // Names as given, then in the sound folder, with the default extension. 1 when found.
   int ResolveFile(const char* name, const char* extension, char* out, int size);
@@ -164,6 +168,8 @@ class SoundManagerClass final : public SNDInterface {
   uint32_t m_LastUpdateMs = 0;
   uint32_t m_FrameRemainder = 0;  // ms x rate not yet turned into frames
   int m_TraceFile = -1;
+  int m_CaptureFile = -1;
+  uint32_t m_CaptureBytes = 0;  // of the data chunk
 
   char m_Directory[KESH_MAX_PATH] = {};
   std::map<int, SoundRecord> m_Sounds;

@@ -136,3 +136,26 @@ int wavParse(const uint8_t* file, uint32_t size, WavDataClass* out, char* error,
   wavDecode(out->format, file + out->format.dataOffset, frames, out->samples.data());
   return 1;
 }
+
+void wavWriteHeader(uint8_t out[WAV_HEADER_BYTES], int channels, int rate, uint32_t dataBytes) {
+  auto put16 = [&](int at, uint32_t v) {
+    out[at] = uint8_t(v);
+    out[at + 1] = uint8_t(v >> 8);
+  };
+  auto put32 = [&](int at, uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  std::memcpy(out, "RIFF", 4);
+  put32(4, 36 + dataBytes);
+  std::memcpy(out + 8, "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);  // PCM
+  put16(22, uint32_t(channels));
+  put32(24, uint32_t(rate));
+  put32(28, uint32_t(rate * channels * 2));
+  put16(32, uint32_t(channels * 2));
+  put16(34, 16);
+  std::memcpy(out + 36, "data", 4);
+  put32(40, dataBytes);
+}

@@ -45,3 +45,7 @@ struct WavDataClass {
 
 // Parses a whole file in memory. 1, or 0 with the reason.
 int wavParse(const uint8_t* file, uint32_t size, WavDataClass* out, char* error, int errorSize);
+
+// The 44-byte header of a 16-bit PCM file whose data chunk holds dataBytes.
+constexpr int WAV_HEADER_BYTES = 44;
+void wavWriteHeader(uint8_t out[WAV_HEADER_BYTES], int channels, int rate, uint32_t dataBytes);
