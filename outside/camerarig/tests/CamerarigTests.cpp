@@ -435,4 +435,33 @@ TEST(CamerarigModule, FollowsATestbodyObjectThroughTheObjectManager) {
   coreShutdown(core);
 }
 
+// An object module listed twice used to take the view manager twice and give it back once, so
+// Camerarig outlived its flight phase and ended after the heap it allocated from.
+TEST(CamerarigModule, AnObjectModuleListedTwiceLeavesTheViewsFreeAtTheFlightsEnd) {
+  CoreServices core;
+  ASSERT_EQ(1, coreInit(core));
+  core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+  ASSERT_EQ(1, core.dll.dllLoadLibrary("Entityhub.dll"));
+  ASSERT_EQ(1, core.dll.dllLoadLibrary("Camerarig.dll"));
+  auto* obj = coreGet<OBJInterface>(core, "OBJ");
+  ASSERT_NE(nullptr, obj);
+  std::string dir = ::testing::TempDir() + std::to_string(getpid()) + "_camerarig-twice";
+  os::osCreateDirectory(dir.c_str());
+  std::ofstream(dir + "/ObjectList.ini", std::ios::binary)
+      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=TESTBODY.DLL\r\n";
+  core.dll.dllSetDirectory(KESH_TEST_MODULE_DIR);
+  obj->objSetDirectory(dir.c_str());
+  obj->objLoadObjectList((dir + "/ObjectList.ini").c_str());
+  obj->objBeginFlight();  // the object base takes VMG for the session
+  obj->objEndFlight();
+  EXPECT_EQ(0, core.interfaces.GetReferenceCount("VMG")) << "every session gave VMG back";
+  core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+  EXPECT_EQ(1, core.dll.dllFreeLibrary("Camerarig.dll")) << "freed with its phase, not held";
+  EXPECT_FALSE(os::osIsModuleMapped("Camerarig.so"));
+  obj->objUnload();
+  coreRelease(core, "OBJ", &obj);
+  EXPECT_EQ(1, core.dll.dllFreeLibrary("Entityhub.dll"));
+  coreShutdown(core);
+}
+
 }  // namespace
