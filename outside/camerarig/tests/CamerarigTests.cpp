@@ -363,6 +363,17 @@ TEST(CamerarigModule, LoadsThroughTheDllManagerAndRunsHeadless) {
   coreShutdown(core);
 }
 
+// Hands the object manager a list in a folder of this process; the object modules load from
+// the test modules' folder, which stays the DLL manager's directory.
+void LoadObjectList(CoreServices& core, OBJInterface* obj, const char* name, const char* list) {
+  std::string dir = ::testing::TempDir() + std::to_string(getpid()) + "_camerarig-" + name;
+  os::osCreateDirectory(dir.c_str());
+  std::ofstream(dir + "/ObjectList.ini", std::ios::binary) << list;
+  core.dll.dllSetDirectory(KESH_TEST_MODULE_DIR);
+  obj->objSetDirectory(dir.c_str());
+  obj->objLoadObjectList((dir + "/ObjectList.ini").c_str());
+}
+
 // Real modules end to end: Entityhub with the Testbody object module, and Camerarig following
 // a Testbody object it reads through OBJ.
 TEST(CamerarigModule, FollowsATestbodyObjectThroughTheObjectManager) {
@@ -375,13 +386,7 @@ TEST(CamerarigModule, FollowsATestbodyObjectThroughTheObjectManager) {
   auto* vmg = coreGet<VMGInterface>(core, "VMG");
   ASSERT_NE(nullptr, obj);
   ASSERT_NE(nullptr, vmg);
-  std::string dir = ::testing::TempDir() + std::to_string(getpid()) + "_camerarig-testbody";
-  os::osCreateDirectory(dir.c_str());
-  std::ofstream(dir + "/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testbody.dll\r\nGroup000=FirstGroup\r\n";
-  core.dll.dllSetDirectory(KESH_TEST_MODULE_DIR);
-  obj->objSetDirectory(dir.c_str());
-  obj->objLoadObjectList((dir + "/ObjectList.ini").c_str());
+  LoadObjectList(core, obj, "testbody", "[ObjectList]\r\nModule000=Testbody.dll\r\nGroup000=FirstGroup\r\n");
   vmg->vmgInitialize(nullptr);
   obj->objBeginFlight();
   TestbodyRecord r;
@@ -445,13 +450,7 @@ TEST(CamerarigModule, AnObjectModuleListedTwiceLeavesTheViewsFreeAtTheFlightsEnd
   ASSERT_EQ(1, core.dll.dllLoadLibrary("Camerarig.dll"));
   auto* obj = coreGet<OBJInterface>(core, "OBJ");
   ASSERT_NE(nullptr, obj);
-  std::string dir = ::testing::TempDir() + std::to_string(getpid()) + "_camerarig-twice";
-  os::osCreateDirectory(dir.c_str());
-  std::ofstream(dir + "/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=TESTBODY.DLL\r\n";
-  core.dll.dllSetDirectory(KESH_TEST_MODULE_DIR);
-  obj->objSetDirectory(dir.c_str());
-  obj->objLoadObjectList((dir + "/ObjectList.ini").c_str());
+  LoadObjectList(core, obj, "twice", "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=TESTBODY.DLL\r\n");
   obj->objBeginFlight();  // the object base takes VMG for the session
   obj->objEndFlight();
   EXPECT_EQ(0, core.interfaces.GetReferenceCount("VMG")) << "every session gave VMG back";
