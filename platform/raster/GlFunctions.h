@@ -23,7 +23,7 @@
   X(glShaderSource) X(glCompileShader) X(glGetShaderiv) X(glGetShaderInfoLog) X(glDeleteShader)             \
   X(glCreateProgram) X(glAttachShader) X(glLinkProgram) X(glGetProgramiv) X(glGetProgramInfoLog)            \
   X(glUseProgram) X(glDeleteProgram) X(glGetUniformLocation) X(glUniform1i) X(glUniform1iv) X(glUniform1f)  \
-  X(glUniform2f) X(glUniform3fv) X(glUniform4fv) X(glUniformMatrix3fv) X(glUniformMatrix4fv)      \
+  X(glUniform2f) X(glUniform3f) X(glUniform3fv) X(glUniform4fv) X(glUniformMatrix3fv) X(glUniformMatrix4fv)      \
   X(glUniform1fv) X(glUniform2fv) X(glUniform2iv) X(glUniform3iv) X(glUniform4iv)
 
 namespace raster::gl {

@@ -1,11 +1,14 @@
 // Frames per second of one scene drawn two ways on the same kind of context: through
-// RasterizerClass and its OpenGL device, and by a bare OpenGL program that uses the
-// device's own GLSL program, one vertex buffer and the same 1,000 draws. The scene:
-// 200,000 lit, textured, fogged triangles at 1024 x 768. Both pictures are compared
-// once; then rounds of frames alternate between the two so that the load of the
-// machine falls on both alike.
+// RasterizerClass and its OpenGL device, and by a bare OpenGL 3.3 program with a shader
+// written by hand for this scene alone, one vertex buffer and the same 1,000 draws. The
+// scene: lit, textured, fogged triangles at 1024 x 768, one directional light and one
+// texture stage. The two pictures are compared once per scene; then rounds of frames
+// alternate between the two sides and between the scenes, so that the load of the
+// machine falls on all of them alike.
 //
-//   raster_scene_bench [frames per round] [rounds]
+//   raster_scene_bench [frames per round] [rounds] [triangles ...]
+//
+// Triangle counts are rounded to 1,000 square patches of 2 n^2 triangles (default 200,000).
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "FixedFunctionProgram.h"
 #include "GlFunctions.h"
 #include "ImageFile.h"
 #include "MaterialClass.h"
@@ -32,10 +34,6 @@ using namespace raster;
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr int kColumns = 40, kRows = 25, kMeshes = kColumns * kRows;
-constexpr int kGrid = 10;  // quads along a patch side: 200 triangles
-constexpr int kVerticesPerMesh = (kGrid + 1) * (kGrid + 1);
-constexpr int kIndicesPerMesh = kGrid * kGrid * 6;
-constexpr int kTriangles = kGrid * kGrid * 2;
 constexpr int kTextureSize = 256;
 // The dynamic buffers are sized, as in a game, for its largest mesh, not for these.
 constexpr int kMaxVertexCount = 8192, kMaxIndexCount = 24576;
@@ -58,33 +56,37 @@ static_assert(sizeof(Vertex) == 32);
 // A wall of bumpy patches in front of the camera (x right, y forward, z up); each
 // patch has vertices of its own, placed by its world position.
 struct Scene {
-  std::vector<Vertex> vertices;                  // kMeshes * kVerticesPerMesh
+  int grid;  // quads along a patch side
+  int verticesPerMesh, indicesPerMesh, triangles;
+  std::vector<Vertex> vertices;                  // kMeshes * verticesPerMesh
   std::vector<std::vector<int16_t>> indices;     // one list per mesh, as the engine keeps them
   std::vector<VectorClass> positions;
   std::vector<uint8_t> texels;                   // kTextureSize^2, bytes blue, green, red
 
-  Scene() {
+  explicit Scene(int n)
+      : grid(n), verticesPerMesh((n + 1) * (n + 1)), indicesPerMesh(n * n * 6), triangles(n * n * 2) {
     const float w = 1.6f, h = 1.9f;
-    vertices.resize(size_t(kMeshes) * kVerticesPerMesh);
+    vertices.resize(size_t(kMeshes) * verticesPerMesh);
     for (int m = 0; m < kMeshes; ++m) {
       int c = m % kColumns, r = m / kColumns;
       positions.push_back({(float(c) - kColumns / 2.0f) * w, 30.0f + 0.4f * float(r % 5), (float(r) - kRows / 2.0f) * h});
       float phase = 0.37f * float(m);
-      Vertex* v = &vertices[size_t(m) * kVerticesPerMesh];
-      for (int j = 0; j <= kGrid; ++j)
-        for (int i = 0; i <= kGrid; ++i) {
-          float u = float(i) / kGrid, t = float(j) / kGrid;
+      Vertex* v = &vertices[size_t(m) * verticesPerMesh];
+      for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+          float u = float(i) / float(n), t = float(j) / float(n);
           float a = 6.2831853f * u + phase, b = 6.2831853f * t;
           float bump = 0.25f;
           float dx = bump * 6.2831853f / w * std::cos(a) * std::sin(b);
           float dz = bump * 6.2831853f / h * std::sin(a) * std::cos(b);
-          float n = std::sqrt(dx * dx + 1 + dz * dz);
-          *v++ = {{u * w, bump * std::sin(a) * std::sin(b), t * h}, {dx / n, -1 / n, dz / n}, {u * 2, t * 2}};
+          float length = std::sqrt(dx * dx + 1 + dz * dz);
+          *v++ = {{u * w, bump * std::sin(a) * std::sin(b), t * h}, {dx / length, -1 / length, dz / length},
+                  {u * 2, t * 2}};
         }
       std::vector<int16_t> list;
-      for (int j = 0; j < kGrid; ++j)
-        for (int i = 0; i < kGrid; ++i) {
-          int16_t k = int16_t(j * (kGrid + 1) + i), up = int16_t(k + kGrid + 1);
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+          int16_t k = int16_t(j * (n + 1) + i), up = int16_t(k + n + 1);
           for (int16_t x : {k, int16_t(k + 1), up, int16_t(k + 1), int16_t(up + 1), up}) list.push_back(x);
         }
       indices.push_back(std::move(list));
@@ -108,13 +110,6 @@ CameraView sceneCamera() {
   c.xScale = kXScale, c.yScale = kYScale, c.nearDistance = kNear, c.farDistance = kFar, c.perspective = 1;
   c.viewport[0] = 0, c.viewport[1] = 0, c.viewport[2] = kWidth - 1, c.viewport[3] = kHeight - 1;
   return c;
-}
-
-uint64_t checksum(const std::vector<uint32_t>& pixels) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a over the colour bytes
-  for (uint32_t p : pixels)
-    for (int s = 0; s < 24; s += 8) h = (h ^ ((p >> s) & 0xFF)) * 1099511628211ull;
-  return h;
 }
 
 double seconds() {
@@ -141,7 +136,7 @@ struct RendererSide {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
 
-  bool Start(const Scene& scene) {
+  bool Start(const std::vector<uint8_t>& texels) {
     if (coreInit(core) != 1) return false;
     settings.width = kWidth, settings.height = kHeight, settings.colourDepth = 32, settings.depthBuffer = 1;
     settings.depthBufferBits = 24, settings.maxVertexCount = kMaxVertexCount, settings.maxIndexCount = kMaxIndexCount;
@@ -154,7 +149,7 @@ struct RendererSide {
     auto* pixels = static_cast<uint8_t*>(image.GetPixels());
     if (!pixels) return false;
     for (int y = 0; y < kTextureSize; ++y)
-      memcpy(pixels + size_t(y) * image.GetPitch(), &scene.texels[size_t(y) * kTextureSize * 3], kTextureSize * 3);
+      memcpy(pixels + size_t(y) * image.GetPitch(), &texels[size_t(y) * kTextureSize * 3], kTextureSize * 3);
     if (r->RegisterTexture(1, &image, 1) != 1) return false;
 
     memset(&material, 0, sizeof material);
@@ -198,8 +193,8 @@ struct RendererSide {
     for (int m = 0; m < kMeshes; ++m) {
       r->SetWorldTransform(&scene.positions[size_t(m)], &axes);
       r->SetMaterial(&material);
-      r->DrawIndexedPrimitives(RVK_NORMAL_1, kTriangles, &scene.vertices[size_t(m) * kVerticesPerMesh],
-                               kVerticesPerMesh, scene.indices[size_t(m)].data(), kIndicesPerMesh);
+      r->DrawIndexedPrimitives(RVK_NORMAL_1, scene.triangles, &scene.vertices[size_t(m) * scene.verticesPerMesh],
+                               scene.verticesPerMesh, scene.indices[size_t(m)].data(), scene.indicesPerMesh);
     }
     r->EndScene();
     r->Present();
@@ -234,60 +229,127 @@ void wordColour(uint32_t word, float* out, int n) {
   for (int i = 0; i < n; ++i) out[i] = byteFloat(word, shifts[i]);
 }
 
+// Written for this scene only: one directional light, the ambient term, one texture
+// times the lit colour, linear fog by distance. Positions go to GL's clip space with
+// rows counted from the top and pixel centres on the integers, as the device draws.
+const char* const kPlainVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uWorldView, uProjection;
+uniform vec3 uToLight, uLit, uAmbient;
+uniform vec2 uFog;  // start, end
+uniform vec2 uHalfPixel;
+out vec3 vColour;
+out vec2 vUv;
+out float vFog;
+void main() {
+  vec4 view = uWorldView * vec4(aPosition, 1.0);
+  vec3 n = mat3(uWorldView) * aNormal;
+  vColour = clamp(uAmbient + max(dot(n, uToLight), 0.0) * uLit, 0.0, 1.0);
+  vFog = clamp((uFog.y - length(view.xyz)) / (uFog.y - uFog.x), 0.0, 1.0);
+  vUv = aUv;
+  vec4 clip = uProjection * view;
+  gl_Position = vec4(clip.xy * vec2(1.0, -1.0) + clip.w * uHalfPixel, 2.0 * clip.z - clip.w, clip.w);
+}
+)";
+const char* const kPlainPixel = R"(#version 330 core
+uniform sampler2D uTexture;
+uniform vec3 uFogColour;
+in vec3 vColour;
+in vec2 vUv;
+in float vFog;
+out vec4 oColour;
+void main() {
+  vec4 t = texture(uTexture, vUv);
+  oColour = vec4(mix(uFogColour, t.rgb * vColour, vFog), t.a);
+}
+)";
+
+GLuint compile(GLenum kind, const char* source) {
+  GLuint shader = gl::glCreateShader(kind);
+  gl::glShaderSource(shader, 1, &source, nullptr);
+  gl::glCompileShader(shader);
+  GLint ok = 0;
+  gl::glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    gl::glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    fprintf(stderr, "plain: %s\n", log);
+    gl::glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+struct PlainScene {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+};
+
 struct PlainSide {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
-  FixedFunctionProgram program;
-  GLuint vao = 0, vbo = 0, ibo = 0, texture = 0, fbo = 0, colour = 0, depth = 0;
-  GLint worldLoc = -1;
+  GLuint program = 0, texture = 0, fbo = 0, colour = 0, depth = 0;
+  std::vector<PlainScene> scenes;
+  GLint worldViewLoc = -1;
   bool video = false;
 
-  bool Start(const Scene& scene) {
+  bool Start(const std::vector<Scene>& all) {
     video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!video) return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     window = SDL_CreateWindow("plain", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window || !(context = SDL_GL_CreateContext(window))) return false;
     SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(0);
     const char* missing = nullptr;
-    std::string error;
-    if (!gl::glLoadFunctions(&missing) || !program.Build(&error)) {
-      fprintf(stderr, "plain: %s%s\n", missing ? missing : "", error.c_str());
+    if (!gl::glLoadFunctions(&missing)) {
+      fprintf(stderr, "plain: no %s\n", missing);
       return false;
     }
-    gl::glGenVertexArrays(1, &vao);
-    gl::glBindVertexArray(vao);
-    gl::glGenBuffers(1, &vbo);
-    gl::glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    gl::glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scene.vertices.size() * sizeof(Vertex)), scene.vertices.data(),
-                     GL_STATIC_DRAW);
-    gl::glGenBuffers(1, &ibo);
-    gl::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    // Every mesh has the same list; one copy and a base vertex per draw.
-    gl::glBufferData(GL_ELEMENT_ARRAY_BUFFER, kIndicesPerMesh * 2, scene.indices[0].data(), GL_STATIC_DRAW);
-    auto at = [](size_t o) { return reinterpret_cast<const void*>(o); };
-    gl::glEnableVertexAttribArray(0);
-    gl::glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(0));
-    gl::glEnableVertexAttribArray(1);
-    gl::glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(12));
-    gl::glVertexAttrib4f(2, 1, 1, 1, 1);
-    gl::glVertexAttrib4f(3, 0, 0, 0, 0);
-    gl::glEnableVertexAttribArray(4);
-    gl::glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(24));
-    for (int i = 5; i < 12; ++i) gl::glVertexAttrib4f(GLuint(i), 0, 0, 0, 1);
+    GLuint vs = compile(GL_VERTEX_SHADER, kPlainVertex), fs = compile(GL_FRAGMENT_SHADER, kPlainPixel);
+    if (!vs || !fs) return false;
+    program = gl::glCreateProgram();
+    gl::glAttachShader(program, vs);
+    gl::glAttachShader(program, fs);
+    gl::glLinkProgram(program);
+    gl::glDeleteShader(vs);
+    gl::glDeleteShader(fs);
+    GLint linked = 0;
+    gl::glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) return false;
+
+    for (const Scene& scene : all) {
+      PlainScene p;
+      gl::glGenVertexArrays(1, &p.vao);
+      gl::glBindVertexArray(p.vao);
+      gl::glGenBuffers(1, &p.vbo);
+      gl::glBindBuffer(GL_ARRAY_BUFFER, p.vbo);
+      gl::glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scene.vertices.size() * sizeof(Vertex)), scene.vertices.data(),
+                       GL_STATIC_DRAW);
+      gl::glGenBuffers(1, &p.ibo);
+      gl::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.ibo);
+      // Every mesh has the same list; one copy and a base vertex per draw.
+      gl::glBufferData(GL_ELEMENT_ARRAY_BUFFER, scene.indicesPerMesh * 2, scene.indices[0].data(), GL_STATIC_DRAW);
+      auto at = [](size_t o) { return reinterpret_cast<const void*>(o); };
+      gl::glEnableVertexAttribArray(0);
+      gl::glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(0));
+      gl::glEnableVertexAttribArray(1);
+      gl::glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(12));
+      gl::glEnableVertexAttribArray(2);
+      gl::glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(24));
+      scenes.push_back(p);
+    }
 
     gl::glActiveTexture(GL_TEXTURE0);
     gl::glGenTextures(1, &texture);
     gl::glBindTexture(GL_TEXTURE_2D, texture);
     gl::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_BGR, GL_UNSIGNED_BYTE,
-                     scene.texels.data());
+                     all[0].texels.data());
     gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -306,88 +368,61 @@ struct PlainSide {
     gl::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     gl::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     if (gl::glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-    gl::glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     gl::glViewport(0, 0, kWidth, kHeight);
-    gl::glDisable(GL_BLEND);
-    gl::glDisable(GL_CULL_FACE);
-    gl::glDisable(GL_MULTISAMPLE);
     gl::glEnable(GL_DEPTH_TEST);
     gl::glDepthFunc(GL_LEQUAL);
-    gl::glDepthMask(GL_TRUE);
     float sky[4];
     wordColour(rasterOpaqueColour(kSky), sky, 4);
     gl::glClearColor(sky[0], sky[1], sky[2], sky[3]);
 
-    program.Use();
-    program.Upload(Uniforms());
-    worldLoc = gl::glGetUniformLocation(program.Id(), "uWorld");
+    gl::glUseProgram(program);
+    auto loc = [&](const char* name) { return gl::glGetUniformLocation(program, name); };
+    // The view of the straight-ahead camera swaps y and z; its rows times the projection.
+    float q = kFar / (kFar - kNear);
+    const float projection[16] = {kXScale, 0, 0, 0, 0, kYScale, 0, 0, 0, 0, q, 1, 0, 0, -kNear * q, 0};
+    gl::glUniformMatrix4fv(loc("uProjection"), 1, GL_FALSE, projection);
+    // The sun travels along the view's z: the light comes from -z.
+    gl::glUniform3f(loc("uToLight"), -kSunDirection[0], -kSunDirection[2], -kSunDirection[1]);
+    gl::glUniform3f(loc("uLit"), kSunDiffuse[0] * kMatDiffuse[0], kSunDiffuse[1] * kMatDiffuse[1],
+                    kSunDiffuse[2] * kMatDiffuse[2]);
+    float ambient[3], fog[3];
+    wordColour(rasterOpaqueColour(kAmbient), ambient, 3);
+    wordColour(rasterOpaqueColour(kFogColour), fog, 3);
+    gl::glUniform3f(loc("uAmbient"), ambient[0] * kMatAmbient[0], ambient[1] * kMatAmbient[1],
+                    ambient[2] * kMatAmbient[2]);
+    gl::glUniform3fv(loc("uFogColour"), 1, fog);
+    gl::glUniform2f(loc("uFog"), kFogStart, kFogEnd);
+    gl::glUniform2f(loc("uHalfPixel"), 1.0f / kWidth, 1.0f / kHeight);
+    gl::glUniform1i(loc("uTexture"), 0);
+    worldViewLoc = loc("uWorldView");
     return true;
   }
 
-  // What the device hands its program for this scene's states.
-  static FixedFunctionUniforms Uniforms() {
-    FixedFunctionUniforms u = {};
-    Matrix world = identityMatrix(), view = identityMatrix(), projection = {};
-    // Columns right, up, forward of the straight-ahead camera.
-    view.m[1][1] = 0, view.m[1][2] = 1, view.m[2][1] = 1, view.m[2][2] = 0;
-    float q = kFar / (kFar - kNear);
-    projection.m[0][0] = kXScale, projection.m[1][1] = kYScale;
-    projection.m[2][2] = q, projection.m[2][3] = 1, projection.m[3][2] = -kNear * q;
-    memcpy(u.world, &world, 64);
-    memcpy(u.view, &view, 64);
-    memcpy(u.projection, &projection, 64);
-    const float normal[9] = {1, 0, 0, 0, 0, 1, 0, 1, 0};  // the view's axes: their own inverse
-    memcpy(u.normalMatrix, normal, sizeof normal);
-    u.viewport[2] = kWidth, u.viewport[3] = kHeight;
-    u.lighting = 1, u.localViewer = 1, u.colorVertex = 1;
-    wordColour(rasterOpaqueColour(kAmbient), u.ambient, 4);
-    memcpy(u.matDiffuse, kMatDiffuse, 12);
-    memcpy(u.matAmbient, kMatAmbient, 12);
-    u.lightCount = 1;
-    u.lightType[0] = int(LightType::Directional);
-    u.lightDirection[0][0] = kSunDirection[0], u.lightDirection[0][1] = kSunDirection[2];
-    u.lightDirection[0][2] = kSunDirection[1];
-    memcpy(u.lightDiffuse[0], kSunDiffuse, 12);
-    u.lightAttenuation[0][3] = 3.4e38f;
-    u.lightSpot[0][0] = u.lightSpot[0][1] = 1;
-    u.fogEnable = 1, u.fogVertexMode = 3, u.rangeFog = 1, u.fogStart = kFogStart, u.fogEnd = kFogEnd;
-    wordColour(rasterOpaqueColour(kFogColour), u.fogColor, 3);
-    for (int i = 0; i < 8; ++i) {
-      u.texCoordIndex[i] = i;
-      memcpy(u.texMatrix[i], &world, 64);
-      u.colorOp[i] = int(top::Disable), u.colorArg1[i] = int(ta::Texture), u.colorArg2[i] = int(ta::Current);
-      u.alphaOp[i] = int(top::Disable), u.alphaArg1[i] = int(ta::Texture), u.alphaArg2[i] = int(ta::Current);
-    }
-    u.texBound[0] = 1;
-    u.colorOp[0] = int(top::Modulate), u.colorArg2[0] = int(ta::Diffuse);
-    u.alphaOp[0] = int(top::SelectArg1);
-    u.textureFactor[3] = 1;
-    u.alphaFunc = int(cmp::Greater);
-    return u;
-  }
-
   void Current() { SDL_GL_MakeCurrent(window, context); }
-  void Draw(const Scene& scene) {
+  void Draw(const Scene& scene, const PlainScene& buffers) {
     gl::glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    Matrix world = identityMatrix();
+    gl::glBindVertexArray(buffers.vao);
+    // World (a translation) then the camera's swap of y and z, as GLSL's columns.
+    float worldView[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
     for (int m = 0; m < kMeshes; ++m) {
       const VectorClass& p = scene.positions[size_t(m)];
-      world.m[3][0] = p.x, world.m[3][1] = p.y, world.m[3][2] = p.z;
-      gl::glUniformMatrix4fv(worldLoc, 1, GL_FALSE, &world.m[0][0]);
-      gl::glDrawElementsBaseVertex(GL_TRIANGLES, kIndicesPerMesh, GL_UNSIGNED_SHORT, nullptr, m * kVerticesPerMesh);
+      worldView[12] = p.x, worldView[13] = p.z, worldView[14] = p.y;
+      gl::glUniformMatrix4fv(worldViewLoc, 1, GL_FALSE, worldView);
+      gl::glDrawElementsBaseVertex(GL_TRIANGLES, scene.indicesPerMesh, GL_UNSIGNED_SHORT, nullptr,
+                                   m * scene.verticesPerMesh);
     }
   }
-  void Frame(const Scene& scene) {
-    Draw(scene);
+  void Frame(const Scene& scene, const PlainScene& buffers) {
+    Draw(scene, buffers);
     // Our rows run from the top, the window's from the bottom.
     gl::glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl::glBlitFramebuffer(0, 0, kWidth, kHeight, 0, kHeight, kWidth, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     SDL_GL_SwapWindow(window);
     gl::glFinish();
   }
-  std::vector<uint32_t> Grab(const Scene& scene) {
-    Draw(scene);
+  std::vector<uint32_t> Grab(const Scene& scene, const PlainScene& buffers) {
+    Draw(scene, buffers);
     std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
     gl::glFinish();
     gl::glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -397,11 +432,13 @@ struct PlainSide {
   void Stop() {
     if (context) {
       Current();
-      program.Destroy();
+      gl::glDeleteProgram(program);
       gl::glDeleteTextures(1, &texture);
-      GLuint buffers[] = {vbo, ibo};
-      gl::glDeleteBuffers(2, buffers);
-      gl::glDeleteVertexArrays(1, &vao);
+      for (PlainScene& p : scenes) {
+        GLuint buffers[] = {p.vbo, p.ibo};
+        gl::glDeleteBuffers(2, buffers);
+        gl::glDeleteVertexArrays(1, &p.vao);
+      }
       gl::glDeleteFramebuffers(1, &fbo);
       GLuint renderbuffers[] = {colour, depth};
       gl::glDeleteRenderbuffers(2, renderbuffers);
@@ -419,59 +456,92 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// Pixels whose red, green or blue differ by more than 2 (the two shaders round apart).
+int differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, bool show) {
+  int differing = 0, shown = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    int worst = 0;
+    for (int s = 0; s < 24; s += 8) worst = std::max(worst, std::abs(int((a[i] >> s) & 0xFF) - int((b[i] >> s) & 0xFF)));
+    if (worst <= 2) continue;
+    ++differing;
+    if (show && shown++ < 20)
+      printf("  (%d, %d): %06x %06x\n", int(i % kWidth), int(i / kWidth), a[i] & 0xFFFFFF, b[i] & 0xFFFFFF);
+  }
+  return differing;
+}
+
+struct Figures {
+  std::vector<double> rendererFps, plainFps, rendererCpu, plainCpu;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
   int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+  std::vector<Scene> scenes;
+  for (int i = 3; i < argc || (i == 3 && argc <= 3); ++i) {
+    double triangles = i < argc ? atof(argv[i]) : 200000;
+    int n = std::clamp(int(std::lround(std::sqrt(triangles / (2.0 * kMeshes)))), 1, 60);
+    scenes.emplace_back(n);
+  }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  Scene scene;
   RendererSide renderer;
   PlainSide plain;
   int status = 0;
-  if (!renderer.Start(scene) || !plain.Start(scene)) {
+  if (!renderer.Start(scenes[0].texels) || !plain.Start(scenes)) {
     fprintf(stderr, "no OpenGL 3.3 device\n");
     status = 2;
   } else {
-    renderer.Current();
-    renderer.Frame(scene);
-    std::vector<uint32_t> a = renderer.Grab();
-    plain.Current();
-    std::vector<uint32_t> b = plain.Grab(scene);
-    int differing = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) differing += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
-    if (getenv("KESH_BENCH_DIFFS"))
-      for (size_t i = 0, shown = 0; i < a.size() && shown < 20; ++i)
-        if ((a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF))
-          printf("  (%d, %d): %06x %06x\n", int(i % kWidth), int(i / kWidth), a[i] & 0xFFFFFF, b[i] & 0xFFFFFF), ++shown;
-    uint64_t ca = checksum(a), cb = checksum(b);
-    printf("picture checksum: renderer %016llx, plain %016llx (%d of %d pixels differ)\n",
-           (unsigned long long)ca, (unsigned long long)cb, differing, kWidth * kHeight);
-    if (ca != cb) status = 1;
-    printf("%d triangles in %d draws at %dx%d on %s\n", kMeshes * kTriangles, kMeshes, kWidth, kHeight,
+    printf("%d draws at %dx%d on %s\n", kMeshes, kWidth, kHeight,
            reinterpret_cast<const char*>(gl::glGetString(GL_RENDERER)));
-    std::vector<double> rendererFps, plainFps, rendererCpu, plainCpu;
-    for (int round = -1; round < rounds; ++round) {  // round -1 warms both up
+    for (size_t s = 0; s < scenes.size(); ++s) {
       renderer.Current();
-      double t0 = seconds(), c0 = threadSeconds();
-      for (int f = 0; f < frames; ++f) renderer.Frame(scene);
-      double t1 = seconds(), c1 = threadSeconds();
+      renderer.Frame(scenes[s]);
+      std::vector<uint32_t> a = renderer.Grab();
       plain.Current();
-      for (int f = 0; f < frames; ++f) plain.Frame(scene);
-      double t2 = seconds(), c2 = threadSeconds();
-      if (round < 0) continue;
-      rendererFps.push_back(frames / (t1 - t0));
-      plainFps.push_back(frames / (t2 - t1));
-      rendererCpu.push_back((c1 - c0) / frames * 1e3);
-      plainCpu.push_back((c2 - c1) / frames * 1e3);
-      printf("round %d: renderer %7.2f fps, plain %7.2f fps, ratio %.3f (calling thread %.1f / %.1f ms a frame)\n",
-             round + 1, rendererFps.back(), plainFps.back(), rendererFps.back() / plainFps.back(), rendererCpu.back(),
-             plainCpu.back());
+      std::vector<uint32_t> b = plain.Grab(scenes[s], plain.scenes[s]);
+      int differing = differingPixels(a, b, getenv("KESH_BENCH_DIFFS") != nullptr);
+      printf("%d triangles: %d of %d pixels differ by more than 2 between the renderer and the plain program\n",
+             kMeshes * scenes[s].triangles, differing, kWidth * kHeight);
+      // More than an edge pixel here and there: the two do not draw the same scene.
+      if (differing > kWidth * kHeight / 1000) status = 1;
     }
-    double rm = median(rendererFps), pm = median(plainFps);
-    printf("median: renderer %.2f fps, plain %.2f fps, ratio %.3f (calling thread %.1f / %.1f ms a frame)\n", rm, pm,
-           rm / pm, median(rendererCpu), median(plainCpu));
+    std::vector<Figures> figures(scenes.size());
+    for (int round = -1; round < rounds; ++round) {  // round -1 warms everything up
+      for (size_t s = 0; s < scenes.size(); ++s) {
+        renderer.Current();
+        double t0 = seconds(), c0 = threadSeconds();
+        for (int f = 0; f < frames; ++f) renderer.Frame(scenes[s]);
+        double t1 = seconds(), c1 = threadSeconds();
+        plain.Current();
+        for (int f = 0; f < frames; ++f) plain.Frame(scenes[s], plain.scenes[s]);
+        double t2 = seconds(), c2 = threadSeconds();
+        if (round < 0) continue;
+        Figures& g = figures[s];
+        g.rendererFps.push_back(frames / (t1 - t0));
+        g.plainFps.push_back(frames / (t2 - t1));
+        g.rendererCpu.push_back((c1 - c0) / frames * 1e3);
+        g.plainCpu.push_back((c2 - c1) / frames * 1e3);
+        printf("round %d, %d triangles: renderer %7.2f fps, plain %7.2f fps, ratio %.3f"
+               " (calling thread %.1f / %.1f ms a frame)\n",
+               round + 1, kMeshes * scenes[s].triangles, g.rendererFps.back(), g.plainFps.back(),
+               g.rendererFps.back() / g.plainFps.back(), g.rendererCpu.back(), g.plainCpu.back());
+      }
+    }
+    double first = 0;
+    for (size_t s = 0; s < scenes.size(); ++s) {
+      const Figures& g = figures[s];
+      std::vector<double> ratios;
+      for (size_t i = 0; i < g.rendererFps.size(); ++i) ratios.push_back(g.rendererFps[i] / g.plainFps[i]);
+      double ratio = median(ratios);
+      if (s == 0) first = ratio;
+      printf("median, %d triangles: renderer %.2f fps, plain %.2f fps, ratio %.3f", kMeshes * scenes[s].triangles,
+             median(g.rendererFps), median(g.plainFps), ratio);
+      if (s > 0) printf(", %+.1f%% against the first scene's", (ratio / first - 1) * 100);
+      printf(" (calling thread %.1f / %.1f ms a frame)\n", median(g.rendererCpu), median(g.plainCpu));
+    }
   }
   plain.Stop();
   renderer.Current();
