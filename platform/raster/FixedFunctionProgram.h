@@ -1,71 +1,129 @@
-// The one GLSL program that stands in for the fixed-function pipeline: world,
-// view and projection as row-vector matrices, eight lights with the material
-// colours and specular, vertex and range fog, eight texture stages with their
-// colour and alpha operations, texture factor and alpha test. The device fills
-// FixedFunctionUniforms from its states before each draw.
+// The GLSL programs that stand in for the fixed-function pipeline. Each set of
+// states that changes the code (vertex layout, lighting and the kinds of the
+// lights, fog, the stages in use with their operations and coordinates, alpha
+// test, flat shading) is a key; the program for a key is generated with only
+// that code, compiled on first use and kept in a cache. Values that do not
+// change the code (matrices, colours, light places, fog range) are uniforms,
+// sent again only when the device has changed them since that program last
+// took them.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "GlFunctions.h"
+#include "RasterTypes.h"
 
 namespace raster {
 
-struct FixedFunctionUniforms {
+// Operations and arguments are Direct3D's values as the device holds them; stages
+// the pipeline does not reach and fields an operation does not read are zero, so
+// that states that draw alike share a key.
+struct FixedFunctionStage {
+  uint8_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+  uint8_t textured;     // a texture is bound and the stage reads it
+  uint8_t texCoordSet;  // which set of the vertex; 8 and above: the set is not in the vertex
+  uint8_t texGen;       // 0 the set, 1 normal, 2 position, 3 reflection (camera space)
+  uint8_t transform;    // the stage's texture matrix applies
+};
+
+struct FixedFunctionKey {
+  uint8_t preTransformed, hasNormal, hasDiffuse, hasSpecular;
+  uint8_t lighting, specular, localViewer, normalize, diffuseFromVertex, specularFromVertex;
+  uint8_t lightCount;
+  uint8_t lightTypes[kMaxLights];  // LightType values of the enabled lights, packed from 0
+  uint8_t fog, fogLinear, rangeFog;  // fogLinear 0: the fog factor is the specular alpha
+  uint8_t flatShade;
+  uint8_t alphaFunc;  // 0: no alpha test, else the compare function
+  uint8_t stageCount;
+  FixedFunctionStage stages[kMaxStages];
+
+  bool operator==(const FixedFunctionKey& other) const;
+};
+
+struct FixedFunctionKeyHash {
+  size_t operator()(const FixedFunctionKey& key) const;
+};
+
+// Clears what the code does not depend on: arguments an operation does not read,
+// coordinates of stages that sample nothing, lights while lighting is off.
+void normalizeFixedFunctionKey(FixedFunctionKey* key);
+std::string fixedFunctionVertexSource(const FixedFunctionKey& key);
+std::string fixedFunctionPixelSource(const FixedFunctionKey& key);
+
+// Light records as the programs read them: seven vec4 per enabled light.
+constexpr int kLightVectors = 7;
+
+// The uniform values, in groups; the device gives a group a new serial whenever a
+// value in it changes.
+enum class UniformGroup : int { World, View, Projection, Viewport, Material, Ambient, Lights, Fog, TextureFactor,
+                                AlphaRef, TexMatrices, Count };
+
+struct FixedFunctionValues {
   float world[16], view[16], projection[16];
-  float normalMatrix[9];  // column-major, GLSL's order
-  int preTransformed;
-  float viewport[4];  // x, y, width, height in pixels
-  int lighting, specularEnable, localViewer, normalizeNormals, colorVertex;
-  int hasDiffuse, hasSpecular;
+  float normalMatrix[9];  // of world then view, as GLSL's columns; in the World group
+  float viewport[4];      // x, y, width, height in pixels
+  float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4], matPower;
   float ambient[4];
-  float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4];
-  float matPower;
-  int lightCount;  // the enabled lights, packed from index 0
-  int lightType[8];
-  float lightPosition[8][3], lightDirection[8][3];  // view space
-  float lightDiffuse[8][4], lightSpecular[8][4], lightAmbient[8][4];
-  float lightAttenuation[8][4];  // a0, a1, a2, range
-  float lightSpot[8][4];         // cos(theta / 2), cos(phi / 2), falloff
-  int fogEnable, fogVertexMode, rangeFog;
-  float fogStart, fogEnd;
-  float fogColor[3];
-  int texCoordIndex[8], texGen[8], texTransformCount[8];
-  float texMatrix[8][16];
-  int texBound[8];
-  int colorOp[8], colorArg1[8], colorArg2[8], alphaOp[8], alphaArg1[8], alphaArg2[8];
+  // Per light: position (view space) and range, direction (view space), diffuse,
+  // specular, ambient, attenuation 0..2, then cos(theta / 2), cos(phi / 2), falloff.
+  float lights[kMaxLights * kLightVectors][4];
+  float fogStart, fogEnd, fogColor[3];
   float textureFactor[4];
-  int flatShade;
-  int alphaTest, alphaFunc;
   float alphaRef;  // 0..255
+  float texMatrix[kMaxStages][16];
+  uint64_t serial[int(UniformGroup::Count)];
 };
 
 // With a current context: the shader, or 0 with the compiler's words in *error.
 GLuint compileGlShader(GLenum kind, const char* source, std::string* error);
+// Links the two and deletes them; 0 with the linker's words in *error.
+GLuint linkGlProgram(GLuint vertex, GLuint pixel, std::string* error);
 
 class FixedFunctionProgram {
  public:
   // With a current context; false and the compiler's words in *error on failure.
-  bool Build(std::string* error);
-  void Destroy();
-  void Use() const { gl::glUseProgram(m_Program); }
-  void Upload(const FixedFunctionUniforms& u) const;
+  bool Build(const FixedFunctionKey& key, std::string* error);
+  ~FixedFunctionProgram();
   GLuint Id() const { return m_Program; }
+  // The groups whose serial differs from what this program last took; the program must be in use.
+  void Upload(const FixedFunctionValues& values);
 
  private:
   GLint Loc(const char* name) const { return gl::glGetUniformLocation(m_Program, name); }
 
   GLuint m_Program = 0;
+  int m_LightCount = 0;
   struct Locations {
-    GLint world, view, projection, normalMatrix, preTransformed, viewport;
-    GLint lighting, specularEnable, localViewer, normalizeNormals, colorVertex, hasDiffuse, hasSpecular;
-    GLint ambient, matDiffuse, matAmbient, matSpecular, matEmissive, matPower;
-    GLint lightCount, lightType, lightPosition, lightDirection, lightDiffuse, lightSpecular, lightAmbient,
-        lightAttenuation, lightSpot;
-    GLint fogEnable, fogVertexMode, rangeFog, fogStart, fogEnd, fogColor;
-    GLint texCoordIndex, texGen, texTransformCount, texMatrix, texBound;
-    GLint colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
-    GLint textureFactor, flatShade, alphaTest, alphaFunc, alphaRef;
+    GLint world, view, projection, normalMatrix, viewport;
+    GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower, ambient, lights;
+    GLint fogStart, fogEnd, fogColor, textureFactor, alphaRef;
+    GLint texMatrix[kMaxStages];
   } m_Loc = {};
+  uint64_t m_Taken[int(UniformGroup::Count)] = {};
+};
+
+// Programs by key, the least recently used going first when the cache is full.
+class FixedFunctionCache {
+ public:
+  explicit FixedFunctionCache(size_t capacity = 256) : m_Capacity(capacity) {}
+  // The key's program, built now when it is not held; null (and *error) when it does
+  // not build. *evicted gets the GL name of a program dropped to make room, or 0.
+  FixedFunctionProgram* Get(const FixedFunctionKey& key, std::string* error, GLuint* evicted);
+  // Deletes every program; with a current context.
+  void Clear();
+  size_t Size() const { return m_Entries.size(); }
+  int Built() const { return m_Built; }
+
+ private:
+  using Entry = std::pair<FixedFunctionKey, std::unique_ptr<FixedFunctionProgram>>;
+  size_t m_Capacity;
+  std::list<Entry> m_Entries;  // most recently used first
+  std::unordered_map<FixedFunctionKey, std::list<Entry>::iterator, FixedFunctionKeyHash> m_Index;
+  int m_Built = 0;
 };
 
 }  // namespace raster

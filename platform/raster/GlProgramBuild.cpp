@@ -51,22 +51,7 @@ GLuint buildGlProgram(const char* vertexSource, const char* pixelSource, std::st
     gl::glDeleteShader(vs);
     return 0;
   }
-  GLuint program = gl::glCreateProgram();
-  gl::glAttachShader(program, vs);
-  gl::glAttachShader(program, fs);
-  gl::glLinkProgram(program);
-  gl::glDeleteShader(vs);
-  gl::glDeleteShader(fs);
-  GLint ok = 0;
-  gl::glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char words[2048] = {};
-    gl::glGetProgramInfoLog(program, sizeof words, nullptr, words);
-    if (log) *log = std::string("link: ") + words;
-    gl::glDeleteProgram(program);
-    return 0;
-  }
-  return program;
+  return linkGlProgram(vs, fs, log);
 }
 
 }  // namespace raster

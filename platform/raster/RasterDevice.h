@@ -72,6 +72,27 @@ class Program : public Resource {
   virtual Result SetUniform(int location, UniformType type, int count, const void* data) = 0;
 };
 
+// A draw's fixed-function states as a material will set them, so that the
+// program they need is built before the first draw that uses them. What is not
+// named here (fog modes, shading, alpha function, the enabled lights) is taken
+// from the device's current states.
+struct FixedFunctionSetup {
+  uint32_t fvf;
+  bool lighting, specular, fog, alphaTest;
+  int stages;  // stages set; the one after them is disabled
+  struct Stage {
+    uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+    uint32_t texCoordIndex, transformFlags;
+    bool textured;
+  } stage[kMaxStages];
+};
+
+// What the device has built, for tests and measurements.
+struct DeviceCounters {
+  int fixedFunctionPrograms;  // built since the device was made
+  int fixedFunctionHeld;      // in its cache now
+};
+
 class Device {
  public:
   virtual ~Device() = default;
@@ -114,6 +135,9 @@ class Device {
                                std::string* log) = 0;
   // Draws go through the program instead of the fixed-function pipeline; null ends that.
   virtual Result SetProgram(Program* program) = 0;
+  // Builds ahead what the setup will draw with; the device's states do not change.
+  virtual Result PrepareFixedFunction(const FixedFunctionSetup& setup) = 0;
+  virtual DeviceCounters GetCounters() = 0;
 
   virtual Result CreateVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** out) = 0;
   virtual Result CreateIndexBuffer(uint32_t bytes, uint32_t usage, Format format, Pool pool, IndexBuffer** out) = 0;

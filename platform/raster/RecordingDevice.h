@@ -65,6 +65,9 @@ class RecordingDevice final : public Device {
   // are the names the sources declare.
   Result CreateProgram(const char* vertexSource, const char* pixelSource, Program** out, std::string* log) override;
   Result SetProgram(Program* program) override;
+  // Builds nothing and records nothing: the state sequences stay the draws' own.
+  Result PrepareFixedFunction(const FixedFunctionSetup&) override { return kOk; }
+  DeviceCounters GetCounters() override { return {}; }
   Result CreateVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, Pool pool, VertexBuffer** out) override;
   Result CreateIndexBuffer(uint32_t bytes, uint32_t usage, Format format, Pool pool, IndexBuffer** out) override;
   Result SetStreamSource(int stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride) override;

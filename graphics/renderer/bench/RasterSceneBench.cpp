@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "FixedFunctionProgram.h"
 #include "GlFunctions.h"
 #include "ImageFile.h"
 #include "MaterialClass.h"
@@ -266,22 +267,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* source) {
-  GLuint shader = gl::glCreateShader(kind);
-  gl::glShaderSource(shader, 1, &source, nullptr);
-  gl::glCompileShader(shader);
-  GLint ok = 0;
-  gl::glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    gl::glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    fprintf(stderr, "plain: %s\n", log);
-    gl::glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 struct PlainScene {
   GLuint vao = 0, vbo = 0, ibo = 0;
 };
@@ -310,17 +295,15 @@ struct PlainSide {
       fprintf(stderr, "plain: no %s\n", missing);
       return false;
     }
-    GLuint vs = compile(GL_VERTEX_SHADER, kPlainVertex), fs = compile(GL_FRAGMENT_SHADER, kPlainPixel);
-    if (!vs || !fs) return false;
-    program = gl::glCreateProgram();
-    gl::glAttachShader(program, vs);
-    gl::glAttachShader(program, fs);
-    gl::glLinkProgram(program);
-    gl::glDeleteShader(vs);
-    gl::glDeleteShader(fs);
-    GLint linked = 0;
-    gl::glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) return false;
+    std::string error;
+    GLuint vs = compileGlShader(GL_VERTEX_SHADER, kPlainVertex, &error);
+    GLuint fs = vs ? compileGlShader(GL_FRAGMENT_SHADER, kPlainPixel, &error) : 0;
+    program = fs ? linkGlProgram(vs, fs, &error) : 0;
+    if (!program) {
+      if (vs && !fs) gl::glDeleteShader(vs);
+      fprintf(stderr, "plain: %s\n", error.c_str());
+      return false;
+    }
 
     for (const Scene& scene : all) {
       PlainScene p;

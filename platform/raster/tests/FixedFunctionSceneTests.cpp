@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FixedFunctionProgram.h"
 #include "GlDeviceFixture.h"
 
 namespace {
@@ -226,11 +227,13 @@ bool readPicture(const std::string& path, std::vector<uint32_t>* pixels) {
   return ok;
 }
 
-// KESH_UPDATE_RASTER_REFERENCES=1 stores the picture instead of comparing (look at it first).
+// KESH_UPDATE_RASTER_REFERENCES=1 stores the picture instead of comparing (look at it first);
+// KESH_RASTER_PICTURE=<file> keeps a copy of what was drawn.
 TEST_F(FixedFunctionSceneTest, TwoStagesThreeLightsAndTableFogDrawTheStoredPicture) {
   SetStates();
   DrawScene();
   std::vector<uint32_t> picture = Grab();
+  if (const char* keep = getenv("KESH_RASTER_PICTURE")) writePicture(keep, picture);
   const char* update = getenv("KESH_UPDATE_RASTER_REFERENCES");
   if (update && std::string(update) == "1") {
     ASSERT_TRUE(writePicture(referencePath(), picture)) << referencePath();
@@ -251,6 +254,91 @@ TEST_F(FixedFunctionSceneTest, TwoStagesThreeLightsAndTableFogDrawTheStoredPictu
   }
   EXPECT_LE(far, kSize * kSize / 200) << "pixels off the stored picture by more than 6";
   EXPECT_LE(total, kSize * kSize * 3) << "a mean difference above 1 per channel";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FixedFunctionSceneTest, TheSceneBuildsOneProgramAndNewValuesBuildNone) {
+  SetStates();
+  const int before = m_Device->GetCounters().fixedFunctionPrograms;
+  DrawScene();
+  EXPECT_EQ(before + 1, m_Device->GetCounters().fixedFunctionPrograms) << "four draws of one state";
+  // Values, not code: colours, places, ranges and matrices.
+  m_Device->SetRenderState(RS::FogColor, 0xFF203040);
+  m_Device->SetRenderState(RS::FogEnd, floatBits(50));
+  m_Device->SetRenderState(RS::Ambient, 0xFF000000);
+  m_Device->SetRenderState(RS::TextureFactor, 0x80FFFFFF);
+  Light l = {};
+  l.type = LightType::Point;
+  l.diffuse = {0, 1, 0, 0};
+  l.range = 10, l.attenuation0 = 1;
+  m_Device->SetLight(1, l);
+  m_Device->SetTransform(TS::View, identityMatrix());
+  DrawScene();
+  EXPECT_EQ(before + 1, m_Device->GetCounters().fixedFunctionPrograms);
+  // One light fewer is other code; back again is the first program.
+  m_Device->LightEnable(2, false);
+  DrawScene();
+  EXPECT_EQ(before + 2, m_Device->GetCounters().fixedFunctionPrograms);
+  m_Device->LightEnable(2, true);
+  DrawScene();
+  EXPECT_EQ(before + 2, m_Device->GetCounters().fixedFunctionPrograms);
+}
+
+TEST_F(FixedFunctionSceneTest, ASetupPreparedAheadIsWhatTheDrawUses) {
+  SetStates();
+  FixedFunctionSetup setup = {};
+  setup.fvf = kSceneFvf;
+  setup.lighting = setup.specular = setup.fog = true;
+  setup.stages = 2;
+  setup.stage[0] = {top::Modulate, ta::Texture, ta::Diffuse, top::SelectArg1, ta::Texture, ta::Current, 0, 0, true};
+  setup.stage[1] = {top::Modulate, ta::Texture, ta::Current, top::Disable, ta::Texture, ta::Current,
+                    1, ttff::Count2, true};
+  // The device's states are not the setup's: preparing must not take them.
+  m_Device->SetRenderState(RS::Lighting, 0);
+  m_Device->SetTextureStageState(0, TSS::ColorOp, top::SelectArg2);
+  const int before = m_Device->GetCounters().fixedFunctionPrograms;
+  ASSERT_EQ(kOk, m_Device->PrepareFixedFunction(setup));
+  EXPECT_EQ(before + 1, m_Device->GetCounters().fixedFunctionPrograms);
+  EXPECT_EQ(0u, m_Device->GetRenderState(RS::Lighting));
+  m_Device->SetRenderState(RS::Lighting, 1);
+  m_Device->SetTextureStageState(0, TSS::ColorOp, top::Modulate);
+  DrawScene();
+  EXPECT_EQ(before + 1, m_Device->GetCounters().fixedFunctionPrograms) << "the draw found the prepared program";
+  std::vector<uint32_t> want, picture = Grab();
+  ASSERT_TRUE(readPicture(referencePath(), &want));
+  int far = 0;
+  for (size_t i = 0; i < want.size(); ++i) far += !Near(want[i], picture[i], 6);
+  EXPECT_LE(far, kSize * kSize / 200);
+}
+
+// The cache's own order, on programs of pre-transformed colour vertices.
+TEST_F(GlDeviceTest, TheProgramCacheDropsTheLeastRecentlyUsedWhenFull) {
+  FixedFunctionCache cache(2);
+  auto key = [](uint8_t alphaFunc) {
+    FixedFunctionKey k = {};
+    k.preTransformed = k.hasDiffuse = 1;
+    k.alphaFunc = alphaFunc;
+    normalizeFixedFunctionKey(&k);
+    return k;
+  };
+  std::string error;
+  GLuint evicted = 0;
+  ASSERT_TRUE(cache.Get(key(cmp::Less), &error, &evicted)) << error;
+  ASSERT_TRUE(cache.Get(key(cmp::Greater), &error, &evicted));
+  ASSERT_TRUE(cache.Get(key(cmp::Less), &error, &evicted));
+  EXPECT_EQ(0u, evicted);
+  ASSERT_TRUE(cache.Get(key(cmp::Equal), &error, &evicted));
+  EXPECT_NE(0u, evicted) << "Greater, used longest ago, made room";
+  EXPECT_EQ(3, cache.Built());
+  cache.Get(key(cmp::Less), &error, &evicted);
+  EXPECT_EQ(3, cache.Built()) << "Less was kept";
+  cache.Get(key(cmp::Greater), &error, &evicted);
+  EXPECT_EQ(4, cache.Built());
+  EXPECT_EQ(2u, cache.Size());
+  cache.Clear();
 }
 
 }  // namespace
