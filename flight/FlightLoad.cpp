@@ -626,7 +626,10 @@ void FlightSessionClass::UnloadTexts() {
 void FlightSessionClass::DestroyWorld() { g_Flight.wld->wldDestroyGrid(); }
 void FlightSessionClass::ShutDownViews() { g_Flight.vmg->vmgShutdown(); }
 void FlightSessionClass::FreeRadio() { g_Flight.msn->msnFreeRadioConcepts(); }
-void FlightSessionClass::CleanUpMission() { g_Flight.msn->msnCleanupMission(); }
+void FlightSessionClass::CleanUpMission() {
+  g_Flight.msn->msnCleanupMission();
+  m_MissionData = nullptr;
+}
 void FlightSessionClass::EndObjects() { g_Flight.obj->objEndFlight(); }
 void FlightSessionClass::ClearSpeech() { g_Flight.spc->spcClear(); }
 void FlightSessionClass::UnloadParticles() { g_Flight.pts->ptsUnloadData(); }
@@ -647,10 +650,7 @@ void FlightSessionClass::ReleaseCameras() {
 
 void FlightSessionClass::ShutDownGraphics() { g_Flight.gfx->gfxShutdown(); }
 
-void FlightSessionClass::ClearMessages() {
-  g_Flight.msg->msgClear();
-  m_MissionData = nullptr;
-}
+void FlightSessionClass::ClearMessages() { g_Flight.msg->msgClear(); }
 
 void FlightSessionClass::FreeNames() {
   for (char** name : {&m_HudDll, &m_HudData, &m_CommDll, &m_CommData, &m_SoundList, &m_ViewList, &m_ParticleFile,

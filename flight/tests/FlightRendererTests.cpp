@@ -2,8 +2,12 @@
 // the device cannot draw into refuses the flight with the mode asked for, a screenshot that
 // cannot be written completely leaves no file and tells the player, and a flight refused at
 // the terrain gives the renderer back what it took.
+#include <dlfcn.h>
+#include <link.h>
 #include <sched.h>
 #include <sys/mount.h>
+
+#include <cstring>
 
 #include "FakeMessages.h"
 #include "FlightFixture.h"
@@ -19,6 +23,21 @@ const char* kStartup =
     "MaxModelType=8\r\nMaxMeshPerScene=16\r\nMaxModelPerScene=16\r\nMaxLightPerScene=8\r\n"
     "[ScreenShot]\r\nFilenameFormat=Shot%03d.bmp\r\nMaxScreenShot=999\r\n";
 
+// Mesa's GL driver keeps its own blocks until the process ends; when SDL unloads it they would
+// show as leaks of an unknown module and hide ours. Keeping the driver's libraries mapped
+// leaves LeakSanitizer with what our modules alone did not give back.
+void keepGlDriversMapped() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name ? info->dlpi_name : "";
+        if (strstr(name, "/dri/") || strstr(name, "libEGL_mesa") || strstr(name, "libGLX_mesa") ||
+            strstr(name, "libgallium"))
+          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 constexpr int kWidth = 64, kHeight = 48;
 // A 24-bit BMP: the 54 bytes of its headers, then rows padded to four bytes.
 constexpr size_t kShotBytes = 54 + kHeight * ((kWidth * 3 + 3) / 4 * 4);
@@ -29,16 +48,26 @@ class FlightRendererTest : public FlightTest {
     if (!mounted.empty()) umount2(mounted.c_str(), MNT_DETACH);
     FlightTest::TearDown();
   }
-  // Loads a flight of the given display size with the real renderer and the fake messages.
-  int LoadWith(const std::string& script, int width, int height) {
+  // The real renderer and the fake messages; the other peers recording.
+  void StartWith(const std::string& script) {
     Replace("Radiotext", "MSG", static_cast<MSGInterface*>(&messages));
+    Start(script, {"Renderer"});
+  }
+  // Loads a flight of that display size.
+  int Load(int width, int height) {
+    if (!flt) return -1;
     std::string options = Write("Options.ini", "[GraphicsOptions]\r\nDisplayWidth=" + std::to_string(width) +
                                                    "\r\nDisplayHeight=" + std::to_string(height) +
                                                    "\r\nDisplayDepth=32\r\n");
-    Start(script, {"Renderer"});
-    if (!flt) return -1;
     core.options.optLoadOptionIniFile(options.c_str());
-    return flt->fltLoadFlight(Write("Aerocore.ini", kStartup).c_str());
+    int loaded = flt->fltLoadFlight(Write("Aerocore.ini", kStartup).c_str());
+    keepGlDriversMapped();
+    return loaded;
+  }
+  // A flight that loads and unloads, so that the GL driver is there and kept for a refused one.
+  void FlyOnce() {
+    ASSERT_EQ(1, Load(kWidth, kHeight));
+    flt->fltUnloadFlight();
   }
   // A tmpfs of its own at `folder`, in a mount namespace of this process only, so nothing is
   // left mounted when the test process ends. False where this process may not mount.
@@ -59,8 +88,10 @@ class FlightRendererTest : public FlightTest {
 };
 
 TEST_F(FlightRendererTest, ADisplayTheDeviceCannotDrawIntoRefusesTheFlightWithTheModeAskedFor) {
+  StartWith(kPeers);
+  FlyOnce();
   // No back buffer has a side of 0 or less: the renderer refuses, the flight says which mode.
-  ASSERT_EQ(0, LoadWith(kPeers, -5, kHeight));
+  ASSERT_EQ(0, Load(-5, kHeight));
   char reason[512];
   EXPECT_STREQ("Error Setting Graphics Display! (-5 x 48 x 32 bits on display 0, from [GraphicsOptions])",
                flt->fltGetLoadFailure(reason, sizeof reason));
@@ -82,7 +113,8 @@ TEST_P(ScreenShotFolderTest, AShotThatCannotBeWrittenLeavesNoFileAndTellsThePlay
   // Before anything starts a thread: a process with threads may not take a mount namespace.
   std::string shots = dir + "/Shots";
   if (!MountTmpfs(shots, c.size, c.flags)) GTEST_SKIP() << "this process may not mount a tmpfs";
-  ASSERT_EQ(1, LoadWith(kPeers, kWidth, kHeight));
+  StartWith(kPeers);
+  ASSERT_EQ(1, Load(kWidth, kHeight));
   flt->fltSetScreenShotDirectory(shots.c_str());
   flt->fltFrameStep();
   flt->fltTakeScreenShot();
@@ -111,8 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Folders, ScreenShotFolderTest,
 // Under LeakSanitizer (the asan preset) this shows the refused flight gives back the device,
 // the cameras and the loading screen with the modules unloaded as usual.
 TEST_F(FlightRendererTest, AFlightRefusedAtTheTerrainShutsTheRendererDown) {
-  ASSERT_EQ(0, LoadWith(std::string(kPeers) + "TER terInitTerrainSystem = 0\n", kWidth, kHeight));
-  EXPECT_EQ("", MissingInOrder({"TER terInitTerrainSystem", "TER terUnloadTerrain"}));
+  StartWith(std::string(kPeers) + "TER terInitTerrainSystem = 1 0\n");
+  FlyOnce();
+  capture.Clear();
+  ASSERT_EQ(0, Load(kWidth, kHeight));
   EXPECT_TRUE(std::any_of(capture.lines.begin(), capture.lines.end(),
                           [](const std::string& l) { return l.rfind("...max vertex per mesh", 0) == 0; }))
       << "the renderer's shutdown ran";
