@@ -60,17 +60,22 @@ std::string Trimmed(const std::string& text) {
   return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-// The line of a key in the file's own text, counted from 1; 0 when it is not there (a
-// file it includes holds it).
-int LineOfKey(const char* path, const char* section, const char* key) {
+// The file's own text, as the file manager reads it; empty when it cannot be read.
+std::string FileText(const char* path) {
   FMGInterface* fmg = g_Shell.fmg;
   int size = fmg ? fmg->fmgGetFileSize(path) : 0;
   int id = size > 0 ? fmg->fmgOpenFile(path, 0) : -1;
-  if (id < 0) return 0;
+  if (id < 0) return std::string();
   std::string text(static_cast<size_t>(size), '\0');
   int count = fmg->fmgReadFile(id, text.data(), size);
   fmg->fmgCloseFile(id);
   text.resize(count > 0 ? static_cast<size_t>(count) : 0);
+  return text;
+}
+
+// The line of a key in a file's text, counted from 1; 0 when it is not there (a file it
+// includes holds it).
+int LineOfKey(const std::string& text, const char* section, const char* key) {
   bool inSection = false;
   int number = 0;
   for (size_t at = 0; at < text.size();) {
@@ -123,7 +128,8 @@ void ControlManagerClass::UseBuiltInMap(const char* path, const char* reason, in
   // held before the load stay, and the built-in bindings join them.
   if (!heldControls) DestroyControls();
   size_t bytes = 1024;
-  for (const BuiltInControlLine& l : kBuiltInControlMap) bytes += strlen(l.section) + strlen(l.key) + strlen(l.value) + 48;
+  for (const BuiltInControlLine& l : kBuiltInControlMap)
+    bytes += strlen(l.section) + strlen(l.key) + strlen(l.value) + 48;
   IniFileClass ini("", 0, 1, static_cast<int>(bytes));
   for (const BuiltInControlLine& l : kBuiltInControlMap) ini.SetString(l.section, l.key, l.value);
   ReadBindingSets(ini, heldControls ? 0 : fixed, nullptr);
@@ -131,6 +137,8 @@ void ControlManagerClass::UseBuiltInMap(const char* path, const char* reason, in
 }
 
 void ControlManagerClass::ReadBindingSets(IniFileClass& ini, int fixed, const char* path) {
+  std::string text;  // the file's text, read for the first name that names nothing
+  bool textRead = false;
   int sets = ini.CountSections("ControlSet%03d");
   for (int n = 1; n <= sets; ++n) {
     std::string section = SetSection(n);
@@ -154,9 +162,14 @@ void ControlManagerClass::ReadBindingSets(IniFileClass& ini, int fixed, const ch
       DeviceEventClass event{};
       if (strIsEmpty(value) || !m_Input) continue;
       if (!m_Input->inpParseInputName(value, &event)) {
-        int line = path ? LineOfKey(path, section.c_str(), key.c_str()) : 0;
+        if (path && !textRead) {
+          text = FileText(path);
+          textRead = true;
+        }
+        int line = path ? LineOfKey(text, section.c_str(), key.c_str()) : 0;
         if (line > 0)
-          shellPrintf("Control Map File %s, line %d: no input is named %s (control %s).", path, line, value, key.c_str());
+          shellPrintf("Control Map File %s, line %d: no input is named %s (control %s).", path, line, value,
+                      key.c_str());
         else
           shellPrintf("Control Map File %s: no input is named %s (control %s).", path ? path : "(built-in)", value,
                       key.c_str());

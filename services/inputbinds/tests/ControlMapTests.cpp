@@ -269,9 +269,11 @@ TEST_F(ControlMapTest, UnknownInputNamesAreReportedWithTheirLine) {
   capture.Clear();
   ASSERT_EQ(1, ctl->ctlLoadControlFile("Typos.ini", 0));
   std::string file = dir + "\\Typos.ini";
-  EXPECT_TRUE(capture.Contains("Control Map File " + file + ", line 5: no input is named KEY_NOSUCHKEY (control bogus)."))
+  EXPECT_TRUE(capture.Contains("Control Map File " + file +
+                               ", line 5: no input is named KEY_NOSUCHKEY (control bogus)."))
       << Messages();
-  EXPECT_TRUE(capture.Contains("Control Map File " + file + ", line 8: no input is named JOY1_BUTTON999 (control FIRE)."))
+  EXPECT_TRUE(capture.Contains("Control Map File " + file +
+                               ", line 8: no input is named JOY1_BUTTON999 (control FIRE)."))
       << Messages();
   EXPECT_FALSE(Mentions("JOY1_BUTTON1 ")) << "an absent joystick is no typo";
   EXPECT_FALSE(Mentions("built-in control map")) << "the map binds FIRE";
