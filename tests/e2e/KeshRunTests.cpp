@@ -446,4 +446,19 @@ TEST_F(KeshFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTheHorizon
     for (int x : {5, 320, 634}) ASSERT_FALSE(IsBlue(shot.At(x, y))) << "ground at " << x << ", " << y;
 }
 
+// An object module listed twice loads once, with a message: loaded twice its sessions took the
+// view manager twice and gave it back once, and the program ended in a use of freed memory.
+TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
+  PrepareFlight("@600ms tap KEY_ESCAPE\n");
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=testbody.dll\r\nGroup000=TestbodyGroup\r\n";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("Object module testbody.dll is listed twice in ")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
+  EXPECT_EQ(std::string::npos, debug.find("Freeing Delayed DLL library")) << "every module freed with its phase";
+  EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
+}
+
 }  // namespace
