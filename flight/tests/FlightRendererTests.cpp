@@ -87,15 +87,28 @@ class FlightRendererTest : public FlightTest {
   std::string mounted;
 };
 
+struct DisplayCase {
+  int width, height;
+  const char* why;
+};
+
+// A side above what the system makes gives no window, before any GL is loaded (the first
+// display of a run); sides of 0 or less give no back buffer.
 TEST_F(FlightRendererTest, ADisplayTheDeviceCannotDrawIntoRefusesTheFlightWithTheModeAskedFor) {
   StartWith(kPeers);
+  for (const DisplayCase& c : {DisplayCase{100000, kHeight, "no window"}, DisplayCase{-5, kHeight, "no back buffer"}}) {
+    // The driver loaded and kept, so that LeakSanitizer does not count its blocks.
+    if (c.width < 0) FlyOnce();
+    capture.Clear();
+    ASSERT_EQ(0, Load(c.width, c.height)) << c.why;
+    char reason[512];
+    EXPECT_EQ("Error Setting Graphics Display! (" + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                  " x 32 bits on display 0, from [GraphicsOptions])",
+              flt->fltGetLoadFailure(reason, sizeof reason))
+        << c.why;
+    EXPECT_TRUE(capture.Contains("...flight engine: the load stopped at its graphics step; what it had loaded is unloaded."));
+  }
   FlyOnce();
-  // No back buffer has a side of 0 or less: the renderer refuses, the flight says which mode.
-  ASSERT_EQ(0, Load(-5, kHeight));
-  char reason[512];
-  EXPECT_STREQ("Error Setting Graphics Display! (-5 x 48 x 32 bits on display 0, from [GraphicsOptions])",
-               flt->fltGetLoadFailure(reason, sizeof reason));
-  EXPECT_TRUE(capture.Contains("...flight engine: the load stopped at its graphics step; what it had loaded is unloaded."));
 }
 
 struct ShotCase {

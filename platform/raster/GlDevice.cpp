@@ -17,6 +17,12 @@ GlDevice* g_Current = nullptr;
 }  // namespace
 
 GlDevice::~GlDevice() {
+  // A device whose Create stopped before it had a context (a window larger than the system
+  // makes, no OpenGL 3.3) holds nothing of GL's, and GL may not even be loaded yet.
+  if (!m_Context) {
+    if (m_OwnWindow && m_Window) SDL_DestroyWindow(m_Window);
+    return;
+  }
   MakeCurrent();
   DropBackBuffer();
   // What callers still hold outlives the device as plain memory.
