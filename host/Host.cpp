@@ -350,7 +350,7 @@ int hostInit(const CommandLineClass& commandLine) {
 
   char movies[KESH_MAX_PATH];
   ini.GetString("Startup", "IntroMovieList", "", movies, sizeof movies);
-  if (!strIsEmpty(movies) && fileExists(movies, 0)) playIntroMovies(movies);
+  if (!strIsEmpty(movies) && fileExists(movies, 0)) playIntroMovies(movies, hostMovieWindow());
 
   readStartupValues(ini);
   ini.Save(nullptr);

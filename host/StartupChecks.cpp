@@ -84,7 +84,12 @@ int hostCheckDirectX() {
   return accepted;
 }
 
-int playIntroMovies(const char* listPath) {
+SDL_Window* hostMovieWindow() {
+  auto* main = static_cast<win::Window*>(g_Shell.window);
+  return main && win::winIsFullScreen(main) ? win::winGetSdlWindow(main) : nullptr;
+}
+
+int playIntroMovies(const char* listPath, SDL_Window* window) {
   if (strIsEmpty(listPath)) return 0;
   IniFileClass list(listPath, 0, 0, kIniExtraBytes);
   int count = list.CountSections("Movie%03d");
@@ -95,7 +100,7 @@ int playIntroMovies(const char* listPath) {
     char name[KESH_MAX_PATH];
     list.GetString(section, "Name", "", name, sizeof name);
     if (strIsEmpty(name) || !fileExists(name, 1)) continue;
-    playMovie(name, nullptr);
+    playMovie(name, window);
     ++played;
   }
   return played;

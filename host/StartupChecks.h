@@ -40,10 +40,16 @@ int hostCheckDirectX();
 using GraphicsProbe = bool (*)(raster::GlContextReport* report, std::string* error);
 void hostSetGraphicsProbe(GraphicsProbe probe);
 
+// The window the intro movies show in: the main window when it is full-screen
+// (a window of the player's own would open behind it), else null for the
+// player's own full-screen window.
+SDL_Window* hostMovieWindow();
+
 // Plays the movies of the list's sections Movie001, Movie002, ... up to the
 // first missing number; files that are not on disk are passed over. Answers
-// the number of movies started. A missing list plays nothing.
-int playIntroMovies(const char* listPath);
+// the number of movies started. A missing list plays nothing. window: as for
+// playMovie.
+int playIntroMovies(const char* listPath, SDL_Window* window = nullptr);
 
 // 0 after a movie that ran to its end, 1 after one the player skipped, a
 // negative failure code otherwise (its message box shown first). window: the

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DebugCapture.h"
+#include "Host.h"
+#include "HostWindow.h"
 #include "MovieFixture.h"
 #include "Shell.h"
 #include "core/CoreServices.h"
@@ -226,6 +232,122 @@ TEST_F(StartupTest, IntroListStopsAtTheFirstMissingNumberAndPassesOverMissingFil
 
   EXPECT_EQ(0, playIntroMovies((m.dir + "/nolist.ini").c_str()));
   EXPECT_EQ(0, playIntroMovies(""));
+}
+
+// ---- where the movies show ---------------------------------------------------------------
+
+struct MovieWindowLook {
+  SDL_Window* expected = nullptr;
+  int frames = 0, framesInIt = 0;
+  // Under X: the screen and the window tree while the movie plays.
+  std::string screen, windows;
+};
+MovieWindowLook g_Look;
+
+std::string runCommand(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+class MovieWindowTest : public StartupTest {
+ protected:
+  void TearDown() override {
+    movie::movieSetFrameHook(nullptr);
+    if (g_Shell.window) hostDestroyWindow();
+    StartupTest::TearDown();
+  }
+  // The main window as the host makes it from [Window].
+  win::Window* CreateMain(bool windowed) {
+    g_Host = HostState{};
+    g_Host.shuttingDown = 0;
+    g_Host.windowWidth = windowed ? 320 : 0;
+    g_Host.windowHeight = windowed ? 200 : 0;
+    shellSetWindowed(windowed);
+    EXPECT_EQ(1, hostCreateWindow(0, HOST_SW_SHOWNORMAL));
+    return static_cast<win::Window*>(g_Shell.window);
+  }
+  int PlayRedList(SDL_Window* window) {
+    std::string list = WriteList("red.ini", "[Movie001]\r\nName=" + MovieFiles::Get().ShortRed() + "\r\n");
+    g_Look = MovieWindowLook{};
+    g_Look.expected = window;
+    return playIntroMovies(list.c_str(), window);
+  }
+};
+
+TEST_F(MovieWindowTest, AFullScreenMainWindowShowsTheMoviesItselfAWindowedOneLeavesThemTheirOwn) {
+  win::Window* main = CreateMain(false);
+  ASSERT_NE(nullptr, main);
+  ASSERT_TRUE(win::winIsFullScreen(main));
+  EXPECT_EQ(win::winGetSdlWindow(main), hostMovieWindow());
+  movie::movieSetFrameHook([](int) {
+    ++g_Look.frames;
+    // The movie is drawn in the main window while it plays.
+    g_Look.framesInIt += SDL_GetRenderer(g_Look.expected) != nullptr;
+  });
+  EXPECT_EQ(1, PlayRedList(hostMovieWindow()));
+  EXPECT_EQ(10, g_Look.frames);
+  EXPECT_EQ(10, g_Look.framesInIt);
+  EXPECT_EQ(nullptr, SDL_GetRenderer(win::winGetSdlWindow(main))) << "the window is handed back as it was";
+  EXPECT_TRUE(g_Boxes.empty());
+  hostDestroyWindow();
+
+  ASSERT_NE(nullptr, CreateMain(true));
+  EXPECT_EQ(nullptr, hostMovieWindow());
+}
+
+// Pixels of the X server's screen that are not the red movie's, on a grid.
+int NotRedOnScreen(const std::string& screen) {
+  // P6, width, height, 255, then the pixels.
+  std::istringstream ppm(screen);
+  std::string magic;
+  int width = 0, height = 0, top = 0;
+  ppm >> magic >> width >> height >> top;
+  ppm.get();
+  std::string pixels((std::istreambuf_iterator<char>(ppm)), std::istreambuf_iterator<char>());
+  if (magic != "P6" || width != 640 || height != 480 || pixels.size() != size_t(width) * height * 3) return -1;
+  int notRed = 0;
+  for (int y = 0; y < height; y += 8)
+    for (int x = 0; x < width; x += 8) {
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(pixels.data()) + (size_t(y) * width + x) * 3;
+      notRed += !(p[0] > 230 && p[1] < 30 && p[2] < 30);
+    }
+  return notRed;
+}
+
+// Started by the test below under Xvfb; never on its own. The X server's own
+// picture of the screen and its window list, taken while the fifth frame shows.
+TEST_F(MovieWindowTest, DISABLED_XvfbChildFullScreenMovie) {
+  ASSERT_STREQ("x11", SDL_GetCurrentVideoDriver());
+  movie::movieSetFrameHook([](int frames) {
+    if (frames != 5) return;
+    g_Look.screen = runCommand(KESH_IMPORT " -window root -depth 8 ppm:-");
+    g_Look.windows = runCommand(KESH_XWININFO " -root -tree");
+  });
+  for (bool windowed : {false, true}) {
+    SCOPED_TRACE(windowed ? "windowed main window" : "full-screen main window");
+    ASSERT_NE(nullptr, CreateMain(windowed));
+    hostWaitForWindow();
+    EXPECT_EQ(1, PlayRedList(hostMovieWindow()));
+    // Full-screen the main window shows it; windowed the player's own window does.
+    EXPECT_EQ(windowed, g_Look.windows.find("Corvane Movie Player") != std::string::npos) << g_Look.windows;
+    EXPECT_EQ(0, NotRedOnScreen(g_Look.screen)) << "the movie covers the whole screen";
+    hostDestroyWindow();
+  }
+}
+
+TEST(Xvfb, AFullScreenWindowShowsTheMovieFullScreen) {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = '\0';
+  std::string out = runCommand(std::string(KESH_XVFB_RUN " -a -s '-screen 0 640x480x24' env SDL_VIDEODRIVER=x11 '") +
+                               self + "' --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_XvfbChild*' 2>&1");
+  EXPECT_NE(std::string::npos, out.find("[  PASSED  ] 1 test")) << out;
 }
 
 }  // namespace

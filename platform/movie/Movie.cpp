@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 #include "os/Os.h"
@@ -12,6 +13,8 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -26,10 +29,17 @@ struct TestInput {
   int count = 1;
 };
 TestInput g_TestInput;
+void (*g_FrameHook)(int framesShown) = nullptr;
 
 constexpr const char* kPlayerClassName = "Corvane Movie Player";
 // Longest wait between two looks at the event queue, so a skip acts at once.
 constexpr uint64_t kPollStepMs = 10;
+// The sound is read this far ahead of what the device plays, so it never runs
+// dry while a frame waits for its time.
+constexpr double kAudioLeadSeconds = 0.5;
+// Video packets read ahead for the sound, at the most: a sound stream that
+// ends early must not make the whole movie wait in memory.
+constexpr size_t kMaxPendingPackets = 64;
 
 std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string formatText(const char* format, ...) {
@@ -64,6 +74,8 @@ class MoviePlayerClass {
 
   int32_t Open(const char* file);
   int32_t OpenDecoder();
+  // A movie without sound, or whose sound cannot be played, plays silent.
+  void OpenSound();
   int32_t CreateWindow(SDL_Window* given, const char* file);
   int32_t CreateRenderer();
   int32_t Run();
@@ -74,6 +86,11 @@ class MoviePlayerClass {
     return code;
   }
   void DecodeWaitingFrames();
+  bool SoundWanted();
+  void QueueSound(const AVPacket* packet);
+  void QueueDecodedSound();
+  double QueuedSoundSeconds();
+  void DrainSound();
   void ShowFrame(const AVFrame* frame);
   bool Convert(const AVFrame* frame);
   void WaitUntil(double streamSeconds);
@@ -89,6 +106,7 @@ class MoviePlayerClass {
   AVFrame* m_Frame = nullptr;
   SwsContext* m_Scale = nullptr;
   int m_Stream = -1;
+  std::deque<AVPacket*> m_Pending;  // video packets read ahead of their turn
   double m_TimeBase = 0;   // seconds per timestamp unit
   double m_FrameStep = 0;  // seconds per frame, for frames without a timestamp
 
@@ -108,6 +126,16 @@ class MoviePlayerClass {
   double m_FirstTime = 0;
   double m_LastTime = 0;
 
+  // Sound: decoded, converted to 16-bit interleaved and queued to the device.
+  int m_AudioStream = -1;
+  AVCodecContext* m_AudioCodec = nullptr;
+  AVFrame* m_AudioFrame = nullptr;
+  SwrContext* m_Resample = nullptr;
+  std::vector<uint8_t> m_AudioBuffer;
+  SDL_AudioDeviceID m_AudioDevice = 0;
+  bool m_AudioStarted = false;
+  int m_AudioRate = 0, m_AudioChannels = 0;
+
   bool m_Playing = true;
   bool m_Skipped = false;
   // Events of other windows (and the quit request), queued again afterwards.
@@ -115,6 +143,14 @@ class MoviePlayerClass {
 };
 
 MoviePlayerClass::~MoviePlayerClass() {
+  if (m_AudioDevice) {
+    SDL_CloseAudioDevice(m_AudioDevice);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  swr_free(&m_Resample);
+  av_frame_free(&m_AudioFrame);
+  avcodec_free_context(&m_AudioCodec);
+  for (AVPacket*& p : m_Pending) av_packet_free(&p);
   if (m_Texture) SDL_DestroyTexture(m_Texture);
   if (m_Renderer && m_OwnRenderer) SDL_DestroyRenderer(m_Renderer);
   if (m_Window && m_OwnWindow) SDL_DestroyWindow(m_Window);
@@ -165,6 +201,119 @@ int32_t MoviePlayerClass::OpenDecoder() {
   return 0;
 }
 
+void MoviePlayerClass::OpenSound() {
+  const AVCodec* decoder = nullptr;
+  int stream = av_find_best_stream(m_Format, AVMEDIA_TYPE_AUDIO, -1, m_Stream, &decoder, 0);
+  if (stream < 0 || !decoder) return;
+  m_AudioCodec = avcodec_alloc_context3(decoder);
+  m_AudioFrame = av_frame_alloc();
+  if (!m_AudioCodec || !m_AudioFrame) return;
+  if (avcodec_parameters_to_context(m_AudioCodec, m_Format->streams[stream]->codecpar) < 0 ||
+      avcodec_open2(m_AudioCodec, decoder, nullptr) < 0 || m_AudioCodec->sample_rate <= 0 ||
+      m_AudioCodec->ch_layout.nb_channels <= 0) {
+    m_Report.soundError = "the sound cannot be decoded";
+    return;
+  }
+  // Mono stays mono; anything wider is mixed down to stereo by the resampler.
+  m_AudioRate = m_AudioCodec->sample_rate;
+  m_AudioChannels = m_AudioCodec->ch_layout.nb_channels == 1 ? 1 : 2;
+  AVChannelLayout out;
+  av_channel_layout_default(&out, m_AudioChannels);
+  int r = swr_alloc_set_opts2(&m_Resample, &out, AV_SAMPLE_FMT_S16, m_AudioRate, &m_AudioCodec->ch_layout,
+                              m_AudioCodec->sample_fmt, m_AudioRate, 0, nullptr);
+  if (r < 0 || swr_init(m_Resample) < 0) {
+    m_Report.soundError = "the sound cannot be converted";
+    return;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    m_Report.soundError = SDL_GetError();
+    return;
+  }
+  SDL_AudioSpec want = {};
+  want.freq = m_AudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = static_cast<uint8_t>(m_AudioChannels);
+  want.samples = 1024;
+  // SDL converts to what the device takes; the queue holds our format.
+  m_AudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (!m_AudioDevice) {
+    m_Report.soundError = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  m_AudioStream = stream;
+  m_Report.soundRate = m_AudioRate;
+  m_Report.soundChannels = m_AudioChannels;
+}
+
+bool MoviePlayerClass::SoundWanted() { return m_AudioDevice && QueuedSoundSeconds() < kAudioLeadSeconds; }
+
+double MoviePlayerClass::QueuedSoundSeconds() {
+  return m_AudioDevice ? SDL_GetQueuedAudioSize(m_AudioDevice) / (2.0 * m_AudioChannels * m_AudioRate) : 0.0;
+}
+
+// packet null: the end of the stream, the decoder's and the resampler's last samples.
+void MoviePlayerClass::QueueSound(const AVPacket* packet) {
+  if (!m_AudioDevice) return;
+  int r = avcodec_send_packet(m_AudioCodec, packet);
+  if (r == AVERROR(EAGAIN)) {
+    QueueDecodedSound();
+    r = avcodec_send_packet(m_AudioCodec, packet);
+  }
+  // A damaged packet only loses its sound.
+  if (r < 0 && packet) return;
+  QueueDecodedSound();
+  if (packet) return;
+  for (;;) {
+    uint8_t* out[1] = {nullptr};
+    int room = swr_get_out_samples(m_Resample, 0);
+    if (room <= 0) break;
+    m_AudioBuffer.resize(size_t(room) * 2 * m_AudioChannels);
+    out[0] = m_AudioBuffer.data();
+    int n = swr_convert(m_Resample, out, room, nullptr, 0);
+    if (n <= 0) break;
+    SDL_QueueAudio(m_AudioDevice, m_AudioBuffer.data(), uint32_t(n) * 2 * m_AudioChannels);
+    m_Report.soundSamples += n;
+  }
+}
+
+void MoviePlayerClass::QueueDecodedSound() {
+  while (avcodec_receive_frame(m_AudioCodec, m_AudioFrame) == 0) {
+    int room = swr_get_out_samples(m_Resample, m_AudioFrame->nb_samples);
+    if (room > 0) {
+      m_AudioBuffer.resize(size_t(room) * 2 * m_AudioChannels);
+      uint8_t* out[1] = {m_AudioBuffer.data()};
+      int n = swr_convert(m_Resample, out, room, const_cast<const uint8_t**>(m_AudioFrame->extended_data),
+                          m_AudioFrame->nb_samples);
+      if (n > 0) {
+        SDL_QueueAudio(m_AudioDevice, m_AudioBuffer.data(), uint32_t(n) * 2 * m_AudioChannels);
+        m_Report.soundSamples += n;
+      }
+    }
+    av_frame_unref(m_AudioFrame);
+  }
+}
+
+// After the last frame the sound plays out, as long as the player lets it.
+void MoviePlayerClass::DrainSound() {
+  if (!m_AudioDevice) return;
+  if (!m_AudioStarted) {
+    SDL_PauseAudioDevice(m_AudioDevice, 0);
+    m_AudioStarted = true;
+  }
+  uint64_t limit = SDL_GetTicks64() + static_cast<uint64_t>(QueuedSoundSeconds() * 1000.0) + 1000;
+  while (m_Playing && SDL_GetQueuedAudioSize(m_AudioDevice) > 0 && SDL_GetTicks64() < limit) {
+    PollEvents();
+    SDL_Delay(kPollStepMs);
+  }
+  // The device's own buffer still holds its last block.
+  uint64_t tail = SDL_GetTicks64() + 1024 * 1000 / uint64_t(m_AudioRate) + 20;
+  while (m_Playing && SDL_GetTicks64() < tail) {
+    PollEvents();
+    SDL_Delay(kPollStepMs);
+  }
+}
+
 int32_t MoviePlayerClass::CreateWindow(SDL_Window* given, const char* file) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(MovieStep::Window, kMovieFailed);
   m_VideoStarted = true;
@@ -172,8 +321,13 @@ int32_t MoviePlayerClass::CreateWindow(SDL_Window* given, const char* file) {
     m_Window = given;
   } else {
     std::string title = formatText("%s: %s", kPlayerClassName, file);
-    m_Window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, m_Codec->width,
-                                m_Codec->height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The whole primary display from the start: without a window manager a
+    // full-screen request alone leaves the window at the movie's size.
+    SDL_Rect screen = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, m_Codec->width, m_Codec->height};
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) screen = bounds;
+    m_Window = SDL_CreateWindow(title.c_str(), screen.x, screen.y, screen.w, screen.h,
+                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!m_Window) return Fail(MovieStep::Window, kMovieFailed);
     m_OwnWindow = true;
   }
@@ -200,20 +354,37 @@ int32_t MoviePlayerClass::CreateRenderer() {
 int32_t MoviePlayerClass::Run() {
   InjectTestInput();
   PollEvents();
+  bool ended = false;
   while (m_Playing) {
-    int r = av_read_frame(m_Format, m_Packet);
-    if (r < 0) {
-      // End of file (or a read error, which ends the movie the same way): the
-      // decoder still holds its last frames.
-      avcodec_send_packet(m_Codec, nullptr);
-      DecodeWaitingFrames();
-      break;
+    // Sound goes to the device as it is read; video packets wait their turn.
+    while (!ended && (m_Pending.empty() || SoundWanted()) && m_Pending.size() < kMaxPendingPackets) {
+      // End of file, or a read error, which ends the movie the same way.
+      if (av_read_frame(m_Format, m_Packet) < 0) {
+        ended = true;
+        QueueSound(nullptr);
+        break;
+      }
+      if (m_Packet->stream_index == m_Stream) {
+        if (AVPacket* p = av_packet_clone(m_Packet)) m_Pending.push_back(p);
+      } else if (m_Packet->stream_index == m_AudioStream) {
+        QueueSound(m_Packet);
+      }
+      av_packet_unref(m_Packet);
     }
-    if (m_Packet->stream_index == m_Stream && avcodec_send_packet(m_Codec, m_Packet) >= 0) DecodeWaitingFrames();
-    av_packet_unref(m_Packet);
+    if (m_Pending.empty()) break;
+    AVPacket* p = m_Pending.front();
+    m_Pending.pop_front();
+    if (avcodec_send_packet(m_Codec, p) >= 0) DecodeWaitingFrames();
+    av_packet_free(&p);
   }
-  // The last frame stays up for its own duration.
+  // The decoder still holds its last frames.
+  if (m_Playing) {
+    avcodec_send_packet(m_Codec, nullptr);
+    DecodeWaitingFrames();
+  }
+  // The last frame stays up for its own duration, and the sound plays out.
   if (m_Playing && m_ClockStarted) WaitUntil(m_LastTime + m_FrameStep);
+  DrainSound();
   return m_Skipped ? kMovieSkipped : kMovieEnded;
 }
 
@@ -232,6 +403,11 @@ void MoviePlayerClass::ShowFrame(const AVFrame* frame) {
     m_ClockStarted = true;
     m_StartMs = SDL_GetTicks64();
     m_FirstTime = t;
+    // The sound starts with the first picture.
+    if (m_AudioDevice && !m_AudioStarted) {
+      SDL_PauseAudioDevice(m_AudioDevice, 0);
+      m_AudioStarted = true;
+    }
   }
   m_LastTime = t;
   if (!Convert(frame)) return;
@@ -242,6 +418,7 @@ void MoviePlayerClass::ShowFrame(const AVFrame* frame) {
   SDL_RenderCopy(m_Renderer, m_Texture, nullptr, nullptr);
   SDL_RenderPresent(m_Renderer);
   ++m_Report.framesShown;
+  if (g_FrameHook) g_FrameHook(m_Report.framesShown);
   InjectTestInput();
   PollEvents();
 }
@@ -300,6 +477,7 @@ void MoviePlayerClass::PollEvents() {
       if (e.type == SDL_QUIT) {
         m_Playing = false;
         m_Skipped = true;
+        if (m_AudioDevice) SDL_ClearQueuedAudio(m_AudioDevice);
       }
       m_Others.push_back(e);
     }
@@ -312,6 +490,11 @@ void MoviePlayerClass::Skip() {
   m_Skipped = true;
   m_Playing = false;
   ++m_Report.skips;
+  // The sound stops with the picture.
+  if (m_AudioDevice) {
+    SDL_PauseAudioDevice(m_AudioDevice, 1);
+    SDL_ClearQueuedAudio(m_AudioDevice);
+  }
 }
 
 void MoviePlayerClass::InjectTestInput() {
@@ -378,6 +561,7 @@ int32_t moviePlay(const char* file, SDL_Window* window, MovieReport* report) {
     MoviePlayerClass player(r);
     result = player.Open(file);
     if (result == 0) result = player.OpenDecoder();
+    if (result == 0) player.OpenSound();
     if (result == 0) result = player.CreateWindow(window, file);
     if (result == 0) result = player.CreateRenderer();
     if (result == 0) result = player.Run();
@@ -389,5 +573,7 @@ int32_t moviePlay(const char* file, SDL_Window* window, MovieReport* report) {
 void movieSetTestInput(int afterFrames, int key, int mouseButton, int count) {
   g_TestInput = TestInput{afterFrames, key, mouseButton, count};
 }
+
+void movieSetFrameHook(void (*hook)(int framesShown)) { g_FrameHook = hook; }
 
 }  // namespace movie

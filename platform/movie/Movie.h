@@ -1,6 +1,6 @@
 // The intro movie player: a file decoded with FFmpeg and shown full-window
-// through SDL2, paced by the stream's own timestamps. Enter, Escape, Space or
-// a mouse button skips it. Video only: the movies' sound is not played.
+// through SDL2, paced by the stream's own timestamps, its sound played through
+// SDL's audio device. Enter, Escape, Space or a mouse button skips it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -36,6 +36,12 @@ struct MovieReport {
   int width = 0, height = 0;
   // The last frame's centre pixel as 0xRRGGBB, after conversion.
   uint32_t centrePixel = 0;
+  // The sound as queued to the audio device: 16-bit samples per channel, at
+  // the movie's own rate; rate 0 when the movie played silent.
+  int soundRate = 0, soundChannels = 0;
+  int64_t soundSamples = 0;
+  // Why a movie with sound played silent; empty otherwise.
+  std::string soundError;
 };
 
 // The failure message of a step, formatted into at most 1022 characters;
@@ -52,5 +58,9 @@ int32_t moviePlay(const char* file, SDL_Window* window, MovieReport* report);
 // code) or of mouse button `mouseButton` (1 left, 2 middle, 3 right; 0 none)
 // after it has shown `afterFrames` frames. afterFrames < 0 turns it off.
 void movieSetTestInput(int afterFrames, int key, int mouseButton = 0, int count = 1);
+
+// Test hook: called with the number of frames shown so far, right after each
+// frame reaches the screen; null turns it off.
+void movieSetFrameHook(void (*hook)(int framesShown));
 
 }  // namespace movie

@@ -27,6 +27,13 @@ struct MovieFiles {
   const std::string& ShortRed() {
     return Make(m_ShortRed, "red.avi", "-f lavfi -i color=c=red:size=160x120:rate=25 -frames:v 10 -c:v mpeg4 -q:v 2");
   }
+  // 1 s of blue with sound: 440 Hz on the left, 1000 Hz at half strength on
+  // the right, 16-bit PCM at 22050 Hz, so decoding gives back exact samples.
+  const std::string& ToneClip() {
+    return Make(m_ToneClip, "tone.avi",
+                "-f lavfi -i color=c=blue:size=160x120:rate=25 -f lavfi "
+                "-i aevalsrc='sin(2*PI*440*t)|0.5*sin(2*PI*1000*t)':s=22050 -t 1 -c:v mpeg4 -c:a pcm_s16le");
+  }
   // 1 s of a sine tone, no video at all.
   const std::string& SoundOnly() {
     return Make(m_SoundOnly, "tone.wav", "-f lavfi -i sine=frequency=440:sample_rate=22050 -t 1");
@@ -54,7 +61,7 @@ struct MovieFiles {
     return path;
   }
 
-  std::string m_Clip, m_ShortRed, m_SoundOnly;
+  std::string m_Clip, m_ShortRed, m_SoundOnly, m_ToneClip;
 };
 
 }  // namespace movietest

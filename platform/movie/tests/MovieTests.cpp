@@ -3,7 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "Movie.h"
 #include "MovieFixture.h"
@@ -127,6 +133,85 @@ TEST_F(MoviePlayer, MissingOrUnreadableFilesFailAtTheRenderStep) {
   EXPECT_EQ(movie::kMovieNoFile, movie::moviePlay(nullptr, nullptr, &report));
   EXPECT_EQ(movie::MovieStep::NoFile, report.failedStep);
   EXPECT_TRUE(report.message.empty());
+}
+
+// What reaches the audio side: SDL's disk driver writes every sample the
+// device plays to a file, compared with ffmpeg's own decoding of the movie.
+class MovieSound : public MoviePlayer {
+ protected:
+  void SetUp() override {
+    MoviePlayer::SetUp();
+    heard = MovieFiles::Get().dir + "/heard.raw";
+    std::filesystem::remove(heard);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+    MoviePlayer::TearDown();
+  }
+  static std::vector<int16_t> ReadSamples(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  }
+  // The movie's sound as ffmpeg decodes it: interleaved 16-bit samples.
+  std::vector<int16_t> Reference(const std::string& movie) {
+    std::string raw = MovieFiles::Get().dir + "/reference.raw";
+    std::string command = std::string(KESH_FFMPEG) + " -nostdin -loglevel error -y -i " + movie +
+                          " -map 0:a -f s16le -acodec pcm_s16le " + raw;
+    EXPECT_EQ(0, std::system(command.c_str())) << command;
+    return ReadSamples(raw);
+  }
+  static size_t Loud(const std::vector<int16_t>& s) {
+    return size_t(std::count_if(s.begin(), s.end(), [](int16_t v) { return v > 1000 || v < -1000; }));
+  }
+
+  std::string heard;
+};
+
+TEST_F(MovieSound, EverySampleOfTheSoundReachesTheAudioDeviceInOrder) {
+  const std::string& movie = MovieFiles::Get().ToneClip();
+  EXPECT_EQ(movie::kMovieEnded, Play(movie));
+  EXPECT_EQ(25, report.framesShown);
+  EXPECT_TRUE(report.soundError.empty()) << report.soundError;
+  EXPECT_EQ(22050, report.soundRate);
+  EXPECT_EQ(2, report.soundChannels);
+  EXPECT_EQ(22050, report.soundSamples);
+  std::vector<int16_t> reference = Reference(movie);
+  ASSERT_EQ(44100u, reference.size());
+  std::vector<int16_t> played = ReadSamples(heard);
+  // The device plays silence until the first picture: find where the sound
+  // starts by a stretch well inside it, then compare the whole of it.
+  auto at = std::search(played.begin(), played.end(), reference.begin() + 4000, reference.begin() + 4400);
+  ASSERT_NE(played.end(), at) << "the tone never reached the device (" << played.size() << " samples heard)";
+  size_t start = size_t(at - played.begin());
+  ASSERT_GE(start, 4000u);
+  start -= 4000;
+  ASSERT_EQ(0u, start % 2) << "left and right stay in their places";
+  ASSERT_LE(start + reference.size(), played.size()) << "the end of the sound was cut off";
+  EXPECT_TRUE(std::equal(reference.begin(), reference.end(), played.begin() + long(start)));
+  EXPECT_LT(elapsedMs, 3000);
+}
+
+TEST_F(MovieSound, ASkipStopsTheSoundWithThePicture) {
+  movie::movieSetTestInput(3, SDLK_ESCAPE);
+  const std::string& movie = MovieFiles::Get().ToneClip();
+  EXPECT_EQ(movie::kMovieSkipped, Play(movie));
+  // Three frames are 0.12 s of a 1 s tone; what the device held then is dropped.
+  size_t loud = Loud(ReadSamples(heard));
+  EXPECT_GT(loud, 0u) << "the tone played until the skip";
+  EXPECT_LT(loud, Loud(Reference(movie)) / 3);
+}
+
+TEST_F(MovieSound, AMovieWithoutSoundOpensNoAudioDevice) {
+  EXPECT_EQ(movie::kMovieEnded, Play(MovieFiles::Get().ShortRed()));
+  EXPECT_EQ(0, report.soundRate);
+  EXPECT_EQ(0, report.soundSamples);
+  EXPECT_FALSE(std::filesystem::exists(heard));
 }
 
 TEST(MovieFailureText, IsCutAt1022Characters) {
