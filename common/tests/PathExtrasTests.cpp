@@ -11,6 +11,7 @@
 #include "CommonTestSupport.h"
 #include "PathExtras.h"
 #include "StringBuffer.h"
+#include "TestTemp.h"
 
 using namespace commontest;
 
@@ -80,8 +81,8 @@ class DirectoryTest : public CommonTest {
  protected:
   void SetUp() override {
     CommonTest::SetUp();
-    char pattern[] = "/tmp/common_dirs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = testTempPath("common_dirs_XXXXXX");
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);

@@ -10,6 +10,7 @@
 #include "FlightSession.h"
 #include "NullFakes.h"
 #include "Shell.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -33,8 +34,8 @@ class BenchFad : public NullFAD {
 };
 
 void FrameStep(benchmark::State& state) {
-  char pattern[] = "/tmp/kesh-flightbench-XXXXXX";
-  if (!mkdtemp(pattern)) return;
+  std::string pattern = testTempPath("kesh-flightbench-XXXXXX");
+  if (!mkdtemp(pattern.data())) return;
   std::string dir = pattern;
   std::ofstream(dir + "/Aerocore.ini", std::ios::binary) << "[Aerocore]\r\nViewList=Views.ini\r\n";
   CoreServices core;

@@ -16,6 +16,7 @@
 #include "DebugCapture.h"
 #include "NullFakes.h"
 #include "Os.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 #include "interfaces/flt.h"
 
@@ -98,8 +99,8 @@ class FlightTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char pattern[] = "/tmp/kesh-flight-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-flight-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     trace = dir + "/trace.txt";
     os::osSetTimeSource(&testTime);

@@ -13,6 +13,7 @@
 #include "IniFile.h"
 #include "NullFakes.h"
 #include "Shell.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -33,8 +34,8 @@ class FakeNet : public NullNET {
 class FlightSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-flightini-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-flightini-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     capture.Attach(core.debug);
     ASSERT_EQ(1, coreInit(core));

@@ -16,6 +16,7 @@
 #include "FakeMessages.h"
 #include "NullCamera.h"
 #include "FlightSession.h"
+#include "TestTemp.h"
 #include "interfaces/missiondata.h"
 #include "LoadingScreen.h"
 #include "Os.h"
@@ -232,8 +233,8 @@ class FakeFad : public NullFAD {
 class FramePassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-flightpass-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-flightpass-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     os::osSetTimeSource(&steppingTime);
     ASSERT_EQ(1, coreInit(core));

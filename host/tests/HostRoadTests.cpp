@@ -14,6 +14,7 @@
 
 #include "HostMain.h"
 #include "Shell.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace fs = std::filesystem;
@@ -99,8 +100,8 @@ bool activationLine(const std::string& line) {
 class HostRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-road-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-road-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     m_Run = pattern;
     fs::create_directory_symlink(KESH_RECORDING_DIR, m_Run + "/System");
     m_Saved = fs::current_path();

@@ -15,6 +15,7 @@
 #include "Host.h"
 #include "HostWindow.h"
 #include "Shell.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 // The host's values; Host.cpp is not part of these tests.
@@ -236,8 +237,8 @@ TEST_F(HostWindowTest, WaitForTheWindowActivatesAndEndsWithTheFocusOrAfterTheTim
 class ActivationTest : public HostWindowTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-activate-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-activate-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     trace = dir + "/trace.txt";
     setenv("KESH_RECORD_TRACE", trace.c_str(), 1);

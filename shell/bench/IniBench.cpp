@@ -11,6 +11,7 @@
 
 #include "IniFile.h"
 #include "Shell.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -24,8 +25,8 @@ struct BenchFiles {
 
   BenchFiles() {
     coreInit(core);
-    char pattern[] = "/tmp/kesh-inibench-XXXXXX";
-    dir = mkdtemp(pattern);
+    std::string pattern = testTempPath("kesh-inibench-XXXXXX");
+    dir = mkdtemp(pattern.data());
     core.files.fmgSetBaseDirectory((dir + "/").c_str());
     path = dir + "/Bench.ini";
     std::string text;

@@ -13,6 +13,7 @@
 #include "DebugCapture.h"
 #include "IniFile.h"
 #include "Shell.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -22,8 +23,8 @@ class IniFileTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(coreInit(core));
     capture.Attach(core.debug);
-    char pattern[] = "/tmp/kesh-ini-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-ini-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     core.files.fmgSetBaseDirectory((dir + "/").c_str());
   }

@@ -15,6 +15,7 @@
 #include "Path.h"
 #include "ShellTestMemory.h"
 #include "StringBuffer.h"
+#include "TestTemp.h"
 #include "Text.h"
 
 namespace {
@@ -346,8 +347,8 @@ class DirTest : public ShellMemoryTest {
   void SetUp() override {
     ShellMemoryTest::SetUp();
     ASSERT_NE(getcwd(m_Saved, sizeof m_Saved), nullptr);
-    char pattern[] = "/tmp/shell-dir-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = testTempPath("shell-dir-XXXXXX");
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_Root = pattern;
     ASSERT_EQ(chdir(m_Root.c_str()), 0);
   }

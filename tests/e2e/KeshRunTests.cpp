@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestPicture.h"
+#include "TestTemp.h"
 
 namespace fs = std::filesystem;
 
@@ -88,8 +89,8 @@ struct RunResult {
 class KeshRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-e2e-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-e2e-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     m_Run = pattern;
     // A copy of the run tree, so the player's files Kesh writes stay in the test's folder.
     fs::copy(KESH_RUN_DIR, m_Run, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
@@ -191,8 +192,8 @@ TEST_F(KeshRunTest, AWindowThatCannotBeMadeEndsTheRunNamingItsSize) {
 // The build's copy of data/ into the run tree, run as every build runs it: what
 // the player changed stays, sample data follows data/, missing files come back.
 TEST(RunTreeCopy, KeepsThePlayersFilesAndRefreshesTheSampleData) {
-  char pattern[] = "/tmp/kesh-runtree-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(pattern));
+  std::string pattern = testTempPath("kesh-runtree-XXXXXX");
+  ASSERT_NE(nullptr, mkdtemp(pattern.data()));
   std::string run = pattern;
   auto copy = [&] {
     std::string command = std::string("'") + KESH_CMAKE_COMMAND + "' -DSOURCE='" + KESH_DATA_DIR + "' -DTARGET='" +

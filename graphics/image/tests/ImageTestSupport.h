@@ -16,6 +16,7 @@
 
 #include "DebugCapture.h"
 #include "ImageFile.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 struct ImageDeleter {
@@ -30,8 +31,8 @@ class ImageTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
     capture.Attach(core.debug);
-    char pattern[] = "/tmp/kesh-img-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-img-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     core.files.fmgSetBaseDirectory((dir + "/").c_str());
     // 7 x 5 with 35 colours: odd rows need BMP padding, and ImageMagick keeps a palette

@@ -13,6 +13,7 @@
 
 #include "DebugCapture.h"
 #include "ModelFileRecords.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace modeltest {
@@ -195,7 +196,7 @@ class ModelTest : public ::testing::Test {
 
   // A fresh folder of this test process.
   std::string TempFolder() {
-    std::string pattern = testing::TempDir() + "modelfiles-" + std::to_string(getpid()) + "-XXXXXX";
+    std::string pattern = testTempPath("modelfiles-XXXXXX");
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back(0);
     EXPECT_NE(nullptr, mkdtemp(path.data()));

@@ -15,6 +15,7 @@
 #include "MaterialClass.h"
 #include "RasterizerClass.h"
 #include "RendererTestSupport.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -38,8 +39,8 @@ class EffectPixelTest : public RasterizerFixture<> {
   void SetUp() override {
     capture.Attach(core.debug);
     ASSERT_EQ(1, coreInit(core));
-    char pattern[] = "/tmp/effect-pixels-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
+    std::string pattern = testTempPath("effect-pixels-XXXXXX");
+    ASSERT_TRUE(mkdtemp(pattern.data()));
     dir = pattern;
     settings = smallSettings();
     MakeRasterizer();

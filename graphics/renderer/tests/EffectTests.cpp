@@ -18,6 +18,7 @@
 #include "RasterizerClass.h"
 #include "RecordingDevice.h"
 #include "RendererTestSupport.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -286,8 +287,8 @@ class EffectListTest : public RecordedDeviceFixture {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(RecordedDeviceFixture::SetUp());
-    char pattern[] = "/tmp/effect-list-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
+    std::string pattern = testTempPath("effect-list-XXXXXX");
+    ASSERT_TRUE(mkdtemp(pattern.data()));
     dir = pattern;
     MakeRasterizer();
   }

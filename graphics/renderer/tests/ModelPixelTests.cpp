@@ -13,6 +13,7 @@
 
 #include "ModelTestFixture.h"
 #include "RasterizerClass.h"
+#include "TestTemp.h"
 
 using namespace modeltest;
 
@@ -172,7 +173,7 @@ TEST_F(ModelPixelTest, TheKestrelLitAndFoggedWithATurnedAHiddenNodeAndADecal) {
   renderer.gfxPresent();
   pixels = Grab();
   const char* keep = getenv("KESH_MODEL_PICTURE");
-  SavePicture(keep ? keep : testing::TempDir() + "kestrel-" + std::to_string(getpid()) + ".ppm");
+  SavePicture(keep ? keep : testTempPath("kestrel.ppm"));
   ExpectLikeReference("kestrel");
 
   auto p = [&](const VectorClass& base, float x, float y, float z) { return At(base + VectorClass(x, y, z)); };
@@ -276,7 +277,7 @@ TEST_F(ModelPixelTest, TheKestrelCastsItsShadowOnAPlane) {
   renderer.gfxPresent();
   pixels = Grab();
   const char* keep = getenv("KESH_MODEL_SHADOW_PICTURE");
-  SavePicture(keep ? keep : testing::TempDir() + "kestrel-shadow-" + std::to_string(getpid()) + ".ppm");
+  SavePicture(keep ? keep : testTempPath("kestrel-shadow.ppm"));
   ExpectLikeReference("kestrel-shadow");
 
   auto onPlane = [&](float x, float y) { return At(planeAt + VectorClass(x, y, 0)); };

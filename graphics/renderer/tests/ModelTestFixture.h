@@ -18,6 +18,7 @@
 #include "ModelInstance.h"
 #include "ModelList.h"
 #include "RendererClass.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace modeltest {
@@ -56,7 +57,7 @@ class ModelEngineTest : public ::testing::Test {
     char here[4096];
     ASSERT_NE(nullptr, getcwd(here, sizeof here));
     saved = here;
-    std::string pattern = testing::TempDir() + "modelengine-" + std::to_string(getpid()) + "-XXXXXX";
+    std::string pattern = testTempPath("modelengine-XXXXXX");
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back(0);
     ASSERT_NE(nullptr, mkdtemp(path.data()));

@@ -12,6 +12,7 @@
 
 #include "CoreAccess.h"
 #include "TestPicture.h"
+#include "TestTemp.h"
 #include "VectorClass.h"
 #include "core/CoreServices.h"
 #include "interfaces/gfx.h"
@@ -78,9 +79,7 @@ void checkScreenshot(const std::string& shot) {
   }
 }
 
-std::string tempShot(const char* name) {
-  return std::string("/tmp/") + name + "-" + std::to_string(getpid()) + ".bmp";
-}
+std::string tempShot(const char* name) { return testTempPath(std::string(name) + ".bmp"); }
 
 TEST(RendererModule, StartsHeadlessDrawsAFrameAndWritesTheScreenshot) {
   const char* driver = getenv("SDL_VIDEODRIVER");

@@ -14,6 +14,7 @@
 #include "RasterizerClass.h"
 #include "RecordingDevice.h"
 #include "RendererTestSupport.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -42,8 +43,8 @@ class ShadowVolumeTest : public RecordedDeviceFixture {
     return int(std::count_if(Log().begin(), Log().end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
   }
   std::string WriteShadowEffect() {
-    char pattern[] = "/tmp/shadow-volume-XXXXXX";
-    EXPECT_TRUE(mkdtemp(pattern));
+    std::string pattern = testTempPath("shadow-volume-XXXXXX");
+    EXPECT_TRUE(mkdtemp(pattern.data()));
     effectDir = pattern;
     effectPath = effectDir + "/Volume.fx";
     FILE* f = fopen(effectPath.c_str(), "w");

@@ -15,6 +15,7 @@
 #include "ImageFile.h"
 #include "RendererClass.h"
 #include "RendererTestSupport.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -96,8 +97,8 @@ class TextureListTest : public ::testing::Test {
   void SetUp() override {
     capture.Attach(core.debug);
     ASSERT_EQ(1, coreInit(core));
-    char pattern[] = "/tmp/kesh-textures-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-textures-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     // The key path of a loaded texture is in the working directory, as in a run tree.
     previous = std::filesystem::current_path();

@@ -15,6 +15,7 @@
 #include "RasterizerClass.h"
 #include "RendererClass.h"
 #include "RendererTestSupport.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -40,8 +41,8 @@ std::vector<uint8_t> quadrantTga() {
 // A run tree in a temporary folder with Textures/Quads.TGA.
 struct RunTree {
   RunTree() {
-    char pattern[] = "/tmp/kesh-texrun-XXXXXX";
-    if (mkdtemp(pattern)) dir = pattern;
+    std::string pattern = testTempPath("kesh-texrun-XXXXXX");
+    if (mkdtemp(pattern.data())) dir = pattern;
     std::filesystem::create_directories(dir + "/Textures");
     std::vector<uint8_t> tga = quadrantTga();
     std::ofstream(dir + "/Textures/Quads.TGA", std::ios::binary)

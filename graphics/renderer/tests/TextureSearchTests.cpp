@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestTemp.h"
 #include "TextureSearch.h"
 #include "core/CoreServices.h"
 
@@ -17,8 +18,8 @@ class TextureSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
-    char pattern[] = "/tmp/kesh-decals-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-decals-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     core.files.fmgSetBaseDirectory((dir + "/").c_str());
     // Loads answer ids 100, 101 ...; names are kept to see what was loaded.

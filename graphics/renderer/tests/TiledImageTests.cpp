@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DebugCapture.h"
+#include "TestTemp.h"
 #include "TiledImage.h"
 #include "UserMeshRecorder.h"
 
@@ -39,8 +40,8 @@ void writeTga(const std::string& path, int w, int h) {
 class TiledImageTest : public RecordedRendererTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-tiles-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-tiles-XXXXXX");
+    ASSERT_TRUE(mkdtemp(pattern.data()));
     dir = pattern;
     std::filesystem::create_directories(dir + "/Art");
     writeTga(dir + "/Art/Wide.tga", 600, 300);

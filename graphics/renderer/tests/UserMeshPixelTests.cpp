@@ -11,6 +11,7 @@
 #include "MaterialClass.h"
 #include "RasterizerClass.h"
 #include "RendererClass.h"
+#include "TestTemp.h"
 #include "TiledImage.h"
 #include "core/CoreServices.h"
 
@@ -38,8 +39,8 @@ void writeTga(const std::string& path, int w, int h, uint32_t (*colour)(int x, i
 class UserMeshPixelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-umpix-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-umpix-XXXXXX");
+    ASSERT_TRUE(mkdtemp(pattern.data()));
     dir = pattern;
     ASSERT_EQ(1, coreInit(core));
     core.files.fmgSetBaseDirectory((dir + "/").c_str());

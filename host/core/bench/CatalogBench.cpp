@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -50,8 +51,8 @@ std::string Pack(const std::string& name, const std::vector<std::pair<std::strin
 std::string g_ReadCatalog, g_LargeCatalog;
 
 void Prepare() {
-  char pattern[] = "/tmp/kesh-bench-XXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
+  std::string pattern = testTempPath("kesh-bench-XXXXXX");
+  if (!mkdtemp(pattern.data())) std::abort();
   g_Dir = pattern;
   std::mt19937 random(1);
   std::vector<std::pair<std::string, int>> files;

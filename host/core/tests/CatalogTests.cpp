@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DebugCapture.h"
+#include "TestTemp.h"
 #include "core/CatalogFile.h"
 #include "core/CoreServices.h"
 
@@ -86,8 +87,8 @@ class CatalogTest : public ::testing::Test {
   void SetUp() override {
     capture.Attach(core.debug);
     ASSERT_EQ(1, coreInit(core));
-    char pattern[] = "/tmp/kesh-cat-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-cat-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     capture.Clear();
   }

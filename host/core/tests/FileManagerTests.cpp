@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DebugCapture.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -45,8 +46,8 @@ class FileManagerTest : public ::testing::Test {
   void SetUp() override {
     capture.Attach(core.debug);
     ASSERT_EQ(1, coreInit(core));
-    char pattern[] = "/tmp/kesh-fmg-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-fmg-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     mkdir((dir + "/data").c_str(), 0777);
     mkdir((dir + "/cats").c_str(), 0777);

@@ -14,6 +14,7 @@
 #include "DebugCapture.h"
 #include "IniFile.h"
 #include "Shell.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -64,8 +65,8 @@ class OptionManagerTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(coreInit(core));
     capture.Attach(core.debug);
-    char pattern[] = "/tmp/kesh-opt-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-opt-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     core.files.fmgSetBaseDirectory((dir + "/").c_str());
     void* p = nullptr;

@@ -10,6 +10,7 @@
 
 #include "CoreAccess.h"
 #include "Os.h"
+#include "TestTemp.h"
 #include "TestbodyProbe.h"
 #include "interfaces/obj.h"
 
@@ -26,7 +27,7 @@ struct Flight {
     core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
     core.dll.dllLoadLibrary("Entityhub.dll");
     obj = coreGet<OBJInterface>(core, "OBJ");
-    std::string dir = "/tmp/entityhub-bench";
+    std::string dir = testMakeTempDir("entityhub-bench");
     os::osCreateDirectory(dir.c_str());
     std::FILE* f = std::fopen((dir + "/ObjectList.ini").c_str(), "wb");
     std::fputs("[ObjectList]\r\nModule000=Testbody.dll\r\n", f);

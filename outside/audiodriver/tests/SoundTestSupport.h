@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "TestTemp.h"
+
 namespace sndtest {
 
 // Runs sox with the arguments; true when it succeeded.
@@ -19,23 +21,7 @@ inline bool sox(const std::string& arguments) {
   return std::system(command.c_str()) == 0;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/kesh-snd-XXXXXX";
-    char* made = mkdtemp(pattern);
-    if (made) m_Path = made;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!m_Path.empty()) std::filesystem::remove_all(m_Path, ignored);
-  }
-  const std::string& Path() const { return m_Path; }
-  std::string File(const std::string& name) const { return m_Path + "/" + name; }
-
- private:
-  std::string m_Path;
-};
+using TempDir = TestTempDir;
 
 inline std::vector<uint8_t> readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

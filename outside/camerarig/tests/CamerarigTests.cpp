@@ -13,6 +13,7 @@
 #include "CoreAccess.h"
 #include "FlightFakes.h"
 #include "Os.h"
+#include "TestTemp.h"
 #include "TestbodyProbe.h"
 
 namespace {
@@ -31,7 +32,7 @@ const char* kViewList =
     "LookPitch=LOOK_PITCH\r\n";
 
 std::string WriteViewList(const char* text) {
-  std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_camerarig_views.ini";
+  std::string path = testTempPath("camerarig_views.ini");
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
@@ -109,7 +110,7 @@ TEST_F(CamerarigTest, ShutdownLeavesAControlMapClearedOrRemadeAlone) {
 TEST_F(CamerarigTest, MissingListStillGivesTheCallersViews) {
   cam.vmgShutdown();
   cam.SetServices(&obj, &ctl, &wld);
-  cam.vmgInitialize((::testing::TempDir() + std::to_string(getpid()) + "_no_such_views.ini").c_str());
+  cam.vmgInitialize((testTempPath("no_such_views.ini")).c_str());
   for (const char* name : {"Cockpit", "Chase", "External", "FlyBy", "Death"})
     EXPECT_GE(cam.vmgFindView(name), 0) << name;
 }
@@ -366,7 +367,7 @@ TEST(CamerarigModule, LoadsThroughTheDllManagerAndRunsHeadless) {
 // Hands the object manager a list in a folder of this process; the object modules load from
 // the test modules' folder, which stays the DLL manager's directory.
 void LoadObjectList(CoreServices& core, OBJInterface* obj, const char* name, const char* list) {
-  std::string dir = ::testing::TempDir() + std::to_string(getpid()) + "_camerarig-" + name;
+  std::string dir = testTempPath("camerarig-") + name;
   os::osCreateDirectory(dir.c_str());
   std::ofstream(dir + "/ObjectList.ini", std::ios::binary) << list;
   core.dll.dllSetDirectory(KESH_TEST_MODULE_DIR);

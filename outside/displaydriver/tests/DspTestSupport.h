@@ -13,6 +13,7 @@
 #include "DisplayManager.h"
 #include "Shell.h"
 #include "TestPicture.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 inline std::vector<uint8_t> readBytes(const std::string& path) {
@@ -27,14 +28,8 @@ inline DspColour colour(int r, int g, int b) { return {uint8_t(r), uint8_t(g), u
 
 // A temporary folder, removed with what it holds.
 struct TempDir {
-  std::string path;
-  TempDir() {
-    char pattern[] = "/tmp/kesh-dsp-XXXXXX";
-    path = mkdtemp(pattern) ? pattern : "";
-  }
-  ~TempDir() {
-    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
-  }
+  TestTempDir dir{"kesh-dsp"};
+  std::string path = dir.Path();
 };
 
 // The core services started in-process, the file manager based at the fixtures, and a

@@ -12,6 +12,7 @@
 #include "DebugCapture.h"
 #include "EntityhubProbe.h"
 #include "Os.h"
+#include "TestTemp.h"
 #include "TestbodyProbe.h"
 #include "interfaces/obj.h"
 
@@ -30,8 +31,7 @@ class EntityhubTest : public ::testing::Test {
     ASSERT_NE(nullptr, obj);
     hub = coreGet<EntityhubProbeInterface>(core, "OBP");
     ASSERT_NE(nullptr, hub);
-    listDir = std::string(::testing::TempDir()) + "entityhub-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    listDir = testTempPath(std::string("entityhub-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     os::osCreateDirectory(listDir.c_str());
     WriteList("[ObjectList]\r\nModule000=Testbody.dll\r\nGroup000=FirstGroup\r\n");
     core.dll.dllSetDirectory(KESH_TEST_MODULE_DIR);  // where the object modules are

@@ -16,6 +16,7 @@
 #include "Os.h"
 #include "PositionClass.h"
 #include "Shell.h"
+#include "TestTemp.h"
 #include "VectorClass.h"
 #include "core/CoreServices.h"
 #include "interfaces/obj.h"
@@ -72,8 +73,8 @@ class FlightLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    char pattern[] = "/tmp/kesh-exp-XXXXXX";
-    dir = mkdtemp(pattern);
+    std::string pattern = testTempPath("kesh-exp-XXXXXX");
+    dir = mkdtemp(pattern.data());
     file = dir + "/log.csv";
     setenv("KESH_EXP_FILE", file.c_str(), 1);
     capture.Attach(core.debug);
@@ -150,8 +151,8 @@ TEST_F(FlightLogTest, TheDefaultFileIsInTheWorkingDirectory) {
 
 TEST(FlightlogModuleTest, LoadsByNameRegistersExpAndRunsHeadless) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  char pattern[] = "/tmp/kesh-exp-XXXXXX";
-  std::string dir = mkdtemp(pattern);
+  std::string pattern = testTempPath("kesh-exp-XXXXXX");
+  std::string dir = mkdtemp(pattern.data());
   setenv("KESH_EXP_FILE", (dir + "/log.csv").c_str(), 1);
   CoreServices core;
   DebugCapture capture;

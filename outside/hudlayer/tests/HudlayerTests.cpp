@@ -8,6 +8,7 @@
 #include "CoreAccess.h"
 #include "FlightFakes.h"
 #include "Hudlayer.h"
+#include "TestTemp.h"
 #include "interfaces/clk.h"
 
 namespace {
@@ -78,7 +79,7 @@ class HudlayerTest : public ::testing::Test {
     coreShutdown(core);
   }
   std::string Write(const char* text) {
-    std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_hudlayer.ini";
+    std::string path = testTempPath("hudlayer.ini");
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
@@ -139,7 +140,7 @@ TEST_F(HudlayerTest, HiddenUnloadedAndOutOfStateCalls) {
   hud.hudDraw();
   EXPECT_EQ(0, hud.hudIsVisible());
   EXPECT_TRUE(hud.GetLines().empty());
-  hud.hudLoad((::testing::TempDir() + std::to_string(getpid()) + "_no_such_hud.ini").c_str());
+  hud.hudLoad((testTempPath("no_such_hud.ini")).c_str());
   EXPECT_EQ(1, hud.hudIsVisible()) << "a missing file gives the defaults";
   EXPECT_EQ(0.0f, hud.GetColor()[0]);
   EXPECT_EQ(1.0f, hud.GetColor()[1]);

@@ -9,27 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "TestTemp.h"
+
 namespace tertest {
 
-class TempDir {
+class TempDir : public TestTempDir {
  public:
-  TempDir() {
-    char pattern[] = "/tmp/kesh-ter-XXXXXX";
-    if (char* made = mkdtemp(pattern)) m_Path = made;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Path, ignored);
-  }
-  const std::string& Path() const { return m_Path; }
-  std::string File(const std::string& name) const { return m_Path + "/" + name; }
+  TempDir() : TestTempDir("kesh-ter") {}
   void Write(const std::string& name, const std::string& bytes) const {
     std::filesystem::create_directories(std::filesystem::path(File(name)).parent_path());
     std::ofstream(File(name), std::ios::binary) << bytes;
   }
-
- private:
-  std::string m_Path;
 };
 
 // Raw little-endian 16-bit samples, as the height files hold them.

@@ -14,21 +14,14 @@
 #include "MissionManager.h"
 #include "Os.h"
 #include "TestModeInterface.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
 
-class TempDir {
+class TempDir : public TestTempDir {
  public:
-  TempDir() {
-    char pattern[] = "/tmp/kesh-mmg-XXXXXX";
-    if (char* made = mkdtemp(pattern)) m_Path = made;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Path, ignored);
-  }
-  std::string File(const std::string& name) const { return m_Path + "/" + name; }
+  TempDir() : TestTempDir("kesh-mmg") {}
   void Write(const std::string& name, const std::string& text) const { std::ofstream(File(name), std::ios::binary) << text; }
   std::string Read(const std::string& name) const {
     std::ifstream in(File(name), std::ios::binary);
@@ -36,9 +29,6 @@ class TempDir {
     s << in.rdbuf();
     return s.str();
   }
-
- private:
-  std::string m_Path;
 };
 
 const char* const kModes =

@@ -8,6 +8,7 @@
 #include "CoreAccess.h"
 #include "FlightFakes.h"
 #include "Radiomenu.h"
+#include "TestTemp.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class RadiomenuTest : public ::testing::Test {
     obj.bodies[4] = &leader;
     obj.playerId = 4;
     com.SetServices(&obj, &ctl, &gfx);
-    std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_radiomenu.ini";
+    std::string path = testTempPath("radiomenu.ini");
     std::ofstream(path, std::ios::binary) << "[Item01]\r\nText=Attack my target\r\nOrder=12\r\n"
                                              "[Item02]\r\nText=Cover me\r\nOrder=7\r\n";
     com.comLoad(path.c_str());
@@ -81,7 +82,7 @@ TEST_F(RadiomenuTest, NoPlayerOrNoMenuStaysQuiet) {
   com.comOpenMenu();
   EXPECT_FALSE(com.IsOpen()) << "unloaded";
   com.SetServices(&obj, &ctl);
-  com.comLoad((::testing::TempDir() + std::to_string(getpid()) + "_no_such_radio.ini").c_str());
+  com.comLoad((testTempPath("no_such_radio.ini")).c_str());
   com.comOpenMenu();
   EXPECT_FALSE(com.IsOpen()) << "an empty menu does not open";
 }

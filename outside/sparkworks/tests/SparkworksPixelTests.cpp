@@ -15,6 +15,7 @@
 #include "CoreAccess.h"
 #include "Sparkworks.h"
 #include "TestPicture.h"
+#include "TestTemp.h"
 #include "interfaces/gfx.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST(SparkworksPixels, AnExplosionAndSmokeLandWhereTheCameraProjectsThem) {
   gfx->gfxEndRender();
   gfx->gfxEndScene();
   gfx->gfxPresent();
-  const std::string shot = "/tmp/sparkworks-pixels-" + std::to_string(getpid()) + ".bmp";
+  const std::string shot = testTempPath("sparkworks-pixels.bmp");
   ASSERT_EQ(1, gfx->gfxTakeScreenShot(shot.c_str()));
 
   // Each particle's quad as the engine's camera projects its corners.

@@ -13,6 +13,7 @@
 #include "DebugCapture.h"
 #include "FlightFakes.h"
 #include "Sparkworks.h"
+#include "TestTemp.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ class SparkworksTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
     capture.Attach(core.debug);
-    char pattern[] = "/tmp/sparkworks-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
+    std::string pattern = testTempPath("sparkworks-XXXXXX");
+    ASSERT_TRUE(mkdtemp(pattern.data()));
     dir = pattern;
     pts.SetServices(&gfx);
   }

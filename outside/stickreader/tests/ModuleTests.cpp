@@ -14,6 +14,7 @@
 #include "InputManager.h"
 #include "Os.h"
 #include "Shell.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 #include "interfaces/ffb.h"
 #include "interfaces/inp.h"
@@ -21,7 +22,7 @@
 namespace {
 
 std::string WriteTemp(const char* name, const char* text) {
-  std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
+  std::string path = testTempPath(name);
   FILE* f = fopen(path.c_str(), "w");
   if (f) {
     fputs(text, f);

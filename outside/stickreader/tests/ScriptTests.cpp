@@ -11,6 +11,7 @@
 #include "InputScript.h"
 #include "Os.h"
 #include "Shell.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 using namespace stickreader;
@@ -183,7 +184,7 @@ TEST_F(StickreaderScriptTest, ARefusedScriptIsReportedAndGivesNoInput) {
 }
 
 TEST_F(StickreaderScriptTest, TheEnvironmentNamesTheScript) {
-  std::string path = testing::TempDir() + std::to_string(getpid()) + "_stickreader_env_script.txt";
+  std::string path = testTempPath("stickreader_env_script.txt");
   FILE* f = fopen(path.c_str(), "w");
   ASSERT_TRUE(f);
   fputs("@1 key KEY_Q down\n", f);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "TestTemp.h"
+
 namespace movietest {
 
 // Each movie is made the first time a test asks for it, since every test runs
@@ -44,8 +46,8 @@ struct MovieFiles {
     // Headless unless the caller chose a driver.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    char pattern[] = "/tmp/kesh-movie-XXXXXX";
-    if (mkdtemp(pattern)) dir = pattern;
+    std::string pattern = testTempPath("kesh-movie-XXXXXX");
+    if (mkdtemp(pattern.data())) dir = pattern;
   }
   ~MovieFiles() {
     if (!dir.empty()) std::filesystem::remove_all(dir);

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "TestTemp.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,8 +22,8 @@ namespace {
 class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/talvora-os-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = testTempPath("talvora-os-XXXXXX");
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_Root = fs::canonical(pattern).string();
   }
   void TearDown() override {

@@ -15,6 +15,7 @@
 
 #include "CoreAccess.h"
 #include "Os.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 #include "interfaces/fad.h"
 #include "interfaces/snd.h"
@@ -40,8 +41,8 @@ double Rms(const std::vector<int16_t>& samples, size_t first, size_t count) {
 class FaderSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-fader-snd-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-fader-snd-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     m_Dir = pattern;
     ASSERT_TRUE(Sox("-n -r 44100 -b 16 -c 1 " + m_Dir + "/tone.wav synth 3 sine 441 vol 0.5"));
     ASSERT_EQ(1, coreInit(core));

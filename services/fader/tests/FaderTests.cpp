@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DebugCapture.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 #include "interfaces/fad.h"
 
@@ -20,8 +21,8 @@ using Lines = std::vector<std::string>;
 class FaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-fader-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-fader-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     m_Dir = pattern;
     m_Trace = m_Dir + "/trace.txt";
     setenv("KESH_RECORD_TRACE", m_Trace.c_str(), 1);

@@ -3,13 +3,14 @@
 #include <cstdlib>
 
 #include "InputbindsFixture.h"
+#include "TestTemp.h"
 
 namespace {
 
 class ControlMapTest : public InputbindsTest {
  protected:
   void StartWith(bool joystick) {
-    dir = testing::TempDir() + "controlmap_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = testTempPath(std::string("controlmap_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string mk = "mkdir -p '" + dir + "'";
     ASSERT_EQ(0, std::system(mk.c_str()));
     if (joystick) {

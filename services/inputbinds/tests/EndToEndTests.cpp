@@ -6,6 +6,7 @@
 #include <map>
 
 #include "InputbindsFixture.h"
+#include "TestTemp.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class EndToEndTest : public InputbindsTest {
  protected:
   void SetUp() override {
     // A folder of its own: the tests run in parallel processes.
-    std::string pattern = testing::TempDir() + "inputbinds_e2e_XXXXXX";
+    std::string pattern = testTempPath("inputbinds_e2e_XXXXXX");
     ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
   }

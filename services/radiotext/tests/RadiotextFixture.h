@@ -17,6 +17,7 @@
 #include "CoreAccess.h"
 #include "DebugCapture.h"
 #include "TestPicture.h"
+#include "TestTemp.h"
 #include "VectorClass.h"
 #include "core/CoreServices.h"
 #include "interfaces/gfx.h"
@@ -43,8 +44,8 @@ struct Picture : TestPicture {
 class RadiotextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-radiotext-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-radiotext-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     ASSERT_EQ(1, coreInit(core));
     capture.Attach(core.debug);

@@ -14,6 +14,7 @@
 
 #include "DebugCapture.h"
 #include "NullFakes.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 #include "interfaces/msg.h"
 #include "interfaces/snd.h"
@@ -77,8 +78,8 @@ class ScriptedSound final : public NullSND {
 class VoiceboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-voicebox-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-voicebox-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     dir = pattern;
     ASSERT_EQ(1, coreInit(core));
     capture.Attach(core.debug);

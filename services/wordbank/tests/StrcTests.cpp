@@ -9,10 +9,11 @@
 
 #include <unistd.h>
 
+#include "TestTemp.h"
+
 namespace {
 
 // Each ctest entry is its own process and they run side by side: the pid keeps their files apart.
-std::string TempPath(const char* name) { return testing::TempDir() + std::to_string(getpid()) + "_" + name; }
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
@@ -26,7 +27,7 @@ std::string ReadFile(const std::string& path) {
 
 // strc's exit status, its error text in *err.
 int RunStrc(const std::string& source, const std::string& output, std::string* err) {
-  std::string errors = TempPath("strc_errors.txt");
+  std::string errors = testTempPath("strc_errors.txt");
   std::string command = std::string(KESH_STRC) + " '" + source + "' '" + output + "' 2>'" + errors + "'";
   int status = std::system(command.c_str());
   if (err) *err = ReadFile(errors);
@@ -34,7 +35,7 @@ int RunStrc(const std::string& source, const std::string& output, std::string* e
 }
 
 TEST(StrcTest, WritesSizeCountPaddedDefinesAndTexts) {
-  std::string source = TempPath("strc_small.txt"), output = TempPath("strc_small.STR");
+  std::string source = testTempPath("strc_small.txt"), output = testTempPath("strc_small.STR");
   WriteFile(source, "# two texts\r\n\r\nTXT_A \"A\"\r\n  TXT_EMPTY\t\"\"\n");
   ASSERT_EQ(0, RunStrc(source, output, nullptr));
   std::string expected("\x03\0\0\0\x02\0\0\0", 8);
@@ -45,7 +46,7 @@ TEST(StrcTest, WritesSizeCountPaddedDefinesAndTexts) {
 }
 
 TEST(StrcTest, EscapesAndUtf8BecomeWindows1252Bytes) {
-  std::string source = TempPath("strc_bytes.txt"), output = TempPath("strc_bytes.STR");
+  std::string source = testTempPath("strc_bytes.txt"), output = testTempPath("strc_bytes.STR");
   WriteFile(source, "T \"\\\"q\\\\ \\n\\t\\x41 \xC3\xA9 \xE2\x82\xAC\"\n");
   ASSERT_EQ(0, RunStrc(source, output, nullptr));
   std::string bytes = ReadFile(output);
@@ -70,11 +71,11 @@ TEST(StrcTest, RefusesBadSourcesWithTheLine) {
       {"A \"\xE4\xB8\x80\"\n", ":1: a character that Windows-1252 does not have"},
       {"A \"\xFF\"\n", ":1: not UTF-8"},
   };
-  std::string output = TempPath("strc_bad.STR");
+  std::string output = testTempPath("strc_bad.STR");
   for (const BadSource& c : cases) {
     SCOPED_TRACE(c.text);
     std::remove(output.c_str());
-    std::string source = TempPath("strc_bad.txt");
+    std::string source = testTempPath("strc_bad.txt");
     WriteFile(source, c.text);
     std::string err;
     EXPECT_EQ(1, RunStrc(source, output, &err));

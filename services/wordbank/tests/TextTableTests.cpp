@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DebugCapture.h"
+#include "TestTemp.h"
 #include "TextTable.h"
 #include "core/CoreServices.h"
 
@@ -37,7 +38,7 @@ class TextTableTest : public ::testing::Test {
   void TearDown() override { coreShutdown(core); }
 
   std::string Write(const char* name, const std::string& bytes) {
-    std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
+    std::string path = testTempPath(name);
     FILE* f = fopen(path.c_str(), "wb");
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
@@ -100,7 +101,7 @@ TEST_F(TextTableTest, DamagedFilesFailWithTheirMessage) {
 }
 
 TEST_F(TextTableTest, AMissingFileAndAnEmptyTable) {
-  std::string missing = testing::TempDir() + std::to_string(getpid()) + "_missing_table";
+  std::string missing = testTempPath("missing_table");
   wordbank::TextTableClass none(missing.c_str());
   EXPECT_EQ(0, none.Read());
   EXPECT_TRUE(capture.Contains("Unable to open text file " + missing + ".STR!")) << "the extension is added";

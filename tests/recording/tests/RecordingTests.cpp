@@ -10,6 +10,7 @@
 
 #include "CoreAccess.h"
 #include "Shell.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 #include "interfaces/ctl.h"
 #include "interfaces/fad.h"
@@ -30,8 +31,8 @@ using Lines = std::vector<std::string>;
 class RecordingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-recording-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-recording-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     m_Dir = pattern;
     m_Trace = m_Dir + "/trace.txt";
     m_Script = m_Dir + "/script.txt";

@@ -12,6 +12,7 @@
 #include "DebugCapture.h"
 #include "PositionClass.h"
 #include "Position2Class.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 #include "interfaces/wld.h"
 
@@ -20,8 +21,8 @@ namespace {
 class GlobeModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-globe-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
+    std::string pattern = testTempPath("kesh-globe-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
     m_Dir = pattern;
     m_Trace = m_Dir + "/trace.txt";
     const std::string script = m_Dir + "/script.txt";

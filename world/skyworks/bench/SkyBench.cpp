@@ -13,6 +13,7 @@
 
 #include "Environment.h"
 #include "SkyFakes.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -27,8 +28,8 @@ struct Bench {
   int particles = 0, clouds = 0;
 
   bool Start() {
-    char pattern[] = "/tmp/kesh-skybench-XXXXXX";
-    if (!mkdtemp(pattern) || coreInit(core) != 1) return false;
+    std::string pattern = testTempPath("kesh-skybench-XXXXXX");
+    if (!mkdtemp(pattern.data()) || coreInit(core) != 1) return false;
     dir = pattern;
     std::filesystem::create_directories(dir + "/Flight");
     std::ifstream in(std::string(KESH_RUN_DIR) + "/Flight/Skyworks.ini", std::ios::binary);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "SkyFixture.h"
+#include "TestTemp.h"
 
 namespace {
 
@@ -356,8 +357,8 @@ class ReflectionTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    char pattern[] = "/tmp/skyworks-reflect-XXXXXX";
-    ASSERT_TRUE(mkdtemp(pattern));
+    std::string pattern = testTempPath("skyworks-reflect-XXXXXX");
+    ASSERT_TRUE(mkdtemp(pattern.data()));
     dir = pattern;
     std::filesystem::create_directories(dir + "/Flight");
     std::ifstream in(std::string(KESH_RUN_DIR) + "/Flight/Skyworks.ini", std::ios::binary);

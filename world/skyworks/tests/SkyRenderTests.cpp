@@ -20,6 +20,7 @@
 #include "CoreAccess.h"
 #include "DateClass.h"
 #include "TestPicture.h"
+#include "TestTemp.h"
 #include "TimeClass.h"
 #include "core/CoreServices.h"
 #include "interfaces/env.h"
@@ -62,10 +63,6 @@ struct Picture {
     return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
   }
 };
-
-std::string tempPath(const std::string& name) {
-  return "/tmp/skyworks-" + name + "-" + std::to_string(getpid()) + ".bmp";
-}
 
 // The sample environment file, read here on its own: "key = value" lines under "[Section]".
 class SampleData {
@@ -333,7 +330,7 @@ class SkyRenderTest : public ::testing::Test {
   void Shoot(const std::string& name) {
     Frame();
     Frame();
-    shot = tempPath(name);
+    shot = testTempPath("skyworks-" + name + ".bmp");
     ASSERT_EQ(1, gfx->gfxTakeScreenShot(shot.c_str()));
     ASSERT_TRUE(picture.Read(shot)) << shot;
     ASSERT_EQ(kWidth, picture.width);
