@@ -1,0 +1,184 @@
+// The aircraft module Jetbody as other modules see it: its type list (the factory's type-list
+// interface, handed out by the object manager for the class "Jetbody"), the creation record of
+// an aircraft, and the parts of an aircraft type record that menus, missions and the campaign
+// read. The rest of a type record is the module's own.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "common/DateClass.h"
+#include "obj.h"
+#include "types.h"
+
+constexpr int AIRCRAFT_NAME_SIZE = 64;
+constexpr int AIRCRAFT_FULL_NAME_SIZE = 128;
+
+// ---- the type-record parts others read -----------------------------------------------------------
+
+// Speeds and limits of the whole aircraft ("FlightControl" of the aircraft data file).
+struct FlightControlDataClass {
+  float stallSpeed;             // m/s
+  float cruiseSpeed;            // m/s
+  float climbSpeed;             // m/s
+  float cornerSpeed;            // m/s
+  float maxSpeedSeaLevel;       // m/s
+  float maxG;                   // g
+  float machLimit;
+  float pitchDamper;
+  float rollDamper;
+  float yawDamper;              // value x 0.17453292
+  float sideslipDamper;         // value x 0.17453292
+  float autoTrimLimit;
+  float autoTrimMaxMach;
+  float damperLimit;
+  float gunBoresightAngle;      // radians
+  float rocketBoresightAngle;   // radians
+  int16_t flapSettingForLanding;
+  int16_t flapSettingForTakeOff;
+  int16_t flapSettingForCatapult;
+  float ceiling;                // the mission data's "Ceiling", as read
+  float inverseEmptyMass;       // 1 / kg
+  float landingSpeedFactor;
+};
+
+// Mission roles of "PrimaryRoles" and "SecondaryRoles": bit n is role n.
+enum AircraftMissionRole : int {
+  ROLE_SWEEP = 0, ROLE_CAP, ROLE_INTERCEPT, ROLE_ESCORT, ROLE_STRIKE, ROLE_CAS, ROLE_SEAD,
+  ROLE_ARMED_RECON, ROLE_ANTI_SHIP, ROLE_ANTI_SUB, ROLE_FAC, ROLE_RECON, ROLE_TRANSPORT,
+  ROLE_AIR_ASSAULT, ROLE_TRANSFER, ROLE_TRAINING, ROLE_SCRIPTED, ROLE_BALLOON_BUSTING,
+  ROLE_BALLOON_DEFENSE, ROLE_PRECISION_STRIKE, ROLE_SPECIAL_ATTACK, ROLE_COUNT
+};
+enum AircraftRole : int { AIRCRAFT_FIGHTER = 0, AIRCRAFT_ATTACK = 1, AIRCRAFT_BOMBER = 2, AIRCRAFT_TRANSPORT = 3 };
+enum AircraftDayNight : int { AIRCRAFT_DAY_ONLY = 0, AIRCRAFT_NIGHT_ONLY = 1, AIRCRAFT_DAY_AND_NIGHT = 2 };
+enum AircraftBaseSize : int { BASE_SMALL = 0, BASE_MEDIUM = 1, BASE_LARGE = 2 };
+
+// When, where and for what the type is used ("MissionData").
+struct TypeMissionDataClass {
+  char nationName[AIRCRAFT_NAME_SIZE];
+  int16_t aircraftRole;         // AircraftRole
+  int16_t dayNight;             // AircraftDayNight
+  DateClass serviceStart;
+  DateClass serviceEnd;
+  DateClass exportStart;
+  DateClass exportEnd;
+  int16_t availability;         // rarity 0 NOT_AVAILABLE .. 4 VERY_COMMON
+  int16_t exportAvailability;
+  int16_t combatRating;
+  int16_t exportedToEnemy;
+  uint32_t primaryRoles;        // AircraftMissionRole bits
+  uint32_t secondaryRoles;
+  int16_t normalMissionRadius;
+  int16_t maxMissionRadius;
+  int16_t minBaseSize;          // AircraftBaseSize
+  int16_t ceiling;
+};
+
+enum DetectSystemFlags : uint32_t {
+  DETECT_RANGING_RADAR = 0x1,
+  DETECT_AIR_INTERCEPT_RADAR = 0x2,
+  DETECT_DOPPLER_LOOKDOWN = 0x20,
+  DETECT_RADAR_WARNING = 0x100000,
+};
+
+// The aircraft's own radar, its warning receiver and how visible it is ("DetectSystem").
+struct DetectSystemDataClass {
+  uint32_t flags;               // DetectSystemFlags
+  float azimuthLimit;           // radians
+  float elevationLimit;         // radians
+  float searchTime;             // s
+  float searchRange;            // m
+  float searchPower;
+  float trackTime;              // s
+  float trackRange;             // m
+  float trackPower;
+  float maxVisibleDistance;     // m
+  float radarCrossSectionModifier;
+  float heatSignatureModifier;
+  float warningBandLow, warningBandHigh;
+  float searchFrequency, trackFrequency, guidanceFrequency;
+};
+
+// The head of every type record: names, files and the flight's binding state, then the three
+// records of the whole aircraft. A record stays the module's; it lives while the type list is
+// loaded (Reload of its index rereads it in place).
+struct AircraftTypeInfo {
+  int32_t index;                                   // position in the type list
+  char name[AIRCRAFT_NAME_SIZE];                   // the folder name: the type name objects ask for
+  char shortName[AIRCRAFT_NAME_SIZE];
+  char fullName[AIRCRAFT_FULL_NAME_SIZE];
+  char folderPath[KESH_MAX_PATH];                  // absolute
+  char dataFileName[AIRCRAFT_NAME_SIZE];
+  char loadoutFileName[AIRCRAFT_NAME_SIZE];
+  char hangarScreenName[AIRCRAFT_NAME_SIZE];
+  char avionicsModuleName[AIRCRAFT_NAME_SIZE];     // empty without a cockpit of its own
+  char avionicsDataFileName[AIRCRAFT_NAME_SIZE];
+  char loadingScreenName[AIRCRAFT_NAME_SIZE];
+  int32_t marked;                                  // 1 when the running flight needs the type
+  int32_t modelId;                                 // -1 while not loaded for the running flight
+  int16_t hasCockpit;                              // 0: not flyable by the player
+  int16_t metricUnits;
+  TypeMissionDataClass mission;
+  FlightControlDataClass flightControl;
+  DetectSystemDataClass detection;
+};
+
+// ---- the creation record ---------------------------------------------------------------------------
+
+constexpr int AIRCRAFT_LOADOUT_SIZE = 384;
+
+// What objCreateObject takes for the class "Jetbody". The record stays the creator's.
+struct AircraftCreationRecord : ObjectCreationRecord {
+  int32_t typeIndex;            // -1: resolved from typeName (terminated within its 128 bytes)
+  int32_t controllerValue;      // handed to the AI pilot
+  int16_t groundStart;          // nonzero: starts standing on the ground
+  int16_t textureSet;
+  int16_t textureKey[4];        // the first is the texture key
+  int16_t ammoPercent;          // 0..100
+  int16_t fuelPercent;          // 0..100
+  int16_t parked;               // nonzero: on the ground with its engines shut down
+  uint8_t loadout[AIRCRAFT_LOADOUT_SIZE];  // stores per station
+  int16_t values[2];            // kept and answered by the aircraft
+};
+
+// ---- the type list -----------------------------------------------------------------------------------
+// Indices outside 0..GetCount() - 1 answer null, 0 or nothing. Texts belong to the list and stay
+// valid while it is loaded.
+class JetbodyTypeListClass {
+ public:
+  virtual int GetCount() = 0;
+  virtual const char* GetFullName(int index) = 0;
+  virtual const char* GetShortName(int index) = 0;
+  virtual const char* GetName(int index) = 0;
+  // The first type whose name equals the text without regard to case; -1 when none.
+  virtual int FindIndex(const char* name) = 0;
+  // 1 and the record; 0 and null out of range.
+  virtual int GetType(int index, AircraftTypeInfo** out) = 0;
+  // 1 and the record; 0 and *out untouched when no type has the name.
+  virtual int FindType(const char* name, AircraftTypeInfo** out) = 0;
+  // "Jetbody.ini".
+  virtual const char* GetIniFileName() = 0;
+  // -1 rebuilds the whole list (every record and text handed out before is gone); a valid
+  // index rereads that type from the named data file of its folder.
+  virtual void Reload(int index, const char* dataFileName) = 0;
+  virtual int HasCockpit(int index) = 0;
+  // Role bit 0..31 in the primary roles, or with primaryOnly 0 in either.
+  virtual int TestTypeFlag(int index, int roleBit, int primaryOnly) = 0;
+  // hour: 0..23.
+  virtual int IsAvailableAt(int index, const int* hour) = 0;
+  // The three paths share one buffer that the next call overwrites; null out of range.
+  virtual const char* GetHangarPath(int index) = 0;
+  virtual const char* GetLoadoutFilePath(int index) = 0;
+  virtual const char* GetLoadingScreenPath(int index) = 0;
+  // Marks the type as needed by the running flight.
+  virtual void MarkUsed(int index) = 0;
+  // Binds every marked type that is not bound yet to the running flight.
+  virtual void LoadMarked() = 0;
+  // Resolves record->typeIndex from the name when it is -1 and binds that type when it is not
+  // bound yet; answers the name map's result.
+  virtual int LoadForObject(AircraftCreationRecord* record) = 0;
+  // Releases the cockpit and avionics of the type they were loaded for.
+  virtual void ReleaseLoaded() = 0;
+
+ protected:
+  ~JetbodyTypeListClass() = default;
+};

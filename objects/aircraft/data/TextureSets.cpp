@@ -1,0 +1,132 @@
+// The texture sets of an aircraft folder: one sub-folder each, described both by a
+// "TextureSet%03d" section of the aircraft INI and by the "TextureSet" section of the
+// sub-folder's own TextureSet.ini. The two are kept in step whenever the list is built.
+#include "TextureSets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Dir.h"
+#include "IniFile.h"
+#include "PathExtras.h"
+#include "SafePaths.h"
+#include "Shell.h"
+#include "StringBuffer.h"
+#include "Text.h"
+
+namespace {
+
+constexpr const char* kSetFile = "TextureSet.ini";
+constexpr const char* kSetSection = "TextureSet";
+
+void setName(int number, char* out, int size) { std::snprintf(out, size, "TextureSet%03d", number); }
+
+std::vector<std::string> subfolders() {
+  std::vector<std::string> names;
+  int n = dirCountSubdirectories();
+  if (n <= 0) return names;
+  StringBufferClass list;
+  if (!list.Allocate(n * 260)) return names;
+  dirListSubdirectories(&list);
+  for (list.Rewind(); list.HasMore(); list.Next()) names.emplace_back(list.GetCurrent());
+  // The directory search's order is the platform's: sort so every run adds sets alike.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    int c = strCompareNoCase(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : strCompare(a.c_str(), b.c_str()) < 0;
+  });
+  return names;
+}
+
+}  // namespace
+
+int acftCopyTextureSetValues(IniFileClass& src, const char* srcSection, IniFileClass& dst, const char* dstSection) {
+  int written = 0;
+  for (const char* key : {"Name", "Nation", "Squadron"}) {
+    char a[260], b[260];
+    src.GetString(srcSection, key, "", a, sizeof a);
+    dst.GetString(dstSection, key, "", b, sizeof b);
+    if (!strEqual(a, b, 1)) written |= dst.SetString(dstSection, key, a);
+  }
+  for (const char* key : {"Specular", "Glossiness", "Reflection"}) {
+    float a = src.GetFloat(srcSection, key, 0.0f), b = dst.GetFloat(dstSection, key, -1.0f);
+    if (!std::isfinite(a)) continue;
+    if (!(std::fabs(a - b) < 0.0001f)) written |= dst.SetFloat(dstSection, key, a);
+  }
+  return written;
+}
+
+int acftSyncTextureSets(IniFileClass& ini, const char* folder) {
+  int changed = 0;
+  const int n = ini.CountSections("TextureSet%03d");
+  int deleted = 0;
+  std::vector<std::string> directories;
+  for (int i = 1; i <= n; ++i) {
+    char section[32], dir[260];
+    setName(i, section, sizeof section);
+    ini.GetString(section, "Directory", "", dir, sizeof dir);
+    // A set names one sub-folder of this folder and nothing else; any other text is left as
+    // it stands, neither entered nor removed.
+    if (!acftIsPlainName(dir)) {
+      shellPrintf("Jetbody: %s [%s] Directory: \"%s\" is not one sub-folder name; the set is left alone",
+                  ini.GetPath(), section, dir);
+      continue;
+    }
+    directories.emplace_back(dir);
+    if (dirChange(dir)) {
+      IniFileClass set(kSetFile, 0, 0, 4096);
+      if (set.SectionExists(kSetSection)) {
+        changed |= acftCopyTextureSetValues(set, kSetSection, ini, section);
+      } else if (acftCopyTextureSetValues(ini, section, set, kSetSection) && !set.Save(nullptr)) {
+        shellPrintf("Jetbody: unable to save %s\\%s\\%s", folder, dir, kSetFile);
+      }
+      dirChange(folder);
+    } else {
+      ini.DeleteSection(section);
+      directories.pop_back();
+      ++deleted;
+      changed = 1;
+    }
+  }
+  const int remaining = n - deleted;
+  if (deleted > 0 && remaining > 0) {
+    for (int a = 1; a <= remaining; ++a) {
+      char want[32];
+      setName(a, want, sizeof want);
+      if (ini.SectionExists(want)) continue;
+      for (int b = a + 1; b <= n; ++b) {
+        char from[32];
+        setName(b, from, sizeof from);
+        if (ini.SectionExists(from)) {
+          ini.RenameSection(want, from);
+          break;
+        }
+      }
+    }
+  }
+  std::vector<std::string> folders = subfolders();
+  if (static_cast<int>(folders.size()) > remaining) {
+    int next = remaining;
+    for (const std::string& name : folders) {
+      bool known = std::any_of(directories.begin(), directories.end(),
+                               [&](const std::string& d) { return strEqual(d.c_str(), name.c_str(), 0); });
+      if (known || !dirChange(name.c_str())) continue;
+      if (fileExists(kSetFile, 1)) {
+        IniFileClass set(kSetFile, 0, 0, 0);
+        if (set.SectionExists(kSetSection)) {
+          char section[32];
+          setName(++next, section, sizeof section);
+          ini.SetString(section, "Directory", name.c_str());
+          acftCopyTextureSetValues(set, kSetSection, ini, section);
+          directories.push_back(name);
+          changed = 1;
+        }
+      }
+      dirChange(folder);
+    }
+  }
+  if (changed && !ini.Save(nullptr)) shellPrintf("Jetbody: unable to save %s; its texture sets stay as read", ini.GetPath());
+  return changed;
+}
