@@ -69,7 +69,7 @@ StallDataClass* readStall(const AcftReadContext& c, const char* s, const Compone
     acftRefuse(c, s, "AlphaStall", "AlphaStall, AlphaMax and AlphaDepart do not rise; no stall model");
     return nullptr;
   }
-  auto* out = new (std::nothrow) StallDataClass;
+  auto* out = new (std::nothrow) StallDataClass();
   if (!out) return nullptr;
   const float cl0 = acftReadFloat(c, s, "CL0", 0.0f), cla = acftReadFloat(c, s, "CLa", 0.0f);  // as read
   const float lo = (cla * st.alphaStall + cl0) * 1.01f, hi = (cla * st.alphaMax + cl0) * 0.99f;
@@ -107,7 +107,7 @@ StallDataClass* readStall(const AcftReadContext& c, const char* s, const Compone
   for (auto& t : tables) {
     char key[64];
     std::snprintf(key, sizeof key, "%sNumData", t.prefix);
-    LookupTable1DClass* own = acftReadInt(c, s, key, 0) > 0 ? new (std::nothrow) LookupTable1DClass : nullptr;
+    LookupTable1DClass* own = acftReadInt(c, s, key, 0) > 0 ? new (std::nothrow) LookupTable1DClass() : nullptr;
     if (own) {
       acftReadStallTable(c, s, t.prefix, t.def, own);
       st.flags |= t.flag;
@@ -190,7 +190,7 @@ void acftReadComponent(AcftReadContext& c, const char* s, AircraftComponentDataC
       d->flags |= COMP_MOVING_SURFACE;
       d->controlSystemIndex = static_cast<int16_t>(acftReadShort(c, s, "ControlSystemID", 0) - 1);
     }
-    ComponentAeroDataClass* a = new (std::nothrow) ComponentAeroDataClass;
+    ComponentAeroDataClass* a = new (std::nothrow) ComponentAeroDataClass();
     if (a) {
       d->aero = a;
       readAeroCoefficients(c, s, a);

@@ -105,16 +105,16 @@ enum AeroTable : int {
 };
 
 struct ComponentAeroDataClass {
-  float cd0, cdl, cl0, cla;  // x S
-  float cm0, cmq, cmad;      // cm0 x c x S; cmq, cmad x c x c x S / 2
-  float cyb, cyp, cyr;       // x S
-  float clb, clp, clr;       // clb x b x S; clp, clr x b x b x S / 2
-  float cnb, cnp, cnr;       // cnb x b x S; cnp, cnr x b x b x S / 2
-  int16_t liftSurface;
-  int16_t checkStall;
-  StallDataClass* stall;     // owned; null without stall data
-  LookupTable1DClass* downwash;  // owned; null without
-  float ymac;
+  float cd0 = 0, cdl = 0, cl0 = 0, cla = 0;  // x S
+  float cm0 = 0, cmq = 0, cmad = 0;          // cm0 x c x S; cmq, cmad x c x c x S / 2
+  float cyb = 0, cyp = 0, cyr = 0;           // x S
+  float clb = 0, clp = 0, clr = 0;           // clb x b x S; clp, clr x b x b x S / 2
+  float cnb = 0, cnp = 0, cnr = 0;           // cnb x b x S; cnp, cnr x b x b x S / 2
+  int16_t liftSurface = 0;
+  int16_t checkStall = 0;
+  StallDataClass* stall = nullptr;           // owned; null without stall data
+  LookupTable1DClass* downwash = nullptr;    // owned; null without
+  float ymac = 0;
   LookupTable1DClass tables[AERO_TABLE_COUNT];  // multipliers of their coefficients
 };
 

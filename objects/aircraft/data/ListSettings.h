@@ -26,7 +26,7 @@ enum AircraftEffect : int {
 extern const char* const kEffectKeys[EFFECT_COUNT];
 
 struct JetbodyListSettings {
-  JetbodyListSettings() = default;
+  JetbodyListSettings() { Free(); }
   JetbodyListSettings(const JetbodyListSettings&) = delete;
   JetbodyListSettings& operator=(const JetbodyListSettings&) = delete;
   ~JetbodyListSettings() { Free(); }
