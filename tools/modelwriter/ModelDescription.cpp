@@ -140,6 +140,11 @@ class Parser {
       m_Out.castShadow = true;
       m_Out.maxVisibleDistance = number(t[1]);
       m_Out.shadowCastDist = number(t[2]);
+    } else if (word == "sections") {
+      need(t, 2, "sections <file beside the description>");
+      if (t[1].find_first_of("/\\:") != std::string::npos || t[1] == "." || t[1] == "..")
+        throw ParseError{"the sections file is a file name beside the description"};
+      m_Out.sectionsFile = t[1];
     } else if (word == "damage") {
       need(t, 3, "damage <damaged suffix> <destroyed suffix>");
       m_Out.damagedPostFix = t[1];
@@ -437,6 +442,12 @@ std::string iniText(const ModelDescription& d) {
   if (!d.damagedPostFix.empty())
     out << "[DamageTexture]\r\nDamagedPostFix=" << d.damagedPostFix << "\r\nDestroyedPostFix=" << d.destroyedPostFix
         << "\r\n\r\n";
+  // The added sections keep their text; their lines end in CR LF like the rest.
+  std::istringstream extra(d.sectionsText);
+  for (std::string line; std::getline(extra, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out << line << "\r\n";
+  }
   return out.str();
 }
 

@@ -18,6 +18,10 @@ struct ModelDescription {
   float maxVisibleDistance = 0, shadowCastDist = 0;
   bool shadowFile = false;  // some node has a shadow mesh
   std::string damagedPostFix, destroyedPostFix;
+  // "sections <file>": INI sections of a file beside the description, written after the
+  // model's own (an aircraft INI is also its model INI). The tool reads the file.
+  std::string sectionsFile;
+  std::string sectionsText;
 };
 
 // false with "source:line: what" in error.

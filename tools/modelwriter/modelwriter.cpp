@@ -64,6 +64,17 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
+  if (!description.sectionsFile.empty()) {
+    std::filesystem::path file = std::filesystem::path(argv[1]).parent_path() / description.sectionsFile;
+    std::ifstream sections(file, std::ios::binary);
+    if (!sections) {
+      fprintf(stderr, "modelwriter: cannot read the sections file %s\n", file.string().c_str());
+      return 1;
+    }
+    std::stringstream all;
+    all << sections.rdbuf();
+    description.sectionsText = all.str();
+  }
   std::error_code ignored;
   std::filesystem::create_directories(argv[2], ignored);
   if (!modelwriter::writeModelFiles(description, argv[2], error)) {

@@ -157,6 +157,7 @@ TEST_F(ModelWriterTest, ABadDescriptionNamesItsLine) {
       {"model M\nmaterial Steel\nend\n", "m:3: material Steel has no keys"},
       {"model M\nnode A\nposition 1 two 3\nend\n", "m:3: 'two' is not a number"},
       {"model M\n" + node + "node B\n", "m:5: the last block has no 'end'"},
+      {"model M\nsections ../Other.sections\n", "m:2: the sections file is a file name beside the description"},
   };
   for (const BadCase& c : cases) {
     ModelDescription d;
