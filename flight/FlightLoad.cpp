@@ -77,7 +77,7 @@ constexpr S::LoadStep S::kLoadSteps[LOAD_STEP_COUNT] = {
     {LOAD_COMM, "comm", nullptr, &S::LoadComm, 0, nullptr},
     {LOAD_START_VIEW, "start view", nullptr, &S::SelectStartView, 0, nullptr},
     {LOAD_ENVIRONMENT_CLOCK, "environment clock", nullptr, &S::SetEnvironmentClock, 0, nullptr},
-    {LOAD_COCKPIT_TEXTURES, "texture compression", nullptr, &S::RestoreTextureCompression, 0, nullptr},
+    {LOAD_TEXTURE_COMPRESSION, "texture compression", nullptr, &S::RestoreTextureCompression, 0, nullptr},
     {LOAD_LOADING_SCREEN_END, "loading screen end", nullptr, &S::EndLoadingScreen, 0, nullptr},
     {LOAD_PLAYER_CONTROL, "player control", nullptr, &S::GivePlayerControl, 0, nullptr},
     {LOAD_RESET, "reset", "End of _LoadAerocore", &S::ResetFlightState, 0, nullptr},
