@@ -720,7 +720,7 @@ void ModelInstanceClass::Queue(int outOfView) {
     if (!(flags & MODEL_CAMERA_INSIDE) && levelCount > 1)
       currentLevel = int16_t(std::min(currentLevel + 2, levelCount - 1));
   }
-  if (RendererClass* r = g_Renderer.current) r->SceneModelList().Add(this);
+  if (RendererClass* r = g_Renderer.current) r->QueueSceneModel(this);
 }
 
 void ModelInstanceClass::AddToSceneWithTransform(const VectorClass* p, const MatrixClass* m, int outOfView) {

@@ -279,6 +279,14 @@ void RendererClass::gfxReleaseLight(LightClass** light) {
   if (*light) (*light)->Destroy(1);
   *light = nullptr;
 }
+int RendererClass::QueueSceneModel(ModelInstanceClass* model) {
+  if (m_ModelList.Add(model)) return 1;
+  // Once a frame: a list that is full stays full for the rest of it.
+  if (!m_ModelListFullTold) shellPrintf("..unable to add model to the scene!");
+  m_ModelListFullTold = true;
+  return 0;
+}
+
 int RendererClass::QueueSceneMesh(MeshClass* mesh, int listA, float radius) {
   PtrArrayClass& list = listA ? m_MeshListA : m_MeshListB;
   if (!mesh || !list.Add(mesh)) return 0;
@@ -593,6 +601,7 @@ void RendererClass::gfxBeginScene() {
   g_Renderer.inScene = r->BeginScene(m_PresentWindow);
   if (g_Renderer.inScene) r->SetViewport(nullptr);
   m_MeshRenderer.ResetPrimitiveTotal();
+  m_ModelListFullTold = false;
 }
 void RendererClass::gfxEndScene() {
   if (!g_Renderer.inScene) return;

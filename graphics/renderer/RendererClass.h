@@ -188,6 +188,8 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   // User meshes and lights of this frame. A queued mesh goes to list A or B and
   // raises that list's largest radius; 0 when the list is full (dropped).
   int QueueSceneMesh(MeshClass* mesh, int listA, float radius);
+  // A model for this frame's scene; 0 when the list is full (dropped, and told once a frame).
+  int QueueSceneModel(class ModelInstanceClass* model);
   // A copy of the light into the frame light block; 0 when the block is full.
   int AddFrameLight(const LightData* light);
   int GetFrameLightCount() const { return m_FrameLightCount; }
@@ -218,6 +220,7 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   SceneEnvironment m_DefaultEnvironment = {};
   SceneEnvironment* m_Environment = &m_DefaultEnvironment;
   int m_MaxMeshesPerScene = 0, m_MaxModelsPerScene = 0;
+  bool m_ModelListFullTold = false;  // this frame
   float m_LargestRadiusA = 0, m_LargestRadiusB = 0;
   WindowHandle m_PresentWindow = nullptr;
   std::vector<DeviceRecord> m_Devices;

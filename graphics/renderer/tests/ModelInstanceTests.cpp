@@ -250,6 +250,35 @@ TEST_F(ModelEngineTest, InstancesPoseTheirOwnSequences) {
   renderer.gfxReleaseModelInstance(&b);
 }
 
+// A scene list of room for two: the models beyond it are dropped and said so
+// once in the frame; the list grows for the next frame, whose first models fit.
+TEST_F(ModelEngineTest, AFullSceneModelListTellsOnceAFrameAndGrowsForTheNext) {
+  Start(2, 0, 16, 2);
+  int figure = Load(kFigure);
+  ASSERT_GE(figure, 0);
+  ModelClass* m = renderer.gfxCreateModelInstance(figure);
+  ASSERT_TRUE(m);
+  const MatrixClass identity = MatrixClass::Identity();
+  VectorClass ahead(0, 20, 0);
+  const std::string full = "..unable to add model to the scene!";
+  auto frame = [&](int models) {
+    renderer.gfxBeginScene();
+    renderer.gfxBeginRender(1);
+    for (int i = 0; i < models; ++i) m->AddToSceneWithTransform(&ahead, &identity, 0);
+    int queued = renderer.SceneModelList().GetCount();
+    renderer.gfxClearSceneLists();
+    renderer.gfxEndScene();
+    return queued;
+  };
+  EXPECT_EQ(2, frame(5));
+  EXPECT_EQ(1, capture.Count(full)) << "three dropped, one word";
+  EXPECT_EQ(4, frame(4)) << "the list grew by its size";
+  EXPECT_EQ(1, capture.Count(full));
+  EXPECT_EQ(6, frame(7));
+  EXPECT_EQ(2, capture.Count(full)) << "a new frame tells again";
+  renderer.gfxReleaseModelInstance(&m);
+}
+
 // A deep view is drawn in two parts: far (from a nearer near plane) then near,
 // the camera keeping the near part's far distance h = m + t + 2v.
 TEST_F(ModelInstanceTest, ADeepSceneIsDrawnFarPartThenNearPart) {

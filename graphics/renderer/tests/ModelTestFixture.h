@@ -73,12 +73,13 @@ class ModelEngineTest : public ::testing::Test {
     coreShutdown(core);
   }
 
-  void Start(int objectDetail = 2, int shadowDetail = 0, int maxModels = 16) {
+  void Start(int objectDetail = 2, int shadowDetail = 0, int maxModels = 16, int maxModelsPerScene = 2048) {
     rendererSetRasterizerFactory(nullptr);
     GraphicsSettings s = {};
     s.width = kWidth, s.height = kHeight, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
     s.maxVertexCount = 4096, s.maxIndexCount = 8192, s.maxTextureCount = 32;
-    s.maxModelType = maxModels, s.maxMeshPerScene = 64, s.maxModelPerScene = 2048, s.maxLightPerScene = 4;
+    s.maxModelType = maxModels, s.maxMeshPerScene = 64, s.maxModelPerScene = maxModelsPerScene;
+    s.maxLightPerScene = 4;
     RendererOptions options = {};
     options.objectDetail = objectDetail;
     options.shadowDetail = shadowDetail;
