@@ -406,6 +406,8 @@ ModelInstanceClass* ModelInstanceClass::MakeInstance(ModelInstanceClass* from, c
         if (mat && mat->m_NumTextureStages > 0 && mat->m_Stages[0].m_TextureId == -1 &&
             mat->m_Stages[0].m_TextureName[0])
           list->Prepare(mat);
+        else if (mat)
+          list->PreparePrograms(mat);
       }
     }
     if (pushed) fmg->fmgPopDirectory();

@@ -1,5 +1,7 @@
 #include "ModelList.h"
 
+#include "RasterizerClass.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -273,6 +275,10 @@ MaterialClass* ModelListClass::DefaultMaterial() {
 
 void ModelListClass::Prepare(MaterialClass* m) {
   if (g_Renderer.current && m) g_Renderer.current->gfxPrepareMaterial(m);
+}
+
+void ModelListClass::PreparePrograms(const MaterialClass* m) {
+  if (auto* r = dynamic_cast<RasterizerClass*>(g_Renderer.rasterizer)) r->PrepareMaterialPrograms(m);
 }
 
 // ---- texture sets and decals ---------------------------------------------------------------

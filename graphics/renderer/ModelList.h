@@ -67,6 +67,8 @@ class ModelListClass {
   MaterialClass* DefaultMaterial();
   // gfxPrepareMaterial of the running engine.
   void Prepare(MaterialClass* m);
+  // Only the device programs of a material that has nothing else to prepare.
+  void PreparePrograms(const MaterialClass* m);
 
   // Prepares a copy of a loaded model with texture set `set`; null when the
   // set does not exist.

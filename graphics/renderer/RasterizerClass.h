@@ -102,6 +102,11 @@ class RasterizerClass final : public RasterizerInterface {
   void SetEffectShaders(int enable) override { m_EffectShaders = enable; }
   int LoadShadowVolumeEffect(const char* file) override;
 
+  // Builds ahead the device programs the material's passes draw with, for the
+  // vertex kinds its stage count suggests; a prepared material's first draw
+  // then does not wait for them.
+  void PrepareMaterialPrograms(const MaterialClass* material);
+
   // For tests: the device, the fade state and the effect time as they stand.
   raster::Device* GetDevice() const { return m_Device; }
   float GetEffectTime() const { return m_EffectTime; }
@@ -137,6 +142,8 @@ class RasterizerClass final : public RasterizerInterface {
   void ApplyMaterialStates(const MaterialClass* material);
   void ApplyPassStages(int pass);
   bool SetStageTexture(int stage, const MaterialClass* material, int materialStage);
+  // The slot texture a material stage draws with, null when it has none.
+  raster::Texture* StageTexture(const MaterialClass* material, int materialStage) const;
   void SetBlendWord(int word);
   void SetColorOp(int stage, int op);
   void SetAlphaOp(int stage, int op);

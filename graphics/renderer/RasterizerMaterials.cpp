@@ -80,6 +80,9 @@ const StageWord kStageWords[15] = {
     {top::Modulate, ta::Current, ta::Diffuse},  // 14
 };
 
+bool knownColorOp(int op) { return op >= 0 && op <= 14 && op != 12 && op != 13; }
+bool knownAlphaOp(int op) { return op >= 0 && op <= 13 && op != 12; }
+
 }  // namespace
 
 int RasterizerClass::CreateDynamicBuffers() {
@@ -269,7 +272,7 @@ void RasterizerClass::SetBlendWord(int word) {
 }
 
 void RasterizerClass::SetColorOp(int stage, int op) {
-  if (op < 0 || op > 14 || op == 12 || op == 13) {
+  if (!knownColorOp(op)) {
     shellPrintf("Unknown ColorOp %d at stage #%d...", op, stage);
     op = 0;
   }
@@ -280,7 +283,7 @@ void RasterizerClass::SetColorOp(int stage, int op) {
 }
 
 void RasterizerClass::SetAlphaOp(int stage, int op) {
-  if (op < 0 || op > 13 || op == 12) {
+  if (!knownAlphaOp(op)) {
     shellPrintf("Unknown AlphaOp %d at stage #%d...", op, stage);
     op = 0;
   }
@@ -290,22 +293,25 @@ void RasterizerClass::SetAlphaOp(int stage, int op) {
   if (w.arg2 != kNone) m_Device->SetTextureStageState(stage, TSS::AlphaArg2, w.arg2);
 }
 
-bool RasterizerClass::SetStageTexture(int stage, const MaterialClass* material, int materialStage) {
+raster::Texture* RasterizerClass::StageTexture(const MaterialClass* material, int materialStage) const {
   const MaterialStage& ms = material->m_Stages[materialStage];
   int id = ms.m_TextureId;
   if (ms.m_Flags & STAGE_REFLECTION_MAPPING) {
     int c = int(m_ReflectionIds.size());
-    if (c == 0) {
-      m_Device->SetTexture(stage, nullptr);
-      return false;
-    }
+    if (c == 0) return nullptr;
     id = m_ReflectionIds[size_t(std::clamp(int(float(c) * material->m_Reflectivity), 0, c - 1))];
   }
-  if (!ValidTextureId(id) || !m_Slots[size_t(id)].texture) {
+  return GetSlotTexture(id);
+}
+
+bool RasterizerClass::SetStageTexture(int stage, const MaterialClass* material, int materialStage) {
+  const MaterialStage& ms = material->m_Stages[materialStage];
+  raster::Texture* texture = StageTexture(material, materialStage);
+  if (!texture) {
     m_Device->SetTexture(stage, nullptr);
     return false;
   }
-  m_Device->SetTexture(stage, m_Slots[size_t(id)].texture);
+  m_Device->SetTexture(stage, texture);
   bool filter = ms.m_Flags & STAGE_FILTER_ENABLED;
   m_Device->SetSamplerState(stage, SAMP::MagFilter, filter ? m_MagFilter : texf::Point);
   m_Device->SetSamplerState(stage, SAMP::MinFilter, filter ? m_MinFilter : texf::Point);
@@ -342,6 +348,48 @@ void RasterizerClass::ApplyPassStages(int p) {
     }
   }
   if (count < kMaxStages) m_Device->SetTextureStageState(count, TSS::ColorOp, top::Disable);
+}
+
+void RasterizerClass::PrepareMaterialPrograms(const MaterialClass* material) {
+  if (!m_Device || !m_Usable || !material) return;
+  if (m_EffectShaders && (material->m_Flags & MAT_USE_EFFECT_SHADER) && effectIdOf(*material) != -1) return;
+  const MaterialPassTable& table = material->m_PassTables[m_StageClass];
+  FixedFunctionSetup setup = {};
+  setup.lighting = material->m_Flags & MAT_LIGHT_ENABLED;
+  setup.specular = material->m_Flags & MAT_SPECULAR_ENABLED;
+  setup.fog = m_FogEnable && (material->m_Flags & MAT_FOG_ENABLED);
+  setup.alphaTest = material->m_Flags & MAT_ALPHA_TEST_ENABLED;
+  // Models draw kinds 1 to 3 by their coordinate sets; unlit materials also go on coloured vertices.
+  int sets = material->m_NumTextureStages;
+  int kind = sets <= 1 ? 1 : sets == 2 ? 2 : 3;
+  // Pass 0's stages are set even when the table counts no pass.
+  for (int p = 0; p < std::clamp<int>(table.m_PassCount, 1, 4); ++p) {
+    const MaterialPass& pass = table.m_Passes[p];
+    setup.stages = std::clamp(int(pass.m_StageCount), 0, kMaxStages);
+    bool known = true;
+    for (int i = 0; i < setup.stages && known; ++i) {
+      int s = pass.m_Stages[i];
+      // A stage without a material stage keeps the operations it had: nothing to build for.
+      known = s >= 0 && s <= 7;
+      if (!known) break;
+      const MaterialStage& ms = material->m_Stages[s];
+      int colour = knownColorOp(ms.m_ColorOp) ? ms.m_ColorOp : 0;
+      int alpha = knownAlphaOp(ms.m_AlphaOp) ? ms.m_AlphaOp : 0;
+      FixedFunctionSetup::Stage& d = setup.stage[i];
+      d = {kStageWords[colour].op, kStageWords[colour].arg1, kStageWords[colour].arg2,
+           kStageWords[alpha].op,  kStageWords[alpha].arg1,  kStageWords[alpha].arg2,
+           uint32_t(s),            ttff::Disable,            StageTexture(material, s) != nullptr};
+      if (d.textured && (ms.m_Flags & STAGE_REFLECTION_MAPPING))
+        d.texCoordIndex = uint32_t(s) | kTciCameraSpaceNormal, d.transformFlags = ttff::Count2;
+    }
+    if (!known) continue;
+    setup.fvf = kLayouts[kind - 1].fvf;
+    m_Device->PrepareFixedFunction(setup);
+    if (!setup.lighting) {
+      setup.fvf = kLayouts[kind + 2].fvf;
+      m_Device->PrepareFixedFunction(setup);
+    }
+  }
 }
 
 void RasterizerClass::SetStream(VertexBuffer* buffer, uint32_t stride, IndexBuffer* indices, uint32_t fvf) {

@@ -389,6 +389,8 @@ int RendererClass::gfxPrepareMaterial(MaterialClass* material) {
     material->m_Stages[MATERIAL_MAX_STAGES - 1].m_TextureId = effect;
     if (effect == -1) material->m_Flags &= ~MAT_USE_EFFECT_SHADER;
   }
+  // Tests may run the engine on another rasterizer, which builds nothing ahead.
+  if (auto* r = dynamic_cast<RasterizerClass*>(g_Renderer.rasterizer)) r->PrepareMaterialPrograms(material);
   return 1;
 }
 void RendererClass::gfxRegisterMaterial(MaterialClass* material) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ModelTestFixture.h"
+#include "RasterizerClass.h"
 #include "ShadowVolume.h"
 #include "VertexRoutines.h"
 #include "common/CollisionMeshClass.h"
@@ -248,6 +249,43 @@ TEST_F(ModelEngineTest, InstancesPoseTheirOwnSequences) {
   EXPECT_NEAR(1, loaded.row[1].y, 1e-6f);
   renderer.gfxReleaseModelInstance(&a);
   renderer.gfxReleaseModelInstance(&b);
+}
+
+// The model's materials are prepared when its instance is made, under the lights
+// and fog of the running flight: its first draw then builds no device program.
+TEST_F(ModelEngineTest, AModelsFirstDrawFindsItsProgramsBuiltWithTheInstance) {
+  Start();
+  raster::Device* device = static_cast<RasterizerClass*>(g_Renderer.rasterizer)->GetDevice();
+  LitAndFogged(VectorClass(0.5f, 0.6f, 0.7f), 0.3f);
+  const LightData sun = Sun(0, 0, -1);
+  ModelClass* m = nullptr;
+  auto frame = [&] {
+    renderer.gfxBeginScene();
+    renderer.gfxClearBackground();
+    ASSERT_EQ(1, renderer.AddFrameLight(&sun));
+    renderer.gfxApplyLights();
+    renderer.gfxBeginRender(1);
+    const VectorClass at(0, 20, 0);
+    const MatrixClass level = MatrixClass::Identity();
+    if (m) m->RenderAt(&at, &level);
+    renderer.gfxEndRender();
+    renderer.gfxClearSceneLists();
+    renderer.gfxEndScene();
+    renderer.gfxPresent();
+  };
+  frame();
+  const int before = device->GetCounters().fixedFunctionPrograms;
+  int figure = Load(kFigure);
+  ASSERT_GE(figure, 0);
+  m = renderer.gfxCreateModelInstance(figure);
+  ASSERT_TRUE(m);
+  const int loaded = device->GetCounters().fixedFunctionPrograms;
+  EXPECT_GT(loaded, before) << "built with the instance";
+  const int primitives = rendererMeshRenderer()->GetPrimitiveTotal();
+  frame();
+  EXPECT_GT(rendererMeshRenderer()->GetPrimitiveTotal(), primitives) << "the model was drawn";
+  EXPECT_EQ(loaded, device->GetCounters().fixedFunctionPrograms);
+  renderer.gfxReleaseModelInstance(&m);
 }
 
 // A scene list of room for two: the models beyond it are dropped and said so

@@ -148,17 +148,8 @@ TEST_F(ModelPixelTest, TheKestrelLitAndFoggedWithATurnedAHiddenNodeAndADecal) {
 
   const VectorClass nearAt(0, 0, -25), farAt(14, 0, -55);
   const MatrixClass level = MatrixClass::Identity();
-  VectorClass fog(kFog[0], kFog[1], kFog[2]), ambient(0.35f, 0.35f, 0.35f);
-  renderer.gfxSetLightingEnable(1);
-  renderer.gfxSetAmbientColor(&ambient);
-  renderer.gfxSetBackgroundColor(&fog);
-  renderer.gfxSetFogEnable(1);
-  renderer.gfxSetFogColor(&fog);
-  renderer.gfxSetFogRange(10, 80);
-  LightData sun = {};
-  sun.type = LIGHT_DIRECTIONAL;
-  sun.diffuse[0] = sun.diffuse[1] = sun.diffuse[2] = 1;
-  sun.direction[0] = 0.3f, sun.direction[1] = 0.2f, sun.direction[2] = -0.93f;  // travelling down
+  LitAndFogged(VectorClass(kFog[0], kFog[1], kFog[2]), 0.35f);
+  const LightData sun = Sun(0.3f, 0.2f, -0.93f);  // travelling down
 
   renderer.gfxBeginScene();
   renderer.gfxClearBackground();
@@ -255,10 +246,7 @@ TEST_F(ModelPixelTest, TheKestrelCastsItsShadowOnAPlane) {
   renderer.gfxSetFogEnable(0);
   renderer.gfxSetShadowEnable(1);
   renderer.gfxSetShadowDarkness(1);
-  LightData sun = {};
-  sun.type = LIGHT_DIRECTIONAL;
-  sun.diffuse[0] = sun.diffuse[1] = sun.diffuse[2] = 1;
-  sun.direction[0] = 0.7071f, sun.direction[2] = -0.7071f;
+  const LightData sun = Sun(0.7071f, 0, -0.7071f);
 
   const VectorClass at(0, 0, -25), planeAt(0, 0, -28);
   const MatrixClass level = MatrixClass::Identity();

@@ -89,6 +89,24 @@ class ModelEngineTest : public ::testing::Test {
     SetFov(45);
     renderer.gfxSetCurrentCamera(camera);
   }
+  // Lighting on with a grey ambient, and fog from 10 to 80 m in the colour.
+  void LitAndFogged(const VectorClass& fog, float ambient) {
+    VectorClass grey(ambient, ambient, ambient), colour = fog;
+    renderer.gfxSetLightingEnable(1);
+    renderer.gfxSetAmbientColor(&grey);
+    renderer.gfxSetBackgroundColor(&colour);
+    renderer.gfxSetFogEnable(1);
+    renderer.gfxSetFogColor(&colour);
+    renderer.gfxSetFogRange(10, 80);
+  }
+  // A white sun travelling along the direction.
+  static LightData Sun(float x, float y, float z) {
+    LightData sun = {};
+    sun.type = LIGHT_DIRECTIONAL;
+    sun.diffuse[0] = sun.diffuse[1] = sun.diffuse[2] = 1;
+    sun.direction[0] = x, sun.direction[1] = y, sun.direction[2] = z;
+    return sun;
+  }
   void SetFov(float fov) {
     CameraParams* p = nullptr;
     camera->GetParams(&p);
