@@ -180,6 +180,30 @@ TEST_F(KeshRunTest, AnUnknownSwitchIsNamedOnceAndTheRunGoesOn) {
   EXPECT_NE(std::string::npos, r.output.find("Unable to load Screenframe DLL")) << "the run went on\n" << r.output;
 }
 
+// On a desktop the failure that ends the run is also shown in a message box.
+// Under Xvfb the box is found among the X server's windows, then the program,
+// which waits for its OK, is stopped.
+TEST_F(KeshRunTest, OnADesktopTheFailureIsShownInAMessageBox) {
+  std::ofstream(m_Run + "/desktop.sh") << "cd '" << m_Run << "' || exit 2\n"
+                                        << "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ./Kesh 2>stderr.txt &\n"
+                                        << "pid=$!\n"
+                                        << "for i in $(seq 200); do\n"
+                                        << "  if " KESH_XWININFO " -root -tree | grep -q '\"Error!\"'; then kill $pid; exit 0; fi\n"
+                                        << "  kill -0 $pid 2>/dev/null || exit 3\n"
+                                        << "  sleep 0.1\n"
+                                        << "done\n"
+                                        << "kill $pid\n"
+                                        << "exit 4\n";
+  std::string command = "env -u KESH_NO_MESSAGEBOX " KESH_XVFB_RUN " -a -s '-screen 0 1024x768x24' sh '" + m_Run +
+                        "/desktop.sh' 2>&1";
+  int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "no box while the program waited (3: it ended without one, 4: it waited without one)\n" << Read("stderr.txt");
+  EXPECT_NE(std::string::npos,
+            Read("stderr.txt").find("Kesh: Unable to load Screenframe DLL Screenframe.dll! (System/Screenframe.so not found)"))
+      << Read("stderr.txt");
+}
+
 TEST_F(KeshRunTest, AWindowThatCannotBeMadeEndsTheRunNamingItsSize) {
   SetWindow("WindowMode=TRUE\nWindowPosX=0\nWindowPosY=0\nWindowWidth=999999999\nWindowHeight=600");
   RunResult r = Run();
