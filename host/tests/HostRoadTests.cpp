@@ -218,6 +218,16 @@ TEST_F(HostRoadTest, AModuleThatDoesNotLoadStopsTheRunWithItsMessage) {
   EXPECT_NE(std::string::npos, err.find("Kesh: Unable to load SoundManager DLL Nosuch.dll! (System/Nosuch.so not found)\n"))
       << err;
   EXPECT_TRUE(DebugHas("Unable to load SoundManager DLL Nosuch.dll! (System/Nosuch.so not found)"));
+  // A file of that name that is no module is told apart from a missing one.
+  fs::create_directory(m_Run + "/Damaged");
+  std::ofstream(m_Run + "/Damaged/Stickreader.so") << "not a module\n";
+  Write("startup.ini", "[Directory]\r\nSystemDirectory=Damaged\r\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(1, Run());
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos,
+            err.find("Unable to load InputManager DLL Stickreader.dll! (Damaged/Stickreader.so is there but does not load)"))
+      << err;
   std::vector<std::string> modules;
   for (auto& l : Trace())
     if (l.rfind("load ", 0) == 0 || l.rfind("free ", 0) == 0) modules.push_back(l);
