@@ -28,28 +28,7 @@ void readOptions(JetbodyOptions* o) {
   if (!shellGetInterface("OPT", &opt) || !opt) return;
   IniFileClass* ini = nullptr;
   if (opt->optGetOptionIniFile(&ini) && ini) {
-    const char* g = "GameplayOptions";
-    o->flightModel = ini->GetInt(g, "FlightModel", 0);
-    o->weaponEffectiveness = ini->GetInt(g, "WeaponEffectiveness", 0);
-    o->avionics = ini->GetInt(g, "Avionics", 0);
-    o->blackout = ini->GetInt(g, "Blackout", 0);
-    o->ammoUsage = ini->GetInt(g, "AmmoUsage", 0);
-    o->fuelUsage = ini->GetInt(g, "FuelUsage", 0);
-    o->collision = ini->GetInt(g, "Collision", 0);
-    o->landing = ini->GetInt(g, "Landing", 0);
-    o->targeting = ini->GetInt(g, "Targeting", 0);
-    o->hudDisplay = ini->GetInt(g, "HUDDisplay", 0);
-    o->enemySkill = ini->GetInt(g, "EnemySkill", 0);
-    const char* v = "GraphicsOptions";
-    o->cockpitReflection = ini->GetInt(v, "CockpitReflection", 0);
-    o->cockpitMirrors = ini->GetInt(v, "CockpitMirrors", 0);
-    o->effectsDetail = ini->GetInt(v, "EffectsDetail", 0);
-    o->shadow = ini->GetInt(v, "Shadow", 0);
-    o->objectDetail = ini->GetInt(v, "ObjectDetail", 0);
-    o->displayDepth = ini->GetInt(v, "DisplayDepth", 0);
-    o->forceAIPilot = ini->GetBool("MiscOptions", "ForceAIPilot", 0);
-    // Reflections need the depth of a 24-bit display.
-    if (o->displayDepth < 24) o->cockpitReflection = 0;
+    acftReadOptions(*ini, o);
     opt->optReleaseOptionIniFile(&ini);
   }
   shellReleaseInterface("OPT", &opt);
@@ -90,6 +69,32 @@ void lookUpIds() {
 }
 
 }  // namespace
+
+void acftReadOptions(IniFileClass& ini, JetbodyOptions* o) {
+  *o = {};
+  const char* g = "GameplayOptions";
+  o->flightModel = ini.GetInt(g, "FlightModel", 0);
+  o->weaponEffectiveness = ini.GetInt(g, "WeaponEffectiveness", 0);
+  o->avionics = ini.GetInt(g, "Avionics", 0);
+  o->blackout = ini.GetInt(g, "Blackout", 0);
+  o->ammoUsage = ini.GetInt(g, "AmmoUsage", 0);
+  o->fuelUsage = ini.GetInt(g, "FuelUsage", 0);
+  o->collision = ini.GetInt(g, "Collision", 0);
+  o->landing = ini.GetInt(g, "Landing", 0);
+  o->targeting = ini.GetInt(g, "Targeting", 0);
+  o->hudDisplay = ini.GetInt(g, "HUDDisplay", 0);
+  o->enemySkill = ini.GetInt(g, "EnemySkill", 0);
+  const char* v = "GraphicsOptions";
+  o->cockpitReflection = ini.GetInt(v, "CockpitReflection", 0);
+  o->cockpitMirrors = ini.GetInt(v, "CockpitMirrors", 0);
+  o->effectsDetail = ini.GetInt(v, "EffectsDetail", 0);
+  o->shadow = ini.GetInt(v, "Shadow", 0);
+  o->objectDetail = ini.GetInt(v, "ObjectDetail", 0);
+  o->displayDepth = ini.GetInt(v, "DisplayDepth", 0);
+  o->forceAIPilot = ini.GetBool("MiscOptions", "ForceAIPilot", 0);
+  // Reflections need the depth of a 24-bit display.
+  if (o->displayDepth < 24) o->cockpitReflection = 0;
+}
 
 void acftFillLightBatchPattern(MeshData* data, int maxVertices, int maxIndices) {
   if (!data || !data->vertices || !data->indices || maxVertices <= 4) return;

@@ -67,6 +67,10 @@ extern JetbodyFactory g_JetbodyFactory;
 // Set by Initialize, cleared by Terminate and the module's exit; kind 1 of every aircraft.
 extern ObjectDLLClass* g_JetbodyClassObject;
 
+class IniFileClass;
+// The options the aircraft Parts read, from Options.ini (integers, default 0).
+void acftReadOptions(IniFileClass& options, JetbodyOptions* out);
+
 // The light batch's fixed pattern: for quad k while 6(k+1) < indices and 4(k+1) < vertices, the
 // four corners' texture pairs and the quad's two triangles. Nothing with four vertices or fewer.
 void acftFillLightBatchPattern(MeshData* data, int maxVertices, int maxIndices);

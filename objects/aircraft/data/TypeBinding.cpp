@@ -333,7 +333,10 @@ void bindSounds(AircraftTypeClass* t, float* rangeSquared) {
     }
     s.ids[k] = snd ? snd->sndFindSound(s.names[k]) : -1;
     // A sound the manager does not know yet is made like the base sound of its kind.
-    if (s.ids[k] == -1 && base.ids[k] != -1 && snd) snd->sndLoadSoundLike(&s.ids[k], s.names[k], base.ids[k]);
+    if (s.ids[k] == -1 && base.ids[k] != -1 && snd) {
+      int handle = -1;
+      s.ids[k] = snd->sndLoadSoundLike(&handle, s.names[k], base.ids[k]);
+    }
   }
   *rangeSquared = 0.0f;
   for (int k : {SOUND_ENGINE, SOUND_AFTERBURNER, SOUND_DAMAGED_ENGINE})
