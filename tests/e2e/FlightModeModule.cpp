@@ -1,7 +1,8 @@
 // A test-only mission mode: the least mission that lets Kesh fly on the sample data until the
 // mission modes exist. Registers MSN as the default mode Solosortie; its mission selects the
 // first installed terrain when the mode starts and puts the player in one object of the test
-// object module Testbody, flying over the terrain's first start position. It also takes the
+// object module Testbody, flying over the terrain's first start position; it also marks the
+// sample aircraft type for the flight and binds it, as a mission binds the types it uses. It also takes the
 // pictures the end-to-end test looks at: a screenshot while the loading screen shows, and in
 // the debug output the screen row where the main camera sees the horizon.
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "NullFakes.h"
 #include "Shell.h"
 #include "Text.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/flt.h"
 #include "interfaces/gfx.h"
 #include "TestbodyProbe.h"
@@ -51,8 +53,29 @@ class TestMissionClass : public NullMSN {
       flt->fltTakeScreenShot();
       shellReleaseInterface("FLT", &flt);
     }
-    if (m_TerrainSelected) CreatePlayer();
+    if (m_TerrainSelected) {
+      CreatePlayer();
+      BindAircraft("Tiira");
+    }
     return m_TerrainSelected;
+  }
+  // Marks the aircraft type through Jetbody's type list and binds the marked types; the debug
+  // output tells the model it got (-1 when none).
+  void BindAircraft(const char* name) {
+    OBJInterface* obj = nullptr;
+    if (!shellGetInterface("OBJ", &obj) || !obj) return;
+    void* list = nullptr;
+    obj->objGetTypeList(obj->objGetClassID("Jetbody"), &list);
+    auto* types = static_cast<JetbodyTypeListClass*>(list);
+    AircraftTypeInfo* type = nullptr;
+    int index = types ? types->FindIndex(name) : -1;
+    if (index >= 0) {
+      types->MarkUsed(index);
+      types->LoadMarked();
+      types->GetType(index, &type);
+    }
+    shellPrintf("Solosortie: aircraft type %s bound, model %d", name, type ? type->modelId : -1);
+    shellReleaseInterface("OBJ", &obj);
   }
   // The player: a Testbody pilot held 400 m over the ground at the airfield's first start
   // position, heading east towards the hills. Without the object list naming Testbody there

@@ -147,6 +147,7 @@ TEST_F(KeshRunTest, StartsOnTheSampleDataAndReachesTheMenuPhase) {
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
   EXPECT_NE(std::string::npos, debug.find("OpenGL Version")) << "the graphics check ran";
   EXPECT_NE(std::string::npos, debug.find("...Landscape: 1 terrains found")) << "the sample terrain is listed";
+  EXPECT_NE(std::string::npos, debug.find("Jetbody: type 0 Tiira (Tiira light fighter)")) << "the sample aircraft";
   // What the player keeps: the completed start-up file and the options with their defaults.
   std::string options = Read("Options.ini");
   EXPECT_NE(std::string::npos, options.find("[GraphicsOptions]\r\n")) << options;
@@ -267,7 +268,7 @@ class KeshFlightTest : public KeshRunTest {
     // The player's object comes from the test object module until the aircraft are built.
     fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testbody.so", m_Run + "/System/Testbody.so");
     std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-        << "[ObjectList]\r\nModule000=Testbody.dll\r\nGroup000=TestbodyGroup\r\n";
+        << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nGroup000=TestbodyGroup\r\n";
     std::ofstream(m_Run + "/record.txt") << "MNU mnuVerifyHostStamp = 0\nMNU mnuRun = 0 1\nFAD fadUpdateMs = 1\n";
     std::ofstream(m_Run + "/input.txt") << input << "@20000ms quit\n";
     // The trace lets a reloaded Screenframe go on with its answers where it left off.
@@ -353,6 +354,10 @@ TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   // The player flies 400 m over the land: ground fills the picture below the horizon.
   EXPECT_NE(std::string::npos, debug.find("Solosortie: player object ")) << debug;
   EXPECT_EQ(std::string::npos, debug.find("Solosortie: player object -1")) << "the object list names Testbody";
+  // The mission binds the sample aircraft type: its model loads among the flight's.
+  size_t bound = debug.find("Solosortie: aircraft type Tiira bound, model ");
+  ASSERT_NE(std::string::npos, bound) << debug;
+  EXPECT_GE(std::atoi(debug.c_str() + bound + 45), 0) << debug.substr(bound, 60);
   ASSERT_GT(ground, water) << log.line;
   ASSERT_GT(eye, ground + 20) << log.line;
   for (int y = horizon + 20; y < 480; y += 8)
