@@ -6,20 +6,40 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <type_traits>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CoreAccess.h"
+#include "common/PositionClass.h"
+#include "common/VectorClass.h"
 #include "DebugCapture.h"
 #include "TestTemp.h"
 #include "core/CoreServices.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/obj.h"
+#include "interfaces/ter.h"
 
 namespace fs = std::filesystem;
+
+// The terrain calls the aircraft make, as they rely on them: the exact and the coarse height at
+// a point, the height with the ground normal (its vertical part the third float), water, and a
+// segment against the ground whose hit point leads the record.
+static_assert(std::is_same_v<decltype(&TERInterface::terGetHeight), float (TERInterface::*)(double, double)>);
+static_assert(std::is_same_v<decltype(&TERInterface::terGetElevation), float (TERInterface::*)(double, double)>);
+static_assert(std::is_same_v<decltype(&TERInterface::terGetHeightEx),
+                             float (TERInterface::*)(double, double, VectorClass*)>);
+static_assert(offsetof(VectorClass, z) == 2 * sizeof(float));
+static_assert(std::is_same_v<decltype(&TERInterface::terIsWater), int (TERInterface::*)(double, double)>);
+static_assert(std::is_same_v<decltype(&TERInterface::terIntersectSegment),
+                             int (TERInterface::*)(const PositionClass*, const PositionClass*, TerrainHit*)>);
+static_assert(offsetof(TerrainHit, point) == 0);
+static_assert(std::is_same_v<decltype(&TERInterface::terGetTerrainInfo),
+                             const TerrainInfo* (TERInterface::*)(const TerrainInfo**)>);
 
 namespace {
 
@@ -278,6 +298,47 @@ TEST_F(JetbodyModuleTest, TwoFlightsAndAReloadBindTypesAndLookUpTheirIds) {
     list->Reload(-1, nullptr);
     ASSERT_EQ(1, list->GetCount());
   }
+}
+
+// What the aircraft rely on of the object manager: stable named values, -1 and null for what
+// is not there, a walk over one group that calls back for every member, and -1 for a control
+// name the control map does not bind (a null one included).
+TEST_F(JetbodyModuleTest, WhatTheAircraftRelyOnOfTheObjectManager) {
+  Write("List/Jetbody.ini", "[AircraftData]\r\nDataDirectory=Aircraft\r\n");
+  JetbodyTypeListClass* list = Load();
+  ASSERT_TRUE(list);
+  const int friendly = obj->objGetNamedValue("FRIENDLY"), enemy = obj->objGetNamedValue("ENEMY");
+  EXPECT_NE(0, friendly);
+  EXPECT_NE(0, enemy);
+  EXPECT_EQ(0, friendly & enemy);
+  EXPECT_EQ(friendly, obj->objGetNamedValue("friendly"));
+  EXPECT_EQ(-1, obj->objGetClassID("Rocketunit")) << "no missile module loaded";
+  EXPECT_NE(-1, obj->objGetGroupID("MissileGroup"));
+  EXPECT_EQ(obj->objGetGroupID("MissileGroup"), obj->objGetGroupID("MissileGroup"));
+  void* none = reinterpret_cast<void*>(1);
+  obj->objGetTypeList(obj->objGetClassID("Gunround"), &none);
+  EXPECT_EQ(nullptr, none);
+  obj->objBeginFlight();
+  EXPECT_EQ(-1, obj->objCreateObject(-1, obj->objGetGroupID("MissileGroup"), nullptr));
+  EXPECT_EQ(nullptr, obj->objGetObject(12345));
+  void* out = reinterpret_cast<void*>(1);
+  obj->objGetObjectInterface(12345, OBJECT_KIND_INFO, &out);
+  EXPECT_EQ(nullptr, out);
+  struct Walk : ObjectEnumerationRecord {
+    int calls = 0;
+  } walk{};
+  walk.mode = 0;
+  walk.groupId = obj->objGetGroupID("AircraftGroup");
+  walk.callback = [](BaseObjectClass*, ObjectEnumerationRecord* r) {
+    ++static_cast<Walk*>(r)->calls;
+    return 0;
+  };
+  EXPECT_EQ(-1, obj->objEnumerateObjects(0, 1, &walk));
+  EXPECT_EQ(0, walk.calls) << "an empty group calls back for nobody";
+  EXPECT_EQ(-1, obj->objGetEventControlId(nullptr));
+  EXPECT_EQ(-1, obj->objGetStateControlId("NO_SUCH_CONTROL"));
+  EXPECT_EQ(-1, obj->objGetPlayerObjectID());
+  obj->objEndFlight();
 }
 
 }  // namespace
