@@ -5,6 +5,7 @@
 #include "forward.h"
 
 class IFMInterface;
+class ModelClass;
 class ObjectDLLClass;
 class ObjectCreatorDataClass;
 struct ObjectEnumerationRecord;
@@ -96,6 +97,7 @@ enum ObjectInterfaceKind : int {
   OBJECT_KIND_BASE = 2,           // the object itself; every object, also the bare base
   OBJECT_KIND_INFO = 3,           // ObjectInfoClass
   OBJECT_KIND_MOTION = 4,         // ObjectMotionClass
+  OBJECT_KIND_MOUNT = 5,          // ObjectMountClass: a store on its carrier
   OBJECT_KIND_DYNAMICS = 6,       // ObjectDynamicsClass
   OBJECT_KIND_PLAYER = 7,         // ObjectPlayerClass
   OBJECT_KIND_COMBAT = 8,         // ObjectCombatClass
@@ -106,6 +108,7 @@ enum ObjectInterfaceKind : int {
   OBJECT_KIND_FORMATION = 13,     // FormationGroupClass
   OBJECT_KIND_NET_SYNC = 14,      // ObjectNetSyncClass
   OBJECT_KIND_HEIGHT = 15,        // ObjectHeightProviderClass
+  OBJECT_KIND_WEAPON = 16,        // WeaponGuidanceClass: a missile's target, jamming, decoys, aim point
 };
 
 // Damage states of an object; they only rise in the damage paths.
@@ -429,38 +432,105 @@ class PlayerViewClass {
 };
 
 // What sensors of other objects read. The numbered slots are the concrete classes' signature
-// values; the bases answer the constants noted.
+// values; the bases answer the constants noted. Points passed in are world positions of the
+// one who looks (a seeker, a radar).
 class ObjectSignatureClass {
  public:
   virtual int GetInterface(int kind, void** out) = 0;
   virtual void GetCenter(PositionClass* out) = 0;
   virtual void GetTopPoint(PositionClass* out) = 0;
-  virtual void GetRadarPoint(PositionClass* out, int index) = 0;
-  virtual void GetHeatPoint(PositionClass* out, int index) = 0;
-  virtual float GetSignature5() = 0;                            // 0.0
-  virtual float GetSignature6() = 0;                            // 0.0
-  virtual float GetSignature7(intptr_t a) = 0;                  // 1.0
-  virtual float GetSignature8(intptr_t a) = 0;                  // 1.0
-  virtual float GetSignature9(intptr_t a, intptr_t b) = 0;      // 0.0
-  virtual int GetSignature10() = 0;                             // 0
-  virtual int GetSignature11() = 0;                             // -1
+  // What a heat seeker at the viewer sees of the object (an aircraft: its hottest engine); the
+  // bases answer the centre.
+  virtual void GetApparentPosition(PositionClass* out, const PositionClass* viewer) = 0;
+  // The point radars and radar-homing seekers at the viewer aim at (a ground unit: its radar);
+  // the bases answer the centre.
+  virtual void GetRadarPosition(PositionClass* out, const PositionClass* viewer) = 0;
+  virtual float GetVisibleDistance() = 0;                       // 0.0
+  virtual float GetMaxVisibleDistance() = 0;                    // 0.0
+  // Heat intensity toward the point.
+  virtual float GetHeatSignature(const PositionClass* at) = 0;  // 1.0
+  virtual float GetRadarCrossSection(const PositionClass* from) = 0;  // 1.0
+  // The strength of the object's own radar emission at the point (ground seekers).
+  virtual float GetRadarStrengthAt(const PositionClass* at, int flag) = 0;  // 0.0
+  // 0 off, 1 search, 2 and 3 tracking, 4 locked.
+  virtual int GetRadarState() = 0;                              // 0
+  virtual int GetRadarTargetID() = 0;                           // -1
   virtual float GetSignature12() = 0;                           // 0.0
   virtual float GetSignature13() = 0;                           // 0.0
   virtual float GetSignature14() = 0;                           // 0.0
-  virtual void SetSignature15(intptr_t a) = 0;
-  virtual void SetSignature16(intptr_t a) = 0;
-  virtual void SetSignature17(intptr_t a, intptr_t b) = 0;
+  virtual void SetRadarMode(int mode) = 0;
+  virtual void SetRadarTarget(int id) = 0;
+  // A radar of the observer paints (1) or locks (3) the object.
+  virtual void NotifyRadarContact(int observerId, int level) = 0;
   virtual void MarkDetected() = 0;
   // 1 and the position where the object was detected; 0 while it is not marked detected.
   virtual int GetDetectedPosition(PositionClass* out) = 0;
   virtual int IsJamming() = 0;
-  virtual float GetSignature21(intptr_t a) = 0;                 // 0.0
+  // The jamming strength at the point.
+  virtual float GetJammingToward(const PositionClass* at) = 0;  // 0.0
   virtual float GetJammingStrength(BaseObjectClass* observer) = 0;
   virtual void SetSignature23(intptr_t a, intptr_t b, intptr_t c) = 0;
   virtual void SetSignature24(intptr_t a, intptr_t b, intptr_t c) = 0;
 
  protected:
   ~ObjectSignatureClass() = default;
+};
+
+// A store on its carrier (kind 5). Releasing the mount (SetMounted 0) launches it.
+class ObjectMountClass {
+ public:
+  virtual int GetInterface(int kind, void** out) = 0;
+  virtual int IsMounted() = 0;
+  virtual void SetMounted(int mounted) = 0;
+  virtual void SetCarrier(BaseObjectClass* carrier) = 0;
+  virtual int GetCarrierID() = 0;  // -1 without carrier
+  virtual int IsShown() = 0;
+  virtual void SetShown(int shown) = 0;
+  // Follows an active carrier while mounted.
+  virtual void UpdateMounted() = 0;
+  // In the carrier's body axes.
+  virtual void SetMountOffset(const VectorClass* offset) = 0;
+  virtual void SetMountOrientation(const MatrixClass* orientation) = 0;
+  virtual void GetMountOffset(VectorClass* out) = 0;
+  virtual void GetMountOrientation(MatrixClass* out) = 0;
+  virtual ModelClass* GetModelInstance() = 0;
+  virtual void SetModel(int modelId, ModelClass* instance) = 0;
+
+ protected:
+  ~ObjectMountClass() = default;
+};
+
+struct WeaponTypeRecord;
+// An aim point: a world position and the mission target reference it belongs to (0 none).
+struct WeaponAimPoint {
+  double position[3];
+  int32_t targetReference;
+};
+
+// A guided weapon's target (kind 16); also read by the AI of a target to react to it. Its
+// operations begin with the target, not with GetInterface.
+class WeaponGuidanceClass {
+ public:
+  // -1 clears; a value with bit 30 set is a mission target reference.
+  virtual void SetTarget(int id) = 0;
+  virtual int GetTargetID() = 0;
+  // A jammer of the given type and strength works on the weapon.
+  virtual void Jam(int jammerType, float strength) = 0;
+  // A countermeasure (DecoyKind) is offered to the weapon.
+  virtual void Decoy(int kind, int decoyId) = 0;
+  virtual int GetGuidanceType() = 0;  // 0 for stores without guidance
+  // Takes over another record of the same store kind (0 or 1).
+  virtual void CopyGuidance(const WeaponTypeRecord* other) = 0;
+  // 1 and the record for missiles and unguided stores, else 0.
+  virtual int GetTypeRecord(const WeaponTypeRecord** out) = 0;
+  virtual int HasAimPoint() = 0;
+  virtual void ClearAimPoint() = 0;
+  virtual void SetAimPoint(const WeaponAimPoint* point, int randomOffset) = 0;
+  // 1 and the point with the weapon's aim offset; 0 when none is chosen.
+  virtual int GetAimPoint(WeaponAimPoint* out) = 0;
+
+ protected:
+  ~WeaponGuidanceClass() = default;
 };
 
 // The member list of a formation.

@@ -101,9 +101,14 @@ float balDragCoefficientPowered(double altitude, float mach, const WeaponTypeRec
 }
 
 float balManeuverLimit(float q, float factor, const WeaponTypeRecord* type) {
-  float lift = 2.0f * type->liftFactor * type->referenceArea * q * factor;
-  float most = gravity() * type->loadLimit;
+  float lift = 2.0f * type->missile.liftCoefficient * type->referenceArea * q * factor;
+  float most = gravity() * type->guidance.maneuverLimit;
   return lift < most ? lift : most;
+}
+
+float balRoundDragFactor(float density, float speedOfSound, const GunTypeRecord* gun) {
+  float divisor = gun->dragDivisor > 0.0f ? gun->dragDivisor : 1.0f;
+  return density * speedOfSound * gun->dragFactor * 0.8f / divisor;
 }
 
 void balBombImpactOffset(float out[2], float a, float b, const VectorClass* velocity, const WeaponTypeRecord* type) {
@@ -135,20 +140,20 @@ void balPoweredImpactOffset(float out[2], float a, float b, const VectorClass* v
   };
   if (env) env->envSetAtmosphereAltitude(a);
   readAtmosphere();
-  if (type->dropTime > 0.0f) f.Step(type->dropTime, balDragCoefficient(a, f.Mach(), type), 0.0f, *e);
-  int n = phaseSteps(type->boostTime, 20.0f, 100);
-  float dt = type->boostTime / static_cast<float>(n);
-  for (int i = 0; i < n; ++i) f.Step(dt, balDragCoefficientPowered(a, f.Mach(), type), type->boostThrust, *e);
+  if (type->missile.ignitionDelay > 0.0f) f.Step(type->missile.ignitionDelay, balDragCoefficient(a, f.Mach(), type), 0.0f, *e);
+  int n = phaseSteps(type->missile.boostDuration, 20.0f, 100);
+  float dt = type->missile.boostDuration / static_cast<float>(n);
+  for (int i = 0; i < n; ++i) f.Step(dt, balDragCoefficientPowered(a, f.Mach(), type), type->missile.boostThrust, *e);
   if (env) {
     env->envRestoreAtmosphereAltitude();
     env->envSetAtmosphereAltitude(b + f.h * 0.5f);
   }
   readAtmosphere();
-  if (type->sustainTime > 0.0f) {
-    n = phaseSteps(type->sustainTime, 20.0f, 100);
-    dt = type->sustainTime / static_cast<float>(n);
+  if (type->missile.sustainDuration > 0.0f) {
+    n = phaseSteps(type->missile.sustainDuration, 20.0f, 100);
+    dt = type->missile.sustainDuration / static_cast<float>(n);
     for (int i = 0; i < n && f.h > 0.0f; ++i)
-      f.Step(dt, balDragCoefficientPowered(b + f.h, f.Mach(), type), type->sustainThrust, *e);
+      f.Step(dt, balDragCoefficientPowered(b + f.h, f.Mach(), type), type->missile.sustainThrust, *e);
   }
   if (f.h > 0.0f) {
     dt = coastStep(f.h);
@@ -170,15 +175,15 @@ float balAimElevation(float a, float b, float range, const VectorClass* velocity
   e.Normalize();
   f.k = env ? dragFactor(env->envGetCurrentAirDensity(), type) : 0.0f;
   f.inverseSound = env ? env->envGetCurrentInverseSpeedOfSound() : 0.0f;
-  if (type->dropTime > 0.0f) f.Step(type->dropTime, type->subsonicDrag, 0.0f, e);
-  int n = phaseSteps(type->boostTime, 10.0f, 25);
-  float dt = type->boostTime / static_cast<float>(n);
-  for (int i = 0; i < n; ++i) f.Step(dt, balDragCoefficientPowered(a, f.Mach(), type), type->boostThrust, e);
-  if (type->sustainTime > 0.0f) {
-    n = phaseSteps(type->sustainTime, 10.0f, 25);
-    dt = type->sustainTime / static_cast<float>(n);
+  if (type->missile.ignitionDelay > 0.0f) f.Step(type->missile.ignitionDelay, type->subsonicDrag, 0.0f, e);
+  int n = phaseSteps(type->missile.boostDuration, 10.0f, 25);
+  float dt = type->missile.boostDuration / static_cast<float>(n);
+  for (int i = 0; i < n; ++i) f.Step(dt, balDragCoefficientPowered(a, f.Mach(), type), type->missile.boostThrust, e);
+  if (type->missile.sustainDuration > 0.0f) {
+    n = phaseSteps(type->missile.sustainDuration, 10.0f, 25);
+    dt = type->missile.sustainDuration / static_cast<float>(n);
     for (int i = 0; i < n && f.x < 0.0f; ++i)
-      f.Step(dt, balDragCoefficientPowered(a, f.Mach(), type), type->sustainThrust, e);
+      f.Step(dt, balDragCoefficientPowered(a, f.Mach(), type), type->missile.sustainThrust, e);
   }
   if (f.x < 0.0f && f.h > 0.0f) {
     dt = clampf(range * 0.0022f * 0.02f, 0.1f, 1.0f);

@@ -4,26 +4,19 @@
 // environment comes from the module's world (ENV, gravity).
 #pragma once
 #include "VectorClass.h"
+#include "interfaces/weapons.h"
 
-// The fields of a weapon type that the ballistics read (the missile module's type data).
-struct WeaponTypeRecord {
-  float mass;            // kg
-  float referenceArea;   // m^2
-  float subsonicDrag;    // motor off
-  float supersonicDrag;
-  float dropTime;        // s flown unpowered after release
-  float boostTime;       // s
-  float boostThrust;     // thrust to weight, g
-  float sustainTime;     // s
-  float sustainThrust;   // g
-  float liftFactor;
-  float loadLimit;       // g
-};
+// The weapon type is the missile module's record (interfaces/weapons.h): mass, reference area,
+// the two drag coefficients, the motor phases (ignition delay, boost and sustain), the lift
+// coefficient and the manoeuvre limit.
 
 float balSupersonicDrag(const WeaponTypeRecord* type, double altitude);
 float balDragCoefficient(double altitude, float mach, const WeaponTypeRecord* type);
 float balDragCoefficientPowered(double altitude, float mach, const WeaponTypeRecord* type);
 float balManeuverLimit(float dynamicPressure, float factor, const WeaponTypeRecord* type);
+// The drag term of a round per second per m/s of speed, before the ballistic table's value:
+// density x speed of sound x the gun's drag factor x 0.8 / its drag divisor (one at or below 0).
+float balRoundDragFactor(float density, float speedOfSound, const GunTypeRecord* gun);
 // The horizontal offset of the impact from the release point; (0, 0) for a release at or
 // below the target.
 void balBombImpactOffset(float out[2], float releaseAltitude, float targetAltitude, const VectorClass* velocity,

@@ -113,25 +113,25 @@ class GameObjectSignatureTable final : public ObjectSignatureClass {
   OBJ_TABLE_HEAD(GameObjectSignatureTable);
   void GetCenter(PositionClass* out) override;
   void GetTopPoint(PositionClass* out) override;
-  void GetRadarPoint(PositionClass* out, int index) override { GetCenter(out); }
-  void GetHeatPoint(PositionClass* out, int index) override { GetCenter(out); }
-  float GetSignature5() override { return 0.0f; }
-  float GetSignature6() override { return 0.0f; }
-  float GetSignature7(intptr_t) override { return 1.0f; }
-  float GetSignature8(intptr_t) override { return 1.0f; }
-  float GetSignature9(intptr_t, intptr_t) override { return 0.0f; }
-  int GetSignature10() override { return 0; }
-  int GetSignature11() override { return -1; }
+  void GetApparentPosition(PositionClass* out, const PositionClass*) override { GetCenter(out); }
+  void GetRadarPosition(PositionClass* out, const PositionClass*) override { GetCenter(out); }
+  float GetVisibleDistance() override { return 0.0f; }
+  float GetMaxVisibleDistance() override { return 0.0f; }
+  float GetHeatSignature(const PositionClass*) override { return 1.0f; }
+  float GetRadarCrossSection(const PositionClass*) override { return 1.0f; }
+  float GetRadarStrengthAt(const PositionClass*, int) override { return 0.0f; }
+  int GetRadarState() override { return 0; }
+  int GetRadarTargetID() override { return -1; }
   float GetSignature12() override { return 0.0f; }
   float GetSignature13() override { return 0.0f; }
   float GetSignature14() override { return 0.0f; }
-  void SetSignature15(intptr_t) override {}
-  void SetSignature16(intptr_t) override {}
-  void SetSignature17(intptr_t, intptr_t) override {}
+  void SetRadarMode(int) override {}
+  void SetRadarTarget(int) override {}
+  void NotifyRadarContact(int, int) override {}
   void MarkDetected() override;
   int GetDetectedPosition(PositionClass* out) override;
   int IsJamming() override { return 0; }
-  float GetSignature21(intptr_t) override { return 0.0f; }
+  float GetJammingToward(const PositionClass*) override { return 0.0f; }
   float GetJammingStrength(BaseObjectClass* observer) override { return 0.0f; }
   void SetSignature23(intptr_t, intptr_t, intptr_t) override {}
   void SetSignature24(intptr_t, intptr_t, intptr_t) override {}

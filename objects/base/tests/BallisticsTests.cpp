@@ -26,7 +26,13 @@ class BallisticsTest : public ::testing::Test {
     g_ObjWorld = {};
     g_ObjWorld.env = &env;
     g_ObjWorld.gravity = 9.81f;
-    bomb = {250.0f, 0.1f, 0.3f, 0.9f, 0, 0, 0, 0, 0, 1.0f, 20.0f};
+    bomb = {};
+    bomb.mass = 250.0f;
+    bomb.referenceArea = 0.1f;
+    bomb.subsonicDrag = 0.3f;
+    bomb.supersonicDrag = 0.9f;
+    bomb.missile.liftCoefficient = 1.0f;
+    bomb.guidance.maneuverLimit = 20.0f;
   }
   void TearDown() override { g_ObjWorld = {}; }
   FakeENV env;
@@ -66,8 +72,8 @@ TEST_F(BallisticsTest, DragShortensTheRange) {
 TEST_F(BallisticsTest, ReleaseAtOrBelowTheTargetGivesNoOffset) {
   VectorClass v{100, 50, -10}, e{1, 0, 0};
   WeaponTypeRecord rocket = bomb;
-  rocket.boostTime = 2.0f;
-  rocket.boostThrust = 10.0f;
+  rocket.missile.boostDuration = 2.0f;
+  rocket.missile.boostThrust = 10.0f;
   for (float a : {500.0f, 499.0f, -1e30f}) {
     float out[2] = {7, 7};
     balBombImpactOffset(out, a, 500.0f, &v, &bomb);
@@ -117,8 +123,8 @@ TEST_F(BallisticsTest, PoweredWithoutMotorPhasesIsABombWithMachDrag) {
   EXPECT_EQ(2, env.sets);
   // A boost along the flight carries the weapon farther.
   WeaponTypeRecord rocket = bomb;
-  rocket.boostTime = 3.0f;
-  rocket.boostThrust = 5.0f;
+  rocket.missile.boostDuration = 3.0f;
+  rocket.missile.boostThrust = 5.0f;
   float boosted[2];
   balPoweredImpactOffset(boosted, 2000, 0, &v, &rocket, &e);
   EXPECT_GT(boosted[0], poweredOut[0] + 100.0f);
@@ -126,11 +132,11 @@ TEST_F(BallisticsTest, PoweredWithoutMotorPhasesIsABombWithMachDrag) {
 
 TEST_F(BallisticsTest, AimElevationAtTheSameHeightFallsBelowTheLine) {
   WeaponTypeRecord rocket = bomb;
-  rocket.dropTime = 0.3f;
-  rocket.boostTime = 1.5f;
-  rocket.boostThrust = 8.0f;
-  rocket.sustainTime = 4.0f;
-  rocket.sustainThrust = 2.0f;
+  rocket.missile.ignitionDelay = 0.3f;
+  rocket.missile.boostDuration = 1.5f;
+  rocket.missile.boostThrust = 8.0f;
+  rocket.missile.sustainDuration = 4.0f;
+  rocket.missile.sustainThrust = 2.0f;
   VectorClass v{150, 150, 0}, d{1, 1, 0};
   float angle = balAimElevation(1000, 1000, 2000, &v, &rocket, &d);
   EXPECT_LT(angle, 0.0f);
@@ -148,8 +154,8 @@ TEST_F(BallisticsTest, MotorTimesBeyondTheStepRangeAreClamped) {
   VectorClass v{200, 0, 0}, e{1, 0, 0};
   for (float t : {3e9f, 1e30f, std::nanf("")}) {
     WeaponTypeRecord w = bomb;
-    w.boostTime = t;
-    w.sustainTime = t;
+    w.missile.boostDuration = t;
+    w.missile.sustainDuration = t;
     float out[2];
     balPoweredImpactOffset(out, 1000, 0, &v, &w, &e);
     float angle = balAimElevation(1000, 0, 3000, &v, &w, &e);

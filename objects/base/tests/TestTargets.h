@@ -115,25 +115,25 @@ class FakeTargetObject : public BaseObjectClass {
     int GetInterface(int k, void** out) override { return o->GetInterface(k, out); }
     void GetCenter(PositionClass* out) override { *out = o->position; }
     void GetTopPoint(PositionClass* out) override { *out = o->position; }
-    void GetRadarPoint(PositionClass* out, int) override { *out = o->position; }
-    void GetHeatPoint(PositionClass* out, int) override { *out = o->position; }
-    float GetSignature5() override { return 0.0f; }
-    float GetSignature6() override { return 0.0f; }
-    float GetSignature7(intptr_t) override { return 1.0f; }
-    float GetSignature8(intptr_t) override { return 1.0f; }
-    float GetSignature9(intptr_t, intptr_t) override { return 0.0f; }
-    int GetSignature10() override { return 0; }
-    int GetSignature11() override { return -1; }
+    void GetApparentPosition(PositionClass* out, const PositionClass*) override { *out = o->position; }
+    void GetRadarPosition(PositionClass* out, const PositionClass*) override { *out = o->position; }
+    float GetVisibleDistance() override { return 0.0f; }
+    float GetMaxVisibleDistance() override { return 0.0f; }
+    float GetHeatSignature(const PositionClass*) override { return 1.0f; }
+    float GetRadarCrossSection(const PositionClass*) override { return 1.0f; }
+    float GetRadarStrengthAt(const PositionClass*, int) override { return 0.0f; }
+    int GetRadarState() override { return 0; }
+    int GetRadarTargetID() override { return -1; }
     float GetSignature12() override { return 0.0f; }
     float GetSignature13() override { return 0.0f; }
     float GetSignature14() override { return 0.0f; }
-    void SetSignature15(intptr_t) override {}
-    void SetSignature16(intptr_t) override {}
-    void SetSignature17(intptr_t, intptr_t) override {}
+    void SetRadarMode(int) override {}
+    void SetRadarTarget(int) override {}
+    void NotifyRadarContact(int, int) override {}
     void MarkDetected() override {}
     int GetDetectedPosition(PositionClass*) override { return 0; }
     int IsJamming() override { return o->jamming; }
-    float GetSignature21(intptr_t) override { return 0.0f; }
+    float GetJammingToward(const PositionClass*) override { return 0.0f; }
     float GetJammingStrength(BaseObjectClass* observer) override {
       o->lastObserver = observer;
       return o->jammingStrength;
