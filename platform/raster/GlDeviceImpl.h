@@ -55,8 +55,8 @@ class GlBufferStorage : public GlResource {
   uint32_t Base() const { return m_Base; }
   // Makes GL hold at least the first `end` bytes; what it lacks comes from the shadow.
   void Cover(uint64_t end);
-  // The largest of `count` 16-bit indices from index `first`, as last written.
-  uint32_t MaxIndex(uint32_t first, uint32_t count) const;
+  // The smallest and largest of `count` 16-bit indices from index `first`, as last written.
+  void IndexRange(uint32_t first, uint32_t count, uint32_t* low, uint32_t* high) const;
 
  private:
   // A fresh place for bytes [0, end) of the shadow.

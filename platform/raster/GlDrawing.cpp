@@ -240,12 +240,16 @@ Result GlDevice::DrawIndexedPrimitive(PrimitiveType type, int baseVertex, uint32
   if ((uint64_t(startIndex) + uint64_t(n)) * 2 > m_IndexBuffer->GetSize()) return kErrInvalidCall;
   if (!ApplyDraw()) return m_Lost ? kOk : kErrInvalidCall;
   m_IndexBuffer->Cover((uint64_t(startIndex) + uint64_t(n)) * 2);
-  int64_t lastVertex = int64_t(baseVertex) + int64_t(m_IndexBuffer->MaxIndex(startIndex, uint32_t(n)));
+  uint32_t low = 0, high = 0;
+  m_IndexBuffer->IndexRange(startIndex, uint32_t(n), &low, &high);
+  int64_t lastVertex = int64_t(baseVertex) + int64_t(high);
   m_Stream->Cover(m_StreamOffset + uint64_t(std::max<int64_t>(lastVertex + 1, 0)) * m_Stride);
   GLint first = BindAttributes();
   m_Cache.BindElements(m_IndexBuffer->Id());
   uintptr_t at = uintptr_t(m_IndexBuffer->Base()) + uintptr_t(startIndex) * 2;
-  gl::glDrawElementsBaseVertex(mode, n, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(at), first + baseVertex);
+  // The range we know already spares the driver reading the indices back for it.
+  gl::glDrawRangeElementsBaseVertex(mode, low, high, n, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(at),
+                                    first + baseVertex);
   return kOk;
 }
 

@@ -14,7 +14,7 @@
   X(glReadPixels) X(glPixelStorei) X(glFinish) X(glGenBuffers) X(glDeleteBuffers) X(glBindBuffer)            \
   X(glBufferData) X(glBufferSubData) X(glGenVertexArrays) X(glBindVertexArray) X(glDeleteVertexArrays)      \
   X(glEnableVertexAttribArray) X(glDisableVertexAttribArray) X(glVertexAttribPointer) X(glVertexAttrib4f)   \
-  X(glDrawArrays) X(glDrawElementsBaseVertex) X(glGenTextures) X(glDeleteTextures) X(glBindTexture)         \
+  X(glDrawArrays) X(glDrawElementsBaseVertex) X(glDrawRangeElementsBaseVertex) X(glGenTextures) X(glDeleteTextures) X(glBindTexture)         \
   X(glTexImage2D) X(glTexSubImage2D) X(glTexParameteri) X(glActiveTexture) X(glGenSamplers)                 \
   X(glDeleteSamplers) X(glBindSampler) X(glSamplerParameteri) X(glGenFramebuffers) X(glDeleteFramebuffers)   \
   X(glBindFramebuffer) X(glFramebufferTexture2D) X(glFramebufferRenderbuffer) X(glCheckFramebufferStatus)    \

@@ -142,14 +142,16 @@ void GlBufferStorage::Cover(uint64_t end) {
   Place(uint32_t(end));
 }
 
-uint32_t GlBufferStorage::MaxIndex(uint32_t first, uint32_t count) const {
-  uint32_t top = 0;
+void GlBufferStorage::IndexRange(uint32_t first, uint32_t count, uint32_t* low, uint32_t* high) const {
+  uint32_t bottom = 0xFFFF, top = 0;
   for (uint32_t i = 0; i < count && (size_t(first) + i) * 2 + 2 <= m_Shadow.size(); ++i) {
     uint16_t v;
     memcpy(&v, &m_Shadow[(size_t(first) + i) * 2], 2);
+    bottom = std::min<uint32_t>(bottom, v);
     top = std::max<uint32_t>(top, v);
   }
-  return top;
+  *low = std::min(bottom, top);
+  *high = top;
 }
 
 // ---- textures and surfaces ---------------------------------------------------------
