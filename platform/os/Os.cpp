@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -45,11 +46,20 @@ bool EntryExists(const std::string& path) {
 // A change by another process is therefore seen within kOsListingRecheckMs.
 //
 // The listing answers a look-up by itself (exact name, other spelling, or
-// missing) only while it is trusted: taken two seconds or more after the
-// directory's last change, and the directory's identity and times unchanged
-// since. A time stamp cannot tell a second change within its granularity from
-// the first, so a folder changed just now is asked directly, as a plain walk
+// missing) only while it is trusted: the directory's identity and times
+// unchanged since it was taken, and taken either two seconds or more after the
+// directory's last change, or after a last change that was our own. A time
+// stamp cannot tell a second change within its granularity from the first, so
+// a folder changed just now by someone else is asked directly, as a plain walk
 // would: lstat of the exact name, and a fresh listing for another spelling.
+// Our own changes record the directory's identity right after them: while it
+// still has that identity nobody else has changed it since, and a listing
+// begun on a later tick of the clock that stamps changes than our change shows
+// everything a later writer could do under the same stamp. A listing begun on
+// the tick of our change is kept until that tick is over, then taken again.
+// So our own writes (Kesh saves startup.ini and Options.ini into its run
+// folder while it loads) never make a folder look unsettled, and another
+// writer's change still shows within kOsListingRecheckMs.
 // A directory named in its exact spelling is taken from its own check, so the
 // folders above a data folder (/tmp, a home) need not be settled.
 struct DirIdentity {
@@ -79,9 +89,14 @@ struct DirState {
   DirIdentity identity;
   bool listed = false;
   DirIdentity listedIdentity;
-  time_t listedAt = 0;  // wall-clock seconds, as the directory's times
+  // The coarse wall clock the file systems stamp changes with, read before
+  // the listing began.
+  struct timespec listedAt = {};
   TextSet names;
   TextMap<std::string> byLower;  // the first spelling in byte order
+  // The identity our last change through this layer left.
+  bool own = false;
+  DirIdentity ownIdentity;
 };
 
 constexpr time_t kSettledSeconds = 2;
@@ -92,10 +107,41 @@ std::mutex g_ListingLock;
 TextMap<DirState> g_States;  // by native directory text; "" is the current one
 DirIdentity g_CurrentDirectory;  // what relative keys were taken against
 std::string g_Lowered;  // scratch for look-ups by lower-case spelling
+struct timespec g_WallNow;  // the coarse wall clock of the look-up under way
 std::atomic<uint64_t> g_Generation{1};
 
-// Our own change to the tree: every kept state is checked again before use.
-void Changed() { g_Generation.fetch_add(1, std::memory_order_acq_rel); }
+DirIdentity IdentityOf(const struct stat& st);
+std::string SystemPath(std::string_view key);
+void CheckCurrentDirectory();
+
+// The key of the folder that holds a native path, as Resolve names it.
+std::string ParentKey(const std::string& native) {
+  size_t end = native.find_last_not_of('/');
+  if (end == std::string::npos) return "/";
+  size_t slash = native.find_last_of('/', end);
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+// Our own change to the tree, made to the entry at each native path: every
+// kept state is checked again before use, and the folders that hold them
+// remember the identity our change left.
+void Changed(std::initializer_list<const std::string*> paths) {
+  {
+    std::lock_guard<std::mutex> lock(g_ListingLock);
+    if (g_States.size() > kMaxListings) g_States.clear();
+    CheckCurrentDirectory();
+    for (const std::string* path : paths) {
+      std::string key = ParentKey(*path);
+      struct stat st;
+      if (stat(SystemPath(key).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+      DirState& state = g_States[key];
+      state.own = true;
+      state.ownIdentity = IdentityOf(st);
+    }
+  }
+  g_Generation.fetch_add(1, std::memory_order_acq_rel);
+}
 
 // Real time, never the injectable source: a frozen test clock must not freeze
 // the file system's view.
@@ -125,9 +171,18 @@ bool Fresh(const DirState& state, uint64_t generation, uint32_t now) {
          osTimeDiff(now, state.checkedMs) < kOsListingRecheckMs;
 }
 
-bool Trusted(const DirState& state) {
-  return state.isDirectory && state.listed && state.listedIdentity == state.identity &&
-         state.listedAt - state.identity.mtime.tv_sec >= kSettledSeconds;
+bool Later(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// wallNow: the coarse wall clock of this look-up.
+bool Trusted(const DirState& state, const struct timespec& wallNow) {
+  if (!state.isDirectory || !state.listed || !(state.listedIdentity == state.identity)) return false;
+  if (state.listedAt.tv_sec - state.identity.mtime.tv_sec >= kSettledSeconds) return true;
+  if (!state.own || !(state.ownIdentity == state.identity)) return false;
+  // A listing begun on the tick of our change is kept only while that tick
+  // lasts: a later writer's change stamped alike shows at the relisting.
+  return Later(state.listedAt, state.identity.mtime) || !Later(wallNow, state.identity.mtime);
 }
 
 std::string SystemPath(std::string_view key) { return key.empty() ? std::string(".") : std::string(key); }
@@ -148,12 +203,10 @@ DirState& Checked(std::string_view key, uint64_t generation, uint32_t now) {
 // The identity is the one checked before: a change made since then shows at
 // the next check and lists again.
 void Relist(std::string_view key, DirState* state) {
-  struct timespec wall;
-  clock_gettime(CLOCK_REALTIME, &wall);
+  clock_gettime(CLOCK_REALTIME_COARSE, &state->listedAt);
   state->names.clear();
   state->byLower.clear();
   state->listedIdentity = state->identity;
-  state->listedAt = wall.tv_sec;
   DIR* dir = opendir(SystemPath(key).c_str());
   state->listed = dir != nullptr;
   if (!dir) return;
@@ -206,7 +259,7 @@ bool Lookup(std::string* path, size_t directory, size_t at, bool asDirectory, Di
   }
   DirState& state = parent ? *parent : Checked(key, generation, now);
   if (!state.isDirectory) return false;
-  if (Trusted(state)) {
+  if (Trusted(state, g_WallNow)) {
     if (state.names.find(component) != state.names.end()) return true;
   } else {
     // the exact name wins over any other spelling
@@ -244,6 +297,7 @@ bool Resolve(const char* path, std::string* out, bool* missing, std::string* err
   // we keep stale at once.
   const uint64_t generation = g_Generation.load(std::memory_order_acquire);
   const uint32_t now = CoarseMs();
+  clock_gettime(CLOCK_REALTIME_COARSE, &g_WallNow);
   // Once a component is missing nothing below it can exist, so stop looking.
   bool searching = true;
   DirState* known = nullptr;
@@ -312,7 +366,7 @@ int osCreateWrite(const char* path) {
   int fd;
   do fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
-  if (fd >= 0) Changed();
+  if (fd >= 0) Changed({&native});
   return fd;
 }
 
@@ -370,7 +424,7 @@ int64_t osFileSize(int fd) {
 bool osDeleteFile(const char* path) {
   std::string native;
   if (!Native(path, &native) || unlink(native.c_str()) != 0) return false;
-  Changed();
+  Changed({&native});
   return true;
 }
 
@@ -378,7 +432,7 @@ bool osMoveFile(const char* from, const char* to) {
   std::string source, target;
   if (!Native(from, &source) || !Native(to, &target)) return false;
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-    Changed();
+    Changed({&source, &target});
     return true;
   }
   if (errno != EINVAL && errno != ENOSYS) return false;
@@ -387,14 +441,14 @@ bool osMoveFile(const char* from, const char* to) {
   if (link(source.c_str(), target.c_str()) != 0) return false;
   bool moved = unlink(source.c_str()) == 0;
   if (!moved) unlink(target.c_str());
-  Changed();
+  Changed({&source, &target});
   return moved;
 }
 
 bool osReplaceFile(const char* from, const char* to) {
   std::string source, target;
   if (!Native(from, &source) || !Native(to, &target) || rename(source.c_str(), target.c_str()) != 0) return false;
-  Changed();
+  Changed({&source, &target});
   return true;
 }
 
@@ -415,7 +469,7 @@ bool osIsPlainFile(int fd) {
 bool osCreateDirectory(const char* path) {
   std::string native;
   if (!Native(path, &native) || mkdir(native.c_str(), 0777) != 0) return false;
-  Changed();
+  Changed({&native});
   return true;
 }
 

@@ -1,12 +1,18 @@
-// Reading every file of a 2,000-entry catalog, through the catalog reader and
-// through FMG, against plain read(2) of the same bytes; and finding a name
-// among 10,000 entries. The catalogs are written by kcat into a temporary
+// Reading every file of 2,000-entry catalogs, through the catalog reader and
+// through FMG, against plain lseek and read(2) of the same bytes; and finding a
+// name among 10,000 entries. The catalogs are written by kcat into a temporary
 // directory and read from the page cache (the first iteration warms it).
+// BM_FmgReadJustWritten is the figure to watch: FMG reads in a folder the
+// program has just written a file to (as Kesh writes startup.ini and
+// Options.ini into its run folder while it loads), interleaved with plain
+// reads; "ratio" is the plain time over the FMG time (1: as fast as plain).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "IniFile.h"
 #include "TestTemp.h"
 #include "core/CoreServices.h"
 
@@ -22,6 +29,7 @@ namespace {
 CoreServices g_Core;
 std::string g_Dir;
 std::vector<std::string> g_Names;       // the 2,000 entries' upper-cased names
+std::vector<std::string> g_TextNames;   // the 2,000 small entries' names
 std::vector<std::string> g_LargeNames;  // the 10,000 entries' names
 int64_t g_TotalBytes = 0;
 int32_t g_LargestEntry = 0;
@@ -48,7 +56,7 @@ std::string Pack(const std::string& name, const std::vector<std::pair<std::strin
   return catalog;
 }
 
-std::string g_ReadCatalog, g_LargeCatalog;
+std::string g_ReadCatalog, g_LargeCatalog, g_TextCatalog;
 
 void Prepare() {
   std::string pattern = testTempPath("kesh-bench-XXXXXX");
@@ -75,6 +83,21 @@ void Prepare() {
     g_LargeNames.emplace_back(name);
   }
   g_LargeCatalog = Pack("large.cat", files, 3);
+  files.clear();
+  // Text files of 200 bytes to 4 kB (INI files, text tables), where the
+  // look-up costs most beside the bytes.
+  for (int i = 0; i < 2000; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "TEXT%04d.INI", i);
+    files.emplace_back(name, 200 + static_cast<int>(random() % 3800));
+    g_TextNames.emplace_back(name);
+  }
+  g_TextCatalog = Pack("text.cat", files, 4);
+  // The rest of a run folder: the program, its settings, its data folders.
+  for (const char* name : {"Kesh", "Options.ini", "README.txt", "System", "Menu", "Flight", "Objects", "Terrain",
+                           "Sounds", "Speech", "Controls", "Missions", "Campaigns", "PilotData", "NetCache",
+                           "ScreenShots", "Movies", "debug.out", "license.txt", "Fonts"})
+    std::ofstream(g_Dir + "/" + name) << name;
   g_Core.files.fmgSetBaseDirectory(g_Dir.c_str());
   // An installation's data folder has not changed for a while; a folder
   // changed just now is listed afresh on every miss.
@@ -82,19 +105,34 @@ void Prepare() {
   utimensat(AT_FDCWD, g_Dir.c_str(), old, 0);
 }
 
+// Every entry with one lseek and one read, as a reader that knows the
+// offsets would do.
+void PlainPass(benchmark::State& state, int fd, CatalogFileClass& catalog, std::vector<char>& buffer) {
+  for (int i = 0; i < catalog.GetFileCount(); ++i) {
+    const CatalogFileHeader* entry = catalog.GetEntry(i);
+    size_t size = static_cast<size_t>(entry->size);
+    lseek(fd, entry->offset, SEEK_SET);
+    if (read(fd, buffer.data(), size) != static_cast<ssize_t>(size)) state.SkipWithError("short read");
+  }
+  benchmark::DoNotOptimize(buffer.data());
+}
+
+// Every entry by name through the file manager: the disk look-up first, then the catalog.
+void FmgPass(benchmark::State& state, FileManagerClass& fmg, const std::vector<std::string>& names,
+             std::vector<char>& buffer) {
+  for (const std::string& name : names) {
+    int id = fmg.fmgOpenFile(name.c_str(), 0);
+    if (fmg.fmgReadFile(id, buffer.data(), static_cast<int>(buffer.size())) <= 0) state.SkipWithError("read failed");
+    fmg.fmgCloseFile(id);
+  }
+  benchmark::DoNotOptimize(buffer.data());
+}
+
 void BM_PlainRead(benchmark::State& state) {
   CatalogFileClass catalog(g_ReadCatalog.c_str());
   std::vector<char> buffer(static_cast<size_t>(g_LargestEntry));
   int fd = open(g_ReadCatalog.c_str(), O_RDONLY);
-  const int32_t first = catalog.GetEntry(0)->offset;
-  for (auto _ : state) {
-    lseek(fd, first, SEEK_SET);
-    for (int i = 0; i < catalog.GetFileCount(); ++i) {
-      size_t size = static_cast<size_t>(catalog.GetEntry(i)->size);
-      if (read(fd, buffer.data(), size) != static_cast<ssize_t>(size)) state.SkipWithError("short read");
-    }
-    benchmark::DoNotOptimize(buffer.data());
-  }
+  for (auto _ : state) PlainPass(state, fd, catalog, buffer);
   close(fd);
   state.SetBytesProcessed(state.iterations() * g_TotalBytes);
 }
@@ -122,18 +160,51 @@ void BM_FmgRead(benchmark::State& state) {
   FileManagerClass& fmg = g_Core.files;
   fmg.fmgAppendCatalog(g_ReadCatalog.c_str());
   std::vector<char> buffer(static_cast<size_t>(g_LargestEntry));
-  for (auto _ : state) {
-    for (const std::string& name : g_Names) {
-      int id = fmg.fmgOpenFile(name.c_str(), 0);
-      if (fmg.fmgReadFile(id, buffer.data(), g_LargestEntry) <= 0) state.SkipWithError("read failed");
-      fmg.fmgCloseFile(id);
-    }
-    benchmark::DoNotOptimize(buffer.data());
-  }
+  for (auto _ : state) FmgPass(state, fmg, g_Names, buffer);
   fmg.fmgRemoveCatalog(g_ReadCatalog.c_str());
   state.SetBytesProcessed(state.iterations() * g_TotalBytes);
 }
 BENCHMARK(BM_FmgRead)->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <class Work>
+double Milliseconds(Work work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Before each FMG pass the program saves startup.ini through the INI class into
+// the folder the look-ups start in; the plain passes alternate with them.
+void BM_FmgReadJustWritten(benchmark::State& state) {
+  FileManagerClass& fmg = g_Core.files;
+  fmg.fmgAppendCatalog(g_TextCatalog.c_str());
+  CatalogFileClass catalog(g_TextCatalog.c_str());
+  std::vector<char> buffer(4096);
+  int fd = open(g_TextCatalog.c_str(), O_RDONLY);
+  std::vector<double> plain, managed;
+  IniFileClass settings("startup.ini", 1, 1, 1024);
+  bool plainFirst = true;
+  for (auto _ : state) {
+    if (plainFirst) plain.push_back(Milliseconds([&] { PlainPass(state, fd, catalog, buffer); }));
+    // A new file renamed over the old one: the folder changes each time.
+    settings.SetInt("Debug", "OutputLevel", static_cast<int>(plain.size()));
+    if (!settings.Save(nullptr)) state.SkipWithError("startup.ini not saved");
+    managed.push_back(Milliseconds([&] { FmgPass(state, fmg, g_TextNames, buffer); }));
+    if (!plainFirst) plain.push_back(Milliseconds([&] { PlainPass(state, fd, catalog, buffer); }));
+    plainFirst = !plainFirst;
+  }
+  close(fd);
+  fmg.fmgRemoveCatalog(g_TextCatalog.c_str());
+  state.counters["plain_ms"] = Median(plain);
+  state.counters["fmg_ms"] = Median(managed);
+  state.counters["ratio"] = Median(plain) / Median(managed);
+}
+BENCHMARK(BM_FmgReadJustWritten)->Iterations(201)->Unit(benchmark::kMillisecond);
 
 // What each FMG look-up of a catalog file pays first: the disk attempt under
 // the base directory, which the look-up order puts before the catalogs.

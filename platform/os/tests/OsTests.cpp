@@ -190,6 +190,37 @@ TEST_F(PathTest, OwnChangesAreSeenAtOnce) {
   EXPECT_EQ(os::osOpenRead((d + "Old\\f.txt").c_str()), -1);
 }
 
+// A folder we have just written to through this layer keeps its listing, as a
+// settled one does (the run folder while Kesh loads): a look-up there within the
+// re-check bound costs no system call, so another writer's new file shows only
+// after the bound.
+TEST_F(PathTest, OurOwnWritesLeaveAFolderSettled) {
+  MakeFile("run/startup.ini");
+  Settle("run");
+  const std::string d = m_Root + "\\RUN\\";
+  int fd = os::osCreateWrite((d + "Options.ini").c_str());
+  ASSERT_GE(fd, 0);
+  os::osClose(fd);
+  // Past the clock tick of our change; the first miss lists the folder afresh.
+  os::osSleepMs(20);
+  EXPECT_EQ(Native(d + "MISSING.INI"), At("run/MISSING.INI"));
+  auto start = std::chrono::steady_clock::now();
+  MakeFile("run/Foreign.ini");
+  std::string seen = Native(d + "FOREIGN.INI");
+  auto took = std::chrono::steady_clock::now() - start;
+  if (took < std::chrono::milliseconds(os::kOsListingRecheckMs / 2)) {
+    EXPECT_EQ(seen, At("run/FOREIGN.INI")) << "answered from the listing";
+  }
+  os::osSleepMs(os::kOsListingRecheckMs + 30);
+  EXPECT_EQ(Native(d + "FOREIGN.INI"), At("run/Foreign.ini")) << "another writer's change, after the bound";
+
+  // A change of ours right after another writer's: both show at once.
+  MakeFile("run/Second.ini");
+  EXPECT_TRUE(os::osDeleteFile((d + "OPTIONS.INI").c_str()));
+  EXPECT_EQ(Native(d + "SECOND.INI"), At("run/Second.ini"));
+  EXPECT_EQ(Native(d + "options.ini"), At("run/options.ini"));
+}
+
 // Relative names follow the current directory, even one changed by other
 // means than this layer.
 TEST_F(PathTest, RelativeNamesFollowEveryChangeOfDirectory) {
