@@ -87,50 +87,82 @@ void includeIdentity(const char* name, char* out, int size) {
 }
 
 // The case folding of strCompareNoCase (ASCII and the Latin-1 letters), for hashing.
-unsigned char foldByte(unsigned char c) {
-  bool upper = (c >= 'A' && c <= 'Z') || (c >= 192 && c <= 214) || (c >= 216 && c <= 221);
-  return upper ? static_cast<unsigned char>(c + 32) : c;
-}
+struct FoldTable {
+  unsigned char lower[256];
+  constexpr FoldTable() : lower() {
+    for (int c = 0; c < 256; ++c) {
+      bool upper = (c >= 'A' && c <= 'Z') || (c >= 192 && c <= 214) || (c >= 216 && c <= 221);
+      lower[c] = static_cast<unsigned char>(upper ? c + 32 : c);
+    }
+  }
+};
+constexpr FoldTable kFold;
 
 uint32_t foldHash(const char* name) {
   uint32_t hash = 2166136261u;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-    hash = (hash ^ foldByte(*p)) * 16777619u;
+    hash = (hash ^ kFold.lower[*p]) * 16777619u;
   return hash;
 }
+
+// White space inside a line: CR and LF end lines.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 }  // namespace
 
 // The names seen while a file is read, so that finding duplicates does not
-// walk the whole list for every line of a large file.
+// walk a list for every line of a large file: the sections' names, or the
+// keys of the section being read (cleared at each new section). Each name is
+// hashed once.
 class IniNameIndex {
  public:
   // 1 when the name is new (and is now in the index); 0 for a duplicate.
   int Insert(const char* name) {
     if ((m_Count + 1) * 2 > m_Slots.size()) Grow();
+    uint32_t hash = foldHash(name);
     size_t mask = m_Slots.size() - 1;
-    for (size_t i = foldHash(name) & mask;; i = (i + 1) & mask) {
-      if (!m_Slots[i]) {
-        m_Slots[i] = name;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = m_Slots[i];
+      if (slot.stamp != m_Stamp) {
+        slot = {name, hash, m_Stamp};
         ++m_Count;
         return 1;
       }
-      if (strCompareNoCase(m_Slots[i], name) == 0) return 0;
+      if (slot.hash == hash && strCompareNoCase(slot.name, name) == 0) return 0;
+    }
+  }
+  // Forgets every name at once: the slots of another stamp are free.
+  void Clear() {
+    m_Count = 0;
+    if (++m_Stamp == 0) {
+      m_Slots.assign(m_Slots.size(), Slot{});
+      m_Stamp = 1;
     }
   }
 
  private:
+  struct Slot {
+    const char* name;
+    uint32_t hash;
+    uint32_t stamp;  // the index's stamp when taken
+  };
+
   void Grow() {
-    std::vector<const char*> old;
+    std::vector<Slot> old;
     old.swap(m_Slots);
-    m_Slots.assign(old.empty() ? 64 : old.size() * 2, nullptr);
-    m_Count = 0;
-    for (const char* name : old)
-      if (name) Insert(name);
+    m_Slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    size_t mask = m_Slots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.stamp != m_Stamp) continue;
+      size_t i = slot.hash & mask;
+      while (m_Slots[i].stamp == m_Stamp) i = (i + 1) & mask;
+      m_Slots[i] = slot;
+    }
   }
 
-  std::vector<const char*> m_Slots;
+  std::vector<Slot> m_Slots;
   size_t m_Count = 0;
+  uint32_t m_Stamp = 1;
 };
 
 namespace {
@@ -173,29 +205,22 @@ int IniWriterClass::Append(const char* text) { return Append(text, text ? std::s
 
 // ---- IniKeyClass --------------------------------------------------------------------
 
-IniKeyClass::IniKeyClass(char* name, int value)
-    : m_Name(name),
-      m_Type(INI_KEY_INT),
-      m_Text(nullptr),
-      m_IntValue(value),
-      m_FloatValue(static_cast<float>(value)),
-      m_TextIsStale(1) {}
+IniKeyClass::IniKeyClass(char* name, int value) : m_Name(name), m_Text(nullptr) { SetInt(value); }
 
-IniKeyClass::IniKeyClass(char* name, float value)
-    : m_Name(name),
-      m_Type(INI_KEY_FLOAT),
-      m_Text(nullptr),
-      m_IntValue(floatToInt(value)),
-      m_FloatValue(value),
-      m_TextIsStale(1) {}
+IniKeyClass::IniKeyClass(char* name, float value) : m_Name(name), m_Text(nullptr) { SetFloat(value); }
 
 IniKeyClass::IniKeyClass(char* name, char* text) : m_Name(name) { SetText(text); }
+
+void IniKeyClass::Drop(IniKeyClass* key) {
+  if (key && !key->m_Pooled) delete key;
+}
 
 void IniKeyClass::SetInt(int value) {
   m_Type = INI_KEY_INT;
   m_IntValue = value;
   m_FloatValue = static_cast<float>(value);
   m_TextIsStale = 1;
+  m_NumbersKnown = 1;
 }
 
 void IniKeyClass::SetFloat(float value) {
@@ -203,22 +228,44 @@ void IniKeyClass::SetFloat(float value) {
   m_FloatValue = value;
   m_IntValue = floatToInt(value);
   m_TextIsStale = 1;
+  m_NumbersKnown = 1;
 }
 
 void IniKeyClass::SetText(char* text) {
   m_Type = INI_KEY_TEXT;
   m_Text = (text && *text) ? text : nullptr;
-  m_IntValue = textToInt(m_Text);
-  m_FloatValue = textToFloat(m_Text);
   m_TextIsStale = 0;
+  m_NumbersKnown = 0;
 }
 
-char* IniKeyClass::FormatValue(char* buffer, int size) const {
+void IniKeyClass::SetNumbers(int intValue, float floatValue) {
+  m_IntValue = intValue;
+  m_FloatValue = floatValue;
+  m_NumbersKnown = 1;
+}
+
+void IniKeyClass::ConvertText() {
+  m_IntValue = textToInt(m_Text);
+  m_FloatValue = textToFloat(m_Text);
+  m_NumbersKnown = 1;
+}
+
+int IniKeyClass::GetIntValue() {
+  if (!m_NumbersKnown) ConvertText();
+  return m_IntValue;
+}
+
+float IniKeyClass::GetFloatValue() {
+  if (!m_NumbersKnown) ConvertText();
+  return m_FloatValue;
+}
+
+char* IniKeyClass::FormatValue(char* buffer, int size) {
   if (!buffer || size <= 0) return buffer;
   if (m_Type == INI_KEY_INT)
-    snprintf(buffer, static_cast<size_t>(size), "%d", m_IntValue);
+    snprintf(buffer, static_cast<size_t>(size), "%d", GetIntValue());
   else if (m_Type == INI_KEY_FLOAT)
-    snprintf(buffer, static_cast<size_t>(size), "%f", static_cast<double>(m_FloatValue));
+    snprintf(buffer, static_cast<size_t>(size), "%f", static_cast<double>(GetFloatValue()));
   else if (m_TextIsStale)
     // A number set last and then read as text: the number is the value.
     snprintf(buffer, static_cast<size_t>(size), "%d", m_IntValue);
@@ -252,9 +299,16 @@ int IniKeyClass::Write(IniWriterClass& stream) {
 
 // ---- IniSectionClass ----------------------------------------------------------------
 
-IniSectionClass::IniSectionClass(char* name) : m_Name(name) {}
+IniSectionClass::IniSectionClass(char* name, RecordPool* pool) : m_Name(name), m_Pool(pool), m_Keys(pool) {}
 
-IniSectionClass::~IniSectionClass() { m_Keys.DeleteAll<IniKeyClass>(); }
+IniSectionClass::~IniSectionClass() {
+  if (m_Keys.First()) {
+    do {
+      IniKeyClass::Drop(static_cast<IniKeyClass*>(m_Keys.GetCurrent()));
+    } while (m_Keys.Next());
+  }
+  m_Keys.RemoveAll();
+}
 
 int IniSectionClass::AddKey(IniKeyClass* key) {
   if (!key || HasKey(key->m_Name)) return 0;
@@ -272,7 +326,7 @@ void IniSectionClass::DeleteKey(const char* name) {
   IniKeyClass* key = FindKey(name);
   if (!key) return;
   m_Keys.RemoveCurrent();
-  delete key;
+  IniKeyClass::Drop(key);
 }
 
 int IniSectionClass::GetKeyCount() const { return m_Keys.GetCount(); }
@@ -320,15 +374,23 @@ char* IniSectionClass::ParseKeys(char* lines, char* end, const char* fileName) {
     char* equals = (*line && *line != ';') ? std::strchr(line, '=') : nullptr;
     if (equals) {
       *equals = 0;
-      IniKeyClass* key = new IniKeyClass(trimInPlace(line), trimInPlace(equals + 1));
-      if (!names.Insert(key->m_Name) || !m_Keys.Append(key)) {
-        shellPrintf("Deleting duplicate key %s from %s...", key->m_Name, fileName);
-        delete key;
-      }
+      TakeKey(trimInPlace(line), trimInPlace(equals + 1), names, fileName);
     }
     p = next;
   }
   return end;
+}
+
+void IniSectionClass::TakeKey(char* name, char* value, IniNameIndex& names, const char* fileName) {
+  if (!names.Insert(name)) {
+    shellPrintf("Deleting duplicate key %s from %s...", name, fileName);
+    return;
+  }
+  IniKeyClass* key = IniKeyClass::Make(m_Pool, name, value);
+  if (!m_Keys.Append(key)) {
+    shellPrintf("Unable to append key %s to the list, file %s!", name, fileName);
+    IniKeyClass::Drop(key);
+  }
 }
 
 // ---- IniFileClass: construction and files ---------------------------------------------
@@ -355,15 +417,33 @@ IniFileClass::IniFileClass(const char* path, int autoCreate, int doNotLoad, int 
 }
 
 IniFileClass::~IniFileClass() {
-  m_Sections.DeleteAll<IniSectionClass>();
+  DropSections();
   m_Buffer.Free();
+}
+
+IniSectionClass* IniFileClass::MakeSection(char* name) {
+  void* at = m_Pool.Take(sizeof(IniSectionClass));
+  return at ? new (at) IniSectionClass(name, &m_Pool) : nullptr;
+}
+
+// Sections live in the pool: each goes through its destructor (which deletes
+// the keys made on the heap), the memory goes with the pool.
+void IniFileClass::DropSections() {
+  if (m_Sections.First()) {
+    do {
+      static_cast<IniSectionClass*>(m_Sections.GetCurrent())->~IniSectionClass();
+    } while (m_Sections.Next());
+  }
+  m_Sections.RemoveAll();
+  m_Pool.Reset();
 }
 
 int IniFileClass::Load(const char* path) {
   ListClass seen;
   IniNameIndex sections;
+  IniNameIndex keys;
   indexNames(m_Sections, sections);
-  int result = LoadFile(path, 0, seen, sections);
+  int result = LoadFile(path, 0, seen, sections, keys);
   if (seen.First()) {
     do {
       delete[] static_cast<char*>(seen.GetCurrent());
@@ -373,7 +453,8 @@ int IniFileClass::Load(const char* path) {
   return result;
 }
 
-int IniFileClass::LoadFile(const char* path, int depth, ListClass& seen, IniNameIndex& sections) {
+int IniFileClass::LoadFile(const char* path, int depth, ListClass& seen, IniNameIndex& sections,
+                           IniNameIndex& keys) {
   if (strIsEmpty(path) || !g_Shell.fmg) return 0;
   char identity[kPathSize];
   includeIdentity(path, identity, sizeof identity);
@@ -399,11 +480,9 @@ int IniFileClass::LoadFile(const char* path, int depth, ListClass& seen, IniName
   if (count > room) count = room;
   start[count] = 0;
   m_Buffer.AdvanceEnd(count + 1);
-  for (char* p = start; p < start + count; ++p)
-    if (*p == '\r' || *p == '\n') *p = 0;
 
   ListClass includes;
-  ParseLines(start, start + count + 1, path, includes, sections);
+  ParseText(start, start + count, path, includes, sections, keys);
   g_Shell.fmg->fmgCloseFile(id);
 
   if (includes.First()) {
@@ -412,59 +491,82 @@ int IniFileClass::LoadFile(const char* path, int depth, ListClass& seen, IniName
       if (depth + 1 > kMaxIncludeDepth)
         shellPrintf("Include of %s from %s nested too deeply, skipped!", name, path);
       else
-        LoadFile(name, depth + 1, seen, sections);
+        LoadFile(name, depth + 1, seen, sections, keys);
     } while (includes.Next());
   }
   includes.RemoveAll();
   return 1;
 }
 
-void IniFileClass::ParseLines(char* lines, char* end, const char* fileName, ListClass& includes,
-                              IniNameIndex& sections) {
-  char* p = lines;
-  while (p < end) {
-    char* next = p + strnlen(p, static_cast<size_t>(end - p)) + 1;
-    char* line = trimInPlace(p);
+// One pass over the text read: every CR and LF becomes a zero, so the text
+// is a run of zero-terminated lines; each line is trimmed in place and taken
+// as a section line, a directive, or a key line of the current section.
+void IniFileClass::ParseText(char* text, char* stop, const char* fileName, ListClass& includes,
+                             IniNameIndex& sections, IniNameIndex& keys) {
+  IniSectionClass* current = nullptr;
+  char* p = text;
+  while (p < stop) {
+    while (isBlank(*p)) ++p;
+    char* line = p;
+    char* equals = nullptr;
+    char* trimmedEnd = p;  // past the last character that is not blank
+    for (char c; (c = *p) != 0 && c != '\r' && c != '\n'; ++p) {
+      if (c == '=' && !equals) equals = p;
+      if (!isBlank(c)) trimmedEnd = p + 1;
+    }
+    char* next = p + 1;
+    *p = 0;
+    *trimmedEnd = 0;
     if (*line == '[') {
+      // A "#" line or a duplicate section leaves the lines that follow outside any section.
+      current = nullptr;
       char* name = line + 1;
-      size_t length = std::strlen(name);
-      if (length && name[length - 1] == ']') name[length - 1] = 0;
+      if (trimmedEnd > name && trimmedEnd[-1] == ']') trimmedEnd[-1] = 0;
       if (!sections.Insert(name)) {
-        // Its key lines fall outside any section and are ignored.
         shellPrintf("Deleting duplicate section %s from %s...", name, fileName);
-      } else {
-        IniSectionClass* section = new IniSectionClass(name);
-        next = section->ParseKeys(next, end, fileName);
-        if (!m_Sections.Append(section)) {
-          shellPrintf("Unable to append section %s to the list, file %s!", name, fileName);
-          delete section;
-        }
+      } else if (!(current = MakeSection(name)) || !m_Sections.Append(current)) {
+        shellPrintf("Unable to append section %s to the list, file %s!", name, fileName);
+        if (current) current->~IniSectionClass();
+        current = nullptr;
       }
+      keys.Clear();
     } else if (*line == '#') {
-      char* word = line + 1;
-      char* blank = word;
-      while (*blank && *blank != ' ' && *blank != '\t') ++blank;
-      if (*blank) {
-        *blank = 0;
-        char* argument = blank + 1;
-        while (*argument == ' ' || *argument == '\t') ++argument;
-        if (strEqual(word, "include", 0)) {
-          char* name = argument;
-          char* stop = nullptr;
-          if (*name == '"') {
-            ++name;
-            stop = std::strchr(name, '"');
-          } else {
-            stop = name;
-            while (*stop && *stop != ' ' && *stop != '\t') ++stop;
-          }
-          if (stop) *stop = 0;
-          if (*name) includes.Append(name);
-        }
-      }
+      current = nullptr;
+      ParseDirective(line + 1, includes);
+    } else if (current && equals && *line != ';') {
+      char* nameEnd = equals;
+      while (nameEnd > line && isBlank(nameEnd[-1])) --nameEnd;
+      *nameEnd = 0;
+      char* value = equals + 1;
+      while (isBlank(*value)) ++value;
+      current->TakeKey(line, value, keys, fileName);
     }
     p = next;
   }
+}
+
+// The text after "#": a directive word, a blank and an argument (a line without
+// a blank is no directive). An include names a file, in double quotes or up to
+// the next blank; it is queued.
+void IniFileClass::ParseDirective(char* word, ListClass& includes) {
+  char* blank = word;
+  while (*blank && *blank != ' ' && *blank != '\t') ++blank;
+  if (!*blank) return;
+  *blank = 0;
+  char* argument = blank + 1;
+  while (*argument == ' ' || *argument == '\t') ++argument;
+  if (!strEqual(word, "include", 0)) return;
+  char* name = argument;
+  char* stop = nullptr;
+  if (*name == '"') {
+    ++name;
+    stop = std::strchr(name, '"');
+  } else {
+    stop = name;
+    while (*stop && *stop != ' ' && *stop != '\t') ++stop;
+  }
+  if (stop) *stop = 0;
+  if (*name) includes.Append(name);
 }
 
 int IniFileClass::Reload() {
@@ -473,7 +575,7 @@ int IniFileClass::Reload() {
 }
 
 void IniFileClass::Clear() {
-  m_Sections.DeleteAll<IniSectionClass>();
+  DropSections();
   int capacity = m_Buffer.GetCapacity();
   // Same capacity, zero-filled, write position back at the start.
   if (capacity > 0 && !m_Buffer.Allocate(capacity - 1))
@@ -640,10 +742,10 @@ int IniFileClass::AddKey(const char* section, IniKeyClass* key) {
   if (!found) {
     char* name = CopyName(section, "Unable to append string %s to the buffer!");
     if (!name) return 0;
-    found = new IniSectionClass(name);
-    if (!m_Sections.Append(found)) {
+    found = MakeSection(name);
+    if (!found || !m_Sections.Append(found)) {
       shellPrintf("Unable to append section %s to the list!", section);
-      delete found;
+      if (found) found->~IniSectionClass();
       return 0;
     }
   }
@@ -654,7 +756,7 @@ int IniFileClass::AddKey(const char* section, IniKeyClass* key) {
 int IniFileClass::AddNewKey(const char* section, const char* key, IniKeyClass* record) {
   if (AddKey(section, record)) return 1;
   shellPrintf("Unable to add key %s to section %s!", key, section);
-  delete record;
+  IniKeyClass::Drop(record);
   return 0;
 }
 
@@ -662,7 +764,7 @@ void IniFileClass::DeleteSection(const char* section) {
   IniSectionClass* found = FindSection(section);
   if (!found) return;
   m_Sections.RemoveCurrent();
-  delete found;
+  found->~IniSectionClass();
 }
 
 void IniFileClass::DeleteKey(const char* section, const char* key) {
@@ -679,7 +781,7 @@ int IniFileClass::GetInt(const char* section, const char* key, int defaultValue)
     return defaultValue;
   }
   found->m_Type = INI_KEY_INT;
-  return found->m_IntValue;
+  return found->GetIntValue();
 }
 
 float IniFileClass::GetFloat(const char* section, const char* key, float defaultValue) {
@@ -689,7 +791,7 @@ float IniFileClass::GetFloat(const char* section, const char* key, float default
     return defaultValue;
   }
   found->m_Type = INI_KEY_FLOAT;
-  return found->m_FloatValue;
+  return found->GetFloatValue();
 }
 
 char* IniFileClass::GetString(const char* section, const char* key, const char* defaultValue, char* buffer,
@@ -712,7 +814,7 @@ int IniFileClass::GetBool(const char* section, const char* key, int defaultValue
     if (m_AutoCreate) SetString(section, key, defaultValue ? "TRUE" : "FALSE");
     return defaultValue;
   }
-  if (!found->m_TextIsStale && found->m_Text) {
+  if (!found->IsTextStale() && found->m_Text) {
     if (strEqual(found->m_Text, "TRUE", 0)) {
       found->m_Type = INI_KEY_TEXT;
       return 1;
@@ -723,7 +825,7 @@ int IniFileClass::GetBool(const char* section, const char* key, int defaultValue
     }
   }
   found->m_Type = INI_KEY_INT;
-  int result = found->m_IntValue != 0;
+  int result = found->GetIntValue() != 0;
   if (m_AutoCreate) SetBool(section, key, result);
   return result;
 }
@@ -734,7 +836,7 @@ unsigned IniFileClass::GetHex(const char* section, const char* key, unsigned def
     if (m_AutoCreate) SetHex(section, key, defaultValue);
     return defaultValue;
   }
-  if (found->m_TextIsStale) return static_cast<unsigned>(found->m_IntValue);
+  if (found->IsTextStale()) return static_cast<unsigned>(found->GetIntValue());
   found->m_Type = INI_KEY_TEXT;
   return textToUnsigned(found->m_Text);
 }
@@ -749,7 +851,7 @@ int IniFileClass::SetInt(const char* section, const char* key, int value) {
   }
   char* name = CopyName(key, "Unable to append string %s to the buffer!");
   if (!name) return 0;
-  return AddNewKey(section, key, new IniKeyClass(name, value));
+  return AddNewKey(section, key, IniKeyClass::Make(&m_Pool, name, value));
 }
 
 int IniFileClass::SetFloat(const char* section, const char* key, float value) {
@@ -760,7 +862,7 @@ int IniFileClass::SetFloat(const char* section, const char* key, float value) {
   }
   char* name = CopyName(key, "Unable to append string %s to the buffer!");
   if (!name) return 0;
-  return AddNewKey(section, key, new IniKeyClass(name, value));
+  return AddNewKey(section, key, IniKeyClass::Make(&m_Pool, name, value));
 }
 
 // Messages name the key, never the value: some values (the multiplayer
@@ -789,7 +891,7 @@ int IniFileClass::SetString(const char* section, const char* key, const char* te
     shellPrintf("Unable to append string %s to the buffer!", key ? key : "");
     return 0;
   }
-  return AddNewKey(section, key, new IniKeyClass(name, copy));
+  return AddNewKey(section, key, IniKeyClass::Make(&m_Pool, name, copy));
 }
 
 int IniFileClass::SetBool(const char* section, const char* key, int flag) {
@@ -798,12 +900,11 @@ int IniFileClass::SetBool(const char* section, const char* key, int flag) {
   if (!found) {
     char* name = CopyName(key, "Unable to append string key name %s to the buffer!");
     if (!name) return 0;
-    found = new IniKeyClass(name, text);
+    found = IniKeyClass::Make(&m_Pool, name, text);
     if (!AddNewKey(section, key, found)) return 0;
   }
   found->SetText(text);
-  found->m_IntValue = flag ? 1 : 0;
-  found->m_FloatValue = flag ? 1.0f : 0.0f;
+  found->SetNumbers(flag ? 1 : 0, flag ? 1.0f : 0.0f);
   return 1;
 }
 
@@ -822,12 +923,11 @@ int IniFileClass::SetHex(const char* section, const char* key, unsigned value) {
     return 0;
   }
   if (!found) {
-    found = new IniKeyClass(name, copy);
+    found = IniKeyClass::Make(&m_Pool, name, copy);
     if (!AddNewKey(section, key, found)) return 0;
   }
   found->SetText(copy);
   // atol stops at the "x": keep the number itself for the other types.
-  found->m_IntValue = static_cast<int>(value);
-  found->m_FloatValue = static_cast<float>(value);
+  found->SetNumbers(static_cast<int>(value), static_cast<float>(value));
   return 1;
 }

@@ -4,8 +4,11 @@
 // Names of sections and keys compare without regard to case.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 #include "List.h"
+#include "RecordPool.h"
 #include "StringBuffer.h"
 
 // Where Save formats its text before the one write; grows through shellAlloc.
@@ -42,6 +45,17 @@ class IniKeyClass {
   IniKeyClass(char* name, int value);
   IniKeyClass(char* name, float value);
   IniKeyClass(char* name, char* text);
+  // A record in the pool (on the heap when the pool is null or full); such a
+  // record goes with its pool, never through delete: see Drop.
+  template <class Value>
+  static IniKeyClass* Make(RecordPool* pool, char* name, Value value) {
+    void* at = pool ? pool->Take(sizeof(IniKeyClass)) : nullptr;
+    IniKeyClass* key = at ? new (at) IniKeyClass(name, value) : new IniKeyClass(name, value);
+    key->m_Pooled = at != nullptr;
+    return key;
+  }
+  // Deletes a record made on the heap; a pooled one is left to its pool.
+  static void Drop(IniKeyClass* key);
 
   // Copies the value's text (at most size - 1 characters); the type becomes
   // text, unless a number was set last: then that number is copied as the key
@@ -56,23 +70,39 @@ class IniKeyClass {
   void SetFloat(float value);
   // text lives in the file's text buffer; null for no text.
   void SetText(char* text);
+  // The numbers a text stands for when atol and strtod would not read them
+  // from it ("TRUE", "0x10"); the text stays.
+  void SetNumbers(int intValue, float floatValue);
   // The text as the key's current type would save it, into buffer.
-  char* FormatValue(char* buffer, int size) const;
+  char* FormatValue(char* buffer, int size);
+  // The value as an int and as a float. A text's numbers are converted at
+  // the first of these reads and kept: most keys of a file are never read as
+  // numbers.
+  int GetIntValue();
+  float GetFloatValue();
+  // 1 after SetInt or SetFloat: m_Text no longer holds the value.
+  int IsTextStale() const { return m_TextIsStale; }
 
   // m_Name first: ListClass::FindName matches the text at the record's start.
   char* m_Name;
-  int m_Type;
   char* m_Text;
+  int m_Type;
+
+ private:
+  void ConvertText();
+
   int m_IntValue;
   float m_FloatValue;
-  // 1 after SetInt or SetFloat: m_Text no longer holds the value.
-  int m_TextIsStale;
+  uint8_t m_TextIsStale;
+  uint8_t m_NumbersKnown;
+  uint8_t m_Pooled = 0;
 };
 
 class IniSectionClass {
  public:
-  // name lives in the file's text buffer.
-  explicit IniSectionClass(char* name);
+  // name lives in the file's text buffer. With a pool, the key list's nodes
+  // and the keys it reads come from it.
+  explicit IniSectionClass(char* name, RecordPool* pool = nullptr);
   // Frees every key record.
   ~IniSectionClass();
   IniSectionClass(const IniSectionClass&) = delete;
@@ -97,9 +127,13 @@ class IniSectionClass {
   // Takes the key lines that start at lines (zero-terminated lines up to end)
   // until a line that begins with "[" or "#"; answers that line, or end.
   char* ParseKeys(char* lines, char* end, const char* fileName);
+  // A key read from a file, unless the index of this section's names holds
+  // its name already (the first occurrence wins).
+  void TakeKey(char* name, char* value, IniNameIndex& names, const char* fileName);
 
   // m_Name first: ListClass::FindName matches the text at the record's start.
   char* m_Name;
+  RecordPool* m_Pool;
   ListClass m_Keys;
 };
 
@@ -185,16 +219,25 @@ class IniFileClass {
 
  private:
   IniSectionClass* FindSection(const char* section);
+  // A new section, in the pool.
+  IniSectionClass* MakeSection(char* name);
+  void DropSections();
   // A copy of text in the free part of the buffer; null when it does not fit.
   char* CopyText(const char* text);
   char* CopyName(const char* name, const char* message);
-  int LoadFile(const char* path, int depth, ListClass& seen, IniNameIndex& sections);
-  void ParseLines(char* lines, char* end, const char* fileName, ListClass& includes, IniNameIndex& sections);
+  int LoadFile(const char* path, int depth, ListClass& seen, IniNameIndex& sections, IniNameIndex& keys);
+  // text up to stop, followed by a zero.
+  void ParseText(char* text, char* stop, const char* fileName, ListClass& includes, IniNameIndex& sections,
+                 IniNameIndex& keys);
+  static void ParseDirective(char* word, ListClass& includes);
   int WriteFile(const char* path, const IniWriterClass& text);
   int AddNewKey(const char* section, const char* key, IniKeyClass* record);
 
   char m_Path[kPathSize] = {};
-  ListClass m_Sections;
+  // Section and key records and their list nodes, dropped together by Clear.
+  // Before the lists: they walk their nodes when they go.
+  RecordPool m_Pool;
+  ListClass m_Sections{&m_Pool};
   StringBufferClass m_Buffer;
   int m_AutoCreate = 0;
   int m_IsNew = 1;

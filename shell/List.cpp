@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "RecordPool.h"
 #include "Shell.h"
 #include "Text.h"
 
@@ -20,7 +21,7 @@ T readWord(const void* data, size_t offset) {
 ListClass::~ListClass() { RemoveAll(); }
 
 ListNode* ListClass::NewNode(void* data) {
-  ListNode* node = static_cast<ListNode*>(shellAlloc(sizeof(ListNode)));
+  ListNode* node = static_cast<ListNode*>(m_Pool ? m_Pool->Take(sizeof(ListNode)) : shellAlloc(sizeof(ListNode)));
   if (!node) return nullptr;
   node->next = nullptr;
   node->prev = nullptr;
@@ -76,7 +77,7 @@ void ListClass::RemoveCurrent() {
     --m_Index;
   }
   --m_Count;
-  shellFree(node);
+  if (!m_Pool) shellFree(node);
   if (!m_Current) m_Index = -1;
 }
 
@@ -84,7 +85,7 @@ void ListClass::RemoveAll() {
   ListNode* node = m_First;
   while (node) {
     ListNode* next = node->next;
-    shellFree(node);
+    if (!m_Pool) shellFree(node);
     node = next;
   }
   m_First = m_Last = m_Current = nullptr;

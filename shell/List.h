@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+class RecordPool;
+
 struct ListNode {
   ListNode* next;
   ListNode* prev;
@@ -12,6 +14,9 @@ struct ListNode {
 class ListClass {
  public:
   ListClass() = default;
+  // Nodes come from the pool, whose owner drops them all at once: the list
+  // never frees one.
+  explicit ListClass(RecordPool* pool) : m_Pool(pool) {}
   ~ListClass();
   ListClass(const ListClass&) = delete;
   ListClass& operator=(const ListClass&) = delete;
@@ -70,4 +75,5 @@ class ListClass {
   ListNode* m_Last = nullptr;
   int m_Count = 0;
   int m_Index = -1;
+  RecordPool* m_Pool = nullptr;
 };

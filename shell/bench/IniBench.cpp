@@ -1,13 +1,19 @@
-// Loading a generated 1 MB INI file: IniFileClass through the real file manager,
-// against libinih (Debian's libinih-dev) reading the same file.
+// Loading a 1 MB INI file of 1,600 sections and 33,758 keys: IniFileClass
+// through the real file manager (every key stored, the object freed again)
+// against libinih (Debian's libinih-dev) parsing the same file with a handler
+// that only counts keys. The two run interleaved, in turns of which goes
+// first, so that the load of the machine falls on both alike; the counters are
+// the medians and their ratio (ours / libinih: at most 1 is the goal).
 #include <benchmark/benchmark.h>
 #include <ini.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "IniFile.h"
 #include "Shell.h"
@@ -16,12 +22,34 @@
 
 namespace {
 
+constexpr int kSections = 1600;
+constexpr int kKeys = 33758;
+
+// Key names and values of the kinds data files hold: numbers, decimals,
+// vectors, words and file names.
+const char* const kNames[] = {"MaximumSpeed", "EmptyMass", "DragFactor", "LiftSlope", "ModelFile",
+                              "TextureSet", "EngineSound", "Position", "GunOffset", "RadarRange",
+                              "DamageLevel", "ArmorClass", "DisplayName", "ObjectType", "AmmoCount",
+                              "FireDelay", "SmokeColor", "ModelScale", "Rotation", "EventScript",
+                              "AmmoType", "FuelCapacity"};
+
+std::string Value(int s, int k) {
+  char text[64];
+  switch ((s + k) % 5) {
+    case 0: snprintf(text, sizeof text, "%d", s * 37 + k); break;
+    case 1: snprintf(text, sizeof text, "%.4f", (s * 13 + k) * 0.125); break;
+    case 2: snprintf(text, sizeof text, "%d.5, %d.25, %d.0", s, k, s + k); break;
+    case 3: snprintf(text, sizeof text, "GROUND_TARGET_%04d", s); break;
+    default: snprintf(text, sizeof text, "Objects\\Models\\Unit%04d_%02d.LOD", s, k); break;
+  }
+  return text;
+}
+
 struct BenchFiles {
   CoreServices core;
   std::string dir;
   std::string path;
   size_t bytes = 0;
-  int keys = 0;
 
   BenchFiles() {
     coreInit(core);
@@ -30,12 +58,16 @@ struct BenchFiles {
     core.files.fmgSetBaseDirectory((dir + "/").c_str());
     path = dir + "/Bench.ini";
     std::string text;
-    for (int s = 0; text.size() < (1u << 20); ++s) {
-      text += "[Section" + std::to_string(s) + "]\r\n";
-      for (int k = 0; k < 32; ++k, ++keys)
-        text += "Key" + std::to_string(k) + " = " + std::to_string(s * 1000 + k) + " some value text\r\n";
+    int keys = 0;
+    for (int s = 0; s < kSections; ++s) {
+      // 21 keys each, 22 in as many sections as make up the total, spread out.
+      int count = kKeys / kSections + ((s * (kKeys % kSections)) % kSections < kKeys % kSections ? 1 : 0);
+      text += "[Unit" + std::to_string(s) + "]\r\n";
+      for (int k = 0; k < count; ++k, ++keys)
+        text += std::string(kNames[k % 22]) + (k >= 22 ? "2" : "") + " = " + Value(s, k) + "\r\n";
       text += "\r\n";
     }
+    if (keys != kKeys) std::abort();
     FILE* file = fopen(path.c_str(), "wb");
     fwrite(text.data(), 1, text.size(), file);
     fclose(file);
@@ -54,26 +86,12 @@ BenchFiles& files() {
 
 int countKeys(IniFileClass& ini) {
   int n = 0;
-  if (ini.FirstSection() == 0) {
-    do {
-      char name[64];
-      ini.GetSectionName(name, sizeof name);
-      n += ini.GetKeyCount(name);
-      ini.NextSection();
-    } while (ini.GetSectionIndex() >= 0);
+  char name[64];
+  for (int ok = ini.FirstSection(); ok == 0 && ini.GetSectionIndex() >= 0; ini.NextSection()) {
+    ini.GetSectionName(name, sizeof name);
+    n += ini.GetKeyCount(name);
   }
   return n;
-}
-
-void BM_IniFileClassLoad(benchmark::State& state) {
-  BenchFiles& f = files();
-  for (auto _ : state) {
-    IniFileClass ini("Bench.ini", 0, 0, 0);
-    benchmark::DoNotOptimize(ini.GetSectionCount());
-  }
-  IniFileClass check("Bench.ini", 0, 0, 0);
-  if (countKeys(check) != f.keys) state.SkipWithError("IniFileClass lost keys");
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
 }
 
 int countHandler(void* user, const char*, const char*, const char*) {
@@ -81,37 +99,57 @@ int countHandler(void* user, const char*, const char*, const char*) {
   return 1;
 }
 
-int storeHandler(void* user, const char* section, const char* name, const char* value) {
-  auto& map = *static_cast<std::map<std::string, std::map<std::string, std::string>>*>(user);
-  map[section].emplace(name, value);
-  return 1;
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void BM_InihParseOnly(benchmark::State& state) {
-  BenchFiles& f = files();
-  for (auto _ : state) {
-    int n = 0;
-    ini_parse(f.path.c_str(), countHandler, &n);
-    if (n != f.keys) state.SkipWithError("libinih key count differs");
-    benchmark::DoNotOptimize(n);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
+template <class Work>
+double milliseconds(Work work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Closer to what IniFileClass does: every section and key kept for look-ups.
-void BM_InihIntoMap(benchmark::State& state) {
+void BM_IniLoadAgainstInih(benchmark::State& state) {
   BenchFiles& f = files();
-  for (auto _ : state) {
-    std::map<std::string, std::map<std::string, std::string>> map;
-    ini_parse(f.path.c_str(), storeHandler, &map);
-    benchmark::DoNotOptimize(map.size());
+  {
+    IniFileClass check("Bench.ini", 0, 0, 0);
+    if (countKeys(check) != kKeys) state.SkipWithError("IniFileClass lost keys");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
+  std::vector<double> ours, theirs;
+  bool oursFirst = false;
+  for (auto _ : state) {
+    auto load = [&] {
+      ours.push_back(milliseconds([] {
+        IniFileClass ini("Bench.ini", 0, 0, 0);
+        benchmark::DoNotOptimize(ini.GetSectionCount());
+      }));
+    };
+    auto parse = [&] {
+      theirs.push_back(milliseconds([&] {
+        int n = 0;
+        ini_parse(f.path.c_str(), countHandler, &n);
+        if (n != kKeys) state.SkipWithError("libinih key count differs");
+        benchmark::DoNotOptimize(n);
+      }));
+    };
+    if (oursFirst) {
+      load();
+      parse();
+    } else {
+      parse();
+      load();
+    }
+    oursFirst = !oursFirst;
+  }
+  state.counters["ours_ms"] = median(ours);
+  state.counters["inih_ms"] = median(theirs);
+  state.counters["ratio"] = median(ours) / median(theirs);
+  state.counters["MB"] = static_cast<double>(f.bytes) / (1 << 20);
 }
 
 }  // namespace
 
-BENCHMARK(BM_IniFileClassLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InihParseOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InihIntoMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IniLoadAgainstInih)->Iterations(41)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
