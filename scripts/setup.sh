@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 preset="${1:-default}"
 
 packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
-          libbenchmark-dev zlib1g-dev python3 python3-numpy
+          libbenchmark-dev libinih-dev zlib1g-dev python3 python3-numpy
           libsdl2-dev xvfb xauth x11-utils libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
           libgl-dev libgl1-mesa-dri
           libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-droid-fallback imagemagick sox espeak-ng libxkbcommon-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, the fuzz targets for 30 seconds each,
-# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and last builds the benchmarks (none is run) so that they keep building.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Every test runs headless: SDL's offscreen video (a real OpenGL context on
@@ -14,3 +15,4 @@ if [ "${KESH_SKIP_SANITIZERS:-0}" != "1" ]; then
   ./scripts/setup.sh asan
   ctest --preset asan
 fi
+./scripts/setup.sh bench
