@@ -8,13 +8,12 @@
 #include <ini.h>
 #include <stdlib.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "IniFile.h"
 #include "Shell.h"
 #include "TestTemp.h"
@@ -99,18 +98,6 @@ int countHandler(void* user, const char*, const char*, const char*) {
   return 1;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <class Work>
-double milliseconds(Work work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_IniLoadAgainstInih(benchmark::State& state) {
   BenchFiles& f = files();
   {
@@ -121,13 +108,13 @@ void BM_IniLoadAgainstInih(benchmark::State& state) {
   bool oursFirst = false;
   for (auto _ : state) {
     auto load = [&] {
-      ours.push_back(milliseconds([] {
+      ours.push_back(benchMilliseconds([] {
         IniFileClass ini("Bench.ini", 0, 0, 0);
         benchmark::DoNotOptimize(ini.GetSectionCount());
       }));
     };
     auto parse = [&] {
-      theirs.push_back(milliseconds([&] {
+      theirs.push_back(benchMilliseconds([&] {
         int n = 0;
         ini_parse(f.path.c_str(), countHandler, &n);
         if (n != kKeys) state.SkipWithError("libinih key count differs");
@@ -143,9 +130,9 @@ void BM_IniLoadAgainstInih(benchmark::State& state) {
     }
     oursFirst = !oursFirst;
   }
-  state.counters["ours_ms"] = median(ours);
-  state.counters["inih_ms"] = median(theirs);
-  state.counters["ratio"] = median(ours) / median(theirs);
+  state.counters["ours_ms"] = benchMedian(ours);
+  state.counters["inih_ms"] = benchMedian(theirs);
+  state.counters["ratio"] = benchMedian(ours) / benchMedian(theirs);
   state.counters["MB"] = static_cast<double>(f.bytes) / (1 << 20);
 }
 

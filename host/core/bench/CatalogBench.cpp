@@ -11,8 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "IniFile.h"
 #include "TestTemp.h"
 #include "core/CoreServices.h"
@@ -166,18 +165,6 @@ void BM_FmgRead(benchmark::State& state) {
 }
 BENCHMARK(BM_FmgRead)->Unit(benchmark::kMillisecond);
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <class Work>
-double Milliseconds(Work work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Before each FMG pass the program saves startup.ini through the INI class into
 // the folder the look-ups start in; the plain passes alternate with them.
 void BM_FmgReadJustWritten(benchmark::State& state) {
@@ -190,19 +177,19 @@ void BM_FmgReadJustWritten(benchmark::State& state) {
   IniFileClass settings("startup.ini", 1, 1, 1024);
   bool plainFirst = true;
   for (auto _ : state) {
-    if (plainFirst) plain.push_back(Milliseconds([&] { PlainPass(state, fd, catalog, buffer); }));
+    if (plainFirst) plain.push_back(benchMilliseconds([&] { PlainPass(state, fd, catalog, buffer); }));
     // A new file renamed over the old one: the folder changes each time.
     settings.SetInt("Debug", "OutputLevel", static_cast<int>(plain.size()));
     if (!settings.Save(nullptr)) state.SkipWithError("startup.ini not saved");
-    managed.push_back(Milliseconds([&] { FmgPass(state, fmg, g_TextNames, buffer); }));
-    if (!plainFirst) plain.push_back(Milliseconds([&] { PlainPass(state, fd, catalog, buffer); }));
+    managed.push_back(benchMilliseconds([&] { FmgPass(state, fmg, g_TextNames, buffer); }));
+    if (!plainFirst) plain.push_back(benchMilliseconds([&] { PlainPass(state, fd, catalog, buffer); }));
     plainFirst = !plainFirst;
   }
   close(fd);
   fmg.fmgRemoveCatalog(g_TextCatalog.c_str());
-  state.counters["plain_ms"] = Median(plain);
-  state.counters["fmg_ms"] = Median(managed);
-  state.counters["ratio"] = Median(plain) / Median(managed);
+  state.counters["plain_ms"] = benchMedian(plain);
+  state.counters["fmg_ms"] = benchMedian(managed);
+  state.counters["ratio"] = benchMedian(plain) / benchMedian(managed);
 }
 BENCHMARK(BM_FmgReadJustWritten)->Iterations(201)->Unit(benchmark::kMillisecond);
 
