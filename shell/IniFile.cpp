@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Path.h"
@@ -599,41 +600,65 @@ int IniFileClass::Save(const char* path) {
   return WriteFile(m_Path, text);
 }
 
+namespace {
+
+// The files whose save failed and was reported: a file that keeps failing
+// (a read-only folder, a full disk) is told of once, not at every save; a
+// save that works again lets the next failure be told.
+std::vector<std::string>& unsavedFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+}  // namespace
+
+int IniFileClass::SaveFailed(const char* path, const std::string& reason) {
+  std::vector<std::string>& unsaved = unsavedFiles();
+  for (const std::string& known : unsaved)
+    if (known == path) return 0;
+  unsaved.emplace_back(path);
+  std::string text = std::string("Unable to save ") + path + " (" + reason + "); the file is left as it was.";
+  shellPrintf("%s", text.c_str());
+  os::osPrintError(text.c_str());
+  return 0;
+}
+
 // A temporary file beside the old one, renamed over it when complete: a crash
 // or a full disk never leaves half an options file.
 int IniFileClass::WriteFile(const char* path, const IniWriterClass& text) {
   if (!g_Shell.fmg || strIsEmpty(path)) return 0;
   char temporary[kPathSize];
-  if (std::strlen(path) + 4 >= sizeof temporary) {
-    shellPrintf("Unable to save %s: the path is too long!", path);
-    return 0;
-  }
+  if (std::strlen(path) + 4 >= sizeof temporary) return SaveFailed(path, "the path is too long");
   snprintf(temporary, sizeof temporary, "%s.new", path);
-  if (text.GetSize() > static_cast<size_t>(INT_MAX)) {
-    shellPrintf("Unable to save %s: too large!", path);
-    return 0;
-  }
-  int id = g_Shell.fmg->fmgCreateFile(temporary);
-  if (id < 0) return 0;
-  int size = static_cast<int>(text.GetSize());
-  int written = size ? g_Shell.fmg->fmgWriteFile(id, text.GetData(), size) : 0;
-  g_Shell.fmg->fmgCloseFile(id);
-
+  if (text.GetSize() > static_cast<size_t>(INT_MAX)) return SaveFailed(path, "too large");
   char base[kPathSize];
   char from[kPathSize];
   char to[kPathSize];
   g_Shell.fmg->fmgGetBaseDirectory(base, sizeof base);
   pathCombine(base, temporary, from, sizeof from);
   pathCombine(base, path, to, sizeof to);
+
+  int id = g_Shell.fmg->fmgCreateFile(temporary);
+  if (id < 0) return SaveFailed(to, os::osLastErrorText());
+  int size = static_cast<int>(text.GetSize());
+  int written = size ? g_Shell.fmg->fmgWriteFile(id, text.GetData(), size) : 0;
+  std::string reason = written < 0 ? os::osLastErrorText() : "the file could not be written whole";
+  g_Shell.fmg->fmgCloseFile(id);
   if (written != size) {
-    shellPrintf("Unable to write file %s!", path);
     os::osDeleteFile(from);
-    return 0;
+    return SaveFailed(to, reason);
   }
   if (!os::osReplaceFile(from, to)) {
-    shellPrintf("Unable to replace file %s!", path);
+    reason = os::osLastErrorText();
     os::osDeleteFile(from);
-    return 0;
+    return SaveFailed(to, reason);
+  }
+  std::vector<std::string>& unsaved = unsavedFiles();
+  for (auto it = unsaved.begin(); it != unsaved.end(); ++it) {
+    if (*it == to) {
+      unsaved.erase(it);
+      break;
+    }
   }
   return 1;
 }

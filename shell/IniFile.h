@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 
 #include "List.h"
 #include "RecordPool.h"
@@ -231,6 +232,8 @@ class IniFileClass {
                  IniNameIndex& keys);
   static void ParseDirective(char* word, ListClass& includes);
   int WriteFile(const char* path, const IniWriterClass& text);
+  // Reports a save that failed, once until a save of that file works again; 0.
+  static int SaveFailed(const char* path, const std::string& reason);
   int AddNewKey(const char* section, const char* key, IniKeyClass* record);
 
   char m_Path[kPathSize] = {};

@@ -1,5 +1,6 @@
 #include "FileManager.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <new>
@@ -281,7 +282,10 @@ int FileManagerClass::fmgCreateFile(const char* name) {
       os::osClose(descriptor);
     }
   }
+  // The caller may still ask why (a read-only folder, a full disk).
+  int error = errno;
   shellPrintf("Unable to create file %s!", name ? name : "");
+  errno = error;
   return -1;
 }
 

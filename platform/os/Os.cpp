@@ -360,9 +360,35 @@ int osOpenRead(const char* path) {
   return fd;
 }
 
+namespace {
+std::atomic<int> g_CreateFault{0};
+std::atomic<int> g_WriteFault{0};
+}  // namespace
+
+void osSetWriteFaults(int createError, int writeError) {
+  g_CreateFault.store(createError);
+  g_WriteFault.store(writeError);
+}
+
+std::string osLastErrorText() {
+  char buffer[256];
+  // The GNU strerror_r answers its text, in buffer or elsewhere.
+  return strerror_r(errno, buffer, sizeof buffer);
+}
+
+void osPrintError(const char* text) {
+  if (!text) return;
+  std::fprintf(stderr, "%s\n", text);
+  std::fflush(stderr);
+}
+
 int osCreateWrite(const char* path) {
   std::string native;
   if (!Native(path, &native)) return -1;
+  if (int fault = g_CreateFault.load()) {
+    errno = fault;
+    return -1;
+  }
   int fd;
   do fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
@@ -389,6 +415,10 @@ int osRead(int fd, void* buffer, uint32_t bytes) {
 }
 
 int osWrite(int fd, const void* data, uint32_t bytes) {
+  if (int fault = g_WriteFault.load()) {
+    errno = fault;
+    return -1;
+  }
   size_t want = std::min<size_t>(bytes, INT_MAX);
   size_t done = 0;
   while (done < want) {

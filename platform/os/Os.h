@@ -47,6 +47,18 @@ bool osReplaceFile(const char* from, const char* to);
 bool osFileExists(const char* path);           // a plain file
 bool osIsPlainFile(int fd);                    // an open plain file, not a directory
 
+// ---- errors -------------------------------------------------------------------
+
+// Why the last call of this layer on this thread failed, in words.
+std::string osLastErrorText();
+// One line on the standard error stream, for what a player or whoever started
+// the program must see.
+void osPrintError(const char* text);
+// For tests (root writes into read-only folders): while not 0, creating a
+// file fails with createError, as in a read-only folder, and writing fails
+// with writeError, as on a full disk.
+void osSetWriteFaults(int createError, int writeError);
+
 // ---- directories ------------------------------------------------------------
 
 bool osCreateDirectory(const char* path);      // false when it exists or cannot be made
@@ -101,8 +113,10 @@ inline uint32_t osTimeDiff(uint32_t now, uint32_t then) { return now - then; }
 
 // Maps a module; a ".dll" ending (any case) is loaded as ".so". RTLD_NOW | RTLD_LOCAL.
 // The path is converted like a file's; a relative one is taken from the current
-// directory, never from the library search path.
-// Null on failure, with the loader's reason in *error when given.
+// directory, never from the library search path. A file that is not a shared
+// object of this machine, or whose program headers or segments reach past its
+// end (a truncated copy), is refused before anything is mapped.
+// Null on failure, with the reason in *error when given.
 void* osLoadModule(const char* path, std::string* error = nullptr);
 void* osGetSymbol(void* module, const char* name);
 bool osFreeModule(void* module);

@@ -2,6 +2,13 @@
 // through the real file manager in a temporary base directory.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <vector>
 
 #include <cstring>
 #include <filesystem>
@@ -15,6 +22,7 @@
 #include "Shell.h"
 #include "TestTemp.h"
 #include "core/CoreServices.h"
+#include "os/Os.h"
 
 namespace {
 
@@ -292,6 +300,63 @@ TEST_F(IniFileTest, AFailedSaveAnswersZeroAndLeavesTheOldFile) {
   EXPECT_TRUE(std::filesystem::is_directory(dir + "/taken.ini"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/taken.ini.new"));
   EXPECT_EQ("[A]\r\nK=1\r\n", ReadFile("t.ini"));
+}
+
+// A read-only folder or a full disk: the old file stays whole, no temporary
+// file is left, and the failure is told once on stderr and in the debug
+// output however often the program saves; after a save that works, the next
+// failure is told again. Root writes into read-only folders: the layer's
+// write faults stand in for one then.
+TEST_F(IniFileTest, ASaveThatCannotBeWrittenIsToldOnceAndLeavesTheOldFile) {
+  const std::string old = "[A]\r\nK=1\r\n";
+  struct Case {
+    const char* what;
+    int createError;
+    int writeError;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"read-only folder", EACCES, 0, "(Permission denied); the file is left as it was."},
+      {"full disk", 0, ENOSPC, "(No space left on device); the file is left as it was."},
+  };
+  auto told = [](const std::vector<std::string>& lines) {
+    int n = 0;
+    for (const std::string& line : lines) n += line.rfind("Unable to save ", 0) == 0;
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto ini = Open(old, 1);
+    ini->SetInt("A", "K", 2);
+    auto fail = [&] {
+      if (c.createError && geteuid() != 0)
+        chmod(dir.c_str(), 0555);
+      else
+        os::osSetWriteFaults(c.createError, c.writeError);
+    };
+    auto heal = [&] {
+      os::osSetWriteFaults(0, 0);
+      chmod(dir.c_str(), 0755);
+    };
+    for (int round = 0; round < 2; ++round) {
+      fail();
+      capture.Clear();
+      testing::internal::CaptureStderr();
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(0, ini->Save(nullptr));
+      std::string err = testing::internal::GetCapturedStderr();
+      heal();
+      EXPECT_EQ(1, told(capture.lines));
+      EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+      EXPECT_NE(std::string::npos, err.find(c.reason)) << err;
+      EXPECT_EQ(old, ReadFile("t.ini"));
+      EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()))
+          << "no temporary file is left";
+      // Saving works again: the next failure is told again.
+      ASSERT_EQ(1, ini->Save(nullptr));
+      EXPECT_EQ("[A]\r\nK=2\r\n\r\n", ReadFile("t.ini"));
+      WriteFile("t.ini", old);
+    }
+  }
 }
 
 TEST_F(IniFileTest, AValueWithALineBreakIsRefusedAndCannotAddLinesWhenSaved) {

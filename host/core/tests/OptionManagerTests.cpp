@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "Shell.h"
 #include "TestTemp.h"
 #include "core/CoreServices.h"
+#include "os/Os.h"
 
 namespace {
 
@@ -278,6 +281,30 @@ TEST_F(OptionManagerTest, AnObjectReplacedWhileLentLivesUntilItsLastHolderIsDone
   core.options.Shutdown();
   EXPECT_TRUE(capture.Contains("Reference count for OptionIniFile is 1!"));
   EXPECT_EQ(0, core.options.GetReplacedCount());
+}
+
+// A full disk: the options stay in memory (no reload from the old file), the
+// file stays as it was, and the failure is told once however often it recurs.
+TEST_F(OptionManagerTest, ASaveThatFailsKeepsTheChangesInMemoryAndIsToldOnce) {
+  WriteOptions("[SoundOptions]\r\nSoundVolume=50\r\n");
+  IniFileClass* held = opt->optLoadOptionIniFile("Options.ini");
+  os::osSetWriteFaults(0, ENOSPC);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(0, optWriteDefaults(held));
+  for (int i = 0; i < 3; ++i) {
+    IniFileClass* lent = nullptr;
+    ASSERT_EQ(1, opt->optGetOptionIniFile(&lent));
+    lent->SetInt("SoundOptions", "SoundVolume", 60 + i);
+    EXPECT_EQ(0, opt->optSaveOptionIniFile(&lent));
+  }
+  std::string err = testing::internal::GetCapturedStderr();
+  os::osSetWriteFaults(0, 0);
+  EXPECT_EQ(held, core.options.GetHeld()) << "not replaced by the old file";
+  EXPECT_EQ(62, held->GetInt("SoundOptions", "SoundVolume", 0));
+  EXPECT_EQ("[SoundOptions]\r\nSoundVolume=50\r\n", ReadOptions());
+  EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
+  EXPECT_NE(std::string::npos, err.find("Options.ini (No space left on device); the file is left as it was.")) << err;
+  EXPECT_TRUE(capture.Contains("...unable to save default option .ini file!"));
 }
 
 TEST_F(OptionManagerTest, ShutDownReportsReferencesStillLent) {
