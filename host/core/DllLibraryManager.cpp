@@ -63,6 +63,12 @@ int DllLibraryManagerClass::dllLoadLibrary(const char* name) {
   if (!handle) {
     shellPrintf("...unable to load DLL library %s!", name);
     if (!reason.empty()) shellPrintf("%s", reason.c_str());
+    // Why a module that is there does not load (a truncated copy, a file of
+    // another kind) is for whoever started the program to see, too.
+    if (!reason.empty() && os::osFileExists(os::osModuleFileName(m_Path).c_str())) {
+      std::string text = std::string("DLL library ") + name + ": " + reason;
+      os::osPrintError(text.c_str());
+    }
     return 0;
   }
   DllLibraryClass* record = static_cast<DllLibraryClass*>(shellAlloc(sizeof(DllLibraryClass)));

@@ -1,6 +1,10 @@
 // The DLL manager against real modules built from the shell.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "DebugCapture.h"
@@ -190,6 +194,40 @@ TEST_F(DllManagerTest, FailuresLeaveNothingBehind) {
   EXPECT_EQ(0, core.dll.GetLibraryCount());
   EXPECT_EQ(0, core.dll.dllFreeLibrary("NoSuchModule.dll"));
   EXPECT_TRUE(capture.Contains("...unable to free DLL library NoSuchModule.dll."));
+}
+
+// A cut copy of a real module (SIGBUS inside dlopen if it were mapped) and a
+// text file named like a module: refused with the reason, in the debug output
+// and on stderr, and nothing is kept.
+TEST_F(DllManagerTest, AModuleFileThatIsCutOrNoModuleIsRefusedWithItsReason) {
+  char pattern[] = "/tmp/kesh-dll-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string dir = pattern;
+  std::ifstream in(std::string(KESH_TEST_MODULE_DIR) + "/TestAlpha.so", std::ios::binary);
+  std::string module((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(module.size(), 8192u);
+  // Inside the code: every module of this build has more than 8 kB of loaded segments.
+  std::ofstream(dir + "/Cut.so", std::ios::binary) << module.substr(0, 8192);
+  std::ofstream(dir + "/Notes.so", std::ios::binary) << "[Section]\r\nKey=Value\r\n";
+  core.dll.dllSetDirectory(dir.c_str());
+  for (const char* name : {"Cut.dll", "Notes.dll"}) {
+    SCOPED_TRACE(name);
+    capture.Clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, core.dll.dllLoadLibrary(name));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(capture.Contains(std::string("...unable to load DLL library ") + name + "!"));
+    std::string file = std::string(name).substr(0, std::string(name).size() - 4) + ".so";
+    std::string reason = dir + "/" + file + " is not a module of this system: ";
+    reason += file == "Cut.so" ? "truncated" : "no ELF signature";
+    bool logged = false;
+    for (const std::string& line : capture.lines) logged = logged || line.rfind(reason, 0) == 0;
+    EXPECT_TRUE(logged) << reason;
+    EXPECT_NE(std::string::npos, err.find(std::string("DLL library ") + name + ": " + reason)) << err;
+    EXPECT_EQ(0, core.dll.GetLibraryCount());
+    EXPECT_FALSE(Mapped(file.c_str()));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(DllManagerTest, FreeAllFreesModulesStillCounted) {

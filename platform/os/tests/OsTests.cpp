@@ -1,5 +1,6 @@
 #include "os/Os.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -528,6 +532,65 @@ TEST_F(ModuleTest, RelativeNamesLoadFromTheCurrentDirectoryAndFailuresSayWhy) {
   EXPECT_NE(error.find("drive letter"), std::string::npos) << error;
   EXPECT_FALSE(os::osFreeModule(nullptr));
   EXPECT_EQ(os::osGetSymbol(nullptr, "x"), nullptr);
+}
+
+// The end of a module's last loaded segment in the file: a copy cut before it
+// is one the loader would map past the end of.
+uint64_t EndOfLoadedSegments(const std::string& bytes) {
+  Elf64_Ehdr header;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  uint64_t end = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, bytes.data() + header.e_phoff + uint64_t(i) * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD) end = std::max<uint64_t>(end, segment.p_offset + segment.p_filesz);
+  }
+  return end;
+}
+
+// Today's loader dies of SIGBUS inside dlopen on a module cut inside its
+// segments; such files, and files that are no module of this machine, are
+// refused before anything is mapped.
+TEST_F(ModuleTest, TruncatedAndForeignModuleFilesAreRefusedBeforeTheyAreMapped) {
+  std::ifstream in(OS_TEST_MODULE, std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  const std::string module = read.str();
+  const uint64_t loaded = EndOfLoadedSegments(module);
+  ASSERT_GT(loaded, 4096u);
+  auto patched = [&](size_t offset, uint16_t value) {
+    std::string copy = module;
+    std::memcpy(&copy[offset], &value, sizeof value);
+    return copy;
+  };
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Cut.so", module.substr(0, loaded / 2), "truncated: a segment ends at byte"},
+      {"Headers.so", module.substr(0, 100), "truncated: its program headers end past"},
+      {"Short.so", module.substr(0, 40), "too short for an ELF header"},
+      {"Empty.so", "", "an empty file"},
+      {"Text.so", "[Section]\r\nKey=Value\r\n", "no ELF signature"},
+      {"Other.so", patched(offsetof(Elf64_Ehdr, e_machine), EM_S390), "made for another machine"},
+      {"Program.so", patched(offsetof(Elf64_Ehdr, e_type), ET_EXEC), "not a shared object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    MakeFile(c.file, c.bytes);
+    std::string error;
+    EXPECT_EQ(os::osLoadModule(At(c.file).c_str(), &error), nullptr);
+    EXPECT_NE(error.find(At(c.file) + " is not a module of this system: " + c.why), std::string::npos) << error;
+    EXPECT_FALSE(os::osIsModuleMapped(c.file));
+  }
+  // Cut after its last loaded segment (debug sections only are lost), it still loads.
+  MakeFile("Whole.so", module.substr(0, loaded));
+  std::string error;
+  void* whole = os::osLoadModule(At("Whole.so").c_str(), &error);
+  EXPECT_NE(whole, nullptr) << error;
+  EXPECT_TRUE(os::osFreeModule(whole));
 }
 
 }  // namespace
