@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then
-# configures and builds the given preset.
+# configures and builds the given preset; further arguments go to the configure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
+shift || true
 
 packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
           libbenchmark-dev libinih-dev zlib1g-dev python3 python3-numpy
@@ -23,5 +24,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
 
-cmake --preset "$preset" -G Ninja >/dev/null
+cmake --preset "$preset" -G Ninja "$@" >/dev/null
 cmake --build --preset "$preset"
