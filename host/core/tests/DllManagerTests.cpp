@@ -1,6 +1,5 @@
 // The DLL manager against real modules built from the shell.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "DebugCapture.h"
 #include "TestModuleInterface.h"
 #include "Shell.h"
+#include "TestTemp.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -200,9 +200,8 @@ TEST_F(DllManagerTest, FailuresLeaveNothingBehind) {
 // text file named like a module: refused with the reason, in the debug output
 // and on stderr, and nothing is kept.
 TEST_F(DllManagerTest, AModuleFileThatIsCutOrNoModuleIsRefusedWithItsReason) {
-  char pattern[] = "/tmp/kesh-dll-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(pattern));
-  const std::string dir = pattern;
+  const std::string dir = testMakeTempDir("dll");
+  ASSERT_FALSE(dir.empty());
   std::ifstream in(std::string(KESH_TEST_MODULE_DIR) + "/TestAlpha.so", std::ios::binary);
   std::string module((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(module.size(), 8192u);
