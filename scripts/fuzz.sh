@@ -74,6 +74,16 @@ if [ -x "$build/ModelFileFuzz" ]; then
   done
   run ModelFileFuzz "$models"
 fi
+if [ -x "$build/WeaponListFuzz" ]; then
+  # Seed lists: the sample weapon, gun and ballistic files.
+  lists="$build/seeds/weaponlist"
+  rm -rf "$lists"
+  mkdir -p "$lists"
+  for text in data/Objects/Weapons/*.txt; do
+    "$build/weaponlist" "$text" "$lists/$(basename "$text" .txt).lst"
+  done
+  run WeaponListFuzz "$lists"
+fi
 if [ -x "$build/FxEffectFuzz" ]; then
   # Seed effects: the sample effects, and the effect texts the tests hold
   # (their raw strings, and the runs of adjacent string literals that read
