@@ -328,6 +328,18 @@ int acftReadAircraftData(IniFileClass& ini, AircraftTypeClass* t) {
     }
     if (comp->supportName[0]) comp->supportIndex = static_cast<int16_t>(findComponent(comp->supportName, names, n, h));
   }
+  // Parents that name each other leave no root: the first component becomes it.
+  if (root < 0) {
+    for (int h = 0; h < n && root < 0; ++h)
+      if (t->components[h].index >= 0) root = h;
+    if (root >= 0) {
+      acftRefuse(c, names[root], "ParentComponentName", "the components' parents leave no root; this one is the root");
+      AircraftComponentDataClass* r = &t->components[root];
+      childMass -= r->mass;
+      r->parentIndex = -1;
+      r->centre = {0, 0, 0};
+    }
+  }
   if (root >= 0) {
     AircraftComponentDataClass* r = &t->components[root];
     r->damageRating = DAMAGE_DESTROYED;

@@ -52,6 +52,15 @@ TEST_F(AircraftFileTest, TheComponentTreeAndItsMasses) {
   EXPECT_FLOAT_EQ(1 / 4000.0f, type.flightControl.inverseEmptyMass);
 }
 
+TEST_F(AircraftFileTest, ComponentsThatAreEachOthersParentsStillHaveARoot) {
+  ASSERT_EQ(1, ReadType("[AircraftData]\nEmptyMass=1000\nComponent[001]=A\nComponent[002]=B\n"
+                        "[A]\nParentComponentName=B\nMassFraction=0.3\n[B]\nParentComponentName=A\nMassFraction=0.7\n"));
+  EXPECT_EQ(-1, type.components[0].parentIndex);
+  EXPECT_EQ(0, type.components[1].parentIndex);
+  EXPECT_FLOAT_EQ(1000 - 700 + 0.3f, type.components[0].mass);
+  EXPECT_TRUE(Logged("the components' parents leave no root"));
+}
+
 TEST_F(AircraftFileTest, NoComponentIsNoTypeAndAtMostThirtyTwoAreRead) {
   EXPECT_EQ(0, ReadType("[AircraftData]\nEmptyMass=4000\n"));
   std::string text = "[AircraftData]\n";

@@ -190,6 +190,27 @@ TEST_F(JetbodyModuleTest, ADataDirectoryOutsideTheListFolderListsNothing) {
   EXPECT_TRUE(Logged("no Jetbody.ini in"));
 }
 
+TEST_F(JetbodyModuleTest, AReloadRereadsOneTypeFromAFileOfItsFolder) {
+  Write("List/Jetbody.ini", "[AircraftData]\r\nDataDirectory=Aircraft\r\n");
+  Aircraft("Kite", AircraftIni());
+  Write("List/Aircraft/Kite/Heavy.ini", dataFile("[FlightControl]\r\nStallSpeed=70\r\n"));
+  Write("List/Heavy.ini", dataFile("[FlightControl]\r\nStallSpeed=90\r\n"));
+  JetbodyTypeListClass* list = Load();
+  AircraftTypeInfo* t = nullptr;
+  ASSERT_EQ(1, list->GetType(0, &t));
+  EXPECT_FLOAT_EQ(50, t->flightControl.stallSpeed);
+  list->Reload(0, "Heavy.ini");
+  EXPECT_FLOAT_EQ(70, t->flightControl.stallSpeed) << "the same record, read again";
+  for (const char* name : {"Missing.ini", "..\\Heavy.ini", "\\Heavy.ini"}) {
+    list->Reload(0, name);
+    EXPECT_FLOAT_EQ(70, t->flightControl.stallSpeed) << name;
+  }
+  EXPECT_TRUE(Logged("is not inside the folder of Kite; not reloaded"));
+  list->Reload(1, "Heavy.ini");
+  list->Reload(-2, "Heavy.ini");
+  EXPECT_EQ(1, list->GetCount());
+}
+
 TEST_F(JetbodyModuleTest, TextureSetsFollowTheirFolders) {
   Write("List/Jetbody.ini", "[AircraftData]\r\nDataDirectory=Aircraft\r\n");
   Aircraft("Kite", AircraftIni() +
