@@ -1,6 +1,7 @@
 // MNU: the menu manager. Runs the menu phase; screens steer it by posting menu messages.
 #pragma once
 #include "forward.h"
+#include "ifm.h"
 #include "types.h"
 
 // Menu message types for mnuPostMessage (value in brackets):
@@ -9,6 +10,33 @@
 //   (item id)'s destination; 4 back to the last menu of the history; 5 hand (value) to the
 //   current screen module's HandleCommand; 6 redraw the whole display.
 // Only the first message of types 0 to 4 in a loop pass is acted on.
+
+// What a screen module hands back from its InitMenuCode export. The framework calls the first
+// four; the module's own exports call InitMenuCode and ExitMenuCode.
+class ScreenHandlerClass {
+ public:
+  // Once per screen update, after the items.
+  virtual void Update() = 0;
+  // 0 when the screen is covered (another screen, a message or input box), 1 when it is on top again.
+  virtual void Activate(int flag) = 0;
+  // Every menu message of type 5 while the screen is current.
+  virtual void HandleCommand(int value) = 0;
+  // Every input event that no item holding the input focus took.
+  virtual void InputEvent(const DeviceEventClass* event) = 0;
+  // The deleting destructor's slot; the framework never calls it.
+  virtual void Destroy(int flags) = 0;
+  virtual void InitMenuCode() = 0;
+  virtual void ExitMenuCode() = 0;
+
+ protected:
+  ~ScreenHandlerClass() = default;
+};
+
+// The exports of a screen module (the file a screen definition's MenuCodeDLL names). InitMenuCode
+// runs in the screen's first update and stores the handler; its result is not used. ExitMenuCode
+// runs when the screen is unloaded, before the module is freed.
+using InitMenuCodeProc = int (*)(IFMInterface* ifm, ScreenHandlerClass** handler);
+using ExitMenuCodeProc = int (*)();
 
 class MNUInterface {
  public:

@@ -14,7 +14,7 @@
 #   KESH_FFMPEG         ffmpeg
 #   KESH_XVFB_RUN       xvfb-run (with Xvfb and xauth beside it)
 #   KESH_XWININFO       xwininfo
-#   KESH_NUMPY_PYTHON   a python3 that imports numpy
+#   KESH_NUMPY_PYTHON   a python3 that imports numpy and Pillow
 #   glm::glm            GLM
 #   PkgConfig::XKBCOMMON  xkbcommon
 
@@ -78,7 +78,7 @@ endif()
 set(_kesh_numpy "")
 foreach(_python IN LISTS _kesh_pythons)
   if(NOT _kesh_numpy)
-    execute_process(COMMAND ${_python} -c "import numpy" RESULT_VARIABLE _rc OUTPUT_QUIET ERROR_QUIET
+    execute_process(COMMAND ${_python} -c "import numpy, PIL" RESULT_VARIABLE _rc OUTPUT_QUIET ERROR_QUIET
                     TIMEOUT 60)
     if(_rc EQUAL 0)
       set(_kesh_numpy ${_python})
@@ -89,7 +89,8 @@ if(_kesh_numpy)
   set(KESH_NUMPY_PYTHON ${_kesh_numpy} CACHE FILEPATH "A python3 with numpy, for the tests' reference tables" FORCE)
 else()
   set(KESH_NUMPY_PYTHON "" CACHE FILEPATH "A python3 with numpy, for the tests' reference tables" FORCE)
-  _kesh_tool_missing("python3 with numpy" "no python3 on PATH imports numpy" python3-numpy)
+  _kesh_tool_missing("python3 with numpy and Pillow" "no python3 on PATH imports numpy and PIL"
+                     "python3-numpy python3-pil")
 endif()
 
 find_package(glm CONFIG QUIET)

@@ -61,7 +61,9 @@ class FileSource final : public ImageSourceClass {
   }
   bool Seek(int64_t offset) override {
     if (offset < 0 || offset > INT_MAX) return false;
-    return g_Shell.fmg->fmgSeekFile(m_File, static_cast<int>(offset), 0) == offset;
+    // A file inside a catalog answers positions in the catalog: measure from its own start.
+    int start = g_Shell.fmg->fmgSeekFile(m_File, 0, 0);
+    return g_Shell.fmg->fmgSeekFile(m_File, static_cast<int>(offset), 0) == start + offset;
   }
 
  private:

@@ -147,7 +147,11 @@ class TestMissionClass : public NullMSN {
                 eye.z, ter->terGetHeight(eye.x, eye.y), ter->terGetWaterHeight(eye.x, eye.y), horizon, top);
   }
   int msnGetPlayerObjectId() override { return m_PlayerId; }
-  void msnGetNextScreen(char* buffer, int size) override { strCopy(buffer, "MainScreen", size); }
+  // The menu after the flight: KESH_E2E_NEXT_SCREEN, else the main menu.
+  void msnGetNextScreen(char* buffer, int size) override {
+    const char* next = getenv("KESH_E2E_NEXT_SCREEN");
+    strCopy(buffer, next && *next ? next : "MainScreen", size);
+  }
 
   MissionDataClass m_Data{};
   int m_TerrainSelected = 0;

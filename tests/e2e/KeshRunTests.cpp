@@ -132,22 +132,43 @@ class KeshRunTest : public ::testing::Test {
   std::string m_Args;  // the command line, as a shell reads it
 };
 
-TEST_F(KeshRunTest, StartsOnTheSampleDataAndReachesTheMenuPhase) {
+TEST_F(KeshRunTest, StartsOnTheSampleDataAndShowsTheMainMenu) {
   ASSERT_TRUE(fs::exists(m_Run + "/Kesh")) << "the run tree holds the program";
+  // The mouse over the first button, then the player quits (the window's close).
+  std::ofstream(m_Run + "/input.txt") << "@20 mouse 100 168\n@60 quit\n";
+  m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_DSP_DUMP='" + m_Run + "/dump' ";
   RunResult r = Run();
-  // The start-up modules load in their order; the first one not built yet ends
-  // the run with its message and a non-zero exit, after a clean shut-down.
-  // Every start-up module is built: the run gets as far as the menu phase,
-  // whose menu framework is the first module still to come.
-  EXPECT_NE(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos,
-            r.output.find("Kesh: Unable to load Screenframe DLL Screenframe.dll! (System/Screenframe.so not found)\n"))
-      << r.output;
+  EXPECT_EQ(0, r.exitCode) << "a quit from the menus is a normal end\n" << r.output;
   std::string debug = Read("debug.txt");
+  EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface MainScreen...")) << debug;
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
   EXPECT_NE(std::string::npos, debug.find("OpenGL Version")) << "the graphics check ran";
   EXPECT_NE(std::string::npos, debug.find("...Landscape: 1 terrains found")) << "the sample terrain is listed";
   EXPECT_NE(std::string::npos, debug.find("Jetbody: type 0 Tiira (Tiira light fighter)")) << "the sample aircraft";
+  EXPECT_EQ(std::string::npos, debug.find("error reading .BMP")) << "the menu pictures come from MenuData.cat";
+  // The last frame: the main menu's picture from the menu data catalog, its six buttons with
+  // the first one lit under the mouse, its help text, the mouse cursor.
+  std::vector<std::string> frames;
+  for (const auto& e : fs::directory_iterator(m_Run + "/dump"))
+    if (e.path().extension() == ".txt") frames.push_back(e.path().string());
+  ASSERT_FALSE(frames.empty()) << debug;
+  std::sort(frames.begin(), frames.end());
+  std::ifstream listing(frames.back());
+  std::stringstream list;
+  list << listing.rdbuf();
+  std::string shown = list.str();
+  EXPECT_EQ(0u, shown.find("IMAGE \"MainBackground.bmp\" 0,0 0,0,640,480 opaque\n")) << shown;
+  for (const char* text : {"TEXT \"Single Mission\" 160,168 ", "TEXT \"Quit\" 160,368 ", "TEXT \"Credits\" 160,418 ",
+                           "TEXT \"Talvora\" 60,60 ", "TEXT \"Fly a mission made for you\" 300,440 "})
+    EXPECT_NE(std::string::npos, shown.find(text)) << text << "\n" << shown;
+  EXPECT_NE(std::string::npos, shown.find("TEXT \"Single Mission\" 160,168 97,158,126,21 colour 255,220,120"))
+      << "the button under the mouse in its mouse-over colour\n" << shown;
+  EXPECT_NE(std::string::npos, shown.find("ANIMATION \"Cursor.bmp\" 100,168 ")) << shown;
+  Picture frame = ReadPicture(frames.back().substr(0, frames.back().size() - 4) + ".bmp");
+  ASSERT_EQ(640, frame.width);
+  // The drawn background: sky above, the button faces (52, 56, 70) under their labels.
+  EXPECT_TRUE(IsBlue(frame.At(600, 10))) << "the sky of the picture";
+  EXPECT_TRUE(Near({52, 56, 70}, frame.At(70, 262), 4)) << "a button's face";
   // What the player keeps: the completed start-up file and the options with their defaults.
   std::string options = Read("Options.ini");
   EXPECT_NE(std::string::npos, options.find("[GraphicsOptions]\r\n")) << options;
@@ -169,6 +190,8 @@ TEST_F(KeshRunTest, HelpListsTheSwitchesAndStartsNothing) {
 
 TEST_F(KeshRunTest, AnUnknownSwitchIsNamedOnceAndTheRunGoesOn) {
   m_Args = "-frobnicate -frobnicate:2 -n:Pilot Name --verbose";
+  std::ofstream(m_Run + "/input.txt") << "@20 quit\n";
+  m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' ";
   RunResult r = Run();
   auto count = [&](const std::string& text) {
     int n = 0;
@@ -178,7 +201,8 @@ TEST_F(KeshRunTest, AnUnknownSwitchIsNamedOnceAndTheRunGoesOn) {
   EXPECT_EQ(1, count("unknown switch -frobnicate ignored")) << r.output;
   EXPECT_EQ(1, count("unknown switch --verbose ignored")) << r.output;
   EXPECT_EQ(2, count("unknown switch")) << "-n is the lobby's player name\n" << r.output;
-  EXPECT_NE(std::string::npos, r.output.find("Unable to load Screenframe DLL")) << "the run went on\n" << r.output;
+  EXPECT_NE(std::string::npos, Read("debug.txt").find("Loading Menu Surface MainScreen...")) << "the run went on\n"
+                                                                                       << r.output;
 }
 
 // On a desktop the failure that ends the run is also shown in a message box.
@@ -254,26 +278,49 @@ TEST(RunTreeCopy, KeepsThePlayersFilesAndRefreshesTheSampleData) {
   fs::remove_all(run);
 }
 
-// Until the menu framework exists, a recording Screenframe answers the host's menu phase: the
-// first run leads to a flight, the second quits. The mission comes from a test mission mode.
-// Recording modules stand in only for modules that are not built yet.
+// A flight through the menus: a probe screen whose button the script clicks to fly, and after
+// the flight a probe screen that quits. The mission comes from a test mission mode; recording
+// modules stand in only for modules that are not built yet.
 class KeshFlightTest : public KeshRunTest {
  protected:
-  // input: the scripted input of the flight, times from its first simulated frame.
+  // The flight's scripted input starts this long after the first input update, the menu's.
+  static constexpr int kMenuMs = 6000;
+  // input: the scripted input of the flight, "@<n>ms" times from the end of the menu phase.
   void PrepareFlight(const std::string& input) {
-    for (const char* m : {"Screenframe.so", "Sparkworks.so", "Radiotext.so"})
+    for (const char* m : {"Sparkworks.so", "Radiotext.so"})
       if (!fs::exists(m_Run + "/System/" + m))
         fs::copy_file(std::string(KESH_RECORDING_DIR) + "/" + m, m_Run + "/System/" + m);
     fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Solosortie.so", m_Run + "/System/Solosortie.so");
+    fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Probepage.so", m_Run + "/System/Probepage.so");
     // The player's object comes from the test object module until the aircraft are built.
     fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testbody.so", m_Run + "/System/Testbody.so");
     std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
         << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nGroup000=TestbodyGroup\r\n";
-    std::ofstream(m_Run + "/record.txt") << "MNU mnuVerifyHostStamp = 0\nMNU mnuRun = 0 1\nFAD fadUpdateMs = 1\n";
-    std::ofstream(m_Run + "/input.txt") << input << "@20000ms quit\n";
-    // The trace lets a reloaded Screenframe go on with its answers where it left off.
-    m_Env = "KESH_RECORD_SCRIPT='" + m_Run + "/record.txt' KESH_RECORD_TRACE='" + m_Run + "/trace.txt' " +
-            "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' ";
+    std::ofstream(m_Run + "/Menu/ProbeFly.ini", std::ios::binary)
+        << "[ProbeFly]\r\nBackgroundImage=MainBackground.bmp\r\nMenuCodeDLL=Probepage.dll\r\n"
+           "MenuItem001=ProbeFlyButton\r\n[ProbeFlyButton]\r\nMenuItemType=HOTSPOT\r\nPosition=100,100\r\n"
+           "Width=200\r\nHeight=50\r\nDestinationMenu=ProbeFly\r\n[Probepage]\r\nItem001=FLY\r\n";
+    std::ofstream(m_Run + "/Menu/ProbeQuit.ini", std::ios::binary)
+        << "[ProbeQuit]\r\nBackgroundImage=MainBackground.bmp\r\nMenuCodeDLL=Probepage.dll\r\n"
+           "[Probepage]\r\nAutoMessage=0,2\r\n";
+    std::string startup = Read("startup.ini");
+    size_t at = startup.find("StartupScreen=MainScreen");
+    ASSERT_NE(std::string::npos, at);
+    startup.replace(at, 24, "StartupScreen=ProbeFly");
+    std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
+    // The mouse onto the button, a click on it, then the flight's own input.
+    std::string script = "@100ms mouse 200 125\n@300ms click 200 125\n";
+    std::istringstream lines(input);
+    for (std::string line; std::getline(lines, line);) {
+      int ms = 0;
+      char rest[256] = {};
+      if (sscanf(line.c_str(), "@%dms %255[^\n]", &ms, rest) == 2)
+        script += "@" + std::to_string(ms + kMenuMs) + "ms " + rest + "\n";
+      else
+        script += line + "\n";
+    }
+    std::ofstream(m_Run + "/input.txt") << script << "@" << 20000 + kMenuMs << "ms quit\n";
+    m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_E2E_NEXT_SCREEN=ProbeQuit ";
   }
 };
 
@@ -286,8 +333,8 @@ TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   EXPECT_NE(std::string::npos, debug.find("...|Start Flight Loop")) << debug;
   EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
   EXPECT_EQ(std::string::npos, debug.find("End Flight Loop, ExitCode=2")) << "one flight, then the menus quit";
-  std::string trace = Read("trace.txt");
-  EXPECT_NE(std::string::npos, trace.find("MNU mnuRun(")) << trace;
+  EXPECT_NE(std::string::npos, debug.find("Probepage: item 1 pressed: FLY")) << "the menu's button flew";
+  EXPECT_NE(std::string::npos, debug.find("Probepage: auto message 0 2")) << "the menu after the flight quit";
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
   // Shot001: the test mission mode's screenshot while the mission objects are made, at 80 %
   // of the load; Shot002: S in flight.
@@ -415,7 +462,7 @@ TEST_F(KeshFlightTest, ARefusedInputScriptEndsTheRunWithItsMessage) {
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_NE(124, r.exitCode) << "the run ended by itself, not by the time limit";
-  const char* message = "refused, line 1: unknown input name \"KEY_NOSUCHKEY\"; the run ends";
+  const char* message = "refused, line 3: unknown input name \"KEY_NOSUCHKEY\"; the run ends";
   EXPECT_NE(std::string::npos, r.output.find(message)) << r.output;
   EXPECT_NE(std::string::npos, debug.find(message)) << debug;
   EXPECT_EQ(std::string::npos, debug.find("...|Start Flight Loop")) << "no flight without its player";

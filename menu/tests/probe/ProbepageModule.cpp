@@ -1,0 +1,137 @@
+// Probepage: a screen module for tests. Its [Probepage] section (in the screen's own
+// definition file, else the start-up file) maps items to what a click on them does, and it
+// logs what the screen's items hold, so that tests read a run from the debug output.
+//
+//   Item<nnn>=FLY | QUIT | OPEN | REPLACE | BACK | CLOSE | MESSAGEBOX <set> | INPUTBOX | LOG
+//   AutoMessage=<type>,<value>     posted in the screen's first update
+//   LogItems=<id>,<id>,...         logged on every command (type 5) and on LOG
+//
+// Log lines: "Probepage: <event> ..."; item values as "item <id> <kind> <value>".
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "IniFile.h"
+#include "Shell.h"
+#include "Text.h"
+#include "interfaces/menuitems.h"
+#include "interfaces/mnu.h"
+
+namespace {
+
+MNUInterface* g_Mnu = nullptr;
+
+class ProbeHandler final : public ScreenHandlerClass {
+ public:
+  void Update() override {
+    if (m_First) {
+      m_First = false;
+      IniFileClass* ini = g_Mnu ? g_Mnu->mnuGetScreenIniFile(0) : nullptr;
+      char text[256] = {};
+      if (ini) ini->GetString("Probepage", "AutoMessage", "", text, sizeof text);
+      int type = 0, value = 0;
+      if (text[0] && sscanf(text, "%d , %d", &type, &value) == 2) {
+        shellPrintf("Probepage: auto message %d %d", type, value);
+        g_Mnu->mnuPostMessage(type, value);
+      }
+    }
+  }
+  void Activate(int flag) override { shellPrintf("Probepage: activate %d", flag); }
+  void HandleCommand(int value) override {
+    shellPrintf("Probepage: command %d", value);
+    LogItems();
+  }
+  void InputEvent(const DeviceEventClass* event) override {
+    int id = 0;
+    if (event->type == 3 && event->code == 0 && (event->flags & 0xF) == 0) id = g_Mnu->mnuGetActivatedItem();
+    if (event->type == 1 && event->code == 1 && (event->flags & 0xF)) id = 1;
+    if (id <= 0) return;
+    void* p = nullptr;
+    if (!g_Mnu->mnuGetItemInterface(id, MENU_KIND_DESTINATION, &p) && id != 1) return;
+    Act(id);
+  }
+  void Destroy(int) override {}
+  void InitMenuCode() override { m_First = true; }
+  void ExitMenuCode() override {}
+
+ private:
+  void Act(int id) {
+    IniFileClass* ini = g_Mnu->mnuGetScreenIniFile(0);
+    char key[32], action[64] = {};
+    snprintf(key, sizeof key, "Item%03d", id);
+    if (ini) ini->GetString("Probepage", key, "", action, sizeof action);
+    shellPrintf("Probepage: item %d pressed: %s", id, action);
+    if (strEqual(action, "FLY", 0)) g_Mnu->mnuPostMessage(0, 1);
+    if (strEqual(action, "QUIT", 0)) g_Mnu->mnuPostMessage(0, 2);
+    if (strEqual(action, "OPEN", 0)) g_Mnu->mnuPostMessage(2, id);
+    if (strEqual(action, "REPLACE", 0)) g_Mnu->mnuPostMessage(3, id);
+    if (strEqual(action, "BACK", 0)) g_Mnu->mnuPostMessage(4, 0);
+    if (strEqual(action, "CLOSE", 0)) g_Mnu->mnuPostMessage(1, 0);
+    if (strEqual(action, "LOG", 0)) LogItems();
+    if (strncmp(action, "MESSAGEBOX", 10) == 0) {
+      int set = atoi(action + 10);
+      int answer = g_Mnu->mnuMessageBox("Probe question", set);
+      shellPrintf("Probepage: message box %d answered %d", set, answer);
+    }
+    if (strEqual(action, "INPUTBOX", 0)) {
+      char buffer[64] = "untouched";
+      int answer = g_Mnu->mnuInputBox("Probe prompt", "default", buffer, sizeof buffer, "Probe info");
+      shellPrintf("Probepage: input box answered %d \"%s\"", answer, buffer);
+    }
+  }
+
+  void LogItems() {
+    IniFileClass* ini = g_Mnu->mnuGetScreenIniFile(0);
+    char list[256] = {};
+    if (ini) ini->GetString("Probepage", "LogItems", "", list, sizeof list);
+    for (char* p = strtok(list, ", "); p; p = strtok(nullptr, ", ")) LogItem(atoi(p));
+  }
+
+  void LogItem(int id) {
+    void* p = nullptr;
+    char text[256] = {};
+    if (g_Mnu->mnuGetItemInterface(id, MENU_KIND_EDIT_FIELD, &p)) {
+      static_cast<EditFieldItemClass*>(p)->GetText(text, sizeof text);
+      shellPrintf("Probepage: item %d edit \"%s\"", id, text);
+    } else if (g_Mnu->mnuGetItemInterface(id, MENU_KIND_LIST_FIELD, &p)) {
+      auto* list = static_cast<ListFieldItemClass*>(p);
+      list->GetSelectedText(text, sizeof text);
+      shellPrintf("Probepage: item %d list %d \"%s\"", id, list->GetSelection(), text);
+    } else if (g_Mnu->mnuGetItemInterface(id, MENU_KIND_SLIDER, &p)) {
+      shellPrintf("Probepage: item %d slider %d", id, static_cast<SliderItemClass*>(p)->GetValue());
+    } else if (g_Mnu->mnuGetItemInterface(id, MENU_KIND_TEXT_LIST, &p)) {
+      auto* list = static_cast<TextListItemClass*>(p);
+      list->GetSelectedCellText(0, text, sizeof text);
+      shellPrintf("Probepage: item %d textlist %d top %d \"%s\"", id, list->GetSelection(), list->GetTopRow(), text);
+    } else if (g_Mnu->mnuGetItemInterface(id, MENU_KIND_TEXT_AREA, &p)) {
+      int xy[2] = {};
+      static_cast<TextAreaItemClass*>(p)->GetCursor(xy);
+      shellPrintf("Probepage: item %d textarea cursor %d %d", id, xy[0], xy[1]);
+    } else {
+      shellPrintf("Probepage: item %d none", id);
+    }
+  }
+
+  bool m_First = true;
+};
+
+ProbeHandler g_Handler;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int InitMenuCode(IFMInterface* ifm, ScreenHandlerClass** handler) {
+  shellInit("PROB", ifm);
+  shellGetInterface("MNU", &g_Mnu);
+  g_Handler.InitMenuCode();
+  if (handler) *handler = &g_Handler;
+  shellPrintf("Probepage: init");
+  return 1;
+}
+
+extern "C" __attribute__((visibility("default"))) int ExitMenuCode() {
+  shellPrintf("Probepage: exit");
+  g_Handler.ExitMenuCode();
+  if (g_Mnu) shellReleaseInterface("MNU", &g_Mnu);
+  return shellExit("PROB");
+}
