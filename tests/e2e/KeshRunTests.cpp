@@ -209,6 +209,8 @@ TEST_F(KeshRunTest, AnUnknownSwitchIsNamedOnceAndTheRunGoesOn) {
 // Under Xvfb the box is found among the X server's windows, then the program,
 // which waits for its OK, is stopped.
 TEST_F(KeshRunTest, OnADesktopTheFailureIsShownInAMessageBox) {
+  // A module missing from the installation is the failure shown.
+  fs::remove(m_Run + "/System/Screenframe.so");
   std::ofstream(m_Run + "/desktop.sh") << "cd '" << m_Run << "' || exit 2\n"
                                         << "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ./Kesh 2>stderr.txt &\n"
                                         << "pid=$!\n"
