@@ -53,7 +53,7 @@ void GlDevice::Forget(GlResource* r) {
   m_Resources.erase(r);
   if (r->m_Pool == Pool::Default) --m_DefaultPoolLive;
   for (GlTexture*& t : m_Textures)
-    if (static_cast<GlResource*>(t) == r) t = nullptr;
+    if (static_cast<GlResource*>(t) == r) t = nullptr, m_KeyDirty = true;
   if (static_cast<GlResource*>(m_Stream) == r) m_Stream = nullptr;
   if (static_cast<GlResource*>(m_IndexBuffer) == r) m_IndexBuffer = nullptr;
   if (static_cast<GlResource*>(m_Target) == r) m_Target = m_BackBuffer, m_TargetsDirty = true;
