@@ -71,6 +71,8 @@ int TerrainDrawingClass::Build(GFXInterface* gfx, IniFileClass* ini, const Heigh
     shellPrintf("...Landscape: tiles drawn at every %d samples, not %d: the engine takes %d vertices and %d indices "
                 "a mesh.",
                 m_Step, wanted, engine.maxVertexCount, engine.maxIndexCount);
+  m_DetailStep = std::min(m_Step, TerrainTileBuilder::FitStep(1, engine.maxVertexCount, engine.maxIndexCount,
+                                                              TERRAIN_PIECE_CELLS));
 
   ReadMaterial(ini);
   gfx->gfxRegisterMaterial(&m_Material);
@@ -100,6 +102,11 @@ int TerrainDrawingClass::Build(GFXInterface* gfx, IniFileClass* ini, const Heigh
       TerrainTileBuilder::FillIndices(layout, data->indices);
       data->material = &m_Material;
       tile.ground->UpdateBounds();
+      if (!BuildPieces(tile, heights, colours, name)) {
+        ReleaseTile(tile);
+        Release();
+        return 0;
+      }
 
       bool wet = false;
       for (int j = layout.rows.front(); j <= layout.rows.back() && !wet; ++j)
@@ -134,8 +141,40 @@ int TerrainDrawingClass::Build(GFXInterface* gfx, IniFileClass* ini, const Heigh
   // The map shows the ground picture; a terrain coloured by height has no map.
   if (mapPicture && *mapPicture) m_MapTexture = gfx->gfxLoadTexture(mapPicture, 1, 1, 1);
   if (m_MapTexture < 0) shellPrintf("...Landscape: terrain %s has no map picture: the map shows none.", name ? name : "");
-  shellPrintf("...Landscape: terrain %s drawn as %d tiles at every %d samples.", name ? name : "", int(m_Tiles.size()),
-              m_Step);
+  if (m_DetailStep < m_Step)
+    shellPrintf("...Landscape: terrain %s drawn as %d tiles at every %d samples, at every %d within %.0f m of the eye.",
+                name ? name : "", int(m_Tiles.size()), m_Step, m_DetailStep, double(kDetailRadius));
+  else
+    shellPrintf("...Landscape: terrain %s drawn as %d tiles at every %d samples.", name ? name : "",
+                int(m_Tiles.size()), m_Step);
+  return 1;
+}
+
+int TerrainDrawingClass::BuildPieces(TileClass& tile, const HeightMapClass& heights, const GroundColoursClass& colours,
+                                     const char* name) {
+  if (m_DetailStep >= m_Step) return 1;
+  const TerrainTileLayout& at = tile.layout;
+  std::vector<TerrainTileLayout> detail = TerrainTileBuilder::PieceLayouts(heights, at, m_DetailStep, true);
+  std::vector<TerrainTileLayout> thinned = TerrainTileBuilder::PieceLayouts(heights, at, m_Step, false);
+  for (size_t k = 0; k < detail.size() && k < thinned.size(); ++k) {
+    // Kept on the tile at once, so that a failure below releases what was made.
+    tile.pieces.push_back({detail[k], nullptr, thinned[k], nullptr});
+    PieceClass& kept = tile.pieces.back();
+    auto make = [&](const TerrainTileLayout& layout, int edgeStep, const char* what) -> MeshClass* {
+      MeshClass* mesh = MakeMesh(layout.VertexCount(), layout.IndexCount(), what, at.tileX, at.tileY, name);
+      if (!mesh) return nullptr;
+      MeshData* data = nullptr;
+      mesh->GetData(&data);
+      TerrainTileBuilder::FillVertices(heights, colours, m_WaterLevel, layout, static_cast<ColorVertex*>(data->vertices),
+                                       edgeStep);
+      TerrainTileBuilder::FillIndices(layout, data->indices);
+      data->material = &m_Material;
+      mesh->UpdateBounds();
+      return mesh;
+    };
+    if (!(kept.detail = make(kept.layout, m_Step, "detail"))) return 0;
+    if (!(kept.thinned = make(kept.thinnedLayout, 0, "piece"))) return 0;
+  }
   return 1;
 }
 
@@ -178,7 +217,7 @@ int TerrainDrawingClass::BuildRing(TileClass& tile, const HeightMapClass& height
       wet = wet || heights.GetSample(i, j) < m_WaterLevel;
     }
     if (!wet) continue;
-    kept.water = MakeMesh(layout.VertexCount(), layout.IndexCount(), "ring water", at.tileX, at.tileY, name);
+    kept.water = MakeMesh(layout.VertexCount(true), layout.IndexCount(true), "ring water", at.tileX, at.tileY, name);
     if (!kept.water) return 0;
     kept.water->GetData(&data);
     TerrainTileBuilder::FillRing(heights, colours, m_WaterLevel, layout, m_Step, true,
@@ -192,6 +231,10 @@ int TerrainDrawingClass::BuildRing(TileClass& tile, const HeightMapClass& height
 void TerrainDrawingClass::ReleaseTile(TileClass& tile) {
   m_Gfx->gfxReleaseMesh(&tile.ground);
   m_Gfx->gfxReleaseMesh(&tile.water);
+  for (PieceClass& piece : tile.pieces) {
+    m_Gfx->gfxReleaseMesh(&piece.detail);
+    m_Gfx->gfxReleaseMesh(&piece.thinned);
+  }
   for (RingPieceClass& piece : tile.ring) {
     m_Gfx->gfxReleaseMesh(&piece.ground);
     m_Gfx->gfxReleaseMesh(&piece.water);
@@ -244,8 +287,16 @@ void TerrainDrawingClass::Render(float farClip) {
   m_LastHorizon = HorizonFor(farClip);
   for (TileClass& tile : m_Tiles) {
     if (!WithinHorizon(tile.layout, eye, m_LastHorizon)) continue;
-    VectorClass at = RelativeTo(tile.layout, eye);
-    tile.ground->AddToSceneAtPosition(&at);
+    if (tile.pieces.empty() || !WithinHorizon(tile.layout, eye, kDetailRadius)) {
+      VectorClass at = RelativeTo(tile.layout, eye);
+      tile.ground->AddToSceneAtPosition(&at);
+      continue;
+    }
+    for (PieceClass& piece : tile.pieces) {
+      if (!WithinHorizon(piece.layout, eye, m_LastHorizon)) continue;
+      VectorClass at = RelativeTo(piece.layout, eye);
+      (WithinHorizon(piece.layout, eye, kDetailRadius) ? piece.detail : piece.thinned)->AddToSceneAtPosition(&at);
+    }
   }
   for (TileClass& tile : m_Tiles)
     for (RingPieceClass& piece : tile.ring) {

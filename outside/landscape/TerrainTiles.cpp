@@ -91,39 +91,99 @@ void GroundColoursClass::GetColour(double x, double y, float height, float water
 
 int TerrainTileBuilder::StepForDetail(int detailLevel) { return detailLevel >= 2 ? 1 : detailLevel == 1 ? 2 : 4; }
 
-int TerrainTileBuilder::FitStep(int step, int maxVertices, int maxIndices) {
-  step = std::clamp(step, 1, TERRAIN_TILE_CELLS);
+int TerrainTileBuilder::FitStep(int step, int maxVertices, int maxIndices, int cells) {
+  cells = std::max(cells, 1);
+  step = std::clamp(step, 1, cells);
   int vertexRoom = maxVertices > 0 ? std::min(maxVertices, kMaxCount) : kMaxCount;
   int indexRoom = maxIndices > 0 ? std::min(maxIndices, kMaxCount) : kMaxCount;
-  while (step < TERRAIN_TILE_CELLS) {
-    int quads = (TERRAIN_TILE_CELLS + step - 1) / step;
-    if ((quads + 1) * (quads + 1) <= vertexRoom && 6 * quads * quads <= indexRoom) break;
+  while (step < cells) {
+    int quads = (cells + step - 1) / step;
+    if ((quads + 1) * (quads + 5) <= vertexRoom && 6 * quads * (quads + 4) <= indexRoom) break;
     step *= 2;
   }
   return step;
 }
+
+namespace {
+
+// Every step-th sample from first, and last always, so that neighbours meet.
+void samplesOf(int first, int last, int step, std::vector<int>* out) {
+  for (int k = first; k < last; k += step) out->push_back(k);
+  out->push_back(last);
+}
+
+void placeLayout(const HeightMapClass& heights, TerrainTileLayout* layout) {
+  double cellX = double(heights.GetSizeX()) / (heights.GetSamplesX() - 1);
+  double cellY = double(heights.GetSizeY()) / (heights.GetSamplesY() - 1);
+  layout->minX = layout->columns.front() * cellX;
+  layout->maxX = layout->columns.back() * cellX;
+  layout->minY = layout->rows.front() * cellY;
+  layout->maxY = layout->rows.back() * cellY;
+  layout->origin[0] = (layout->minX + layout->maxX) / 2;
+  layout->origin[1] = (layout->minY + layout->maxY) / 2;
+}
+
+int stepOf(const TerrainTileLayout& layout) {
+  return layout.columns.size() > 1 ? layout.columns[1] - layout.columns[0] : 1;
+}
+
+}  // namespace
 
 TerrainTileLayout TerrainTileBuilder::Layout(const HeightMapClass& heights, int tileX, int tileY, int step) {
   TerrainTileLayout layout;
   layout.tileX = tileX;
   layout.tileY = tileY;
   step = std::max(step, 1);
-  auto samplesOf = [step](int first, int samples, std::vector<int>* out) {
-    int cells = std::min(TERRAIN_TILE_CELLS, samples - 1 - first);
-    for (int k = 0; k < cells; k += step) out->push_back(first + k);
-    out->push_back(first + cells);  // the far edge always, so neighbouring tiles meet
-  };
-  samplesOf(tileX * TERRAIN_TILE_CELLS, heights.GetSamplesX(), &layout.columns);
-  samplesOf(tileY * TERRAIN_TILE_CELLS, heights.GetSamplesY(), &layout.rows);
-  double cellX = double(heights.GetSizeX()) / (heights.GetSamplesX() - 1);
-  double cellY = double(heights.GetSizeY()) / (heights.GetSamplesY() - 1);
-  layout.minX = layout.columns.front() * cellX;
-  layout.maxX = layout.columns.back() * cellX;
-  layout.minY = layout.rows.front() * cellY;
-  layout.maxY = layout.rows.back() * cellY;
-  layout.origin[0] = (layout.minX + layout.maxX) / 2;
-  layout.origin[1] = (layout.minY + layout.maxY) / 2;
+  int firstI = tileX * TERRAIN_TILE_CELLS, firstJ = tileY * TERRAIN_TILE_CELLS;
+  samplesOf(firstI, std::min(firstI + TERRAIN_TILE_CELLS, heights.GetSamplesX() - 1), step, &layout.columns);
+  samplesOf(firstJ, std::min(firstJ + TERRAIN_TILE_CELLS, heights.GetSamplesY() - 1), step, &layout.rows);
+  placeLayout(heights, &layout);
+  // Every side but the terrain's edges, where the far ring meets it at its own step.
+  auto skirt = [&](TerrainSide side, bool inside) { layout.skirts |= inside ? 1u << int(side) : 0u; };
+  skirt(TerrainSide::South, layout.rows.front() > 0);
+  skirt(TerrainSide::North, layout.rows.back() < heights.GetSamplesY() - 1);
+  skirt(TerrainSide::West, layout.columns.front() > 0);
+  skirt(TerrainSide::East, layout.columns.back() < heights.GetSamplesX() - 1);
   return layout;
+}
+
+std::vector<TerrainTileLayout> TerrainTileBuilder::PieceLayouts(const HeightMapClass& heights,
+                                                                const TerrainTileLayout& tile, int step, bool detail) {
+  std::vector<TerrainTileLayout> pieces;
+  step = std::max(step, 1);
+  const int lastI = tile.columns.back(), lastJ = tile.rows.back();
+  for (int j = tile.rows.front(); j < lastJ; j += TERRAIN_PIECE_CELLS) {
+    for (int i = tile.columns.front(); i < lastI; i += TERRAIN_PIECE_CELLS) {
+      TerrainTileLayout piece;
+      piece.tileX = tile.tileX;
+      piece.tileY = tile.tileY;
+      samplesOf(i, std::min(i + TERRAIN_PIECE_CELLS, lastI), step, &piece.columns);
+      samplesOf(j, std::min(j + TERRAIN_PIECE_CELLS, lastJ), step, &piece.rows);
+      placeLayout(heights, &piece);
+      auto skirt = [&](TerrainSide side, bool inside) { piece.skirts |= detail || inside ? 1u << int(side) : 0u; };
+      skirt(TerrainSide::South, piece.rows.front() > 0);
+      skirt(TerrainSide::North, piece.rows.back() < heights.GetSamplesY() - 1);
+      skirt(TerrainSide::West, piece.columns.front() > 0);
+      skirt(TerrainSide::East, piece.columns.back() < heights.GetSamplesX() - 1);
+      pieces.push_back(std::move(piece));
+    }
+  }
+  return pieces;
+}
+
+float TerrainTileBuilder::SkirtBottom(const HeightMapClass& heights, int i0, int i1, int j0, int j1) {
+  // Every mesh's edge between these samples, at whatever step, lies within their heights: a
+  // skirt down to below the lowest covers whatever gap opens between two of them.
+  float low = heights.GetSample(i0, j0);
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i) low = std::min(low, heights.GetSample(i, j));
+  return low - 1.0f;
+}
+
+uint16_t* TerrainTileBuilder::SkirtQuad(uint16_t t0, uint16_t t1, uint16_t b0, uint16_t b1, bool firstWinding,
+                                        uint16_t* out) {
+  const uint16_t first[6] = {t0, t1, b1, t0, b1, b0}, second[6] = {t0, b1, t1, t0, b0, b1};
+  return std::copy(firstWinding ? first : second, (firstWinding ? first : second) + 6, out);
 }
 
 float TerrainTileBuilder::Shade(const VectorClass& normal) {
@@ -156,15 +216,21 @@ ColorVertex TerrainTileBuilder::SampleVertex(const HeightMapClass& heights, cons
 }
 
 void TerrainTileBuilder::FillVertices(const HeightMapClass& heights, const GroundColoursClass& colours,
-                                      float waterLevel, const TerrainTileLayout& layout, ColorVertex* out) {
+                                      float waterLevel, const TerrainTileLayout& layout, ColorVertex* out,
+                                      int edgeStep) {
   const double cellX = double(heights.GetSizeX()) / (heights.GetSamplesX() - 1);
   const double cellY = double(heights.GetSizeY()) / (heights.GetSamplesY() - 1);
-  const int step = layout.columns.size() > 1 ? layout.columns[1] - layout.columns[0] : 1;
-  const int firstI = layout.columns.front(), firstJ = layout.rows.front();
+  const int step = stepOf(layout);
+  if (edgeStep <= 0) edgeStep = step;
+  const int i0 = layout.columns.front(), i1 = layout.columns.back(), j0 = layout.rows.front(), j1 = layout.rows.back();
+  // Texture coordinates count from the tile's corner, whatever piece of it this is.
+  const int firstI = layout.tileX * TERRAIN_TILE_CELLS, firstJ = layout.tileY * TERRAIN_TILE_CELLS;
+  ColorVertex* grid = out;
   for (int j : layout.rows) {
     for (int i : layout.columns) {
+      bool onEdge = i == i0 || i == i1 || j == j0 || j == j1;
       ColorVertex& v = *out++;
-      v = SampleVertex(heights, colours, waterLevel, i, j, step);
+      v = SampleVertex(heights, colours, waterLevel, i, j, onEdge ? edgeStep : step);
       v.position[0] = float(i * cellX - layout.origin[0]);
       v.position[1] = float(j * cellY - layout.origin[1]);
       // One texture repeat per height cell; whole numbers at the tile's edges, so tiles meet.
@@ -172,6 +238,21 @@ void TerrainTileBuilder::FillVertices(const HeightMapClass& heights, const Groun
       v.uv[1] = float(j - firstJ);
     }
   }
+  // The skirts: each such edge's vertices again, lowered.
+  const int columns = int(layout.columns.size()), rows = int(layout.rows.size());
+  auto skirt = [&](TerrainSide side, int first, int stride, int count, int si0, int si1, int sj0, int sj1) {
+    if (!layout.HasSkirt(side)) return;
+    float bottom = SkirtBottom(heights, si0, si1, sj0, sj1);
+    for (int k = 0; k < count; ++k) {
+      *out = grid[first + k * stride];
+      out->position[2] = bottom;
+      ++out;
+    }
+  };
+  skirt(TerrainSide::South, 0, 1, columns, i0, i1, j0, j0);
+  skirt(TerrainSide::North, (rows - 1) * columns, 1, columns, i0, i1, j1, j1);
+  skirt(TerrainSide::West, 0, columns, rows, i0, i0, j0, j1);
+  skirt(TerrainSide::East, columns - 1, columns, rows, i1, i1, j0, j1);
 }
 
 // ---- the far ring -----------------------------------------------------------------------
@@ -248,7 +329,8 @@ void TerrainTileBuilder::FillRing(const HeightMapClass& heights, const GroundCol
     const float *pa = first[a].position, *pb = first[b].position, *pc = first[c].position;
     return (pb[0] - pa[0]) * (pc[1] - pa[1]) - (pb[1] - pa[1]) * (pc[0] - pa[0]) > 0;
   };
-  for (int k = 0; k + 1 < int(ring.points.size()); ++k) {
+  const int points = int(ring.points.size());
+  for (int k = 0; k + 1 < points; ++k) {
     for (int b = 0; b < bands; ++b) {
       uint16_t a = uint16_t(k * (bands + 1) + b), c = uint16_t(a + 1), d = uint16_t(a + bands + 1), e = uint16_t(d + 1);
       uint16_t tri[2][3] = {{a, d, e}, {a, e, c}};
@@ -258,11 +340,31 @@ void TerrainTileBuilder::FillRing(const HeightMapClass& heights, const GroundCol
       }
     }
   }
+  if (water) return;
+  // The skirt under the inner edge, facing the terrain: a tile drawn at another step meets it.
+  int lowSample = ring.points.front().sample, highSample = lowSample;
+  for (const TerrainRingLayout::Point& p : ring.points) {
+    lowSample = std::min(lowSample, p.sample);
+    highSample = std::max(highSample, p.sample);
+  }
+  const int edgeI = ring.side == TerrainSide::West ? 0 : lastI, edgeJ = ring.side == TerrainSide::South ? 0 : lastJ;
+  const float bottom = acrossX ? SkirtBottom(heights, lowSample, highSample, edgeJ, edgeJ)
+                               : SkirtBottom(heights, edgeI, edgeI, lowSample, highSample);
+  const int skirt = points * (bands + 1);
+  for (int k = 0; k < points; ++k) {
+    ColorVertex v = first[k * (bands + 1)];
+    v.position[2] = bottom;
+    *out++ = v;
+  }
+  const bool firstWinding = ring.side == TerrainSide::South || ring.side == TerrainSide::East;
+  for (int k = 0; k + 1 < points; ++k)
+    indices = SkirtQuad(uint16_t(k * (bands + 1)), uint16_t((k + 1) * (bands + 1)), uint16_t(skirt + k),
+                        uint16_t(skirt + k + 1), firstWinding, indices);
 }
 
 void TerrainTileBuilder::FillIndices(const TerrainTileLayout& layout, uint16_t* out) {
-  const int columns = int(layout.columns.size());
-  for (int r = 0; r + 1 < int(layout.rows.size()); ++r) {
+  const int columns = int(layout.columns.size()), rows = int(layout.rows.size());
+  for (int r = 0; r + 1 < rows; ++r) {
     for (int c = 0; c + 1 < columns; ++c) {
       uint16_t a = uint16_t(r * columns + c), b = uint16_t(a + 1), d = uint16_t(a + columns), e = uint16_t(d + 1);
       // Two triangles, counter-clockwise seen from above.
@@ -270,6 +372,19 @@ void TerrainTileBuilder::FillIndices(const TerrainTileLayout& layout, uint16_t* 
       out = std::copy(quad, quad + 6, out);
     }
   }
+  // The skirts, facing out of the mesh, their lower edges in the order FillVertices put them.
+  int bottom = layout.GridVertexCount();
+  auto skirt = [&](TerrainSide side, int first, int stride, int count, bool firstWinding) {
+    if (!layout.HasSkirt(side)) return;
+    for (int k = 0; k + 1 < count; ++k)
+      out = SkirtQuad(uint16_t(first + k * stride), uint16_t(first + (k + 1) * stride), uint16_t(bottom + k),
+                      uint16_t(bottom + k + 1), firstWinding, out);
+    bottom += count;
+  };
+  skirt(TerrainSide::South, 0, 1, columns, false);
+  skirt(TerrainSide::North, (rows - 1) * columns, 1, columns, true);
+  skirt(TerrainSide::West, 0, columns, rows, true);
+  skirt(TerrainSide::East, columns - 1, columns, rows, false);
 }
 
 void TerrainTileBuilder::FillWater(const TerrainTileLayout& layout, float waterLevel, int quads, ColorVertex* out,

@@ -55,9 +55,12 @@ class LandscapePictureTest : public ::testing::Test {
     ASSERT_TRUE(gfx && ter && vmg);
 
     // The flight's own mesh limits.
+    flight = sampleFlightSettings();
     GraphicsSettings s = {};
     s.width = kWidth, s.height = kHeight, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
-    s.maxVertexCount = 8192, s.maxIndexCount = 16384, s.maxTextureCount = 32, s.maxModelType = 8;
+    s.maxVertexCount = flight.maxVertexCount, s.maxIndexCount = flight.maxIndexCount;
+    ASSERT_GT(s.maxIndexCount, 0) << "the sample flight's start-up file";
+    s.maxTextureCount = 32, s.maxModelType = 8;
     s.maxMeshPerScene = 64, s.maxModelPerScene = 16, s.maxLightPerScene = 8;
     RendererOptions options = {};
     ASSERT_EQ(1, gfx->gfxInitialize(&s, &options)) << "no OpenGL device";
@@ -173,6 +176,34 @@ class LandscapePictureTest : public ::testing::Test {
     EXPECT_GT(colours.size(), 40u) << "ground lit and coloured, not one flat colour";
   }
 
+  // Where the eye is and where it looks, and how wide, in degrees across.
+  void Look(const PositionClass& from, const PositionClass& at, float fov) {
+    double f[3] = {at.x - from.x, at.y - from.y, at.z - from.z};
+    double length = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    for (double& c : f) c /= length;
+    double flat = std::hypot(f[0], f[1]);
+    VectorClass forward{float(f[0]), float(f[1]), float(f[2])};
+    VectorClass right{float(f[1] / flat), float(-f[0] / flat), 0.0f};
+    VectorClass up(right.y * forward.z - right.z * forward.y, right.z * forward.x - right.x * forward.z,
+                   right.x * forward.y - right.y * forward.x);
+    MatrixClass look;
+    look.row[0] = right, look.row[1] = forward, look.row[2] = up;
+    eye = from;
+    CameraParams* p = nullptr;
+    camera->GetParams(&p);
+    p->fov = fov;
+    camera->SetPosition(&eye);
+    camera->SetOrientation(&look);
+    camera->Update();
+    gfx->gfxSetCurrentCamera(camera);
+  }
+  bool IsSky(const uint8_t* p) const {
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(p[c]) - int(std::lround(kSky[c] * 255))) > 3) return false;
+    return true;
+  }
+
+  SampleFlightSettings flight;  // read once the file manager runs
   CoreServices core;
   DebugCapture capture;
   TempDir dir;
@@ -198,6 +229,46 @@ TEST_F(LandscapePictureTest, TheChaseViewShowsTheCoastUnderTheSky) {
   });
   EXPECT_GT(fromScene, 0) << "gfxRenderScene drew the queued tiles";
   ExpectSkyOverGround();
+}
+
+// Where a tile drawn in detail near the eye meets one drawn thinned, at the sample flight's own
+// settings: the two edges part where the ground between every 4th sample lies under the line
+// between them, by up to 3 m over these hills. Looked at closely (6 degrees across, from
+// 700 m over the edge, 4.1 km away: the eye's tile is in detail, the one beyond is not), from
+// either side: no sky shows through the ground anywhere below the skyline.
+TEST_F(LandscapePictureTest, WhereTilesOfTwoStepsMeetTheGroundIsClosed) {
+  ter->terUnloadTerrain();
+  ASSERT_EQ(1, ter->terInitTerrainSystem(&flight.terrain, nullptr));
+  CameraParams* p = nullptr;
+  camera->GetParams(&p);
+  p->farDistance = flight.terrain.horizonDistance;
+  // The tiles' edge at y = 48000, where it dips most, between the samples at 41000 and 42000.
+  const double x = 41500, edge = 48000;
+  double between = (ter->terGetHeight(x - 500, edge) + ter->terGetHeight(x + 500, edge)) / 2;
+  double there = ter->terGetHeight(x, edge);
+  ASSERT_NEAR(3.0, between - there, 0.1) << "the premise: the ground drawn at every sample dips there";
+  struct Case {
+    const char* name;
+    double fromY;
+  };
+  for (const Case& c : {Case{"edge-from-the-south", edge - 4100}, Case{"edge-from-the-north", edge + 4100}}) {
+    SCOPED_TRACE(c.name);
+    Look({x, c.fromY, there + 700}, {x, edge, there}, 6.0f);
+    Frame(c.name, [&] {
+      ter->terRender(flight.normalFarClip);
+      ter->terRenderAfterObjects();
+      gfx->gfxRenderScene();
+    });
+    // Down each column: the sky (if any), then ground to the bottom.
+    int holes = 0;
+    for (int column = 0; column < kWidth; ++column) {
+      int y = 0;
+      while (y < kHeight && IsSky(picture.At(column, y))) ++y;
+      ASSERT_LT(y, kHeight / 2) << "ground in the lower half of column " << column;
+      for (y += 2; y < kHeight; ++y) holes += IsSky(picture.At(column, y));
+    }
+    EXPECT_EQ(0, holes) << "pixels of sky under the skyline";
+  }
 }
 
 // The map: the flight's top-down orthographic camera at the aircraft's height, its depth range

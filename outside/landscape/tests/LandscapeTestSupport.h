@@ -1,4 +1,5 @@
-// Shared pieces of the terrain tests: a temporary folder and the reference ground.
+// Shared pieces of the terrain tests: the sample flight's settings, a temporary folder and the
+// reference ground.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,34 @@
 #include <string>
 #include <vector>
 
+#include "IniFile.h"
 #include "TestTemp.h"
+#include "interfaces/ter.h"
 
 namespace tertest {
+
+// The sample flight's own settings as its start-up file in the run tree gives them, the way
+// the flight engine reads them for a player who has chosen nothing: the engine's mesh limits,
+// the normal scene's far clip and the terrain settings of the low detail option.
+struct SampleFlightSettings {
+  int maxVertexCount = 0, maxIndexCount = 0;
+  float normalFarClip = 0;
+  TerrainSettings terrain{};
+};
+inline SampleFlightSettings sampleFlightSettings() {
+  SampleFlightSettings out;
+  IniFileClass ini(KESH_RUN_DIR "\\Flight\\Aerocore.ini", 0, 0, 0);
+  if (ini.IsNew()) return out;
+  out.maxVertexCount = ini.GetInt("GraphicsSettings", "MaxVertexCount", 0);
+  out.maxIndexCount = ini.GetInt("GraphicsSettings", "MaxIndexCount", 0);
+  out.normalFarClip = ini.GetFloat("NormalSceneClip", "FarClipDistance", 10000.0f);
+  out.terrain.horizonDistance = ini.GetFloat("LowDetailOption", "HorizonDistance", 60000.0f);
+  out.terrain.detailLevel = ini.GetInt("LowDetailOption", "DetailLevel", 0);
+  out.terrain.detailMeshSize = ini.GetInt("LowDetailOption", "DetailMeshSize", 0);
+  out.terrain.noiseTexture = ini.GetInt("LowDetailOption", "NoiseTexture", 0);
+  out.terrain.constantOne = 1;
+  return out;
+}
 
 class TempDir : public TestTempDir {
  public:
