@@ -15,6 +15,5 @@ if [ "${KESH_SKIP_SANITIZERS:-0}" != "1" ]; then
   ./scripts/setup.sh asan
   ctest --preset asan
 fi
-# Optimised harder, the compiler warns where the other builds do not; the
-# benchmarks must keep building, the warnings do not stop them.
-./scripts/setup.sh bench -DKESH_WERROR=OFF
+# The benchmarks must keep building, warnings and all (nothing is timed here).
+./scripts/setup.sh bench

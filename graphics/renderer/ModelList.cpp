@@ -24,8 +24,11 @@ ModelListClass* g_Current = nullptr;
 bool sameName(const char* a, const char* b) { return strncasecmp(a, b, MATERIAL_NAME_SIZE) == 0; }
 
 void removeStage(MaterialClass& m, int s) {
-  for (int i = s; i + 1 < m.m_NumTextureStages; ++i) m.m_Stages[i] = m.m_Stages[i + 1];
-  m.m_NumTextureStages = int16_t(m.m_NumTextureStages - 1);
+  // A stage count from a damaged file may exceed the stages a material holds.
+  const int n = std::min<int>(m.m_NumTextureStages, MATERIAL_MAX_STAGES);
+  if (s < 0 || s >= n) return;
+  for (int i = s; i + 1 < n; ++i) m.m_Stages[i] = m.m_Stages[i + 1];
+  m.m_NumTextureStages = int16_t(n - 1);
   memset(&m.m_Stages[m.m_NumTextureStages], 0, sizeof(MaterialStage));
   m.m_Stages[m.m_NumTextureStages].m_TextureId = -1;
 }

@@ -236,7 +236,8 @@ class Parser {
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
           for (int k = 0; k < 3; ++k) result[r][c] += turn[r][k] * node.orientation[k][c];
-      memcpy(node.orientation, result, sizeof result);
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) node.orientation[r][c] = result[r][c];
     } else if (word == "flags") {
       need(t, 3, "flags <level> <value>");
       auto& level = node.levels[Level(t[1])];

@@ -109,7 +109,7 @@ TEST_F(ImageFileTest, TgaFilesReadPixelExactInEveryDepthAndOrigin) {
                 {32, IMG_FORMAT_A8R8G8B8, "alpha.png -depth 8 -type TrueColorAlpha"}};
   for (const Depth& d : depths)
     for (const Origin& o : origins) {
-      std::string file = "t" + std::to_string(d.bits) + o.name + ".tga";
+      std::string file = std::string("t").append(std::to_string(d.bits)).append(o.name).append(".tga");
       SCOPED_TRACE(file);
       Convert(std::string(d.args) + " -orient " + o.name + " -compress None TGA:" + file);
       std::vector<uint8_t> bytes = Bytes(file);
@@ -140,10 +140,11 @@ TEST_F(ImageFileTest, TheImageIdOfATgaIsSkippedAndKeptWhenWrittenBack) {
 TEST_F(ImageFileTest, AColourMapInATrueColourTgaIsSkippedAndNotWritten) {
   Convert("source.ppm -compress None -orient TopLeft TGA:plain.tga");
   std::vector<uint8_t> plain = Bytes("plain.tga");
+  ASSERT_GE(plain.size(), 18u);
   std::vector<uint8_t> mapped(plain.begin(), plain.begin() + 18);
   mapped[1] = 1;                                   // a colour map is present
   putLE16(&mapped[5], 3), mapped[7] = 24;          // three 24-bit entries
-  mapped.insert(mapped.end(), 9, 0xAB);
+  mapped.resize(mapped.size() + 9, 0xAB);
   mapped.insert(mapped.end(), plain.begin() + 18, plain.end());
   Put("mapped.tga", mapped);
   ImagePtr image = Load("mapped.tga");
@@ -229,6 +230,8 @@ TEST_F(ImageFileTest, KindsThatAreNotReadAreRefusedWithAMessage) {
   Convert("source.ppm -type TrueColor BMP3:t24.bmp");
   Convert("source.ppm -compress None TGA:t24.tga");
   std::vector<uint8_t> bmp = Bytes("t24.bmp"), tga = Bytes("t24.tga");
+  ASSERT_GE(bmp.size(), 54u);
+  ASSERT_GE(tga.size(), 18u);
   Put("half.bmp", std::vector<uint8_t>(bmp.begin(), bmp.begin() + ptrdiff_t(bmp.size() / 2)));
   Put("short.tga", std::vector<uint8_t>(tga.begin(), tga.end() - 1));
   Put("header.tga", std::vector<uint8_t>(tga.begin(), tga.begin() + 10));

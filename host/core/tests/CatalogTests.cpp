@@ -135,7 +135,7 @@ TEST_F(CatalogTest, CatalogWrittenByKcatReadsBackByteExact) {
     for (size_t i = 0; i < size; ++i) s.bytes.push_back(static_cast<char>(random()));
   }
   std::string command = std::string(KESH_KCAT) + " " + dir + "/packed.cat";
-  for (const Source& s : sources) command += " " + Write(s.name, s.bytes);
+  for (const Source& s : sources) command.append(" ").append(Write(s.name, s.bytes));
   ASSERT_EQ(0, std::system(command.c_str()));
 
   CatalogFileClass catalog((dir + "/packed.cat").c_str());

@@ -76,7 +76,7 @@ class FileManagerTest : public ::testing::Test {
     std::string source = dir + "/src/" + name;
     mkdir(source.c_str(), 0777);
     std::string command = std::string(KESH_KCAT) + " " + dir + "/cats/" + name;
-    for (const auto& f : files) command += " " + Write("src/" + name + "/" + f.first, f.second);
+    for (const auto& f : files) command.append(" ").append(Write("src/" + name + "/" + f.first, f.second));
     EXPECT_EQ(0, std::system(command.c_str())) << command;
     return dir + "/cats/" + name;
   }

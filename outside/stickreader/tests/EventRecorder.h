@@ -18,8 +18,9 @@ inline void RecordFirst(const DeviceEventClass* e) { RecordedEvents().push_back(
 inline void RecordSecond(const DeviceEventClass* e) { RecordedEvents().push_back({2, *e}); }
 
 inline std::string Describe(const DeviceEventClass& e) {
-  return "{" + std::to_string(e.type) + ", " + std::to_string(e.device) + ", " + std::to_string(e.code) + ", " +
-         std::to_string(e.flags) + "}";
+  std::string text = "{";
+  for (int v : {int(e.type), int(e.device), int(e.code)}) text.append(std::to_string(v)).append(", ");
+  return text.append(std::to_string(e.flags)).append("}");
 }
 // The events as text, so a failing check shows all of them.
 inline std::string DescribeRecorded() {

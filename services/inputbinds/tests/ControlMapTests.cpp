@@ -139,7 +139,8 @@ TEST_F(ControlMapTest, SavedMapReloadsTheSame) {
     for (int id = 0; id < ctl->ctlGetControlCount(); ++id) {
       text += ctl->ctlGetControlName(id);
       const DeviceEventClass* e = ctl->ctlGetFirstBinding(id);
-      text += e ? " " + std::to_string(e->type) + "," + std::to_string(e->code) + "," + std::to_string(e->flags) : "";
+      if (e) text.append(" ").append(std::to_string(e->type)).append(",").append(std::to_string(e->code))
+                 .append(",").append(std::to_string(e->flags));
       text += ";";
     }
     for (int id = -1; id < ctl->ctlGetControlCount(); ++id) {
