@@ -28,7 +28,7 @@ namespace {
 
 std::string n(int value) { return std::to_string(value); }
 
-bool light(int type, LightType kind) { return type == int(kind); }
+bool isKind(int type, LightType kind) { return type == int(kind); }
 
 // Whether the stage's texture coordinates reach the pixel stage.
 bool sampled(const FixedFunctionStage& s) { return s.textured != 0; }
@@ -39,8 +39,6 @@ bool needsNormal(const FixedFunctionKey& k) {
     if (sampled(k.stages[i]) && (k.stages[i].texGen == 1 || k.stages[i].texGen == 3)) return true;
   return false;
 }
-
-bool readsSpecular(const FixedFunctionKey& k);
 
 // The arguments' names in the pixel stage: 0 diffuse, 1 current, 2 texture, 3 factor, 4 specular.
 const char* argument(int a) {
@@ -127,7 +125,7 @@ void lightCode(const FixedFunctionKey& k, std::string& s) {
   body += "      }\n";
   for (int i = 0; i < k.lightCount; ++i) {
     std::string code;
-    if (light(k.lightTypes[i], LightType::Directional)) {
+    if (isKind(k.lightTypes[i], LightType::Directional)) {
       code = "    {\n      vec3 L = -uLight[$ + 1].xyz;\n      float atten = 1.0;\n" + body + "    }\n";
     } else {
       code =
@@ -139,7 +137,7 @@ void lightCode(const FixedFunctionKey& k, std::string& s) {
           "      vec3 a = uLight[$ + 5].xyz;\n"
           "      float denom = a.x + a.y * dist + a.z * dist * dist;\n"
           "      float atten = denom > 0.0 ? 1.0 / denom : 1.0;\n";
-      if (light(k.lightTypes[i], LightType::Spot))
+      if (isKind(k.lightTypes[i], LightType::Spot))
         code +=
             "      float rho = dot(-L, uLight[$ + 1].xyz);\n"
             "      float inner = uLight[$ + 6].x, outer = uLight[$ + 6].y;\n"
