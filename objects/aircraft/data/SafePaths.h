@@ -1,7 +1,7 @@
-// Names taken from data files stay inside the folder they are read in.
+// Names taken from data files stay inside the folder they are read in (the object base's
+// checks under the aircraft module's names).
 #pragma once
+#include "objects/base/SafePaths.h"
 
-// One folder or file name: not empty, no separator, no drive, not "." or "..".
-int acftIsPlainName(const char* text);
-// A relative path below the folder: not empty, no drive, not absolute, no ".." component.
-int acftIsInsidePath(const char* text);
+inline int acftIsPlainName(const char* text) { return objIsPlainName(text); }
+inline int acftIsInsidePath(const char* text) { return objIsInsidePath(text); }

@@ -6,14 +6,14 @@ namespace {
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
 
-int acftIsPlainName(const char* t) {
+int objIsPlainName(const char* t) {
   if (!t || !t[0] || std::strcmp(t, ".") == 0 || std::strcmp(t, "..") == 0) return 0;
   for (const char* p = t; *p; ++p)
     if (isSeparator(*p) || *p == ':') return 0;
   return 1;
 }
 
-int acftIsInsidePath(const char* t) {
+int objIsInsidePath(const char* t) {
   if (!t || !t[0] || isSeparator(t[0]) || std::strchr(t, ':')) return 0;
   const char* part = t;
   while (*part) {
