@@ -120,3 +120,12 @@ WeaponOptions wpnReadOptions() {
   shellReleaseInterface("OPT", &opt);
   return o;
 }
+
+ParticleEffectParams wpnEffectAt(const PositionClass& at) {
+  ParticleEffectParams p{};
+  p.position[0] = at.x;
+  p.position[1] = at.y;
+  p.position[2] = at.z;
+  p.size = 1.0f;
+  return p;
+}

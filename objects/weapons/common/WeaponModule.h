@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interfaces/obj.h"
+#include "interfaces/pts.h"
 #include "interfaces/types.h"
 #include "PositionClass.h"
 
@@ -48,6 +49,9 @@ class SmallObjectClass : public BaseObjectClass {
  public:
   int GetInterface(int kind, void** out) override;
 };
+
+// An effect's start at a position, size 1 (the rest cleared).
+ParticleEffectParams wpnEffectAt(const PositionClass& position);
 
 // A random integer 0..n-1 from the shell's RND (0 without it or for n below 1).
 int wpnRandomInt(int n);

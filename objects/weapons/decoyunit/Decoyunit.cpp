@@ -68,11 +68,7 @@ void CountermeasureClass::Update(float dt) {
     body.Step(dt);
     if (wpnInsideWorld(body.position)) {
       if (data->effectId != -1 && g_ObjWorld.pts) {
-        ParticleEffectParams p{};
-        p.position[0] = body.position.x;
-        p.position[1] = body.position.y;
-        p.position[2] = body.position.z;
-        p.size = 1.0f;
+        ParticleEffectParams p = wpnEffectAt(body.position);
         float age = data->lifeTime > 0.0f ? 1.0f - life / data->lifeTime : 1.0f;
         g_ObjWorld.pts->ptsCreateEffect(&handle, data->effectId, &p, age);
       }

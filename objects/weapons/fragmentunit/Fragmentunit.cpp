@@ -112,11 +112,7 @@ void DebrisClass::Update(float dt) {
   body.Step(dt);
   if (!wpnInsideWorld(body.position)) return End();
   if (smokeEffect != -1 && g_ObjWorld.pts) {
-    ParticleEffectParams p{};
-    p.position[0] = body.position.x;
-    p.position[1] = body.position.y;
-    p.position[2] = body.position.z;
-    p.size = 1.0f;
+    ParticleEffectParams p = wpnEffectAt(body.position);
     g_ObjWorld.pts->ptsCreateEffect(&smokeHandle, smokeEffect, &p, 0.0f);
   }
   angles = angles + rates * dt;
@@ -127,9 +123,7 @@ void DebrisClass::Update(float dt) {
   const VectorClass& v = body.velocity;
   if (hit.kind == 3 && v.z * v.z > s.explosionSpeed2) {
     if (groundHitEffect != -1 && g_ObjWorld.pts) {
-      ParticleEffectParams p{};
-      for (int i = 0; i < 3; ++i) p.position[i] = hit.point[i];
-      p.size = 1.0f;
+      ParticleEffectParams p = wpnEffectAt({hit.point[0], hit.point[1], hit.point[2]});
       int handle = -1;
       g_ObjWorld.pts->ptsCreateEffect(&handle, groundHitEffect, &p, 0.0f);
     }

@@ -15,7 +15,10 @@
 
 #include "CoreAccess.h"
 #include "DebugCapture.h"
+#include "MeshData.h"
+#include "NullCamera.h"
 #include "NullFakes.h"
+#include "NullMesh.h"
 #include "Os.h"
 #include "PositionClass.h"
 #include "TestTemp.h"
@@ -153,6 +156,57 @@ class FakeSND final : public NullSND {
   std::vector<int> played;
 };
 
+// A mesh that keeps its arrays and counts what reaches the scene.
+class FakeMesh final : public NullMesh {
+ public:
+  FakeMesh(int vertices, int indices, int format) {
+    data.vertexFormat = static_cast<int16_t>(format);
+    data.vertices = new float[static_cast<size_t>(vertices) * 12]();
+    data.indices = new uint16_t[static_cast<size_t>(indices)]();
+    data.vertexCount = static_cast<int16_t>(vertices);
+    data.indexCount = static_cast<int16_t>(indices);
+  }
+  ~FakeMesh() override {
+    delete[] static_cast<float*>(data.vertices);
+    delete[] data.indices;
+  }
+  void AddToScene() override {
+    ++scenes;
+    lastVertices = data.vertexCount;
+  }
+  int scenes = 0, lastVertices = 0;
+};
+
+// A camera that places points relative to its position.
+class FakeCamera final : public NullCamera {
+ public:
+  VectorClass* GetRelativePosition(VectorClass* out, const PositionClass* w) override {
+    *out = {float(w->x - position.x), float(w->y - position.y), float(w->z - position.z)};
+    return out;
+  }
+};
+
+// Meshes and the current camera; no models, no lights.
+class FakeGFX final : public NullGFX {
+ public:
+  FakeGFX() {
+    camera.position = {0, 0, 0};
+    camera.orientation = MatrixClass::Identity();
+  }
+  ~FakeGFX() {
+    for (FakeMesh* m : meshes) delete m;
+  }
+  MeshClass* gfxCreateMesh(int vertices, int indices, int format) override {
+    meshes.push_back(new FakeMesh(vertices, indices, format));
+    return meshes.back();
+  }
+  void gfxReleaseMesh(MeshClass** mesh) override { *mesh = nullptr; }
+  int gfxLoadModel(const char*, const char*, int) override { return -1; }
+  CameraClass* gfxGetCurrentCamera() override { return &camera; }
+  FakeCamera camera;
+  std::vector<FakeMesh*> meshes;
+};
+
 inline std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -192,7 +246,8 @@ class WeaponWorld {
   }
 
   // The fakes, the world's services, then the object modules by name and the flight.
-  void Start(std::vector<std::string> modules, bool withNet = false, bool withAvionics = false) {
+  void Start(std::vector<std::string> modules, bool withNet = false, bool withAvionics = false,
+             bool withGraphics = false) {
     core.interfaces.ifmRegisterInterface("MSN", static_cast<MSNInterface*>(&msn), nullptr);
     core.interfaces.ifmRegisterInterface("PTS", static_cast<PTSInterface*>(&pts), nullptr);
     core.interfaces.ifmRegisterInterface("SND", static_cast<SNDInterface*>(&snd), nullptr);
@@ -215,6 +270,8 @@ class WeaponWorld {
     ASSERT_EQ(1, ter->terSelectTerrain("Harjuranta"));
     wld->wldSetWorldBounds(0.0f, 20000.0f, 0.0f);
     wld->wldCreateGrid(64, 64, 64);
+    // The object modules take the graphics at the flight's start; the world's services never.
+    if (withGraphics) core.interfaces.ifmRegisterInterface("GFX", static_cast<GFXInterface*>(&gfx), nullptr);
     std::string list = "[ObjectList]\r\n";
     int n = 0;
     for (std::string& m : modules) {
@@ -249,7 +306,7 @@ class WeaponWorld {
     for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it) core.dll.dllFreeLibrary(it->c_str());
     m_Loaded.clear();
     if (m_Registered) {
-      for (const char* tag : {"MSN", "PTS", "SND", "NET", "AVN"}) core.interfaces.ifmUnregisterInterface(tag);
+      for (const char* tag : {"MSN", "PTS", "SND", "NET", "AVN", "GFX"}) core.interfaces.ifmUnregisterInterface(tag);
       m_Registered = false;
     }
     if (core.started) coreShutdown(core);
@@ -302,6 +359,7 @@ class WeaponWorld {
   FakeAVN avn;
   FakePTS pts;
   FakeSND snd;
+  FakeGFX gfx;
   ENVInterface* env = nullptr;
   TERInterface* ter = nullptr;
   OBJInterface* obj = nullptr;
