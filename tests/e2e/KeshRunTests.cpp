@@ -540,4 +540,109 @@ TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
 }
 
+
+// The avionics in flight, in the cockpit of a test jet that binds the sample aircraft's
+// Sensorpack70: an aircraft ahead searching and a land unit on the right tracking the player
+// stand on the warning receiver, nose up, where their bearings put them; the tones follow the
+// threats (the track tone, the lock tone while a third emitter locks, then silence); the
+// jet's timed radar commands lock the aircraft ahead, which is told at level 3.
+TEST_F(KeshFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
+  PrepareFlight("@300ms tap KEY_F1\n@3000ms tap KEY_S\n@9500ms tap KEY_ESCAPE\n");
+  fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testjet.so", m_Run + "/System/Testjet.so");
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+      << "[ObjectList]\r\nModule000=Testjet.dll\r\nGroup000=AircraftGroup\r\nGroup001=LandunitGroup\r\n";
+  const std::string objects = m_Run + "/Objects/";
+  // Search, track-while-scan, the next contact, the lock.
+  std::ofstream(objects + "Player.ini") << "[Testjet]\nAvionicsDLL=" << m_Run << "/System/Sensorpack70\n"
+                                        << "AvionicsFolder=" << objects << "Aircraft/Tiira\n"
+                                        << "AvionicsData=TiiraAvionics.ini\n"
+                                        << "Command000=0.5,26\nCommand001=2.5,30\nCommand002=4.0,32\n";
+  std::ofstream(objects + "Tracker.ini") << "[Testjet]\nRadar000=8.0,0,-1\n";
+  std::ofstream(objects + "Locker.ini") << "[Testjet]\nRadar000=5.0,4,PLAYER\nRadar001=7.0,0,-1\n";
+  // Heading east: ahead is east, the right wing south.
+  std::ofstream(objects + "Mission.ini")
+      << "[Jet000]\nPlayer=TRUE\nData=" << objects << "Player.ini\nHeading=90\n"
+      << "[Jet001]\nPosition=8000,0,0\nHeading=270\nRadarState=1\nRadarRange=30000\n"
+      << "[Jet002]\nGroup=LandunitGroup\nGround=TRUE\nPosition=0,-6000,0\nRadarState=2\nRadarTarget=PLAYER\n"
+      << "RadarRange=30000\nData=" << objects << "Tracker.ini\n"
+      << "[Jet003]\nPosition=-6000,4000,300\nRadarRange=30000\nData=" << objects << "Locker.ini\n";
+  m_Env += "KESH_E2E_TESTJETS='" + objects + "Mission.ini' KESH_SND_TRACE='" + m_Run + "/sound.txt' ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Sensorpack70 DLL Initialized...")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Sensorpack70 DLL Deinitialized...")) << "freed with the flight";
+  int ids[4] = {-1, -1, -1, -1};
+  for (int i = 0; i < 4; ++i) {
+    std::string line = "Solosortie: test jet Jet00" + std::to_string(i) + " is object ";
+    size_t at = debug.find(line);
+    ASSERT_NE(std::string::npos, at) << debug;
+    ids[i] = std::atoi(debug.c_str() + at + line.size());
+  }
+  // The lock: the aircraft ahead is told by the player's radar.
+  std::string locked = "Testjet " + std::to_string(ids[1]) + ": illuminated by " + std::to_string(ids[0]) +
+                       " at level 3";
+  EXPECT_NE(std::string::npos, debug.find(locked)) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Testjet " + std::to_string(ids[0]) + ": radar command 32 at "));
+
+  // The tones: the track tone, the lock tone while the third emitter locks, the track tone
+  // again, then silence.
+  std::ifstream trace(m_Run + "/sound.txt");
+  std::vector<std::string> tones;
+  std::string lastTone;
+  for (std::string line; std::getline(trace, line);) {
+    std::istringstream words(line);
+    std::string what, channel, name;
+    words >> what >> channel >> name;
+    if (what == "play" && (name == "RwrTrackTone" || name == "RwrLockTone")) {
+      tones.push_back(name);
+      lastTone = channel;
+    } else if (what == "stop" && channel == lastTone) {
+      tones.push_back("stop");
+      lastTone.clear();
+    }
+  }
+  // Entering the cockpit updates the tone with no drawing since the last update: the tone
+  // stops for a frame and the next drawing starts it again. Such a restart is one tone.
+  std::vector<std::string> heard;
+  for (const std::string& t : tones) {
+    if (t != "stop" && heard.size() >= 2 && heard.back() == "stop" && heard[heard.size() - 2] == t)
+      heard.pop_back();
+    else
+      heard.push_back(t);
+  }
+  std::vector<std::string> wanted = {"RwrTrackTone", "stop", "RwrLockTone", "stop", "RwrTrackTone", "stop"};
+  EXPECT_EQ(wanted, heard) << Read("sound.txt");
+
+  // The screenshot at 3 s, in the cockpit: the receiver's texture 1:1 at the place the jet
+  // names; the aircraft ahead at (0, SearchPosition 0.8), the land unit at (TrackPosition 0.5, 0).
+  std::string shows = "Testjet " + std::to_string(ids[0]) + ": cockpit shows the RWR display at ";
+  size_t at = debug.find(shows);
+  ASSERT_NE(std::string::npos, at) << debug;
+  int left = 0, top = 0, width = 0, height = 0;
+  ASSERT_EQ(4, sscanf(debug.c_str() + at + shows.size(), "%d,%d, %d x %d", &left, &top, &width, &height));
+  ASSERT_EQ(128, width);
+  Picture cockpit = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  ASSERT_EQ(640, cockpit.width) << debug;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+    fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/rwr.bmp", fs::copy_options::overwrite_existing);
+  // Display coordinates onto the texture's viewport (1 .. width - 2) and the screen.
+  auto pixel = [&](float x, float y) {
+    return std::pair<int, int>{left + 1 + int((x + 1) * 0.5f * (width - 2)), top + 1 + int((1 - y) * 0.5f * (height - 2))};
+  };
+  auto near = [&](std::pair<int, int> p, auto wanted) {
+    int n = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) n += wanted(cockpit.At(p.first + dx, p.second + dy));
+    return n;
+  };
+  auto green = [](Rgb c) { return c.g > 180 && c.r < 120 && c.b < 120; };
+  auto yellow = [](Rgb c) { return c.r > 180 && c.g > 160 && c.b < 90; };
+  EXPECT_GT(near(pixel(0.0f, 0.8f), green), 12) << "the searching aircraft ahead";
+  EXPECT_GT(near(pixel(0.5f, 0.0f), yellow), 12) << "the tracking land unit on the right";
+  EXPECT_EQ(0, near(pixel(-0.5f, 0.0f), yellow)) << "nothing on the left";
+  EXPECT_EQ(0, near(pixel(0.0f, -0.8f), green)) << "nothing behind";
+}
+
 }  // namespace

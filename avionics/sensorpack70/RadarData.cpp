@@ -1,0 +1,128 @@
+#include "RadarData.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "IniFile.h"
+#include "SensorRoutines.h"
+#include "Text.h"
+
+const char* const kRadarModeNames[RADAR_MODE_RECORDS] = {"OFF", "SEARCH", "TWS", "STT", "ACM", "GM"};
+
+namespace {
+
+constexpr float kDegrees = 0.017453292f;
+constexpr int kTextSize = 512;
+
+float degrees(IniFileClass* ini, const char* section, const char* key, float defaultRadians) {
+  if (!ini->KeyExists(section, key)) return defaultRadians;
+  return ini->GetFloat(section, key, 0.0f) * kDegrees;
+}
+
+// Calls each(part) for every trimmed part of the key's comma list.
+template <class Each>
+void forEachListPart(IniFileClass* ini, const char* section, const char* key, Each each) {
+  char text[kTextSize];
+  ini->GetString(section, key, "", text, sizeof text);
+  char* part = text;
+  while (part) {
+    char* comma = part;
+    while (*comma && *comma != ',') ++comma;
+    char* next = *comma ? comma + 1 : nullptr;
+    *comma = '\0';
+    each(strTrim(part));
+    part = next;
+  }
+}
+
+int16_t clampLimit(int value, int textureSize) {
+  int high = textureSize - 2;
+  if (value > high) value = high;
+  if (value < 1) value = 1;
+  return static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+int radarModeFromName(IniFileClass* ini, const char* section, const char* key) {
+  char text[64];
+  ini->GetString(section, key, "", text, sizeof text);
+  strTrim(text);
+  for (int mode = RADAR_SEARCH; mode < RADAR_MODE_RECORDS; ++mode)
+    if (strEqual(text, kRadarModeNames[mode], 0) && !strIsEmpty(text)) return mode;
+  return -1;
+}
+
+int radarModeMaskFromNames(IniFileClass* ini, const char* section, const char* key) {
+  int mask = 0;
+  forEachListPart(ini, section, key, [&](const char* part) {
+    for (int mode = RADAR_SEARCH; mode < RADAR_MODE_RECORDS; ++mode)
+      if (!strIsEmpty(part) && strEqual(part, kRadarModeNames[mode], 0)) mask |= 1 << mode;
+  });
+  return mask;
+}
+
+int radarIndexMaskFromList(IniFileClass* ini, const char* section, const char* key, int count) {
+  int mask = 0;
+  forEachListPart(ini, section, key, [&](const char* part) {
+    char* end = nullptr;
+    long n = std::strtol(part, &end, 10);
+    if (end != part && n >= 1 && n <= count && n <= 16) mask |= 1 << (n - 1);
+  });
+  return mask;
+}
+
+void RadarModeClass::Load(IniFileClass* ini, const char* s, const RadarDataClass& data, float defaultScanArc) {
+  *this = RadarModeClass{};
+  m_Ppi = ini->GetBool(s, "PPI", 0) ? 1 : 0;
+  m_RangeMask = static_cast<int16_t>(radarIndexMaskFromList(ini, s, "RangeSetting", data.rangeCount));
+  char pattern[64];
+  std::snprintf(pattern, sizeof pattern, "%s[%%d]", "BarElevation");
+  int bars = ini->CountKeys(s, pattern);
+  m_BarCount = static_cast<int16_t>(bars < 0 ? 0 : bars > RADAR_MAX_BARS ? RADAR_MAX_BARS : bars);
+  // The highest and lowest bars start from the nose.
+  float highest = 0.0f, lowest = 0.0f;
+  for (int i = 0; i < m_BarCount; ++i) {
+    char key[64];
+    std::snprintf(key, sizeof key, "BarElevation[%d]", i + 1);
+    m_BarElevations[i] = ini->GetFloat(s, key, 0.0f) * kDegrees;
+    if (m_BarElevations[i] > highest) highest = m_BarElevations[i];
+    if (m_BarElevations[i] < lowest) lowest = m_BarElevations[i];
+  }
+  m_ScanRate = ini->GetFloat(s, "ScanRate", 0.0f) * kDegrees;
+  float halfBeam = ini->GetFloat(s, "ScanBeamAngle", 0.0f) * 0.5f * kDegrees;
+  m_BeamCosine = std::cos(halfBeam);
+  m_ScanArc = degrees(ini, s, "ScanArc", defaultScanArc);
+  m_TopScanSlope = std::tan(highest + halfBeam);
+  m_BottomScanSlope = std::tan(lowest - halfBeam);
+  m_MinReturn = ini->GetFloat(s, "MinReturn", data.minReturn);
+  m_MinAltitude = ini->GetFloat(s, "MinAltitude", data.minAltitude);
+  m_MinimumSpeed = ini->GetFloat(s, "MinimumSpeed", data.minimumSpeed);
+  auto range = [&](const char* key, float radarValue) {
+    if (ini->KeyExists(s, key)) return ini->GetFloat(s, key, 0.0f) * data.rangeUnit;
+    return radarValue > 0.0f ? radarValue : GetMaxRange(data);
+  };
+  m_SearchRange = range("SearchRange", data.searchRange);
+  m_SearchPower = radarPowerFromRange(m_SearchRange, ini->GetFloat(s, "SearchStrength", data.searchStrength));
+  m_TrackRange = range("TrackRange", data.trackRange);
+  m_TrackPower = radarPowerFromRange(m_TrackRange, ini->GetFloat(s, "TrackStrength", data.trackStrength));
+  m_AcmMaxPitch = degrees(ini, s, "ACMMaxPitchAngle", data.acmMaxPitch);
+  m_ElevationScale = ini->GetFloat(s, "ElevationScale", 0.0f) * kDegrees;
+  m_MapPpiArc = ini->GetFloat(s, "MapPPIArc", 50.0f) * kDegrees;
+  m_MapBackgroundLevel = ini->GetFloat(s, "MapBackgroundLevel", 0.0f);
+  m_MapHighlightLevel = ini->GetFloat(s, "MapHighlightLevel", 0.0f);
+  m_MapNoiseLevel = ini->GetFloat(s, "MapNoiseLevel", 0.0f);
+  m_ClearanceDistance = ini->GetFloat(s, "ClearanceDistance", 0.0f);
+  static const char* const kLimitKeys[4] = {"DisplayLimitLeft", "DisplayLimitRight", "DisplayLimitTop",
+                                            "DisplayLimitBottom"};
+  for (int i = 0; i < 4; ++i)
+    m_DisplayLimits[i] = clampLimit(ini->GetInt(s, kLimitKeys[i], data.displayLimits[i]), data.textureSize);
+}
+
+float RadarModeClass::GetMaxRange(const RadarDataClass& data) const {
+  float best = 0.0f;
+  for (int i = 0; i < data.rangeCount && i < RADAR_MAX_RANGES; ++i)
+    if ((m_RangeMask & (1 << i)) && data.rangeSettings[i] > best) best = data.rangeSettings[i];
+  return best;
+}

@@ -1,0 +1,172 @@
+// The module entries of Sensorpack70: AVN, and for tests its probe.
+#include <cstdlib>
+#include <cstring>
+
+#include "Avionics.h"
+#include "AvionicsProbe.h"
+#include "DisplayKit.h"
+#include "IniFile.h"
+#include "Shell.h"
+#include "interfaces/opt.h"
+#include "interfaces/txt.h"
+
+namespace {
+
+const char* const kTextFile = "Sensorpack70.str";
+
+int modeOf(const AvionicsClass& a, const RadarModeClass* record) {
+  for (int i = 0; i < a.m_ModeRecordCount; ++i)
+    if (a.m_ModeRecords[i] == record && record) return i;
+  return -1;
+}
+
+class AvionicsProbe final : public AvionicsProbeInterface {
+ public:
+  void GetState(AvionicsProbeState* out) override {
+    const AvionicsClass& a = g_AvionicsObject;
+    AvionicsProbeState s{};
+    s.mode = a.m_Mode;
+    s.rangeIndex = a.m_RangeIndex;
+    s.barIndex = a.m_BarIndex;
+    s.scanDirection = a.m_ScanDirection;
+    s.barDirection = a.m_BarDirection;
+    s.radarPresent = a.m_RadarPresent;
+    s.startMode = a.m_StartMode;
+    s.modeBeforeLock = a.m_ModeBeforeLock;
+    s.previousMode = a.m_PreviousMode;
+    s.gunsightRangingOnly = a.m_GunsightRangingOnly;
+    s.frameCount = a.m_FrameCount;
+    s.azimuthStep = a.m_AzimuthStep;
+    s.radarPosition = a.m_RadarPosition;
+    s.displayTexture = a.m_DisplayTexture;
+    s.imageTexture = a.m_ImageTexture;
+    s.radarTexture = a.m_RadarTexture;
+    s.radarAGTexture = a.m_RadarAGTexture;
+    s.hasDisplayTexture = a.m_HasDisplayTexture;
+    s.currentMode = modeOf(a, a.m_CurrentMode);
+    s.appliedMode = modeOf(a, a.m_Applied);
+    s.acquisitionOnContact = a.m_AcquisitionOnContact;
+    s.acquisitionEnabled = a.m_AcquisitionEnabled;
+    s.lockProgress = a.m_LockProgress;
+    s.acquisitionTimer = a.m_AcquisitionTimer;
+    s.acquisitionX = a.m_AcquisitionX;
+    s.acquisitionY = a.m_AcquisitionY;
+    s.antennaAzimuth = a.m_AntennaAzimuth;
+    s.antennaElevation = a.m_AntennaElevation;
+    s.displayElevation = a.m_DisplayElevation;
+    s.displayRange = a.m_DisplayRange;
+    s.scanArc = a.m_ScanArc;
+    s.beamCosine = a.m_BeamCosine;
+    s.mapPpiArc = a.m_MapPpiArc;
+    s.ppi = a.m_Ppi;
+    std::memcpy(s.limits, a.m_Limits, sizeof s.limits);
+    s.ownPitch = a.m_OwnPitch;
+    s.ownHeading = a.m_OwnHeading;
+    s.ownerId = a.m_Owner.GetId();
+    s.lockedTargetId = a.m_LockedTarget.GetId();
+    s.targetRange = a.m_TargetRange;
+    s.closureRate = a.m_ClosureRate;
+    s.contactCount = a.m_ContactCount;
+    s.contactFirst = a.m_ContactFirst;
+    s.designatedContact = a.m_DesignatedContact;
+    for (int i = 0; i < RADAR_MAX_CONTACTS; ++i) {
+      const RadarContact& c = a.m_Contacts[i];
+      s.contacts[i] = {c.active, c.strength, c.azimuth, c.range, c.objectId, c.lastFrame, c.hits, c.friendly};
+    }
+    s.hasGroundImage = a.m_GroundImage != nullptr;
+    s.displayFont = GetDisplayFont();
+    const RwrDisplayClass& r = a.m_Rwr;
+    s.rwrType = r.m_Type;
+    s.rwrTexture = r.m_RenderTarget;
+    s.rwrBackground = r.m_Texture;
+    s.rwrWidth = r.m_Width;
+    s.rwrHeight = r.m_Height;
+    s.rwrHasDisplay = r.m_HasDisplay;
+    for (int i = 0; i < 6; ++i) s.rwrSymbols[i] = r.m_SymbolTextures[i];
+    const float radii[3] = {r.m_SearchRadius, r.m_TrackRadius, r.m_LockRadius};
+    const float sizes[3] = {r.m_SearchSize, r.m_TrackSize, r.m_LockSize};
+    const FlasherClass* flashers[3] = {&r.m_SearchFlasher, &r.m_TrackFlasher, &r.m_LockFlasher};
+    for (int i = 0; i < 3; ++i) {
+      s.rwrRadii[i] = radii[i];
+      s.rwrSizes[i] = sizes[i];
+      s.rwrFlasherEnabled[i] = flashers[i]->m_Enabled;
+      s.rwrFlasherVisible[i] = flashers[i]->m_Visible;
+      s.rwrFlasherPeriod[i] = flashers[i]->m_Period;
+    }
+    s.trackSound = r.m_TrackSound;
+    s.lockSound = r.m_LockSound;
+    s.toneRequested = r.m_ToneRequested;
+    s.toneState = r.m_ToneState;
+    s.previousToneState = r.m_PreviousToneState;
+    s.toneChannel = r.m_ToneChannel;
+    if (out) *out = s;
+  }
+  void GetRadarData(RadarDataClass* out) override {
+    if (out) *out = g_AvionicsObject.m_Data;
+  }
+  int GetModeRecord(int mode, RadarModeClass* out) override {
+    const AvionicsClass& a = g_AvionicsObject;
+    if (mode < 0 || mode >= a.m_ModeRecordCount || !a.m_ModeRecords[mode] || !out) return 0;
+    *out = *a.m_ModeRecords[mode];
+    return 1;
+  }
+  void RadarToPixel(float azimuth, float range, int* px, int* py) override {
+    g_AvionicsObject.RadarToPixel(azimuth, range, px, py);
+  }
+  void RadarToScreen(float azimuth, float range, float* x, float* y) override {
+    g_AvionicsObject.RadarToScreen(azimuth, range, x, y);
+  }
+  const float* GetGroundImage() override { return g_AvionicsObject.m_GroundImage; }
+  void PaintGroundReturn(float dx, float dy, float distance, float strength) override {
+    g_AvionicsObject.PaintGroundReturn(dx, dy, distance, strength);
+  }
+  void PaintGroundMap() override { g_AvionicsObject.PaintGroundMap(); }
+  void DrawDisplayText(float x, float y, const char* text) override {
+    const float position[2] = {x, y};
+    ::DrawDisplayText(position, text, 0);
+  }
+  void DrawDisplayImage(int texture, float x, float y, float w, float h) override {
+    ::DrawDisplayImage(texture, x, y, w, h);
+  }
+} g_Probe;
+
+bool g_ProbeRegistered = false;
+
+int readAvionicsOption() {
+  OPTInterface* opt = nullptr;
+  if (!shellGetInterface("OPT", &opt) || !opt) return 0;
+  IniFileClass* ini = nullptr;
+  int value = 0;
+  if (opt->optGetOptionIniFile(&ini) && ini) {
+    value = ini->GetInt("GameplayOptions", "Avionics", 0);
+    opt->optReleaseOptionIniFile(&ini);
+  }
+  shellReleaseInterface("OPT", &opt);
+  return value;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void InitDLL(ModuleHandle self, IFMInterface* ifm) {
+  shellInit("AVN", ifm);
+  avnFetchServices();
+  if (g_Avn.txt) g_Avn.txt->txtLoadTextFile(kTextFile);
+  g_AvionicsOption = readAvionicsOption();
+  ifm->ifmRegisterInterface("AVN", static_cast<AVNInterface*>(&g_AvionicsObject), self);
+  const char* probe = getenv("KESH_AVN_PROBE");
+  g_ProbeRegistered = probe && strcmp(probe, "1") == 0 &&
+                      ifm->ifmRegisterInterface("AVP", static_cast<AvionicsProbeInterface*>(&g_Probe), self);
+  shellPrintf("Sensorpack70 DLL Initialized...");
+}
+
+extern "C" __attribute__((visibility("default"))) void ExitDLL() {
+  shellPrintf("Sensorpack70 DLL Deinitialized...");
+  // Whatever the aircraft did not give back goes now.
+  if (g_Avionics) g_AvionicsObject.avnUnload();
+  if (g_Avn.txt) g_Avn.txt->txtUnloadTextFile(kTextFile);
+  avnReleaseServices();
+  if (g_ProbeRegistered) g_Shell.ifm->ifmUnregisterInterface("AVP");
+  g_ProbeRegistered = false;
+  g_Shell.ifm->ifmUnregisterInterface("AVN");
+  shellExit("AVN");
+}

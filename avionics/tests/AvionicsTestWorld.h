@@ -1,0 +1,525 @@
+// The avionics tests' world: the real Sensorpack70 loaded by name through the real DLL manager,
+// Testjets in the real Entityhub, and recording peers in process for the interfaces the
+// avionics call beside them (graphics, mission, texts, world, messages, sound, flight,
+// environment, terrain).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AvionicsProbe.h"
+#include "CoreAccess.h"
+#include "DebugCapture.h"
+#include "NullCamera.h"
+#include "NullFakes.h"
+#include "Os.h"
+#include "TestTemp.h"
+#include "TestjetProbe.h"
+#include "TextStyleClass.h"
+#include "interfaces/avn.h"
+#include "interfaces/obj.h"
+
+constexpr float kPi = 3.14159265f;
+constexpr float kDeg = kPi / 180.0f;
+
+// ---- recording peers ---------------------------------------------------------------------------
+
+// Every quad drawn: the render target and texture it went to and its four corners in display
+// coordinates (x, then the y the kit writes into the third position).
+struct DrawnQuad {
+  int target, texture;
+  float x[4], y[4];
+  float CentreX() const { return (x[0] + x[1] + x[2] + x[3]) * 0.25f; }
+  float CentreY() const { return (y[0] + y[1] + y[2] + y[3]) * 0.25f; }
+  float HalfWidth() const { return (x[1] - x[0]) * 0.5f; }
+  float HalfHeight() const { return (y[0] - y[2]) * 0.5f; }
+};
+
+class PeerGfx : public NullGFX {
+ public:
+  // Picture files that load: name -> width, height.
+  std::map<std::string, std::pair<int, int>> files;
+  std::map<int, std::pair<int, int>> sizes;
+  std::vector<std::string> loads;  // every name asked
+  std::vector<int> released;
+  std::vector<DrawnQuad> quads;
+  std::vector<std::pair<int, int>> renderTargetsMade;  // width, height
+  std::vector<std::string> texts;
+  std::vector<std::pair<int, int>> textPixels;
+  std::vector<uint32_t> fontFlags;
+  int fontSize = 0;  // of the last style asked
+  int maxTextureSize = 2048;
+  int renderTarget = -1, texture = -1, clears = 0, nextId = 1;
+  CameraClass* current = nullptr;
+  std::vector<std::unique_ptr<NullCamera>> cameras;
+
+  int NewId(int w, int h) {
+    sizes[nextId] = {w, h};
+    return nextId++;
+  }
+  int gfxGetMaxTextureSize() override { return maxTextureSize; }
+  int gfxLoadTexture(const char* name, int, int, int) override {
+    loads.push_back(name ? name : "");
+    auto it = files.find(name ? name : "");
+    return it == files.end() ? -1 : NewId(it->second.first, it->second.second);
+  }
+  int gfxCreateTexture(int size, int, int) override { return NewId(size, size); }
+  int gfxCreateRenderTarget(int w, int h, int) override {
+    renderTargetsMade.push_back({w, h});
+    return NewId(w, h);
+  }
+  int gfxReleaseTexture(int t) override {
+    released.push_back(t);
+    return 1;
+  }
+  void gfxGetTextureSize(int t, int* w, int* h) override {
+    auto it = sizes.find(t);
+    if (it == sizes.end()) return;
+    *w = it->second.first;
+    *h = it->second.second;
+  }
+  int gfxSetRenderTarget(int t) override {
+    renderTarget = t;
+    return 1;
+  }
+  MaterialClass* gfxSetPrimitiveTexture(int t, int, int) override {
+    texture = t;
+    return nullptr;
+  }
+  int gfxBeginPrimitives(int) override {
+    texture = -1;
+    return 1;
+  }
+  int gfxAddQuads(int count, const ColorVertex* v) override {
+    for (int q = 0; q < count; ++q) {
+      DrawnQuad d{renderTarget, texture, {}, {}};
+      for (int i = 0; i < 4; ++i) {
+        d.x[i] = v[4 * q + i].position[0];
+        d.y[i] = v[4 * q + i].position[2];
+      }
+      quads.push_back(d);
+    }
+    return 1;
+  }
+  void gfxClearBackground() override { ++clears; }
+  CameraClass* gfxCreateCamera(int) override {
+    cameras.push_back(std::make_unique<NullCamera>());
+    return cameras.back().get();
+  }
+  void gfxReleaseCamera(CameraClass** c) override { *c = nullptr; }
+  SceneEnvironment* gfxSetCurrentCamera(CameraClass* c) override {
+    current = c;
+    return nullptr;
+  }
+  CameraClass* gfxGetCurrentCamera() override { return current; }
+  int gfxCreateFont(const TextStyleClass* style) override {
+    fontFlags.push_back(style->m_Flags);
+    fontSize = style->m_Size;
+    return style->m_Size > 0 ? 7 : -1;
+  }
+  void gfxDrawTextPixels(const char* text, int x, int y, int, int) override {
+    texts.push_back(text);
+    textPixels.push_back({x, y});
+  }
+  struct ScreenImage {
+    int x, y, w, h, texture;
+  };
+  std::vector<ScreenImage> screenImages;
+  void gfxDrawImagePixels(int x, int y, int w, int h, int t, int) override { screenImages.push_back({x, y, w, h, t}); }
+  // The quads drawn into one target.
+  std::vector<DrawnQuad> QuadsInto(int target) const {
+    std::vector<DrawnQuad> out;
+    for (const DrawnQuad& q : quads)
+      if (q.target == target) out.push_back(q);
+    return out;
+  }
+};
+
+class PeerMsn : public NullMSN {
+ public:
+  std::map<std::pair<int, int>, int> relations;  // (a, b) -> relation; otherwise hostile
+  std::vector<MissionEventRecord> events;
+  std::map<int, PositionClass> targets;
+  int msnGetRelation(BaseObjectClass* a, BaseObjectClass* b) override {
+    if (!a || !b) return 2;
+    auto it = relations.find({a->GetID(), b->GetID()});
+    return it == relations.end() ? 0 : it->second;
+  }
+  int msnAddEventLogEntry(const MissionEventRecord* r) override {
+    events.push_back(*r);
+    return int(events.size()) - 1;
+  }
+  int msnGetTargetPosition(int target, PositionClass* out) override {
+    auto it = targets.find(target);
+    if (it == targets.end()) return 0;
+    *out = it->second;
+    return 1;
+  }
+};
+
+class PeerTxt : public NullTXT {
+ public:
+  std::map<int, std::string> texts = {{1, "SEARCH"}, {2, "TWS"},        {3, "STT"},
+                                      {4, "ACM"},    {5, "GROUND MAP"}, {7, "Radar mode %s"},
+                                      {8, "Radar off"}, {9, "Range %d NM"}};
+  int loads = 0, unloads = 0;
+  int txtLoadTextFile(const char* name) override {
+    loads += std::strcmp(name, "Sensorpack70.str") == 0;
+    return 1;
+  }
+  void txtUnloadTextFile(const char* name) override { unloads += std::strcmp(name, "Sensorpack70.str") == 0; }
+  const char* txtGetTextByIndex(const char* name, int index) override {
+    if (std::strcmp(name, "Sensorpack70.str") != 0) return nullptr;
+    auto it = texts.find(index);
+    return it == texts.end() ? nullptr : it->second.c_str();
+  }
+};
+
+class PeerWld : public NullWLD {
+ public:
+  std::function<int(const PositionClass&, const PositionClass&)> clear;
+  int asked = 0;
+  int wldIsLineOfSightClear(const PositionClass* a, const PositionClass* b, int) override {
+    ++asked;
+    return clear ? clear(*a, *b) : 1;
+  }
+};
+
+class PeerMsg : public NullMSG {
+ public:
+  std::vector<std::string> messages;
+  void msgAddMessage(const char* format, ...) override {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    messages.push_back(text);
+  }
+};
+
+class PeerSnd : public NullSND {
+ public:
+  std::map<std::string, int> known;  // sound sections that load -> handle
+  std::vector<std::string> calls;    // "load NAME FILE", "play SOUND", "stop", "unload"
+  int nextChannel = 100;
+  int sndLoadSoundFromData(int* handle, const char* name, const char* file, int) override {
+    calls.push_back(std::string("load ") + name + " " + file);
+    auto it = known.find(name);
+    *handle = it == known.end() ? -1 : it->second;
+    return *handle;
+  }
+  int sndPlaySound(int* channel, int sound, int) override {
+    if (sound < 0) return -1;
+    calls.push_back("play " + std::to_string(sound));
+    if (*channel == -1) *channel = nextChannel++;
+    return *channel;
+  }
+  void sndStopSound(int* channel) override {
+    calls.push_back("stop");
+    *channel = -1;
+  }
+  void sndUnloadSound(int* handle) override {
+    calls.push_back("unload " + std::to_string(*handle));
+    *handle = -1;
+  }
+};
+
+class PeerFlt : public NullFLT {
+ public:
+  std::string directory;
+  char* fltGetFlightDirectory(char* buffer, int size) override {
+    std::snprintf(buffer, size_t(size), "%s", directory.c_str());
+    return buffer;
+  }
+};
+
+class PeerVmg : public NullVMG {
+ public:
+  int cockpit = 0, viewObject = -1;
+  int vmgIsCockpitView() override { return cockpit; }
+  int vmgGetViewObjectId() override { return viewObject; }
+};
+
+class PeerEnv : public NullENV {
+ public:
+  float envGetGravity() override { return 9.81f; }
+};
+
+// ---- the world ---------------------------------------------------------------------------------
+
+// A radar of four range settings (5, 10, 20 and 40 NM), every mode, a 30-degree single-bar
+// search scan, a search STT range of 20 NM, and a 3-ring warning receiver with its tones.
+inline const char* kBaseAvionics = R"(
+[RadarData]
+AvailableModes=SEARCH,TWS,STT,ACM,GM
+RangeUnit=NM
+RangeSetting[1]=5
+RangeSetting[2]=10
+RangeSetting[3]=20
+RangeSetting[4]=40
+MaxElevationAngle=60
+MinElevationAngle=-60
+MaxAzimuthAngle=60
+SearchRange=40
+TrackRange=20
+SearchStrength=50
+TrackStrength=50
+StartMode=SEARCH
+AcquisitionSymbolSpeed=100
+[TextureData]
+RadarTextureSize=128
+RWRTexture=rwr.tga
+[RadarDisplaySEARCH]
+RangeSetting=1,2,3,4
+BarElevation[1]=0
+ScanRate=60
+ScanBeamAngle=20
+ScanArc=30
+[RadarDisplayTWS]
+RangeSetting=1,2,3
+BarElevation[1]=0
+ScanRate=60
+ScanBeamAngle=20
+[RadarDisplaySTT]
+RangeSetting=1,2,3
+[RadarDisplayACM]
+RangeSetting=1
+ScanBeamAngle=20
+ACMMaxPitchAngle=30
+[RadarDisplayGM]
+RangeSetting=1,2,3
+ScanRate=60
+ScanBeamAngle=20
+[RWR]
+Type=3_RING
+AirSearchTexture=as.tga
+AirTrackTexture=at.tga
+AirLockTexture=al.tga
+GroundSearchTexture=gs.tga
+GroundTrackTexture=gt.tga
+GroundLockTexture=gl.tga
+SearchPosition=0.8
+TrackPosition=0.5
+LockPosition=0.25
+SearchSize=0.1
+TrackSize=0.12
+LockSize=0.14
+TrackSound=TrackTone
+LockSound=LockTone
+)";
+
+class AvionicsWorld : public ::testing::Test {
+ protected:
+  // Options.ini's GameplayOptions Avionics (-1: no options file).
+  int avionicsOption = -1;
+  // Load Sensorpack70 in the fixture (else a Testjet binds it).
+  bool loadAvionics = true;
+
+  void SetUp() override { Start(); }
+  void TearDown() override { Stop(); }
+
+  void Start() {
+    capture.Attach(core.debug);
+    ASSERT_EQ(1, coreInit(core));
+    started = true;
+    dir = testMakeTempDir("avionics");
+    ASSERT_FALSE(dir.empty());
+    if (avionicsOption >= 0) {
+      Write("Options.ini", "[GameplayOptions]\r\nAvionics=" + std::to_string(avionicsOption) + "\r\n");
+      ASSERT_NE(nullptr, core.options.optLoadOptionIniFile((dir + "/Options.ini").c_str()));
+    }
+    gfx.files = {{"rwr.tga", {100, 100}}, {"as.tga", {16, 16}}, {"at.tga", {16, 16}}, {"al.tga", {16, 16}},
+                 {"gs.tga", {16, 16}},    {"gt.tga", {16, 16}}, {"gl.tga", {16, 16}}};
+    snd.known = {{"TrackTone", 41}, {"LockTone", 42}};
+    flt.directory = dir;
+    Register("GFX", static_cast<GFXInterface*>(&gfx));
+    Register("TER", static_cast<TERInterface*>(&ter));
+    Register("MSN", static_cast<MSNInterface*>(&msn));
+    Register("TXT", static_cast<TXTInterface*>(&txt));
+    Register("WLD", static_cast<WLDInterface*>(&wld));
+    Register("MSG", static_cast<MSGInterface*>(&msg));
+    Register("SND", static_cast<SNDInterface*>(&snd));
+    Register("FLT", static_cast<FLTInterface*>(&flt));
+    Register("ENV", static_cast<ENVInterface*>(&env));
+    Register("VMG", static_cast<VMGInterface*>(&vmg));
+
+    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+    ASSERT_EQ(1, core.dll.dllLoadLibrary("Entityhub.dll"));
+    obj = coreGet<OBJInterface>(core, "OBJ");
+    ASSERT_NE(nullptr, obj);
+    Write("ObjectList.ini", "[ObjectList]\r\nModule000=Testjet.dll\r\nGroup000=AircraftGroup\r\n"
+                            "Group001=LandunitGroup\r\n");
+    core.dll.dllSetDirectory(KESH_TEST_MODULE_DIR);
+    obj->objSetDirectory(dir.c_str());
+    obj->objLoadObjectList((dir + "/ObjectList.ini").c_str());
+    jets = coreGet<TestjetProbeInterface>(core, "TJP");
+    ASSERT_NE(nullptr, jets) << "Testjet did not load";
+    obj->objBeginFlight();
+    aircraftGroup = obj->objGetGroupID("AircraftGroup");
+    groundGroup = obj->objGetGroupID("LandunitGroup");
+    air = obj->objGetNamedValue("AIR");
+    targetable = obj->objGetNamedValue("TARGETABLE");
+    detected = obj->objGetNamedValue("DETECTED");
+
+    if (!loadAvionics) return;
+    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+    setenv("KESH_AVN_PROBE", "1", 1);
+    ASSERT_EQ(1, core.dll.dllLoadLibrary("Sensorpack70.dll"));
+    unsetenv("KESH_AVN_PROBE");
+    avn = coreGet<AVNInterface>(core, "AVN");
+    probe = coreGet<AvionicsProbeInterface>(core, "AVP");
+    ASSERT_NE(nullptr, avn);
+    ASSERT_NE(nullptr, probe);
+  }
+
+  void Stop() {
+    if (!started) return;
+    started = false;
+    if (avn) avn->avnUnload();
+    if (probe) coreRelease(core, "AVP", &probe);
+    if (avn) coreRelease(core, "AVN", &avn);
+    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+    if (loadAvionics) core.dll.dllFreeLibrary("Sensorpack70.dll");
+    if (jets) coreRelease(core, "TJP", &jets);
+    if (obj) {
+      obj->objEndFlight();
+      obj->objUnload();
+      coreRelease(core, "OBJ", &obj);
+    }
+    core.dll.dllFreeLibrary("Entityhub.dll");
+    for (const char* tag : {"VMG", "ENV", "FLT", "SND", "MSG", "WLD", "TXT", "MSN", "TER", "GFX"})
+      core.interfaces.ifmUnregisterInterface(tag);
+    coreShutdown(core);
+  }
+
+  template <class T>
+  void Register(const char* tag, T* peer) {
+    ASSERT_EQ(1, core.interfaces.ifmRegisterInterface(tag, peer, nullptr)) << tag;
+  }
+
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << text;
+  }
+  // The base data with replacements: each pair puts `with` in place of the first `what`.
+  std::string Data(std::vector<std::pair<std::string, std::string>> edits = {}, const char* base = kBaseAvionics) {
+    std::string text = base;
+    for (auto& [what, with] : edits) {
+      size_t at = text.find(what);
+      EXPECT_NE(std::string::npos, at) << what;
+      if (at != std::string::npos) text.replace(at, what.size(), with);
+    }
+    return text;
+  }
+  void Load(const std::string& text, const std::string& name = "Avionics.ini") {
+    Write(name, text);
+    avn->avnLoad((dir + "/" + name).c_str(), nullptr);
+  }
+
+  // A jet at (x, y, z) metres, heading and pitch in degrees.
+  TestjetRecord Jet(double x, double y, double z, float headingDeg = 0.0f, int group = 0) {
+    TestjetRecord r{};
+    std::snprintf(r.typeName, sizeof r.typeName, "Testjet");
+    r.position[0] = x;
+    r.position[1] = y;
+    r.position[2] = z;
+    r.heading = headingDeg * kDeg;
+    r.flags = targetable | (group == 0 ? air : 0);
+    r.heightAboveGround = float(z);
+    r.radarTarget = -1;
+    return r;
+  }
+  int Create(const TestjetRecord& r, int group = -1) {
+    int g = group == -1 ? aircraftGroup : group;
+    return obj->objCreateObject(obj->objGetClassID("Testjet"), g, const_cast<TestjetRecord*>(&r));
+  }
+  // The player at the origin, 3000 m up, heading north, attached.
+  int MakeOwner(double z = 3000.0) {
+    int id = Create(Jet(0, 0, z));
+    avn->avnAttach(obj->objGetObject(id));
+    return id;
+  }
+  TestjetScript& Script(int id) {
+    TestjetScript* s = jets->Script(id);
+    EXPECT_NE(nullptr, s) << "no Testjet " << id;
+    static TestjetScript none{};
+    return s ? *s : none;
+  }
+  AvionicsProbeState State() {
+    AvionicsProbeState s;
+    probe->GetState(&s);
+    return s;
+  }
+  // The objects step (finish pass included), then the avionics.
+  void Step(float dt = 0.02f, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      obj->objUpdateObjects(dt);
+      avn->avnUpdate(dt);
+    }
+  }
+  // Steps until the antenna has swept across the whole arc at least once.
+  void Sweep(float dt = 0.02f) {
+    for (int i = 0; i < 200; ++i) Step(dt);
+  }
+  // The ring index of an object's active contact, -1 none.
+  int ContactOf(int id) {
+    AvionicsProbeState s = State();
+    for (int i = 0; i < 64; ++i)
+      if (s.contacts[i].active && s.contacts[i].objectId == id) return i;
+    return -1;
+  }
+  // Sweeps until the target is a contact, designates it, and steps until the acquisition symbol
+  // sits on it (each refresh of the contact sends the symbol after it again).
+  void Designate(int target) {
+    for (int i = 0; i < 400 && ContactOf(target) < 0; ++i) Step();
+    ASSERT_GE(ContactOf(target), 0) << "never seen";
+    for (int i = 0; i < 64 && State().designatedContact != ContactOf(target); ++i) Command(30);
+    ASSERT_EQ(ContactOf(target), State().designatedContact);
+    for (int i = 0; i < 400; ++i) {
+      Step();
+      if (State().acquisitionOnContact) return;
+    }
+    FAIL() << "the acquisition symbol never reached the contact";
+  }
+  void Command(int command, int times = 1) {
+    for (int i = 0; i < times; ++i) avn->avnHandleCommand(command);
+  }
+
+  CoreServices core;
+  DebugCapture capture;
+  std::string dir;
+  PeerGfx gfx;
+  NullTER ter;
+  PeerMsn msn;
+  PeerTxt txt;
+  PeerWld wld;
+  PeerMsg msg;
+  PeerSnd snd;
+  PeerFlt flt;
+  PeerEnv env;
+  PeerVmg vmg;
+  OBJInterface* obj = nullptr;
+  TestjetProbeInterface* jets = nullptr;
+  AVNInterface* avn = nullptr;
+  AvionicsProbeInterface* probe = nullptr;
+  int aircraftGroup = -1, groundGroup = -1, air = 0, targetable = 0, detected = 0;
+  bool started = false;
+};
+
+// The same world with the full signal model (Options.ini Avionics=2).
+class FullModelWorld : public AvionicsWorld {
+ protected:
+  FullModelWorld() { avionicsOption = 2; }
+};

@@ -1,0 +1,509 @@
+// Testjet: the avionics' test object module (see TestjetProbe.h).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Dir.h"
+#include "IniFile.h"
+#include "ObjectVectorMath.h"
+#include "Path.h"
+#include "Shell.h"
+#include "TestjetProbe.h"
+#include "Text.h"
+#include "interfaces/avn.h"
+#include "interfaces/flt.h"
+#include "interfaces/gfx.h"
+#include "interfaces/ifm.h"
+#include "interfaces/vmg.h"
+
+namespace {
+
+constexpr int kPathSize = 260;
+constexpr int kHeightAboveGround = 1;  // ObjectInfoClass::GetValue id
+constexpr int kWheelOnGround = 27;     // ObjectInfoClass::GetState id
+constexpr int kOrderedTarget = 62;     // ObjectOrdersClass::SendMessage code
+
+TestjetCounts g_Counts = {};
+ObjectDLLClass* g_Factory = nullptr;
+char g_Home[kPathSize] = "";  // the object folder
+
+// What the flight gives the module, fetched at its start.
+struct Session {
+  OBJInterface* obj = nullptr;
+  GFXInterface* gfx = nullptr;
+  VMGInterface* vmg = nullptr;
+  FLTInterface* flt = nullptr;
+} g_Session;
+
+// The avionics module the player bound, and its path to free it with.
+struct Binding {
+  AVNInterface* avn = nullptr;
+  char path[kPathSize] = "";
+  int loadedHere = 0;
+} g_Binding;
+
+struct TimedCommand {
+  float time;
+  int command;
+};
+struct TimedRadar {
+  float time;
+  int state, target;
+};
+
+long parseInt(const char* text, long fallback) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  return end == text || v < -1000000 || v > 1000000 ? fallback : v;
+}
+
+// "seconds,rest": the seconds, and the text after the comma.
+bool splitTimed(const char* text, float* time, const char** rest) {
+  char* end = nullptr;
+  double t = std::strtod(text, &end);
+  if (end == text || !(t >= 0.0 && t < 1.0e6)) return false;
+  while (*end == ' ') ++end;
+  if (*end != ',') return false;
+  *time = float(t);
+  *rest = end + 1;
+  return true;
+}
+
+class TestjetObject;
+TestjetObject* asTestjet(BaseObjectClass* object);
+
+class TestjetObject final : public BaseObjectClass {
+ public:
+  ~TestjetObject() override { --g_Counts.objects; }
+
+  int GetInterface(int kind, void** out) override {
+    if (!out) return 0;
+    switch (kind) {
+      case OBJECT_KIND_OBJECT:
+      case OBJECT_KIND_BASE: *out = static_cast<BaseObjectClass*>(this); break;
+      case OBJECT_KIND_FACTORY: *out = g_Factory; break;
+      case OBJECT_KIND_INFO: *out = static_cast<ObjectInfoClass*>(&m_Info); break;
+      case OBJECT_KIND_MOTION: *out = static_cast<ObjectMotionClass*>(&m_Motion); break;
+      case OBJECT_KIND_PLAYER: *out = static_cast<ObjectPlayerClass*>(&m_Player); break;
+      case OBJECT_KIND_ORDERS: *out = static_cast<ObjectOrdersClass*>(&m_Orders); break;
+      case OBJECT_KIND_PLAYER_VIEW: *out = static_cast<PlayerViewClass*>(&m_View); break;
+      case OBJECT_KIND_SIGNATURE: *out = static_cast<ObjectSignatureClass*>(&m_Signature); break;
+      default: *out = nullptr; break;
+    }
+    return *out != nullptr;
+  }
+
+  void DoInitialize(const void* record) override {
+    ++g_Counts.objects;
+    const TestjetRecord* r = static_cast<const TestjetRecord*>(record);
+    m_Active = 1;
+    if (!r) return;
+    m_Flags = r->flags;
+    TestjetScript& s = m_Script;
+    s = {};
+    s.position = {r->position[0], r->position[1], r->position[2]};
+    s.angles = {r->pitch, r->heading, r->roll};
+    s.velocity = {r->velocity[0], r->velocity[1], r->velocity[2]};
+    s.heightAboveGround = r->heightAboveGround;
+    s.wheelOnGround = r->wheelOnGround;
+    s.radarCrossSection = r->radarCrossSection > 0.0f ? r->radarCrossSection : 1.0f;
+    s.radarState = r->radarState;
+    s.radarTarget = r->radarTarget;
+    s.radarRange = r->radarRange;
+    s.orderedTarget = -1;
+    s.lastObserver = -1;
+    ReadData(r->dataFile);
+  }
+
+  int IsFinished() override { return m_Active == 0 && !m_Script.keepWhenInactive; }
+
+  void Update(float dt) override {
+    if (!(dt > 0.0f)) return;
+    ++g_Counts.updates;
+    m_Time += dt;
+    while (m_NextRadar < m_Radar.size() && m_Radar[m_NextRadar].time <= m_Time) {
+      const TimedRadar& r = m_Radar[m_NextRadar++];
+      m_Script.radarState = r.state;
+      m_Script.radarTarget = r.target;
+      shellPrintf("Testjet %d: radar state %d, target %d at %.2f s", m_ID, m_Script.radarState, m_Script.radarTarget,
+                  m_Time);
+    }
+    if (!m_IsPlayer || !g_Binding.avn) return;
+    g_Binding.avn->avnUpdate(dt);
+    while (m_NextCommand < m_Commands.size() && m_Commands[m_NextCommand].time <= m_Time) {
+      int command = m_Commands[m_NextCommand++].command;
+      ++g_Counts.commandsSent;
+      shellPrintf("Testjet %d: radar command %d at %.2f s", m_ID, command, m_Time);
+      g_Binding.avn->avnHandleCommand(command);
+    }
+  }
+
+  // Entering or leaving the cockpit view updates the warning tone, as the aircraft does.
+  void UpdateViewState() override {
+    if (!m_IsPlayer || !g_Session.vmg) return;
+    int inside = g_Session.vmg->vmgIsCockpitView() && g_Session.vmg->vmgGetViewObjectId() == m_ID;
+    if (inside == m_InCockpit) return;
+    m_InCockpit = inside;
+    ++(inside ? g_Counts.cockpitEntries : g_Counts.cockpitExits);
+    if (g_Binding.avn) g_Binding.avn->avnUpdateWarningTone();
+  }
+
+  void ReleaseResources() override {
+    if (m_IsPlayer) TakeControl(0);
+  }
+
+  void TakeControl(int on) {
+    if (!on) {
+      if (m_IsPlayer && g_Binding.avn) g_Binding.avn->avnAttach(nullptr);
+      m_IsPlayer = 0;
+      return;
+    }
+    m_IsPlayer = 1;
+    BindAvionics();
+    if (g_Binding.avn) g_Binding.avn->avnAttach(this);
+  }
+
+  // As the aircraft binds a type: the module of its data, unless AVN is there already.
+  void BindAvionics() {
+    if (g_Binding.avn) return;
+    if (shellGetInterface("AVN", &g_Binding.avn) && g_Binding.avn) return;
+    g_Binding.avn = nullptr;
+    if (m_AvionicsModule.empty()) return;
+    char flight[kPathSize] = "";
+    if (g_Session.flt) g_Session.flt->fltGetFlightDirectory(flight, sizeof flight);
+    if (strIsEmpty(flight)) strCopy(flight, g_Home, sizeof flight);
+    char path[kPathSize];
+    pathCombineWithExt(flight, m_AvionicsModule.c_str(), "DLL", path, sizeof path);
+    int pushed = dirPush();
+    if (!m_AvionicsFolder.empty()) dirChange(m_AvionicsFolder.c_str());
+    if (g_Shell.dll && g_Shell.dll->dllLoadLibrary(path)) {
+      strCopy(g_Binding.path, path, sizeof g_Binding.path);
+      g_Binding.loadedHere = 1;
+      ++g_Counts.avionicsLoads;
+      if (shellGetInterface("AVN", &g_Binding.avn) && g_Binding.avn)
+        g_Binding.avn->avnLoad(m_AvionicsData.c_str(), nullptr);
+    } else {
+      shellPrintf("Unable to load Avionics DLL! %s", path);
+    }
+    if (pushed) dirPop();
+  }
+
+  TestjetScript m_Script = {};
+  int m_IsPlayer = 0;
+  int m_InCockpit = 0;
+
+ private:
+  void ReadData(const char* file) {
+    if (strIsEmpty(file)) return;
+    char path[kPathSize];
+    pathCombine(g_Home, file, path, sizeof path);
+    IniFileClass ini(path, 0, 0, 0);
+    if (ini.IsNew()) shellPrintf("Testjet: data file %s not found.", path);
+    const char* s = "Testjet";
+    char text[kPathSize];
+    m_AvionicsModule = ini.GetString(s, "AvionicsDLL", "", text, sizeof text);
+    m_AvionicsData = ini.GetString(s, "AvionicsData", "", text, sizeof text);
+    if (!strIsEmpty(ini.GetString(s, "AvionicsFolder", "", text, sizeof text))) {
+      char folder[kPathSize];
+      pathCombine(g_Home, text, folder, sizeof folder);
+      m_AvionicsFolder = folder;
+    }
+    for (int i = 0; i < 1000; ++i) {
+      char key[32];
+      std::snprintf(key, sizeof key, "Command%03d", i);
+      if (!ini.KeyExists(s, key)) break;
+      float time;
+      const char* rest;
+      if (splitTimed(ini.GetString(s, key, "", text, sizeof text), &time, &rest))
+        m_Commands.push_back({time, int(parseInt(rest, 0))});
+    }
+    for (int i = 0; i < 1000; ++i) {
+      char key[32];
+      std::snprintf(key, sizeof key, "Radar%03d", i);
+      if (!ini.KeyExists(s, key)) break;
+      float time;
+      const char* rest;
+      if (!splitTimed(ini.GetString(s, key, "", text, sizeof text), &time, &rest)) continue;
+      const char* comma = std::strchr(rest, ',');
+      int target = -1;
+      if (comma) {
+        const char* t = comma + 1;
+        while (*t == ' ') ++t;
+        target = strEqualN(t, "PLAYER", 6, 0) ? TESTJET_PLAYER_TARGET : int(parseInt(t, -1));
+      }
+      m_Radar.push_back({time, int(parseInt(rest, 0)), target});
+    }
+  }
+
+  MatrixClass Orientation() const {
+    MatrixClass m;
+    fmatSetHeadingPitchRoll(&m, m_Script.angles.y, m_Script.angles.x, m_Script.angles.z);
+    return m;
+  }
+  friend class TestjetProbe;
+
+  struct Info final : ObjectInfoClass {
+    explicit Info(TestjetObject* o) : o(o) {}
+    int GetInterface(int k, void** out) override { return o->GetInterface(k, out); }
+    const char* GetTypeName() override { return "Testjet"; }
+    const char* GetFullName() override { return "Testjet"; }
+    int GetInfoCode() override { return -1; }
+    void GetTypeRecord(void** out) override {
+      if (out) *out = nullptr;
+    }
+    float GetSpeed() override { return o->m_Script.velocity.Length(); }
+    float GetHeading() override { return o->m_Script.angles.y; }
+    float GetValue(int id) override { return id == kHeightAboveGround ? o->m_Script.heightAboveGround : 0.0f; }
+    int GetState(int id) override { return id == kWheelOnGround ? o->m_Script.wheelOnGround : 0; }
+    int GetFlagValue(int) override { return 0; }
+    int GetObjectValue(int, void** out) override { return out ? (*out = nullptr, 0) : 0; }
+    TestjetObject* o;
+  } m_Info{this};
+
+  struct Motion final : ObjectMotionClass {
+    explicit Motion(TestjetObject* o) : o(o) {}
+    int GetInterface(int k, void** out) override { return o->GetInterface(k, out); }
+    void GetPosition(PositionClass* out) override { *out = o->m_Script.position; }
+    void GetVelocity(VectorClass* out) override { *out = o->m_Script.velocity; }
+    void GetOrientation(MatrixClass* out) override { *out = o->Orientation(); }
+    void GetForward(VectorClass* out) override { *out = o->Orientation().row[1]; }
+    void GetAngles(VectorClass* out) override { *out = o->m_Script.angles; }
+    void SetPosition(const PositionClass* p) override { o->m_Script.position = *p; }
+    void SetVelocity(const VectorClass* v) override { o->m_Script.velocity = *v; }
+    void SetOrientation(const MatrixClass* m) override { fvecSetAnglesFromMatrix(&o->m_Script.angles, m); }
+    void SetAngles(const VectorClass* a) override { o->m_Script.angles = *a; }
+    TestjetObject* o;
+  } m_Motion{this};
+
+  struct Player final : ObjectPlayerClass {
+    explicit Player(TestjetObject* o) : o(o) {}
+    int GetInterface(int k, void** out) override { return o->GetInterface(k, out); }
+    void SetPlayerControlled(int on) override { o->TakeControl(on); }
+    int IsPlayerControlled() override { return o->m_IsPlayer; }
+    int HandleControlEvent(int, int) override { return -1; }
+    float GetControlValue(int) override { return 0.0f; }
+    void SetControlValue(int, float) override {}
+    TestjetObject* o;
+  } m_Player{this};
+
+  struct Orders final : ObjectOrdersClass {
+    explicit Orders(TestjetObject* o) : o(o) {}
+    int GetInterface(int k, void** out) override { return o->GetInterface(k, out); }
+    int OrdersReserved1() override { return -1; }
+    int GiveOrder(int, int) override { return 0; }
+    int GetOrder() override { return 0; }
+    int SendMessage(int code, int, int) override { return code == kOrderedTarget ? o->m_Script.orderedTarget : 0; }
+    int GetState() override { return 0; }
+    void SetParameter(int) override {}
+    int GetParameter() override { return 0; }
+    int GiveOrder(int, int, int) override { return 0; }
+    int AssignTarget(int) override { return 0; }
+    int ChangeThreat(int, int) override { return 0; }
+    int GetTargetID() override { return -1; }
+    int GetThreatID() override { return -1; }
+    int OrdersReserved13() override { return -1; }
+    int GetWaypointCount() override { return 0; }
+    void SetCurrentWaypoint(int) override {}
+    int GetCurrentWaypoint() override { return -1; }
+    int IsAtWaypoint(int, const PositionClass*) override { return 0; }
+    int GetWaypointPosition(int, PositionClass*) override { return 0; }
+    int GetWaypoint(int, void** out) override { return out ? (*out = nullptr, 0) : 0; }
+    float GetWaypointFloat(int) override { return 0.0f; }
+    float GetWaypointValue(int) override { return 0.0f; }
+    int GetCurrentWaypointPosition(PositionClass*) override { return 0; }
+    int GetCurrentWaypointRecord(void** out) override { return out ? (*out = nullptr, 0) : 0; }
+    float GetRouteFloat() override { return 0.0f; }
+    float GetCurrentWaypointValue() override { return 0.0f; }
+    int GetLinkedObjectID() override { return -1; }
+    void SetLinkedObject(int) override {}
+    void SetGoalPoint(const VectorClass*) override {}
+    void SetGoalValue(float) override {}
+    float GetEngageRange() override { return 0.0f; }
+    float GetSecondRange() override { return 0.0f; }
+    int GetTargetScoreByID(int) override { return 0; }
+    int GetThreatScoreByID(int) override { return 0; }
+    TestjetObject* o;
+  } m_Orders{this};
+
+  // The cockpit: the eye at the jet, looking along its nose; the displays 1:1 on screen.
+  struct View final : PlayerViewClass {
+    explicit View(TestjetObject* o) : o(o) {}
+    int GetInterface(int k, void** out) override { return o->GetInterface(k, out); }
+    void GetViewOrientation(MatrixClass* out) override { *out = o->Orientation(); }
+    void GetViewPosition(PositionClass* out) override { *out = o->m_Script.position; }
+    void DrawCockpit(int, int inCockpitView) override {
+      AVNInterface* avn = g_Binding.avn;
+      GFXInterface* gfx = g_Session.gfx;
+      if (!inCockpitView || !avn || !o->m_IsPlayer || !gfx) return;
+      ++g_Counts.drawnCockpits;
+      const struct {
+        int texture, x, y;
+        const char* name;
+      } displays[] = {{avn->avnGetRWRTexture(), TESTJET_RWR_X, TESTJET_RWR_Y, "RWR"},
+                      {avn->avnGetRadarScopeTexture(), TESTJET_RADAR_X, TESTJET_RADAR_Y, "radar"},
+                      {avn->avnGetTVScopeTexture(), TESTJET_TV_X, TESTJET_TV_Y, "TV"}};
+      for (const auto& d : displays) {
+        if (d.texture == -1) continue;
+        int w = 0, h = 0;
+        gfx->gfxGetTextureSize(d.texture, &w, &h);
+        gfx->gfxDrawImagePixels(d.x, d.y, w, h, d.texture, 0);
+        if (!o->m_DisplaysLogged)
+          shellPrintf("Testjet %d: cockpit shows the %s display at %d,%d, %d x %d", o->m_ID, d.name, d.x, d.y, w, h);
+      }
+      o->m_DisplaysLogged = 1;
+    }
+    void UpdateCockpitView() override {}
+    int GetClipDistances(float*, float*, float*) override { return 0; }
+    int GetHeadLimits(const VectorClass*, float*, float*, float*, float*) override { return 0; }
+    int GetMovementLimits(VectorClass*, VectorClass*) override { return 0; }
+    int IsOpenCockpit() override { return 0; }
+    int IsExternalViewBlocked() override { return 0; }
+    TestjetObject* o;
+  } m_View{this};
+
+  struct Signature final : ObjectSignatureClass {
+    explicit Signature(TestjetObject* o) : o(o) {}
+    int GetInterface(int k, void** out) override { return o->GetInterface(k, out); }
+    void GetCenter(PositionClass* out) override { *out = o->m_Script.position; }
+    void GetTopPoint(PositionClass* out) override { *out = o->m_Script.position; }
+    void GetApparentPosition(PositionClass* out, const PositionClass*) override { *out = o->m_Script.position; }
+    void GetRadarPosition(PositionClass* out, const PositionClass*) override { *out = o->m_Script.position; }
+    float GetVisibleDistance() override { return 0.0f; }
+    float GetMaxVisibleDistance() override { return 0.0f; }
+    float GetHeatSignature(const PositionClass*) override { return 1.0f; }
+    float GetRadarCrossSection(const PositionClass*) override { return o->m_Script.radarCrossSection; }
+    // As a ground unit's radar: full strength near it, none beyond its range.
+    float GetRadarStrengthAt(const PositionClass* at, int) override {
+      const TestjetScript& s = o->m_Script;
+      if (s.radarState <= 0 || !(s.radarRange > 0.0f) || !at) return 0.0f;
+      double dx = at->x - s.position.x, dy = at->y - s.position.y, dz = at->z - s.position.z;
+      double d2 = dx * dx + dy * dy + dz * dz, r2 = 2.0 * double(s.radarRange) * s.radarRange;
+      return d2 < r2 ? float((1.0 - d2 / r2) * 100.0) : 0.0f;
+    }
+    int GetRadarState() override { return o->m_Script.radarState; }
+    // The player is looked up when asked: it may be chosen after the jet is made.
+    int GetRadarTargetID() override {
+      int target = o->m_Script.radarTarget;
+      if (target != TESTJET_PLAYER_TARGET) return target;
+      return g_Session.obj ? g_Session.obj->objGetPlayerObjectID() : -1;
+    }
+    float GetSignature12() override { return 0.0f; }
+    float GetSignature13() override { return 0.0f; }
+    float GetSignature14() override { return 0.0f; }
+    void SetRadarMode(int mode) override {
+      o->m_Script.radarState = mode;
+      ++o->m_Script.publishCount;
+    }
+    void SetRadarTarget(int id) override { o->m_Script.radarTarget = id; }
+    void NotifyRadarContact(int observerId, int level) override {
+      TestjetScript& s = o->m_Script;
+      if (s.illuminationCount < 64) {
+        s.illuminationObserver[s.illuminationCount] = observerId;
+        s.illuminationLevel[s.illuminationCount] = level;
+      }
+      ++s.illuminationCount;
+      if (observerId != s.lastObserver || level != s.lastLevel)
+        shellPrintf("Testjet %d: illuminated by %d at level %d", o->m_ID, observerId, level);
+      s.lastObserver = observerId;
+      s.lastLevel = level;
+    }
+    void MarkDetected() override {}
+    int GetDetectedPosition(PositionClass*) override { return 0; }
+    int IsJamming() override { return o->m_Script.jamming; }
+    float GetJammingToward(const PositionClass*) override { return o->m_Script.searchJamming; }
+    float GetJammingStrength(BaseObjectClass*) override { return o->m_Script.trackJamming; }
+    void SetSignature23(intptr_t, intptr_t, intptr_t) override {}
+    void SetSignature24(intptr_t, intptr_t, intptr_t) override {}
+    TestjetObject* o;
+  } m_Signature{this};
+
+  float m_Time = 0.0f;
+  std::string m_AvionicsModule, m_AvionicsData, m_AvionicsFolder;
+  std::vector<TimedCommand> m_Commands;
+  std::vector<TimedRadar> m_Radar;
+  size_t m_NextCommand = 0, m_NextRadar = 0;
+  int m_DisplaysLogged = 0;
+};
+
+TestjetObject* asTestjet(BaseObjectClass* object) {
+  void* factory = nullptr;
+  if (!object || !object->GetInterface(OBJECT_KIND_FACTORY, &factory) || factory != g_Factory) return nullptr;
+  return static_cast<TestjetObject*>(object);
+}
+
+void unbindAvionics() {
+  if (g_Binding.avn) {
+    g_Binding.avn->avnAttach(nullptr);
+    if (g_Binding.loadedHere) g_Binding.avn->avnUnload();
+    shellReleaseInterface("AVN", &g_Binding.avn);
+  }
+  g_Binding.avn = nullptr;
+  if (g_Binding.loadedHere && g_Shell.dll) g_Shell.dll->dllFreeLibrary(g_Binding.path);
+  g_Binding = Binding{};
+}
+
+class TestjetFactory final : public ObjectDLLClass {
+ public:
+  void Initialize() override { dirGetCurrent(g_Home, sizeof g_Home); }
+  void Terminate() override {}
+  void BeginSession() override {
+    shellGetInterface("OBJ", &g_Session.obj);
+    shellGetInterface("GFX", &g_Session.gfx);
+    shellGetInterface("VMG", &g_Session.vmg);
+    shellGetInterface("FLT", &g_Session.flt);
+    if (g_Session.obj) g_Counts.classId = g_Session.obj->objGetClassID("Testjet");
+  }
+  void EndSession() override {
+    unbindAvionics();
+    if (g_Session.flt) shellReleaseInterface("FLT", &g_Session.flt);
+    if (g_Session.vmg) shellReleaseInterface("VMG", &g_Session.vmg);
+    if (g_Session.gfx) shellReleaseInterface("GFX", &g_Session.gfx);
+    if (g_Session.obj) shellReleaseInterface("OBJ", &g_Session.obj);
+    g_Session = Session{};
+  }
+  void** GetTypeList(void** out) override { return out; }
+  BaseObjectClass* CreateObject(const void* record) override { return record ? new TestjetObject : nullptr; }
+  int DeleteObject(BaseObjectClass** object) override {
+    int result = (object && *object) ? (*object)->Release() : 0;
+    if (object) *object = nullptr;
+    return result;
+  }
+  void BeginFrame() override {}
+  void EndFrame() override {}
+  void Reserved9() override {}
+} g_FactoryObject;
+
+class TestjetProbe final : public TestjetProbeInterface {
+ public:
+  TestjetScript* Script(int id) override {
+    TestjetObject* jet = asTestjet(g_Session.obj ? g_Session.obj->objGetObject(id) : nullptr);
+    return jet ? &jet->m_Script : nullptr;
+  }
+  TestjetCounts* Counts() override { return &g_Counts; }
+  void Orientation(int id, MatrixClass* out) override {
+    TestjetObject* jet = asTestjet(g_Session.obj ? g_Session.obj->objGetObject(id) : nullptr);
+    if (jet && out) *out = jet->Orientation();
+  }
+} g_Probe;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int InitObjectDLL(IFMInterface* ifm, ObjectDLLClass** factory) {
+  shellInit("TJET", ifm);
+  shellPrintf("Initializing Testjet DLL...");
+  g_Counts = {};
+  g_Factory = &g_FactoryObject;
+  if (factory) *factory = &g_FactoryObject;
+  ifm->ifmRegisterInterface("TJP", static_cast<TestjetProbeInterface*>(&g_Probe), nullptr);
+  return 3;
+}
+
+extern "C" __attribute__((visibility("default"))) int ExitObjectDLL() {
+  unbindAvionics();
+  if (g_Shell.ifm) g_Shell.ifm->ifmUnregisterInterface("TJP");
+  g_Factory = nullptr;
+  return shellExit("TJET");
+}

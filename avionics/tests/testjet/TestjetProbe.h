@@ -1,0 +1,73 @@
+// Testjet, the test object module of the avionics: a jet held at a scripted position and
+// attitude, reporting a scripted velocity and the aircraft's info values. As the player it
+// binds the avionics its data names (loaded by name through the DLL manager), updates them,
+// sends the timed radar commands of its data and draws the radar, warning-receiver and TV
+// textures 1:1 on screen in its cockpit. Other Testjets publish a scripted radar state and
+// target and log the radars that illuminate them. Its probe is registered as "TJP".
+#pragma once
+#include <cstdint>
+
+#include "MatrixClass.h"
+#include "PositionClass.h"
+#include "VectorClass.h"
+#include "interfaces/obj.h"
+
+// A radar target of -2 in the record or the data names the player.
+constexpr int TESTJET_PLAYER_TARGET = -2;
+
+struct TestjetRecord : ObjectCreationRecord {
+  float pitch, roll;            // radians; the heading is the shared part's
+  float velocity[3];            // world m/s
+  float heightAboveGround;      // info value 1
+  int32_t wheelOnGround;        // info state 27
+  float radarCrossSection;      // what radars see (0 counts 1)
+  int32_t radarState;           // published at the start: 0 off .. 4 locked
+  int32_t radarTarget;          // -1 none
+  float radarRange;             // metres its radar reaches; 0 none
+  // Its data (avionics binding, timed commands, radar timeline); relative paths are the
+  // object folder's (the current directory when the module was loaded). Empty: none.
+  char dataFile[128];
+};
+
+// Everything a Testjet answers, read at every call: a test may change any of it at any time.
+struct TestjetScript {
+  PositionClass position;
+  VectorClass angles;  // pitch, heading, roll
+  VectorClass velocity;
+  float heightAboveGround;
+  int wheelOnGround;
+  float radarCrossSection;
+  int radarState, radarTarget;  // TESTJET_PLAYER_TARGET: whoever is the player when asked
+  float radarRange;
+  int jamming;
+  float searchJamming, trackJamming;
+  int orderedTarget;  // answer to orders message 62
+  int keepWhenInactive;  // not finished (deleted) while inactive
+  // What it was told and what its own avionics published on it.
+  int illuminationCount;
+  int illuminationObserver[64], illuminationLevel[64];  // the first 64
+  int lastObserver, lastLevel;
+  int publishCount;
+};
+
+// Where the player's cockpit puts the displays, screen pixels of their top-left corners.
+constexpr int TESTJET_RWR_X = 16, TESTJET_RWR_Y = 16;
+constexpr int TESTJET_RADAR_X = 288, TESTJET_RADAR_Y = 16;
+constexpr int TESTJET_TV_X = 560, TESTJET_TV_Y = 16;
+
+struct TestjetCounts {
+  int objects, updates, cockpitEntries, cockpitExits, commandsSent, avionicsLoads, drawnCockpits;
+  int classId;
+};
+
+class TestjetProbeInterface {
+ public:
+  // Null for an id no Testjet has.
+  virtual TestjetScript* Script(int objectId) = 0;
+  virtual TestjetCounts* Counts() = 0;
+  // The orientation the Testjet answers for its angles.
+  virtual void Orientation(int objectId, MatrixClass* out) = 0;
+
+ protected:
+  ~TestjetProbeInterface() = default;
+};
