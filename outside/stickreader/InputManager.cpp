@@ -503,6 +503,7 @@ void InputManagerClass::inpFlush() {
   }
   m_Pending.clear();
   SyncSentAxes();
+  if (m_Scripted) m_Script.NoteFlush();
 }
 
 void InputManagerClass::inpUpdate() {
@@ -514,7 +515,11 @@ void InputManagerClass::inpUpdate() {
       m_Raw.clear();  // a script owns the input
     }
     uint32_t ms = os::osTimeDiff(os::osTimeMs(), m_StartMs);
+    int section = m_Script.GetSection();
     m_Script.Play(m_Frame, ms, [this](const ScriptAction& a) { ApplyScript(a); });
+    if (m_Script.GetSection() != section && section >= 0)
+      shellPrintf("Input script %s: after flush %d, from call %u at %u ms", m_ScriptName.c_str(), m_Script.GetSection(),
+                  m_Frame, ms);
   } else {
     std::vector<RawInput> raw;
     {

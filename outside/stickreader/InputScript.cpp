@@ -42,10 +42,40 @@ bool InputScriptClass::IsFinished() const {
   return true;
 }
 
+bool InputScriptClass::SectionDone() const {
+  for (size_t i = 0; i < m_Actions.size(); ++i)
+    if (m_Actions[i].section <= m_Section && m_Actions[i].follows < 0 && !m_FiredAt[i]) return false;
+  return true;
+}
+
+void InputScriptClass::NoteFlush() {
+  // A flush before the first call, or while lines of this phase wait, is not the next phase's.
+  if (m_Section >= 0 && m_Section + 1 < m_Sections && SectionDone()) m_FlushSeen = true;
+}
+
+void InputScriptClass::BeginCall(uint32_t frame, uint32_t ms) {
+  if (m_Section < 0 || m_FlushSeen) {
+    ++m_Section;
+    m_SectionFrame = frame;
+    m_SectionMs = ms;
+    m_FlushSeen = false;
+  }
+}
+
+bool InputScriptClass::IsDue(size_t i, uint32_t frame, uint32_t ms) const {
+  const ScriptAction& a = m_Actions[i];
+  if (a.follows >= 0) return m_FiredAt[a.follows] && m_FiredAt[a.follows] < frame;
+  if (a.section != m_Section) return false;
+  return (!a.byFrame || a.frame <= frame - m_SectionFrame + 1) && (!a.byMs || a.ms <= ms - m_SectionMs);
+}
+
 bool InputScriptClass::Parse(const char* text, size_t size, std::string* error) {
   m_Actions.clear();
   m_FiredAt.clear();
   m_LastJoystick = 0;
+  m_Sections = 1;
+  m_Section = -1;
+  m_FlushSeen = false;
   std::string all(text ? text : "", text ? size : 0);
   std::istringstream lines(all);
   std::string line;
@@ -56,6 +86,7 @@ bool InputScriptClass::Parse(const char* text, size_t size, std::string* error) 
       if (error) *error = "line " + std::to_string(number) + ": " + reason;
       m_Actions.clear();
       m_LastJoystick = 0;
+      m_Sections = 1;
       return false;
     }
   }
@@ -69,20 +100,31 @@ bool InputScriptClass::ParseLine(const std::string& line, int number, std::strin
   for (std::string word; in >> word;) w.push_back(word);
   if (w.empty() || w[0][0] == '#') return true;
 
+  if (w[0] == "after") {
+    if (w.size() != 2 || w[1] != "flush") return *reason = "expected \"after flush\"", false;
+    ++m_Sections;
+    return true;
+  }
   ScriptAction a;
   a.line = number;
-  std::string at = w[0];
-  if (at[0] != '@') return *reason = "expected @<frame> or @<ms>ms before the command, found \"" + at + "\"", false;
-  at.erase(0, 1);
-  if (at.size() > 2 && at.compare(at.size() - 2, 2, "ms") == 0) {
-    a.byMs = true;
-    at.erase(at.size() - 2);
+  a.section = m_Sections - 1;
+  size_t first = 0;  // the command's word
+  for (; first < w.size() && w[first][0] == '@'; ++first) {
+    std::string at = w[first].substr(1);
+    bool ms = at.size() > 2 && at.compare(at.size() - 2, 2, "ms") == 0;
+    if (ms) at.erase(at.size() - 2);
+    int when = 0;
+    if (!ToInt(at, 0, INT32_MAX, &when) || !isdigit(static_cast<unsigned char>(at[0])))
+      return *reason = "bad time \"" + w[first] + "\"", false;
+    if (ms ? a.byMs : a.byFrame)
+      return *reason = "a second " + std::string(ms ? "millisecond" : "call") + " time \"" + w[first] + "\"", false;
+    (ms ? a.byMs : a.byFrame) = true;
+    (ms ? a.ms : a.frame) = static_cast<uint32_t>(when);
   }
-  int when = 0;
-  if (!ToInt(at, 0, INT32_MAX, &when) || !isdigit(static_cast<unsigned char>(at[0])))
-    return *reason = "bad time \"" + w[0] + "\"", false;
-  a.when = static_cast<uint32_t>(when);
-  if (w.size() < 2) return *reason = "no command after the time", false;
+  if (first == 0)
+    return *reason = "expected @<frame> or @<ms>ms before the command, found \"" + w[0] + "\"", false;
+  if (first == w.size()) return *reason = "no command after the time", false;
+  w.erase(w.begin(), w.begin() + static_cast<long>(first) - 1);  // the command at w[1], as below
 
   const std::string& cmd = w[1];
   size_t args = w.size() - 2;

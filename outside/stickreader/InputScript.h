@@ -2,8 +2,12 @@
 //
 // One command per line; blank lines and lines starting with '#' are skipped.
 //
-//   @<n> <command>      in the n-th call of inpUpdate (the first call is @1; @0 acts there too)
-//   @<n>ms <command>    in the first call at which n milliseconds have passed since the first call
+//   @<n> <command>         in the n-th call of inpUpdate (the first call is @1; @0 acts there too)
+//   @<n>ms <command>       in the first call at which n milliseconds have passed since the first call
+//   @<n> @<m>ms <command>  once both hold
+//   after flush            the lines below count their calls and milliseconds from the first call
+//                          after the program's next inpFlush that comes once every line above has
+//                          acted: a new phase (a flight begun, the menus back) whatever the loading took
 //
 // Commands (numbers are the input records' own: device 2 is JOY1, axis 0 is X,
 // mouse button 0 is the left one; names are those of InputNames.h):
@@ -32,8 +36,10 @@ struct ScriptAction {
   enum Kind { BUTTON, MOUSE, WHEEL, AXIS, HAT, QUIT };
   Kind kind = QUIT;
   int line = 0;
-  bool byMs = false;
-  uint32_t when = 0;        // update count or milliseconds
+  int section = 0;          // counted from the script's start (0) or from the n-th "after flush"
+  bool byFrame = false, byMs = false;
+  uint32_t frame = 0;       // calls of the section, from 1
+  uint32_t ms = 0;          // milliseconds since the section's first call
   int follows = -1;         // index of the action this one follows by one call (tap, click)
   DeviceEventClass input{};  // BUTTON: the input, pressed state in flags
   int device = 0, code = 0, value = 0, x = 0, y = 0;
@@ -46,29 +52,41 @@ class InputScriptClass {
   const std::vector<ScriptAction>& GetActions() const { return m_Actions; }
   // The highest joystick device the script uses; below DEVICE_FIRST_JOYSTICK when none.
   int GetLastJoystick() const { return m_LastJoystick; }
+  // The section whose lines are playing; -1 before the first call.
+  int GetSection() const { return m_Section; }
+
+  // The program dropped its pending input: the next section starts with the
+  // next call, once every line before it has acted.
+  void NoteFlush();
 
   // Hands every action due in this call to the caller, in file order, and
   // marks it done. frame counts calls from 1; ms is the time since the first.
   template <class F>
   void Play(uint32_t frame, uint32_t ms, F&& act) {
+    BeginCall(frame, ms);
     for (size_t i = 0; i < m_Actions.size(); ++i) {
-      if (m_FiredAt[i]) continue;
-      const ScriptAction& a = m_Actions[i];
-      bool due = a.follows >= 0 ? m_FiredAt[a.follows] && m_FiredAt[a.follows] < frame
-                                : a.when <= (a.byMs ? ms : frame);
-      if (!due) continue;
+      if (m_FiredAt[i] || !IsDue(i, frame, ms)) continue;
       m_FiredAt[i] = frame;
-      act(a);
+      act(m_Actions[i]);
     }
   }
   bool IsFinished() const;
 
  private:
   bool ParseLine(const std::string& line, int number, std::string* reason);
+  void BeginCall(uint32_t frame, uint32_t ms);
+  bool IsDue(size_t i, uint32_t frame, uint32_t ms) const;
+  // Every line up to the current section has acted (the releases of tap and click aside).
+  bool SectionDone() const;
 
   std::vector<ScriptAction> m_Actions;
   std::vector<uint32_t> m_FiredAt;  // 0 while pending
   int m_LastJoystick = 0;
+  int m_Sections = 1;
+  // The current section and where it began.
+  int m_Section = -1;
+  uint32_t m_SectionFrame = 0, m_SectionMs = 0;
+  bool m_FlushSeen = false;
 };
 
 }  // namespace stickreader

@@ -285,9 +285,10 @@ TEST(RunTreeCopy, KeepsThePlayersFilesAndRefreshesTheSampleData) {
 // modules stand in only for modules that are not built yet.
 class KeshFlightTest : public KeshRunTest {
  protected:
-  // The flight's scripted input starts this long after the first input update, the menu's.
-  static constexpr int kMenuMs = 6000;
-  // input: the scripted input of the flight, "@<n>ms" times from the end of the menu phase.
+  // input: the scripted input of the flight, its calls and milliseconds counted from the flight's
+  // first frame (the flight's start flushes pending input), however long the menus and the loading
+  // took. A line that needs the picture settled names both: enough frames for the order of what
+  // it follows, enough milliseconds for the fade-in.
   void PrepareFlight(const std::string& input) {
     for (const char* m : {"Sparkworks.so", "Radiotext.so"})
       if (!fs::exists(m_Run + "/System/" + m))
@@ -310,25 +311,17 @@ class KeshFlightTest : public KeshRunTest {
     ASSERT_NE(std::string::npos, at);
     startup.replace(at, 24, "StartupScreen=ProbeFly");
     std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
-    // The mouse onto the button, a click on it, then the flight's own input.
-    std::string script = "@100ms mouse 200 125\n@300ms click 200 125\n";
-    std::istringstream lines(input);
-    for (std::string line; std::getline(lines, line);) {
-      int ms = 0;
-      char rest[256] = {};
-      if (sscanf(line.c_str(), "@%dms %255[^\n]", &ms, rest) == 2)
-        script += "@" + std::to_string(ms + kMenuMs) + "ms " + rest + "\n";
-      else
-        script += line + "\n";
-    }
-    std::ofstream(m_Run + "/input.txt") << script << "@" << 20000 + kMenuMs << "ms quit\n";
+    // The mouse onto the button, a click on it, then the flight's own input; a flight that Escape
+    // did not end ends 20 s in.
+    std::ofstream(m_Run + "/input.txt") << "@5 mouse 200 125\n@10 click 200 125\nafter flush\n"
+                                        << input << "@20000ms quit\n";
     m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_E2E_NEXT_SCREEN=ProbeQuit ";
   }
 };
 
 TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   // Pause (its message goes to the message window), then the screenshot once the fade-in is over.
-  PrepareFlight("@600ms tap KEY_P\n@1000ms tap KEY_S\n@1500ms tap KEY_ESCAPE\n");
+  PrepareFlight("@10 @600ms tap KEY_P\n@20 @1000ms tap KEY_S\n@30 @1500ms tap KEY_ESCAPE\n");
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
@@ -336,6 +329,7 @@ TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
   EXPECT_EQ(std::string::npos, debug.find("End Flight Loop, ExitCode=2")) << "one flight, then the menus quit";
   EXPECT_NE(std::string::npos, debug.find("Probepage: item 1 pressed: FLY")) << "the menu's button flew";
+  EXPECT_NE(std::string::npos, debug.find(": after flush 1, from call ")) << "the flight's input from its start";
   EXPECT_NE(std::string::npos, debug.find("Probepage: auto message 0 2")) << "the menu after the flight quit";
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
   // Shot001: the test mission mode's screenshot while the mission objects are made, at 80 %
@@ -427,8 +421,8 @@ TEST_F(KeshFlightTest, ARefusedFlightEndsTheRunWithItsReason) {
 // (the horizon across the middle of the screen); M opens the map, north up and centred on the
 // player, drawn from the ground picture; M again closes it, and ESCAPE ends the flight.
 TEST_F(KeshFlightTest, TheCockpitViewAndTheMap) {
-  PrepareFlight("@600ms tap KEY_F1\n@900ms tap KEY_S\n@1200ms tap KEY_M\n@1700ms tap KEY_S\n@2000ms tap KEY_M\n"
-                "@2300ms tap KEY_ESCAPE\n");
+  PrepareFlight("@10 @600ms tap KEY_F1\n@20 @900ms tap KEY_S\n@30 @1200ms tap KEY_M\n@40 @1700ms tap KEY_S\n"
+                "@50 @2000ms tap KEY_M\n@60 @2300ms tap KEY_ESCAPE\n");
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
@@ -460,11 +454,11 @@ TEST_F(KeshFlightTest, TheCockpitViewAndTheMap) {
 // A script stands in for the player; one that cannot be read as a script ends the run at once
 // with its message, instead of leaving a flight that nobody ends.
 TEST_F(KeshFlightTest, ARefusedInputScriptEndsTheRunWithItsMessage) {
-  PrepareFlight("@600ms tap KEY_NOSUCHKEY\n");
+  PrepareFlight("@10 tap KEY_NOSUCHKEY\n");
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_NE(124, r.exitCode) << "the run ended by itself, not by the time limit";
-  const char* message = "refused, line 3: unknown input name \"KEY_NOSUCHKEY\"; the run ends";
+  const char* message = "refused, line 4: unknown input name \"KEY_NOSUCHKEY\"; the run ends";
   EXPECT_NE(std::string::npos, r.output.find(message)) << r.output;
   EXPECT_NE(std::string::npos, debug.find(message)) << debug;
   EXPECT_EQ(std::string::npos, debug.find("...|Start Flight Loop")) << "no flight without its player";
@@ -474,7 +468,7 @@ TEST_F(KeshFlightTest, ARefusedInputScriptEndsTheRunWithItsMessage) {
 // The player's control map damaged: the flight falls back to the built-in map, so Escape still
 // ends it, and the debug output says why.
 TEST_F(KeshFlightTest, ADamagedControlMapStillEndsTheFlightWithEscape) {
-  PrepareFlight("@600ms tap KEY_ESCAPE\n");
+  PrepareFlight("@10 tap KEY_ESCAPE\n");
   std::ofstream(m_Run + "/Controls/Default.ini", std::ios::binary) << std::string("\x7f\x01\xfe[Cont\0rolSet", 16);
   RunResult r = Run();
   std::string debug = Read("debug.txt");
@@ -488,7 +482,7 @@ TEST_F(KeshFlightTest, ADamagedControlMapStillEndsTheFlightWithEscape) {
 // column the sky meets the ground at the horizon (no band of sky colour under it, where the
 // terrain used to stop), and from column to column without a step.
 TEST_F(KeshFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTheHorizon) {
-  PrepareFlight("@1500ms tap KEY_S\n@2000ms tap KEY_ESCAPE\n");
+  PrepareFlight("@10 @1500ms tap KEY_S\n@20 @2000ms tap KEY_ESCAPE\n");
   m_Env += "KESH_E2E_PLAYER=60000,30000,300,90 ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
@@ -528,7 +522,7 @@ TEST_F(KeshFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTheHorizon
 // An object module listed twice loads once, with a message: loaded twice its sessions took the
 // view manager twice and gave it back once, and the program ended in a use of freed memory.
 TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
-  PrepareFlight("@600ms tap KEY_ESCAPE\n");
+  PrepareFlight("@10 tap KEY_ESCAPE\n");
   std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
       << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=testbody.dll\r\nGroup000=TestbodyGroup\r\n";
   RunResult r = Run();

@@ -43,6 +43,11 @@ const ErrorCase kErrors[] = {
     {"@1 wheel 0\n", "line 1: wheel notches \"0\" not in -1000..1000 or 0"},
     {"@1 button 5 down\n", "line 1: mouse button \"5\" outside 0..4"},
     {"@1 quit now\r\n", "line 1: expected \"quit\""},
+    {"@1 @2 quit\n", "line 1: a second call time \"@2\""},
+    {"@1ms @4 @2ms quit\n", "line 1: a second millisecond time \"@2ms\""},
+    {"@3 @5ms\n", "line 1: no command after the time"},
+    {"@1 quit\nafter flush now\n", "line 2: expected \"after flush\""},
+    {"after\n", "line 1: expected \"after flush\""},
 };
 
 TEST(StickreaderScriptParse, ABadLineNamesItsNumberAndReason) {
@@ -63,7 +68,8 @@ TEST(StickreaderScriptParse, CommentsBlankLinesAndCrLfAreFine) {
   ASSERT_EQ(4u, script.GetActions().size());  // a tap is two
   EXPECT_EQ(4, script.GetActions()[0].line);
   EXPECT_TRUE(script.GetActions()[1].byMs);
-  EXPECT_EQ(2u, script.GetActions()[1].when);
+  EXPECT_FALSE(script.GetActions()[1].byFrame);
+  EXPECT_EQ(2u, script.GetActions()[1].ms);
   EXPECT_EQ(1, script.GetActions()[2].follows);
 }
 
@@ -168,6 +174,39 @@ TEST_F(StickreaderScriptTest, MillisecondLinesWaitForTheClockFromTheFirstUpdate)
   EXPECT_EQ("1:{1, 0, 48, 1} ", Update());
   g_NowMs = 5100;
   EXPECT_EQ("1:{1, 0, 30, 1} ", Update());
+}
+
+// A phase of the program whose length the script cannot know (a flight loading) ends with a flush
+// of pending input: the lines after "after flush" count from the call after it.
+TEST_F(StickreaderScriptTest, LinesAfterAFlushCountFromTheFirstCallAfterIt) {
+  Load("@2 tap KEY_A\n"
+       "after flush\n"
+       "@1 key KEY_B down\n"
+       "@100ms key KEY_C down\n"
+       "@3 @50ms key KEY_D down\n"
+       "after flush\n"
+       "@1 key KEY_E down\n");
+  input.inpFlush();  // before the first call: the script's start anyway
+  EXPECT_EQ("", Update());
+  input.inpFlush();  // KEY_A has not acted yet: still the first phase
+  EXPECT_EQ("1:{1, 0, 30, 1} ", Update());
+  g_NowMs += 5000;
+  EXPECT_EQ("1:{1, 0, 30, 0} ", Update()) << "a long wait is no phase; the tap lets go";
+  EXPECT_EQ("", Update());
+  input.inpFlush();
+  input.inpFlush();  // two flushes before one call are one mark
+  EXPECT_EQ("1:{1, 0, 48, 1} ", Update()) << "@1 of the second phase";
+  EXPECT_TRUE(capture.Contains("Input script test.txt: after flush 1, from call 5 at 5000 ms"));
+  g_NowMs += 60;
+  EXPECT_EQ("", Update()) << "50 ms have passed, but this is only the second call";
+  input.inpFlush();  // KEY_C and KEY_D still wait: no third phase yet
+  EXPECT_EQ("1:{1, 0, 32, 1} ", Update());
+  g_NowMs += 40;
+  EXPECT_EQ("1:{1, 0, 46, 1} ", Update()) << "100 ms since the phase began";
+  EXPECT_EQ("", Update()) << "the flush while lines waited marks nothing";
+  input.inpFlush();
+  EXPECT_EQ("1:{1, 0, 18, 1} ", Update());
+  EXPECT_TRUE(input.IsScripted());
 }
 
 TEST_F(StickreaderScriptTest, ARefusedScriptIsReportedAndGivesNoInput) {
