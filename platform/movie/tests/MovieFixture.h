@@ -21,9 +21,10 @@ struct MovieFiles {
     static MovieFiles files;
     return files;
   }
-  // 2 s of ffmpeg's test pattern, 160 x 120 at 25 frames a second.
+  // 10 s of ffmpeg's test pattern, 160 x 120 at 25 frames a second: long enough that a movie not
+  // stopped by a skip is plain from the time alone.
   const std::string& Clip() {
-    return Make(m_Clip, "clip.avi", "-f lavfi -i testsrc=size=160x120:rate=25 -t 2 -c:v mpeg4 -pix_fmt yuv420p");
+    return Make(m_Clip, "clip.avi", "-f lavfi -i testsrc=size=160x120:rate=25 -t 10 -c:v mpeg4 -pix_fmt yuv420p");
   }
   // Exactly 10 frames (0.4 s) of pure red.
   const std::string& ShortRed() {
