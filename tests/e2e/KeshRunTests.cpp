@@ -541,7 +541,7 @@ TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
 // threats (the track tone, the lock tone while a third emitter locks, then silence); the
 // jet's timed radar commands lock the aircraft ahead, which is told at level 3.
 TEST_F(KeshFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
-  PrepareFlight("@300ms tap KEY_F1\n@3000ms tap KEY_S\n@9500ms tap KEY_ESCAPE\n");
+  PrepareFlight("@10 @300ms tap KEY_F1\n@40 @3000ms tap KEY_S\n@100 @9500ms tap KEY_ESCAPE\n");
   fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testjet.so", m_Run + "/System/Testjet.so");
   std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
       << "[ObjectList]\r\nModule000=Testjet.dll\r\nGroup000=AircraftGroup\r\nGroup001=LandunitGroup\r\n";
