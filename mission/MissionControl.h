@@ -1,0 +1,268 @@
+// MissionControlClass: the mission manager behind MSN. One static instance lives in each
+// mission-mode module and in the campaign module (a derived class there); it owns the loaded or
+// prepared mission, the mission world, the nation and formation lists, the mission status and
+// the settings of MissionControl.ini, and holds the interfaces the mission core uses.
+#pragma once
+#include <cstdint>
+
+#include "MissionControlData.h"
+#include "MissionLists.h"
+#include "MissionWorld.h"
+#include "interfaces/missiondata.h"
+#include "interfaces/msn.h"
+
+class ScreenHandlerClass;
+
+class MissionControlClass : public MSNInterface {
+ public:
+  MissionControlClass();
+  virtual ~MissionControlClass();
+  MissionControlClass(const MissionControlClass&) = delete;
+  MissionControlClass& operator=(const MissionControlClass&) = delete;
+
+  // ---- MSN, in the interface's order ------------------------------------------------------
+  void msnLoadRadioConcepts(const char* file) override;
+  void msnFreeRadioConcepts() override;
+  void msnLoadMission(const char* name) override;
+  void msnReserved3(intptr_t value) override;
+  int msnReadMissionHeader(const char* name, MissionHeaderClass* header) override;
+  IniFileClass* msnGetModeIni() override;
+  void msnPrepareMission(ModeParameterBlock* parameters) override;
+  MissionDataClass** msnGetMissionData(MissionDataClass** out) override;
+  MissionStatusClass** msnGetMissionStatus(MissionStatusClass** out) override;
+  void msnReserved9(intptr_t value) override;
+  void msnUpdate(float seconds) override;
+  void msnEndDrawTargetAreas() override;
+  void msnDrawTargetAreas() override;
+  void msnDraw() override;
+  void msnBeginMission() override;
+  void msnEndMission() override;
+  int msnGetFlightStatus(int entry) override;
+  int msnGetMissionStatusCode() override;
+  void msnSetFlightStatus(int entry, int status, int valuePercent) override;
+  void msnSetMissionStatusCode(int value) override;
+  float msnGetMissionTime() override;
+  void msnSetMissionTime(float seconds) override;
+  int msnIsMultiplayer() override;
+  int msnCanPause() override;
+  int msnCanCompressTime() override;
+  int msnCanChangeTime() override;
+  int msnCanSkipToNext() override;
+  void msnSkipToNext() override;
+  const char* msnGetPlayerLoadingScreenPath() override;
+  const char* msnGetMissionMap() override;
+  DateClass* msnGetCurrentDate(DateClass* out) override;
+  TimeClass* msnGetStartTime(TimeClass* out) override;
+  TimeClass* msnGetCurrentTime(TimeClass* out) override;
+  int msnStartMission() override;
+  int msnCleanupMission() override;
+  int msnCreateObject(int classId, int groupId, void* creationRecord) override;
+  int msnCreateUngroupedObject(int classId, void* creationRecord) override;
+  void msnRemoveObject(int objectId) override;
+  int msnGetPlayerObjectId() override;
+  int msnAddEventLogEntry(const MissionEventRecord* record) override;
+  void msnUpdateEventLogEntry(int index, const MissionEventRecord* record) override;
+  int msnIsFlightMember(int objectId, int entry) override;
+  int msnGetObjectTypeId(int objectId) override;
+  int msnIsObjectiveTarget(int objectId, int entry) override;
+  int msnGetObjectiveTargetCount(int entry) override;
+  int msnGetObjectiveTarget(int entry, int n) override;
+  int msnPlayRadioMessage(int senderId, int receiverId, int message, int extra) override;
+  int msnPlayFriendlyRadioMessage(int senderId, int receiverId, int message) override;
+  int msnGetLastRadioSender() override;
+  int msnGetLastRadioReceiver() override;
+  int msnGetPlayerSide() override;
+  int msnGetObjectSide(BaseObjectClass* object) override;
+  int msnGetObjectSideMask(BaseObjectClass* object) override;
+  int msnGetOpposingSide(int sideBits) override;
+  int msnGetObjectOpposingSide(BaseObjectClass* object) override;
+  int msnCompareSides(int sideBitsA, int sideBitsB) override;
+  int msnGetRelationToPlayerById(int objectId) override;
+  int msnGetRelationToPlayer(BaseObjectClass* object) override;
+  int msnGetRelationById(int objectIdA, int objectIdB) override;
+  int msnGetRelation(BaseObjectClass* a, BaseObjectClass* b) override;
+  int msnGetNationCount() override;
+  int msnFindNationId(const char* name) override;
+  void msnGetNationName(int nationId, char* buffer, int size) override;
+  const char* msnGetNationDisplayNameAt(int nationId, const DateClass* date) override;
+  const char* msnGetNationDisplayName(int nationId) override;
+  int msnIsNationActive(int nationId, const DateClass* date) override;
+  int msnIsNationPlayerFlyable(int nationId) override;
+  int msnIsNationMercenary(int nationId) override;
+  int msnGetRootNation(int nationId) override;
+  int msnGetNationIdAtDate(int nationId, const DateClass* date) override;
+  int msnGetNationIdAtMissionDate(int nationId) override;
+  int msnGetNationSide(const char* nationName) override;
+  int msnCompareNationSide(const char* nationName, int sideBits) override;
+  int msnIsNationAvailable(const char* nationName) override;
+  int msnGetRankFullName(const char* nationName, int rank, char* buffer, int size) override;
+  int msnFindFormation(const char* name) override;
+  void msnGetFormationOffset(int formation, int element, const int16_t* choices, float out[3]) override;
+  void msnGetFormationHeading(int formation, int element, const int16_t* choices, float* out) override;
+  int msnGetFormationLevelCount(int formation) override;
+  int msnGetFormationSize(int formation, int level) override;
+  const int16_t* msnGetFormationPosition(int formation, int n) override;
+  void msnGetPilotFullName(int flight, int member, char* buffer, int size) override;
+  void msnGetObjectPilotShortName(int objectId, char* buffer, int size) override;
+  void msnGetPilotShortName(int flight, int member, char* buffer, int size) override;
+  int msnGetObjectTypeName(int objectId, char* buffer, int size) override;
+  int msnGetFlightMemberTypeName(int entry, int member, char* buffer, int size) override;
+  int msnGetTargetName(int target, char* buffer, int size) override;
+  int msnGetTargetPosition(int target, PositionClass* out) override;
+  float msnGetTargetVisibleDistance(int target) override;
+  void msnGetTheaterName(char* buffer, int size) override;
+  void msnGetTargetAreaDisplayName(int area, char* buffer, int size, int flag) override;
+  void msnGetTargetAreaLocationName(int area, char* buffer, int size) override;
+  void msnGetNearestTargetAreaName(const Position2Class* mapPosition, char* buffer, int size, int sideMask) override;
+  int msnFindNearestTargetArea(const Position2Class* mapPosition, int sideMask) override;
+  int msnGetTargetAreaFlags(int area) override;
+  int msnGetTargetAreaPosition(int area, PositionClass* out) override;
+  int msnFindAirfieldAreaAt(const Position2Class* mapPosition) override;
+  int msnFindAirfieldAreaAtForSide(const Position2Class* mapPosition, int sideMask) override;
+  float msnGetRunwayHeadingAt(const Position2Class* mapPosition) override;
+  int msnFindTargetNear(const Position2Class* mapPosition, int areaOnly) override;
+  int msnFindTargetAt(const PositionClass* position, int areaOnly) override;
+  int msnFindTargetHitOnSegment(const PositionClass* end, const PositionClass* start, PositionClass* hit) override;
+  int msnFindTargetOnSegment(const PositionClass* end, const PositionClass* start) override;
+  void msnDamageTarget(int target, float amount, int attackerId, int attackerWeapon) override;
+  void msnApplyBlastDamage(int target, const PositionClass* centre, float damage, float radiusSquared,
+                           int attackerId, int attackerWeapon, int damageClass) override;
+  int msnGetTargetDamageState(int target) override;
+  float msnGetTargetRadius(int target) override;
+  int msnFindNearestTarget(int typeMask, const PositionClass* position, PositionClass* targetPosition) override;
+  int msnCountTargetsOfType(int area, int typeMask) override;
+  int msnGetNthTargetObjectId(int area, int typeMask, int n) override;
+  int msnOpenDebrief(ScreenHandlerClass** out) override;
+  int msnCloseDebrief() override;
+  int msnOpenBriefing(ScreenHandlerClass** out) override;
+  int msnCloseBriefing() override;
+  int msnOpenRoster(ScreenHandlerClass** out) override;
+  int msnCloseRoster() override;
+  int msnOpenPlanningMap(ScreenHandlerClass** out) override;
+  int msnClosePlanningMap() override;
+  int msnOpenLoadout(ScreenHandlerClass** out) override;
+  int msnCloseLoadout() override;
+  void msnSetNextScreen(const char* name) override;
+  void msnGetNextScreen(char* buffer, int size) override;
+  int msnBuildMissionSummary() override;
+  void msnUpdatePilotRecords() override;
+  void msnReserved124(intptr_t a, intptr_t b) override;
+  int msnGetTargetTypeCount() override;
+  TargetTypeClass* msnGetTargetType(int n) override;
+  int msnGetTargetTypeIndex(int target) override;
+  void msnAddTargetAtViewPoint(int type, float heading) override;
+  int msnFindTargetInView() override;
+  void msnSetTargetHeading(int target, float heading) override;
+  float msnGetTargetHeading(int target) override;
+  void msnMoveTargetToViewPoint(int target) override;
+  void msnSetTargetTypeOf(int target, int type) override;
+  int msnGetTargetAreaCount() override;
+  int msnGetReferencePoint(Position2Class* out) override;
+  void msnSetReferencePoint(const Position2Class* point) override;
+  int msnGetReferencePointRangeBearing(const Position2Class* mapPosition, float* range, float* bearing) override;
+  MSNInterface* msnDestroy(int flags) override;
+  void msnInit() override;
+  void msnExit() override;
+
+  // ---- the core's own operations -------------------------------------------------------------
+  // Discards the mission: flights, ground groups (and the plain skill objects they own), the
+  // player's weapons, the status entries, the roster's pilots, the snapshot and the script.
+  void ResetMission();
+  // 1 once a mission is loaded or prepared whose player flight and position exist.
+  int HasValidMission() const;
+  void ReadMissionControlIni();
+  void FreeMissionData();
+
+  // The mission file's readers.
+  void ReadMissionHeader(IniFileClass* ini, const char* section, MissionHeaderClass* header);
+  int ReadAircraftMission(IniFileClass* ini, const char* section, AircraftMissionClass* flight);
+  int ReadGroundMission(IniFileClass* ini, const char* section, GroundMissionClass* group);
+
+  // Flights.
+  void InitAircraftMission(AircraftMissionClass* flight);
+  void InitAircraftMissionAircraft(AircraftMissionClass* flight);
+  void ComputeAircraftMissionWaypointTimes(AircraftMissionClass* flight);
+  // The leg time to waypoint w from the point p (seconds).
+  float GetLegTime(const MissionWaypointClass& w, const PositionClass& p) const;
+  // Arrival times along waypoints from a start point and time.
+  void ComputeWaypointTimes(int count, MissionWaypointClass* waypoints, const PositionClass& start, float startTime) const;
+
+  // Null out of range; the list's cursor moves there.
+  AircraftMissionClass* GetAircraftMission(int n);
+  GroundMissionClass* GetGroundMission(int n);
+
+  // Pass-throughs to the mission world.
+  TargetClass* GetTargetObject(int target);
+  int FindTargetId(int area, int objectId);
+  int TestTargetFlags(int target, int mask);
+  int FindTargetAreaByName(const char* name);
+  int GetAirfieldCount();
+  int GetAirfieldID(int n);
+  int FindAirfieldIndex(int area);
+  float GetTargetAreaRadius(int area);
+  void RestoreTargetSnapshot();
+  // 1 when the target's (or area's) side is hostile to the side bits.
+  int IsTargetAreaHostile(int targetOrArea, int sideBits);
+  double GetDistanceFromPlayerStart(const Position2Class& position);
+
+  MissionDataClass& Data() { return m_Data; }
+  MissionStatusClass& Status() { return m_Status; }
+  MissionWorldClass& World() { return m_World; }
+  const MissionControlSettings& Settings() const { return m_Settings; }
+  NationListClass& Nations() { return m_Nations; }
+  FormationListClass& Formations() { return m_Formations; }
+  const ListClass& SquadronNames() const { return m_SquadronNames; }
+  const MissionSummaryTableClass& SummaryTable() const { return m_SummaryTable; }
+  const MissionScriptClass& Script() const { return m_Script; }
+  int GetRandomBase() const { return m_RandomBase; }
+
+ protected:
+  // The loader's steps.
+  void ReadMissionData(IniFileClass* ini);
+  void ReadWeather(IniFileClass* ini, int* drawWeather);
+  void ReadWaypoints(IniFileClass* ini, const char* section, UnitMissionClass* unit, int groundCommands);
+  // Refuses a mission whose player flight or position does not exist; 1 when it may be used.
+  int CheckPlayerFlight(const char* name);
+  void DeletePilots(UnitMissionClass* unit, int onlyPlain);
+  MissionStatusEntry* GetEntry(int entry);
+  BaseObjectClass* GetObject(int id);
+  int SideOf(int flags) const;
+
+  int32_t m_Running = 0;
+  int32_t m_MissionStatusCode = 0;
+  float m_StartOffset = 0;
+  float m_MissionTime = 0;
+  float m_ElapsedTime = 0;
+  float m_PlayerFlightTime = 0;
+  int32_t m_PlayerObjectId = -1;
+  NationClass* m_PlayerNation = nullptr;
+  int32_t m_PlayerSide = 0;
+  int32_t m_PlayerAircraftType = -1;
+  int16_t m_FriendlyAirActivity = 0, m_EnemyAirActivity = 0;
+  int16_t m_FriendlyAirDefenseActivity = 0, m_EnemyAirDefenseActivity = 0;
+  float m_GeneratedValues[2] = {};
+  float m_GeneratedValue3 = 0;
+  int32_t m_StartMode = 0;
+  int32_t m_RandomBase = 0;
+  MissionControlSettings m_Settings;
+  MissionDataClass m_Data{};
+  MissionStatusClass m_Status{};
+  MissionWorldClass m_World;
+  NationListClass m_Nations;
+  FormationListClass m_Formations;
+  ListClass m_Roster;                  // the player squadron's pilots
+  IniFileClass* m_ModeIni = nullptr;   // the mode's settings file, the mode's own
+  ListClass m_SquadronNames;           // SquadronNameClass records
+  TargetSnapshotClass* m_Snapshot = nullptr;
+  ScreenHandlerClass* m_Handlers[5] = {};  // briefing, debrief, roster, planning map, loadout
+  char m_NextScreen[KESH_MAX_PATH] = {};
+  MissionSummaryTableClass m_SummaryTable;
+  MissionScriptClass m_Script;
+  int32_t m_CasTrigger = 0, m_ArmedReconTrigger = 0;
+  int32_t m_ReferencePointSet = 0;
+  Position2Class m_ReferencePoint = {};
+  char* m_AmbientSound = nullptr;
+  int32_t m_AmbientHandle = -1;
+  int32_t m_AmbientChannel = -1;
+  int32_t m_MissionValid = 0;
+};

@@ -1,0 +1,3 @@
+#include "MissionGlobals.h"
+
+MissionGlobals g_Mission;

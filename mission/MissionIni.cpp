@@ -1,0 +1,67 @@
+#include "MissionIni.h"
+
+#include <cmath>
+
+#include "IniValues.h"
+#include "SafePaths.h"
+#include "Shell.h"
+#include "Text.h"
+
+float msnIniFloat(IniFileClass* ini, const char* section, const char* key, float defaultValue) {
+  if (!ini || !ini->KeyExists(section, key)) return defaultValue;
+  float value = ini->GetFloat(section, key, defaultValue);
+  return std::isfinite(value) ? value : defaultValue;
+}
+
+double msnIniDouble(IniFileClass* ini, const char* section, const char* key, double defaultValue) {
+  char text[INI_VALUE_SIZE] = "";
+  if (!ini || !ini->GetString(section, key, "", text, sizeof text) || !text[0]) return defaultValue;
+  char* end = nullptr;
+  double value = std::strtod(text, &end);
+  return end != text && std::isfinite(value) ? value : defaultValue;
+}
+
+namespace {
+template <class T, size_t N>
+std::array<T, N> finiteParts(std::array<T, N> parts) {
+  for (T& p : parts)
+    if (!std::isfinite(p)) p = 0;
+  return parts;
+}
+}  // namespace
+
+std::array<double, 2> msnIniVector2d(IniFileClass* ini, const char* s, const char* k) {
+  return finiteParts(iniGetVector2d(ini, s, k));
+}
+std::array<double, 3> msnIniVector3d(IniFileClass* ini, const char* s, const char* k) {
+  return finiteParts(iniGetVector3d(ini, s, k));
+}
+std::array<float, 2> msnIniVector2(IniFileClass* ini, const char* s, const char* k) {
+  return finiteParts(iniGetVector2(ini, s, k));
+}
+
+char* msnIniText(IniFileClass* ini, const char* section, const char* key, char* buffer, int size) {
+  if (!buffer || size <= 0) return buffer;
+  buffer[0] = 0;
+  if (ini) ini->GetString(section, key, "", buffer, size);
+  return buffer;
+}
+
+int msnIsPlainFileName(const char* name) { return objIsPlainName(name); }
+
+char* msnIniFileName(IniFileClass* ini, const char* section, const char* key, char* buffer, int size) {
+  msnIniText(ini, section, key, buffer, size);
+  if (buffer && buffer[0] && !msnIsPlainFileName(buffer)) {
+    shellPrintf("...%s [%s] %s=%s names a file outside its folder; ignored!", ini->GetPath(), section, key, buffer);
+    buffer[0] = 0;
+  }
+  return buffer;
+}
+
+DateClass msnIniDateOrYear(IniFileClass* ini, const char* section, const char* dateKey, const char* yearKey) {
+  return iniGetDate(ini, section, ini && ini->KeyExists(section, dateKey) ? dateKey : yearKey);
+}
+
+DateClass msnIniEndDateOrYear(IniFileClass* ini, const char* section, const char* dateKey, const char* yearKey) {
+  return iniGetEndDate(ini, section, ini && ini->KeyExists(section, dateKey) ? dateKey : yearKey);
+}

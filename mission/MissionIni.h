@@ -1,0 +1,30 @@
+// The mission core's INI reads: every reader opens its file without automatic creation, so a
+// missing file, section or key gives the default. A number that is not finite also gives the
+// default, and a file name that would leave its folder is refused with a message naming the
+// key.
+#pragma once
+#include <array>
+
+#include "IniFile.h"
+#include "common/DateClass.h"
+#include "interfaces/types.h"
+
+// Spare text room of every data reader.
+constexpr int MISSION_INI_SPARE = 61440;
+
+float msnIniFloat(IniFileClass* ini, const char* section, const char* key, float defaultValue);
+double msnIniDouble(IniFileClass* ini, const char* section, const char* key, double defaultValue);
+// x,y (and z): a part that is not finite is 0.
+std::array<double, 2> msnIniVector2d(IniFileClass* ini, const char* section, const char* key);
+std::array<double, 3> msnIniVector3d(IniFileClass* ini, const char* section, const char* key);
+std::array<float, 2> msnIniVector2(IniFileClass* ini, const char* section, const char* key);
+// The key's text, cut to size; empty when missing.
+char* msnIniText(IniFileClass* ini, const char* section, const char* key, char* buffer, int size);
+// A file name from data: empty when missing, and empty with a message when it holds a
+// separator, "..", a drive or begins at the root.
+char* msnIniFileName(IniFileClass* ini, const char* section, const char* key, char* buffer, int size);
+// 1 for a name that stays in the folder it is opened in.
+int msnIsPlainFileName(const char* name);
+// The date key when present, else the year key (a date of that year), else the default.
+DateClass msnIniDateOrYear(IniFileClass* ini, const char* section, const char* dateKey, const char* yearKey);
+DateClass msnIniEndDateOrYear(IniFileClass* ini, const char* section, const char* dateKey, const char* yearKey);

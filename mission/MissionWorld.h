@@ -1,0 +1,297 @@
+// MissionWorldClass: the static battlefield of the current terrain: target types, target
+// areas with their targets, the airfields of those areas, the routes between areas, the front
+// line and the two base areas. Read from the terrain's three target files; the target file is
+// written back after the in-game target editing.
+#pragma once
+#include <cstdint>
+
+#include "BlockArray.h"
+#include "IniFile.h"
+#include "List.h"
+#include "MaterialClass.h"
+#include "PtrArray.h"
+#include "common/DateClass.h"
+#include "common/Position2Class.h"
+#include "interfaces/missiondata.h"
+#include "interfaces/types.h"
+
+class ModelClass;
+class MissionWorldClass;
+
+constexpr int AIRFIELD_RUNWAYS = 4;
+constexpr int RUNWAY_POINTS = 32;
+
+// A point of a runway's paths: heading (radians) and position (metres, terrain axes, from the
+// area centre).
+struct RunwayPointClass {
+  float heading;
+  float x, y;
+};
+
+struct Point2f {
+  float x, y;
+};
+
+class RunwayClass {
+ public:
+  float m_Heading;            // radians, the reference heading added
+  float m_Length;
+  float m_Width;
+  int32_t m_LaunchAll;
+  Point2f m_Offset;
+  Point2f m_TouchDownHead, m_TouchDownTail, m_TakeOffHead, m_TakeOffTail;
+  int16_t m_TaxiHeadCount, m_TaxiTailCount;
+  RunwayPointClass m_TaxiHead[RUNWAY_POINTS];
+  RunwayPointClass m_TaxiTail[RUNWAY_POINTS];
+  int16_t m_ParkingCount, m_LargeParkingCount;
+  int16_t m_ParkingChance, m_LargeParkingChance;
+  float m_ParkingMaxSpan, m_LargeParkingMaxSpan;
+  RunwayPointClass m_Parking[RUNWAY_POINTS];
+  RunwayPointClass m_LargeParking[RUNWAY_POINTS];
+};
+
+class LightSetClass {
+ public:
+  float m_Color[3];           // each 0..1
+  float m_Height;
+  float m_Size;
+  int32_t m_Directional;
+  float m_Direction[3];       // sin a, cos a, 0; a = Direction + the reference heading
+  Point2f* m_Positions;       // m_Count points, terrain axes; owned
+  int32_t m_Value;
+  int32_t m_Count;
+  MaterialClass m_Material;
+  float m_LightOn;
+};
+
+class TargetClass;
+
+class AirfieldClass {
+ public:
+  AirfieldClass() = default;
+  ~AirfieldClass() { Free(); }
+  AirfieldClass(const AirfieldClass&) = delete;
+  AirfieldClass& operator=(const AirfieldClass&) = delete;
+
+  // Reads the airfield data file the area section names; h is the reference runway's heading
+  // (radians). A missing file or section gives no runways and no lights.
+  void Read(IniFileClass* targetFile, const char* areaSection, float h);
+  static LightSetClass* ReadLightSet(IniFileClass* ini, const char* section, float h);
+  // Frees the light sets and the runway model name.
+  void Free();
+  // The largest distance of a runway corner from the area centre (metres).
+  float GetExtent() const;
+
+  int32_t m_AreaIndex = -1;
+  int32_t m_ParentArea = -1;
+  int16_t m_RunwayInUse = 0;
+  int16_t m_Reversed = 0;
+  int16_t m_RunwayCount = 0;
+  RunwayClass m_Runways[AIRFIELD_RUNWAYS] = {};
+  int16_t m_NumSquadrons = 0;
+  int16_t m_Usable = 0;
+  int32_t m_StatusEntries[2] = {-1, -1};
+  float m_ReferenceHeading = 0;
+  float m_GroundHeight = 0;
+  char* m_RunwayModel = nullptr;      // owned
+  ModelClass* m_RunwayInstance = nullptr;
+  TargetClass* m_ReferenceRunway = nullptr;
+  PtrArrayClass m_LightSets;          // LightSetClass records, owned
+};
+
+class TargetClass {
+ public:
+  // Reads one target entry; without a matching type the target keeps no type.
+  void Read(MissionWorldClass& world, IniFileClass* ini, const char* section, const char* prefix);
+  // Nothing for a target without a type.
+  void Write(IniFileClass* ini, const char* section, const char* prefix) const;
+  // Turns the target about its area centre: offset by -angle, heading + angle.
+  void Rotate(float angle);
+
+  int16_t m_Present;
+  int16_t m_Detection;       // 0 unknown, 1 detected, 2 identified
+  int16_t m_Damage;          // percent; 100 and above destroyed
+  int16_t m_RepairProgress;
+  int32_t m_LastDamage;
+  DateClass m_ActiveDate;
+  DateClass m_InactiveDate;
+  int32_t m_RandomChance;
+  TargetTypeClass* m_Type;   // null when the type name is unknown
+  float m_OffsetX, m_OffsetY;
+  float m_Heading;
+  float m_Height;
+  float m_BoxMax[3], m_BoxMin[3];
+  int32_t m_Index;           // within its area
+  int16_t m_Marked;
+  int16_t m_ModelState;      // 0 intact, 1 damaged, 2 destroyed
+  ModelClass* m_Instance;
+  int32_t m_ObjectId;        // -1 none
+  BaseObjectClass* m_Object;
+  const char* m_GroundFullName;
+  int32_t m_EffectHandle;    // -1 none
+  float m_AnimationPhase;
+};
+
+class TargetAreaClass {
+ public:
+  TargetAreaClass() = default;
+  TargetAreaClass(const TargetAreaClass&) = delete;
+  TargetAreaClass& operator=(const TargetAreaClass&) = delete;
+
+  void Read(MissionWorldClass& world, IniFileClass* ini, const char* section, float viewScale);
+  void Write(MissionWorldClass& world, IniFileClass* ini, const char* section) const;
+  // The area's type bits masked with the type class (0 -> 0xF, 1 -> 0x3, 2 -> 0x1, 3 -> 0x20F).
+  uint32_t GetTypeBits(int typeClass) const;
+  int GetTargetCount() const { return m_Targets.GetCount(); }
+  TargetClass* GetTarget(int n) const { return static_cast<TargetClass*>(m_Targets.GetAt(n)); }
+
+  // State (copied by snapshots).
+  int16_t m_Active = 0;
+  int16_t m_InPlay = 0;
+  int32_t m_Alignment = 0;
+  int16_t m_SupplyCounter = 0;
+  int16_t m_TargetValue = 0;
+  int32_t m_Nation = 0;
+  // As read.
+  char m_Name[64] = {};
+  Position2Class m_Position = {};
+  float m_Radius = 0;
+  DateClass m_ActiveDate;
+  DateClass m_InactiveDate;
+  int32_t m_Location = -1;
+  int32_t m_NationRead = 0;
+  int32_t m_AlignmentRead = 0;
+  uint32_t m_TypeBits = 0;
+  int16_t m_DetectedSams = 0, m_DetectedAaa = 0, m_IntactAirDefenses = 0, m_Radars = 0;
+  int32_t m_AttackValue = 0;
+  int16_t m_Awake = 0;
+  int16_t m_CarrierStation = 0;
+  float m_AsleepTimer = 0;
+  float m_ViewDistanceSquared = 0;
+  int32_t m_Overlay = 0;
+  PtrArrayClass m_Targets;            // TargetClass records of the world's target pool
+  AirfieldClass* m_Airfield = nullptr;
+  float m_BoxMax[3] = {}, m_BoxMin[3] = {};
+};
+
+class RouteClass {
+ public:
+  // -1 when the route has fewer than two positions (reported; it keeps none then).
+  int Read(MissionWorldClass& world, IniFileClass* ini, const char* section);
+
+  int32_t m_Type = 0;                 // the route-type word
+  int32_t m_StartArea = -1;
+  int32_t m_EndArea = -1;
+  BlockArrayClass<Position2Class> m_Positions;
+};
+
+// The state fields of every target area and target, as a campaign saves them between missions.
+struct SnapshotAreaState {
+  int16_t active, inPlay;
+  int32_t alignment;
+  int16_t supplyCounter, targetValue;
+  int32_t nation;
+};
+struct SnapshotTargetState {
+  int16_t present, detection, damage, repairProgress;
+  int32_t lastDamage;
+};
+
+class TargetSnapshotClass {
+ public:
+  // Into an open file (FMG id); 1 when every byte was written.
+  int Save(int file) const;
+  // 1 when the counts and every state they announce were read; 0 for a short or bad file,
+  // and then the snapshot keeps what it held.
+  int Load(int file);
+
+  BlockArrayClass<SnapshotAreaState> m_Areas;
+  BlockArrayClass<SnapshotTargetState> m_Targets;
+};
+
+class MissionWorldClass {
+ public:
+  MissionWorldClass();
+  ~MissionWorldClass();
+  MissionWorldClass(const MissionWorldClass&) = delete;
+  MissionWorldClass& operator=(const MissionWorldClass&) = delete;
+
+  // Reads the terrain's target types, target areas with their targets and airfields, the front
+  // line and the routes. Nothing is read again while the same terrain is loaded.
+  void LoadTerrainTargets(const char* terrainName);
+  // Writes the target file back when targets were edited, then frees every array.
+  void FreeTargetData();
+  // 1 when the file was written.
+  int SaveTargetAreas();
+  void ReadTargetType(IniFileClass* ini, const char* section, TargetTypeClass* type, float viewScale);
+  void ReadRoutes(IniFileClass* ini);
+
+  int HasRoute(int type, int area) const;
+  // The route's positions become the group's waypoints (reversed from the route's end), its
+  // objective the last of them; 0 and a message when no route of the type touches the area.
+  int ApplyRoute(UnitMissionClass* group, int type, int area);
+  static uint32_t GetTypeClassMask(int typeClass);
+
+  int FindTargetAreaByName(const char* name) const;
+  // The nearest other area (km) without any runway target: the town or base an airfield
+  // belongs to; -1 none.
+  int FindAirfieldParentArea(int area) const;
+  int GetTargetAreaDistanceKm(int a, int b) const;
+  // The terrain's date for the areas and targets; the rest belongs to the mission world's run.
+  void SetMissionDate(const DateClass& date) { m_MissionDate = date; }
+
+  TargetTypeClass* GetTargetType(int n) const { return m_TargetTypes.GetAt(n); }
+  TargetAreaClass* GetTargetArea(int n) const { return m_TargetAreas.GetAt(n); }
+  int GetTargetTypeCount() const { return m_TargetTypes.GetCount(); }
+  int GetTargetAreaCount() const { return m_TargetAreas.GetCount(); }
+  int GetTargetCount() const { return m_TargetPool.GetCount(); }
+  int GetAirfieldCount() const { return m_Airfields.GetCount(); }
+  AirfieldClass* GetAirfield(int n) const { return m_Airfields.GetAt(n); }
+  const char* GetTerrainName() const { return m_TerrainName; }
+  int IsChanged() const { return m_Changed; }
+  void MarkChanged() { m_Changed = 1; }
+
+  // Snapshots of the area and target states.
+  void TakeSnapshot(TargetSnapshotClass** snapshot) const;
+  // Copies back only when both counts equal the world's.
+  void RestoreSnapshot(const TargetSnapshotClass* snapshot);
+
+  // The readers take their records from the world's blocks.
+  TargetClass* TakeTarget() { return m_TargetPool.TakeNext(); }
+  AirfieldClass* TakeAirfield() { return m_Airfields.TakeNext(); }
+  // The first type whose Name equals the text, ignoring case; null none.
+  TargetTypeClass* FindTargetType(const char* name) const;
+  // The target file's INI object of the last read, while the world writes it back.
+  const char* GetTargetFilePath() const { return m_TargetFilePath; }
+
+  char m_TerrainName[KESH_MAX_PATH] = {};
+  char m_TargetFolder[KESH_MAX_PATH] = {};
+  char m_TargetFilePath[KESH_MAX_PATH] = {};
+  DateClass m_MissionDate;
+  ListClass m_FrontLine;              // Position2Class points, owned
+  int32_t m_StartShow = 0, m_EndShow = -1;
+  ListClass m_ShownFrontLine;
+  int32_t m_ShownStartShow = 0, m_ShownEndShow = -1;
+  int32_t m_PlacementOptions[2] = {};
+  int32_t m_Activation = 1;
+  float m_LastTimeStep = 0;
+  BlockArrayClass<RouteClass> m_Routes;
+  TargetAreaClass* m_FriendlyBase = nullptr;
+  TargetAreaClass* m_EnemyBase = nullptr;
+  BlockArrayClass<TargetTypeClass> m_TargetTypes;
+  BlockArrayClass<TargetAreaClass> m_TargetAreas;
+  BlockArrayClass<TargetClass> m_TargetPool;
+  BlockArrayClass<AirfieldClass> m_Airfields;
+  float m_ViewScale = 1.0f;
+  int32_t m_Changed = 0;
+
+ private:
+  void ReadTargetTypes(const char* path);
+  void ReadTargetAreas(const char* path);
+  void ReadFrontLine(const char* path);
+  void FreeFrontLines();
+};
+
+// The side value of a side word (FRIENDLY, ENEMY, NEUTRAL or any other text, as the object
+// manager hands them out); 0 without OBJ.
+int msnSideValue(const char* word);

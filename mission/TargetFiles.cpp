@@ -1,0 +1,522 @@
+// The terrain's three target files: the target types, the target areas with their targets (and
+// the airfields they name), and the front line with the routes; and the writer of the target
+// file.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Dir.h"
+#include "IniValues.h"
+#include "MissionGlobals.h"
+#include "MissionIni.h"
+#include "MissionLists.h"
+#include "MissionWords.h"
+#include "MissionWorld.h"
+#include "Os.h"
+#include "PathExtras.h"
+#include "Path.h"
+#include "Shell.h"
+#include "Text.h"
+#include "interfaces/groundunit.h"
+#include "interfaces/obj.h"
+#include "interfaces/ter.h"
+
+namespace {
+
+constexpr float kDegrees = 0.017453292f;
+constexpr float kToDegrees = 57.29578f;
+constexpr int kTargetWriterSpare = 0x100000;
+
+std::string targetKey(const char* prefix, const char* key) { return std::string(prefix) + key; }
+
+// How many consecutive numbers from 1 have the key pattern % n + suffix in the section.
+int countNumberedKeys(IniFileClass* ini, const char* section, const char* pattern, const char* suffix, int cap) {
+  char key[64];
+  int n = 0;
+  while (n < cap) {
+    snprintf(key, sizeof key, pattern, n + 1);
+    strAppend(key, suffix, sizeof key);
+    if (!ini->KeyExists(section, key)) break;
+    ++n;
+  }
+  return n;
+}
+
+int roundHalfAway(float v) { return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f); }
+
+// A copy of the file at path (FMG names) as path + ".BAK", replacing an older backup; the file
+// itself is left as it is.
+int backUpFile(const char* path) {
+  if (!g_Shell.fmg) return 0;
+  int in = g_Shell.fmg->fmgOpenFile(path, 0);
+  if (in < 0) return 0;
+  std::vector<char> bytes;
+  char chunk[65536];
+  for (int n; (n = g_Shell.fmg->fmgReadFile(in, chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  g_Shell.fmg->fmgCloseFile(in);
+
+  std::string backup = std::string(path) + ".BAK";
+  std::string temporary = backup + ".new";
+  char base[KESH_MAX_PATH], from[KESH_MAX_PATH], to[KESH_MAX_PATH];
+  g_Shell.fmg->fmgGetBaseDirectory(base, sizeof base);
+  pathCombine(base, temporary.c_str(), from, sizeof from);
+  pathCombine(base, backup.c_str(), to, sizeof to);
+  int out = g_Shell.fmg->fmgCreateFile(temporary.c_str());
+  if (out < 0) return 0;
+  int size = static_cast<int>(bytes.size());
+  int written = size ? g_Shell.fmg->fmgWriteFile(out, bytes.data(), size) : 0;
+  g_Shell.fmg->fmgCloseFile(out);
+  if (written != size || !os::osReplaceFile(from, to)) {
+    os::osDeleteFile(from);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int msnSideValue(const char* word) { return g_Mission.obj ? g_Mission.obj->objGetNamedValue(word) : 0; }
+
+uint32_t MissionWorldClass::GetTypeClassMask(int typeClass) {
+  switch (typeClass) {
+    case 0: return 0xF;
+    case 1: return 0x3;
+    case 2: return 0x1;
+    case 3: return 0x20F;
+    default: return 0;
+  }
+}
+
+uint32_t TargetAreaClass::GetTypeBits(int typeClass) const {
+  return m_TypeBits & MissionWorldClass::GetTypeClassMask(typeClass);
+}
+
+TargetTypeClass* MissionWorldClass::FindTargetType(const char* name) const {
+  if (strIsEmpty(name)) return nullptr;
+  for (int i = 0; i < m_TargetTypes.GetCount(); ++i)
+    if (strEqual(m_TargetTypes.GetAt(i)->m_Name, name, 0)) return m_TargetTypes.GetAt(i);
+  return nullptr;
+}
+
+// ---- target types --------------------------------------------------------------------------
+
+void MissionWorldClass::ReadTargetType(IniFileClass* ini, const char* s, TargetTypeClass* type, float viewScale) {
+  *type = TargetTypeClass{};
+  msnIniText(ini, s, "Name", type->m_Name, sizeof type->m_Name);
+  msnIniText(ini, s, "FullName", type->m_FullName, sizeof type->m_FullName);
+  msnIniText(ini, s, "ModelName", type->m_ModelName, sizeof type->m_ModelName);
+  type->m_TypeBit = static_cast<int32_t>(msnReadTargetTypeBit(ini, s, "TargetType"));
+  type->m_ActiveDate = msnIniDateOrYear(ini, s, "ActiveDate", "ActiveYear");
+  int detail = ini->GetInt(s, "DetailLevel", 0);
+  if (detail == 1) type->m_Flags |= TARGET_TYPE_DETAIL_1;
+  if (detail == 2) type->m_Flags |= TARGET_TYPE_DETAIL_2;
+  if (ini->GetBool(s, "SetToGround", 0)) type->m_Flags |= TARGET_TYPE_SET_TO_GROUND;
+  type->m_TargetValue = ini->GetInt(s, "TargetValue", 0);
+  type->m_GroundType = -1;
+  if (ini->GetBool(s, "UseLandunit", 0)) {
+    type->m_Flags |= TARGET_TYPE_GROUND_OBJECT;
+    if (g_Mission.groundTypes) {
+      char name[64];
+      type->m_GroundType = g_Mission.groundTypes->FindIndex(msnIniText(ini, s, "LandunitType", name, sizeof name));
+    }
+  }
+  type->m_ModelId = type->m_DamagedModelId = type->m_DestroyedModelId = -1;
+  type->m_DestroyedEffectId = type->m_SecondaryEffectId = type->m_EffectId = -1;
+  type->m_Animation = -1;
+  if (!(type->m_Flags & TARGET_TYPE_GROUND_OBJECT)) {
+    float damagePoint = msnIniFloat(ini, s, "DamagePoint", 1.0f);
+    if (damagePoint <= 0) {
+      // The damage factor is its inverse: a point of 0 would make every hit infinite.
+      shellPrintf("...%s [%s] DamagePoint=%g must be above 0; 1 is taken.", ini->GetPath(), s, damagePoint);
+      damagePoint = 1.0f;
+    }
+    type->m_DamageFactor = static_cast<float>(1.0 / (double(damagePoint) * 4.2e7));
+    type->m_ArmorValue = msnIniFloat(ini, s, "ArmorValue", 0);
+    type->m_ArmorType = static_cast<int16_t>(ini->GetInt(s, "ArmorType", 0));
+    msnIniText(ini, s, "DamagedModel", type->m_DamagedModel, sizeof type->m_DamagedModel);
+    msnIniText(ini, s, "DestroyedModel", type->m_DestroyedModel, sizeof type->m_DestroyedModel);
+    msnIniText(ini, s, "DestroyedEffect", type->m_DestroyedEffect, sizeof type->m_DestroyedEffect);
+    type->m_SecondaryChance = static_cast<int16_t>(ini->GetInt(s, "SecondaryChance", 0));
+    if (type->m_SecondaryChance > 0)
+      msnIniText(ini, s, "SecondaryEffect", type->m_SecondaryEffect, sizeof type->m_SecondaryEffect);
+    if (ini->GetBool(s, "Billboard", 0)) type->m_Flags |= TARGET_TYPE_BILLBOARD;
+    int animation = ini->GetInt(s, "AnimationID", 0);
+    type->m_Animation = animation - 1;
+    if (animation != 0) {
+      float time = msnIniFloat(ini, s, "AnimationTime", 1.0f);
+      if (std::fabs(time) <= 1.1920929e-7f) {
+        type->m_AnimationRate = 0;
+        type->m_Animation = -1;
+      } else {
+        type->m_AnimationRate = 1.0f / time;
+      }
+    }
+    msnIniText(ini, s, "Effect", type->m_Effect, sizeof type->m_Effect);
+    auto offset = msnIniVector3d(ini, s, "EffectOffset");
+    for (int i = 0; i < 3; ++i) type->m_EffectOffset[i] = static_cast<float>(offset[i]);
+  }
+  type->m_RepairRate = msnIniFloat(ini, s, "RepairRate", 0);
+  type->m_StartDetectChance = static_cast<int16_t>(ini->GetInt(s, "StartDetectChance", 0));
+  type->m_StartIdentifiedChance = static_cast<int16_t>(ini->GetInt(s, "StartIdentifiedChance", 0));
+  type->m_IncreaseDetectChance = static_cast<int16_t>(ini->GetInt(s, "IncreaseDetectChanceKey", 0));
+  type->m_MaxVisibleDist = msnIniFloat(ini, s, "MaxVisibleDist", 0) * viewScale;
+  type->m_ZBufferOffset = static_cast<int16_t>(msnIniFloat(ini, s, "ZBufferOffset", 0));
+  if (ini->GetBool(s, "FlatObject", 0))
+    type->m_Flags |= TARGET_TYPE_FLAT;
+  else if (ini->GetBool(s, "Collidable", 1))
+    type->m_Flags |= TARGET_TYPE_COLLIDABLE;
+  if (type->m_Flags & TARGET_TYPE_COLLIDABLE)
+    msnIniText(ini, s, "CollisionMesh", type->m_CollisionMesh, sizeof type->m_CollisionMesh);
+}
+
+void MissionWorldClass::ReadTargetTypes(const char* path) {
+  IniFileClass ini(path, 0, 0, MISSION_INI_SPARE);
+  int count = ini.CountSections("TargetType%03d");
+  if (count <= 0 || !m_TargetTypes.Allocate(count)) return;
+  char section[32];
+  for (int n = 1; n <= count; ++n) {
+    snprintf(section, sizeof section, "TargetType%03d", n);
+    ReadTargetType(&ini, section, m_TargetTypes.GetAt(n - 1), m_ViewScale);
+  }
+}
+
+// ---- targets and areas ---------------------------------------------------------------------
+
+void TargetClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s, const char* prefix) {
+  *this = TargetClass{};
+  m_ObjectId = -1;
+  m_EffectHandle = -1;
+  m_RandomChance = 100;
+  char name[64];
+  msnIniText(ini, s, targetKey(prefix, "Type").c_str(), name, sizeof name);
+  m_Type = world.FindTargetType(name);
+  if (!m_Type) return;
+  auto offset = msnIniVector2(ini, s, targetKey(prefix, "Offset").c_str());
+  m_OffsetX = offset[0];
+  m_OffsetY = offset[1];
+  m_Heading = msnIniFloat(ini, s, targetKey(prefix, "Heading").c_str(), 0) * kDegrees;
+  m_ActiveDate = msnIniDateOrYear(ini, s, targetKey(prefix, "ActiveDate").c_str(), targetKey(prefix, "ActiveYear").c_str());
+  m_InactiveDate =
+      msnIniEndDateOrYear(ini, s, targetKey(prefix, "InactiveDate").c_str(), targetKey(prefix, "InactiveYear").c_str());
+  m_RandomChance = ini->GetInt(s, targetKey(prefix, "RandomChance").c_str(), 100);
+}
+
+void TargetClass::Rotate(float angle) {
+  // The offset turns by -angle: headings run clockwise from north, the offset is x east, y north.
+  float c = std::cos(-angle), s = std::sin(-angle);
+  float x = m_OffsetX * c - m_OffsetY * s;
+  float y = m_OffsetY * c + m_OffsetX * s;
+  m_OffsetX = x;
+  m_OffsetY = y;
+  m_Heading += angle;
+}
+
+void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s, float viewScale) {
+  m_Active = m_InPlay = 0;
+  m_Alignment = 0;
+  m_SupplyCounter = m_TargetValue = 0;
+  m_Nation = 0;
+  msnIniText(ini, s, "Name", m_Name, sizeof m_Name);
+  auto position = msnIniVector2d(ini, s, "Position");
+  m_Position = Position2Class{position[0], position[1]};
+  m_Radius = 100.0f;
+  m_ActiveDate = msnIniDateOrYear(ini, s, "ActiveDate", "ActiveYear");
+  m_InactiveDate = msnIniEndDateOrYear(ini, s, "InactiveDate", "InactiveYear");
+  m_Location = ini->GetInt(s, "Location", 0) - 1;
+  m_CarrierStation = static_cast<int16_t>(ini->GetBool(s, "CarrierStation", 0));
+  char text[64];
+  m_NationRead = msnFindNationId(msnIniText(ini, s, "Nation", text, sizeof text));
+  m_AlignmentRead = msnSideValue(msnIniText(ini, s, "Alignment", text, sizeof text));
+  m_TypeBits = 0;
+  m_DetectedSams = m_DetectedAaa = m_IntactAirDefenses = m_Radars = 0;
+  m_AttackValue = 0;
+  m_Airfield = nullptr;
+  m_ViewDistanceSquared = (viewScale * 100.0f) * (viewScale * 100.0f);
+
+  int count = countNumberedKeys(ini, s, "Target[%03d].", "Type", 0x7FFF);
+  m_Targets.Free();
+  if (count > 0) m_Targets.SetFixedSize(count);
+  int isAirfield = ini->KeyExists(s, "AirfieldDataFile");
+  TargetClass* runway = nullptr;
+  float runwayHeading = 0;
+  char prefix[32];
+  for (int n = 1; n <= count; ++n) {
+    TargetClass* target = world.TakeTarget();
+    if (!target) break;
+    snprintf(prefix, sizeof prefix, "Target[%03d].", n);
+    target->Read(world, ini, s, prefix);
+    if (isAirfield && runway) target->Rotate(runwayHeading);
+    target->m_Index = m_Targets.GetCount();
+    m_Targets.Add(target);
+    float d = std::hypot(target->m_OffsetX, target->m_OffsetY);
+    if (target->m_Type) {
+      float reach = target->m_Type->m_MaxVisibleDist + d;
+      if (reach * reach > m_ViewDistanceSquared) m_ViewDistanceSquared = reach * reach;
+    }
+    if (d > m_Radius) m_Radius = d;
+    if (target->m_Type && (target->m_Type->m_TypeBit & TARGET_RUNWAYS)) {
+      runway = target;
+      runwayHeading = target->m_Heading;
+    }
+  }
+
+  if (isAirfield) {
+    m_Airfield = world.TakeAirfield();
+    if (m_Airfield) {
+      m_Airfield->Read(ini, s, runwayHeading);
+      m_Airfield->m_ReferenceRunway = runway;
+      float extent = m_Airfield->GetExtent() + 5.0f;
+      if (extent > m_Radius) m_Radius = extent;
+    }
+  }
+}
+
+void MissionWorldClass::ReadTargetAreas(const char* path) {
+  IniFileClass ini(path, 0, 0, MISSION_INI_SPARE);
+  int count = ini.CountSections("TargetArea%03d");
+  if (count <= 0) return;
+  // First pass: the sizes of the three blocks.
+  int targets = 0, airfields = 0;
+  char section[32];
+  for (int n = 1; n <= count; ++n) {
+    snprintf(section, sizeof section, "TargetArea%03d", n);
+    targets += countNumberedKeys(&ini, section, "Target[%03d].", "Type", 0x7FFF);
+    airfields += ini.KeyExists(section, "AirfieldDataFile");
+  }
+  if (!m_TargetAreas.Allocate(count)) return;
+  if (targets > 0) m_TargetPool.Allocate(targets);
+  if (airfields > 0) m_Airfields.Allocate(airfields);
+  for (int n = 1; n <= count; ++n) {
+    snprintf(section, sizeof section, "TargetArea%03d", n);
+    m_TargetAreas.GetAt(n - 1)->Read(*this, &ini, section, m_ViewScale);
+  }
+  for (int n = 0; n < count; ++n) {
+    AirfieldClass* airfield = m_TargetAreas.GetAt(n)->m_Airfield;
+    if (!airfield) continue;
+    airfield->m_AreaIndex = n;
+    airfield->m_ParentArea = FindAirfieldParentArea(n);
+  }
+}
+
+// ---- front line and routes -----------------------------------------------------------------
+
+int RouteClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s) {
+  m_Type = msnReadRouteType(ini, s, "RouteType");
+  char name[64];
+  m_StartArea = world.FindTargetAreaByName(msnIniText(ini, s, "StartArea", name, sizeof name));
+  m_EndArea = world.FindTargetAreaByName(msnIniText(ini, s, "EndArea", name, sizeof name));
+  int count = ini->CountKeys(s, "RoutePosition%03d");
+  if (count < 2) {
+    shellPrintf("%s only has %d positions!", s, count);
+    m_StartArea = m_EndArea = -1;
+    m_Positions.Free();
+    return -1;
+  }
+  if (!m_Positions.Allocate(count)) return -1;
+  char key[32];
+  for (int n = 1; n <= count; ++n) {
+    snprintf(key, sizeof key, "RoutePosition%03d", n);
+    auto p = msnIniVector2d(ini, s, key);
+    *m_Positions.GetAt(n - 1) = Position2Class{p[0], p[1]};
+  }
+  return 1;
+}
+
+void MissionWorldClass::ReadRoutes(IniFileClass* ini) {
+  m_Routes.Free();
+  int count = ini->CountSections("Route%03d");
+  if (count <= 0 || !m_Routes.Allocate(count)) return;
+  char section[32];
+  for (int n = 1; n <= count; ++n) {
+    snprintf(section, sizeof section, "Route%03d", n);
+    m_Routes.GetAt(n - 1)->Read(*this, ini, section);
+  }
+}
+
+void MissionWorldClass::ReadFrontLine(const char* path) {
+  IniFileClass ini(path, 0, 0, MISSION_INI_SPARE);
+  char name[64];
+  m_FriendlyBase = GetTargetArea(FindTargetAreaByName(msnIniText(&ini, "FrontLine", "FriendlyBase", name, sizeof name)));
+  m_EnemyBase = GetTargetArea(FindTargetAreaByName(msnIniText(&ini, "FrontLine", "EnemyBase", name, sizeof name)));
+  int count = ini.CountKeys("FrontLine", "Position%03d");
+  char key[32];
+  for (int n = 1; n <= count; ++n) {
+    snprintf(key, sizeof key, "Position%03d", n);
+    auto p = msnIniVector2d(&ini, "FrontLine", key);
+    m_FrontLine.Append(new Position2Class{p[0], p[1]});
+  }
+  m_StartShow = ini.GetInt("FrontLine", "StartShow", 1) - 1;
+  m_EndShow = ini.GetInt("FrontLine", "EndShow", count) - 1;
+  ReadRoutes(&ini);
+}
+
+void MissionWorldClass::FreeFrontLines() {
+  m_FrontLine.DeleteAll<Position2Class>();
+  m_ShownFrontLine.DeleteAll<Position2Class>();
+}
+
+int MissionWorldClass::HasRoute(int type, int area) const {
+  for (int i = 0; i < m_Routes.GetCount(); ++i) {
+    const RouteClass* r = m_Routes.GetAt(i);
+    if (r->m_Type == type && (r->m_StartArea == area || r->m_EndArea == area)) return 1;
+  }
+  return 0;
+}
+
+int MissionWorldClass::ApplyRoute(UnitMissionClass* flight, int type, int area) {
+  for (int i = 0; i < m_Routes.GetCount(); ++i) {
+    RouteClass* r = m_Routes.GetAt(i);
+    if (r->m_Type != type || (r->m_StartArea != area && r->m_EndArea != area)) continue;
+    int count = r->m_Positions.GetCount();
+    if (count < 2 || !flight) return 0;
+    if (count > MISSION_WAYPOINTS) count = MISSION_WAYPOINTS;
+    bool reversed = r->m_EndArea == area;
+    for (int k = 0; k < count; ++k) {
+      const Position2Class* p = r->m_Positions.GetAt(reversed ? r->m_Positions.GetCount() - 1 - k : k);
+      MissionWaypointClass& w = flight->m_Waypoints[k];
+      w = MissionWaypointClass{};
+      w.m_Position = PositionClass(p->x, p->y, 0);
+      w.m_Type = 1;
+      w.m_Goto = -1;
+    }
+    flight->m_Waypoints[count - 1].m_Flags = WAYPOINT_OBJECTIVE;
+    flight->m_Position = flight->m_Waypoints[0].m_Position;
+    double dx = flight->m_Waypoints[1].m_Position.x - flight->m_Waypoints[0].m_Position.x;
+    double dy = flight->m_Waypoints[1].m_Position.y - flight->m_Waypoints[0].m_Position.y;
+    flight->m_Heading = static_cast<float>(M_PI / 2 - std::atan2(dy, dx));
+    flight->m_Flags |= 1;
+    flight->m_WaypointCount = static_cast<int16_t>(count);
+    flight->m_Objective = count - 1;
+    return 1;
+  }
+  shellPrintf("Unable to find mission route (type %d) to TargetArea %d!", type, area);
+  return 0;
+}
+
+// ---- loading and freeing ---------------------------------------------------------------------
+
+void MissionWorldClass::LoadTerrainTargets(const char* terrainName) {
+  // Pending edits stay marked: only writing the file back clears the mark.
+  if (m_TerrainName[0] && strEqual(terrainName, m_TerrainName, 0)) return;
+  FreeTargetData();
+  const TerrainInfo* info = nullptr;
+  if (!g_Mission.ter || strIsEmpty(terrainName)) return;
+  g_Mission.ter->terSelectTerrain(terrainName);
+  g_Mission.ter->terGetTerrainInfo(&info);
+  if (!info) return;
+
+  // The file names come from the terrain's data: they stay in the terrain folder.
+  auto join = [&](const char* name, const char* key, char* out) {
+    out[0] = 0;
+    if (strIsEmpty(name)) return;
+    if (!msnIsPlainFileName(name)) {
+      shellPrintf("...terrain %s: %s=%s names a file outside the terrain folder; ignored!", terrainName, key, name);
+      return;
+    }
+    pathCombine(info->folder, name, out, KESH_MAX_PATH);
+  };
+  char typesPath[KESH_MAX_PATH], frontPath[KESH_MAX_PATH];
+  join(info->targetsFile, "Targets", m_TargetFilePath);
+  join(info->targetTypesFile, "TargetTypes", typesPath);
+  join(info->frontLineFile, "FrontLine", frontPath);
+  if (m_TargetFilePath[0])
+    pathGetDirectory(m_TargetFilePath, m_TargetFolder, sizeof m_TargetFolder);
+  else
+    strCopy(m_TargetFolder, info->folder, sizeof m_TargetFolder);
+
+  dirPush();
+  dirChange(m_TargetFolder);
+  if (typesPath[0]) ReadTargetTypes(typesPath);
+  if (m_TargetFilePath[0]) ReadTargetAreas(m_TargetFilePath);
+  strCopy(m_TerrainName, terrainName, sizeof m_TerrainName);
+  if (frontPath[0]) ReadFrontLine(frontPath);
+  dirPop();
+}
+
+void MissionWorldClass::FreeTargetData() {
+  if (m_Changed) SaveTargetAreas();
+  // What was not written is gone with the arrays; a mark left set would write an empty file.
+  m_Changed = 0;
+  m_Routes.Free();
+  for (int i = 0; i < m_TargetAreas.GetCount(); ++i) {
+    m_TargetAreas.GetAt(i)->m_Targets.Free();
+    m_TargetAreas.GetAt(i)->m_Airfield = nullptr;
+  }
+  m_TargetAreas.Free();
+  m_TargetTypes.Free();
+  m_TargetPool.Free();
+  m_Airfields.Free();
+  FreeFrontLines();
+  m_FriendlyBase = m_EnemyBase = nullptr;
+  m_TerrainName[0] = 0;
+  m_TargetFilePath[0] = 0;
+  m_TargetFolder[0] = 0;
+}
+
+// ---- writing back ----------------------------------------------------------------------------
+
+void TargetClass::Write(IniFileClass* ini, const char* s, const char* prefix) const {
+  if (!m_Type) return;
+  char text[64];
+  ini->SetString(s, targetKey(prefix, "Type").c_str(), m_Type->m_Name);
+  snprintf(text, sizeof text, "%.2f,%.2f", m_OffsetX, m_OffsetY);
+  ini->SetString(s, targetKey(prefix, "Offset").c_str(), text);
+  ini->SetInt(s, targetKey(prefix, "Heading").c_str(), roundHalfAway(m_Heading * kToDegrees));
+  if (m_ActiveDate.m_Year > 0) iniSetDate(ini, s, targetKey(prefix, "ActiveDate").c_str(), m_ActiveDate);
+}
+
+void TargetAreaClass::Write(MissionWorldClass& world, IniFileClass* ini, const char* s) const {
+  char text[64];
+  ini->SetString(s, "Name", m_Name);
+  snprintf(text, sizeof text, "%.2f,%.2f", m_Position.x, m_Position.y);
+  ini->SetString(s, "Position", text);
+  ini->SetInt(s, "Location", m_Location + 1);
+  // The side as read: the run's own side changes and flag bits are no part of the file.
+  for (const char* word : {"FRIENDLY", "ENEMY", "NEUTRAL"}) {
+    if (msnSideValue(word) == m_AlignmentRead) {
+      ini->SetString(s, "Alignment", word);
+      break;
+    }
+  }
+  // Targets after a runway were turned by its heading when read: they are turned back.
+  bool haveRunway = false;
+  float runwayHeading = 0;
+  char prefix[32];
+  for (int n = 0; n < GetTargetCount(); ++n) {
+    const TargetClass* target = GetTarget(n);
+    snprintf(prefix, sizeof prefix, "Target[%03d].", n + 1);
+    if (m_Airfield && haveRunway) {
+      TargetClass turned = *target;
+      turned.Rotate(-runwayHeading);
+      turned.Write(ini, s, prefix);
+    } else {
+      target->Write(ini, s, prefix);
+    }
+    if (target->m_Type && (target->m_Type->m_TypeBit & TARGET_RUNWAYS)) {
+      haveRunway = true;
+      runwayHeading = target->m_Heading;
+    }
+  }
+}
+
+int MissionWorldClass::SaveTargetAreas() {
+  if (!m_TargetFilePath[0]) return 0;
+  // The keys the writer does not produce (dates, nations, airfield files, chances, anything
+  // else) stay as the file has them: the old file is edited and saved whole.
+  IniFileClass ini(m_TargetFilePath, 1, 0, kTargetWriterSpare);
+  if (fileExists(m_TargetFilePath, 1) && !backUpFile(m_TargetFilePath))
+    shellPrintf("...unable to back up %s before writing it!", m_TargetFilePath);
+  char section[32];
+  for (int n = 0; n < m_TargetAreas.GetCount(); ++n) {
+    snprintf(section, sizeof section, "TargetArea%03d", n + 1);
+    m_TargetAreas.GetAt(n)->Write(*this, &ini, section);
+  }
+  if (!ini.Save(nullptr)) {
+    shellPrintf("...unable to write the target file %s; the edits are kept.", m_TargetFilePath);
+    return 0;
+  }
+  m_Changed = 0;
+  return 1;
+}
