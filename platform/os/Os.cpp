@@ -107,6 +107,21 @@ std::mutex g_ListingLock;
 TextMap<DirState> g_States;  // by native directory text; "" is the current one
 DirIdentity g_CurrentDirectory;  // what relative keys were taken against
 std::string g_Lowered;  // scratch for look-ups by lower-case spelling
+// The folder that held the last look-up's name: the next look-up of a name
+// written in the same folder (a file manager's base folder) starts from its
+// state while that is fresh, instead of walking every folder above it again.
+struct LastFolder {
+  std::string input;   // the path text up to and with its last separator
+  std::string native;  // what that resolved to, with a final '/'
+  DirState* state = nullptr;
+  uint64_t generation = 0;
+} g_LastFolder;
+
+// Drops every kept state, the last folder's too.
+void ForgetStates() {
+  g_States.clear();
+  g_LastFolder.state = nullptr;
+}
 struct timespec g_WallNow;  // the coarse wall clock of the look-up under way
 std::atomic<uint64_t> g_Generation{1};
 
@@ -129,7 +144,7 @@ std::string ParentKey(const std::string& native) {
 void Changed(std::initializer_list<const std::string*> paths) {
   {
     std::lock_guard<std::mutex> lock(g_ListingLock);
-    if (g_States.size() > kMaxListings) g_States.clear();
+    if (g_States.size() > kMaxListings) ForgetStates();
     CheckCurrentDirectory();
     for (const std::string* path : paths) {
       std::string key = ParentKey(*path);
@@ -233,6 +248,7 @@ void CheckCurrentDirectory() {
   }
   if (now.device == g_CurrentDirectory.device && now.inode == g_CurrentDirectory.inode) return;
   g_CurrentDirectory = now;
+  g_LastFolder.state = nullptr;
   for (auto it = g_States.begin(); it != g_States.end();)
     it = (it->first.empty() || it->first[0] != '/') ? g_States.erase(it) : std::next(it);
 }
@@ -242,8 +258,9 @@ void CheckCurrentDirectory() {
 // component is replaced by it. False when nothing matches.
 // *known is the directory's state when the caller has it fresh, else null; on
 // return, the component's own when it is a directory checked a moment ago.
+// *used, when given, is set to the state of the directory the name was looked up in.
 bool Lookup(std::string* path, size_t directory, size_t at, bool asDirectory, DirState** known,
-            uint64_t generation, uint32_t now) {
+            uint64_t generation, uint32_t now, DirState** used = nullptr) {
   const std::string_view child(*path);
   const std::string_view component = child.substr(at);
   const std::string_view key = child.substr(0, directory);
@@ -258,6 +275,7 @@ bool Lookup(std::string* path, size_t directory, size_t at, bool asDirectory, Di
     }
   }
   DirState& state = parent ? *parent : Checked(key, generation, now);
+  if (used) *used = &state;
   if (!state.isDirectory) return false;
   if (Trusted(state, g_WallNow)) {
     if (state.names.find(component) != state.names.end()) return true;
@@ -287,20 +305,39 @@ bool Resolve(const char* path, std::string* out, bool* missing, std::string* err
   }
 
   const bool absolute = IsSeparator(path[0]);
+  const char* lastSeparator = nullptr;
+  for (const char* q = path; *q; ++q)
+    if (IsSeparator(*q)) lastSeparator = q;
+  const std::string_view name(lastSeparator ? lastSeparator + 1 : path);
+  const bool plainName = !name.empty() && name != "." && name != "..";
   std::string result;
   result.reserve(std::strlen(path) + 1);
-  if (absolute) result.push_back('/');
   std::lock_guard<std::mutex> lock(g_ListingLock);
-  if (g_States.size() > kMaxListings) g_States.clear();
+  if (g_States.size() > kMaxListings) ForgetStates();
   if (!absolute) CheckCurrentDirectory();
   // Read before any check: a change made while we look makes the states
   // we keep stale at once.
   const uint64_t generation = g_Generation.load(std::memory_order_acquire);
   const uint32_t now = CoarseMs();
   clock_gettime(CLOCK_REALTIME_COARSE, &g_WallNow);
+  const std::string_view folder(path, lastSeparator ? size_t(lastSeparator + 1 - path) : 0);
+  if (lastSeparator && plainName && g_LastFolder.state && g_LastFolder.generation == generation &&
+      Fresh(*g_LastFolder.state, generation, now) && folder == g_LastFolder.input) {
+    result = g_LastFolder.native;
+    const size_t at = result.size();
+    result += name;
+    DirState* known = g_LastFolder.state;
+    const bool found = Lookup(&result, at > 1 ? at - 1 : at, at, false, &known, generation, now);
+    *out = std::move(result);
+    *missing = !found;
+    return true;
+  }
+  if (absolute) result.push_back('/');
   // Once a component is missing nothing below it can exist, so stop looking.
   bool searching = true;
   DirState* known = nullptr;
+  DirState* lastState = nullptr;  // the folder the last name was looked up in
+  size_t lastAt = 0;
   const char* p = path;
   while (*p) {
     while (IsSeparator(*p)) ++p;
@@ -318,7 +355,15 @@ bool Resolve(const char* path, std::string* out, bool* missing, std::string* err
       continue;
     }
     // Only a name followed by a separator must be a directory.
-    searching = Lookup(&result, directory, at, *p != '\0', &known, generation, now);
+    const bool last = *p == '\0';
+    searching = Lookup(&result, directory, at, !last, &known, generation, now, last ? &lastState : nullptr);
+    if (last) lastAt = at;
+  }
+  if (lastSeparator && plainName && lastState && lastState->isDirectory && lastAt > 0) {
+    g_LastFolder.input.assign(folder);
+    g_LastFolder.native.assign(result, 0, lastAt);
+    g_LastFolder.state = lastState;
+    g_LastFolder.generation = generation;
   }
   if (IsSeparator(p[-1]) && !result.empty() && result.back() != '/') result += '/';
   *out = std::move(result);
