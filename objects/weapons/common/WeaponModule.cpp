@@ -129,3 +129,22 @@ ParticleEffectParams wpnEffectAt(const PositionClass& at) {
   p.size = 1.0f;
   return p;
 }
+
+void wpnAddBlast(const PositionClass& at, float energy, float radius, float lifetime, int weapon, int attacker,
+                 int excluded, int effect, int sound, int damageKind) {
+  if (!g_ObjWorld.wld) return;
+  WorldEvent e{};
+  e.position[0] = at.x;
+  e.position[1] = at.y;
+  e.position[2] = at.z;
+  e.damage = energy;
+  e.radius = radius;
+  e.lifetime = lifetime;
+  e.attackerWeapon = weapon;
+  e.attackerId = attacker;
+  e.sourceId = excluded;
+  e.effectId = effect;
+  e.soundId = sound;
+  e.damageClass = damageKind;
+  g_ObjWorld.wld->wldAddEvent(&e);
+}

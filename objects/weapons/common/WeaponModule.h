@@ -53,6 +53,11 @@ class SmallObjectClass : public BaseObjectClass {
 // An effect's start at a position, size 1 (the rest cleared).
 ParticleEffectParams wpnEffectAt(const PositionClass& position);
 
+// A blast through the world's event queue (the world damages what it reaches, the mission
+// targets, and plays the effect and sound when they are not -1).
+void wpnAddBlast(const PositionClass& at, float energy, float radius, float lifetime, int weapon, int attacker,
+                 int excluded, int effect, int sound, int damageKind);
+
 // A random integer 0..n-1 from the shell's RND (0 without it or for n below 1).
 int wpnRandomInt(int n);
 // Whether the position lies inside the world's rectangle (1 without a world manager).

@@ -361,17 +361,7 @@ void BulletClass::Damage(int kind, int id, const PositionClass& at, const Positi
     float back = objRandomFloat(0.1f);
     PositionClass c{at.x + (body.position.x - at.x) * back, at.y + (body.position.y - at.y) * back,
                     at.z + (body.position.z - at.z) * back};
-    WorldEvent e{};
-    e.position[0] = c.x;
-    e.position[1] = c.y;
-    e.position[2] = c.z;
-    e.damage = energy;
-    e.radius = radius;
-    e.attackerWeapon = weapon;
-    e.attackerId = shooterId;
-    e.sourceId = kind == 1 ? id : -1;
-    e.effectId = e.soundId = -1;
-    if (g_ObjWorld.wld) g_ObjWorld.wld->wldAddEvent(&e);
+    wpnAddBlast(c, energy, radius, 0.0f, weapon, shooterId, kind == 1 ? id : -1, -1, -1, 0);
     if (damage) damage->ApplyBlastWorld(&c, energy, radius * radius, shooterId, weapon, 0);
     return;
   }

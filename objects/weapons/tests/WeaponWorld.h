@@ -238,7 +238,12 @@ class WeaponWorld {
   void SetOption(const char* section, const char* key, int value) {
     OPTInterface* opt = coreGet<OPTInterface>(core, "OPT");
     IniFileClass* ini = nullptr;
-    if (opt && opt->optGetOptionIniFile(&ini) && ini) {
+    if (opt && !opt->optGetOptionIniFile(&ini)) {
+      opt->optSetReadOnly(1);
+      opt->optLoadOptionIniFile(m_Dir.File("Options.ini").c_str());
+      opt->optGetOptionIniFile(&ini);
+    }
+    if (opt && ini) {
       ini->SetInt(section, key, value);
       opt->optReleaseOptionIniFile(&ini);
     }
