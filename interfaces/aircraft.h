@@ -140,6 +140,55 @@ struct AircraftCreationRecord : ObjectCreationRecord {
   int16_t values[2];            // kept and answered by the aircraft
 };
 
+// ---- what an aircraft answers ------------------------------------------------------------------
+// ObjectInfoClass::GetValue ids of an aircraft (floats, SI units and radians); other ids 0.
+enum AircraftValueId : int {
+  ACFT_VALUE_ALTITUDE = 0,
+  ACFT_VALUE_HEIGHT_ABOVE_GROUND = 1,
+  ACFT_VALUE_MACH = 2,
+  ACFT_VALUE_AIRSPEED = 3,            // equivalent airspeed
+  ACFT_VALUE_THROTTLE = 4,            // control input 3, 0..1
+  ACFT_VALUE_PITCH_INPUT = 5,         // control input 0, a push positive
+  ACFT_VALUE_ROLL_INPUT = 6,          // control input 1, right positive
+  ACFT_VALUE_YAW_INPUT = 7,           // control input 2, right positive
+  ACFT_VALUE_THRUST = 14,             // N: the last step's sums of the flight control
+  ACFT_VALUE_DRAG = 15,               // N
+  ACFT_VALUE_LIFT = 16,               // N
+  ACFT_VALUE_ALPHA = 18,
+  ACFT_VALUE_SIDESLIP = 19,
+  ACFT_VALUE_LOAD_FACTOR = 20,
+  ACFT_VALUE_MASS = 21,               // kg
+  ACFT_VALUE_INERTIA_X = 22,          // kg m2, about the right, forward and up axes
+  ACFT_VALUE_INERTIA_Y = 23,
+  ACFT_VALUE_INERTIA_Z = 24,
+  ACFT_VALUE_FORCE_PER_MASS = 25,
+  ACFT_VALUE_FUEL = 26,               // kg
+  ACFT_VALUE_BLACKOUT = 33,           // -2 (red-out) .. 2 (black-out)
+  ACFT_VALUE_WEAPON_MAX_RANGE = 42,   // m
+  ACFT_VALUE_WEAPON_MIN_RANGE = 43,
+  ACFT_VALUE_DEPARTURE = 62,          // 0..1 while departed
+  ACFT_VALUE_STALL = 66,              // 0 unstalled .. 1
+};
+
+// ObjectInfoClass::GetState ids of an aircraft; other ids 0.
+enum AircraftStateId : int {
+  ACFT_STATE_FLOWN_BY_AI = 8,
+  ACFT_STATE_AUTOPILOT = 9,
+  ACFT_STATE_FLAPS = 10,
+  ACFT_STATE_AIRBRAKE = 11,
+  ACFT_STATE_WHEEL_BRAKES = 12,
+  ACFT_STATE_GEAR_DOWN = 13,
+  ACFT_STATE_WHEEL_ON_GROUND = 27,
+  ACFT_STATE_OVER_AIRFIELD = 29,
+  ACFT_STATE_RECORD_VALUE_0 = 30,     // the creation record's two values
+  ACFT_STATE_RECORD_VALUE_1 = 31,
+  ACFT_STATE_TANK_GROUP = 35,
+  ACFT_STATE_WEAPON_KIND = 41,
+  ACFT_STATE_MOTION_STOPPED = 59,
+  ACFT_STATE_WEAPONS_ARMED = 63,
+  ACFT_STATE_PILOT_KILLED = 70,
+};
+
 // ---- the type list -----------------------------------------------------------------------------------
 // Indices outside 0..GetCount() - 1 answer null, 0 or nothing. Texts belong to the list and stay
 // valid while it is loaded.

@@ -1,12 +1,16 @@
 #include "AircraftModule.h"
 
 #include <cstring>
+#include <new>
 
 #include "IniFile.h"
 #include "MeshData.h"
 #include "ObjectWorld.h"
 #include "Shell.h"
+#include "FlightTrace.h"
+#include "JetbodyClass.h"
 #include "data/TypeList.h"
+#include "systems/AircraftSystems.h"
 #include "interfaces/env.h"
 #include "interfaces/ffb.h"
 #include "interfaces/flt.h"
@@ -114,6 +118,7 @@ void acftFillLightBatchPattern(MeshData* data, int maxVertices, int maxIndices) 
 
 void JetbodyFactory::Initialize() {
   g_JetbodyClassObject = this;
+  SystemClass::s_Factory = acftCreateSystem;
   // InitObjectDLL built the list already; a list freed by Terminate is built again.
   if (!g_JetbodyTypeList.IsBuilt()) g_JetbodyTypeList.Build();
 }
@@ -146,11 +151,13 @@ void JetbodyFactory::BeginSession() {
   } else {
     j.missileClass = j.missileGroup = j.decoyClass = j.decoyGroup = -1;
   }
+  g_FlightTrace.BeginFlight();
   j.inFlight = 1;
 }
 
 void JetbodyFactory::EndSession() {
   JetbodyFlightState& j = g_Jetbody;
+  g_FlightTrace.EndFlight();
   GFXInterface* gfx = g_ObjWorld.gfx;
   if (j.avionicsModule[0] && g_Shell.dll) g_Shell.dll->dllFreeLibrary(j.avionicsModule);
   j.avionicsModule[0] = '\0';
@@ -174,12 +181,26 @@ void** JetbodyFactory::GetTypeList(void** out) {
 }
 
 BaseObjectClass* JetbodyFactory::CreateObject(const void* record) {
-  if (!record) return nullptr;
-  // The type is bound on demand; the aircraft object itself is still to come.
+  if (!record) {
+    shellPrintf("Jetbody: no creation record; no aircraft is made");
+    return nullptr;
+  }
   AircraftCreationRecord copy;
   std::memcpy(&copy, record, sizeof copy);
+  if (!std::memchr(copy.typeName, '\0', sizeof copy.typeName)) {
+    shellPrintf("Jetbody: the creation record's type name is not terminated within its %d bytes; no aircraft is made",
+                int(sizeof copy.typeName));
+    return nullptr;
+  }
+  // The type is bound on demand; the record keeps its own index, resolved again here.
   g_JetbodyTypeList.LoadForObject(&copy);
-  return nullptr;
+  AircraftTypeInfo* type = nullptr;
+  if (!g_JetbodyTypeList.GetType(copy.typeIndex, &type) || !type) {
+    shellPrintf("Jetbody: no aircraft type %s (index %d); no aircraft is made", copy.typeName, copy.typeIndex);
+    return nullptr;
+  }
+  // Made here, set up by Initialize once the object manager has given it its id.
+  return new (std::nothrow) JetbodyClass(copy.typeIndex);
 }
 
 int JetbodyFactory::DeleteObject(BaseObjectClass** object) {

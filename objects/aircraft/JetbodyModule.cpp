@@ -2,11 +2,13 @@
 #include "AircraftModule.h"
 #include "Shell.h"
 #include "data/TypeList.h"
+#include "systems/AircraftSystems.h"
 #include "interfaces/ifm.h"
 
 extern "C" __attribute__((visibility("default"))) int InitObjectDLL(IFMInterface* ifm, ObjectDLLClass** factory) {
   shellInit("ACFT", ifm);
   g_JetbodyClassObject = &g_JetbodyFactory;
+  SystemClass::s_Factory = acftCreateSystem;
   g_JetbodyTypeList.Build();
   if (factory) *factory = &g_JetbodyFactory;
   return JETBODY_INTERFACE_VERSION;

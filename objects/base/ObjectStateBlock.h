@@ -52,7 +52,7 @@ struct ObjectStateBlock {
   ModelClass* model;                   // null before the concrete class loads it
   ObjectAIClass* controller;
   ObjectCreatorDataClass* creatorData;  // from the creation record, may be null
-  int32_t unused5;
+  void* flightState;                   // an aircraft's flight state; null for other objects
   float frameTime;                     // dt of the last Update or UpdateGraphics
   VectorClass cameraRelative;          // object position minus camera position
   float cameraDistanceSquared;

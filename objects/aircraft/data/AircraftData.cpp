@@ -343,7 +343,8 @@ int acftReadAircraftData(IniFileClass& ini, AircraftTypeClass* t) {
   if (root >= 0) {
     AircraftComponentDataClass* r = &t->components[root];
     r->damageRating = DAMAGE_DESTROYED;
-    r->mass = mass - childMass + r->massFraction;
+    // The root takes what its children leave of the empty mass, and its own fraction of it.
+    r->mass = mass - childMass + r->massFraction * mass;
   }
 
   t->flightControl.ceiling = t->mission.ceiling;

@@ -310,11 +310,12 @@ TEST_F(JetbodyModuleTest, TwoFlightsAndAReloadBindTypesAndLookUpTheirIds) {
                          "SND sndGetSoundRange(40)", "SND sndGetSoundRange(5)", "SND sndGetSoundRange(6)"};
     EXPECT_EQ(flight == 0 ? first : Lines{"SND sndFindSound(\"KiteEngine\")"}, snd);
     EXPECT_EQ(Lines{"PTS ptsGetEmitterId(\"Heat\")"}, Trace("PTS"));
-    // A creation record asks for the type by name; the aircraft itself is not built yet.
+    // A creation record asks for the type by name; without a graphics engine the aircraft has
+    // no model and is not simulated, but it is made.
     AircraftCreationRecord r{};
     std::snprintf(r.typeName, sizeof r.typeName, "kite");
     r.typeIndex = -1;
-    EXPECT_EQ(-1, obj->objCreateObject(obj->objGetClassID("Jetbody"), obj->objGetGroupID("AircraftGroup"), &r));
+    EXPECT_NE(-1, obj->objCreateObject(obj->objGetClassID("Jetbody"), obj->objGetGroupID("AircraftGroup"), &r));
     obj->objEndFlight();
     list->Reload(-1, nullptr);
     ASSERT_EQ(1, list->GetCount());

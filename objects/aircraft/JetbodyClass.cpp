@@ -1,0 +1,304 @@
+#include "JetbodyClass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "AircraftComponent.h"
+#include "AircraftModule.h"
+#include "FlightModel.h"
+#include "ObjectVectorMath.h"
+#include "ObjectWorld.h"
+#include "Position2Class.h"
+#include "Shell.h"
+#include "TypeList.h"
+#include "interfaces/gfx.h"
+#include "interfaces/snd.h"
+#include "interfaces/wld.h"
+#include "systems/AircraftSystems.h"
+
+namespace {
+
+// The sound each slot plays, of the type's sounds.
+constexpr int kSlotSounds[ACFT_SLOT_COUNT] = {SOUND_ENGINE, SOUND_AFTERBURNER, SOUND_DAMAGED_ENGINE,
+                                              SOUND_GEAR,   SOUND_FLAPS,       SOUND_AIRBRAKES};
+
+}  // namespace
+
+JetbodyClass::JetbodyClass(int typeIndex) : m_TypeIndex(typeIndex) {}
+
+JetbodyClass::~JetbodyClass() {
+  // The components' systems point into the flight state: they go first.
+  for (int i = 0; i < GetComponentCount(); ++i) delete GetComponent(i);
+  m_Components.Free();
+  m_State.flightState = nullptr;
+}
+
+int JetbodyClass::GetInterface(int kind, void** out) {
+  if (!out) return 0;
+  switch (kind) {
+    case OBJECT_KIND_FACTORY: *out = g_JetbodyClassObject; return *out != nullptr;
+    case OBJECT_KIND_INFO: *out = static_cast<ObjectInfoClass*>(&m_AircraftInfo); return 1;
+    case OBJECT_KIND_COMBAT: *out = static_cast<ObjectCombatClass*>(&m_AircraftCombat); return 1;
+    case OBJECT_KIND_SIGNATURE: *out = static_cast<ObjectSignatureClass*>(&m_AircraftSignature); return 1;
+    case OBJECT_KIND_OBJECT: *out = static_cast<BaseObjectClass*>(this); return 1;
+    case OBJECT_KIND_MOUNT:
+    case OBJECT_KIND_FORMATION:
+    case OBJECT_KIND_HEIGHT:
+    case OBJECT_KIND_WEAPON: *out = nullptr; return 0;
+    default: return InputObjectClass::GetInterface(kind, out);
+  }
+}
+
+int JetbodyClass::LevelFor(const JetbodyClass* a) {
+  const uint32_t status = a->m_State.status;
+  if (!(status & STATUS_PLAYER) || (status & STATUS_PLAYER_HELD_OFF)) return 1;
+  return std::clamp(g_Jetbody.options.flightModel, 0, 2);
+}
+
+// ---- initialisation ------------------------------------------------------------------------------
+
+void JetbodyClass::DoInitialize(const void* record) {
+  InputObjectClass::DoInitialize(record);
+  const auto* r = static_cast<const AircraftCreationRecord*>(record);
+  m_Flight = {};
+  m_Flight.controls = m_ControlValues;
+  m_Flight.controlCount = m_ControlValueCount;
+  m_Flight.flightControl = &m_FlightControl;
+  m_Flight.activeTankGroup = 0;
+  m_State.flightState = &m_Flight;
+  m_SmokeHandle = -1;
+  m_LowFuelTold = 0;
+  m_BlackoutLevel = 0.0f;
+  m_LastLoadFactor = 1.0f;
+  if (r) {
+    m_RecordValues[0] = r->values[0];
+    m_RecordValues[1] = r->values[1];
+  }
+  m_Body.rateLimits = {12.566371f, 31.415926f, 6.2831855f};
+
+  AircraftTypeInfo* info = nullptr;
+  if (!r || !g_JetbodyTypeList.GetType(m_TypeIndex, &info) || !info) {
+    shellPrintf("Jetbody: aircraft %d has no type (index %d); it is not simulated", m_ID, m_TypeIndex);
+    return;
+  }
+  const AircraftTypeClass* type = static_cast<const AircraftTypeClass*>(info);
+  m_Type = type;
+  m_Flight.type = type;
+  m_FlightControl.Init(&m_State, &type->flightControl);
+
+  GFXInterface* gfx = g_ObjWorld.gfx;
+  if (gfx && type->modelId != -1) m_State.model = gfx->gfxCreateModelInstanceEx(type->modelId, r->textureSet, r->textureKey);
+  if (ModelClass* model = m_State.model) {
+    model->SetNodeTreeState(0, MODEL_NODE_DRAWN);
+    model->SetCastShadow(g_Jetbody.options.shadow);
+  }
+
+  if (r->groundStart)
+    StartOnGround(r);
+  else
+    m_Flight.flags |= FLIGHT_AIRBORNE | FLIGHT_RETRACT_GEAR;
+
+  std::memcpy(m_Flight.loadout, r->loadout, sizeof m_Flight.loadout);
+  m_Flight.activeTankGroup = type->highestFuelTankId;
+  m_GunGroups = type->highestGunGroup;
+  m_AfterburnerPresent = (type->typeFlags & TYPE_AFTERBURNER) ? 1 : 0;
+
+  CreateComponents();
+  if (m_Flight.flags & FLIGHT_DROP_TANKS) ++m_Flight.activeTankGroup;
+  m_SelectedStation = -1;
+  m_GunGroups = -1;
+  m_FlightControl.UpdatePowerLimit();
+
+  BaseObjectClass* commander = nullptr;
+  if (r->controllerValue > 0 && g_ObjWorld.obj) commander = g_ObjWorld.obj->objGetObject(r->controllerValue);
+  AttachController(&m_AI, commander);
+  m_AI.SetFlightPhase(r->groundStart ? FLIGHT_PHASE_PARKED : FLIGHT_PHASE_AIRBORNE);
+
+  SetFuelPercent(r->fuelPercent);
+  SetAmmoPercent(r->ammoPercent);
+  LinkGunnerGuns();
+
+  m_SoundSlotCount = ACFT_SLOT_COUNT;
+  for (int s = 0; s < ACFT_SLOT_COUNT; ++s) m_State.sounds[s].soundId = type->sound.ids[kSlotSounds[s]];
+  UpdateDerivedState();
+  UpdateWeaponSelection();
+
+  if (r->parked) {
+    if (WLDInterface* wld = g_ObjWorld.wld) {
+      MatrixClass ground, turned;
+      const Position2Class at{m_Body.position.x, m_Body.position.y};
+      wld->wldGetGroundOrientation(&at, r->heading, &ground);
+      fmatRotateAboutX(&ground, &turned, type->groundPitch);
+      m_Body.SetOrientation(turned);
+    }
+    ShutDown(1, 1);
+    m_Parked = 1;
+  }
+  m_LastHeading = m_Body.angles.y;
+  EstimateMass();
+  EnterWorld();
+  m_GroundRadius = -m_Extents.minimum.z;
+}
+
+void JetbodyClass::EstimateMass() {
+  float mass = 0.0f;
+  for (int i = 0; i < m_Type->componentCount; ++i)
+    if (m_Type->components[i].index >= 0) mass += m_Type->components[i].mass;
+  ForEachSystem([&](SystemClass* s) {
+    if (auto* t = dynamic_cast<FuelTankClass*>(s)) mass += t->GetFuel();
+  });
+  if (!(mass > 0.0f)) mass = m_Type->emptyMass;
+  m_Body.SetMass(mass);
+  m_Body.SetInertia(m_Type->inertiaPerMass * mass);
+  m_State.massSum = mass;
+}
+
+void JetbodyClass::StartOnGround(const AircraftCreationRecord* r) {
+  const AircraftTypeClass* type = m_Type;
+  m_Flight.flags |= FLIGHT_ON_GROUND;
+  m_Flight.systemFlags |= SYSFLAG_START_COMPRESSED;
+  if (g_Jetbody.options.weaponEffectiveness > 1) m_Flight.flags |= FLIGHT_WEAPONS_SAFE;
+  WLDInterface* wld = g_ObjWorld.wld;
+  const double ground = wld ? wld->wldGetGroundHeight(m_Body.position.x, m_Body.position.y) : 0.0;
+  m_Body.position.z = ground + type->groundHeight;
+  m_Body.SetAngles({type->groundPitch, r->heading, 0.0f});
+  m_Body.SetBodyVelocity({0.0f, r->forwardSpeed, 0.0f});
+  if (type->typeFlags & TYPE_RETRACTABLE_GEAR) m_Flight.flags |= FLIGHT_GEAR_DOWN;
+  if (type->typeFlags & TYPE_GEAR_BRAKES) m_Flight.flags |= FLIGHT_WHEEL_BRAKES;
+  m_Flight.wheelsOnGround = type->gearContactCount;
+  // The take-off flaps, set directly until the flap commands exist.
+  if (type->typeFlags & TYPE_MANUAL_FLAPS) {
+    const int setting = m_FlightControl.GetFlapSetting(m_Flight.flags & FLIGHT_ON_HOST ? 2 : 1);
+    if (setting == 2 && type->flapSettingCount >= 2)
+      m_Flight.flags |= FLIGHT_FLAPS_2;
+    else if (setting >= 1)
+      m_Flight.flags |= FLIGHT_FLAPS_1;
+  }
+}
+
+void JetbodyClass::CreateComponents() {
+  const AircraftTypeClass* type = m_Type;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < type->componentCount; ++i) {
+      const AircraftComponentDataClass* d = &type->components[i];
+      const bool child = d->parentIndex != -1;
+      if (d->index < 0 || d->index >= ACFT_MAX_COMPONENTS || child != (pass == 1)) continue;
+      auto* c = new (std::nothrow) AircraftComponentClass(d, &m_State);
+      if (!c || !AddComponent(c)) continue;
+      m_State.attached[d->index] = 1;
+      if (child) c->Attach();
+    }
+  }
+  // Each lifting part takes the wash of the propeller it sits behind.
+  ForEachSystem([&](SystemClass* s) {
+    if (auto* prop = dynamic_cast<PropEngineClass*>(s))
+      for (int i = 0; i < GetComponentCount(); ++i)
+        static_cast<AircraftComponentClass*>(GetComponent(i))->OfferInducedFlow(prop);
+  });
+}
+
+void JetbodyClass::ReleaseResources() {
+  InputObjectClass::ReleaseResources();
+  m_Type = nullptr;
+}
+
+// ---- fuel, ammunition, gunners ------------------------------------------------------------------
+
+void JetbodyClass::SetFuelPercent(int percent) {
+  percent = std::clamp(percent, 0, 100);
+  float internal = 0.0f;
+  ForEachSystem([&](SystemClass* s) {
+    if (auto* t = dynamic_cast<FuelTankClass*>(s)) internal += t->GetCapacity();
+  });
+  const float full = internal;  // the stations' drop tanks join the weapon stations
+  m_Flight.reserveFuel = 0.3f * internal;
+  if (percent > 99) return;
+  float left = (100 - percent) * 0.01f * full;
+  FuelTankClass* tanks[64];
+  for (int group = m_Flight.activeTankGroup; group >= 0 && left > 0.0f; --group) {
+    int n = 0;
+    ForEachSystem([&](SystemClass* s) {
+      auto* t = dynamic_cast<FuelTankClass*>(s);
+      if (t && t->GetTankId() == group && n < 64) tanks[n++] = t;
+    });
+    // A group without tanks takes nothing: the rest goes on to the next lower group.
+    if (n == 0) continue;
+    float given = 0.0f;
+    for (int i = 0; i < n; ++i) given += tanks[i]->DrawFuel(left, n);
+    left -= given;
+  }
+}
+
+void JetbodyClass::SetAmmoPercent(int percent) {
+  // Held to 0..100; the guns that load it come with the weapon systems.
+  (void)std::clamp(percent, 0, 100);
+}
+
+void JetbodyClass::LinkGunnerGuns() {}
+
+void JetbodyClass::UpdateWeaponSelection() {
+  m_WeaponKind = 0;
+  m_MinRange = m_MaxRange = 0.0f;
+  if (m_Flight.flags & FLIGHT_FIXED_GUNS) {
+    m_WeaponKind = 1;
+    m_MaxRange = 2000.0f;
+  }
+}
+
+void JetbodyClass::ShutDown(int flag, int) {
+  if ((m_State.status & STATUS_PLAYER) || (m_State.status & STATUS_ON_FIRE)) return;
+  bool allStopped = true;
+  ForEachSystem([&](SystemClass* s) {
+    auto* e = dynamic_cast<EngineClass*>(s);
+    if (e && !dynamic_cast<ReactionControlSystemClass*>(s)) allStopped = e->Shutdown(flag) && allStopped;
+  });
+  if (allStopped) m_Flight.flags |= FLIGHT_SHUT_DOWN;
+}
+
+// ---- per-frame work and its bases ----------------------------------------------------------------------
+
+void JetbodyClass::UpdateViewState() {
+  InputObjectClass::UpdateViewState();
+  m_Flight.lastWheelsOnGround = m_Flight.wheelsOnGround;
+}
+
+int JetbodyClass::IsFinished() {
+  if (!CheckDeathView() && m_State.damageState > DAMAGE_DESTROYED) ReportDestroyed();
+  return m_Active == 0;
+}
+
+int JetbodyClass::IsPlayerControlled() {
+  return InputObjectClass::IsPlayerControlled() && !(m_Flight.flags & FLIGHT_PILOT_KILLED);
+}
+
+void JetbodyClass::UpdateModel() {
+  ModelClass* model = m_State.model;
+  if (!model || !model->IsVisibleAtDistance(m_State.cameraDistanceSquared)) return;
+  m_State.status |= STATUS_DRAWN;
+  for (int i = 0; i < GetComponentCount(); ++i) {
+    ComponentClass* c = GetComponent(i);
+    if (c->IsActive()) c->UpdateModel();
+  }
+  model->SetDrawAllNodes(m_InsideView == 0);
+  model->SetCastShadow(g_Jetbody.options.shadow);
+  for (int i = 0; i < m_AnimationCount; ++i)
+    if (m_State.animationFlags[i]) model->SetAnimationPosition(i, m_State.animationPositions[i]);
+  // The model's origin is the type's centre of gravity back in model axes.
+  VectorClass offset;
+  const VectorClass cg = m_Type ? m_Type->cgPosition * -1.0f : VectorClass{0.0f, 0.0f, 0.0f};
+  m_Body.BodyToWorldVector(offset, cg);
+  const VectorClass at = m_State.cameraRelative + offset;
+  model->AddToSceneWithTransform(&at, &m_Body.orientation, (m_Flags & g_ObjWorld.flags.notRendered) != 0);
+  for (int i = 0; i < GetComponentCount(); ++i) {
+    ComponentClass* c = GetComponent(i);
+    if (c->IsActive()) c->UpdateSystems();
+  }
+}
+
+void JetbodyClass::UpdateSounds() {
+  InputObjectClass::UpdateSounds();
+  SNDInterface* snd = g_ObjWorld.snd;
+  const SoundSlotClass& engine = m_State.sounds[ACFT_SLOT_ENGINE];
+  if (snd && engine.handle != -1) snd->sndSetVolume(engine.handle, std::clamp(m_Flight.engineSoundVolume, 0, 100));
+}

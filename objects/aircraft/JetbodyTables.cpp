@@ -1,0 +1,166 @@
+// The interfaces others read an aircraft through: its values by id, its combat answers and its
+// signatures. The shapes, the detection mark and the kills are the game object's.
+#include <cmath>
+
+#include "AircraftModule.h"
+#include "JetbodyClass.h"
+#include "ObjectWorld.h"
+#include "Position2Class.h"
+#include "interfaces/msn.h"
+#include "systems/AircraftSystems.h"
+
+#define JETBODY_TABLE_GET_INTERFACE(Name) \
+  int Name::GetInterface(int kind, void** out) { return m_Owner->GetInterface(kind, out); }
+JETBODY_TABLE_GET_INTERFACE(JetbodyInfoTable)
+JETBODY_TABLE_GET_INTERFACE(JetbodyCombatTable)
+JETBODY_TABLE_GET_INTERFACE(JetbodySignatureTable)
+
+// ---- values -------------------------------------------------------------------------------------
+
+const char* JetbodyInfoTable::GetTypeName() { return m_Owner->m_InfoTable.GetTypeName(); }
+
+const char* JetbodyInfoTable::GetFullName() { return m_Owner->m_Type ? m_Owner->m_Type->fullName : nullptr; }
+
+void JetbodyInfoTable::GetTypeRecord(void** out) {
+  if (out) *out = const_cast<AircraftTypeClass*>(m_Owner->m_Type);
+}
+
+float JetbodyInfoTable::GetSpeed() { return m_Owner->m_State.forwardSpeed; }
+float JetbodyInfoTable::GetHeading() { return m_Owner->m_State.heading; }
+
+float JetbodyInfoTable::GetValue(int id) {
+  const JetbodyClass* a = m_Owner;
+  const AircraftFlightState& f = a->m_Flight;
+  const RigidBodyClass& body = a->m_Body;
+  switch (id) {
+    case ACFT_VALUE_ALTITUDE: return f.altitude;
+    case ACFT_VALUE_HEIGHT_ABOVE_GROUND: return f.heightAboveGround;
+    case ACFT_VALUE_MACH: return f.mach;
+    case ACFT_VALUE_AIRSPEED: return f.airspeed;
+    case ACFT_VALUE_THROTTLE: return acftControl(&f, 3);
+    case ACFT_VALUE_PITCH_INPUT: return acftControl(&f, 0);
+    case ACFT_VALUE_ROLL_INPUT: return acftControl(&f, 1);
+    case ACFT_VALUE_YAW_INPUT: return acftControl(&f, 2);
+    case ACFT_VALUE_THRUST: return a->m_FlightControl.m_LastThrust;
+    case ACFT_VALUE_DRAG: return a->m_FlightControl.m_LastDrag;
+    case ACFT_VALUE_LIFT: return a->m_FlightControl.m_LastLift;
+    case ACFT_VALUE_ALPHA: return f.alpha;
+    case ACFT_VALUE_SIDESLIP: return f.beta;
+    case ACFT_VALUE_LOAD_FACTOR: return f.loadFactor;
+    case ACFT_VALUE_MASS: return body.mass;
+    case ACFT_VALUE_INERTIA_X: return body.inertia.x;
+    case ACFT_VALUE_INERTIA_Y: return body.inertia.y;
+    case ACFT_VALUE_INERTIA_Z: return body.inertia.z;
+    case ACFT_VALUE_FORCE_PER_MASS: return f.stepValue;
+    case ACFT_VALUE_FUEL: return f.fuelQuantity;
+    case ACFT_VALUE_BLACKOUT: return a->m_BlackoutLevel;
+    case ACFT_VALUE_WEAPON_MAX_RANGE: return a->m_MaxRange;
+    case ACFT_VALUE_WEAPON_MIN_RANGE: return a->m_MinRange;
+    case ACFT_VALUE_DEPARTURE: return (f.departure & DEPART_DIRECTION) ? f.departureAmount : 0.0f;
+    case ACFT_VALUE_STALL: return f.stallValue;
+    default: return 0.0f;
+  }
+}
+
+int JetbodyInfoTable::GetState(int id) {
+  JetbodyClass* a = m_Owner;
+  const AircraftFlightState& f = a->m_Flight;
+  switch (id) {
+    case ACFT_STATE_FLOWN_BY_AI: return (a->m_State.status & STATUS_PLAYER_HELD_OFF) != 0;
+    case ACFT_STATE_AUTOPILOT: return (f.flags & FLIGHT_AUTOPILOT) != 0;
+    case ACFT_STATE_FLAPS: return (f.flags & (FLIGHT_FLAPS_1 | FLIGHT_FLAPS_2)) != 0;
+    case ACFT_STATE_AIRBRAKE: return (f.flags & FLIGHT_AIRBRAKE) != 0;
+    case ACFT_STATE_WHEEL_BRAKES: return (f.flags & FLIGHT_WHEEL_BRAKES) != 0;
+    case ACFT_STATE_GEAR_DOWN: return (f.flags & FLIGHT_GEAR_DOWN) != 0;
+    case ACFT_STATE_WHEEL_ON_GROUND: return f.wheelsOnGround > 0;
+    case ACFT_STATE_OVER_AIRFIELD: {
+      MSNInterface* msn = g_ObjWorld.msn;
+      const Position2Class at{a->m_Body.position.x, a->m_Body.position.y};
+      return msn && msn->msnFindAirfieldAreaAt(&at) != -1 ? 1 : 0;
+    }
+    case ACFT_STATE_RECORD_VALUE_0: return a->m_RecordValues[0];
+    case ACFT_STATE_RECORD_VALUE_1: return a->m_RecordValues[1];
+    case ACFT_STATE_TANK_GROUP: return f.activeTankGroup;
+    case ACFT_STATE_WEAPON_KIND: return a->m_WeaponKind;
+    case ACFT_STATE_MOTION_STOPPED: return (a->m_State.status & STATUS_STOPPED) != 0;
+    case ACFT_STATE_WEAPONS_ARMED: return !(f.flags & FLIGHT_WEAPONS_SAFE);
+    case ACFT_STATE_PILOT_KILLED: return (f.flags & FLIGHT_PILOT_KILLED) != 0;
+    default: return 0;
+  }
+}
+
+int JetbodyInfoTable::GetObjectValue(int, void** out) {
+  if (out) *out = nullptr;
+  return 0;
+}
+
+// ---- combat ---------------------------------------------------------------------------------------
+
+int JetbodyCombatTable::IsAlive() {
+  const JetbodyClass* a = m_Owner;
+  if (a->m_Flight.flags & FLIGHT_SHUT_DOWN) return 0;
+  if ((a->m_State.status & STATUS_PLAYER) && g_Jetbody.options.collision == 0) return 0;
+  return a->m_Active && a->m_State.damageState < DAMAGE_DESTROYED;
+}
+
+float JetbodyCombatTable::GetRadius() { return m_Owner->m_CombatTable.GetRadius(); }
+int JetbodyCombatTable::IsPointInside(const PositionClass* p) { return m_Owner->m_CombatTable.IsPointInside(p); }
+int JetbodyCombatTable::IntersectSegment(const PositionClass* p0, const PositionClass* p1, PositionClass* hit) {
+  return m_Owner->m_CombatTable.IntersectSegment(p0, p1, hit);
+}
+int JetbodyCombatTable::HitsSegment(const PositionClass* p0, const PositionClass* p1) {
+  return m_Owner->m_CombatTable.HitsSegment(p0, p1);
+}
+void JetbodyCombatTable::NotifyKilledBy(int killerId) { m_Owner->m_CombatTable.NotifyKilledBy(killerId); }
+void JetbodyCombatTable::ClearTarget() {
+  m_Owner->m_TargetId = -1;
+  m_Owner->m_TargetValue = 0.0f;
+}
+int JetbodyCombatTable::GetTargetID() { return m_Owner->m_TargetId; }
+float JetbodyCombatTable::GetTargetValue() { return m_Owner->m_TargetValue; }
+
+// ---- signatures -------------------------------------------------------------------------------------
+
+void JetbodySignatureTable::GetCenter(PositionClass* out) {
+  if (out) *out = m_Owner->m_Body.position;
+}
+
+void JetbodySignatureTable::GetTopPoint(PositionClass* out) { m_Owner->m_SignatureTable.GetTopPoint(out); }
+
+// A heat seeker sees the hottest jet or propeller engine toward it, else the centre.
+void JetbodySignatureTable::GetApparentPosition(PositionClass* out, const PositionClass*) {
+  if (!out) return;
+  *out = m_Owner->m_Body.position;
+  const AircraftFlightState& f = m_Owner->m_Flight;
+  float best = -1.0f;
+  for (int i = 0; i < f.engines.count; ++i) {
+    EngineClass* e = f.engines.engines[i];
+    if (!e || dynamic_cast<RocketEngineClass*>(e) || e->GetHeatFactor() <= best) continue;
+    best = e->GetHeatFactor();
+    e->GetExhaustWorldPosition(out);
+  }
+}
+
+float JetbodySignatureTable::GetVisibleDistance() {
+  return m_Owner->m_Type ? m_Owner->m_Type->detection.maxVisibleDistance : 0.0f;
+}
+
+float JetbodySignatureTable::GetHeatSignature(const PositionClass*) {
+  const AircraftFlightState& f = m_Owner->m_Flight;
+  float heat = 1.0f;
+  for (int i = 0; i < f.engines.count; ++i) {
+    EngineClass* e = f.engines.engines[i];
+    // Jet and propeller engines: a rocket's plume is the rocket's own.
+    if (e && !dynamic_cast<RocketEngineClass*>(e)) heat += e->GetHeatFactor();
+  }
+  return heat * (m_Owner->m_Type ? m_Owner->m_Type->detection.heatSignatureModifier : 1.0f);
+}
+
+float JetbodySignatureTable::GetRadarCrossSection(const PositionClass*) {
+  const float r = m_Owner->m_Sphere.radius;
+  return 0.04f * (m_Owner->m_Type ? m_Owner->m_Type->detection.radarCrossSectionModifier : 1.0f) * r * r;
+}
+
+void JetbodySignatureTable::MarkDetected() { m_Owner->m_SignatureTable.MarkDetected(); }
+int JetbodySignatureTable::GetDetectedPosition(PositionClass* out) { return m_Owner->m_SignatureTable.GetDetectedPosition(out); }
+int JetbodySignatureTable::IsJamming() { return (m_Owner->m_Flight.stepFlags & 0x30u) != 0; }
