@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,15 @@ class FmgSource final : public WavSourceClass {
  private:
   int m_Id;
 };
+
+// Moves to offset bytes from the file's start. A file inside a catalog answers positions in
+// the catalog, not in itself: the file's own start is measured first.
+bool SeekFromStart(int id, uint32_t offset) {
+  if (offset > uint32_t(INT32_MAX)) return false;
+  int start = g_Shell.fmg->fmgSeekFile(id, 0, 0);
+  if (start < 0) return false;
+  return int64_t(g_Shell.fmg->fmgSeekFile(id, int(offset), 0)) == int64_t(start) + offset;
+}
 
 }  // namespace
 
@@ -774,7 +784,7 @@ void SoundManagerClass::FillStream() {
         if (s.mix.readFrame >= s.mix.writeFrame) s.mix.active = false;
         break;
       }
-      if (g_Shell.fmg->fmgSeekFile(s.file, int(f.dataOffset), 0) != int(f.dataOffset)) {
+      if (!SeekFromStart(s.file, f.dataOffset)) {
         shellPrintf("...Audiodriver: unable to rewind stream %s.", s.name.c_str());
         s.loop = 0;
         continue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "DebugCapture.h"
 #include "Os.h"
@@ -259,6 +260,41 @@ TEST_F(SoundManagerTest, LoopingStreamWrapsAndANewStreamReplacesIt) {
   snd.sndStopStream();
   EXPECT_EQ(0, snd.sndIsStreamPlaying());
   EXPECT_EQ(0.0, rms(Mix(100), 0));
+}
+
+// The menus' and flights' sounds come from catalogs, where a file's positions are the
+// catalog's: a looping stream rewinds to its first sample all the same.
+TEST_F(SoundManagerTest, ASoundAndALoopingStreamPlayFromACatalog) {
+  // Something before them, so that neither starts at the catalog's first byte.
+  std::string filler = Tone("filler.wav", 0.1, 200);
+  std::string loop = Make("catloop.wav", "-r 44100 -b 16 -c 1", "synth 0.05 sine 441 vol 0.5");  // 2205 frames
+  std::string tone = Tone("cattone.wav", 0.1, 660, 0.4);
+  std::vector<int16_t> reference = soxDecode(tone);
+  ASSERT_EQ(4410u, reference.size());
+  std::string catalog = dir.File("sounds.cat");
+  ASSERT_EQ(0, std::system((std::string(KESH_KCAT) + " " + catalog + " " + filler + " " + loop + " " + tone).c_str()));
+  for (const std::string& f : {filler, loop, tone}) std::filesystem::remove(f);
+  snd.sndSetDirectory("");
+  ASSERT_EQ(1, core.files.fmgAppendCatalog(catalog.c_str()));
+
+  int id = Load("cattone");
+  ASSERT_GE(id, 0);
+  int channel = -1;
+  ASSERT_GE(snd.sndPlaySound(&channel, id, 0), 0);
+  std::vector<int16_t> out = Mix(4410);
+  int worst = 0;
+  for (size_t f = 0; f < reference.size(); ++f) worst = std::max(worst, std::abs(out[2 * f] - reference[f]));
+  EXPECT_LE(worst, 1) << "the sound as sox reads it";
+
+  capture.Clear();
+  snd.sndPlayStream("catloop", 1);
+  std::vector<int16_t> left = Side(Mix(2205 * 4), 0);
+  EXPECT_EQ(1, snd.sndIsStreamPlaying()) << "still looping after four rounds";
+  for (size_t f = 0; f < 2205 * 3; ++f) ASSERT_EQ(left[f], left[f + 2205]) << f;
+  EXPECT_GT(rms(left, 0), 1000.0);
+  for (const std::string& line : capture.lines) EXPECT_EQ(std::string::npos, line.find("unable to rewind")) << line;
+  snd.sndStopStream();
+  core.files.fmgRemoveCatalog(catalog.c_str());
 }
 
 TEST_F(SoundManagerTest, BadFilesGiveMinusOneSilenceAndAMessage) {
