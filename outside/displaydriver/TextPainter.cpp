@@ -23,6 +23,9 @@ uint32_t dspPixelOf(DspColour colour) {
 }
 
 void dspBlendCoverage(DspPixels target, const fonts::CoverageBitmap& coverage, int x, int y, DspColour colour) {
+  // An empty text (or only spaces) has rows but no pixels.
+  if (coverage.width <= 0 || coverage.pixels.size() < size_t(coverage.width) * size_t(std::max(coverage.height, 0)))
+    return;
   const uint32_t c[3] = {colour.red, colour.green, colour.blue};
   for (int row = 0; row < coverage.height; ++row) {
     int ty = y + row;

@@ -161,6 +161,19 @@ TEST_F(SurfaceTest, MeasuredTextIsWhereItIsDrawn) {
   }
 }
 
+// An empty edit field draws its text every frame: no ink, no read of a glyph row that is not there.
+TEST_F(SurfaceTest, EmptyAndBlankTextsDrawNothing) {
+  DspSurfaceClass* s = display.dspCreateSurface(60, 30);
+  for (const char* text : {"", " ", "   "}) {
+    SCOPED_TRACE(std::string("'") + text + "'");
+    s->Clear(colour(0, 0, 0));
+    DspTextStyle st = style(text, 30, 15, 16, DSP_ALIGN_CENTRE | DSP_ALIGN_VCENTRE, colour(255, 255, 255));
+    s->DrawText(&st, 0);
+    KeshRect ink = inkBox(s, rgb(0, 0, 0));
+    EXPECT_GE(ink.left, ink.right);
+  }
+}
+
 TEST_F(SurfaceTest, BytesThatFitStopBeforeTheCharacterThatCrossesTheWidth) {
   DspSurfaceClass* s = display.dspCreateSurface(4, 4);
   DspTextStyle st = style("Wrap this line", 0, 0, 14, DSP_ALIGN_LEFT, colour(255, 255, 255));
