@@ -41,6 +41,7 @@ int JetbodyClass::GetInterface(int kind, void** out) {
     case OBJECT_KIND_INFO: *out = static_cast<ObjectInfoClass*>(&m_AircraftInfo); return 1;
     case OBJECT_KIND_COMBAT: *out = static_cast<ObjectCombatClass*>(&m_AircraftCombat); return 1;
     case OBJECT_KIND_SIGNATURE: *out = static_cast<ObjectSignatureClass*>(&m_AircraftSignature); return 1;
+    case OBJECT_KIND_PLAYER: *out = static_cast<ObjectPlayerClass*>(&m_AircraftPlayer); return 1;
     case OBJECT_KIND_OBJECT: *out = static_cast<BaseObjectClass*>(this); return 1;
     case OBJECT_KIND_MOUNT:
     case OBJECT_KIND_FORMATION:

@@ -79,6 +79,17 @@ class JetbodySignatureTable final : public ObjectSignatureClass {
   void SetSignature24(intptr_t, intptr_t, intptr_t) override {}
 };
 
+// The player control switch: the object base's, then the aircraft's own options.
+class JetbodyPlayerTable final : public ObjectPlayerClass {
+ public:
+  JETBODY_TABLE_HEAD(JetbodyPlayerTable);
+  void SetPlayerControlled(int on) override;
+  int IsPlayerControlled() override;
+  int HandleControlEvent(int controlId, int ignored) override;
+  float GetControlValue(int index) override;
+  void SetControlValue(int index, float value) override;
+};
+
 class JetbodyClass : public InputObjectClass {
  public:
   // The type is the one the factory resolved for the creation record.
@@ -129,6 +140,7 @@ class JetbodyClass : public InputObjectClass {
   friend class JetbodyInfoTable;
   friend class JetbodyCombatTable;
   friend class JetbodySignatureTable;
+  friend class JetbodyPlayerTable;
 
   // ---- the step (FlightStep.cpp) ----
   void RunSimplifiedModel();
@@ -150,6 +162,7 @@ class JetbodyClass : public InputObjectClass {
   JetbodyInfoTable m_AircraftInfo{this};
   JetbodyCombatTable m_AircraftCombat{this};
   JetbodySignatureTable m_AircraftSignature{this};
+  JetbodyPlayerTable m_AircraftPlayer{this};
   AircraftAIClass m_AI;
   BaseObjectClass* m_Host = nullptr;
   int m_DeckSpot = -1;

@@ -14,6 +14,23 @@
 JETBODY_TABLE_GET_INTERFACE(JetbodyInfoTable)
 JETBODY_TABLE_GET_INTERFACE(JetbodyCombatTable)
 JETBODY_TABLE_GET_INTERFACE(JetbodySignatureTable)
+JETBODY_TABLE_GET_INTERFACE(JetbodyPlayerTable)
+
+// ---- the player control switch ----------------------------------------------------------------
+
+void JetbodyPlayerTable::SetPlayerControlled(int on) {
+  JetbodyClass* a = m_Owner;
+  // The avionics, the gunsight and the cockpit sounds join the aircraft with their own systems.
+  a->m_PlayerTable.SetPlayerControlled(on);
+  if (on && g_Jetbody.options.forceAIPilot) a->m_State.status &= ~STATUS_PLAYER;
+}
+
+int JetbodyPlayerTable::IsPlayerControlled() { return m_Owner->m_PlayerTable.IsPlayerControlled(); }
+int JetbodyPlayerTable::HandleControlEvent(int controlId, int ignored) {
+  return m_Owner->m_PlayerTable.HandleControlEvent(controlId, ignored);
+}
+float JetbodyPlayerTable::GetControlValue(int index) { return m_Owner->m_PlayerTable.GetControlValue(index); }
+void JetbodyPlayerTable::SetControlValue(int index, float value) { m_Owner->m_PlayerTable.SetControlValue(index, value); }
 
 // ---- values -------------------------------------------------------------------------------------
 

@@ -16,7 +16,8 @@ struct LevelPilot {
   float pitchI = 0, throttleI = 0;
   float throttle = 0.6f;
   float kp = 8.0f, ki = 2.0f, kq = 0.5f, kh = 0.001f;
-  bool squared = false;  // the flight model squares the stick (level 2): the pilot takes its root
+  bool squared = false;
+  bool holdBank = true;  // else the roll input is left alone  // the flight model squares the stick (level 2): the pilot takes its root
 
   float Stick(float input) const { return squared ? std::copysign(std::sqrt(std::fabs(input)), input) : input; }
 
@@ -34,7 +35,7 @@ struct LevelPilot {
     HarnessInputs& in = h.Inputs();
     // The auto-trim adds itself to the stick: the pilot holds what the total should be.
     in.pitch = Stick(std::clamp(pitch - h.Aircraft(id)->Control().m_Trim, -1.0f, 1.0f));
-    in.roll = Stick(std::clamp(2.0f * (bank - s.angles.z) - 0.5f * s.rates.y, -1.0f, 1.0f));
+    if (holdBank) in.roll = Stick(std::clamp(2.0f * (bank - s.angles.z) - 0.5f * s.rates.y, -1.0f, 1.0f));
     if (speed >= 0) {
       const float e = speed - v;
       throttleI = std::clamp(throttleI + e * dt * 0.02f, -1.0f, 1.0f);
