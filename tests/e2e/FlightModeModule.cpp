@@ -23,6 +23,7 @@
 #include "interfaces/missiondata.h"
 #include "interfaces/obj.h"
 #include "interfaces/ter.h"
+#include "interfaces/weapons.h"
 
 namespace {
 
@@ -160,7 +161,8 @@ class TestMissionClass : public NullMSN {
   // Once frames run: where the main camera puts the horizon (the direction level with the eye
   // straight ahead) and the highest terrain straight ahead, as screen rows, and how high the eye
   // is over the ground and the water below it.
-  void msnUpdate(float) override {
+  void msnUpdate(float seconds) override {
+    if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
     if (m_HorizonLogged) return;
     GFXInterface* gfx = nullptr;
     TERInterface* ter = nullptr;
@@ -198,6 +200,143 @@ class TestMissionClass : public NullMSN {
                 eye.z, ter->terGetHeight(eye.x, eye.y), ter->terGetWaterHeight(eye.x, eye.y), horizon, top);
   }
   int msnGetPlayerObjectId() override { return m_PlayerId; }
+  // No mission targets: nothing on a segment or at a point.
+  int msnFindTargetHitOnSegment(const PositionClass*, const PositionClass*, PositionClass*) override { return -1; }
+  int msnFindTargetOnSegment(const PositionClass*, const PositionClass*) override { return -1; }
+  int msnFindTargetAt(const PositionClass*, int) override { return -1; }
+  int msnAddEventLogEntry(const MissionEventRecord* e) override {
+    if (e) shellPrintf("Solosortie: event %d by %d on %d at %.2f s", e->kind, e->actorId, e->objectId, m_ShowTime);
+    return -1;
+  }
+  // KESH_E2E_WEAPONS: in front of the chase view, a target 600 m ahead of and 80 m above the
+  // player, a heat
+  // seeker launched at it from beside the player, a burst of tracers toward it, and a bomb
+  // dropped short of it that leaves a crater.
+  void WeaponsShow(float seconds) {
+    OBJInterface* obj = nullptr;
+    if (!shellGetInterface("OBJ", &obj) || !obj) return;
+    MotionOf player(obj, m_PlayerId);
+    if (player.motion) {
+      m_ShowTime += seconds;
+      PositionClass at{};
+      player.motion->GetPosition(&at);
+      if (m_ShowTarget == -1) {
+        TestbodyRecord t{};
+        strCopy(t.typeName, "Box", sizeof t.typeName);
+        t.components = 3;
+        t.stopped = 1;
+        t.flags = obj->objGetNamedValue("AIR") | obj->objGetNamedValue("TARGETABLE");
+        t.position[0] = at.x + 600;
+        t.position[1] = at.y;
+        t.position[2] = at.z + 80;  // against the sky
+        m_ShowTarget = obj->objCreateObject(obj->objGetClassID("Testbody"), obj->objGetGroupID("TestbodyGroup"), &t);
+        shellPrintf("Solosortie: weapons target %d", m_ShowTarget);
+      }
+      if (!m_MissileLaunched && m_ShowTime > 0.3f) {
+        m_MissileLaunched = 1;
+        LaunchMissile(obj, at);
+      }
+      if (m_ShowTime < 3.0f && (m_Rounds += seconds * 12.0f) >= 1.0f) {
+        m_Rounds -= 1.0f;
+        FireRound(obj, at);
+      }
+      if (!m_BombDropped && m_ShowTime > 2.5f) {
+        m_BombDropped = 1;
+        DropBomb(obj, at);
+      }
+      // The pictures, at times of the flight itself (a loaded machine runs it slower than the
+      // clock): missile and tracers, the burst, the burst grown, the crater, and then the end.
+      static const float kShots[] = {0.8f, 1.95f, 2.3f, 3.6f, 4.6f};
+      if (m_Shots < 5 && m_ShowTime >= kShots[m_Shots]) {
+        FLTInterface* flt = nullptr;
+        if (shellGetInterface("FLT", &flt) && flt) {
+          flt->fltTakeScreenShot();
+          if (++m_Shots == 5) flt->fltSetExitCode(1);
+          shellReleaseInterface("FLT", &flt);
+        }
+      }
+    }
+    shellReleaseInterface("OBJ", &obj);
+  }
+  struct MotionOf {
+    MotionOf(OBJInterface* obj, int id) {
+      void* p = nullptr;
+      if (id != -1) obj->objGetObjectInterface(id, OBJECT_KIND_MOTION, &p);
+      motion = static_cast<ObjectMotionClass*>(p);
+    }
+    ObjectMotionClass* motion = nullptr;
+  };
+  int TypeIndex(OBJInterface* obj, const char* name) {
+    void* list = nullptr;
+    obj->objGetTypeList(obj->objGetClassID("Rocketunit"), &list);
+    return list ? static_cast<RocketunitTypeListClass*>(list)->FindIndex(name) : -1;
+  }
+  int Store(OBJInterface* obj, const char* name, PositionClass at, float pitch, float speed) {
+    MissileCreationRecord r{};
+    r.typeIndex = TypeIndex(obj, name);
+    r.modelId = -1;
+    r.position[0] = at.x;
+    r.position[1] = at.y;
+    r.position[2] = at.z;
+    r.angles[0] = pitch;
+    r.angles[1] = float(M_PI / 2);  // east
+    r.bodyVelocity[1] = speed;
+    int id = obj->objCreateObject(obj->objGetClassID("Rocketunit"), obj->objGetGroupID("MissileGroup"), &r);
+    void* mount = nullptr;
+    obj->objGetObjectInterface(id, OBJECT_KIND_MOUNT, &mount);
+    if (auto* m = static_cast<ObjectMountClass*>(mount)) {
+      m->SetCarrier(obj->objGetObject(m_PlayerId));
+      m->SetMounted(1);
+    }
+    return id;
+  }
+  void Release(OBJInterface* obj, int id, const PositionClass& at, float pitch, float speed, int target) {
+    void* p = nullptr;
+    obj->objGetObjectInterface(id, OBJECT_KIND_WEAPON, &p);
+    if (p && target != -1) static_cast<WeaponGuidanceClass*>(p)->SetTarget(target);
+    MotionOf store(obj, id);
+    if (store.motion) {
+      VectorClass v{speed * std::cos(pitch), 0.0f, speed * std::sin(pitch)};
+      VectorClass angles{pitch, float(M_PI / 2), 0.0f};
+      store.motion->SetPosition(&at);
+      store.motion->SetAngles(&angles);
+      store.motion->SetVelocity(&v);
+    }
+    obj->objGetObjectInterface(id, OBJECT_KIND_MOUNT, &p);
+    if (p) static_cast<ObjectMountClass*>(p)->SetMounted(0);
+  }
+  void LaunchMissile(OBJInterface* obj, PositionClass at) {
+    PositionClass from{at.x + 10, at.y + 20, at.z - 8};
+    int id = Store(obj, "Dart", from, 0.0f, 250.0f);
+    Release(obj, id, from, 0.0f, 250.0f, m_ShowTarget);
+    shellPrintf("Solosortie: missile %d launched at %d", id, m_ShowTarget);
+  }
+  void DropBomb(OBJInterface* obj, PositionClass at) {
+    TERInterface* ter = nullptr;
+    shellGetInterface("TER", &ter);
+    double ground = ter ? ter->terGetHeight(at.x + 330, at.y - 40) : 0.0;
+    if (ter) shellReleaseInterface("TER", &ter);
+    PositionClass from{at.x + 300, at.y - 40, ground + 40};
+    int id = Store(obj, "Pommi250", from, -0.6f, 80.0f);
+    Release(obj, id, from, -0.6f, 80.0f, -1);
+    shellPrintf("Solosortie: bomb %d dropped", id);
+  }
+  void FireRound(OBJInterface* obj, PositionClass at) {
+    void* list = nullptr;
+    obj->objGetTypeList(obj->objGetClassID("Gunround"), &list);
+    if (!list) return;
+    BulletCreationRecord r{};
+    r.gunTypeIndex = static_cast<GunroundTypeListClass*>(list)->FindIndex("Kanuuna30");
+    r.position[0] = at.x + 8;
+    r.position[1] = at.y - 4;
+    r.position[2] = at.z - 2;
+    r.direction[0] = 1.0f;
+    r.direction[1] = 0.003f * float(m_RoundCount % 5 - 2);
+    r.direction[2] = 0.13f;
+    r.tracer = m_RoundCount++ % 2 == 0;
+    r.shooterId = m_PlayerId;
+    obj->objCreateObject(obj->objGetClassID("Gunround"), obj->objGetGroupID("BulletGroup"), &r);
+  }
   // The menu after the flight: KESH_E2E_NEXT_SCREEN, else the main menu.
   void msnGetNextScreen(char* buffer, int size) override {
     const char* next = getenv("KESH_E2E_NEXT_SCREEN");
@@ -208,6 +347,8 @@ class TestMissionClass : public NullMSN {
   int m_TerrainSelected = 0;
   int m_PlayerId = -1;
   int m_Frames = 0, m_HorizonLogged = 0;
+  float m_ShowTime = 0.0f, m_Rounds = 0.0f;
+  int m_Shots = 0, m_ShowTarget = -1, m_MissileLaunched = 0, m_BombDropped = 0, m_RoundCount = 0;
 };
 
 TestMissionClass g_Mission;

@@ -285,6 +285,11 @@ TEST(RunTreeCopy, KeepsThePlayersFilesAndRefreshesTheSampleData) {
 // modules stand in only for modules that are not built yet.
 class KeshFlightTest : public KeshRunTest {
  protected:
+  // The player's object id the test mission mode logs.
+  static int m_PlayerIdFrom(const std::string& debug) {
+    size_t at = debug.find("Solosortie: player object ");
+    return at == std::string::npos ? -1 : std::atoi(debug.c_str() + at + 26);
+  }
   // input: the scripted input of the flight, its calls and milliseconds counted from the flight's
   // first frame (the flight's start flushes pending input), however long the menus and the loading
   // took. A line that needs the picture settled names both: enough frames for the order of what
@@ -517,6 +522,56 @@ TEST_F(KeshFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTheHorizon
   EXPECT_GE(skyline[80], std::min(horizon, terrainTop) - 8) << "ahead, the ground lies under the eye";
   for (int y = horizon + 30; y < 480; y += 8)
     for (int x : {5, 320, 634}) ASSERT_FALSE(IsBlue(shot.At(x, y))) << "ground at " << x << ", " << y;
+}
+
+// The weapons before the chase view: a heat seeker's smoke trail and its burst on a target
+// 600 m ahead, a burst of tracers toward it, a bomb's crater short of it (the test mission
+// mode stages them and takes the screenshots).
+TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
+  // The mission takes the five pictures at times of the flight and then ends it.
+  PrepareFlight("");
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
+         "Module003=Fragmentunit.dll\r\nModule004=Artyround.dll\r\nModule005=Decoyunit.dll\r\n"
+         "Module006=Hulkunit.dll\r\nGroup000=TestbodyGroup\r\n";
+  m_Env += "KESH_E2E_WEAPONS=1 KESH_E2E_PLAYER=22500,20000,60,90 ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  size_t launched = debug.find("Solosortie: missile ");
+  ASSERT_NE(std::string::npos, launched) << debug;
+  int missile = -1, target = -1;
+  ASSERT_EQ(2, sscanf(debug.c_str() + launched, "Solosortie: missile %d launched at %d", &missile, &target));
+  EXPECT_NE(-1, missile);
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: event 8 by " + std::to_string(m_PlayerIdFrom(debug)) + " on " +
+                                          std::to_string(target)))
+      << "the missile burst at its target\n" << debug;
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: bomb ")) << debug;
+  EXPECT_EQ(std::string::npos, debug.find("Unable to load new model")) << "the weapons' models load";
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/weapons-debug.txt", fs::copy_options::overwrite_existing);
+    for (int i = 2; i <= 6; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/ScreenShots/Shot%03d.bmp", i);
+      if (fs::exists(m_Run + name))
+        fs::copy_file(m_Run + name, std::string(keep) + "/weapons" + std::to_string(i) + ".bmp",
+                      fs::copy_options::overwrite_existing);
+    }
+  }
+  for (int i = 2; i <= 6; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/ScreenShots/Shot%03d.bmp", i);
+    Picture shot = ReadPicture(m_Run + name);
+    ASSERT_EQ(640, shot.width) << name;
+  }
+  // The tracers: white streaks climbing against the sky over the horizon (row 92); the crater:
+  // a dark patch on the strip ahead once the bomb is down, which the first picture lacks.
+  auto white = [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 200; };
+  auto dark = [](Rgb c) { return c.r < 70 && c.g < 70 && c.b < 70; };
+  Picture first = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp"), last = ReadPicture(m_Run + "/ScreenShots/Shot006.bmp");
+  Picture middle = ReadPicture(m_Run + "/ScreenShots/Shot004.bmp");
+  EXPECT_GT(Count(middle, 280, 400, 20, 88, white), 6) << "tracers against the sky";
+  EXPECT_GT(Count(last, 300, 560, 150, 260, dark), Count(first, 300, 560, 150, 260, dark) + 15) << "the crater";
 }
 
 // An object module listed twice loads once, with a message: loaded twice its sessions took the
