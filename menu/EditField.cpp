@@ -350,7 +350,6 @@ void EditFieldItem::Redraw() {
   int textTop = (m_Style.alignment & DSP_ALIGN_VCENTRE) ? y - m_TextHeight / 2
                 : (m_Style.alignment & DSP_ALIGN_BOTTOM) ? y - m_TextHeight
                                                          : y;
-  int base = m_CursorX - m_Positions[size_t(m_Cursor)] + m_Positions[size_t(m_FirstVisible)];
   // The text is drawn left-aligned from the first visible character; the selection on a box.
   DspTextStyle style = m_Style;
   style.alignment = DSP_ALIGN_LEFT | DSP_ALIGN_TOP;
@@ -358,7 +357,6 @@ void EditFieldItem::Redraw() {
   style.textColour = colour;
   std::string visible(m_Text + m_FirstVisible);
   style.text = visible.c_str();
-  style.x = base - m_Positions[size_t(m_FirstVisible)] + m_Positions[size_t(m_FirstVisible)];
   style.x = m_CursorX - (m_Positions[size_t(m_Cursor)] - m_Positions[size_t(m_FirstVisible)]);
   m_Surface->DrawText(&style, 0);
   int from = std::min(m_Cursor, m_Anchor), to = std::max(m_Cursor, m_Anchor);

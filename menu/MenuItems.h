@@ -324,6 +324,7 @@ class SliderItem final : public MenuItemBaseClass, public SelectableItemBaseClas
   int m_Min = 0, m_Max = 100;
   int m_Left = 0, m_Right = 0, m_Position = 0, m_HalfKnob = 0;
   float m_Step = 10.0f;
+  int m_Stops = 11;
   int m_KnobY = 0;
   int m_OriginX = 0, m_OriginY = 0;
   int m_Built = 0;

@@ -99,11 +99,14 @@ void SliderItem::SetRange(int minimum, int maximum) {
 }
 
 void SliderItem::SetStops(int count) {
-  if (count < 2) return;
-  m_Step = float(m_Right - m_Left) / float(count - 1);
+  if (count < 1) return;
+  m_Stops = count;
+  m_Step = count > 1 ? float(m_Right - m_Left) / float(count - 1) : 0.0f;
 }
 
 int SliderItem::MoveToStop(int wanted) const {
+  // One stop, or one value, leaves the knob nowhere to go but the left end.
+  if (m_Stops == 1 || m_Max == m_Min) return m_Left;
   if (!(m_Step > 0.0f)) return wanted;
   for (int k = 0;; ++k) {
     int stop = m_Left + int(m_Step * float(k));

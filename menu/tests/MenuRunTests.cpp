@@ -1,39 +1,89 @@
 // The real Screenframe loaded by name with the real Displaydriver, Stickreader (scripted),
-// Wordbank, Fader and Audiodriver, running fixture screens whose Probepage logs what happened.
+// Wordbank, Fader and Audiodriver, running fixture screens whose Probepage logs what happened;
+// the screen dumps (KESH_DSP_DUMP) show what the player saw.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "CoreAccess.h"
 #include "DebugCapture.h"
+#include "ProbeColours.h"
 #include "ScrollBar.h"
+#include "TestPicture.h"
+#include "TestTemp.h"
 #include "interfaces/mnu.h"
+#include "interfaces/txt.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One composed screen the display wrote: the shown objects, bottom to top, and the picture.
+struct Frame {
+  std::string listing;
+  std::string picture;
+};
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb pixel(const TestPicture& p, int x, int y) {
+  const uint8_t* c = p.At(x, y);
+  return {c[0], c[1], c[2]};
+}
+bool near(Rgb a, Rgb b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+Rgb rgbOf(uint32_t packed) { return {int(packed >> 16 & 255), int(packed >> 8 & 255), int(packed & 255)}; }
+// Pixels of [x0, x1) x [y0, y1) within tolerance of the colour.
+int countNear(const TestPicture& p, int x0, int x1, int y0, int y1, Rgb colour, int tolerance) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += near(pixel(p, x, y), colour, tolerance);
+  return n;
+}
+
 class MenuRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kesh-menu-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    m_Dir = pattern;
+    m_Dir = testMakeTempDir("menu");
+    ASSERT_FALSE(m_Dir.empty());
     for (const char* f : {"Screenframe.ini", "MenuData.cat", "MenuText.cat"})
       fs::copy_file(std::string(KESH_RUN_DIR) + "/Menu/" + f, m_Dir + "/" + f);
+    fs::copy_file(MENU_TEST_TEXTS, m_Dir + "/ProbeText.str");
     capture.Attach(core.debug);
   }
   void TearDown() override { fs::remove_all(m_Dir); }
 
-  // Runs the menus on screen [Probe] (the body of Probe.ini) with the scripted input;
-  // answers mnuRun's result.
-  int Run(const std::string& screen, const std::string& script) {
+  // What a test does with the modules loaded, right before and after mnuRun.
+  struct Hooks {
+    std::function<void()> before, after;
+  };
+
+  // Runs the menus from screen `start` of Probe.ini (the body given) with the scripted input;
+  // answers mnuRun's result. With dumps on, every composed screen goes to the folder dump/.
+  int Run(const std::string& screen, const std::string& script, const Hooks& hooks = {},
+          const char* start = "Probe") {
     std::ofstream(m_Dir + "/Probe.ini", std::ios::binary) << screen;
     std::ofstream(m_Dir + "/input.txt") << script;
     setenv("KESH_INPUT_SCRIPT", (m_Dir + "/input.txt").c_str(), 1);
+    if (m_Dumps) setenv("KESH_DSP_DUMP", (m_Dir + "/dump").c_str(), 1);
     EXPECT_EQ(1, coreInit(core));
     core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
     core.files.fmgSetBaseDirectory((m_Dir + "/").c_str());
@@ -43,13 +93,16 @@ class MenuRunTest : public ::testing::Test {
     core.files.fmgAppendCatalog((m_Dir + "/MenuText.cat").c_str());
     // Screen modules come from the system folder; the probe lives with the test modules.
     core.dll.dllSetDirectory(KESH_TEST_MODULE_DIR);
+    if (hooks.before) hooks.before();
     auto* mnu = coreGet<MNUInterface>(core, "MNU");
-    int result = mnu ? mnu->mnuRun(m_Dir.c_str(), "Screenframe.ini", "Probe") : -1;
+    int result = mnu ? mnu->mnuRun(m_Dir.c_str(), "Screenframe.ini", start) : -1;
     coreRelease(core, "MNU", &mnu);
+    if (hooks.after) hooks.after();
     for (int i = 5; i >= 0; --i) core.dll.dllFreeLibrary(modules[i]);
     core.files.fmgRemoveCatalog((m_Dir + "/MenuText.cat").c_str());
     coreShutdown(core);
     unsetenv("KESH_INPUT_SCRIPT");
+    unsetenv("KESH_DSP_DUMP");
     return result;
   }
   bool Logged(const std::string& text) const { return capture.Contains(text); }
@@ -58,11 +111,65 @@ class MenuRunTest : public ::testing::Test {
     for (const auto& l : capture.lines) all += l + "\n";
     return all;
   }
+  // The screens the last run composed, in order.
+  std::vector<Frame> Frames() const {
+    std::vector<std::string> names;
+    if (fs::is_directory(m_Dir + "/dump"))
+      for (const auto& e : fs::directory_iterator(m_Dir + "/dump"))
+        if (e.path().extension() == ".txt") names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    std::vector<Frame> frames;
+    for (const std::string& n : names) frames.push_back({readFile(n), n.substr(0, n.size() - 4) + ".bmp"});
+    return frames;
+  }
+  // A fresh dump folder for the next run.
+  void DumpScreens() {
+    m_Dumps = true;
+    fs::remove_all(m_Dir + "/dump");
+  }
+  // The text manager of the run, for a hook.
+  void WithTexts(const std::function<void(TXTInterface*)>& use) {
+    auto* txt = coreGet<TXTInterface>(core, "TXT");
+    ASSERT_TRUE(txt);
+    use(txt);
+    coreRelease(core, "TXT", &txt);
+  }
 
   std::string m_Dir;
+  bool m_Dumps = false;
   CoreServices core;
   DebugCapture capture;
 };
+
+// The styles the fixture screens share.
+const char* kStyles =
+    "[EditText]\nTextFontName=Arial\nTextSize=16\nTextColor=220,220,220\nTextAlignment=LEFT VCENTER\n"
+    "[RowText]\nTextFontName=Arial\nTextSize=16\nTextColor=220,220,220\nTextAlignment=LEFT TOP\n"
+    "[EditStyle]\nTextSetting=EditText\nHasBackground=TRUE\nFill=1\nFillColor=20,24,40\n"
+    "[ClearEditStyle]\nTextSetting=EditText\n"
+    "[ListStyle]\nTextSetting=EditText\nHasScrollArea=TRUE\nHasScrollBar=TRUE\nScrollBarColor=200,200,200\n"
+    "ScrollBarBackgroundColor=60,60,60\nHasBackground=TRUE\nFill=1\nFillColor=20,24,40\n"
+    "[BarStyle]\nHasScrollBar=TRUE\nScrollBarColor=200,200,200\nScrollBarBackgroundColor=60,60,60\n"
+    "[SliderStyle]\nBackgroundImage=SliderTrack.bmp\nFillImage=SliderFill.bmp\nKnobNormal=Knob.bmp\n"
+    "KnobOver=KnobOver.bmp\nKnobDown=KnobDown.bmp\nNumStops=11\n"
+    "[OneStopSlider]\nKnobNormal=Knob.bmp\nNumStops=1\n"
+    "[ButtonText]\nTextFontName=Arial\nTextSize=18\nTextBold=TRUE\nTextColor=200,200,210\n"
+    "TextAlignment=CENTER VCENTER\n"
+    "[PressLook]\nMouseOverColor=255,220,120\nMouseDownColor=255,160,60\n";
+
+// A screen of the probe module: its items (each "Name" with its section body), then the
+// [Probepage] keys.
+std::string probeScreen(const std::vector<std::pair<std::string, std::string>>& items, const std::string& probe,
+                        const std::string& screenKeys = "") {
+  std::string ini = "[Probe]\nBackgroundImage=MainBackground.bmp\nMenuCodeDLL=Probepage.dll\n" + screenKeys;
+  char key[32];
+  for (size_t i = 0; i < items.size(); ++i) {
+    snprintf(key, sizeof key, "MenuItem%03d=", int(i + 1));
+    ini += key + items[i].first + "\n";
+  }
+  for (const auto& [name, body] : items) ini += "[" + name + "]\n" + body;
+  return ini + "[Probepage]\n" + probe + kStyles;
+}
 
 // One button at 100,100 (200 x 50) whose click does what the probe's Item001 says.
 std::string buttonScreen(const std::string& action, const std::string& extra = "") {
@@ -71,6 +178,14 @@ std::string buttonScreen(const std::string& action, const std::string& extra = "
                  "DestinationMenu=Probe\r\n[Probepage]\r\nItem001=" + action + "\r\n";
 }
 const char* kClick = "@3 mouse 150 125\n@6 click 150 125\n";
+
+// Script lines from a list of commands, one every `every` calls from call `from`.
+std::string everyFew(int from, int every, const std::vector<std::string>& commands) {
+  std::string script;
+  for (size_t i = 0; i < commands.size(); ++i)
+    script += "@" + std::to_string(from + int(i) * every) + " " + commands[i] + "\n";
+  return script;
+}
 
 TEST_F(MenuRunTest, AClickOnAButtonEndsTheMenuPhaseAsItsModuleSays) {
   EXPECT_EQ(0, Run(buttonScreen("FLY"), std::string(kClick) + "@200 quit\n")) << Log();
@@ -134,6 +249,364 @@ TEST_F(MenuRunTest, AMenuWithoutFadeTimeOpensAndClosesScreensAtOnce) {
   EXPECT_EQ(1, Run(screen, std::string(kClick) + "@40 quit\n")) << Log();
   EXPECT_TRUE(Logged("Loading Menu Surface Popup...")) << Log();
 }
+
+// Menu messages may come from any thread: every one is acted on, in the order posted.
+TEST_F(MenuRunTest, CommandsPostedFromASecondThreadAllArriveInOrder) {
+  EXPECT_EQ(1, Run(probeScreen({}, "ThreadPosts=500\n"), "@3000 quit\n")) << Log();
+  std::vector<int> commands;
+  for (const std::string& line : capture.lines)
+    if (line.rfind("Probepage: command ", 0) == 0) commands.push_back(std::atoi(line.c_str() + 19));
+  ASSERT_EQ(500u, commands.size()) << Log();
+  for (int k = 0; k < 500; ++k) ASSERT_EQ(k + 1, commands[size_t(k)]);
+  EXPECT_FALSE(Logged("Input script " + m_Dir + "/input.txt: quit (line 1)")) << "the thread's quit ended the run";
+}
+
+// ---- focus and edit fields -------------------------------------------------------------------
+
+const char* kEditAt100 = "MenuItemType=EDIT\nEditFieldSetting=EditStyle\nPosition=100,100\nWidth=200\nHeight=30\n";
+
+// Tab leaves a field for the next tab-selectable item, past a button that is not, and from the
+// last field back to the first.
+TEST_F(MenuRunTest, TabMovesTheFocusToTheNextFieldAndWrapsToTheFirst) {
+  std::string screen = probeScreen(
+      {{"First", std::string(kEditAt100) + "TabSelectable=TRUE\n"},
+       {"Middle", "MenuItemType=TEXTBUTTON\nTextSetting=ButtonText\nTextStringID=TXT_MENU_OK\nTextPosition=200,165\n"},
+       {"Second", "MenuItemType=EDIT\nEditFieldSetting=EditStyle\nPosition=100,200\nWidth=200\nHeight=30\n"
+                  "TabSelectable=TRUE\n"}},
+      "LogItems=1,3\n");
+  std::string script = "@5 mouse 150 115\n@10 click 150 115\n" +
+                       everyFew(14, 4, {"tap KEY_X", "tap KEY_TAB", "tap KEY_Y", "tap KEY_TAB", "tap KEY_Z",
+                                        "tap KEY_ENTER", "tap KEY_F12"}) +
+                       "@60 quit\n";
+  EXPECT_EQ(1, Run(screen, script)) << Log();
+  EXPECT_TRUE(Logged("Probepage: item 1 edit \"xz\"")) << Log();
+  EXPECT_TRUE(Logged("Probepage: item 3 edit \"y\"")) << Log();
+}
+
+TEST_F(MenuRunTest, AnEditFieldTakesTextSelectsWithShiftAndRestoresOnEscape) {
+  struct Case {
+    const char* what;
+    const char* keys;     // the item's own keys besides the position
+    std::vector<std::string> input;  // after the click into the field, one every 3 calls
+    const char* text;     // what the field holds afterwards
+  } cases[] = {
+      {"the click selects the whole default text; typing replaces it", "", {"tap KEY_X", "tap KEY_ENTER"}, "x"},
+      {"Shift+Left three times selects the last three characters; a key replaces them", "",
+       {"tap KEY_X", "tap KEY_A", "tap KEY_B", "tap KEY_C", "key KEY_LSHIFT down", "tap KEY_LEFT", "tap KEY_LEFT",
+        "tap KEY_LEFT", "key KEY_LSHIFT up", "tap KEY_Q", "tap KEY_ENTER"},
+       "xq"},
+      {"Left without Shift only moves the cursor", "",
+       {"tap KEY_X", "tap KEY_A", "tap KEY_LEFT", "tap KEY_B", "tap KEY_ENTER"}, "xba"},
+      {"Escape puts back the text from before the editing", "", {"tap KEY_X", "tap KEY_A", "tap KEY_ESCAPE"}, "Yes"},
+      {"releasing the right button does the same", "", {"tap KEY_X", "button 1 down", "button 1 up"}, "Yes"},
+      {"overwrite mode after Insert replaces the character right of the cursor", "",
+       {"tap KEY_X", "tap KEY_Y", "tap KEY_Z", "tap KEY_HOME", "tap KEY_INSERT", "tap KEY_Q", "tap KEY_ENTER"},
+       "qyz"},
+      {"a number field takes 1 to 9 only", "NumberOnly=TRUE\n", {"tap KEY_0", "tap KEY_7", "tap KEY_ENTER"}, "7"},
+      {"TextBufferSize 2 holds two bytes; the default is cut to them", "TextBufferSize=2\n",
+       {"tap KEY_A", "tap KEY_B", "tap KEY_C", "tap KEY_ENTER"}, "ab"},
+      {"TextBufferSize 0 takes nothing", "TextBufferSize=0\n", {"tap KEY_A", "tap KEY_ENTER"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    capture.Clear();
+    std::string screen = probeScreen(
+        {{"Field", std::string(kEditAt100) + "DefaultTextStringID=TXT_MENU_YES\n" + c.keys}}, "LogItems=1\n");
+    std::vector<std::string> input = c.input;
+    input.push_back("tap KEY_F12");
+    std::string script = "@5 mouse 150 115\n@10 click 150 115\n" + everyFew(14, 3, input) + "@90 quit\n";
+    EXPECT_EQ(1, Run(screen, script));
+    EXPECT_TRUE(Logged(std::string("Probepage: item 1 edit \"") + c.text + "\"")) << Log();
+  }
+}
+
+// ---- lists, sliders, text lists and text areas ------------------------------------------------
+
+// A click opens the drop-down of ten strings, four rows at a time; the wheel turned two notches
+// toward the player shows rows 2 to 5; a click on the first row shown picks string 2.
+TEST_F(MenuRunTest, AListOpensScrollsWithTheWheelAndPicksTheRowClicked) {
+  std::string screen = probeScreen(
+      {{"Choice", "MenuItemType=LIST\nListFieldSetting=ListStyle\nPosition=100,100\nWidth=200\nHeight=24\n"
+                  "DropDownListSize=4\nStickySelection=TRUE\nGenerateEventMessage=TRUE\n"}},
+      "Strings001=S0|S1|S2|S3|S4|S5|S6|S7|S8|S9\nLogItems=1\n");
+  std::string script = "@5 mouse 150 112\n@10 click 150 112\n@16 wheel -2\n@20 mouse 150 128\n@24 click 150 128\n"
+                       "@40 quit\n";
+  EXPECT_EQ(1, Run(screen, script)) << Log();
+  EXPECT_TRUE(Logged("Probepage: command 1")) << "the pick told the module\n" << Log();
+  EXPECT_TRUE(Logged("Probepage: item 1 list 2 \"S2\"")) << Log();
+}
+
+// The knob (16 pixels) is dragged from the left end of a 100-pixel track of 11 stops; it
+// settles on the first stop at or right of the mouse less half the knob, and the value is
+// that stop's. A slider of one stop (or one value) stays at its left end with its minimum.
+TEST_F(MenuRunTest, TheSliderIsDraggedToAStop) {
+  struct Case {
+    const char* style;
+    int width;
+    int mouseX;
+    int value;
+    int knobX;  // where the normal knob is drawn afterwards
+  } cases[] = {
+      {"SliderStyle", 100, 143, 5, 142}, {"SliderStyle", 100, 108, 1, 102}, {"SliderStyle", 100, 300, 10, 192},
+      {"SliderStyle", 100, 20, 0, 92},   {"OneStopSlider", 100, 143, 0, 92}, {"SliderStyle", 0, 143, 0, 92},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + " " + std::to_string(c.width) + " to " + std::to_string(c.mouseX));
+    capture.Clear();
+    DumpScreens();
+    std::string screen = probeScreen({{"Volume", std::string("MenuItemType=SLIDER\nSliderSetting=") + c.style +
+                                                     "\nPosition=100,200\nWidth=" + std::to_string(c.width) +
+                                                     "\nHeight=20\nGenerateEventMessage=TRUE\n"}},
+                                     "LogItems=1\n");
+    // The press on the knob at the left end, the drag, the release; the mouse then leaves.
+    std::string script = "@5 mouse 100 210\n@10 button 0 down\n@14 mouse " + std::to_string(c.mouseX) +
+                         " 210\n@18 button 0 up\n@22 mouse 400 400\n@30 quit\n";
+    EXPECT_EQ(1, Run(screen, script));
+    EXPECT_TRUE(Logged("Probepage: item 1 slider " + std::to_string(c.value))) << Log();
+    std::vector<Frame> frames = Frames();
+    ASSERT_FALSE(frames.empty());
+    std::string knob = "SURFACE \"Knob.bmp\" " + std::to_string(c.knobX) + ",200 ";
+    EXPECT_NE(std::string::npos, frames.back().listing.find(knob)) << knob << "\n" << frames.back().listing;
+  }
+}
+
+// Twenty rows, five or so shown: the wheel turned two notches toward the player over the list
+// shows rows from 2; a click on the first row shown picks row 2.
+TEST_F(MenuRunTest, ATextListScrollsWithTheWheelAndPicksTheRowClicked) {
+  std::string rows;
+  for (int r = 0; r < 20; ++r) rows += (r ? "|R" : "R") + std::to_string(r);
+  std::string screen = probeScreen(
+      {{"Pilots", "MenuItemType=TEXTLIST\nTextSetting=RowText\nPosition=100,100\nWidth=200\nHeight=100\n"
+                  "ScrollBarSetting=BarStyle\nGenerateEventMessage=TRUE\n"}},
+      "Strings001=" + rows + "\nLogItems=1\n");
+  std::string script = "@5 mouse 150 103\n@10 wheel -2\n@16 click 150 103\n@24 tap KEY_F12\n@40 quit\n";
+  EXPECT_EQ(1, Run(screen, script)) << Log();
+  EXPECT_TRUE(Logged("Probepage: item 1 textlist 2 top 2 \"R2\"")) << "told when picked\n" << Log();
+  EXPECT_TRUE(Logged("Probepage: item 1 textlist -1 top 2 \"\"")) << "a selection that is not sticky lasts one update";
+}
+
+// The top line shown in a text area, and the lines shown, told from the colours of the lines in
+// the dumped screen.
+struct PageSeen {
+  int top = -1, bottom = -1;  // the first and last line seen
+  int lineHeight = 0;         // from where two lines begin
+};
+PageSeen seenLines(const TestPicture& p, int x0, int x1, int y0, int y1) {
+  std::map<int, int> firstRow;  // line -> first pixel row
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      for (int k = 0; k < kProbeLineColours; ++k)
+        if (near(pixel(p, x, y), rgbOf(kProbeLineColour[k]), 12) && !firstRow.count(k)) firstRow[k] = y;
+  PageSeen seen;
+  if (firstRow.empty()) return seen;
+  seen.top = firstRow.begin()->first;
+  seen.bottom = firstRow.rbegin()->first;
+  if (firstRow.count(seen.top + 1)) seen.lineHeight = firstRow[seen.top + 1] - firstRow[seen.top];
+  return seen;
+}
+
+// Twelve lines in a text area 100 pixels high. The wheel scrolls it by whole lines; scrolled to
+// the end, the last line is shown whole: the bar counts only the lines that fit whole, so the
+// line that a page would cut can be scrolled into view.
+TEST_F(MenuRunTest, ATextAreaScrollsByTheWheelUntilItsLastLineShowsWhole) {
+  struct Case {
+    int notches;
+    bool toTheEnd;
+  } cases[] = {{-3, false}, {-30, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notches);
+    DumpScreens();
+    std::string screen = probeScreen(
+        {{"Page", "MenuItemType=TEXTAREA\nTextSetting=RowText\nPosition=100,100\nWidth=300\nHeight=100\n"
+                  "ScrollBarSetting=BarStyle\n"}},
+        "ColourLines001=12\n");
+    std::string script = "@5 mouse 200 150\n@10 wheel " + std::to_string(c.notches) + "\n@30 quit\n";
+    EXPECT_EQ(1, Run(screen, script)) << Log();
+    std::vector<Frame> frames = Frames();
+    ASSERT_FALSE(frames.empty());
+    TestPicture last = testReadPicture(frames.back().picture);
+    ASSERT_EQ(640, last.width);
+    // The text column, left of the bar.
+    PageSeen seen = seenLines(last, 100, 380, 100, 200);
+    ASSERT_GT(seen.lineHeight, 0) << "two lines seen";
+    if (!c.toTheEnd) {
+      EXPECT_EQ(3, seen.top) << "three lines scrolled out of view";
+    } else {
+      int whole = 100 / seen.lineHeight;
+      EXPECT_EQ(11, seen.bottom);
+      EXPECT_EQ(12 - whole, seen.top) << whole << " lines of " << seen.lineHeight << " pixels fit whole";
+    }
+    // Nothing of the page outside the area.
+    EXPECT_EQ(-1, seenLines(last, 0, 640, 0, 100).top);
+    EXPECT_EQ(-1, seenLines(last, 0, 640, 200, 480).top);
+  }
+}
+
+// ---- reading the definitions -------------------------------------------------------------------
+
+TEST_F(MenuRunTest, ReadingStopsAtItem256AtAGapAndAtAnUnknownTypeOrMissingSection) {
+  std::string many = "[Probe]\nBackgroundImage=MainBackground.bmp\nMenuCodeDLL=Probepage.dll\n";
+  char key[32];
+  for (int n = 1; n <= 300; ++n) {
+    snprintf(key, sizeof key, "MenuItem%03d=Label\n", n);
+    many += key;
+  }
+  many += "[Label]\nMenuItemType=TEXT\n[Probepage]\nIds=1,255,256,300\n";
+  struct Case {
+    std::string screen;
+    std::vector<std::string> logged;
+  } cases[] = {
+      {many,
+       {"Probepage: id 1 item 1", "Probepage: id 255 item 1", "Probepage: id 256 item 0", "Probepage: id 300 item 0",
+        "...[Probe] holds more than 255 items; reading stops at MenuItem256"}},
+      {"[Probe]\nBackgroundImage=MainBackground.bmp\nMenuCodeDLL=Probepage.dll\nMenuItem001=Label\nMenuItem002=Label\n"
+       "MenuItem003=Label\nMenuItem005=Label\n[Label]\nMenuItemType=TEXT\n[Probepage]\nIds=3,4,5\n",
+       {"Probepage: id 3 item 1", "Probepage: id 4 item 0", "Probepage: id 5 item 0"}},
+      {"[Probe]\nBackgroundImage=MainBackground.bmp\nMenuCodeDLL=Probepage.dll\nMenuItem001=Label\nMenuItem002=Odd\n"
+       "MenuItem003=Label\n[Label]\nMenuItemType=TEXT\n[Odd]\nMenuItemType=WIDGET\n[Probepage]\nIds=1,2,3\n",
+       {"Probepage: id 1 item 1", "Probepage: id 2 item 0", "Probepage: id 3 item 0",
+        "...unknown menu item type WIDGET of Odd!"}},
+      {"[Probe]\nBackgroundImage=MainBackground.bmp\nMenuCodeDLL=Probepage.dll\nMenuItem001=Label\n"
+       "MenuItem002=Nowhere\nMenuItem003=Label\n[Label]\nMenuItemType=TEXT\n[Probepage]\nIds=1,2,3\n",
+       {"Probepage: id 1 item 1", "Probepage: id 2 item 0", "Probepage: id 3 item 0",
+        "...unable to find menu item data Nowhere!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged.back());
+    capture.Clear();
+    EXPECT_EQ(1, Run(c.screen, "@20 quit\n"));
+    for (const std::string& line : c.logged) EXPECT_TRUE(Logged(line)) << line << "\n" << Log();
+  }
+}
+
+// A screen whose section is found nowhere opens empty and the loop runs; a type word that is
+// none of the four is a NORMAL_MENU: its background is the full-screen picture, its Position
+// not read.
+TEST_F(MenuRunTest, AMissingSectionGivesAnEmptyScreenAndAnUnknownTypeANormalOne) {
+  EXPECT_EQ(1, Run(probeScreen({}, ""), "@20 quit\n", {}, "Nowhere")) << Log();
+  EXPECT_TRUE(Logged("...unable to find menu section [Nowhere]!")) << Log();
+  EXPECT_FALSE(Logged("Probepage: init"));
+
+  DumpScreens();
+  EXPECT_EQ(1, Run("[Probe]\nMenuType=SIDEWAYS\nPosition=100,50\nBackgroundImage=PopupPanel.bmp\n", "@20 quit\n"));
+  std::vector<Frame> frames = Frames();
+  ASSERT_FALSE(frames.empty()) << Log();
+  EXPECT_EQ(0u, frames.back().listing.find("IMAGE \"PopupPanel.bmp\" 0,0 ")) << frames.back().listing;
+}
+
+// Values that would divide by zero or give no size take their defaults, each told with its
+// section and key; the screen still runs.
+TEST_F(MenuRunTest, ValuesThatCannotBeUsedTakeTheirDefaultsAndSaySo) {
+  std::string screen = probeScreen(
+      {{"Pilots", "MenuItemType=TEXTLIST\nTextSetting=RowText\nPosition=100,100\nWidth=200\nHeight=100\n"
+                  "ScrollBarSetting=ZeroBar\n"},
+       {"Choice", "MenuItemType=LIST\nListFieldSetting=ListStyle\nPosition=100,250\nWidth=200\nHeight=24\n"
+                  "DropDownListSize=0\n"},
+       {"Volume", "MenuItemType=SLIDER\nSliderSetting=ZeroSlider\nPosition=100,350\nWidth=100\nHeight=20\n"},
+       {"Page", "MenuItemType=TEXTAREA\nPosition=350,100\nWidth=200\nHeight=100\nSpacing=-3\n"}},
+      "Strings001=A|B\n");
+  screen += "[ZeroBar]\nMouseWheelStep=0\nScrollBarWidth=-4\n[ZeroSlider]\nKnobNormal=Knob.bmp\nNumStops=0\n";
+  EXPECT_EQ(1, Run(screen, "@5 mouse 150 120\n@8 wheel 1\n@20 quit\n")) << Log();
+  for (const char* line : {"...[ZeroBar] MouseWheelStep=0 cannot be used, 10 is taken instead",
+                           "...[ZeroBar] ScrollBarWidth=-4 cannot be used, 16 is taken instead",
+                           "...[Choice] DropDownListSize=0 cannot be used, 5 is taken instead",
+                           "...[ZeroSlider] NumStops=0 cannot be used, 11 is taken instead",
+                           "...[Page] Spacing=-3 cannot be used, 0 is taken instead",
+                           "...[Page] the text has no line height, 16 is taken instead"})
+    EXPECT_TRUE(Logged(line)) << line << "\n" << Log();
+}
+
+// ---- what the player sees -----------------------------------------------------------------------
+
+// A pop-up at Position 100,50 over the main picture: its panel there and its items moved with
+// it; a button under the mouse in its mouse-over colour, pressed in its mouse-down colour; the
+// colour key (255,0,255) of the field's surface and of the cursor never on the screen.
+TEST_F(MenuRunTest, APopupShowsAtItsPositionWithItsButtonsColoursAndNoColourKey) {
+  DumpScreens();
+  std::string screen = buttonScreen("OPEN", "MouseAnimation=Arrow\r\n") +
+                       "[Arrow]\nAnimationFilename=Cursor.bmp\nNumFrames=1\nTransparentBackground=TRUE\n"
+                       "[Popup]\nMenuType=POPUP_MENU\nPosition=100,50\nBackgroundImage=PopupPanel.bmp\n"
+                       "MenuItem001=Note\nMenuItem002=Press\nMenuItem003=Entry\n"
+                       "[Note]\nMenuItemType=TEXT\nTextSetting=RowText\nTextStringID=TXT_MENU_YES\nTextPosition=10,10\n"
+                       "[Press]\nMenuItemType=TEXTBUTTON\nButtonSetting=PressLook\nTextSetting=ButtonText\n"
+                       "TextStringID=TXT_MENU_OK\nTextPosition=150,100\n"
+                       "[Entry]\nMenuItemType=EDIT\nEditFieldSetting=ClearEditStyle\nPosition=20,40\nWidth=120\n"
+                       "Height=24\n" + kStyles;
+  screen.replace(screen.find("DestinationMenu=Probe"), 21, "DestinationMenu=Popup");
+  // Open the pop-up, the mouse onto its button, hold the button down, let go elsewhere.
+  std::string script = std::string(kClick) + "@20 mouse 250 150\n@30 button 0 down\n@40 mouse 600 400\n"
+                       "@44 button 0 up\n@55 quit\n";
+  EXPECT_EQ(1, Run(screen, script)) << Log();
+  std::vector<Frame> frames = Frames();
+  ASSERT_FALSE(frames.empty()) << Log();
+  const Frame* hover = nullptr;
+  const Frame* pressed = nullptr;
+  for (const Frame& f : frames) {
+    size_t at = f.listing.find("TEXT \"OK\" 250,150 ");
+    if (at == std::string::npos) continue;
+    std::string line = f.listing.substr(at, f.listing.find('\n', at) - at);
+    if (line.find("colour 255,220,120") != std::string::npos) hover = &f;
+    if (line.find("colour 255,160,60") != std::string::npos) pressed = &f;
+  }
+  ASSERT_TRUE(hover) << frames.back().listing;
+  ASSERT_TRUE(pressed) << frames.back().listing;
+  EXPECT_NE(std::string::npos, hover->listing.find("SURFACE \"PopupPanel.bmp\" 100,50 ")) << hover->listing;
+  EXPECT_NE(std::string::npos, hover->listing.find("TEXT \"Yes\" 110,60 ")) << "the item at 10,10 of the pop-up";
+
+  TestPicture seen = testReadPicture(hover->picture);
+  ASSERT_EQ(640, seen.width);
+  EXPECT_TRUE(near({200, 200, 210}, pixel(seen, 100, 50), 8)) << "the panel's border at the pop-up's corner";
+  EXPECT_TRUE(near({60, 64, 80}, pixel(seen, 350, 180), 8)) << "the panel's face";
+  EXPECT_TRUE(near({200, 200, 210}, pixel(seen, 399, 199), 8)) << "the far corner of the 300 x 150 panel";
+  EXPECT_FALSE(near({200, 200, 210}, pixel(seen, 99, 49), 8)) << "the main picture around it";
+  EXPECT_FALSE(near({200, 200, 210}, pixel(seen, 400, 200), 8));
+  // The button's letters in each colour, around its centre at 250,150.
+  EXPECT_GT(countNear(seen, 230, 270, 138, 162, {255, 220, 120}, 12), 15) << "mouse-over colour";
+  TestPicture down = testReadPicture(pressed->picture);
+  EXPECT_GT(countNear(down, 230, 270, 138, 162, {255, 160, 60}, 12), 15) << "mouse-down colour";
+  EXPECT_EQ(0, countNear(down, 230, 270, 138, 162, {255, 220, 120}, 12));
+
+  for (const Frame& f : frames) {
+    TestPicture p = testReadPicture(f.picture);
+    ASSERT_EQ(640, p.width) << f.picture;
+    EXPECT_EQ(0, countNear(p, 0, 640, 0, 480, {255, 0, 255}, 24)) << "the colour key shows in " << f.picture;
+  }
+}
+
+// A screen naming a text table of its own: its texts come from it, also when the table was
+// loaded already, and the screen leaves the table's count as it found it.
+TEST_F(MenuRunTest, AScreensOwnTextTableGivesItsTextsAndIsLeftAsItWasFound) {
+  std::string screen =
+      "[Probe]\nBackgroundImage=MainBackground.bmp\nTextFilename=ProbeText.str\nMenuItem001=Label\n"
+      "[Label]\nMenuItemType=TEXT\nTextSetting=RowText\nTextStringID=TXT_MENU_OK\nTextPosition=100,100\n" +
+      std::string(kStyles);
+  for (bool loadedBefore : {false, true}) {
+    SCOPED_TRACE(loadedBefore ? "loaded before" : "not loaded before");
+    DumpScreens();
+    bool loadedAfter = true;
+    Hooks hooks;
+    hooks.before = [&] {
+      if (loadedBefore) WithTexts([](TXTInterface* txt) { EXPECT_EQ(1, txt->txtLoadTextFile("ProbeText.str")); });
+    };
+    hooks.after = [&] {
+      WithTexts([&](TXTInterface* txt) {
+        if (loadedBefore) {
+          EXPECT_STREQ("Only in the probe table", txt->txtGetText("ProbeText.str", "TXT_PROBE_ONLY"))
+              << "still loaded for the one who loaded it";
+          txt->txtUnloadTextFile("ProbeText.str");
+        }
+        loadedAfter = txt->txtGetTextByIndex("ProbeText.str", 0) != nullptr;
+      });
+    };
+    EXPECT_EQ(1, Run(screen, "@10 quit\n", hooks));
+    EXPECT_FALSE(loadedAfter) << "the screen's load was given back";
+    std::vector<Frame> frames = Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(std::string::npos, frames.back().listing.find("TEXT \"Fine\" 100,100 ")) << frames.back().listing;
+  }
+}
+
+// ---- the scroll bar itself ------------------------------------------------------------------------
 
 TEST(ScrollBar, NoMoreRowsThanFitGivesAKnobThatFillsTheTrack) {
   ScrollBarClass bar;

@@ -4,13 +4,22 @@
 //
 //   Item<nnn>=FLY | QUIT | OPEN | REPLACE | BACK | CLOSE | MESSAGEBOX <set> | INPUTBOX | LOG
 //   AutoMessage=<type>,<value>     posted in the screen's first update
-//   LogItems=<id>,<id>,...         logged on every command (type 5) and on LOG
+//   LogItems=<id>,<id>,...         logged on every command (type 5), on LOG and on F12
+//   Ids=<id>,<id>,...              logged in the first update: whether each id has an item
+//   Strings<nnn>=a|b|c             in the first update: the strings of a LIST, the rows of a
+//                                  TEXTLIST, the lines of a TEXTAREA
+//   ColourLines<nnn>=<n>           TEXTAREA: n lines, line k in kProbeLineColour[k]
+//   TextFile<nnn>=<file>           TEXTAREA: the file loaded into it
+//   ThreadPosts=<n>                a second thread posts the commands 1..n, then quits (0, 2)
 //
 // Log lines: "Probepage: <event> ..."; item values as "item <id> <kind> <value>".
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+
+#include "ProbeColours.h"
 
 #include "IniFile.h"
 #include "Shell.h"
@@ -28,8 +37,23 @@ class ProbeHandler final : public ScreenHandlerClass {
     if (m_First) {
       m_First = false;
       IniFileClass* ini = g_Mnu ? g_Mnu->mnuGetScreenIniFile(0) : nullptr;
+      if (!ini) return;
+      Fill(ini);
       char text[256] = {};
-      if (ini) ini->GetString("Probepage", "AutoMessage", "", text, sizeof text);
+      ini->GetString("Probepage", "Ids", "", text, sizeof text);
+      for (char* p = strtok(text, ", "); p; p = strtok(nullptr, ", ")) {
+        void* item = nullptr;
+        shellPrintf("Probepage: id %d item %d", atoi(p), g_Mnu->mnuGetItemInterface(atoi(p), MENU_KIND_ITEM, &item));
+      }
+      int posts = ini->GetInt("Probepage", "ThreadPosts", 0);
+      if (posts > 0) m_Poster = std::thread([posts] {
+        for (int k = 1; k <= posts; ++k) {
+          g_Mnu->mnuPostMessage(5, k);
+          if (k % 16 == 0) std::this_thread::yield();
+        }
+        g_Mnu->mnuPostMessage(0, 2);
+      });
+      ini->GetString("Probepage", "AutoMessage", "", text, sizeof text);
       int type = 0, value = 0;
       if (text[0] && sscanf(text, "%d , %d", &type, &value) == 2) {
         shellPrintf("Probepage: auto message %d %d", type, value);
@@ -46,6 +70,7 @@ class ProbeHandler final : public ScreenHandlerClass {
     int id = 0;
     if (event->type == 3 && event->code == 0 && (event->flags & 0xF) == 0) id = g_Mnu->mnuGetActivatedItem();
     if (event->type == 1 && event->code == 1 && (event->flags & 0xF)) id = 1;
+    if (event->type == 1 && event->code == kKeyF12 && (event->flags & 0xF)) LogItems();
     if (id <= 0) return;
     void* p = nullptr;
     if (!g_Mnu->mnuGetItemInterface(id, MENU_KIND_DESTINATION, &p) && id != 1) return;
@@ -53,9 +78,42 @@ class ProbeHandler final : public ScreenHandlerClass {
   }
   void Destroy(int) override {}
   void InitMenuCode() override { m_First = true; }
-  void ExitMenuCode() override {}
+  void ExitMenuCode() override {
+    if (m_Poster.joinable()) m_Poster.join();
+  }
 
  private:
+  static constexpr int kKeyF12 = 88;
+
+  // The items' contents the screen's [Probepage] section gives.
+  void Fill(IniFileClass* ini) {
+    char key[32], text[4096];
+    void* p = nullptr;
+    for (int id = 1; id <= 255; ++id) {
+      snprintf(key, sizeof key, "Strings%03d", id);
+      ini->GetString("Probepage", key, "", text, sizeof text);
+      for (char* s = text[0] ? strtok(text, "|") : nullptr; s; s = strtok(nullptr, "|")) {
+        if (g_Mnu->mnuGetItemInterface(id, MENU_KIND_LIST_FIELD, &p))
+          static_cast<ListFieldItemClass*>(p)->AddString(s);
+        else if (g_Mnu->mnuGetItemInterface(id, MENU_KIND_TEXT_LIST, &p))
+          static_cast<TextListItemClass*>(p)->SetCell(-1, 0, s, 0, 1);
+        else if (g_Mnu->mnuGetItemInterface(id, MENU_KIND_TEXT_AREA, &p))
+          static_cast<TextAreaItemClass*>(p)->AddText(s, 2);
+      }
+      if (!g_Mnu->mnuGetItemInterface(id, MENU_KIND_TEXT_AREA, &p)) continue;
+      auto* area = static_cast<TextAreaItemClass*>(p);
+      snprintf(key, sizeof key, "ColourLines%03d", id);
+      int lines = ini->GetInt("Probepage", key, 0);
+      for (int k = 0; k < lines; ++k) {
+        snprintf(text, sizeof text, "Line %d of the page", k);
+        area->AddColorText(text, 2, kProbeLineColour[k % kProbeLineColours]);
+      }
+      snprintf(key, sizeof key, "TextFile%03d", id);
+      ini->GetString("Probepage", key, "", text, sizeof text);
+      if (text[0]) area->LoadTextFile(text);
+    }
+  }
+
   void Act(int id) {
     IniFileClass* ini = g_Mnu->mnuGetScreenIniFile(0);
     char key[32], action[64] = {};
@@ -114,6 +172,7 @@ class ProbeHandler final : public ScreenHandlerClass {
   }
 
   bool m_First = true;
+  std::thread m_Poster;
 };
 
 ProbeHandler g_Handler;
