@@ -96,6 +96,7 @@ struct MissionAircraftEntry : AircraftCreationRecord {
   int16_t m_OwnIndex;        // 0..31
 
   LoadoutStationClass* Stations() { return reinterpret_cast<LoadoutStationClass*>(loadout); }
+  const LoadoutStationClass* Stations() const { return reinterpret_cast<const LoadoutStationClass*>(loadout); }
 };
 
 // One object of a ground group: the unit creation record (flags: the side bits with GROUND).
@@ -185,6 +186,12 @@ class GroundMissionClass : public UnitMissionClass {
 
 // ---- the mission data ---------------------------------------------------------------------------
 
+// What the player's flight may still load: one weapon type and its quantity.
+struct PlayerWeaponStock {
+  int32_t m_WeaponType;
+  int32_t m_Quantity;
+};
+
 class MissionDataClass {
  public:
   char m_Name[KESH_MAX_PATH];          // the .MSN file title
@@ -216,8 +223,7 @@ class MissionDataClass {
   int32_t m_GroundCallsign;
   int32_t m_FacCallsign;
   int32_t m_TaccCallsign;
-  // The lists own their records: AircraftMissionClass, GroundMissionClass, and the player's
-  // weapons (the loadout code's).
+  // The lists own their records: AircraftMissionClass, GroundMissionClass, PlayerWeaponStock.
   ListClass m_Flights;
   ListClass m_GroundGroups;
   ListClass m_PlayerWeapons;

@@ -9,9 +9,9 @@
 #include "MissionLists.h"
 #include "MissionWorld.h"
 #include "interfaces/missiondata.h"
+#include "interfaces/mnu.h"
 #include "interfaces/msn.h"
 
-class ScreenHandlerClass;
 
 class MissionControlClass : public MSNInterface {
  public:
@@ -168,7 +168,8 @@ class MissionControlClass : public MSNInterface {
   // Discards the mission: flights, ground groups (and the plain skill objects they own), the
   // player's weapons, the status entries, the roster's pilots, the snapshot and the script.
   void ResetMission();
-  // 1 once a mission is loaded or prepared whose player flight and position exist.
+  // 1 while the mission's player flight has an aircraft type and the player's position lies
+  // within it.
   int HasValidMission() const;
   void ReadMissionControlIni();
   void FreeMissionData();
@@ -264,5 +265,7 @@ class MissionControlClass : public MSNInterface {
   char* m_AmbientSound = nullptr;
   int32_t m_AmbientHandle = -1;
   int32_t m_AmbientChannel = -1;
-  int32_t m_MissionValid = 0;
+  char m_ScriptFile[KESH_MAX_PATH] = {};
+  // The summary text of a header read alone (msnReadMissionHeader).
+  char m_HeaderSummary[MISSION_SUMMARY_SIZE] = {};
 };

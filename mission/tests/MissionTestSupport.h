@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,9 +31,25 @@ constexpr int kFriendly = 0x100;
 constexpr int kEnemy = 0x200;
 constexpr int kNeutral = 0x400;
 
-// Side words and flag names as the object manager answers them.
+// Side words, flag names, class ids and type lists as the object manager answers them.
 class FakeOBJ : public NullOBJ {
  public:
+  int objGetClassID(const char* name) override {
+    for (size_t i = 0; i < classes.size(); ++i)
+      if (strEqual(classes[i].c_str(), name, 0)) return static_cast<int>(i);
+    return -1;
+  }
+  int objGetGroupID(const char* name) override { return 100 + objGetClassID(name); }
+  void** objGetTypeList(int classId, void** out) override {
+    if (!out) return out;
+    *out = classId >= 0 && classId < static_cast<int>(lists.size()) ? lists[classId] : nullptr;
+    return out;
+  }
+  void objSetPlayerObjectID(int id) override { playerIds.push_back(id); }
+  std::vector<std::string> classes = {"Jetbody", "Landunit", "Rocketunit", "Gunround"};
+  std::vector<void*> lists = {nullptr, nullptr, nullptr, nullptr};
+  std::vector<int> playerIds;
+
   int objGetNamedValue(const char* name) override {
     static const std::map<std::string, int> values = {
         {"FRIENDLY", kFriendly}, {"ENEMY", kEnemy}, {"NEUTRAL", kNeutral}, {"AIR", 0x1},  {"GROUND", 0x2},
@@ -47,6 +64,7 @@ class FakeOBJ : public NullOBJ {
 // One terrain whose files lie in the given folder.
 class FakeTER : public NullTER {
  public:
+  const char* terGetTerrainName(int index) override { return index == 0 ? "Harjuranta" : nullptr; }
   int terSelectTerrain(const char* name) override {
     selected.push_back(name ? name : "");
     return 1;
@@ -94,6 +112,71 @@ class FakeGroundTypes : public LandunitTypeListClass {
   std::vector<std::string> asked;
 };
 
+// Aircraft types by name, each with a nation, a full name and a loading screen.
+class FakeAircraftTypes : public JetbodyTypeListClass {
+ public:
+  void Add(const char* name, const char* nation) {
+    auto type = std::make_unique<AircraftTypeInfo>();
+    *type = AircraftTypeInfo{};
+    type->index = GetCount();
+    strCopy(type->name, name, sizeof type->name);
+    strCopy(type->fullName, (std::string(name) + " full").c_str(), sizeof type->fullName);
+    strCopy(type->mission.nationName, nation, sizeof type->mission.nationName);
+    types.push_back(std::move(type));
+  }
+  int GetCount() override { return static_cast<int>(types.size()); }
+  const char* GetFullName(int i) override { return Valid(i) ? types[i]->fullName : nullptr; }
+  const char* GetShortName(int i) override { return GetName(i); }
+  const char* GetName(int i) override { return Valid(i) ? types[i]->name : nullptr; }
+  int FindIndex(const char* name) override {
+    for (int i = 0; i < GetCount(); ++i)
+      if (strEqual(types[i]->name, name, 0)) return i;
+    return -1;
+  }
+  int GetType(int i, AircraftTypeInfo** out) override {
+    if (out) *out = Valid(i) ? types[i].get() : nullptr;
+    return Valid(i);
+  }
+  int FindType(const char* name, AircraftTypeInfo** out) override { return GetType(FindIndex(name), out); }
+  const char* GetIniFileName() override { return "Jetbody.ini"; }
+  void Reload(int, const char*) override {}
+  int HasCockpit(int) override { return 1; }
+  int TestTypeFlag(int, int, int) override { return 0; }
+  int IsAvailableAt(int, const int*) override { return 1; }
+  const char* GetHangarPath(int) override { return nullptr; }
+  const char* GetLoadoutFilePath(int) override { return nullptr; }
+  const char* GetLoadingScreenPath(int i) override {
+    m_Path = Valid(i) ? std::string("Screens\\") + types[i]->name + ".bmp" : "";
+    return Valid(i) ? m_Path.c_str() : nullptr;
+  }
+  void MarkUsed(int) override {}
+  void LoadMarked() override {}
+  int LoadForObject(AircraftCreationRecord*) override { return 0; }
+  void ReleaseLoaded() override { ++released; }
+  bool Valid(int i) const { return i >= 0 && i < static_cast<int>(types.size()); }
+  std::vector<std::unique_ptr<AircraftTypeInfo>> types;
+  int released = 0;
+
+ private:
+  std::string m_Path;
+};
+
+// The mission manager's folders.
+class FakeMMG : public NullMMG {
+ public:
+  void mmgGetMissionControlDirectory(char* b, int n) override { strCopy(b, control.c_str(), n); }
+  void mmgGetMissionsDirectory(char* b, int n) override { strCopy(b, missions.c_str(), n); }
+  void mmgGetPilotDataDirectory(char* b, int n) override { strCopy(b, pilots.c_str(), n); }
+  std::string control, missions, pilots;
+};
+
+// 1 when a debug line holds the text.
+inline bool loggedPart(const DebugCapture& capture, const std::string& part) {
+  for (const auto& l : capture.lines)
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
 inline void writeFile(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << text;
@@ -127,11 +210,7 @@ class MissionTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return dir.File(name); }
   void Write(const std::string& name, const std::string& text) const { writeFile(dir.File(name), text); }
-  bool Logged(const std::string& part) const {
-    for (const auto& l : capture.lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
+  bool Logged(const std::string& part) const { return loggedPart(capture, part); }
 
   CoreServices core;
   DebugCapture capture;

@@ -1,17 +1,20 @@
 // A test-only mission mode: the least mission that lets Kesh fly on the sample data until the
-// mission modes exist. Registers MSN as the default mode Solosortie; its mission selects the
-// first installed terrain when the mode starts and puts the player in one object of the test
-// object module Testbody, flying over the terrain's first start position; it also marks the
-// sample aircraft type for the flight and binds it, as a mission binds the types it uses. It also takes the
-// pictures the end-to-end test looks at: a screenshot while the loading screen shows, and in
-// the debug output the screen row where the main camera sees the horizon.
+// mission modes exist. It is a mission manager of the mission core, registered under MSN as the
+// default mode Solosortie; its mission selects the first installed terrain when the mode starts
+// and puts the player in one object of the test object module Testbody, flying over the
+// terrain's first start position; it also marks the sample aircraft type for the flight and
+// binds it, as a mission binds the types it uses. It also takes the pictures the end-to-end
+// test looks at: a screenshot while the loading screen shows, and in the debug output the screen
+// row where the main camera sees the horizon. With KESH_TEST_MISSION naming a mission file of
+// the missions folder, that mission is loaded once the manager is initialised, and logged.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "NullFakes.h"
+#include "MissionControl.h"
+#include "MissionWorld.h"
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/aircraft.h"
@@ -27,18 +30,33 @@
 
 namespace {
 
-class TestMissionClass : public NullMSN {
+class TestMissionClass : public MissionControlClass {
  public:
-  MissionDataClass** msnGetMissionData(MissionDataClass** out) override {
-    if (out) *out = &m_Data;
-    return out;
+  // Without a test mission the flight keeps the fixed date and time it always had.
+  DateClass* msnGetCurrentDate(DateClass* out) override {
+    if (m_TestMission) return MissionControlClass::msnGetCurrentDate(out);
+    return out ? &out->Set(1972, 6, 15) : out;
   }
-  int msnCanPause() override { return 1; }
-  int msnCanCompressTime() override { return 1; }
-  int msnCanChangeTime() override { return 1; }
-  const char* msnGetPlayerLoadingScreenPath() override { return ""; }
-  DateClass* msnGetCurrentDate(DateClass* out) override { return out ? &out->Set(1972, 6, 15) : out; }
-  TimeClass* msnGetCurrentTime(TimeClass* out) override { return out ? &out->Set(10, 30, 0) : out; }
+  TimeClass* msnGetCurrentTime(TimeClass* out) override {
+    if (m_TestMission) return MissionControlClass::msnGetCurrentTime(out);
+    return out ? &out->Set(10, 30, 0) : out;
+  }
+  // KESH_TEST_MISSION: the mission file to load, logged with what it holds.
+  void LoadTestMission() {
+    const char* name = getenv("KESH_TEST_MISSION");
+    if (!name || !*name) return;
+    m_TestMission = 1;
+    msnLoadMission(name);
+    MissionDataClass& d = Data();
+    shellPrintf("Solosortie: test mission %s %s: %d flights, %d ground groups, player flight %d position %d, "
+                "terrain %s with %d target areas, %d targets, %d airfields",
+                name, HasValidMission() ? "loaded" : "refused", d.m_Flights.GetCount(), d.m_GroundGroups.GetCount(),
+                d.m_PlayerFlight + 1, d.m_PlayerPosition + 1, d.m_Header.m_MissionMap, World().GetTargetAreaCount(),
+                World().GetTargetCount(), World().GetAirfieldCount());
+    for (int n = 0; AircraftMissionClass* flight = GetAircraftMission(n); ++n)
+      shellPrintf("Solosortie: flight %d %s: type %d, %d aircraft, %d waypoints, side %d", n + 1, flight->m_Name,
+                  flight->m_AircraftType, flight->m_Size, flight->m_WaypointCount, flight->m_Alignment);
+  }
   // The mission is "loaded" with the mode: its terrain is current before any flight loads.
   void SelectTerrain() {
     TERInterface* ter = nullptr;
@@ -51,6 +69,7 @@ class TestMissionClass : public NullMSN {
   // The mission objects are made while the loading screen shows: a screenshot of it, through
   // the flight engine's own screenshot operation.
   int msnStartMission() override {
+    if (m_TestMission && !MissionControlClass::msnStartMission()) return 0;
     FLTInterface* flt = nullptr;
     if (m_TerrainSelected && shellGetInterface("FLT", &flt) && flt) {
       flt->fltTakeScreenShot();
@@ -101,10 +120,13 @@ class TestMissionClass : public NullMSN {
       r.radarRange = ini.GetFloat(section, "RadarRange", 0.0f);
       ini.GetString(section, "Group", "AircraftGroup", text, sizeof text);
       int ground = strEqual(text, "LandunitGroup", 0);
-      r.flags = obj->objGetNamedValue("TARGETABLE") | (ground ? 0 : obj->objGetNamedValue("AIR"));
+      // The mission manager compares side bits: the player's jet is friendly, every other enemy.
+      int player = ini.GetBool(section, "Player", 0);
+      r.flags = obj->objGetNamedValue("TARGETABLE") | (ground ? 0 : obj->objGetNamedValue("AIR")) |
+                obj->objGetNamedValue(player ? "FRIENDLY" : "ENEMY");
       int id = obj->objCreateObject(classId, obj->objGetGroupID(text), &r);
       shellPrintf("Solosortie: test jet %s is object %d", section, id);
-      if (ini.GetBool(section, "Player", 0)) m_PlayerId = id;
+      if (player) m_PlayerId = id;
       ++made;
     }
     if (ter) shellReleaseInterface("TER", &ter);
@@ -343,7 +365,7 @@ class TestMissionClass : public NullMSN {
     strCopy(buffer, next && *next ? next : "MainScreen", size);
   }
 
-  MissionDataClass m_Data{};
+  int m_TestMission = 0;
   int m_TerrainSelected = 0;
   int m_PlayerId = -1;
   int m_Frames = 0, m_HorizonLogged = 0;
@@ -351,18 +373,21 @@ class TestMissionClass : public NullMSN {
   int m_Shots = 0, m_ShowTarget = -1, m_MissileLaunched = 0, m_BombDropped = 0, m_RoundCount = 0;
 };
 
-TestMissionClass g_Mission;
+TestMissionClass g_Manager;
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void InitDLL(ModuleHandle self, IFMInterface* ifm) {
   shellInit("MSN", ifm);
-  g_Mission.m_Data.m_Header.m_Mode = MISSION_MODE_SINGLE;
-  g_Mission.SelectTerrain();
-  ifm->ifmRegisterInterface("MSN", static_cast<MSNInterface*>(&g_Mission), self);
+  g_Manager.msnInit();
+  g_Manager.Data().m_Header.m_Mode = MISSION_MODE_SINGLE;
+  g_Manager.SelectTerrain();
+  g_Manager.LoadTestMission();
+  ifm->ifmRegisterInterface("MSN", static_cast<MSNInterface*>(&g_Manager), self);
 }
 
 extern "C" __attribute__((visibility("default"))) void ExitDLL() {
+  g_Manager.msnExit();
   g_Shell.ifm->ifmUnregisterInterface("MSN");
   shellExit("MSN");
 }

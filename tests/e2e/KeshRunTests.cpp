@@ -590,6 +590,23 @@ TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
 }
 
 
+// The test mission mode loads the mission KESH_TEST_MISSION names from the missions folder with
+// the terrain's targets, logs it, and the flight runs as before.
+TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
+  PrepareFlight("@10 tap KEY_ESCAPE\n");
+  m_Env += "KESH_TEST_MISSION=Test ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos,
+            debug.find("Solosortie: test mission Test loaded: 2 flights, 0 ground groups, player flight 1 position 1, "
+                       "terrain HARJURANTA with 3 target areas, 11 targets, 1 airfields"))
+      << debug;
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: flight 1 HAUKKA: type 0, 2 aircraft, 3 waypoints")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
+  EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
+}
+
 // The avionics in flight, in the cockpit of a test jet that binds the sample aircraft's
 // Sensorpack70: an aircraft ahead searching and a land unit on the right tracking the player
 // stand on the warning receiver, nose up, where their bearings put them; the tones follow the

@@ -1,0 +1,698 @@
+// The mission manager's lifecycle and the base behaviour of every MSN operation. Operations
+// whose work belongs to the mission's run, its radio, its screens, its scoring or the mission
+// world's targets answer their "none" value here (0, -1, null or nothing) until that code comes.
+#include "MissionControl.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "MissionGlobals.h"
+#include "MissionIni.h"
+#include "MissionWords.h"
+#include "Shell.h"
+#include "Text.h"
+#include "interfaces/gfx.h"
+#include "interfaces/mmg.h"
+#include "interfaces/obj.h"
+#include "interfaces/opt.h"
+#include "interfaces/snd.h"
+#include "interfaces/ter.h"
+
+namespace {
+
+template <class T>
+void release(const char* tag, T*& p, int* result = nullptr) {
+  if (!p) return;
+  int r = shellReleaseInterface(tag, &p);
+  if (result) *result = r;
+  p = nullptr;
+}
+
+void copyText(char* buffer, int size, const char* text) {
+  if (buffer && size > 0) strCopy(buffer, text ? text : "", size);
+}
+
+// The target reference: 0x40000000 | target << 16 | area; bits 16-29 hold the target.
+int targetArea(int id) { return id & 0xFFFF; }
+int targetIndex(int id) { return (id >> 16) & 0x3FFF; }
+
+}  // namespace
+
+MissionControlClass::MissionControlClass() {
+  m_Data.m_AircraftType = -1;
+  m_Data.m_PlayerFlight = m_Data.m_PlayerPosition = -1;
+  m_Data.m_CasControllerFlight = m_Data.m_FacFlight = -1;
+  m_Data.m_GroundCallsign = m_Data.m_FacCallsign = m_Data.m_TaccCallsign = -1;
+  m_Data.m_Header.m_PlayerNationId = -1;
+  m_Status.m_EntryIndex = -1;
+  m_Status.m_EventIndex = -1;
+}
+
+MissionControlClass::~MissionControlClass() {
+  ResetMission();
+  FreeMissionData();
+  strFree(&m_AmbientSound);
+  if (g_Mission.manager == this) g_Mission.manager = nullptr;
+}
+
+// ---- lifecycle -------------------------------------------------------------------------------
+
+void MissionControlClass::msnInit() {
+  shellGetInterface("OBJ", &g_Mission.obj);
+  shellGetInterface("TER", &g_Mission.ter);
+  shellGetInterface("MMG", &g_Mission.mmg);
+  shellGetInterface("TXT", &g_Mission.txt);
+  shellGetInterface("SND", &g_Mission.snd);
+
+  OBJInterface* obj = g_Mission.obj;
+  ObjectClassIds& ids = g_Mission.ids;
+  ids = ObjectClassIds{};
+  g_Mission.aircraftTypes = nullptr;
+  g_Mission.groundTypes = nullptr;
+  g_Mission.missileTypes = g_Mission.bulletTypes = nullptr;
+  g_Mission.friendly = g_Mission.enemy = g_Mission.neutral = g_Mission.sideMask = 0;
+  g_Mission.flags = ObjectFlagMasks{};
+  if (obj) {
+    ids.jetbody = obj->objGetClassID("Jetbody");
+    ids.landunit = obj->objGetClassID("Landunit");
+    ids.vehicleunit = obj->objGetClassID("Vehicleunit");
+    ids.shipunit = obj->objGetClassID("Shipunit");
+    ids.echelon = obj->objGetClassID("Echelon");
+    ids.marchline = obj->objGetClassID("Marchline");
+    ids.rocketunit = obj->objGetClassID("Rocketunit");
+    ids.aircraftGroup = obj->objGetGroupID("AircraftGroup");
+    ids.landunitGroup = obj->objGetGroupID("LandunitGroup");
+    ids.echelonGroup = obj->objGetGroupID("EchelonGroup");
+    ids.marchlineGroup = obj->objGetGroupID("MarchlineGroup");
+    ids.missileGroup = obj->objGetGroupID("MissileGroup");
+
+    void* list = nullptr;
+    obj->objGetTypeList(ids.jetbody, &list);
+    g_Mission.aircraftTypes = static_cast<JetbodyTypeListClass*>(list);
+    list = nullptr;
+    obj->objGetTypeList(ids.landunit, &list);
+    g_Mission.groundTypes = static_cast<LandunitTypeListClass*>(list);
+    obj->objGetTypeList(obj->objGetClassID("Rocketunit"), &g_Mission.missileTypes);
+    obj->objGetTypeList(obj->objGetClassID("Gunround"), &g_Mission.bulletTypes);
+
+    g_Mission.friendly = obj->objGetNamedValue("FRIENDLY");
+    g_Mission.enemy = obj->objGetNamedValue("ENEMY");
+    g_Mission.neutral = obj->objGetNamedValue("NEUTRAL");
+    g_Mission.sideMask = g_Mission.friendly | g_Mission.enemy | g_Mission.neutral;
+
+    ObjectFlagMasks& f = g_Mission.flags;
+    const struct {
+      int32_t* mask;
+      const char* name;
+    } names[] = {{&f.air, "AIR"},
+                 {&f.ground, "GROUND"},
+                 {&f.missile, "MISSILE"},
+                 {&f.detected, "DETECTED"},
+                 {&f.identified, "IDENTIFIED"},
+                 {&f.awake, "AWAKE"},
+                 {&f.asleep, "ASLEEP"},
+                 {&f.lead, "LEAD"},
+                 {&f.formation, "FORMATION"},
+                 {&f.netObject, "NETOBJECT"},
+                 {&f.remoteObject, "REMOTEOBJECT"},
+                 {&f.targetable, "TARGETABLE"},
+                 {&f.playerLaunched, "PLAYERLAUNCHED"},
+                 {&f.playerTarget, "PLAYERTARGET"},
+                 {&f.playerObject, "PLAYEROBJECT"},
+                 {&f.notRendered, "NOT_RENDERED"},
+                 {&f.weaponInFlight, "WEAPON_IN_FLIGHT"}};
+    for (const auto& n : names) *n.mask = obj->objGetNamedValue(n.name);
+  }
+
+  m_Settings.hasSpeech = 1;
+  g_Mission.manager = this;
+  g_Mission.world = &m_World;
+  g_Mission.squadronNames = &m_SquadronNames;
+  g_Mission.nations = &m_Nations;
+  m_AmbientHandle = m_AmbientChannel = -1;
+  strFree(&m_AmbientSound);
+  ReadMissionControlIni();
+}
+
+void MissionControlClass::msnExit() {
+  FreeMissionData();
+  m_AmbientHandle = m_AmbientChannel = -1;
+  strFree(&m_AmbientSound);
+  ResetMission();
+  if (m_ModeIni) {
+    delete m_ModeIni;
+    m_ModeIni = nullptr;
+  }
+  for (ScreenHandlerClass*& handler : m_Handlers) {
+    if (handler) handler->Destroy(1);
+    handler = nullptr;
+  }
+  release("SND", g_Mission.snd);
+  release("TXT", g_Mission.txt);
+  release("MMG", g_Mission.mmg);
+  release("TER", g_Mission.ter);
+  release("OBJ", g_Mission.obj);
+  g_Mission.aircraftTypes = nullptr;
+  g_Mission.groundTypes = nullptr;
+  g_Mission.missileTypes = g_Mission.bulletTypes = nullptr;
+  if (g_Mission.manager == this) {
+    g_Mission.manager = nullptr;
+    g_Mission.world = nullptr;
+    g_Mission.squadronNames = nullptr;
+    g_Mission.nations = nullptr;
+  }
+}
+
+void MissionControlClass::DeletePilots(UnitMissionClass* unit, int onlyPlain) {
+  for (PilotSkillClass*& pilot : unit->m_Pilots) {
+    // Roster pilots belong to the roster: only the flight's own skill objects are deleted, and
+    // no pointer is left to either.
+    if (pilot && (!onlyPlain || !pilot->IsPilot())) delete pilot;
+    pilot = nullptr;
+  }
+}
+
+void MissionControlClass::ResetMission() {
+  for (int ok = m_Data.m_Flights.First(); ok; ok = m_Data.m_Flights.Next())
+    DeletePilots(static_cast<AircraftMissionClass*>(m_Data.m_Flights.GetCurrent()), 1);
+  m_Data.m_Flights.DeleteAll<AircraftMissionClass>();
+  for (int ok = m_Data.m_GroundGroups.First(); ok; ok = m_Data.m_GroundGroups.Next())
+    DeletePilots(static_cast<GroundMissionClass*>(m_Data.m_GroundGroups.GetCurrent()), 1);
+  m_Data.m_GroundGroups.DeleteAll<GroundMissionClass>();
+  m_Data.m_PlayerWeapons.DeleteAll<PlayerWeaponStock>();
+  // The entries and their objective evaluators are made and deleted by the mission's start and
+  // clean-up; whatever is left is let go here.
+  shellFree(m_Status.m_Entries);
+  m_Status.m_Entries = nullptr;
+  m_Status.m_EntryCount = 0;
+  m_Status.m_EntryIndex = -1;
+  m_Roster.DeleteAll<PilotSkillClass>();
+  delete m_Snapshot;
+  m_Snapshot = nullptr;
+  m_Script.Clear();
+  m_Data.m_PlanValue = 0;
+}
+
+int MissionControlClass::HasValidMission() const {
+  auto& flights = const_cast<ListClass&>(m_Data.m_Flights);
+  if (!flights.SeekIndex(m_Data.m_PlayerFlight)) return 0;
+  auto* player = static_cast<AircraftMissionClass*>(flights.GetCurrent());
+  return player && player->m_AircraftType >= 0 && m_Data.m_PlayerPosition >= 0 &&
+         m_Data.m_PlayerPosition < player->m_Size;
+}
+
+void MissionControlClass::msnPrepareMission(ModeParameterBlock*) {
+  ResetMission();
+  m_Data.m_Generated = 1;
+  m_Data.m_AdjustBaseWaypoint = m_Data.m_AdjustStartPosition = 1;
+  m_PlayerAircraftType = -1;
+  m_Data.m_CasControllerFlight = m_Data.m_FacFlight = -1;
+  m_Data.m_PlanValue = 0;
+  // KESH_RANDOM_SEED fixes the draw of a generated mission for a test or a bug report.
+  uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
+  if (const char* fixed = std::getenv("KESH_RANDOM_SEED"); fixed && *fixed)
+    seed = static_cast<uint32_t>(std::strtoul(fixed, nullptr, 0));
+  if (g_Shell.rnd) g_Shell.rnd->rndSetSeed(seed);
+  m_GeneratedValues[0] = m_GeneratedValues[1] = 0;
+  m_Settings.callsignSet = -1;
+  m_GeneratedValue3 = 0;
+  m_Running = 0;
+  m_RandomBase = 10 * static_cast<int>(g_Shell.rnd ? g_Shell.rnd->rndGetFloat(10.0f) : 0.0f);
+}
+
+int MissionControlClass::msnStartMission() {
+  // The objects of the mission come with the mission's start; a mission without a flight and
+  // player position to fly has nothing to start.
+  if (!HasValidMission()) {
+    shellPrintf("...no mission to start: none is loaded, or it has no player flight.");
+    return 0;
+  }
+  return 1;
+}
+
+int MissionControlClass::msnCleanupMission() {
+  if (g_Mission.aircraftTypes) g_Mission.aircraftTypes->ReleaseLoaded();
+  if (g_Mission.snd && m_AmbientHandle != -1) {
+    g_Mission.snd->sndUnloadSound(&m_AmbientHandle);
+    m_AmbientHandle = m_AmbientChannel = -1;
+  }
+  if (g_Mission.gfx) {
+    for (int32_t& texture : m_Settings.map.iconTextures) {
+      if (texture != -1) g_Mission.gfx->gfxReleaseTexture(texture);
+      texture = -1;
+    }
+  }
+  for (int ok = m_Data.m_Flights.First(); ok; ok = m_Data.m_Flights.Next()) {
+    auto* flight = static_cast<AircraftMissionClass*>(m_Data.m_Flights.GetCurrent());
+    if (!(flight->m_Flags & FLIGHT_PILOTS_CREATED)) continue;
+    DeletePilots(flight, 1);
+    flight->m_Flags &= ~FLIGHT_PILOTS_CREATED;
+  }
+  for (int ok = m_Data.m_GroundGroups.First(); ok; ok = m_Data.m_GroundGroups.Next()) {
+    auto* group = static_cast<GroundMissionClass*>(m_Data.m_GroundGroups.GetCurrent());
+    if (!(group->m_Flags & GROUP_PILOTS_CREATED)) continue;
+    DeletePilots(group, 1);
+    group->m_Flags &= ~GROUP_PILOTS_CREATED;
+  }
+  if (g_Mission.obj) g_Mission.obj->objSetPlayerObjectID(-1);
+  if (g_Mission.opt && g_Mission.options) g_Mission.opt->optReleaseOptionIniFile(&g_Mission.options);
+  g_Mission.options = nullptr;
+  int result = 0;
+  release("WLD", g_Mission.wld, &result);
+  release("CTL", g_Mission.ctl, &result);
+  release("VMG", g_Mission.vmg, &result);
+  release("OPT", g_Mission.opt, &result);
+  release("ENV", g_Mission.env, &result);
+  release("SPC", g_Mission.spc, &result);
+  release("MSG", g_Mission.msg, &result);
+  release("GFX", g_Mission.gfx, &result);
+  release("PTS", g_Mission.pts, &result);
+  return result;
+}
+
+MSNInterface* MissionControlClass::msnDestroy(int flags) {
+  // The manager is the module's static object: it goes with the module, never through here.
+  if (flags & 1) shellPrintf("...the mission manager is static; it is not freed.");
+  ResetMission();
+  return this;
+}
+
+// ---- mission data ----------------------------------------------------------------------------
+
+void MissionControlClass::msnLoadRadioConcepts(const char*) {}
+void MissionControlClass::msnFreeRadioConcepts() {}
+void MissionControlClass::msnReserved3(intptr_t) {}
+IniFileClass* MissionControlClass::msnGetModeIni() { return m_ModeIni; }
+
+MissionDataClass** MissionControlClass::msnGetMissionData(MissionDataClass** out) {
+  if (out) *out = &m_Data;
+  return out;
+}
+
+MissionStatusClass** MissionControlClass::msnGetMissionStatus(MissionStatusClass** out) {
+  if (out) *out = &m_Status;
+  return out;
+}
+
+void MissionControlClass::msnReserved9(intptr_t) {}
+void MissionControlClass::msnUpdate(float) {}
+void MissionControlClass::msnEndDrawTargetAreas() {}
+void MissionControlClass::msnDrawTargetAreas() {}
+void MissionControlClass::msnDraw() {}
+void MissionControlClass::msnBeginMission() {}
+void MissionControlClass::msnEndMission() { msnSetNextScreen(m_Settings.debriefScreen); }
+
+MissionStatusEntry* MissionControlClass::GetEntry(int entry) {
+  return m_Status.m_Entries && entry >= 0 && entry < m_Status.m_EntryCount ? &m_Status.m_Entries[entry] : nullptr;
+}
+
+int MissionControlClass::msnGetFlightStatus(int entry) {
+  MissionStatusEntry* e = GetEntry(entry);
+  return e ? e->m_Status : 2;
+}
+
+int MissionControlClass::msnGetMissionStatusCode() { return m_MissionStatusCode; }
+
+void MissionControlClass::msnSetFlightStatus(int entry, int status, int valuePercent) {
+  if (MissionStatusEntry* e = GetEntry(entry)) {
+    e->m_Status = static_cast<int16_t>(status);
+    e->m_Value = static_cast<int16_t>(valuePercent);
+  }
+}
+
+void MissionControlClass::msnSetMissionStatusCode(int value) { m_MissionStatusCode = value; }
+float MissionControlClass::msnGetMissionTime() { return m_MissionTime; }
+void MissionControlClass::msnSetMissionTime(float seconds) { m_MissionTime = seconds; }
+int MissionControlClass::msnIsMultiplayer() { return 0; }
+int MissionControlClass::msnCanPause() { return 1; }
+int MissionControlClass::msnCanCompressTime() { return 1; }
+int MissionControlClass::msnCanChangeTime() { return 1; }
+int MissionControlClass::msnCanSkipToNext() { return 0; }
+void MissionControlClass::msnSkipToNext() {}
+
+const char* MissionControlClass::msnGetPlayerLoadingScreenPath() {
+  const char* path = g_Mission.aircraftTypes ? g_Mission.aircraftTypes->GetLoadingScreenPath(m_Data.m_AircraftType) : nullptr;
+  return path ? path : "";
+}
+
+const char* MissionControlClass::msnGetMissionMap() { return m_Data.m_Header.m_MissionMap; }
+
+DateClass* MissionControlClass::msnGetCurrentDate(DateClass* out) {
+  if (!out) return out;
+  TimeClass time = m_Data.m_Header.m_StartTime;
+  time.AddSeconds(static_cast<int>(m_StartOffset));
+  *out = m_Data.m_Header.m_StartDate;
+  out->AddDays(time.GetDays());
+  return out;
+}
+
+TimeClass* MissionControlClass::msnGetStartTime(TimeClass* out) {
+  if (out) *out = m_Data.m_Header.m_StartTime;
+  return out;
+}
+
+TimeClass* MissionControlClass::msnGetCurrentTime(TimeClass* out) {
+  if (!out) return out;
+  *out = m_Data.m_Header.m_StartTime;
+  out->AddSeconds(static_cast<int>(m_MissionTime));
+  return out;
+}
+
+int MissionControlClass::msnCreateObject(int classId, int groupId, void* record) {
+  return g_Mission.obj ? g_Mission.obj->objCreateObject(classId, groupId, record) : -1;
+}
+
+int MissionControlClass::msnCreateUngroupedObject(int classId, void* record) {
+  return g_Mission.obj ? g_Mission.obj->objCreateObjectUngrouped(classId, record) : -1;
+}
+
+void MissionControlClass::msnRemoveObject(int objectId) {
+  if (g_Mission.obj) g_Mission.obj->objRemoveObject(objectId);
+}
+
+int MissionControlClass::msnGetPlayerObjectId() { return m_PlayerObjectId; }
+int MissionControlClass::msnAddEventLogEntry(const MissionEventRecord*) { return -1; }
+void MissionControlClass::msnUpdateEventLogEntry(int, const MissionEventRecord*) {}
+
+int MissionControlClass::msnIsFlightMember(int objectId, int entry) {
+  MissionStatusEntry* e = GetEntry(entry);
+  if (!e || objectId == -1) return 0;
+  int count = e->m_StartMembers < MISSION_ENTRY_MEMBERS ? e->m_StartMembers : MISSION_ENTRY_MEMBERS;
+  for (int i = 0; i < count; ++i)
+    if (e->m_MemberIds[i] == objectId) return 1;
+  return 0;
+}
+
+int MissionControlClass::msnGetObjectTypeId(int objectId) {
+  for (int entry = 0; entry < m_Status.m_EntryCount; ++entry) {
+    if (!msnIsFlightMember(objectId, entry)) continue;
+    if (entry < m_Status.m_FirstGroundEntry) {
+      MissionStatusEntry* e = GetEntry(entry);
+      AircraftMissionClass* flight = GetAircraftMission(entry);
+      for (int i = 0; flight && i < MISSION_ENTRY_MEMBERS; ++i)
+        if (e->m_MemberIds[i] == objectId) return flight->m_Aircraft[i].typeIndex;
+      return -1;
+    }
+    GroundMissionClass* group = GetGroundMission(entry - m_Status.m_FirstGroundEntry);
+    return group ? group->m_GroundType : -1;
+  }
+  return -1;
+}
+
+int MissionControlClass::msnIsObjectiveTarget(int, int) { return 0; }
+int MissionControlClass::msnGetObjectiveTargetCount(int) { return 0; }
+int MissionControlClass::msnGetObjectiveTarget(int, int) { return -1; }
+int MissionControlClass::msnPlayRadioMessage(int, int, int, int) { return 0; }
+int MissionControlClass::msnPlayFriendlyRadioMessage(int, int, int) { return 0; }
+int MissionControlClass::msnGetLastRadioSender() { return -1; }
+int MissionControlClass::msnGetLastRadioReceiver() { return -1; }
+
+// ---- sides -----------------------------------------------------------------------------------
+
+int MissionControlClass::msnGetPlayerSide() { return m_PlayerSide; }
+
+int MissionControlClass::SideOf(int flags) const {
+  if (flags & g_Mission.enemy) return g_Mission.enemy;
+  if (flags & g_Mission.friendly) return g_Mission.friendly;
+  return g_Mission.neutral;
+}
+
+BaseObjectClass* MissionControlClass::GetObject(int id) {
+  void* object = nullptr;
+  if (g_Mission.obj) g_Mission.obj->objGetObjectInterface(id, OBJECT_KIND_BASE, &object);
+  return static_cast<BaseObjectClass*>(object);
+}
+
+int MissionControlClass::msnGetObjectSide(BaseObjectClass* object) {
+  return object ? SideOf(object->GetFlags()) : g_Mission.neutral;
+}
+int MissionControlClass::msnGetObjectSideMask(BaseObjectClass* object) {
+  return msnGetObjectSide(object) | g_Mission.neutral;
+}
+int MissionControlClass::msnGetOpposingSide(int sideBits) {
+  return sideBits & g_Mission.enemy ? g_Mission.friendly : g_Mission.enemy;
+}
+int MissionControlClass::msnGetObjectOpposingSide(BaseObjectClass* object) {
+  return object && (object->GetFlags() & g_Mission.enemy) ? g_Mission.friendly : g_Mission.enemy;
+}
+int MissionControlClass::msnCompareSides(int a, int b) {
+  int m = g_Mission.sideMask;
+  if ((a & m) == (b & m)) return 1;
+  if ((a & g_Mission.neutral) || (b & g_Mission.neutral)) return 2;
+  return 0;
+}
+int MissionControlClass::msnGetRelationToPlayerById(int id) { return msnGetRelationToPlayer(GetObject(id)); }
+int MissionControlClass::msnGetRelationToPlayer(BaseObjectClass* object) {
+  return object ? msnCompareSides(m_PlayerSide, object->GetFlags()) : 2;
+}
+int MissionControlClass::msnGetRelationById(int a, int b) { return msnGetRelation(GetObject(a), GetObject(b)); }
+int MissionControlClass::msnGetRelation(BaseObjectClass* a, BaseObjectClass* b) {
+  return a && b ? msnCompareSides(a->GetFlags(), b->GetFlags()) : 2;
+}
+
+// ---- nations and formations ------------------------------------------------------------------
+
+int MissionControlClass::msnGetNationCount() { return m_Nations.GetCount(); }
+int MissionControlClass::msnFindNationId(const char* name) { return m_Nations.FindNationID(name); }
+void MissionControlClass::msnGetNationName(int, char* buffer, int size) { copyText(buffer, size, ""); }
+const char* MissionControlClass::msnGetNationDisplayNameAt(int, const DateClass*) { return nullptr; }
+const char* MissionControlClass::msnGetNationDisplayName(int nationId) {
+  return msnGetNationDisplayNameAt(nationId, &m_Data.m_Header.m_StartDate);
+}
+int MissionControlClass::msnIsNationActive(int, const DateClass*) { return 0; }
+int MissionControlClass::msnIsNationPlayerFlyable(int) { return 0; }
+int MissionControlClass::msnIsNationMercenary(int) { return 0; }
+int MissionControlClass::msnGetRootNation(int nationId) { return m_Nations.GetRootNationID(nationId); }
+int MissionControlClass::msnGetNationIdAtDate(int nationId, const DateClass* date) {
+  return date ? m_Nations.GetNationIDAtDate(nationId, *date) : nationId;
+}
+int MissionControlClass::msnGetNationIdAtMissionDate(int nationId) {
+  return m_Nations.GetNationIDAtDate(nationId, m_Data.m_Header.m_StartDate);
+}
+int MissionControlClass::msnGetNationSide(const char*) { return g_Mission.neutral; }
+int MissionControlClass::msnCompareNationSide(const char*, int) { return 2; }
+int MissionControlClass::msnIsNationAvailable(const char*) { return 0; }
+int MissionControlClass::msnGetRankFullName(const char*, int, char* buffer, int size) {
+  copyText(buffer, size, "");
+  return 0;
+}
+int MissionControlClass::msnFindFormation(const char* name) { return m_Formations.FindFormation(name); }
+void MissionControlClass::msnGetFormationOffset(int, int, const int16_t*, float out[3]) {
+  if (out) out[0] = out[1] = out[2] = 0;
+}
+void MissionControlClass::msnGetFormationHeading(int, int, const int16_t*, float* out) {
+  if (out) *out = 0;
+}
+int MissionControlClass::msnGetFormationLevelCount(int) { return -1; }
+int MissionControlClass::msnGetFormationSize(int, int) { return 1; }
+const int16_t* MissionControlClass::msnGetFormationPosition(int, int) { return nullptr; }
+
+// ---- names -----------------------------------------------------------------------------------
+
+void MissionControlClass::msnGetPilotFullName(int, int, char*, int) {}
+void MissionControlClass::msnGetPilotShortName(int, int, char*, int) {}
+
+void MissionControlClass::msnGetObjectPilotShortName(int objectId, char* buffer, int size) {
+  if (objectId == -1) return;
+  for (int entry = 0; entry < m_Status.m_EntryCount; ++entry) {
+    MissionStatusEntry* e = GetEntry(entry);
+    for (int i = 0; i < MISSION_ENTRY_MEMBERS; ++i) {
+      if (e->m_MemberIds[i] != objectId) continue;
+      msnGetPilotShortName(entry, i, buffer, size);
+      return;
+    }
+  }
+}
+
+int MissionControlClass::msnGetFlightMemberTypeName(int entry, int member, char* buffer, int size) {
+  if (!GetEntry(entry)) return 0;
+  const char* name = nullptr;
+  if (entry < m_Status.m_FirstGroundEntry) {
+    AircraftMissionClass* flight = GetAircraftMission(entry);
+    if (!flight || member < 0 || member > flight->m_Size || member >= MISSION_UNITS) return 0;
+    if (g_Mission.aircraftTypes) name = g_Mission.aircraftTypes->GetFullName(flight->m_Aircraft[member].typeIndex);
+  } else {
+    GroundMissionClass* group = GetGroundMission(entry - m_Status.m_FirstGroundEntry);
+    if (group && g_Mission.groundTypes) name = g_Mission.groundTypes->GetFullName(group->m_GroundType);
+  }
+  copyText(buffer, size, name);
+  return 1;
+}
+
+int MissionControlClass::msnGetObjectTypeName(int objectId, char* buffer, int size) {
+  for (int entry = 0; entry < m_Status.m_EntryCount; ++entry) {
+    MissionStatusEntry* e = GetEntry(entry);
+    for (int i = 0; i < MISSION_ENTRY_MEMBERS; ++i)
+      if (objectId != -1 && e->m_MemberIds[i] == objectId) return msnGetFlightMemberTypeName(entry, i, buffer, size);
+  }
+  return 0;
+}
+
+// ---- the mission world -----------------------------------------------------------------------
+
+int MissionControlClass::msnGetTargetName(int, char*, int) { return 0; }
+int MissionControlClass::msnGetTargetPosition(int, PositionClass*) { return 0; }
+float MissionControlClass::msnGetTargetVisibleDistance(int) { return 0.0f; }
+void MissionControlClass::msnGetTheaterName(char* buffer, int size) { copyText(buffer, size, ""); }
+void MissionControlClass::msnGetTargetAreaDisplayName(int, char* buffer, int size, int) { copyText(buffer, size, ""); }
+void MissionControlClass::msnGetTargetAreaLocationName(int, char* buffer, int size) { copyText(buffer, size, ""); }
+void MissionControlClass::msnGetNearestTargetAreaName(const Position2Class*, char* buffer, int size, int) {
+  copyText(buffer, size, "");
+}
+int MissionControlClass::msnFindNearestTargetArea(const Position2Class*, int) { return -1; }
+int MissionControlClass::msnGetTargetAreaFlags(int area) {
+  const TargetAreaClass* a = m_World.GetTargetArea(area);
+  return a ? a->m_Alignment : 0;
+}
+int MissionControlClass::msnGetTargetAreaPosition(int area, PositionClass* out) {
+  const TargetAreaClass* a = m_World.GetTargetArea(area);
+  if (!a || !out) return 0;
+  *out = PositionClass(a->m_Position.x, a->m_Position.y, 0);
+  return 1;
+}
+int MissionControlClass::msnFindAirfieldAreaAt(const Position2Class*) { return -1; }
+int MissionControlClass::msnFindAirfieldAreaAtForSide(const Position2Class*, int) { return -1; }
+float MissionControlClass::msnGetRunwayHeadingAt(const Position2Class*) { return -1.0f; }
+int MissionControlClass::msnFindTargetNear(const Position2Class*, int) { return -1; }
+int MissionControlClass::msnFindTargetAt(const PositionClass*, int) { return -1; }
+int MissionControlClass::msnFindTargetHitOnSegment(const PositionClass*, const PositionClass*, PositionClass*) {
+  return -1;
+}
+int MissionControlClass::msnFindTargetOnSegment(const PositionClass*, const PositionClass*) { return -1; }
+void MissionControlClass::msnDamageTarget(int, float, int, int) {}
+void MissionControlClass::msnApplyBlastDamage(int, const PositionClass*, float, float, int, int, int) {}
+int MissionControlClass::msnGetTargetDamageState(int) { return 0; }
+float MissionControlClass::msnGetTargetRadius(int) { return 0.0f; }
+int MissionControlClass::msnFindNearestTarget(int, const PositionClass*, PositionClass*) { return -1; }
+int MissionControlClass::msnCountTargetsOfType(int, int) { return -1; }
+int MissionControlClass::msnGetNthTargetObjectId(int, int, int) { return -1; }
+int MissionControlClass::msnGetTargetTypeCount() { return m_World.GetTargetTypeCount(); }
+TargetTypeClass* MissionControlClass::msnGetTargetType(int n) { return m_World.GetTargetType(n); }
+int MissionControlClass::msnGetTargetTypeIndex(int target) {
+  TargetClass* t = GetTargetObject(target);
+  return t && t->m_Type ? static_cast<int>(t->m_Type - m_World.GetTargetType(0)) : -1;
+}
+void MissionControlClass::msnAddTargetAtViewPoint(int, float) {}
+int MissionControlClass::msnFindTargetInView() { return -1; }
+void MissionControlClass::msnSetTargetHeading(int, float) {}
+float MissionControlClass::msnGetTargetHeading(int) { return 0.0f; }
+void MissionControlClass::msnMoveTargetToViewPoint(int) {}
+void MissionControlClass::msnSetTargetTypeOf(int, int) {}
+int MissionControlClass::msnGetTargetAreaCount() { return m_World.GetTargetAreaCount(); }
+
+// ---- screens and results ---------------------------------------------------------------------
+
+namespace {
+int openHandler(ScreenHandlerClass* handler, ScreenHandlerClass** out) {
+  if (out) *out = handler;
+  if (!handler) return 0;
+  handler->InitMenuCode();
+  return 1;
+}
+int closeHandler(ScreenHandlerClass* handler) {
+  if (!handler) return 0;
+  handler->ExitMenuCode();
+  return 1;
+}
+}  // namespace
+
+int MissionControlClass::msnOpenDebrief(ScreenHandlerClass** out) { return openHandler(m_Handlers[1], out); }
+int MissionControlClass::msnCloseDebrief() { return closeHandler(m_Handlers[1]); }
+int MissionControlClass::msnOpenBriefing(ScreenHandlerClass** out) { return openHandler(m_Handlers[0], out); }
+int MissionControlClass::msnCloseBriefing() { return closeHandler(m_Handlers[0]); }
+int MissionControlClass::msnOpenRoster(ScreenHandlerClass** out) { return openHandler(m_Handlers[2], out); }
+int MissionControlClass::msnCloseRoster() { return closeHandler(m_Handlers[2]); }
+int MissionControlClass::msnOpenPlanningMap(ScreenHandlerClass** out) { return openHandler(m_Handlers[3], out); }
+int MissionControlClass::msnClosePlanningMap() { return closeHandler(m_Handlers[3]); }
+int MissionControlClass::msnOpenLoadout(ScreenHandlerClass** out) { return openHandler(m_Handlers[4], out); }
+int MissionControlClass::msnCloseLoadout() { return closeHandler(m_Handlers[4]); }
+void MissionControlClass::msnSetNextScreen(const char* name) { copyText(m_NextScreen, sizeof m_NextScreen, name); }
+void MissionControlClass::msnGetNextScreen(char* buffer, int size) { copyText(buffer, size, m_NextScreen); }
+int MissionControlClass::msnBuildMissionSummary() { return 0; }
+void MissionControlClass::msnUpdatePilotRecords() {}
+void MissionControlClass::msnReserved124(intptr_t, intptr_t) {}
+
+// ---- reference point -------------------------------------------------------------------------
+
+int MissionControlClass::msnGetReferencePoint(Position2Class* out) {
+  if (!m_ReferencePointSet || !out) return 0;
+  *out = m_ReferencePoint;
+  return 1;
+}
+
+void MissionControlClass::msnSetReferencePoint(const Position2Class* point) {
+  if (!point) return;
+  m_ReferencePoint = *point;
+  m_ReferencePointSet = 1;
+}
+
+int MissionControlClass::msnGetReferencePointRangeBearing(const Position2Class* position, float* range, float* bearing) {
+  if (!m_ReferencePointSet || !position) return 0;
+  double dx = position->x - m_ReferencePoint.x, dy = position->y - m_ReferencePoint.y;
+  if (range) *range = static_cast<float>(std::hypot(dx, dy));
+  if (bearing) *bearing = static_cast<float>(M_PI / 2 - std::atan2(dy, dx));
+  return 1;
+}
+
+// ---- the core's own operations ---------------------------------------------------------------
+
+AircraftMissionClass* MissionControlClass::GetAircraftMission(int n) {
+  return m_Data.m_Flights.SeekIndex(n) ? static_cast<AircraftMissionClass*>(m_Data.m_Flights.GetCurrent()) : nullptr;
+}
+
+GroundMissionClass* MissionControlClass::GetGroundMission(int n) {
+  return m_Data.m_GroundGroups.SeekIndex(n) ? static_cast<GroundMissionClass*>(m_Data.m_GroundGroups.GetCurrent())
+                                            : nullptr;
+}
+
+TargetClass* MissionControlClass::GetTargetObject(int target) {
+  if (target == -1) return nullptr;
+  const TargetAreaClass* area = m_World.GetTargetArea(targetArea(target));
+  return area ? area->GetTarget(targetIndex(target)) : nullptr;
+}
+
+int MissionControlClass::FindTargetId(int area, int objectId) {
+  const TargetAreaClass* a = m_World.GetTargetArea(area);
+  if (!a || objectId == -1) return -1;
+  for (int n = 0; n < a->GetTargetCount(); ++n)
+    if (a->GetTarget(n)->m_ObjectId == objectId) return 0x40000000 | (n << 16) | area;
+  return -1;
+}
+
+int MissionControlClass::TestTargetFlags(int target, int mask) {
+  TargetClass* t = GetTargetObject(target);
+  return t && t->m_Type ? (t->m_Type->m_TypeBit & mask) != 0 : 0;
+}
+
+int MissionControlClass::FindTargetAreaByName(const char* name) { return m_World.FindTargetAreaByName(name); }
+int MissionControlClass::GetAirfieldCount() { return m_World.GetAirfieldCount(); }
+
+int MissionControlClass::GetAirfieldID(int n) {
+  const AirfieldClass* airfield = m_World.GetAirfield(n);
+  return airfield ? airfield->m_AreaIndex : -1;
+}
+
+int MissionControlClass::FindAirfieldIndex(int area) {
+  for (int n = 0; n < m_World.GetAirfieldCount(); ++n)
+    if (m_World.GetAirfield(n)->m_AreaIndex == area) return n;
+  return -1;
+}
+
+float MissionControlClass::GetTargetAreaRadius(int area) {
+  const TargetAreaClass* a = m_World.GetTargetArea(area);
+  return a && a->m_Active ? a->m_Radius : 0.0f;
+}
+
+void MissionControlClass::RestoreTargetSnapshot() { m_World.RestoreSnapshot(m_Snapshot); }
+
+int MissionControlClass::IsTargetAreaHostile(int targetOrArea, int sideBits) {
+  int area = targetOrArea & 0x40000000 ? targetArea(targetOrArea) : targetOrArea;
+  const TargetAreaClass* a = m_World.GetTargetArea(area);
+  return a && msnCompareSides(a->m_Alignment, sideBits) == 0;
+}
+
+double MissionControlClass::GetDistanceFromPlayerStart(const Position2Class& position) {
+  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
+  return player ? std::hypot(position.x - player->m_Position.x, position.y - player->m_Position.y) : 0.0;
+}
