@@ -376,8 +376,9 @@ class ObjectOrdersClass {
   virtual int GetState() = 0;
   virtual void SetParameter(int value) = 0;
   virtual int GetParameter() = 0;
-  // An order to the object itself (0 in the game-object base).
-  virtual int GiveOrder(int order, int targetId, int value) = 0;
+  // An order to the object itself (0 in the game-object base). data is pointer-sized: some
+  // codes pass an object or a record (borrowed for the call).
+  virtual int GiveOrder(int order, int targetId, intptr_t data) = 0;
   virtual int AssignTarget(int id) = 0;
   // Nonzero relation answers of the mission manager come back unchanged.
   virtual int ChangeThreat(int id, int force) = 0;
@@ -559,12 +560,16 @@ class ObjectNetSyncClass {
   virtual int GetNetState2() = 0;                  // 0
   virtual int GetNetState3(void* buffer) = 0;      // 0
   virtual void SetNetState4(const void* data) = 0;
-  virtual int GetNetState5() = 0;                  // 0
-  virtual int GetNetState6(void* buffer) = 0;      // 0
-  virtual void SetNetState7(const void* data) = 0;
+  // The state record: its bytes (0 without one); the owner builds it into buffer and answers
+  // 1 when it differs from what the buffer held (with a null buffer: whether the object is
+  // still active); a copy applies what the sender's owner built.
+  virtual int GetSyncRecordLength() = 0;           // 0
+  virtual int BuildSyncRecord(void* buffer) = 0;   // 0
+  virtual void ApplySyncRecord(const void* data, int length, int senderPlayerId) = 0;
   virtual void MakeNetObject() = 0;
   virtual void MakeRemoteObject() = 0;
-  virtual float GetNetState10() = 0;               // 0.0
+  // Seconds between state records; 0 or less: the layer sends one only on a change.
+  virtual float GetSendInterval() = 0;             // 0.0
 
  protected:
   ~ObjectNetSyncClass() = default;

@@ -39,7 +39,7 @@ class FakeOrders : public ObjectOrdersClass {
   int GetState() override { return 0; }
   void SetParameter(int) override {}
   int GetParameter() override { return 0; }
-  int GiveOrder(int order, int targetId, int value) override {
+  int GiveOrder(int order, int targetId, intptr_t value) override {
     orders.push_back(std::to_string(order) + "," + std::to_string(targetId) + "," + std::to_string(value));
     return 1;
   }

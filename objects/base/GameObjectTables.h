@@ -80,7 +80,7 @@ class GameObjectOrdersTable final : public ObjectOrdersClass {
   int GetState() override;
   void SetParameter(int value) override;
   int GetParameter() override;
-  int GiveOrder(int order, int targetId, int value) override { return 0; }
+  int GiveOrder(int order, int targetId, intptr_t data) override { return 0; }
   int AssignTarget(int id) override;
   int ChangeThreat(int id, int force) override;
   int GetTargetID() override;
@@ -144,10 +144,10 @@ class GameObjectNetSyncTable final : public ObjectNetSyncClass {
   int GetNetState2() override { return 0; }
   int GetNetState3(void*) override { return 0; }
   void SetNetState4(const void*) override {}
-  int GetNetState5() override { return 0; }
-  int GetNetState6(void*) override { return 0; }
-  void SetNetState7(const void*) override {}
+  int GetSyncRecordLength() override { return 0; }
+  int BuildSyncRecord(void*) override { return 0; }
+  void ApplySyncRecord(const void*, int, int) override {}
   void MakeNetObject() override;
   void MakeRemoteObject() override;
-  float GetNetState10() override { return 0.0f; }
+  float GetSendInterval() override { return 0.0f; }
 };

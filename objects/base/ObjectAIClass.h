@@ -92,6 +92,9 @@ class ObjectAIClass {
   virtual int RollChance(int percent, int ignored);
   virtual int RollSecondChance(int percent, int ignored);
   virtual void ThinkNow();
+  // Where a turret looks while it has nothing to aim at (radians, 0 unless set).
+  virtual float GetGuardHeading() { return m_GuardHeading; }
+  virtual void SetGuardHeading(float heading) { m_GuardHeading = heading; }
 
  protected:
   // The object (its position) of an id, and an object's motion and orders interfaces.
@@ -126,6 +129,7 @@ class ObjectAIClass {
   float m_SecondRange = 0.0f;
   float m_EngageRange = 0.0f;         // squared metres
   float m_EngageRangeInverse = 1.0f;
+  float m_GuardHeading = 0.0f;
 };
 
 // A controller a player can fly through: its player step follows the controller operations.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Dir.h"
+#include "FolderList.h"
 #include "IniFile.h"
 #include "PathExtras.h"
 #include "SafePaths.h"
@@ -24,21 +25,7 @@ constexpr const char* kSetSection = "TextureSet";
 
 void setName(int number, char* out, int size) { std::snprintf(out, size, "TextureSet%03d", number); }
 
-std::vector<std::string> subfolders() {
-  std::vector<std::string> names;
-  int n = dirCountSubdirectories();
-  if (n <= 0) return names;
-  StringBufferClass list;
-  if (!list.Allocate(n * 260)) return names;
-  dirListSubdirectories(&list);
-  for (list.Rewind(); list.HasMore(); list.Next()) names.emplace_back(list.GetCurrent());
-  // The directory search's order is the platform's: sort so every run adds sets alike.
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    int c = strCompareNoCase(a.c_str(), b.c_str());
-    return c != 0 ? c < 0 : strCompare(a.c_str(), b.c_str()) < 0;
-  });
-  return names;
-}
+std::vector<std::string> subfolders() { return objListSubfoldersSorted(); }
 
 }  // namespace
 

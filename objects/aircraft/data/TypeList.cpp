@@ -9,6 +9,7 @@
 #include "CockpitSeats.h"
 #include "DataReaders.h"
 #include "Dir.h"
+#include "FolderList.h"
 #include "IniFile.h"
 #include "ListSettings.h"
 #include "ObjectWorld.h"
@@ -38,22 +39,8 @@ namespace {
 constexpr int kListExtraBytes = 61440;
 constexpr int kAircraftIniExtraBytes = 16384;
 
-// The folder names of the data directory, sorted without regard to case and then by bytes, so
-// that every machine numbers the types alike.
-std::vector<std::string> sortedSubfolders() {
-  std::vector<std::string> names;
-  int n = dirCountSubdirectories();
-  if (n <= 0) return names;
-  StringBufferClass list;
-  if (!list.Allocate(n * KESH_MAX_PATH)) return names;
-  dirListSubdirectories(&list);
-  for (list.Rewind(); list.HasMore(); list.Next()) names.emplace_back(list.GetCurrent());
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    int c = strCompareNoCase(a.c_str(), b.c_str());
-    return c != 0 ? c < 0 : strCompare(a.c_str(), b.c_str()) < 0;
-  });
-  return names;
-}
+// The folder names of the data directory, sorted so that every machine numbers the types alike.
+std::vector<std::string> sortedSubfolders() { return objListSubfoldersSorted(); }
 
 // A name of the aircraft INI that must stay inside the folder: refused (empty) otherwise.
 void readInsideName(const AcftReadContext& c, const char* key, const char* def, char* out, int size) {

@@ -132,8 +132,8 @@ class FakeLeader : public FakeBody, public ObjectOrdersClass {
     if (out && kind == OBJECT_KIND_ORDERS) return (*out = static_cast<ObjectOrdersClass*>(this), 1);
     return FakeBody::GetInterface(kind, out);
   }
-  int GiveOrder(int order, int targetId, int value) override {
-    orders.push_back({order, targetId, value});
+  int GiveOrder(int order, int targetId, intptr_t value) override {
+    orders.push_back({order, targetId, static_cast<int>(value)});
     return 1;
   }
   int OrdersReserved1() override { return 0; }
