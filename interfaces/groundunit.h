@@ -294,7 +294,12 @@ struct LandunitCreationRecord : ObjectCreationRecord {
   void* ownerFormation;    // the formation that made the unit (the controller's creation object); null for a target's object
   int16_t crewSkill;       // the crew's skill level 0..4 from the mission's pilot entry; 0 without
 };
+// The record derives from the base creation record, so it is not standard layout; g++ and clang
+// lay out such a record plainly and answer offsetof for it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static_assert(offsetof(LandunitCreationRecord, objectNumber) == offsetof(LandunitCreationRecord, textureKey) + 4);
+#pragma GCC diagnostic pop
 
 // ---- the type list ---------------------------------------------------------------------------
 // Indices outside 0..GetCount() - 1 answer null, 0 or nothing. Texts and records belong to the

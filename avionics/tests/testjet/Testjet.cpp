@@ -299,7 +299,7 @@ class TestjetObject final : public BaseObjectClass {
     int GetState() override { return 0; }
     void SetParameter(int) override {}
     int GetParameter() override { return 0; }
-    int GiveOrder(int, int, int) override { return 0; }
+    int GiveOrder(int, int, intptr_t) override { return 0; }
     int AssignTarget(int) override { return 0; }
     int ChangeThreat(int, int) override { return 0; }
     int GetTargetID() override { return -1; }

@@ -129,12 +129,12 @@ struct MissileClass::Tables {
     int GetNetState2() override { return 0; }
     int GetNetState3(void*) override { return 0; }
     void SetNetState4(const void*) override {}
-    int GetNetState5() override { return 0; }
-    int GetNetState6(void*) override { return o->m_Active; }
-    void SetNetState7(const void*) override {}
+    int GetSyncRecordLength() override { return 0; }
+    int BuildSyncRecord(void*) override { return o->m_Active; }
+    void ApplySyncRecord(const void*, int, int) override {}
     void MakeNetObject() override { o->m_Flags |= g_ObjWorld.flags.netObject; }
     void MakeRemoteObject() override { o->m_Flags |= g_ObjWorld.flags.remoteObject; }
-    float GetNetState10() override { return 0.5f; }
+    float GetSendInterval() override { return 0.5f; }
   } net;
   struct Guidance final : WeaponGuidanceClass {
     MissileClass* o;
