@@ -74,3 +74,8 @@ int avnTextureSide(int requested) {
     while (side > limit && side > 1) side >>= 1;
   return side;
 }
+
+void avnReleaseTexture(int* texture) {
+  if (*texture != -1 && g_Avn.gfx) g_Avn.gfx->gfxReleaseTexture(*texture);
+  *texture = -1;
+}

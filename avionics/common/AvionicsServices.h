@@ -72,3 +72,5 @@ class AvionicsObjectRef {
 // A display texture's side from a data value: 128 for 0 or less, else the power of two at or
 // above it, at most the graphics engine's limit (when it gives one).
 int avnTextureSide(int requested);
+// Releases a texture the avionics hold and sets the id to -1.
+void avnReleaseTexture(int* texture);

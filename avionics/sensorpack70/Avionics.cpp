@@ -53,6 +53,7 @@ const RadarModeClass* AvionicsClass::Record(int mode) const {
 
 void AvionicsClass::FreeModeRecords() {
   for (RadarModeClass*& r : m_ModeRecords) {
+    if (r) r->FreeSymbols();
     delete r;
     r = nullptr;
   }
@@ -78,6 +79,7 @@ void AvionicsClass::avnLoad(const char* dataFile, const char* /*secondFile*/) {
   m_CurrentMode = m_Applied = nullptr;
   if (LoadRadar(ini)) m_RadarPresent = 1;
   m_Rwr.Load(&ini, dataFile);
+  m_Tv.Load(&ini, m_DisplayTexture, 0);
   CreateDisplayKit(&ini);
   g_Avionics = this;
 }
@@ -196,7 +198,7 @@ void AvionicsClass::avnUnload() {
   m_Mode = RADAR_OFF;
   m_CurrentMode = m_Applied = nullptr;
   m_RadarPresent = 0;
-  m_TvActive = 0;
+  SwitchTvOff();
   FreeModeRecords();
   if (GFXInterface* gfx = g_Avn.gfx) {
     for (int* t : {&m_ImageTexture, &m_RadarTexture, &m_RadarAGTexture, &m_DisplayTexture})
@@ -206,6 +208,7 @@ void AvionicsClass::avnUnload() {
   m_HasDisplayTexture = 0;
   delete[] m_GroundImage;
   m_GroundImage = nullptr;
+  m_Tv.ReleaseTextures();
   m_Rwr.ReleaseTextures();
   m_Rwr.ReleaseSounds();
   ReleaseDisplayKit();
@@ -217,6 +220,8 @@ void AvionicsClass::avnUnload() {
 void AvionicsClass::avnAttach(BaseObjectClass* aircraft) {
   m_Owner.Set(aircraft);
   m_Rwr.Attach(aircraft);
+  m_Tv.Attach(aircraft);
+  if (m_Tv.HasCamera()) m_Data.availableModes = static_cast<int16_t>(m_Data.availableModes | (1 << RADAR_TV));
   ResetRadar();
   if (!aircraft) return;
   m_Mode = RADAR_OFF;
@@ -247,13 +252,21 @@ void AvionicsClass::avnUpdate(float dt) {
     m_Owner.Clear();
     m_Mode = RADAR_OFF;
     m_CurrentMode = nullptr;
-    m_TvActive = 0;
+    SwitchTvOff();
     ForgetTarget();
     PublishRadarState();
     return;
   }
   m_Rwr.Update(dt);
-  if (m_Mode != RADAR_OFF && m_RadarPresent && UpdateOwnState()) UpdateMode(dt);
+  if (m_Mode != RADAR_OFF && m_RadarPresent && UpdateOwnState()) {
+    UpdateMode(dt);
+    UpdateGroundMap(dt);
+  }
+  m_TvActive = m_Tv.Update(dt);
+}
+
+void AvionicsClass::SwitchTvOff() {
+  if (m_Tv.m_State != TV_OFF) m_Tv.SetActive(0);
   m_TvActive = 0;
 }
 
@@ -335,17 +348,5 @@ int AvionicsClass::avnIsBoresightMode() {
 }
 
 // ---- drawing and tone ------------------------------------------------------------------------
-
-void AvionicsClass::avnDrawRadar() {
-  BaseObjectClass* owner = m_Owner.Get();
-  if (owner && avnInterfaceOf<ObjectInfoClass>(owner, OBJECT_KIND_INFO)) {
-    BeginDisplayDraw();
-    m_Rwr.Draw();
-    if (m_DisplayClearFrames > 0) --m_DisplayClearFrames;
-    EndDisplayDraw();
-  }
-  // Every drawn frame: a track or lock that begins in flight sounds at once.
-  m_Rwr.UpdateTone();
-}
 
 void AvionicsClass::avnUpdateWarningTone() { m_Rwr.UpdateTone(); }

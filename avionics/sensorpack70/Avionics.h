@@ -9,6 +9,7 @@
 #include "PositionClass.h"
 #include "RadarData.h"
 #include "RwrDisplay.h"
+#include "TvDisplay.h"
 #include "VectorClass.h"
 #include "interfaces/avn.h"
 
@@ -74,7 +75,7 @@ class AvionicsClass final : public AVNInterface {
   void avnUpdateWarningTone() override;
   int avnGetRadarScopeTexture() override { return m_DisplayTexture; }
   int avnGetRWRTexture() override { return m_Rwr.GetTexture(); }
-  int avnGetTVScopeTexture() override { return -1; }
+  int avnGetTVScopeTexture() override { return m_Tv.GetTexture(); }
   int avnReserved18() override { return -1; }
   int avnReserved19() override { return -1; }
   int avnReserved20(int) override { return -1; }
@@ -82,10 +83,10 @@ class AvionicsClass final : public AVNInterface {
   int avnIsCcipValid() override { return 0; }
   int avnGetCcipImpactPoint(VectorClass*) override { return 0; }
   int avnIsTvActive() override { return m_TvActive ? 1 : 0; }
-  void avnSetupTvCamera(CameraClass*) override {}
-  void avnGetTvCameraPosition(PositionClass*) override {}
-  void avnGetTvCameraOrientation(MatrixClass*) override {}
-  int avnGetTvTrackState() override { return 0; }
+  void avnSetupTvCamera(CameraClass* camera) override { m_Tv.SetupCamera(camera); }
+  void avnGetTvCameraPosition(PositionClass* out) override { m_Tv.GetCameraPosition(out); }
+  void avnGetTvCameraOrientation(MatrixClass* out) override { m_Tv.GetCameraOrientation(out); }
+  int avnGetTvTrackState() override { return m_Tv.m_Designating; }
   int avnReserved29() override { return 0; }
   int avnGetDesignatedTargetID(int) override { return -1; }
   int avnReserved31() override { return 0; }
@@ -97,6 +98,22 @@ class AvionicsClass final : public AVNInterface {
   void RadarToScreen(float azimuth, float range, float* x, float* y) const;
   float RadarXToScreen(float px) const;
   float RadarYToScreen(float py) const;
+  // The B-scope mapping alone, without clamping.
+  float AzimuthToPixelX(float azimuth) const;
+  float RangeToPixelY(float range) const;
+  float AzimuthToScreenX(float azimuth) const { return RadarXToScreen(AzimuthToPixelX(azimuth)); }
+  float RangeToScreenY(float range) const { return RadarYToScreen(RangeToPixelY(range)); }
+  int IsDesignatedContactActive() const { return IsContactValid(m_DesignatedContact); }
+
+  // ---- radar display drawing and the ground-map painters ---------------------------------------
+  void UpdateGroundMap(float dt);
+  void PaintGroundMapBScope();
+  void PaintGroundMapPpi();
+  // The display limits in ground-image pixels while a painter runs; RestoreLimits puts the
+  // texture's back.
+  void SetImageLimits();
+  void RestoreLimits();
+  void FillGroundMapTexture();
   void PaintGroundMap();
   void ClearGroundImage();
   void PaintGroundReturn(float dx, float dy, float distance, float strength);
@@ -133,6 +150,7 @@ class AvionicsClass final : public AVNInterface {
   float m_LockProgress = 0.0f;
   float m_AcquisitionTimer = 0.0f;
   RwrDisplayClass m_Rwr;
+  TvDisplayClass m_Tv;
   int32_t m_DisplayClearFrames = 0;
   int32_t m_HasDisplayTexture = 0;
 
@@ -164,6 +182,8 @@ class AvionicsClass final : public AVNInterface {
   int m_ContactCount = 0;
   int m_ContactFirst = 0;
   int m_DesignatedContact = -1;
+  float m_PreviousAzimuth = 0.0f;  // the antenna azimuth at the end of the last update
+  int16_t m_SavedLimits[4] = {1, 1, 1, 1};
 
  private:
   // Loading.
@@ -232,6 +252,12 @@ class AvionicsClass final : public AVNInterface {
   void RangeMessage();
 
   void PaintOrderedTarget(float dx, float dy, float threshold);
+  void DrawRadarPicture(ObjectInfoClass* info);
+  // The return of the ground at a map point, 0 over water.
+  float TerrainReturn(double x, double y, int ppi) const;
+  // The beam of one paint step: 1 and the ground point when it meets the ground.
+  int PaintBeam(PositionClass* end, PositionClass* hit) const;
+  void SwitchTvOff();
   void AddGroundValue(int px, int py, float value);
   int InsideGroundCircle(int px, int py) const;
 };

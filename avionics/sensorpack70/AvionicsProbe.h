@@ -5,6 +5,7 @@
 
 #include "PositionClass.h"
 #include "RadarData.h"
+#include "TvDisplay.h"
 
 struct AvionicsProbeContact {
   int32_t active;
@@ -53,6 +54,12 @@ class AvionicsProbeInterface {
   virtual void PaintGroundMap() = 0;
   virtual void DrawDisplayText(float x, float y, const char* text) = 0;
   virtual void DrawDisplayImage(int texture, float x, float y, float halfWidth, float halfHeight) = 0;
+  // The TV display as it stands (read only through its fields).
+  virtual const TvDisplayClass* GetTv() = 0;
+  // One ground-map update with the antenna swept from `previous` to `azimuth` (radians).
+  virtual void PaintGroundMapStep(float previous, float azimuth) = 0;
+  // The display limits the painters use, in ground-image pixels.
+  virtual void GetImageLimits(int16_t out[4]) = 0;
 
  protected:
   ~AvionicsProbeInterface() = default;

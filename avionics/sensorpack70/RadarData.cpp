@@ -118,6 +118,20 @@ void RadarModeClass::Load(IniFileClass* ini, const char* s, const RadarDataClass
                                             "DisplayLimitBottom"};
   for (int i = 0; i < 4; ++i)
     m_DisplayLimits[i] = clampLimit(ini->GetInt(s, kLimitKeys[i], data.displayLimits[i]), data.textureSize);
+  radarReadSymbols(ini, s, this);
+}
+
+void RadarModeClass::DrawSymbols(const AvionicsClass& radar, const RadarSymbolFrame& frame) const {
+  for (int i = 0; i < m_SymbolCount; ++i)
+    if (m_Symbols[i]) m_Symbols[i]->Draw(radar, frame);
+}
+
+void RadarModeClass::FreeSymbols() {
+  for (RadarSymbolClass*& symbol : m_Symbols) {
+    delete symbol;
+    symbol = nullptr;
+  }
+  m_SymbolCount = 0;
 }
 
 float RadarModeClass::GetMaxRange(const RadarDataClass& data) const {

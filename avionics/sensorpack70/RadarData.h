@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "RadarSymbols.h"
 #include "VectorClass.h"
 
 class IniFileClass;
@@ -52,6 +53,14 @@ class RadarModeClass {
   void Load(IniFileClass* ini, const char* section, const RadarDataClass& data, float defaultScanArc);
   // The largest range setting the mode allows; 0 when none.
   float GetMaxRange(const RadarDataClass& data) const;
+  // In list order.
+  void DrawSymbols(const AvionicsClass& radar, const RadarSymbolFrame& frame) const;
+  // Deletes the symbols; the record is copied by value elsewhere, so it owns them only
+  // through this call (the avionics object's, at unload).
+  void FreeSymbols();
+
+  RadarSymbolClass* m_Symbols[RADAR_MAX_SYMBOLS] = {};
+  int16_t m_SymbolCount = 0;
 
   int16_t m_Ppi = 0;        // 1 sector display, 0 B-scope
   int16_t m_RangeMask = 0;  // bit n-1: range setting n

@@ -43,8 +43,8 @@ void AvionicsClass::RadarToPixelF(float a, float r, float* px, float* py) const 
   const float left = m_Limits[0], right = m_Limits[1], top = m_Limits[2], bottom = m_Limits[3];
   const float arc = m_ScanArc, range = m_DisplayRange;
   if (!m_Ppi) {
-    *px = ((a / arc) * 0.5f + 0.5f) * (right - left) + left;
-    *py = (1.0f - r / range) * (bottom - top) + top;
+    *px = AzimuthToPixelX(a);
+    *py = RangeToPixelY(r);
     return;
   }
   // The scan arc as a sector of half-angle MapPPIArc, range 0 at the bottom centre.
@@ -52,6 +52,16 @@ void AvionicsClass::RadarToPixelF(float a, float r, float* px, float* py) const 
   float d = (r / range) * (bottom - top);
   *px = (left + right) * 0.5f + std::sin(angle) * d;
   *py = bottom - std::cos(angle) * d;
+}
+
+float AvionicsClass::AzimuthToPixelX(float a) const {
+  const float left = m_Limits[0], right = m_Limits[1];
+  return ((a / m_ScanArc) * 0.5f + 0.5f) * (right - left) + left;
+}
+
+float AvionicsClass::RangeToPixelY(float r) const {
+  const float top = m_Limits[2], bottom = m_Limits[3];
+  return (1.0f - r / m_DisplayRange) * (bottom - top) + top;
 }
 
 void AvionicsClass::RadarToPixel(float a, float r, int* px, int* py) const {

@@ -114,7 +114,7 @@ void AvionicsClass::LockTarget() {
   m_Mode = RADAR_STT;
   // The STT symbols are drawn; the scan and detection values stay the lock's mode's.
   m_CurrentMode = Record(RADAR_STT);
-  m_TvActive = 0;
+  SwitchTvOff();
   PublishRadarState();
   m_LockProgress = 0.0f;
   m_TargetRange = 0.0f;
@@ -134,7 +134,7 @@ void AvionicsClass::UpdateLockOn(float dt) {
 void AvionicsClass::CompleteLock() {
   m_Mode = RADAR_STT;
   m_CurrentMode = Record(RADAR_STT);
-  m_TvActive = 0;
+  SwitchTvOff();
   m_LockProgress = 1.0f;
   BaseObjectClass* target = m_LockedTarget.Get();
   if (!m_Owner.Get() || !target) return;
@@ -179,7 +179,7 @@ void AvionicsClass::SetMode(int mode) {
   if (!record) return;
   m_CurrentMode = record;
   ApplyMode(record);
-  m_TvActive = 0;
+  SwitchTvOff();
   m_BarIndex = 0;
   m_ScanDirection = m_BarDirection = 1;
   m_AntennaAzimuth = -m_ScanArc;
@@ -351,6 +351,7 @@ void AvionicsClass::TogglePower() {
     else
       StepMode(+1);
     if (m_Mode == RADAR_TV) {
+      m_Tv.SetActive(1);
       m_TvActive = 1;
       return;
     }
@@ -361,7 +362,7 @@ void AvionicsClass::TogglePower() {
   }
   m_Mode = RADAR_OFF;
   m_CurrentMode = nullptr;
-  m_TvActive = 0;
+  SwitchTvOff();
   ForgetTarget();
   PublishRadarState();
   RadarOffMessage();
@@ -376,17 +377,18 @@ void AvionicsClass::ModeCommand(int step) {
     if (!m_TvActive)
       ReturnFromLock();
     else
-      m_TvActive = 0;
+      SwitchTvOff();
     return;
   }
   const int before = m_Mode;
   StepMode(step);
   if (m_Mode == before) return;
   if (m_Mode == RADAR_TV) {
+    m_Tv.SetActive(1);
     m_TvActive = 1;
     return;
   }
-  m_TvActive = 0;
+  SwitchTvOff();
   EnterMode(m_Mode);
   ModeMessage();
 }

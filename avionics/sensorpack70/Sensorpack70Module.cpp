@@ -128,6 +128,19 @@ class AvionicsProbe final : public AvionicsProbeInterface {
   void DrawDisplayImage(int texture, float x, float y, float w, float h) override {
     ::DrawDisplayImage(texture, x, y, w, h);
   }
+  const TvDisplayClass* GetTv() override { return &g_AvionicsObject.m_Tv; }
+  void PaintGroundMapStep(float previous, float azimuth) override {
+    AvionicsClass& a = g_AvionicsObject;
+    a.m_PreviousAzimuth = previous;
+    a.m_AntennaAzimuth = azimuth;
+    a.UpdateGroundMap(0.0f);
+  }
+  void GetImageLimits(int16_t out[4]) override {
+    AvionicsClass& a = g_AvionicsObject;
+    a.SetImageLimits();
+    std::memcpy(out, a.m_Limits, sizeof a.m_Limits);
+    a.RestoreLimits();
+  }
 } g_Probe;
 
 bool g_ProbeRegistered = false;

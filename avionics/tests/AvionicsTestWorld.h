@@ -113,7 +113,12 @@ class PeerGfx : public NullGFX {
     }
     return 1;
   }
-  void gfxClearBackground() override { ++clears; }
+  std::vector<int> clearedTargets;
+  void gfxClearBackground() override {
+    ++clears;
+    clearedTargets.push_back(renderTarget);
+  }
+  int ClearsOf(int target) const { return int(std::count(clearedTargets.begin(), clearedTargets.end(), target)); }
   CameraClass* gfxCreateCamera(int) override {
     cameras.push_back(std::make_unique<NullCamera>());
     return cameras.back().get();

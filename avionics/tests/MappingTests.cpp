@@ -166,6 +166,9 @@ TEST_F(Mapping, WithTheSimpleModelEveryGroundObjectInTheBeamPaintsAtFullStrength
     if (State().scanDirection == 1 && State().antennaAzimuth >= 0.0f && State().antennaAzimuth < 0.03f) break;
   }
   ASSERT_LT(std::fabs(State().antennaAzimuth), 0.03f);
+  // The sweep's own paint steps added their returns: from a clean image, one step's.
+  float* painted = const_cast<float*>(probe->GetGroundImage());
+  std::fill(painted, painted + 128 * 128, 0.0f);
   probe->PaintGroundMap();
   std::vector<float> image = Image();
   float total = 0;

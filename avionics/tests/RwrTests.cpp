@@ -122,9 +122,9 @@ TEST_F(Rwr, TheDisplayIsTheBackgroundsPowerOfTwoClearedForThreeFrames) {
   EXPECT_NE(-1, avn->avnGetRWRTexture());
   EXPECT_EQ(avn->avnGetRWRTexture(), s.rwrTexture);
   for (int frame = 0; frame < 5; ++frame) {
-    gfx.clears = 0;
+    gfx.clearedTargets.clear();
     Draw();
-    EXPECT_EQ(frame < 3 ? 1 : 0, gfx.clears) << frame;
+    EXPECT_EQ(frame < 3 ? 1 : 0, gfx.ClearsOf(avn->avnGetRWRTexture())) << frame;
     std::vector<DrawnQuad> all = gfx.QuadsInto(avn->avnGetRWRTexture());
     ASSERT_EQ(1u, all.size()) << "the background alone";
     EXPECT_EQ(s.rwrBackground, all[0].texture);

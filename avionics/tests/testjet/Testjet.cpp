@@ -18,6 +18,7 @@
 #include "interfaces/gfx.h"
 #include "interfaces/ifm.h"
 #include "interfaces/vmg.h"
+#include "interfaces/weapons.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr int kPathSize = 260;
 constexpr int kHeightAboveGround = 1;  // ObjectInfoClass::GetValue id
 constexpr int kWheelOnGround = 27;     // ObjectInfoClass::GetState id
 constexpr int kOrderedTarget = 62;     // ObjectOrdersClass::SendMessage code
+constexpr int kHasMissionTarget = 63;  // ObjectOrdersClass::SendMessage code
 
 TestjetCounts g_Counts = {};
 ObjectDLLClass* g_Factory = nullptr;
@@ -91,6 +93,8 @@ class TestjetObject final : public BaseObjectClass {
       case OBJECT_KIND_ORDERS: *out = static_cast<ObjectOrdersClass*>(&m_Orders); break;
       case OBJECT_KIND_PLAYER_VIEW: *out = static_cast<PlayerViewClass*>(&m_View); break;
       case OBJECT_KIND_SIGNATURE: *out = static_cast<ObjectSignatureClass*>(&m_Signature); break;
+      case OBJECT_KIND_DYNAMICS: *out = static_cast<ObjectDynamicsClass*>(&m_Dynamics); break;
+      case OBJECT_KIND_MOUNT: *out = m_Script.seekerFov != 0.0f ? static_cast<ObjectMountClass*>(&m_Mount) : nullptr; break;
       default: *out = nullptr; break;
     }
     return *out != nullptr;
@@ -115,6 +119,9 @@ class TestjetObject final : public BaseObjectClass {
     s.radarRange = r->radarRange;
     s.orderedTarget = -1;
     s.lastObserver = -1;
+    s.guidanceKind = -1;
+    s.selectedStore = -1;
+    s.targetId = -1;
     ReadData(r->dataFile);
   }
 
@@ -251,15 +258,51 @@ class TestjetObject final : public BaseObjectClass {
     const char* GetTypeName() override { return "Testjet"; }
     const char* GetFullName() override { return "Testjet"; }
     int GetInfoCode() override { return -1; }
+    // A store's type record: its length.
     void GetTypeRecord(void** out) override {
-      if (out) *out = nullptr;
+      if (!out) return;
+      o->m_Type.length = o->m_Script.storeLength;
+      *out = o->m_Script.seekerFov != 0.0f ? &o->m_Type : nullptr;
     }
     float GetSpeed() override { return o->m_Script.velocity.Length(); }
     float GetHeading() override { return o->m_Script.angles.y; }
-    float GetValue(int id) override { return id == kHeightAboveGround ? o->m_Script.heightAboveGround : 0.0f; }
-    int GetState(int id) override { return id == kWheelOnGround ? o->m_Script.wheelOnGround : 0; }
+    float GetValue(int id) override {
+      const TestjetScript& s = o->m_Script;
+      switch (id) {
+        case 0: return float(s.position.z);
+        case kHeightAboveGround: return s.heightAboveGround;
+        case 42: return s.weaponMaxRange;
+        case 43: return s.weaponMinRange;
+        default: return 0.0f;
+      }
+    }
+    int GetState(int id) override {
+      const TestjetScript& s = o->m_Script;
+      switch (id) {
+        case kWheelOnGround: return s.wheelOnGround;
+        case 37: return s.guidanceKind;
+        case 40: return s.designationSwitch;
+        case 48: return s.hasCamera;
+        case 51: return s.hasDesignator;
+        default: return 0;
+      }
+    }
     int GetFlagValue(int) override { return 0; }
-    int GetObjectValue(int, void** out) override { return out ? (*out = nullptr, 0) : 0; }
+    int GetObjectValue(int id, void** out) override {
+      if (!out) return 0;
+      *out = nullptr;
+      TestjetScript& s = o->m_Script;
+      if (id == 38 && s.selectedStore != -1 && g_Session.obj) *out = g_Session.obj->objGetObject(s.selectedStore);
+      if (id == 49 && s.hasCamera) *out = &s.camera;
+      if (id == 52 && s.hasDesignator) *out = &s.designator;
+      if (id == 3 && s.seekerFov != 0.0f) {
+        o->m_Seeker.fieldOfView = s.seekerFov;
+        o->m_Seeker.gimbalAngle = s.seekerGimbal;
+        o->m_Seeker.trackRate = s.seekerTrackRate;
+        *out = &o->m_Seeker;
+      }
+      return *out != nullptr;
+    }
     TestjetObject* o;
   } m_Info{this};
 
@@ -295,14 +338,17 @@ class TestjetObject final : public BaseObjectClass {
     int OrdersReserved1() override { return -1; }
     int GiveOrder(int, int) override { return 0; }
     int GetOrder() override { return 0; }
-    int SendMessage(int code, int, int) override { return code == kOrderedTarget ? o->m_Script.orderedTarget : 0; }
+    int SendMessage(int code, int, int) override {
+      if (code == kHasMissionTarget) return o->m_Script.hasMissionTarget;
+      return code == kOrderedTarget ? o->m_Script.orderedTarget : 0;
+    }
     int GetState() override { return 0; }
     void SetParameter(int) override {}
     int GetParameter() override { return 0; }
     int GiveOrder(int, int, intptr_t) override { return 0; }
     int AssignTarget(int) override { return 0; }
     int ChangeThreat(int, int) override { return 0; }
-    int GetTargetID() override { return -1; }
+    int GetTargetID() override { return o->m_Script.targetId; }
     int GetThreatID() override { return -1; }
     int OrdersReserved13() override { return -1; }
     int GetWaypointCount() override { return 0; }
@@ -420,6 +466,45 @@ class TestjetObject final : public BaseObjectClass {
     TestjetObject* o;
   } m_Signature{this};
 
+  struct Dynamics final : ObjectDynamicsClass {
+    explicit Dynamics(TestjetObject* o) : o(o) {}
+    int GetInterface(int k, void** out) override { return o->GetInterface(k, out); }
+    void SetWorldForce(const VectorClass*) override {}
+    void AddBodyForce(const VectorClass*) override {}
+    void AddForceAtPoint(const VectorClass*, const VectorClass*) override {}
+    void AddBodyMoment(const VectorClass*) override {}
+    void GetAcceleration(VectorClass* out) override { *out = {}; }
+    void GetBodyVelocity(VectorClass* out) override { *out = {}; }
+    void GetBodyAcceleration(VectorClass* out) override { *out = {}; }
+    void GetAngularVelocity(VectorClass* out) override { *out = o->m_Script.bodyRates; }
+    void GetAngularAcceleration(VectorClass* out) override { *out = {}; }
+    void SetBodyVelocity(const VectorClass*) override {}
+    void SetAngularVelocity(const VectorClass* rates) override { o->m_Script.bodyRates = *rates; }
+    TestjetObject* o;
+  } m_Dynamics{this};
+
+  // As a store on its carrier: only the mount offset is answered.
+  struct Mount final : ObjectMountClass {
+    explicit Mount(TestjetObject* o) : o(o) {}
+    int GetInterface(int k, void** out) override { return o->GetInterface(k, out); }
+    int IsMounted() override { return 1; }
+    void SetMounted(int) override {}
+    void SetCarrier(BaseObjectClass*) override {}
+    int GetCarrierID() override { return -1; }
+    int IsShown() override { return 0; }
+    void SetShown(int) override {}
+    void UpdateMounted() override {}
+    void SetMountOffset(const VectorClass* v) override { o->m_Script.mountOffset = *v; }
+    void SetMountOrientation(const MatrixClass*) override {}
+    void GetMountOffset(VectorClass* out) override { *out = o->m_Script.mountOffset; }
+    void GetMountOrientation(MatrixClass* out) override { *out = MatrixClass::Identity(); }
+    ModelClass* GetModelInstance() override { return nullptr; }
+    void SetModel(int, ModelClass*) override {}
+    TestjetObject* o;
+  } m_Mount{this};
+
+  WeaponGuidanceData m_Seeker = {};
+  WeaponTypeRecord m_Type = {};
   float m_Time = 0.0f;
   std::string m_AvionicsModule, m_AvionicsData, m_AvionicsFolder;
   std::vector<TimedCommand> m_Commands;

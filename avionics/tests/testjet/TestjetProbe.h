@@ -9,6 +9,7 @@
 
 #include "MatrixClass.h"
 #include "PositionClass.h"
+#include "SensorRoutines.h"
 #include "VectorClass.h"
 #include "interfaces/obj.h"
 
@@ -48,6 +49,21 @@ struct TestjetScript {
   int illuminationObserver[64], illuminationLevel[64];  // the first 64
   int lastObserver, lastLevel;
   int publishCount;
+  // The weapon and sensor state an aircraft reports: info values 37 (guidance kind, -1 none),
+  // 40 (designation switch), 42 and 43 (maximum and minimum range), 48 and 51 (camera and
+  // designator carried); items 38 (the selected store, an object id, -1 none), 49 and 52.
+  int guidanceKind, designationSwitch;
+  float weaponMaxRange, weaponMinRange;
+  int hasCamera, hasDesignator, selectedStore;
+  CameraDataClass camera, designator;
+  VectorClass bodyRates;  // rad/s, the rigid-body interface's
+  // Its controller's target id (-1 none) and whether orders message 63 reports a mission
+  // target (message 62 then answers orderedTarget).
+  int targetId, hasMissionTarget;
+  // As a store: its seeker record (item 3) and type record length, and its mount offset in
+  // the carrier's body axes (kind 5). A jet without a seeker field of view has no records.
+  float seekerFov, seekerGimbal, seekerTrackRate, storeLength;
+  VectorClass mountOffset;
 };
 
 // Where the player's cockpit puts the displays, screen pixels of their top-left corners.
