@@ -187,7 +187,7 @@ void MissionControlClass::ResetMission() {
   m_Status.m_Entries = nullptr;
   m_Status.m_EntryCount = 0;
   m_Status.m_EntryIndex = -1;
-  m_Roster.DeleteAll<PilotSkillClass>();
+  m_Roster.DeleteAll();
   delete m_Snapshot;
   m_Snapshot = nullptr;
   m_Script.Clear();
@@ -455,14 +455,20 @@ int MissionControlClass::msnGetRelation(BaseObjectClass* a, BaseObjectClass* b) 
 
 int MissionControlClass::msnGetNationCount() { return m_Nations.GetCount(); }
 int MissionControlClass::msnFindNationId(const char* name) { return m_Nations.FindNationID(name); }
-void MissionControlClass::msnGetNationName(int, char* buffer, int size) { copyText(buffer, size, ""); }
-const char* MissionControlClass::msnGetNationDisplayNameAt(int, const DateClass*) { return nullptr; }
+void MissionControlClass::msnGetNationName(int nationId, char* buffer, int size) {
+  m_Nations.GetNationName(m_Nations.GetRootNationID(nationId), buffer, size);
+}
+const char* MissionControlClass::msnGetNationDisplayNameAt(int nationId, const DateClass* date) {
+  return date ? m_Nations.GetDisplayNameAtDate(nationId, *date) : nullptr;
+}
 const char* MissionControlClass::msnGetNationDisplayName(int nationId) {
   return msnGetNationDisplayNameAt(nationId, &m_Data.m_Header.m_StartDate);
 }
-int MissionControlClass::msnIsNationActive(int, const DateClass*) { return 0; }
-int MissionControlClass::msnIsNationPlayerFlyable(int) { return 0; }
-int MissionControlClass::msnIsNationMercenary(int) { return 0; }
+int MissionControlClass::msnIsNationActive(int nationId, const DateClass* date) {
+  return date ? m_Nations.IsNationActive(nationId, *date) : 0;
+}
+int MissionControlClass::msnIsNationPlayerFlyable(int nationId) { return m_Nations.IsPlayerFlyable(nationId); }
+int MissionControlClass::msnIsNationMercenary(int nationId) { return m_Nations.IsMercenary(nationId); }
 int MissionControlClass::msnGetRootNation(int nationId) { return m_Nations.GetRootNationID(nationId); }
 int MissionControlClass::msnGetNationIdAtDate(int nationId, const DateClass* date) {
   return date ? m_Nations.GetNationIDAtDate(nationId, *date) : nationId;
@@ -470,12 +476,25 @@ int MissionControlClass::msnGetNationIdAtDate(int nationId, const DateClass* dat
 int MissionControlClass::msnGetNationIdAtMissionDate(int nationId) {
   return m_Nations.GetNationIDAtDate(nationId, m_Data.m_Header.m_StartDate);
 }
-int MissionControlClass::msnGetNationSide(const char*) { return g_Mission.neutral; }
-int MissionControlClass::msnCompareNationSide(const char*, int) { return 2; }
-int MissionControlClass::msnIsNationAvailable(const char*) { return 0; }
-int MissionControlClass::msnGetRankFullName(const char*, int, char* buffer, int size) {
+int MissionControlClass::msnGetNationSide(const char* nationName) {
+  NationClass* n = m_Nations.FindNationRecord(nationName);
+  return n ? n->m_Side : g_Mission.neutral;
+}
+int MissionControlClass::msnCompareNationSide(const char* nationName, int sideBits) {
+  NationClass* n = m_Nations.FindNationRecord(nationName);
+  if (!n) return 2;
+  if (n->m_Side == sideBits) return 1;
+  return (n->m_Side & g_Mission.neutral) || (sideBits & g_Mission.neutral) ? 2 : 0;
+}
+int MissionControlClass::msnIsNationAvailable(const char* nationName) {
+  return m_Nations.IsNationNameAvailable(nationName, m_Data.m_Header.m_StartDate);
+}
+int MissionControlClass::msnGetRankFullName(const char* nationName, int rank, char* buffer, int size) {
   copyText(buffer, size, "");
-  return 0;
+  NationClass* n = m_Nations.FindNationRecord(nationName);
+  if (!n) return 0;
+  n->GetRankFullName(rank, buffer, size);
+  return 1;
 }
 int MissionControlClass::msnFindFormation(const char* name) { return m_Formations.FindFormation(name); }
 void MissionControlClass::msnGetFormationOffset(int, int, const int16_t*, float out[3]) {
@@ -484,8 +503,14 @@ void MissionControlClass::msnGetFormationOffset(int, int, const int16_t*, float 
 void MissionControlClass::msnGetFormationHeading(int, int, const int16_t*, float* out) {
   if (out) *out = 0;
 }
-int MissionControlClass::msnGetFormationLevelCount(int) { return -1; }
-int MissionControlClass::msnGetFormationSize(int, int) { return 1; }
+int MissionControlClass::msnGetFormationLevelCount(int formation) {
+  const FormationClass* f = m_Formations.Get(formation);
+  return f && !f->m_Levels.empty() ? static_cast<int>(f->m_Levels.size()) : -1;
+}
+int MissionControlClass::msnGetFormationSize(int formation, int level) {
+  const FormationClass* f = m_Formations.Get(formation);
+  return f ? f->GetSize(level) : 1;
+}
 const int16_t* MissionControlClass::msnGetFormationPosition(int, int) { return nullptr; }
 
 // ---- names -----------------------------------------------------------------------------------
@@ -534,7 +559,7 @@ int MissionControlClass::msnGetObjectTypeName(int objectId, char* buffer, int si
 int MissionControlClass::msnGetTargetName(int, char*, int) { return 0; }
 int MissionControlClass::msnGetTargetPosition(int, PositionClass*) { return 0; }
 float MissionControlClass::msnGetTargetVisibleDistance(int) { return 0.0f; }
-void MissionControlClass::msnGetTheaterName(char* buffer, int size) { copyText(buffer, size, ""); }
+void MissionControlClass::msnGetTheaterName(char* buffer, int size) { m_Nations.GetTheaterName(buffer, size); }
 void MissionControlClass::msnGetTargetAreaDisplayName(int, char* buffer, int size, int) { copyText(buffer, size, ""); }
 void MissionControlClass::msnGetTargetAreaLocationName(int, char* buffer, int size) { copyText(buffer, size, ""); }
 void MissionControlClass::msnGetNearestTargetAreaName(const Position2Class*, char* buffer, int size, int) {

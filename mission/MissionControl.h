@@ -8,6 +8,7 @@
 #include "MissionControlData.h"
 #include "MissionLists.h"
 #include "MissionWorld.h"
+#include "Roster.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/mnu.h"
 #include "interfaces/msn.h"
@@ -188,6 +189,19 @@ class MissionControlClass : public MSNInterface {
   // Arrival times along waypoints from a start point and time.
   void ComputeWaypointTimes(int count, MissionWaypointClass* waypoints, const PositionClass& start, float startTime) const;
 
+  // Loadouts: the section a flight gets by its mission type ("None" when the file has none of
+  // them), the 32 stations of a section, and a flight's default or named section.
+  const char* ChooseLoadoutSection(AircraftMissionClass* flight, IniFileClass* ini);
+  void ReadLoadout(IniFileClass* ini, const char* section, LoadoutStationClass* stations);
+  void SetDefaultLoadout(AircraftMissionClass* flight);
+  void SetNamedLoadout(const char* name, AircraftMissionClass* flight);
+
+  // The player squadron's random roster (23 pilots, or Size - 1 for flights above 24) and its
+  // pilots seated in the player's flight.
+  void CreatePlayerSquadronRoster();
+  void AssignPlayerFlightPositions();
+  PilotRosterClass& Roster() { return m_Roster; }
+
   // Null out of range; the list's cursor moves there.
   AircraftMissionClass* GetAircraftMission(int n);
   GroundMissionClass* GetGroundMission(int n);
@@ -225,6 +239,7 @@ class MissionControlClass : public MSNInterface {
   // Refuses a mission whose player flight or position does not exist; 1 when it may be used.
   int CheckPlayerFlight(const char* name);
   void DeletePilots(UnitMissionClass* unit, int onlyPlain);
+  void ApplyLoadout(AircraftMissionClass* flight, const char* name);
   MissionStatusEntry* GetEntry(int entry);
   BaseObjectClass* GetObject(int id);
   int SideOf(int flags) const;
@@ -251,7 +266,7 @@ class MissionControlClass : public MSNInterface {
   MissionWorldClass m_World;
   NationListClass m_Nations;
   FormationListClass m_Formations;
-  ListClass m_Roster;                  // the player squadron's pilots
+  PilotRosterClass m_Roster;           // the player squadron's pilots
   IniFileClass* m_ModeIni = nullptr;   // the mode's settings file, the mode's own
   ListClass m_SquadronNames;           // SquadronNameClass records
   TargetSnapshotClass* m_Snapshot = nullptr;
@@ -269,3 +284,6 @@ class MissionControlClass : public MSNInterface {
   // The summary text of a header read alone (msnReadMissionHeader).
   char m_HeaderSummary[MISSION_SUMMARY_SIZE] = {};
 };
+
+// 1 when the section's DefaultFor list names the mission type's word.
+int msnIsDefaultForMissionType(int type, const char* section, IniFileClass* ini);

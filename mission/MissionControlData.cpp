@@ -117,7 +117,7 @@ void MissionControlClass::ReadMissionControlIni() {
   char file[KESH_MAX_PATH], name[64];
 
   m_Formations.Load(msnIniFileName(&ini, "MissionControl", "FormationFile", file, sizeof file));
-  m_Nations.Load(msnIniFileName(&ini, "MissionControl", "NationList", file, sizeof file));
+  m_Nations.Load(msnIniFileName(&ini, "MissionControl", "NationList", file, sizeof file), &m_Formations);
   int capacity = ini.GetInt("MissionControl", "MaxEventLog", 0);
   shellFree(m_Status.m_Events);
   m_Status.m_Events = nullptr;

@@ -181,9 +181,8 @@ int MissionControlClass::ReadAircraftMission(IniFileClass* ini, const char* s, A
 
   switch (flight->m_MissionType) {
     case MISSION_SEAD: {
-      // The air defences of the area are counted by the mission world's placement; until it
-      // has placed them the area holds none.
-      int count = 0;
+      int count = m_World.GetAirDefenseCount(flight->m_TargetArea);
+      if (count > 0) flight->m_Flags |= FLIGHT_AREA_AIR_DEFENSES;
       flight->m_Objective = count;
       flight->m_RatingForSuccess = clampShort(static_cast<int>(std::ceil(count * flight->m_RatingForSuccess * 0.01)));
       break;
@@ -211,6 +210,12 @@ int MissionControlClass::ReadAircraftMission(IniFileClass* ini, const char* s, A
   flight->m_AmmoPercent = clampShort(ini->GetInt(s, "AmmoPercent", 100));
   flight->m_FuelPercent = clampShort(ini->GetInt(s, "FuelPercent", 100));
   flight->m_TracerMixRatio = clampShort(ini->GetInt(s, "TracerMixRatio", 6));
+  if (g_Mission.missileTypes) {
+    if (ini->KeyExists(s, "Loadout"))
+      SetNamedLoadout(msnIniText(ini, s, "Loadout", text, sizeof text), flight);
+    else
+      SetDefaultLoadout(flight);
+  }
 
   InitAircraftMissionAircraft(flight);
   char prefix[32];
@@ -224,10 +229,16 @@ int MissionControlClass::ReadAircraftMission(IniFileClass* ini, const char* s, A
   }
   flight->m_TrainingStandard = static_cast<int16_t>(msnReadSkill(ini, s, "PilotTrainingStandard"));
 
-  // The callsign lists belong to the nations; without a nation the flight goes without one.
-  if (!m_Settings.useCallsign || !m_Nations.GetNation(flight->m_Nation)) {
+  // The callsign lists belong to the nations; without a nation the flight goes without one. A
+  // name in no list is entry 0 of the default list.
+  NationClass* callsigns = m_Settings.useCallsign ? m_Nations.GetNation(flight->m_Nation) : nullptr;
+  if (!callsigns) {
     flight->m_Flags |= FLIGHT_NO_CALLSIGN;
     flight->m_CallsignNumber = -1;
+  } else {
+    int entry = 0, set = -1;
+    callsigns->FindCallsign(flight->m_Name, &entry, &set);
+    flight->m_CallsignNumber = clampShort((set + 1) * m_Settings.callsignPerSet + entry);
   }
   return flight->m_Size > 0;
 }
@@ -370,6 +381,8 @@ void MissionControlClass::msnLoadMission(const char* name) {
   // 6. The terrain's targets at the mission's date.
   m_World.LoadTerrainTargets(m_Data.m_Header.m_MissionMap);
   m_World.SetMissionDate(m_Data.m_Header.m_StartDate);
+  // The theater's nations, names and limits belong to the terrain just selected.
+  m_Nations.LoadTheater(&m_Formations);
 
   // 7. Flights: list index n - 1 always belongs to section n.
   char section[32];
@@ -422,8 +435,11 @@ void MissionControlClass::msnLoadMission(const char* name) {
   m_PlayerNation = m_Nations.GetNation(root);
   m_Data.m_Header.m_PlayerNationId = root;
 
-  // 11.-12. Loadouts and the player squadron's roster come with their lists; a mission with a
-  // SquadronPilots section keeps its own roster and positions.
+  // 12. A random roster of the player's squadron unless the mission brings its own pilots.
+  if (!ini.SectionExists("SquadronPilots")) {
+    CreatePlayerSquadronRoster();
+    AssignPlayerFlightPositions();
+  }
 
   // 13. The forward air controller of the player's side.
   if (m_PlayerSide == g_Mission.friendly) m_Data.m_FacFlight = firstFriendlyFac;

@@ -95,3 +95,18 @@ void MissionControlClass::ComputeAircraftMissionWaypointTimes(AircraftMissionCla
   int count = flight->m_WaypointCount < MISSION_WAYPOINTS ? flight->m_WaypointCount : MISSION_WAYPOINTS;
   ComputeWaypointTimes(count, flight->m_Waypoints, flight->m_Position, 0.0f);
 }
+
+// ---- the player squadron's roster -------------------------------------------------------------
+
+void MissionControlClass::CreatePlayerSquadronRoster() {
+  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
+  int size = player ? player->m_Size : 0;
+  m_Roster.CreateRandomPilots(m_PlayerNation, size > 24 ? size - 1 : 23, 0);
+}
+
+void MissionControlClass::AssignPlayerFlightPositions() {
+  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
+  if (!player) return;
+  m_Roster.AssignFlightPositions(player, m_Data.m_PlayerPosition, msnGetFormationSize(player->m_Formation, 1),
+                                 msnGetFormationSize(player->m_Formation, 2));
+}

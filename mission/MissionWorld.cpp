@@ -95,3 +95,14 @@ void MissionWorldClass::RestoreSnapshot(const TargetSnapshotClass* snapshot) {
     t->m_LastDamage = s.lastDamage;
   }
 }
+
+int MissionWorldClass::GetAirDefenseCount(int area) const {
+  TargetAreaClass* a = GetTargetArea(area);
+  if (!a) return 0;
+  int count = 0;
+  for (int i = 0; i < a->GetTargetCount(); ++i) {
+    const TargetClass* t = a->GetTarget(i);
+    if (t && t->m_Type && (static_cast<uint32_t>(t->m_Type->m_TypeBit) & TARGET_AIR_DEFENSES) && t->m_Damage < 100) ++count;
+  }
+  return count;
+}

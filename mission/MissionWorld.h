@@ -237,6 +237,9 @@ class MissionWorldClass {
   // belongs to; -1 none.
   int FindAirfieldParentArea(int area) const;
   int GetTargetAreaDistanceKm(int a, int b) const;
+  // The area's air-defence targets (EW and SAM radars, launchers, AAA) that stand intact; 0 for
+  // an index out of range.
+  int GetAirDefenseCount(int area) const;
   // The terrain's date for the areas and targets; the rest belongs to the mission world's run.
   void SetMissionDate(const DateClass& date) { m_MissionDate = date; }
 

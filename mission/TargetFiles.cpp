@@ -10,6 +10,7 @@
 #include "Dir.h"
 #include "IniValues.h"
 #include "MissionGlobals.h"
+#include "MissionFileIo.h"
 #include "MissionIni.h"
 #include "MissionLists.h"
 #include "MissionWords.h"
@@ -45,35 +46,6 @@ int countNumberedKeys(IniFileClass* ini, const char* section, const char* patter
 }
 
 int roundHalfAway(float v) { return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f); }
-
-// A copy of the file at path (FMG names) as path + ".BAK", replacing an older backup; the file
-// itself is left as it is.
-int backUpFile(const char* path) {
-  if (!g_Shell.fmg) return 0;
-  int in = g_Shell.fmg->fmgOpenFile(path, 0);
-  if (in < 0) return 0;
-  std::vector<char> bytes;
-  char chunk[65536];
-  for (int n; (n = g_Shell.fmg->fmgReadFile(in, chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-  g_Shell.fmg->fmgCloseFile(in);
-
-  std::string backup = std::string(path) + ".BAK";
-  std::string temporary = backup + ".new";
-  char base[KESH_MAX_PATH], from[KESH_MAX_PATH], to[KESH_MAX_PATH];
-  g_Shell.fmg->fmgGetBaseDirectory(base, sizeof base);
-  pathCombine(base, temporary.c_str(), from, sizeof from);
-  pathCombine(base, backup.c_str(), to, sizeof to);
-  int out = g_Shell.fmg->fmgCreateFile(temporary.c_str());
-  if (out < 0) return 0;
-  int size = static_cast<int>(bytes.size());
-  int written = size ? g_Shell.fmg->fmgWriteFile(out, bytes.data(), size) : 0;
-  g_Shell.fmg->fmgCloseFile(out);
-  if (written != size || !os::osReplaceFile(from, to)) {
-    os::osDeleteFile(from);
-    return 0;
-  }
-  return 1;
-}
 
 }  // namespace
 
@@ -506,7 +478,7 @@ int MissionWorldClass::SaveTargetAreas() {
   // The keys the writer does not produce (dates, nations, airfield files, chances, anything
   // else) stay as the file has them: the old file is edited and saved whole.
   IniFileClass ini(m_TargetFilePath, 1, 0, kTargetWriterSpare);
-  if (fileExists(m_TargetFilePath, 1) && !backUpFile(m_TargetFilePath))
+  if (fileExists(m_TargetFilePath, 1) && !msnBackUpFile(m_TargetFilePath))
     shellPrintf("...unable to back up %s before writing it!", m_TargetFilePath);
   char section[32];
   for (int n = 0; n < m_TargetAreas.GetCount(); ++n) {

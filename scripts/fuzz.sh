@@ -114,3 +114,19 @@ if [ -x "$build/FxEffectFuzz" ]; then
   ' graphics/renderer/tests/*.cpp platform/raster/tests/*.cpp
   run FxEffectFuzz "$fx"
 fi
+if [ -x "$build/MissionFileFuzz" ]; then
+  # Seed inputs: the sample mission (first byte even) and a snapshot of one area and one
+  # target (first byte odd).
+  msn="$build/seeds/mission"
+  rm -rf "$msn"
+  mkdir -p "$msn"
+  for mission in data/Missions/*.MSN; do
+    { printf '\0'; cat "$mission"; } >"$msn/$(basename "$mission").bin"
+  done
+  python3 -c 'import struct,sys; sys.stdout.buffer.write(b"\x01" + struct.pack("<ihhihhi", 1, 1, 0, 0x100, 3, 40, 2) + struct.pack("<ihhhhi", 1, 1, 2, 50, 0, 7))' >"$msn/snapshot.bin"
+  # A roster of one pilot, a career file of the header alone, a list file.
+  python3 -c 'import struct,sys; sys.stdout.buffer.write(b"\x02" + struct.pack("<I", 1) + bytes(224) + struct.pack("<5i", 3, 70, 60, 60, 1))' >"$msn/roster.bin"
+  python3 -c 'import struct,sys; h = bytearray(544); h[0:4] = struct.pack("<I", 3); sys.stdout.buffer.write(b"\x03" + bytes(h))' >"$msn/career.bin"
+  printf '\4[LastNames]\r\nVirtanen\r\n; note\r\n\r\n[CallsignSet001\nKotka\n' >"$msn/list.bin"
+  run MissionFileFuzz "$msn"
+fi

@@ -17,6 +17,7 @@
 #include "DebugCapture.h"
 #include "MissionGlobals.h"
 #include "NullFakes.h"
+#include "Shell.h"
 #include "Text.h"
 #include "TestTemp.h"
 #include "core/CoreServices.h"
@@ -24,6 +25,7 @@
 #include "interfaces/groundunit.h"
 #include "interfaces/obj.h"
 #include "interfaces/ter.h"
+#include "interfaces/weapons.h"
 
 namespace missiontest {
 
@@ -144,7 +146,7 @@ class FakeAircraftTypes : public JetbodyTypeListClass {
   int TestTypeFlag(int, int, int) override { return 0; }
   int IsAvailableAt(int, const int*) override { return 1; }
   const char* GetHangarPath(int) override { return nullptr; }
-  const char* GetLoadoutFilePath(int) override { return nullptr; }
+  const char* GetLoadoutFilePath(int i) override { return Valid(i) && !loadoutPath.empty() ? loadoutPath.c_str() : nullptr; }
   const char* GetLoadingScreenPath(int i) override {
     m_Path = Valid(i) ? std::string("Screens\\") + types[i]->name + ".bmp" : "";
     return Valid(i) ? m_Path.c_str() : nullptr;
@@ -156,9 +158,67 @@ class FakeAircraftTypes : public JetbodyTypeListClass {
   bool Valid(int i) const { return i >= 0 && i < static_cast<int>(types.size()); }
   std::vector<std::unique_ptr<AircraftTypeInfo>> types;
   int released = 0;
+  std::string loadoutPath;  // every type's loadout file; none when empty
 
  private:
   std::string m_Path;
+};
+
+// Draws from a script of fractions in [0, 1), taken in turn and then from the start again;
+// installed as the shell's RND for as long as it lives.
+class ScriptedRND : public RNDInterface {
+ public:
+  explicit ScriptedRND(std::vector<float> script) : fractions(std::move(script)) {
+    m_Saved = g_Shell.rnd;
+    g_Shell.rnd = this;
+  }
+  ~ScriptedRND() { g_Shell.rnd = m_Saved; }
+  ScriptedRND(const ScriptedRND&) = delete;
+  ScriptedRND& operator=(const ScriptedRND&) = delete;
+  void rndSetSeed(uint32_t) override {}
+  uint32_t rndGetSeed() override { return 0; }
+  float rndGetFloat(float x) override { return x * Next(); }
+  int rndGetInt(int n) override { return static_cast<int>(static_cast<float>(n) * Next()); }
+  int rndGetRand() override { return static_cast<int>(32767 * Next()); }
+  float Next() {
+    ++draws;
+    if (fractions.empty()) return 0.0f;
+    float f = fractions[m_At % fractions.size()];
+    ++m_At;
+    return f;
+  }
+  std::vector<float> fractions;
+  int draws = 0;
+
+ private:
+  RNDInterface* m_Saved = nullptr;
+  size_t m_At = 0;
+};
+
+// Weapon types by name.
+class FakeWeaponTypes : public RocketunitTypeListClass {
+ public:
+  int GetCount() override { return static_cast<int>(names.size()); }
+  const char* GetFullName(int i) override { return GetName(i); }
+  const char* GetName(int i) override { return i >= 0 && i < GetCount() ? names[i].c_str() : nullptr; }
+  int FindIndex(const char* name) override {
+    for (int i = 0; i < GetCount(); ++i)
+      if (strEqual(names[i].c_str(), name, 0)) return i;
+    return -1;
+  }
+  int GetType(int, WeaponTypeRecord** out) override {
+    if (out) *out = nullptr;
+    return 0;
+  }
+  int FindType(const char*, WeaponTypeRecord** out) override { return GetType(0, out); }
+  const char* GetListPath() override { return ""; }
+  void Reload() override {}
+  int FindSeekerTarget(BaseObjectClass*, int, const VectorClass*, int*, int*) override { return 0; }
+  int CheckSeekerTarget(BaseObjectClass*, int, int, int) override { return 0; }
+  void MarkUsed(int) override {}
+  void LoadMarked() override {}
+  void LoadForObject(MissileCreationRecord*) override {}
+  std::vector<std::string> names;
 };
 
 // The mission manager's folders.

@@ -594,12 +594,16 @@ TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
 // the terrain's targets, logs it, and the flight runs as before.
 TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
   PrepareFlight("@10 tap KEY_ESCAPE\n");
+  // The ground module's types too: the depot's guns and the targets' air defences.
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nModule002=Landunit.dll\r\n"
+         "Group000=TestbodyGroup\r\nGroup001=LandunitGroup\r\n";
   m_Env += "KESH_TEST_MISSION=Test ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
   EXPECT_NE(std::string::npos,
-            debug.find("Solosortie: test mission Test loaded: 2 flights, 0 ground groups, player flight 1 position 1, "
+            debug.find("Solosortie: test mission Test loaded: 2 flights, 1 ground groups, player flight 1 position 1, "
                        "terrain HARJURANTA with 3 target areas, 11 targets, 1 airfields"))
       << debug;
   EXPECT_NE(std::string::npos, debug.find("Solosortie: flight 1 HAUKKA: type 0, 2 aircraft, 3 waypoints")) << debug;

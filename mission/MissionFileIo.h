@@ -1,0 +1,15 @@
+// Whole-file reads and safe replaces of the files the mission core writes (the target file's
+// backup, career files): the new bytes go to a temporary file beside the old one, renamed over
+// it only once every byte is written, so a write stopped half-way leaves the old file whole.
+// Paths are the file manager's (under its base directory).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// 1 and the file's bytes, or 0 when it cannot be opened.
+int msnReadWholeFile(const char* path, std::vector<uint8_t>& out);
+// 1 when the bytes stand in the file.
+int msnReplaceFile(const char* path, const void* bytes, int size);
+// A copy of the file as path + ".BAK", replacing an older backup; 0 when the file cannot be
+// read or the copy not written.
+int msnBackUpFile(const char* path);

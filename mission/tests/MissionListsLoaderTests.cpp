@@ -1,0 +1,164 @@
+// The mission file's steps that stand on the lists of MissionControl.ini: nations, formations,
+// callsigns, loadouts, the SEAD target's air defences and the player squadron's roster.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "IniFile.h"
+#include "ManagerTestSupport.h"
+#include "MissionWords.h"
+
+namespace {
+
+using missiontest::writeFile;
+
+const char* const kControl =
+    "[MissionControl]\nNationList=Nations.ini\nFormationFile=Formations.ini\n"
+    "[Callsign]\nUseCallsign=TRUE\nCallsignPerSet=10\n";
+
+const char* const kNations =
+    "[Nation001]\nName=BLUE\nAlignment=FRIENDLY\nCallsignList=BlueCalls\nPilotNameList=BlueNames\n"
+    "RankList=BlueRanks\nPilotTrainingStandard=EXCELLENT\n"
+    "[Nation002]\nName=RED\nAlignment=ENEMY\n";
+
+const char* const kFormations =
+    "[FormationType001]\nName=Pair\nLevel[01].Name=Pair\nLevel[01].Size=2\n"
+    "[FormationType002]\nName=Finger Four\nLevel[01].Name=Elements\nLevel[01].Size=2\n"
+    "Level[02].Name=Pair\nLevel[02].Size=2\n";
+
+const char* const kTargets =
+    "[TargetArea001]\nName=Base\nPosition=24000,20000\n"
+    "[TargetArea002]\nName=Site\nPosition=40000,20000\n"
+    "Target[001].Type=Gun\nTarget[002].Type=Gun\nTarget[003].Type=Radar\nTarget[004].Type=Shed\n";
+
+const char* const kTypes =
+    "[TargetType001]\nName=Gun\nTargetType=AAA\n[TargetType002]\nName=Radar\nTargetType=SAM_RADAR\n"
+    "[TargetType003]\nName=Shed\nTargetType=WAREHOUSE\n";
+
+const char* const kMission =
+    "[MissionHeader]\nAircraftType=Tiira\nMissionMap=Testmap\nStartDate=6/15/1972\n"
+    "[MissionData]\nPlayerMissionID=1\nPlayerPositionID=1\n"
+    "[AircraftMission001]\nAircraftType=Tiira\nName=Kotka\nNation=BLUE\nAlignment=FRIENDLY\n"
+    "MissionType=SEAD\nTargetArea=Site\nRatingForSuccess=50\nSize=4\nFormationType=finger four\n"
+    "[AircraftMission002]\nAircraftType=Kestrel\nName=Nobody\nNation=GREEN\nMissionType=ESCORT\n"
+    "[AircraftMission003]\nAircraftType=Tiira\nName=Susi\nNation=BLUE\nMissionType=CAS\nLoadout=Strike\n"
+    "[GroundMission001]\nLandunitType=Fieldtruck\nNation=GREEN\nSize=2\nFormationType=Pair\n";
+
+class ListsLoaderTest : public missiontest::ManagerTest {
+ protected:
+  void SetUp() override {
+    ManagerTest::SetUp();
+    Write("Targets.ini", kTargets);
+    Write("Types.ini", kTypes);
+    ter.SetFiles(dir.Path(), "Targets.ini", "Types.ini", "");
+    writeFile(mmg.control + "/Nations.ini", kNations);
+    writeFile(mmg.control + "/Formations.ini", kFormations);
+    writeFile(mmg.control + "/BlueCalls.LST",
+              "[DefaultCallsign]\nHaukka\nKotka\n[CallsignSet001]\nIlves\n[CallsignSet002]\nKarhu\nSusi\n");
+    writeFile(mmg.control + "/BlueNames.LST", "[MaleFirstNames]\nEero\n[FemaleFirstNames]\nAino\n"
+                                              "[LastNames]\nVirtanen\nKorhonen\n");
+    writeFile(mmg.control + "/BlueRanks.LST", "[ShortName]\nLt\nCapt\nMaj\nCol\nGen\n");
+    weapons.names = {"Tikka", "Pommi", "Teline"};
+    obj.lists[2] = static_cast<RocketunitTypeListClass*>(&weapons);
+    aircraftTypes.loadoutPath = dir.File("Loadout.ini");
+    Write("Loadout.ini",
+          "[AirToAir]\nLoadout[01].WeaponType=Tikka\nLoadout[01].Quantity=2\n"
+          "[Strike]\nDefaultFor= STRIKE , cas\nLoadout[01].WeaponType=Pommi\nLoadout[01].Quantity=40\n"
+          "Loadout[01].RackType=Teline\nLoadout[02].WeaponType=Pommi\nLoadout[02].Quantity=0\n"
+          "Loadout[03].WeaponType=Nothing\nLoadout[03].Quantity=4\n");
+    Start(kControl);
+    WriteMission("Lists.MSN", kMission);
+  }
+  AircraftMissionClass* Flight(int n) { return manager->GetAircraftMission(n); }
+
+  missiontest::FakeWeaponTypes weapons;
+};
+
+TEST_F(ListsLoaderTest, NationsFormationsAndCallsignsResolveFromTheLists) {
+  manager->msnLoadMission("Lists");
+  ASSERT_EQ(1, manager->HasValidMission());
+  AircraftMissionClass* kotka = Flight(0);
+  EXPECT_EQ(1, kotka->m_Nation);
+  EXPECT_EQ(1, kotka->m_Formation) << "formations by name, without regard to case";
+  EXPECT_EQ(1, kotka->m_CallsignNumber) << "entry 1 of the default list";
+  EXPECT_EQ(0, kotka->m_Flags & FLIGHT_NO_CALLSIGN);
+  EXPECT_EQ(10 * 2 + 1, Flight(2)->m_CallsignNumber) << "set index 1, entry 1";
+  // A nation the list does not hold: the aircraft type's own nation (Kestrel's RED).
+  EXPECT_EQ(2, Flight(1)->m_Nation);
+  EXPECT_EQ(2, Flight(1)->m_NationalMarking);
+  // A ground group's unknown nation is the first of the main list.
+  ASSERT_EQ(1, manager->Data().m_GroundGroups.GetCount());
+  EXPECT_EQ(1, manager->GetGroundMission(0)->m_Nation);
+  EXPECT_EQ(0, manager->GetGroundMission(0)->m_Formation);
+  EXPECT_EQ(1, manager->Data().m_Header.m_PlayerNationId);
+}
+
+TEST_F(ListsLoaderTest, ASeadFlightCountsTheAreasAirDefences) {
+  manager->msnLoadMission("Lists");
+  AircraftMissionClass* sead = Flight(0);
+  EXPECT_EQ(3, sead->m_Objective);
+  EXPECT_EQ(2, sead->m_RatingForSuccess) << "3 defences at 50 percent need 2";
+  EXPECT_NE(0, sead->m_Flags & FLIGHT_AREA_AIR_DEFENSES);
+}
+
+TEST_F(ListsLoaderTest, LoadoutsByNameByDefaultForAndByMissionType) {
+  manager->msnLoadMission("Lists");
+  // ESCORT: AirToAirLongRange is missing, AirToAir is taken.
+  AircraftMissionClass* escort = Flight(1);
+  EXPECT_EQ(0, escort->m_LoadoutSection);
+  EXPECT_EQ(0, escort->m_Stations[0].m_WeaponType);
+  EXPECT_EQ(2, escort->m_Stations[0].m_Quantity);
+  // Named; quantities clamped, zero kept, unknown weapons left empty.
+  AircraftMissionClass* cas = Flight(2);
+  EXPECT_EQ(1, cas->m_LoadoutSection);
+  EXPECT_EQ(1, cas->m_Stations[0].m_WeaponType);
+  EXPECT_EQ(32, cas->m_Stations[0].m_Quantity);
+  EXPECT_EQ(2, cas->m_Stations[0].m_RackType);
+  EXPECT_EQ(1, cas->m_Stations[1].m_WeaponType);
+  EXPECT_EQ(0, cas->m_Stations[1].m_Quantity);
+  EXPECT_EQ(-1, cas->m_Stations[2].m_WeaponType);
+  EXPECT_EQ(0, cas->m_Stations[2].m_Quantity);
+  EXPECT_EQ(-1, cas->m_Stations[1].m_RackType);
+  // The flight's aircraft carry its stations.
+  EXPECT_EQ(cas->m_Stations[0].m_WeaponType, cas->m_Aircraft[0].Stations()[0].m_WeaponType);
+
+  IniFileClass ini(dir.File("Loadout.ini").c_str(), 0, 0, 0);
+  const struct {
+    int type;
+    int flags;
+    const char* section;
+  } cases[] = {{MISSION_ESCORT, 0, "AirToAir"}, {MISSION_FAC, 0, "None"},      {MISSION_CAS, 0, "Strike"},
+               {MISSION_STRIKE, 0, "Strike"},   {MISSION_SEAD, 0, "None"},     {MISSION_ANTI_SHIP, 0, "Strike"},
+               {MISSION_RECON, 0, "AirToAir"},  {MISSION_TRANSPORT, 0, "None"}, {MISSION_CAP, 0, "AirToAir"}};
+  AircraftMissionClass probe{};
+  for (const auto& c : cases) {
+    probe.m_MissionType = static_cast<int16_t>(c.type);
+    probe.m_Flags = c.flags;
+    EXPECT_STREQ(c.section, manager->ChooseLoadoutSection(&probe, &ini)) << msnMissionTypeWord(c.type);
+  }
+  EXPECT_EQ(1, msnIsDefaultForMissionType(MISSION_CAS, "Strike", &ini));
+  EXPECT_EQ(0, msnIsDefaultForMissionType(MISSION_CAS, "AirToAir", &ini));
+}
+
+TEST_F(ListsLoaderTest, TheRandomRosterSeatsThePlayersFlight) {
+  manager->msnLoadMission("Lists");
+  PilotRosterClass& roster = manager->Roster();
+  EXPECT_EQ(23, roster.GetCount());
+  AircraftMissionClass* player = Flight(0);
+  EXPECT_EQ(nullptr, player->m_Pilots[0]) << "the player's own seat";
+  for (int position = 1; position < player->m_Size; ++position) {
+    ASSERT_NE(nullptr, player->m_Pilots[position]) << position;
+    EXPECT_EQ(1, player->m_Pilots[position]->IsPilot());
+    PilotClass* pilot = static_cast<PilotClass*>(player->m_Pilots[position]);
+    EXPECT_EQ(position, pilot->m_FlightPosition);
+    EXPECT_STREQ("BLUE", pilot->m_Info.service);
+  }
+  char name[64] = "";
+  roster.GetPilotName(1, name, sizeof name);
+  EXPECT_EQ(0u, std::string(name).rfind("Lt ", 0)) << "the wingman is a new pilot: " << name;
+  // Loading again frees the roster's pilots once, through the roster only.
+  manager->msnLoadMission("Lists");
+  EXPECT_EQ(23, manager->Roster().GetCount());
+}
+
+}  // namespace

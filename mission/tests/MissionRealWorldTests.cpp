@@ -1,0 +1,166 @@
+// The sample mission and Harjuranta's target files read with the real object manager
+// (Entityhub with Jetbody and Landunit, their type lists read from the sample data) and the
+// real terrain engine (Landscape) on a copy of the run tree's terrain folder, so writes land in
+// the test's own folder. Mission manager folders, text and sound are fakes of this process.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "CoreAccess.h"
+#include "MissionControl.h"
+#include "MissionTestSupport.h"
+#include "interfaces/obj.h"
+#include "interfaces/ter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using missiontest::FakeMMG;
+
+class RealWorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    capture.Attach(core.debug);
+    ASSERT_EQ(1, coreInit(core));
+    fs::copy(KESH_RUN_DIR "/Terrain", dir.File("Terrain"), fs::copy_options::recursive);
+    mmg.control = KESH_RUN_DIR "/Flight";
+    // The run tree keeps a player's missions: the sample mission comes from the source data.
+    mmg.missions = KESH_DATA_DIR "/Missions";
+    mmg.pilots = dir.File("PilotData");
+    fs::create_directories(mmg.pilots);
+    for (const char* tag : {"MMG", "TXT", "SND", "PTS"}) {
+      void* p = tag[0] == 'M' ? static_cast<void*>(static_cast<MMGInterface*>(&mmg))
+                : tag[0] == 'T' ? static_cast<void*>(static_cast<TXTInterface*>(&txt))
+                : tag[0] == 'S' ? static_cast<void*>(static_cast<SNDInterface*>(&snd))
+                                : static_cast<void*>(static_cast<PTSInterface*>(&pts));
+      core.interfaces.ifmRegisterInterface(tag, p, nullptr);
+    }
+    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+    for (const char* m : {"Landscape.dll", "Entityhub.dll"}) ASSERT_EQ(1, core.dll.dllLoadLibrary(m)) << m;
+    ter = coreGet<TERInterface>(core, "TER");
+    obj = coreGet<OBJInterface>(core, "OBJ");
+    ASSERT_TRUE(ter && obj);
+    ter->terSetDirectory(dir.File("Terrain").c_str());
+    ter->terStart();
+    ASSERT_EQ(1, ter->terSelectTerrain("Harjuranta"));
+    obj->objSetDirectory(KESH_RUN_DIR "/Objects");
+    missiontest::writeFile(dir.File("ObjectList.ini"),
+                           "[ObjectList]\r\nModule000=Jetbody.dll\r\nModule001=Landunit.dll\r\n"
+                           "Group000=AircraftGroup\r\nGroup001=LandunitGroup\r\n");
+    obj->objLoadObjectList(dir.File("ObjectList.ini").c_str());
+  }
+  void TearDown() override {
+    if (manager) manager->msnExit();
+    manager.reset();
+    if (obj) {
+      obj->objUnload();
+      coreRelease(core, "OBJ", &obj);
+    }
+    if (ter) {
+      ter->terUnload();
+      coreRelease(core, "TER", &ter);
+    }
+    core.dll.dllFreeLibrary("Entityhub.dll");
+    core.dll.dllFreeLibrary("Landscape.dll");
+    for (const char* tag : {"MMG", "TXT", "SND", "PTS"}) core.interfaces.ifmUnregisterInterface(tag);
+    coreShutdown(core);
+  }
+  MissionControlClass& Start() {
+    manager = std::make_unique<MissionControlClass>();
+    manager->msnInit();
+    return *manager;
+  }
+  JetbodyTypeListClass* AircraftTypes() {
+    void* list = nullptr;
+    obj->objGetTypeList(obj->objGetClassID("Jetbody"), &list);
+    return static_cast<JetbodyTypeListClass*>(list);
+  }
+  LandunitTypeListClass* GroundTypes() {
+    void* list = nullptr;
+    obj->objGetTypeList(obj->objGetClassID("Landunit"), &list);
+    return static_cast<LandunitTypeListClass*>(list);
+  }
+  std::string TargetFile() const { return dir.File("Terrain/Harjuranta/HarjurantaTargets.ini"); }
+
+  CoreServices core;
+  DebugCapture capture;
+  TestTempDir dir{"missionworld"};
+  FakeMMG mmg;
+  NullTXT txt;
+  NullSND snd;
+  NullPTS pts;
+  TERInterface* ter = nullptr;
+  OBJInterface* obj = nullptr;
+  std::unique_ptr<MissionControlClass> manager;
+};
+
+TEST_F(RealWorldTest, TheTestMissionLoadsWithTheModulesTypesAndTheTerrainsTargets) {
+  MissionControlClass& m = Start();
+  ASSERT_NE(nullptr, AircraftTypes());
+  ASSERT_NE(nullptr, GroundTypes());
+  const int tiira = AircraftTypes()->FindIndex("Tiira");
+  const int gun = GroundTypes()->FindIndex("Konetykki");
+  ASSERT_GE(tiira, 0);
+  ASSERT_GE(gun, 0);
+
+  m.msnLoadMission("Test");
+  ASSERT_EQ(1, m.HasValidMission());
+  MissionDataClass& data = m.Data();
+  EXPECT_EQ(1, data.m_Header.m_Mode);
+  EXPECT_STREQ("HARJURANTA", data.m_Header.m_MissionMap);
+  EXPECT_EQ(tiira, data.m_AircraftType);
+  ASSERT_EQ(2, data.m_Flights.GetCount());
+  for (int f = 0; f < 2; ++f) {
+    AircraftMissionClass* flight = m.GetAircraftMission(f);
+    EXPECT_EQ(tiira, flight->m_AircraftType) << f;
+    EXPECT_EQ(2, flight->m_Size);
+    // Each aircraft's creation record names the module's type.
+    EXPECT_EQ(tiira, flight->m_Aircraft[0].typeIndex);
+    EXPECT_EQ(tiira, flight->m_Aircraft[1].typeIndex);
+  }
+  ASSERT_EQ(1, data.m_GroundGroups.GetCount());
+  GroundMissionClass* guns = m.GetGroundMission(0);
+  EXPECT_EQ(gun, guns->m_GroundType);
+  EXPECT_EQ(0, guns->m_Flags & GROUP_MOBILE);
+
+  // The terrain's files, named by the real terrain engine's information.
+  MissionWorldClass& w = m.World();
+  EXPECT_EQ(3, w.GetTargetAreaCount());
+  EXPECT_EQ(11, w.GetTargetCount());
+  ASSERT_EQ(1, w.GetAirfieldCount());
+  EXPECT_NEAR(M_PI / 2, w.GetAirfield(0)->m_ReferenceHeading, 1e-4);
+  // The anti-aircraft target stands for the ground module's gun.
+  TargetTypeClass* aaa = w.FindTargetType("AAA");
+  ASSERT_NE(nullptr, aaa);
+  EXPECT_EQ(gun, aaa->m_GroundType);
+  EXPECT_NE(0, aaa->m_Flags & TARGET_TYPE_GROUND_OBJECT);
+  EXPECT_EQ(-1, w.FindTargetType("Hangar")->m_GroundType);
+}
+
+TEST_F(RealWorldTest, EditsOfTheTerrainsTargetsReloadEqualAndTheBackupHoldsTheOldFile) {
+  const std::string original = missiontest::readFile(TargetFile());
+  ASSERT_FALSE(original.empty());
+  MissionControlClass& m = Start();
+  m.msnLoadMission("Test");
+  MissionWorldClass& w = m.World();
+  ASSERT_EQ(3, w.GetTargetAreaCount());
+  TargetClass* hangar = w.GetTargetArea(0)->GetTarget(1);
+  hangar->m_OffsetX += 25.0f;
+  hangar->m_Heading = static_cast<float>(30 * M_PI / 180);  // the file keeps whole degrees
+  const float x = hangar->m_OffsetX, y = hangar->m_OffsetY;
+  w.MarkChanged();
+  ASSERT_EQ(1, w.SaveTargetAreas());
+  EXPECT_EQ(original, missiontest::readFile(TargetFile() + ".BAK"));
+
+  MissionWorldClass again;
+  again.LoadTerrainTargets("Harjuranta");
+  ASSERT_EQ(w.GetTargetCount(), again.GetTargetCount());
+  TargetClass* back = again.GetTargetArea(0)->GetTarget(1);
+  EXPECT_NEAR(x, back->m_OffsetX, 0.01);
+  EXPECT_NEAR(y, back->m_OffsetY, 0.01);
+  EXPECT_NEAR(30 * M_PI / 180, back->m_Heading, 1e-4);
+  again.FreeTargetData();
+}
+
+}  // namespace
