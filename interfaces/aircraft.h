@@ -189,6 +189,25 @@ enum AircraftStateId : int {
   ACFT_STATE_PILOT_KILLED = 70,
 };
 
+// The gunsight of a cockpit seat ("Gunsight..." keys of the cockpit data file), as the
+// aircraft answers it through ObjectInfoClass::GetObjectValue item 64 (the record stays the
+// aircraft's). The gunsight drawing and the avionics' HUD read it.
+constexpr int GUNSIGHT_IMAGE_COUNT = 7;
+struct GunsightDataClass {
+  uint32_t flags;  // 0x1 present, 0x2 computed image, 0x4 fixed, 0x20 lead computing, ...
+  char imageNames[GUNSIGHT_IMAGE_COUNT][64];
+  int32_t textures[GUNSIGHT_IMAGE_COUNT];  // -1 when not loaded
+  float milSize;                           // radians
+  float minLeadRange, maxLeadRange, defaultLeadRange;  // metres
+  int16_t maxDepression, defaultDepression, rocketDepression, gunDepression, fixedImageDepression;  // mils
+  int16_t rangeBarOrientation;
+  int16_t headingScaleDepression, headingScaleSize;
+  float headingScaleArcTangent;
+  float headingScaleRangeFactor, headingScaleRangeFactor2, headingScaleSwitchRange;
+  float rangeBarMax, rangeBarMin, rangeBarMaxGun, rangeBarMinGun;  // metres
+  float viewLimits[4];  // up, down, left, right
+};
+
 // ---- the type list -----------------------------------------------------------------------------------
 // Indices outside 0..GetCount() - 1 answer null, 0 or nothing. Texts belong to the list and stay
 // valid while it is loaded.

@@ -33,6 +33,9 @@ void avnFetchServices() {
   g_ObjWorld.obj = s.obj;
   g_ObjWorld.msn = s.msn;
   g_ObjWorld.wld = s.wld;
+  // The object base's ballistics (the HUD's bomb and rocket cues) read these two.
+  g_ObjWorld.env = s.env;
+  g_ObjWorld.gravity = s.gravity;
   g_ObjWorld.flags = {};
   if (s.obj) {
     s.aircraftGroup = s.obj->objGetGroupID("AircraftGroup");
@@ -58,6 +61,7 @@ void avnReleaseServices() {
   g_ObjWorld.obj = nullptr;
   g_ObjWorld.msn = nullptr;
   g_ObjWorld.wld = nullptr;
+  g_ObjWorld.env = nullptr;
 }
 
 BaseObjectClass* avnObjectById(int id) {

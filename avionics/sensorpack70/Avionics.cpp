@@ -80,6 +80,8 @@ void AvionicsClass::avnLoad(const char* dataFile, const char* /*secondFile*/) {
   if (LoadRadar(ini)) m_RadarPresent = 1;
   m_Rwr.Load(&ini, dataFile);
   m_Tv.Load(&ini, m_DisplayTexture, 0);
+  m_Hud.Load(&ini);
+  m_Hud.SetAvionics(this, g_AvionicsOption);
   CreateDisplayKit(&ini);
   g_Avionics = this;
 }
@@ -209,6 +211,8 @@ void AvionicsClass::avnUnload() {
   delete[] m_GroundImage;
   m_GroundImage = nullptr;
   m_Tv.ReleaseTextures();
+  m_Hud.Unload();
+  m_Hud.SetAvionics(nullptr, g_AvionicsOption);
   m_Rwr.ReleaseTextures();
   m_Rwr.ReleaseSounds();
   ReleaseDisplayKit();
@@ -222,6 +226,7 @@ void AvionicsClass::avnAttach(BaseObjectClass* aircraft) {
   m_Rwr.Attach(aircraft);
   m_Tv.Attach(aircraft);
   if (m_Tv.HasCamera()) m_Data.availableModes = static_cast<int16_t>(m_Data.availableModes | (1 << RADAR_TV));
+  m_Hud.Attach(aircraft);
   ResetRadar();
   if (!aircraft) return;
   m_Mode = RADAR_OFF;

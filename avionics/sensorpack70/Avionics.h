@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "AvionicsServices.h"
+#include "Hud.h"
 #include "MatrixClass.h"
 #include "PositionClass.h"
 #include "RadarData.h"
@@ -71,7 +72,7 @@ class AvionicsClass final : public AVNInterface {
   float avnGetClosureRate() override;
   int avnIsBoresightMode() override;
   void avnDrawRadar() override;
-  void avnUpdateHud() override {}
+  void avnUpdateHud() override { m_Hud.Draw(); }
   void avnUpdateWarningTone() override;
   int avnGetRadarScopeTexture() override { return m_DisplayTexture; }
   int avnGetRWRTexture() override { return m_Rwr.GetTexture(); }
@@ -79,9 +80,9 @@ class AvionicsClass final : public AVNInterface {
   int avnReserved18() override { return -1; }
   int avnReserved19() override { return -1; }
   int avnReserved20(int) override { return -1; }
-  int avnHasCcipSymbol() override { return 0; }
-  int avnIsCcipValid() override { return 0; }
-  int avnGetCcipImpactPoint(VectorClass*) override { return 0; }
+  int avnHasCcipSymbol() override { return m_Hud.HasCcipSymbol(); }
+  int avnIsCcipValid() override { return m_Hud.IsCcipValid(); }
+  int avnGetCcipImpactPoint(VectorClass* out) override { return m_Hud.GetCcipImpactPoint(out); }
   int avnIsTvActive() override { return m_TvActive ? 1 : 0; }
   void avnSetupTvCamera(CameraClass* camera) override { m_Tv.SetupCamera(camera); }
   void avnGetTvCameraPosition(PositionClass* out) override { m_Tv.GetCameraPosition(out); }
@@ -151,6 +152,7 @@ class AvionicsClass final : public AVNInterface {
   float m_AcquisitionTimer = 0.0f;
   RwrDisplayClass m_Rwr;
   TvDisplayClass m_Tv;
+  HudClass m_Hud;
   int32_t m_DisplayClearFrames = 0;
   int32_t m_HasDisplayTexture = 0;
 

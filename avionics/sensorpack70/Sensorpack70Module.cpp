@@ -5,6 +5,7 @@
 #include "Avionics.h"
 #include "AvionicsProbe.h"
 #include "DisplayKit.h"
+#include "HudProbe.h"
 #include "IniFile.h"
 #include "Shell.h"
 #include "interfaces/opt.h"
@@ -143,7 +144,60 @@ class AvionicsProbe final : public AvionicsProbeInterface {
   }
 } g_Probe;
 
+class HudProbe final : public HudProbeInterface {
+ public:
+  void GetState(HudProbeState* out) override {
+    if (!out) return;
+    HudClass& hud = g_AvionicsObject.m_Hud;
+    const HudStateClass& h = g_Hud;
+    HudProbeState s{};
+    for (int i = 0; i < 4; ++i) {
+      s.viewport[i] = hud.m_Viewport[i];
+      s.drawnViewport[i] = hud.m_DrawnViewport[i];
+    }
+    s.lastPass = hud.m_LastPass;
+    s.lastList = hud.m_LastList == &hud.m_NavSymbols ? 0
+                 : hud.m_LastList == &hud.m_AASymbols ? 1
+                 : hud.m_LastList == &hud.m_AGSymbols ? 2
+                                                      : -1;
+    s.counts[0] = hud.m_NavSymbols.GetCount();
+    s.counts[1] = hud.m_AASymbols.GetCount();
+    s.counts[2] = hud.m_AGSymbols.GetCount();
+    s.font = hud.m_Font;
+    s.boresightOffset[0] = hud.m_BoresightOffset[0];
+    s.boresightOffset[1] = hud.m_BoresightOffset[1];
+    for (int i = 0; i < 2; ++i) {
+      s.boresightPixel[i] = h.boresightPixel[i];
+      s.boresightFraction[i] = h.boresightFraction[i];
+    }
+    s.screenWidth = h.screenWidth;
+    s.screenHeight = h.screenHeight;
+    s.sx = h.sx;
+    s.sy = h.sy;
+    s.k = h.k;
+    s.zoom = h.zoom;
+    s.xScale = h.xScale;
+    s.yScale = h.yScale;
+    s.baseColour = h.baseColour;
+    s.colour = h.colour;
+    s.gunBoresight = h.gunBoresight;
+    s.rocketBoresight = h.rocketBoresight;
+    s.maxG = h.maxG;
+    s.ccipPresent = h.ccipPresent;
+    s.solutionActive = h.solutionActive;
+    s.impactValid = h.impactValid;
+    s.impactDirection = h.impactDirection;
+    s.lockedTargetId = h.lockedTargetId;
+    *out = s;
+  }
+  void FormatValue(float value, int thousands, int zeroLSD, float factor, const char* format, char* out,
+                   int size) override {
+    hudFormatValue(value, thousands, zeroLSD, factor, format, out, size);
+  }
+} g_HudProbe;
+
 bool g_ProbeRegistered = false;
+bool g_HudProbeRegistered = false;
 
 int readAvionicsOption() {
   OPTInterface* opt = nullptr;
@@ -169,6 +223,8 @@ extern "C" __attribute__((visibility("default"))) void InitDLL(ModuleHandle self
   const char* probe = getenv("KESH_AVN_PROBE");
   g_ProbeRegistered = probe && strcmp(probe, "1") == 0 &&
                       ifm->ifmRegisterInterface("AVP", static_cast<AvionicsProbeInterface*>(&g_Probe), self);
+  g_HudProbeRegistered = g_ProbeRegistered &&
+                         ifm->ifmRegisterInterface("HDP", static_cast<HudProbeInterface*>(&g_HudProbe), self);
   shellPrintf("Sensorpack70 DLL Initialized...");
 }
 
@@ -180,6 +236,8 @@ extern "C" __attribute__((visibility("default"))) void ExitDLL() {
   avnReleaseServices();
   if (g_ProbeRegistered) g_Shell.ifm->ifmUnregisterInterface("AVP");
   g_ProbeRegistered = false;
+  if (g_HudProbeRegistered) g_Shell.ifm->ifmUnregisterInterface("HDP");
+  g_HudProbeRegistered = false;
   g_Shell.ifm->ifmUnregisterInterface("AVN");
   shellExit("AVN");
 }

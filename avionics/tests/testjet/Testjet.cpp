@@ -25,6 +25,7 @@ namespace {
 constexpr int kPathSize = 260;
 constexpr int kHeightAboveGround = 1;  // ObjectInfoClass::GetValue id
 constexpr int kWheelOnGround = 27;     // ObjectInfoClass::GetState id
+constexpr float kDegrees = 0.017453292f;
 constexpr int kOrderedTarget = 62;     // ObjectOrdersClass::SendMessage code
 constexpr int kHasMissionTarget = 63;  // ObjectOrdersClass::SendMessage code
 
@@ -122,6 +123,8 @@ class TestjetObject final : public BaseObjectClass {
     s.guidanceKind = -1;
     s.selectedStore = -1;
     s.targetId = -1;
+    s.heatTarget = -1;
+    s.currentWaypoint = -1;
     ReadData(r->dataFile);
   }
 
@@ -218,6 +221,7 @@ class TestjetObject final : public BaseObjectClass {
       pathCombine(g_Home, text, folder, sizeof folder);
       m_AvionicsFolder = folder;
     }
+    ReadHudState(ini);
     for (int i = 0; i < 1000; ++i) {
       char key[32];
       std::snprintf(key, sizeof key, "Command%03d", i);
@@ -242,6 +246,29 @@ class TestjetObject final : public BaseObjectClass {
         target = strEqualN(t, "PLAYER", 6, 0) ? TESTJET_PLAYER_TARGET : int(parseInt(t, -1));
       }
       m_Radar.push_back({time, int(parseInt(rest, 0)), target});
+    }
+  }
+
+  // The HUD's view of the jet: its mode and weapon, flight values and a store by its mass,
+  // reference area and drag coefficient.
+  void ReadHudState(IniFileClass& ini) {
+    const char* s = "Testjet";
+    TestjetScript& t = m_Script;
+    t.hudMode = ini.GetInt(s, "HudMode", t.hudMode);
+    t.weaponClass = ini.GetInt(s, "WeaponClass", t.weaponClass);
+    t.guidanceKind = ini.GetInt(s, "GuidanceKind", t.guidanceKind);
+    t.masterArm = ini.GetInt(s, "MasterArm", t.masterArm);
+    t.mach = ini.GetFloat(s, "Mach", t.mach);
+    t.loadFactor = ini.GetFloat(s, "LoadFactor", t.loadFactor);
+    t.alpha = ini.GetFloat(s, "Alpha", t.alpha / kDegrees) * kDegrees;
+    if (ini.KeyExists(s, "StoreMass")) {
+      t.hasStore = 1;
+      t.store = {};
+      strCopy(t.store.name, "TestStore", sizeof t.store.name);
+      t.store.storeKind = STORE_UNGUIDED;
+      t.store.mass = t.store.fullMass = ini.GetFloat(s, "StoreMass", 0.0f);
+      t.store.referenceArea = ini.GetFloat(s, "StoreArea", 0.0f);
+      t.store.subsonicDrag = t.store.supersonicDrag = ini.GetFloat(s, "StoreDrag", 0.0f);
     }
   }
 
@@ -273,6 +300,11 @@ class TestjetObject final : public BaseObjectClass {
         case kHeightAboveGround: return s.heightAboveGround;
         case 42: return s.weaponMaxRange;
         case 43: return s.weaponMinRange;
+        case 2: return s.mach;
+        case 3: return s.velocity.Length();
+        case 18: return s.alpha;
+        case 19: return s.sideslip;
+        case 20: return s.loadFactor;
         default: return 0.0f;
       }
     }
@@ -284,6 +316,10 @@ class TestjetObject final : public BaseObjectClass {
         case 40: return s.designationSwitch;
         case 48: return s.hasCamera;
         case 51: return s.hasDesignator;
+        case 39: return s.heatTarget;
+        case 41: return s.weaponClass;
+        case 54: return s.hudMode;
+        case 63: return s.masterArm;
         default: return 0;
       }
     }
@@ -301,10 +337,43 @@ class TestjetObject final : public BaseObjectClass {
         o->m_Seeker.trackRate = s.seekerTrackRate;
         *out = &o->m_Seeker;
       }
+      if (id == 38 && s.hasStore) *out = static_cast<BaseObjectClass*>(&o->m_Store);
+      if (id == 64 && s.hasGunsight) *out = &s.gunsight;
+      if (id == 65 && s.hasGun) *out = &s.gun;
       return *out != nullptr;
     }
     TestjetObject* o;
   } m_Info{this};
+
+  // The selected store: an object of its own that answers only its type record.
+  struct Store final : BaseObjectClass {
+    explicit Store(TestjetObject* o) : o(o) {}
+    int GetInterface(int kind, void** out) override {
+      if (!out) return 0;
+      *out = kind == OBJECT_KIND_INFO   ? static_cast<void*>(static_cast<ObjectInfoClass*>(&info))
+             : kind == OBJECT_KIND_BASE ? static_cast<void*>(static_cast<BaseObjectClass*>(this))
+                                        : nullptr;
+      return *out != nullptr;
+    }
+    struct Info final : ObjectInfoClass {
+      explicit Info(Store* s) : s(s) {}
+      int GetInterface(int k, void** out) override { return s->GetInterface(k, out); }
+      const char* GetTypeName() override { return s->o->m_Script.store.name; }
+      const char* GetFullName() override { return s->o->m_Script.store.name; }
+      int GetInfoCode() override { return -1; }
+      void GetTypeRecord(void** out) override {
+        if (out) *out = &s->o->m_Script.store;
+      }
+      float GetSpeed() override { return 0.0f; }
+      float GetHeading() override { return 0.0f; }
+      float GetValue(int) override { return 0.0f; }
+      int GetState(int) override { return 0; }
+      int GetFlagValue(int) override { return 0; }
+      int GetObjectValue(int, void** out) override { return out ? (*out = nullptr, 0) : 0; }
+      Store* s;
+    } info{this};
+    TestjetObject* o;
+  } m_Store{this};
 
   struct Motion final : ObjectMotionClass {
     explicit Motion(TestjetObject* o) : o(o) {}
@@ -351,15 +420,23 @@ class TestjetObject final : public BaseObjectClass {
     int GetTargetID() override { return o->m_Script.targetId; }
     int GetThreatID() override { return -1; }
     int OrdersReserved13() override { return -1; }
-    int GetWaypointCount() override { return 0; }
-    void SetCurrentWaypoint(int) override {}
-    int GetCurrentWaypoint() override { return -1; }
+    int GetWaypointCount() override { return Count(); }
+    void SetCurrentWaypoint(int i) override {
+      if (i >= 0 && i < Count()) o->m_Script.currentWaypoint = i;
+    }
+    int GetCurrentWaypoint() override { return o->m_Script.currentWaypoint; }
     int IsAtWaypoint(int, const PositionClass*) override { return 0; }
-    int GetWaypointPosition(int, PositionClass*) override { return 0; }
+    int GetWaypointPosition(int i, PositionClass* out) override {
+      if (i < 0 || i >= Count() || !out) return 0;
+      *out = o->m_Script.waypoints[i];
+      return 1;
+    }
     int GetWaypoint(int, void** out) override { return out ? (*out = nullptr, 0) : 0; }
     float GetWaypointFloat(int) override { return 0.0f; }
     float GetWaypointValue(int) override { return 0.0f; }
-    int GetCurrentWaypointPosition(PositionClass*) override { return 0; }
+    int GetCurrentWaypointPosition(PositionClass* out) override {
+      return GetWaypointPosition(o->m_Script.currentWaypoint, out);
+    }
     int GetCurrentWaypointRecord(void** out) override { return out ? (*out = nullptr, 0) : 0; }
     float GetRouteFloat() override { return 0.0f; }
     float GetCurrentWaypointValue() override { return 0.0f; }
@@ -371,6 +448,10 @@ class TestjetObject final : public BaseObjectClass {
     float GetSecondRange() override { return 0.0f; }
     int GetTargetScoreByID(int) override { return 0; }
     int GetThreatScoreByID(int) override { return 0; }
+    int Count() const {
+      int n = o->m_Script.waypointCount;
+      return n < 0 ? 0 : n > TESTJET_WAYPOINTS ? TESTJET_WAYPOINTS : n;
+    }
     TestjetObject* o;
   } m_Orders{this};
 
@@ -385,6 +466,8 @@ class TestjetObject final : public BaseObjectClass {
       GFXInterface* gfx = g_Session.gfx;
       if (!inCockpitView || !avn || !o->m_IsPlayer || !gfx) return;
       ++g_Counts.drawnCockpits;
+      // The gunsight's turn: the HUD draws and computes its aiming cue.
+      avn->avnUpdateHud();
       const struct {
         int texture, x, y;
         const char* name;
@@ -475,7 +558,7 @@ class TestjetObject final : public BaseObjectClass {
     void AddBodyMoment(const VectorClass*) override {}
     void GetAcceleration(VectorClass* out) override { *out = {}; }
     void GetBodyVelocity(VectorClass* out) override { *out = {}; }
-    void GetBodyAcceleration(VectorClass* out) override { *out = {}; }
+    void GetBodyAcceleration(VectorClass* out) override { *out = o->m_Script.bodyAcceleration; }
     void GetAngularVelocity(VectorClass* out) override { *out = o->m_Script.bodyRates; }
     void GetAngularAcceleration(VectorClass* out) override { *out = {}; }
     void SetBodyVelocity(const VectorClass*) override {}

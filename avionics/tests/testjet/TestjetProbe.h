@@ -1,6 +1,7 @@
 // Testjet, the test object module of the avionics: a jet held at a scripted position and
 // attitude, reporting a scripted velocity and the aircraft's info values. As the player it
 // binds the avionics its data names (loaded by name through the DLL manager), updates them,
+// answers the values, weapons, waypoints and gunsight the HUD reads, has the HUD drawn in its cockpit,
 // sends the timed radar commands of its data and draws the radar, warning-receiver and TV
 // textures 1:1 on screen in its cockpit. Other Testjets publish a scripted radar state and
 // target and log the radars that illuminate them. Its probe is registered as "TJP".
@@ -11,7 +12,9 @@
 #include "PositionClass.h"
 #include "SensorRoutines.h"
 #include "VectorClass.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/obj.h"
+#include "interfaces/weapons.h"
 
 // A radar target of -2 in the record or the data names the player.
 constexpr int TESTJET_PLAYER_TARGET = -2;
@@ -64,7 +67,23 @@ struct TestjetScript {
   // the carrier's body axes (kind 5). A jet without a seeker field of view has no records.
   float seekerFov, seekerGimbal, seekerTrackRate, storeLength;
   VectorClass mountOffset;
+  // What the HUD reads. Info values 0 and 3 are the position's height and the speed.
+  float mach, alpha, sideslip, loadFactor;  // info values 2, 18, 19 (radians), 20
+  int heatTarget;                           // 39: -1 none
+  int weaponClass;                          // 41
+  int hudMode;                              // 54
+  int masterArm;                            // 63
+  int waypointCount, currentWaypoint;       // at most TESTJET_WAYPOINTS
+  PositionClass waypoints[8];
+  VectorClass bodyAcceleration;             // the dynamics' body axes, m/s^2
+  // Items 64 and 65 answered; with hasStore item 38 is a store of the jet's own, whose type
+  // record is `store`, instead of the selected store object.
+  int hasGunsight, hasGun, hasStore;
+  GunsightDataClass gunsight;
+  GunTypeRecord gun;
+  WeaponTypeRecord store;                   // the selected store's type record
 };
+constexpr int TESTJET_WAYPOINTS = 8;
 
 // Where the player's cockpit puts the displays, screen pixels of their top-left corners.
 constexpr int TESTJET_RWR_X = 16, TESTJET_RWR_Y = 16;
