@@ -535,6 +535,14 @@ TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
          "Module003=Fragmentunit.dll\r\nModule004=Artyround.dll\r\nModule005=Decoyunit.dll\r\n"
          "Module006=Hulkunit.dll\r\nGroup000=TestbodyGroup\r\n";
   m_Env += "KESH_E2E_WEAPONS=1 KESH_E2E_PLAYER=22500,20000,60,90 ";
+  // Sub-steps of at most 0.02 s: a loaded machine's long frames split into as many steps as a
+  // fast one's, so the missile flies the same path either way.
+  std::string flight = Read("Flight/Aerocore.ini");
+  size_t step = flight.find("\nDeltaT=");
+  ASSERT_NE(std::string::npos, step);
+  step += 8;
+  flight.replace(step, flight.find_first_of("\r\n", step) - step, "0.02");
+  std::ofstream(m_Run + "/Flight/Aerocore.ini", std::ios::binary) << flight;
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;

@@ -379,7 +379,9 @@ void MissileClass::PlayImpact(MissileImpactRecord& r) {
     crater.modelId = effects->ids[EFFECT_SLOT_FIRST];
     crater.position[0] = at.x;
     crater.position[1] = at.y;
-    crater.position[2] = at.z;
+    // On the ground itself: a hit point found along a long step can lie a metre below it,
+    // which buries the crater.
+    crater.position[2] = g_ObjWorld.ter ? g_ObjWorld.ter->terGetHeight(at.x, at.y) : at.z;
     crater.orientation = MatrixClass::Identity();
     if (g_ObjWorld.wld) {
       Position2Class where{at.x, at.y};

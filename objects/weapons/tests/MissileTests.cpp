@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Hulkunit.h"
 #include "Missile.h"
 #include "MissileTypeList.h"
 #include "WeaponWorld.h"
@@ -338,7 +339,28 @@ TEST_F(Drops, ABombLeavesACraterOnLandAndNoneAtSea) {
     EXPECT_EQ(before + 1, w.pts.Started(c.effect)) << c.effect;
     EXPECT_EQ(c.craters, w.CountGroup("WreckGroup")) << c.effect;
   }
-  // The bomb fell nose first: it turned into its path as it fell.
+}
+
+TEST_F(Drops, ACraterLiesOnTheGroundWhereALongStepFoundItsHitBelow) {
+  // Steps of 0.2 s at 250 m/s: the segment's hit point lies below the surface.
+  double ground = w.Ground(24000, 20000);
+  int carrier = makeBody(w, {24000, 20000, ground + 700}, 0);
+  int bomb = launch(w, "Pommi", carrier, {24000, 20000, ground + 600}, {0, 150, -200}, -1);
+  for (int i = 0; i < 100 && w.obj->objGetObject(bomb); ++i) w.Step(0.2f);
+  ASSERT_EQ(nullptr, w.obj->objGetObject(bomb));
+  struct Walk {
+    ObjectEnumerationRecord r;
+    const WreckClass* crater;
+  } walk{};
+  walk.r.groupId = w.obj->objGetGroupID("WreckGroup");
+  walk.r.callback = [](BaseObjectClass* o, ObjectEnumerationRecord* r) {
+    reinterpret_cast<Walk*>(r)->crater = static_cast<const WreckClass*>(o);
+    return 0;
+  };
+  w.obj->objEnumerateObjects(0, 1, &walk.r);
+  ASSERT_NE(nullptr, walk.crater);
+  const PositionClass& at = walk.crater->position;
+  EXPECT_NEAR(w.Ground(at.x, at.y), at.z, 0.01);
 }
 
 TEST(Missiles, AnImpactMessageCountsOnlyOnARemoteCopyFromItsOwnerWhole) {
