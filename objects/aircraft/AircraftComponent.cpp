@@ -133,6 +133,7 @@ void AircraftComponentClass::ComputeAerodynamics() {
   }
   ComponentClass::UpdateForces();
   m_MaxDepth = 0.0f;
+  CheckCollisionPoints();
   if (g_FlightTrace.IsWriting()) WriteTrace(m_Index);
 }
 

@@ -34,6 +34,10 @@ class AircraftComponentClass : public ComponentClass {
   virtual void Attach();
   // 1 when the other object's point test takes one of the collision points.
   virtual int TouchesObject(ObjectCombatClass* other);
+  // The collision points against the ground (near it) and the mission targets.
+  virtual void CheckCollisionPoints();
+  // The ground's impact on the airframe.
+  virtual void TakeImpact(float damage);
   // Keeps the engine whose wash at the centre is strongest as the induced-flow source.
   virtual void OfferInducedFlow(PropEngineClass* engine);
 

@@ -8,6 +8,7 @@
 #include "ObjectWorld.h"
 #include "Shell.h"
 #include "FlightTrace.h"
+#include "ForceFeedback.h"
 #include "JetbodyClass.h"
 #include "data/TypeList.h"
 #include "systems/AircraftSystems.h"
@@ -140,6 +141,7 @@ void JetbodyFactory::BeginSession() {
   if (g_ObjWorld.gfx) j.spotLight = g_ObjWorld.gfx->gfxCreateLight(2);
   if (j.txt && g_ListSettings.textFile[0]) j.txt->txtLoadTextFile(g_ListSettings.textFile);
   lookUpIds();
+  g_ForceFeedback.CreateEffects();
   readOptions(&j.options);
   OBJInterface* obj = g_ObjWorld.obj;
   if (obj) {

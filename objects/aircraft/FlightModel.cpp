@@ -9,7 +9,7 @@
 #include "VectorMath.h"
 #include "interfaces/gfx.h"
 
-FlightModelWorld g_FlightModel = {1, 1.0f / 340.29f, 1.0f, 1.0f, 1.225f, 0.0f, 0.0f, 0};
+FlightModelWorld g_FlightModel = {1, 1.0f / 340.29f, 1.0f, 1.0f, 1.225f, 0.0f, 0.0f, 0.0f, 0.0f, 0};
 ComponentFlowClass g_ComponentFlow = {};
 
 namespace {

@@ -17,6 +17,8 @@ struct FlightModelWorld {
   float airDensity;           // kg/m3
   float weaponReleaseTimer;   // s, the player's
   float heldAltitude;         // m, the player's autopilot
+  float easyRollRate;         // rad/s, ordered; 0: the list's
+  float easyPitchGain;        // ordered
   int stepCounter;
 };
 extern FlightModelWorld g_FlightModel;

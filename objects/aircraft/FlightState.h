@@ -56,6 +56,8 @@ enum SystemFlagBits : uint32_t {
   SYSFLAG_GEAR_GONE = 0x40,
   SYSFLAG_START_COMPRESSED = 0x80,  // the gear's shocks start half compressed
   SYSFLAG_FULL_TABLES = 0x100,      // the surfaces use their full model at every level
+  SYSFLAG_CAMERA = 0x200,           // an EO camera is fitted
+  SYSFLAG_DESIGNATOR = 0x400,       // a laser designator is fitted
   SYSFLAG_STEP_BITS = SYSFLAG_PITCH_SURFACE | SYSFLAG_YAW_SURFACE | SYSFLAG_PITCH_HELD | SYSFLAG_GEAR_IN_TRANSIT,
 };
 
@@ -139,6 +141,14 @@ struct AircraftFlightState {
   float reserveFuel;         // kg
   FlightControlClass* flightControl;
   const AircraftTypeClass* type;
+  // The countermeasures the dispensers hold, added up each step.
+  int16_t chaffTotal, flareTotal;
+  int16_t chaffCount, flareCount;  // being summed this step
+  // Set by the animation commands, read and cleared by the animated parts.
+  int32_t animationTriggers[10];
+  // The collision points in the ground this step: their body points times depth, and the depths.
+  VectorClass contactSum;
+  float depthSum;
 };
 
 inline AircraftFlightState* acftFlightState(ObjectStateBlock* owner) {

@@ -66,6 +66,7 @@ void JetbodyClass::Update(float dt) {
 
   m_LastReleaseInput = acftControl(&f, 14);
   UpdateController();
+  if (!IsRemote()) RunReleaseStep(dt);
 
   if (!IsRemote() && player && m_ControlValues) {
     if ((f.flags & FLIGHT_AUTOPILOT) || (m_State.status & STATUS_PLAYER_HELD_OFF)) {
@@ -101,6 +102,11 @@ void JetbodyClass::Update(float dt) {
   f.stepFlags &= ~0x30u;
   f.weaponWord &= ~(0xFFFFu | 0x200000u | 0x400000u);
   f.wheelsOnGround = f.wheelsOnWater = 0;
+  f.contactSum = {0.0f, 0.0f, 0.0f};
+  f.depthSum = 0.0f;
+  f.chaffTotal = f.chaffCount;
+  f.flareTotal = f.flareCount;
+  f.chaffCount = f.flareCount = 0;
   f.systemFlags = (f.systemFlags & ~SYSFLAG_STEP_BITS) | SYSFLAG_PITCH_HELD;
   if ((f.flags & FLIGHT_ON_HOST) && (f.flags & FLIGHT_WHEEL_BRAKES))
     f.systemFlags |= SYSFLAG_HOLDING;
@@ -218,6 +224,7 @@ void JetbodyClass::UpdateComponents() {
   UpdateGroundProximity();
   m_State.status &= ~STATUS_ON_GROUND;
   GameObjectClass::UpdateComponents();
+  if (m_Flight.flags & FLIGHT_NEAR_GROUND) UpdateGroundContact();
   if (!IsRemote() && m_Flight.heightAboveGround < 0.0f && (!player || g_Jetbody.options.collision > 0))
     m_State.status |= STATUS_KILLED;
   if (player) g_FlightTrace.EndStep(m_Body.bodyForce, m_Body.bodyMoment);
@@ -372,7 +379,9 @@ void JetbodyClass::RunSimplifiedModel() {
     f.loadFactor = 1.0f - (limitG - 1.0f) * c * k;
   }
   float pitchRate = -kq * c * rateFactor;
-  float rollLimit = g_ListSettings.easyModeMaxRollRate > 0.0f ? g_ListSettings.easyModeMaxRollRate : 1.8f;
+  float rollLimit = g_FlightModel.easyRollRate > 0.0f     ? g_FlightModel.easyRollRate
+                    : g_ListSettings.easyModeMaxRollRate > 0.0f ? g_ListSettings.easyModeMaxRollRate
+                                                                 : 1.8f;
   if (role == AIRCRAFT_ATTACK) rollLimit *= 0.9f;
   if (role == AIRCRAFT_BOMBER) rollLimit *= 0.44f;
   if (role == AIRCRAFT_TRANSPORT) rollLimit *= 0.38f;

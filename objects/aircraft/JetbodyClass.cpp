@@ -43,6 +43,9 @@ int JetbodyClass::GetInterface(int kind, void** out) {
     case OBJECT_KIND_SIGNATURE: *out = static_cast<ObjectSignatureClass*>(&m_AircraftSignature); return 1;
     case OBJECT_KIND_PLAYER: *out = static_cast<ObjectPlayerClass*>(&m_AircraftPlayer); return 1;
     case OBJECT_KIND_OBJECT: *out = static_cast<BaseObjectClass*>(this); return 1;
+    case OBJECT_KIND_ORDERS: *out = static_cast<ObjectOrdersClass*>(&m_AircraftOrders); return 1;
+    case OBJECT_KIND_NET_SYNC: *out = static_cast<ObjectNetSyncClass*>(&m_AircraftNetSync); return 1;
+    case OBJECT_KIND_PLAYER_VIEW: *out = static_cast<PlayerViewClass*>(&m_AircraftView); return 1;
     case OBJECT_KIND_MOUNT:
     case OBJECT_KIND_FORMATION:
     case OBJECT_KIND_HEIGHT:
@@ -124,6 +127,9 @@ void JetbodyClass::DoInitialize(const void* record) {
   for (int s = 0; s < ACFT_SLOT_COUNT; ++s) m_State.sounds[s].soundId = type->sound.ids[kSlotSounds[s]];
   UpdateDerivedState();
   UpdateWeaponSelection();
+  m_Commands = AircraftCommandState();
+  MarkGunPods();
+  if (!r->groundStart && AfterSelection(SelectStoreByClass(1, 1), 1) != 1) AfterSelection(SelectStoreByClass(2, 1), 2);
 
   if (r->parked) {
     if (WLDInterface* wld = g_ObjWorld.wld) {
@@ -168,13 +174,14 @@ void JetbodyClass::StartOnGround(const AircraftCreationRecord* r) {
   if (type->typeFlags & TYPE_RETRACTABLE_GEAR) m_Flight.flags |= FLIGHT_GEAR_DOWN;
   if (type->typeFlags & TYPE_GEAR_BRAKES) m_Flight.flags |= FLIGHT_WHEEL_BRAKES;
   m_Flight.wheelsOnGround = type->gearContactCount;
-  // The take-off flaps, set directly until the flap commands exist.
+  // The take-off flaps, one step of the flap handler at a time, standing still.
   if (type->typeFlags & TYPE_MANUAL_FLAPS) {
     const int setting = m_FlightControl.GetFlapSetting(m_Flight.flags & FLIGHT_ON_HOST ? 2 : 1);
-    if (setting == 2 && type->flapSettingCount >= 2)
-      m_Flight.flags |= FLIGHT_FLAPS_2;
-    else if (setting >= 1)
-      m_Flight.flags |= FLIGHT_FLAPS_1;
+    const float airspeed = m_Flight.airspeed;
+    m_Flight.airspeed = 0.0f;
+    for (int i = 0; i < setting && i < 2; ++i) Flaps(1);
+    m_Flight.airspeed = airspeed;
+    m_State.sounds[ACFT_SLOT_FLAPS].state = SOUND_SLOT_IDLE;
   }
 }
 

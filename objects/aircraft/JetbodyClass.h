@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "AircraftType.h"
+#include "Commands.h"
 #include "ComponentClass.h"
 #include "FlightControl.h"
 #include "FlightState.h"
@@ -43,7 +44,7 @@ class JetbodyCombatTable final : public ObjectCombatClass {
   int IsPointInside(const PositionClass* point) override;
   int IntersectSegment(const PositionClass* p0, const PositionClass* p1, PositionClass* hit) override;
   int HitsSegment(const PositionClass* p0, const PositionClass* p1) override;
-  int ReportCollision(int, float, int) override { return 0; }
+  int ReportCollision(int otherId, float distance, int flag) override;
   void NotifyKilledBy(int killerId) override;
   void ClearTarget() override;
   int GetTargetID() override;
@@ -69,7 +70,7 @@ class JetbodySignatureTable final : public ObjectSignatureClass {
   float GetSignature14() override { return 0.0f; }
   void SetRadarMode(int) override {}
   void SetRadarTarget(int) override {}
-  void NotifyRadarContact(int, int) override {}
+  void NotifyRadarContact(int observerId, int level) override;
   void MarkDetected() override;
   int GetDetectedPosition(PositionClass* out) override;
   int IsJamming() override;
@@ -88,6 +89,87 @@ class JetbodyPlayerTable final : public ObjectPlayerClass {
   int HandleControlEvent(int controlId, int ignored) override;
   float GetControlValue(int index) override;
   void SetControlValue(int index, float value) override;
+};
+
+// Orders and threats: the aircraft's own order codes, the rest the game object's.
+class JetbodyOrdersTable final : public ObjectOrdersClass {
+ public:
+  JETBODY_TABLE_HEAD(JetbodyOrdersTable);
+  int OrdersReserved1() override { return -1; }
+  int GiveOrder(int type, int value) override;
+  int GetOrder() override;
+  int SendMessage(int code, int a, int b) override;
+  int GetState() override;
+  void SetParameter(int value) override;
+  int GetParameter() override;
+  int GiveOrder(int order, int targetId, intptr_t data) override;
+  int AssignTarget(int id) override;
+  int ChangeThreat(int id, int force) override;
+  int GetTargetID() override;
+  int GetThreatID() override;
+  int OrdersReserved13() override { return -1; }
+  int GetWaypointCount() override;
+  void SetCurrentWaypoint(int index) override;
+  int GetCurrentWaypoint() override;
+  int IsAtWaypoint(int index, const PositionClass* position) override;
+  int GetWaypointPosition(int index, PositionClass* out) override;
+  int GetWaypoint(int index, void** out) override;
+  float GetWaypointFloat(int index) override;
+  float GetWaypointValue(int index) override;
+  int GetCurrentWaypointPosition(PositionClass* out) override;
+  int GetCurrentWaypointRecord(void** out) override;
+  float GetRouteFloat() override;
+  float GetCurrentWaypointValue() override;
+  int GetLinkedObjectID() override;
+  void SetLinkedObject(int id) override;
+  void SetGoalPoint(const VectorClass* point) override;
+  void SetGoalValue(float value) override;
+  float GetEngageRange() override;
+  float GetSecondRange() override;
+  int GetTargetScoreByID(int id) override;
+  int GetThreatScoreByID(int id) override;
+};
+
+// The aircraft's network state: the control-state and object-state records and its events.
+class JetbodyNetSyncTable final : public ObjectNetSyncClass {
+ public:
+  JETBODY_TABLE_HEAD(JetbodyNetSyncTable);
+  void HandleNetMessage(int code, const void* data, int length, int senderPlayerId) override;
+  int GetNetState2() override { return 8; }
+  int GetNetState3(void* buffer) override;
+  void SetNetState4(const void* data) override;
+  int GetSyncRecordLength() override { return 44; }
+  int BuildSyncRecord(void* buffer) override;
+  void ApplySyncRecord(const void* data, int length, int senderPlayerId) override;
+  void MakeNetObject() override;
+  void MakeRemoteObject() override;
+  float GetSendInterval() override;
+};
+
+// The cockpit view: the view-shake step, then the input object's.
+class JetbodyViewTable final : public PlayerViewClass {
+ public:
+  JETBODY_TABLE_HEAD(JetbodyViewTable);
+  void GetViewOrientation(MatrixClass* out) override;
+  void GetViewPosition(PositionClass* out) override;
+  void DrawCockpit(int value, int flag) override;
+  void UpdateCockpitView() override;
+  int GetClipDistances(float* sceneNear, float* cockpitFar, float* cockpitNear) override;
+  int GetHeadLimits(const VectorClass* viewAngles, float* maxYaw, float* minYaw, float* maxPitch,
+                    float* minPitch) override;
+  int GetMovementLimits(VectorClass* min, VectorClass* max) override;
+  int IsOpenCockpit() override;
+  int IsExternalViewBlocked() override;
+};
+
+// Where the view shake's head values go: the cockpit of the player's aircraft.
+class HeadShakeSink {
+ public:
+  virtual void SetHeadMotionScale(float scale) = 0;
+  virtual void SetHeadBob(float amplitude, float frequency) = 0;
+
+ protected:
+  ~HeadShakeSink() = default;
 };
 
 class JetbodyClass : public InputObjectClass {
@@ -109,6 +191,35 @@ class JetbodyClass : public InputObjectClass {
   void UpdateModel() override;
   void UpdateSounds() override;
   int IsPlayerControlled() override;
+
+  // ---- commands and orders (JetbodyCommands.cpp) ----
+  void HandleCommand(int id) override;
+  // The command's result: 1 when it changed something. From the player's controls the refusals
+  // explain themselves; from orders they do not.
+  virtual int RunCommand(int id);
+  virtual int RunCommandFromPlayer(int id);
+  int Order(int code, int value, intptr_t data);
+  // Once per step for an aircraft that is not a copy: ripple and burst release timing.
+  void RunReleaseStep(float dt);
+  AircraftCommandState& Commands() { return m_Commands; }
+
+  // ---- damage, collisions and crashes (JetbodyDamage.cpp) ----
+  void ApplyHit(const VectorClass* impact, const VectorClass* from, float energy, int attackerId,
+                int attackerWeapon) override;
+  void _ApplyBlastDamage(const VectorClass* centre, float energy, float radiusSquared, int attackerId,
+                         int attackerWeapon) override;
+  void SetKilledBy(const VectorClass* offset, int objectId) override;
+  void ReportDestroyed() override;
+  void Destroy() override;
+  int CheckContact(int objectId, float value, int test);
+  int NotifyAttack(int attackerId, int count);
+  void NotifyIlluminated(int ownerId, int level);
+  // The airframe against the ground and the water, after the component step near the ground.
+  void UpdateGroundContact();
+
+  // ---- view shake (ForceFeedback.cpp) ----
+  void UpdateViewShake();
+  void SetHeadShakeSink(HeadShakeSink* sink) { m_HeadShake = sink; }
 
   virtual void SetFuelPercent(int percent);
   virtual void SetAmmoPercent(int percent);
@@ -141,6 +252,9 @@ class JetbodyClass : public InputObjectClass {
   friend class JetbodyCombatTable;
   friend class JetbodySignatureTable;
   friend class JetbodyPlayerTable;
+  friend class JetbodyOrdersTable;
+  friend class JetbodyNetSyncTable;
+  friend class JetbodyViewTable;
 
   // ---- the step (FlightStep.cpp) ----
   void RunSimplifiedModel();
@@ -163,6 +277,9 @@ class JetbodyClass : public InputObjectClass {
   JetbodyCombatTable m_AircraftCombat{this};
   JetbodySignatureTable m_AircraftSignature{this};
   JetbodyPlayerTable m_AircraftPlayer{this};
+  JetbodyOrdersTable m_AircraftOrders{this};
+  JetbodyNetSyncTable m_AircraftNetSync{this};
+  JetbodyViewTable m_AircraftView{this};
   AircraftAIClass m_AI;
   BaseObjectClass* m_Host = nullptr;
   int m_DeckSpot = -1;
@@ -188,4 +305,56 @@ class JetbodyClass : public InputObjectClass {
   int m_LowFuelTold = 0;
   int m_Counter = 0;
   float m_DetectedClock = 0.0f;
+
+  // ---- commands, damage and network state ----
+  // The handlers (JetbodyCommands.cpp); each answers 1 when it changed something.
+  int Flaps(int step);
+  int Airbrake();
+  int Gear();
+  int Hook();
+  int Lights();
+  int Brakes();
+  int DropTanks();
+  int Jettison(int announce);
+  int BombBay();
+  int SetHudMode(int mode);
+  int StepHudMode(int up);
+  int StepRipple(int quantity, int up);
+  int Release();
+  int SelectStoreByClass(int selectionClass, int step);
+  int SelectStationByClass(int weaponClass);
+  int DeselectStores();
+  void DeselectWeapon();
+  int StepGunGroups(int up);
+  void ShowGunSummary();
+  void MarkGunPods();
+  int Unjam();
+  int Reload();
+  int Countermeasure(int flare);
+  int Ecm();
+  int Engines();
+  int Rearm();
+  int Autopilot();
+  int AIPilot();
+  int StepWaypoint(int step);
+  int TargetFromRadio(int sender);
+  int TargetFromRadar();
+  void NoticeHost(int value);
+  // After a selection of 1: release state cleared, the class's HUD mode (or 0).
+  int AfterSelection(int result, int selectionClass);
+  // Texts of the aircraft table, for the player's aircraft only.
+  void Tell(int text) const;
+  void TellName(int text, const char* name) const;
+  void TellNumber(int text, int number) const;
+  int IsPlayersAircraft() const { return (m_State.status & STATUS_PLAYER) != 0; }
+  // The hit chance of the side's order, and a component collision.
+  int HitCounts();
+  void AttackerBookkeeping(int attackerId, int attackerWeapon);
+  void Crash();
+
+  AircraftCommandState m_Commands;
+  static int s_CommandFromPlayer;
+  HeadShakeSink* m_HeadShake = nullptr;
+  int16_t m_ExtraAttackerValue = 0;
+  int m_MissileWarning = 0;  // 2 infrared, 4 radar
 };

@@ -15,6 +15,9 @@ JETBODY_TABLE_GET_INTERFACE(JetbodyInfoTable)
 JETBODY_TABLE_GET_INTERFACE(JetbodyCombatTable)
 JETBODY_TABLE_GET_INTERFACE(JetbodySignatureTable)
 JETBODY_TABLE_GET_INTERFACE(JetbodyPlayerTable)
+JETBODY_TABLE_GET_INTERFACE(JetbodyOrdersTable)
+JETBODY_TABLE_GET_INTERFACE(JetbodyNetSyncTable)
+JETBODY_TABLE_GET_INTERFACE(JetbodyViewTable)
 
 // ---- the player control switch ----------------------------------------------------------------
 
@@ -127,6 +130,12 @@ int JetbodyCombatTable::IntersectSegment(const PositionClass* p0, const Position
 }
 int JetbodyCombatTable::HitsSegment(const PositionClass* p0, const PositionClass* p1) {
   return m_Owner->m_CombatTable.HitsSegment(p0, p1);
+}
+int JetbodyCombatTable::ReportCollision(int otherId, float distance, int flag) {
+  return m_Owner->CheckContact(otherId, distance, flag);
+}
+void JetbodySignatureTable::NotifyRadarContact(int observerId, int level) {
+  m_Owner->NotifyIlluminated(observerId, level);
 }
 void JetbodyCombatTable::NotifyKilledBy(int killerId) { m_Owner->m_CombatTable.NotifyKilledBy(killerId); }
 void JetbodyCombatTable::ClearTarget() {

@@ -645,6 +645,10 @@ struct AircraftCockpitDataClass {
   int32_t loaded = 0;                  // 1 while the cockpit graphics are loaded
   CockpitSeatViewClass* seats = nullptr;  // owned
   int32_t seatCount = 0;
+  // The weapon panel: "HUDMode" (bit n allows HUD mode n) and the ripple tables.
+  uint16_t hudModes = 0;
+  int32_t rippleQuantity[16] = {};
+  int32_t rippleInterval[16] = {};  // ms
 };
 
 // ---- the type record ------------------------------------------------------------------------------------

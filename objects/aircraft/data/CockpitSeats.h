@@ -8,3 +8,5 @@ struct AircraftCockpitDataClass;
 // Nonzero when at least one seat was read. Frees what an earlier read left.
 int acftReadCockpitSeats(IniFileClass& ini, AircraftCockpitDataClass* out);
 void acftFreeCockpitSeats(AircraftCockpitDataClass* cockpit);
+// "CockpitData": the HUD modes and the two ripple tables (at most 16 entries each; the rest 0).
+void acftReadWeaponPanel(IniFileClass& ini, AircraftCockpitDataClass* out);

@@ -10,6 +10,7 @@
 #include "DataReaders.h"
 #include "Dir.h"
 #include "FolderList.h"
+#include "ForceFeedback.h"
 #include "IniFile.h"
 #include "ListSettings.h"
 #include "ObjectWorld.h"
@@ -81,6 +82,7 @@ int JetbodyTypeList::Build() {
   AcftReadContext c;
   c.ini = &list;
   g_ListSettings.Read(c);
+  g_ForceFeedback.Read(*c.ini);
   const JetbodyListSettings& s = g_ListSettings;
   listFolder(m_ListDirectory, "DecalDirectory", s.decalDirectoryKey, "Decals", m_DecalDirectory);
   listFolder(m_ListDirectory, "PilotDirectory", s.pilotDirectoryKey, "", m_PilotDirectory);
@@ -159,6 +161,7 @@ int JetbodyTypeList::ReadCockpit(IniFileClass& aircraftIni, AircraftTypeClass* t
   if (name[0] && fileExists(name, 0)) {
     IniFileClass cockpit(name, 0, 0, 0);
     has = acftReadCockpitSeats(cockpit, &t->cockpit);
+    acftReadWeaponPanel(cockpit, &t->cockpit);
   }
   if (!has && g_ListSettings.defaultCockpit[0] && acftIsInsidePath(g_ListSettings.defaultCockpit)) {
     // The default cockpit lives beside the list file.
@@ -197,6 +200,7 @@ void JetbodyTypeList::FreeAll() {
   for (int i = 0; i < m_Types.GetCount(); ++i) delete static_cast<AircraftTypeClass*>(m_Types.GetAt(i));
   m_Types.Free();
   g_ListSettings.Free();
+  g_ForceFeedback.Free();
   plyFreeInputObjectData();
   m_Built = 0;
 }

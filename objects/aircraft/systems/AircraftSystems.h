@@ -13,6 +13,7 @@
 #include "PositionClass.h"
 
 struct AircraftFlightState;
+struct ParticleEffectParams;
 
 // The system factory of the aircraft module: a new system for a record, null for the types
 // without a class here.
@@ -352,16 +353,22 @@ class FuelTankClass : public SystemClass {
   void Update() override;
   int InForceList() override { return 1; }
   int InUpdateList() override { return 1; }
+  void Disable(int detach, int send) override;
+  void OnHit() override;
+  void OnBlast() override;
   virtual void KeepFireEffect() { m_KeepFireEffect = 1; }
   virtual int IsBurning() { return m_Fire.burning; }
 
   int GetTankId() const { return m_Record ? m_Record->tankIndex : -1; }
   float GetCapacity() const { return m_Record ? m_Record->capacity : 0.0f; }
   float GetFuel() const { return m_Fuel; }
+  float GetLeakRate() const { return m_LeakRate; }
   // Gives amount / shares, or all it holds when that is less; answers what it gave.
   float DrawFuel(float amount, int shares);
 
  private:
+  ParticleEffectParams WorldParams() const;
+
   const FuelTankDataClass* m_Record;
   FireStateClass m_Fire;
   float m_Fuel;

@@ -1,9 +1,9 @@
-// The aircraft module's system factory: the run-time class of each system type. Guns, stations,
-// crew stations and the equipment of the other issues give no system yet; the navigator's seat
-// and the plumbing types never do.
+// The aircraft module's system factory: the run-time class of each system type. Guns and
+// stations give no system yet; the navigator's seat and the plumbing types never do.
 #include <new>
 
 #include "AircraftSystems.h"
+#include "EquipmentSystems.h"
 
 SystemClass* acftCreateSystem(const SystemDataClass* record, ObjectStateBlock* owner) {
   if (!record) return nullptr;
@@ -30,6 +30,21 @@ SystemClass* acftCreateSystem(const SystemDataClass* record, ObjectStateBlock* o
       return new (std::nothrow) LightSystemClass(static_cast<const LightDataClass*>(record), owner);
     case SYS_FUEL_TANK:
       return new (std::nothrow) FuelTankClass(static_cast<const FuelTankDataClass*>(record), owner);
+    case SYS_ECM_JAMMER:
+      return new (std::nothrow) EcmJammerClass(static_cast<const EcmJammerDataClass*>(record), owner);
+    case SYS_DECOY_DISPENSER:
+      return new (std::nothrow) DecoyDispenserClass(static_cast<const DecoyDispenserDataClass*>(record), owner);
+    case SYS_LASER_DESIGNATOR:
+      return new (std::nothrow)
+          SensorSystemClass(static_cast<const SensorSystemDataClass*>(record), owner, SYSFLAG_DESIGNATOR);
+    case SYS_EO_CAMERA:
+      return new (std::nothrow) SensorSystemClass(static_cast<const SensorSystemDataClass*>(record), owner, SYSFLAG_CAMERA);
+    case SYS_ANIMATION:
+      return new (std::nothrow) AnimationSystemClass(static_cast<const AnimationDataClass*>(record), owner);
+    case SYS_PILOT_COCKPIT:
+      return new (std::nothrow) PilotCockpitClass(static_cast<const CrewSeatDataClass*>(record), owner);
+    case SYS_GUNNER_STATION:
+      return new (std::nothrow) GunnerStationClass(static_cast<const GunnerStationDataClass*>(record), owner);
     default:
       return nullptr;
   }

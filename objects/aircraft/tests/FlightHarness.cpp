@@ -146,6 +146,10 @@ bool FlightHarness::Start(const HarnessOptions& o) {
   m_Core.options.optLoadOptionIniFile(m_Dir.File("Options.ini").c_str());
   m_Core.interfaces.ifmRegisterInterface("GFX", static_cast<GFXInterface*>(m_Gfx.get()), nullptr);
   m_Core.interfaces.ifmRegisterInterface("CTL", static_cast<CTLInterface*>(m_Ctl.get()), nullptr);
+  for (const auto& [tag, iface] : o.interfaces) {
+    m_Core.interfaces.ifmRegisterInterface(tag.c_str(), iface, nullptr);
+    m_Registered.push_back(tag);
+  }
 
   m_Core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
   auto load = [&](const char* name) {
@@ -179,7 +183,10 @@ bool FlightHarness::Start(const HarnessOptions& o) {
     for (const HarnessAircraft& a : o.extraAircraft) {
       fs::create_directories(objects + "/Aircraft/" + a.folder);
       std::ofstream(objects + "/Aircraft/" + a.folder + "/" + a.folder + ".INI", std::ios::binary)
-          << "[AircraftData]\r\nAircraftDataFile=Data.ini\r\n";
+          << "[AircraftData]\r\nAircraftDataFile=Data.ini\r\n"
+          << (o.cockpits.count(a.folder) ? "CockpitDataFile=Cockpit.ini\r\n" : "");
+      if (o.cockpits.count(a.folder))
+        std::ofstream(objects + "/Aircraft/" + a.folder + "/Cockpit.ini", std::ios::binary) << o.cockpits.at(a.folder);
       std::ofstream(objects + "/Aircraft/" + a.folder + "/Data.ini", std::ios::binary) << a.data;
     }
   }
@@ -211,6 +218,7 @@ FlightHarness::~FlightHarness() {
   }
   for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it) m_Core.dll.dllFreeLibrary(it->c_str());
   if (m_CoreUp) {
+    for (const std::string& tag : m_Registered) m_Core.interfaces.ifmUnregisterInterface(tag.c_str());
     m_Core.interfaces.ifmUnregisterInterface("CTL");
     m_Core.interfaces.ifmUnregisterInterface("GFX");
     coreShutdown(m_Core);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MatrixClass.h"
@@ -56,6 +57,10 @@ struct HarnessOptions {
   std::string extraOptions;  // further lines of Options.ini
   // With further aircraft the list is a copy of the run tree's with these beside the sample jet.
   std::vector<HarnessAircraft> extraAircraft;
+  // A cockpit data file's text for further aircraft, by folder.
+  std::map<std::string, std::string> cockpits;
+  // Further interfaces (tag, the interface pointer) registered before the modules load.
+  std::vector<std::pair<std::string, void*>> interfaces;
 };
 
 class JetbodyClass;
@@ -120,6 +125,7 @@ class FlightHarness {
   WLDInterface* m_Wld = nullptr;
   bool m_CoreUp = false, m_InFlight = false;
   std::vector<std::string> m_Loaded;
+  std::vector<std::string> m_Registered;
   std::vector<std::string> m_Debug;
   std::string m_Error;
   float m_Dt = 1.0f / 60.0f;

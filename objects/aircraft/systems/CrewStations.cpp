@@ -1,0 +1,375 @@
+// The people aboard: the pilot's seat with the pilot's death, and the gunner's seat with a
+// turret that searches for enemy aircraft, slews toward its target and tells its gun when to
+// fire; both add the crew member's mass.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "EquipmentSystems.h"
+#include "FlightModel.h"
+#include "InputObjectClass.h"
+#include "ObjectAIClass.h"
+#include "ObjectWorld.h"
+#include "PercentChance.h"
+#include "RigidBodyClass.h"
+#include "Shell.h"
+#include "interfaces/rnd.h"
+#include "interfaces/msn.h"
+#include "interfaces/net.h"
+#include "interfaces/vmg.h"
+#include "interfaces/wld.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kReached = 1.1920929e-7f;
+
+float wrapAround(float a, float centre) {
+  while (a > centre + kPi) a -= 2.0f * kPi;
+  while (a < centre - kPi) a += 2.0f * kPi;
+  return a;
+}
+
+int stepToward(float& value, float target, float step) {
+  const float d = target - value;
+  if (std::fabs(d) <= step || std::fabs(d) <= kReached) {
+    value = target;
+    return 1;
+  }
+  value += d > 0.0f ? step : -step;
+  return 0;
+}
+
+int ownerId(ObjectStateBlock* owner) { return owner && owner->object ? owner->object->GetID() : -1; }
+
+void postEvent(ObjectStateBlock* owner, int kind, int objectId, int value) {
+  MSNInterface* msn = g_ObjWorld.msn;
+  if (!msn) return;
+  MissionEventRecord e{};
+  e.kind = static_cast<int16_t>(kind);
+  e.count = 1;
+  e.actorId = ownerId(owner);
+  e.objectId = objectId;
+  e.value = value;
+  e.further[0] = e.further[1] = -1;
+  if (owner && owner->body) {
+    e.x = owner->body->position.x;
+    e.y = owner->body->position.y;
+  }
+  msn->msnAddEventLogEntry(&e);
+}
+
+bool isRemote(ObjectStateBlock* owner) {
+  return owner && owner->object && (owner->object->GetFlags() & g_ObjWorld.flags.remoteObject);
+}
+
+}  // namespace
+
+// ---- turret angles ----------------------------------------------------------------------------------
+
+int TurretAnglesClass::SlewPitch(float target, float step, float min, float max) {
+  const float middle = 0.5f * (min + max);
+  target = std::clamp(wrapAround(target, middle), min, max);
+  pitch = wrapAround(pitch, middle);
+  return stepToward(pitch, target, step);
+}
+
+int TurretAnglesClass::SlewYawLimited(float target, float step, float min, float max, float reference) {
+  target = std::clamp(wrapAround(target, reference), min, max);
+  yaw = wrapAround(yaw, reference);
+  return stepToward(yaw, target, step);
+}
+
+int TurretAnglesClass::SlewYawCentered(float target, float step, float min, float max) {
+  return SlewYawLimited(target, step, min, max, 0.5f * (min + max));
+}
+
+int TurretAnglesClass::SlewYawFree(float target, float step) {
+  target = wrapAround(target, yaw);
+  const int reached = stepToward(yaw, target, step);
+  yaw = wrapAround(yaw, 0.0f);
+  return reached;
+}
+
+// ---- crew mass ----------------------------------------------------------------------------------------
+
+CrewStationClass::CrewStationClass(const CrewSeatDataClass* record, ObjectStateBlock* owner)
+    : SystemClass(record, owner), m_Seat(record) {}
+
+void CrewStationClass::UpdateForces() { acftAddPointMass(m_Owner, m_Position, m_Seat->crewMass); }
+
+// ---- the pilot -----------------------------------------------------------------------------------------
+
+PilotCockpitClass::PilotCockpitClass(const CrewSeatDataClass* record, ObjectStateBlock* owner)
+    : CrewStationClass(record, owner), m_CheckTimer(objRandomFloat(1.0f)) {}
+
+void PilotCockpitClass::Update() {
+  AircraftFlightState* f = acftFlightState(m_Owner);
+  if (!m_Active || !f) return;
+  if (m_Flags & CREW_DEAD) return;
+  if (f->flags & FLIGHT_PILOT_KILLED) {
+    KillPilot();
+    return;
+  }
+  const bool player = (m_Owner->status & STATUS_PLAYER) != 0;
+  if (player || isRemote(m_Owner)) return;
+  const int level = m_Owner->damageState;
+  if (level >= DAMAGE_DESTROYED ||
+      (level == DAMAGE_DISABLED && ((m_Owner->status & STATUS_ON_FIRE) || f->departureAmount > 0.0f)))
+    KillPilot();
+}
+
+void PilotCockpitClass::KillPilot() {
+  if (m_Flags & CREW_DEAD) return;
+  if (AircraftFlightState* f = acftFlightState(m_Owner)) f->flags |= FLIGHT_PILOT_KILLED;
+  postEvent(m_Owner, 3, ownerId(m_Owner), -1);
+  Disable(1, 0);
+  m_Flags |= CREW_DEAD | CREW_STILL;
+}
+
+void PilotCockpitClass::MarkKilled() {
+  if (AircraftFlightState* f = acftFlightState(m_Owner)) f->flags |= FLIGHT_PILOT_KILLED;
+  m_Flags |= CREW_DEAD | CREW_STILL | CREW_FAR;
+}
+
+void PilotCockpitClass::Disable(int detach, int send) {
+  if (!m_Active) return;
+  if (AircraftFlightState* f = acftFlightState(m_Owner)) f->flags |= FLIGHT_PILOT_KILLED;
+  const bool wasAlive = !(m_Flags & CREW_DEAD);
+  SystemClass::Disable(detach, send);
+  m_Flags |= CREW_STILL;
+  if (detach && wasAlive) {
+    int damage = -1;
+    void* p = nullptr;
+    if (m_Owner->object && m_Owner->object->GetInterface(OBJECT_KIND_DAMAGE, &p) && p)
+      damage = static_cast<ObjectDamageClass*>(p)->GetDamageState();
+    postEvent(m_Owner, 4, ownerId(m_Owner), damage);
+  }
+  // The player who loses the pilot leaves the aircraft for the death view.
+  if (m_Owner->status & STATUS_PLAYER) {
+    if (g_ObjWorld.obj) g_ObjWorld.obj->objSetPlayerObjectID(-1);
+    if (g_ObjWorld.vmg) g_ObjWorld.vmg->vmgSelectView(InputObjectClass::s_DeathViewId, 0);
+  }
+}
+
+// ---- the gunner -----------------------------------------------------------------------------------------
+
+GunnerStationClass::GunnerStationClass(const GunnerStationDataClass* record, ObjectStateBlock* owner)
+    : CrewStationClass(record, owner), m_Record(record) {
+  m_Aim.pitch = m_Turret.pitch = record->defaultPitch;
+  m_Aim.yaw = m_Turret.yaw = record->defaultYaw;
+}
+
+int GunnerStationClass::SlewTurret(float dt) {
+  const GunnerStationDataClass* r = m_Record;
+  const int p = m_Turret.SlewPitch(m_Aim.pitch, r->pitchRate * dt, r->minPitch, r->maxPitch);
+  const int y = r->yawLimited ? m_Turret.SlewYawLimited(m_Aim.yaw, r->yawRate * dt, r->minYaw, r->maxYaw, r->defaultYaw)
+                              : m_Turret.SlewYawFree(m_Aim.yaw, r->yawRate * dt);
+  return p && y;
+}
+
+namespace {
+
+struct GunnerSearch {
+  ObjectEnumerationRecord record;
+  GunnerStationClass* station;
+  ObjectStateBlock* owner;
+  const GunnerStationDataClass* data;
+  int opposing;
+  BaseObjectClass* best;
+  float bestDistance;
+};
+
+// Body-axis pitch and yaw of a world direction.
+void bodyAngles(RigidBodyClass* body, const VectorClass& world, float* pitch, float* yaw) {
+  VectorClass b;
+  body->WorldToBodyVector(b, world);
+  *yaw = std::atan2(b.x, b.y);
+  *pitch = std::atan2(b.z, std::sqrt(b.x * b.x + b.y * b.y));
+}
+
+int gunnerCheckTarget(BaseObjectClass* object, ObjectEnumerationRecord* r) {
+  auto* s = reinterpret_cast<GunnerSearch*>(r);
+  if (!object || object == s->owner->object || !object->IsActive()) return 0;
+  const int flags = object->GetFlags();
+  if (!(flags & s->opposing) || !(flags & g_ObjWorld.flags.targetable)) return 0;
+  void *motion = nullptr, *sig = nullptr, *damage = nullptr;
+  object->GetInterface(OBJECT_KIND_MOTION, &motion);
+  object->GetInterface(OBJECT_KIND_SIGNATURE, &sig);
+  object->GetInterface(OBJECT_KIND_DAMAGE, &damage);
+  if (!motion) return 0;
+  PositionClass at;
+  static_cast<ObjectMotionClass*>(motion)->GetPosition(&at);
+  const PositionClass& me = s->owner->body->position;
+  const VectorClass d(float(at.x - me.x), float(at.y - me.y), float(at.z - me.z));
+  float dist = d.Dot(d);
+  const float range = s->data->gunRange;
+  if (dist >= range * range) return 0;
+  if (sig) {
+    const float visible = static_cast<ObjectSignatureClass*>(sig)->GetVisibleDistance();
+    if (dist >= visible * visible) return 0;
+  }
+  const int state = damage ? static_cast<ObjectDamageClass*>(damage)->GetDamageState() : 0;
+  if (state > DAMAGE_DISABLED) return 0;
+  if (state == DAMAGE_DISABLED) dist *= 4.0f;
+  if (s->best && dist >= s->bestDistance) return 0;
+  float pitch, yaw;
+  bodyAngles(s->owner->body, d, &pitch, &yaw);
+  if (pitch < s->data->minPitch || pitch > s->data->maxPitch) return 0;
+  if (s->data->yawLimited) {
+    const float y = wrapAround(yaw, s->data->defaultYaw);
+    if (y < s->data->minYaw || y > s->data->maxYaw) return 0;
+  }
+  if (g_ObjWorld.wld && !g_ObjWorld.wld->wldIsLineOfSightClear(&me, &at, 1)) return 0;
+  s->best = object;
+  s->bestDistance = dist;
+  return 0;
+}
+
+}  // namespace
+
+void GunnerStationClass::Search() {
+  OBJInterface* obj = g_ObjWorld.obj;
+  MSNInterface* msn = g_ObjWorld.msn;
+  if (!obj || !m_Owner->body) return;
+  GunnerSearch s{};
+  s.station = this;
+  s.owner = m_Owner;
+  s.data = m_Record;
+  s.opposing = msn && m_Owner->object ? msn->msnGetObjectOpposingSide(m_Owner->object) : 0;
+  s.record.mode = 0;
+  s.record.groupId = g_ObjWorld.aircraftGroup;
+  s.record.callback = gunnerCheckTarget;
+  obj->objEnumerateObjects(0, 1, &s.record);
+  BaseObjectClass* target = s.best;
+  if (target && target == m_Target) {
+    if (rndPercentChance(m_Record->fireChance))
+      m_ShotsOwed = static_cast<int16_t>(std::min(10, m_ShotsOwed + 1));
+    else
+      m_Flags |= 0x100;  // this check does not fire
+  } else if (target) {
+    m_ShotsOwed = static_cast<int16_t>((g_Shell.rnd ? g_Shell.rnd->rndGetInt(3) : 0) + m_BurstBonus);
+    const int identified = g_ObjWorld.flags.identified;
+    if (!(target->GetFlags() & identified)) {
+      postEvent(m_Owner, 16, target->GetID(), -1);
+      target->SetFlags(target->GetFlags() | g_ObjWorld.flags.detected | identified);
+    }
+  }
+  m_Target = target;
+  if (!target) m_LookMode = 0;
+}
+
+void GunnerStationClass::Update() {
+  const float dt = m_Owner->frameTime;
+  const bool remote = isRemote(m_Owner);
+  const bool player = (m_Owner->status & STATUS_PLAYER) != 0;
+  if (m_Active && !player && !remote &&
+      (m_Owner->damageState > DAMAGE_DISABLED || (m_Owner->status & STATUS_ON_FIRE))) {
+    Disable(1, 0);
+  }
+  const int wasFiring = m_Flags & CREW_FIRING;
+  BaseObjectClass* oldTarget = m_Target;
+  if (!remote) m_Flags &= ~CREW_FIRING;
+  if (m_Target && !m_Target->IsActive()) {
+    m_Target = nullptr;
+    m_LookMode = 0;
+  }
+  bool searched = false;
+  m_Flags &= ~0x100;
+  if (m_Active && !(m_Flags & CREW_DEAD) && !remote) {
+    if (m_FirePeriod < 0.0f) {
+      m_FirePeriod = 4.0f * m_Record->fireTime;
+      m_BurstBonus = 1;
+      m_FireTimer = objRandomFloat(m_FirePeriod);
+    }
+    m_FireTimer += dt;
+    if (m_FirePeriod > 0.0f && m_FireTimer >= m_FirePeriod) {
+      m_FireTimer -= m_FirePeriod;
+      AircraftFlightState* f = acftFlightState(m_Owner);
+      if (!f || f->loadFactor < 2.5f) {
+        Search();
+        searched = true;
+      } else {
+        m_LookMode = 0;
+      }
+    }
+  }
+  RigidBodyClass* body = m_Owner->body;
+  if (m_Target && body) {
+    void* motion = nullptr;
+    m_Target->GetInterface(OBJECT_KIND_MOTION, &motion);
+    if (motion) {
+      PositionClass at;
+      static_cast<ObjectMotionClass*>(motion)->GetPosition(&at);
+      const VectorClass d(float(at.x - body->position.x), float(at.y - body->position.y), float(at.z - body->position.z));
+      bodyAngles(body, d, &m_Aim.pitch, &m_Aim.yaw);
+    }
+    if (SlewTurret(dt) && !remote && searched && !(m_Flags & 0x100)) m_Flags |= CREW_FIRING;
+    m_Flags &= ~CREW_SETTLED;
+  } else if (searched || !(m_Flags & CREW_SETTLED)) {
+    m_Aim.pitch = m_Record->defaultPitch;
+    m_Aim.yaw = m_Record->defaultYaw;
+    if (SlewTurret(dt)) m_Flags |= CREW_SETTLED;
+  }
+  if (body) {
+    const float cp = std::cos(m_Turret.pitch);
+    const VectorClass local(cp * std::sin(m_Turret.yaw), cp * std::cos(m_Turret.yaw), std::sin(m_Turret.pitch));
+    body->BodyToWorldVector(m_AimDirection, local);
+  }
+  if (!remote) SendState(wasFiring, oldTarget);
+}
+
+void GunnerStationClass::SendState(int wasFiring, BaseObjectClass* oldTarget) {
+  NETInterface* net = g_ObjWorld.net;
+  BaseObjectClass* o = m_Owner->object;
+  if (!net || !o || !(o->GetFlags() & g_ObjWorld.flags.netObject)) return;
+  const int firing = m_Flags & CREW_FIRING;
+  if (firing == wasFiring && m_Target == oldTarget) return;
+  GunnerNetRecord r{};
+  r.componentIndex = m_ComponentIndex;
+  r.systemIndex = m_SystemIndex;
+  NetObjectOwner ref = {0, -1};
+  if (m_Target) net->netGetObjectOwner(m_Target->GetID(), &ref);
+  r.targetOwner = ref.ownerId;
+  r.targetId = ref.ownerObjectId;
+  if (firing) {
+    r.pitch = static_cast<int16_t>(std::lround(std::clamp(m_Turret.pitch / kPi, -1.0f, 1.0f) * 32767.0f));
+    r.yaw = static_cast<int16_t>(std::lround(std::clamp(wrapAround(m_Turret.yaw, 0.0f) / kPi, -1.0f, 1.0f) * 32767.0f));
+    net->netSendObjectMessage(o->GetID(), 19, 20, &r);
+  } else {
+    net->netSendObjectMessage(o->GetID(), 20, 16, &r);
+  }
+}
+
+void GunnerStationClass::SetTarget(const GunnerNetRecord& record) {
+  NETInterface* net = g_ObjWorld.net;
+  m_Target = nullptr;
+  m_Flags &= ~CREW_FIRING;
+  if (!net || record.targetId == -1) return;
+  const NetObjectOwner ref = {record.targetOwner, record.targetId};
+  const int id = net->netGetLocalObjectId(&ref);
+  BaseObjectClass* t = g_ObjWorld.obj ? g_ObjWorld.obj->objGetObject(id) : nullptr;
+  if (t && t->IsActive()) m_Target = t;
+}
+
+void GunnerStationClass::ApplyNetState(const GunnerNetRecord& record) {
+  SetTarget(record);
+  m_Flags |= CREW_FIRING;
+  m_Turret.pitch = m_Aim.pitch = record.pitch * (kPi / 32767.0f);
+  m_Turret.yaw = m_Aim.yaw = record.yaw * (kPi / 32767.0f);
+}
+
+void GunnerStationClass::Disable(int detach, int send) {
+  m_Flags &= ~CREW_FIRING;
+  m_Target = nullptr;
+  if (!m_Active) return;
+  SystemClass::Disable(detach, send);
+}
+
+void GunnerStationClass::Kill() {
+  if (m_Flags & CREW_DEAD) return;
+  m_Flags |= CREW_DEAD | CREW_STILL;
+  Disable(1, 0);
+}
+
+void GunnerStationClass::MarkKilled() { m_Flags |= CREW_DEAD | CREW_STILL | CREW_FAR; }
