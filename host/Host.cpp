@@ -182,15 +182,25 @@ void reportStampRefused(const char* file) {
   hostReportFailure(text.c_str());
 }
 
-// fltRunFlight answers 1 both when the player quits and when the flight
-// cannot load; only the second leaves a reason. 1 when it has been reported.
+// fltRunFlight and mnuRun answer 1 both when the player quits and when their
+// phase cannot start; only the second leaves a reason. 1 when it has been reported.
+int reportRefusedPhase(const char* phase, const char* reason) {
+  if (strIsEmpty(reason)) return 0;
+  std::string text = std::string(phase) + " could not start: " + reason;
+  hostReportFailure(text.c_str());
+  return 1;
+}
+
 int reportRefusedFlight(FLTInterface* flt) {
   char reason[KESH_MAX_PATH + 64] = {};
   flt->fltGetLoadFailure(reason, sizeof reason);
-  if (strIsEmpty(reason)) return 0;
-  std::string text = std::string("The flight could not start: ") + reason;
-  hostReportFailure(text.c_str());
-  return 1;
+  return reportRefusedPhase("The flight", reason);
+}
+
+int reportRefusedMenu(MNUInterface* mnu) {
+  char reason[KESH_MAX_PATH + 64] = {};
+  mnu->mnuGetStartFailure(reason, sizeof reason);
+  return reportRefusedPhase("The menus", reason);
 }
 
 // The host relies on each module it loads registering its tag.
@@ -403,6 +413,7 @@ int menuPhaseRun() {
     // not as a normal one.
     if (mnu && mnu->mnuVerifyHostStamp(shellGetBuildStamp()) == 0) {
       result = mnu->mnuRun(h.menuDirectory, h.screenframeInitFile, h.startScreenName) == 0 ? 1 : 0;
+      if (!result && reportRefusedMenu(mnu)) h.startFailed = 1;
     } else {
       if (mnu) reportStampRefused(h.screenframeDll);
       h.startFailed = 1;

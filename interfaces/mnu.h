@@ -88,6 +88,10 @@ class MNUInterface {
   virtual int mnuGetUserValue() = 0;
   // Owned by the manager; valid for the module's life.
   virtual const char* mnuGetMenuDirectory() = 0;
+  // Why the last mnuRun could not start the menus (its start-up file missing, a display it
+  // could not open, no start menu named), copied into buffer; "" after a run that started or
+  // before any. mnuRun answers 1 for both a quit and such a refusal. Answers buffer.
+  virtual char* mnuGetStartFailure(char* buffer, int size) = 0;
 
  protected:
   ~MNUInterface() = default;

@@ -342,7 +342,7 @@ int InputBoxClass::Run(const char* prompt, const char* defaultText, char* buffer
       if (manager) manager->ModalFrameEnd(ms);
     }
   } else {
-    shellPrintf("...the input box has no edit field to show!");
+    shellPrintf(m_Field ? "...unable to create the input box surface!" : "...the input box has no edit field to show!");
   }
   int result = m_Result;
   if (result == 1 && buffer && length > 0) strCopy(buffer, m_Buffer, length);

@@ -1,6 +1,7 @@
 #include "MenuManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "IniFile.h"
@@ -77,6 +78,7 @@ int MenuManagerClass::mnuRun(const char* menuDirectory, const char* startupFile,
 }
 
 bool MenuManagerClass::StartRun(const char* menuDirectory, const char* startupFile, const char* startMenu) {
+  m_StartFailure.clear();
   FMGInterface* fmg = g_Shell.fmg;
   if (fmg) {
     fmg->fmgPushDirectory();
@@ -89,7 +91,7 @@ bool MenuManagerClass::StartRun(const char* menuDirectory, const char* startupFi
     char path[KESH_MAX_PATH];
     pathCombineWithExt(m_MenuDirectory, startupFile ? startupFile : "", "INI", path, sizeof path);
     if (!fmg || !fmg->fmgFileExists(path, 0)) {
-      shellPrintf("...menu system start-up file %s not found!.", path);
+      RefuseStart(std::string("...menu system start-up file ") + path + " not found!.");
     } else {
       delete m_StartupIni;
       m_StartupIni = new IniFileClass(path, 0, 0, kIniBuffer);
@@ -136,10 +138,18 @@ bool MenuManagerClass::StartRun(const char* menuDirectory, const char* startupFi
         m_InputBox->Read(ini, "InputBox");
         if (!strIsEmpty(startMenu)) strCopy(m_CurrentMenu, startMenu, sizeof m_CurrentMenu);
         std::string start = m_CurrentMenu;
-        if (!OpenScreen(start.c_str(), true)) shellPrintf("Unable to loead Menu Surface %s!", start.c_str());
+        if (!OpenScreen(start.c_str(), true)) {
+          shellPrintf("Unable to loead Menu Surface %s!", start.c_str());
+          // The loop's first pass ends the run: the host learns that no menu was shown.
+          RefuseStart(start.empty() ? "...no start menu is named ([Screenframe] StartMenu of " + std::string(path) + ")"
+                                    : "...the start menu " + start + " could not be opened");
+        }
         ok = true;
       } else {
-        shellPrintf("...unable to initialize the display for the menus!");
+        char text[160];
+        snprintf(text, sizeof text, "...unable to initialize the display for the menus (%d x %d, %d-bit)!", m_Width,
+                 m_Height, m_ColourDepth);
+        RefuseStart(g_Menu.dsp ? text : "...no display manager (DSP) for the menus!");
         if (m_MenuDataFile[0]) fmg->fmgRemoveCatalog(m_MenuDataFile);
         if (m_TimeDateLoaded && g_Menu.txt) g_Menu.txt->txtUnloadTimeDateTextFile();
         m_TimeDateLoaded = 0;
@@ -158,6 +168,16 @@ bool MenuManagerClass::StartRun(const char* menuDirectory, const char* startupFi
   FadeIn(0);
   m_AppActive = g_Shell.app ? g_Shell.app->appIsActive() : 1;
   return true;
+}
+
+void MenuManagerClass::RefuseStart(const std::string& reason) {
+  shellPrintf("%s", reason.c_str());
+  m_StartFailure = reason;
+}
+
+char* MenuManagerClass::mnuGetStartFailure(char* buffer, int size) {
+  if (buffer && size > 0) strCopy(buffer, m_StartFailure.c_str(), size);
+  return buffer;
 }
 
 void MenuManagerClass::EndRun() {

@@ -58,6 +58,7 @@ class MenuManagerClass final : public MNUInterface {
   void mnuSetUserValue(int value) override { m_UserValue = value; }
   int mnuGetUserValue() override { return m_UserValue; }
   const char* mnuGetMenuDirectory() override { return m_MenuDirectory; }
+  char* mnuGetStartFailure(char* buffer, int size) override;
 
   // The three stages of mnuRun, apart for tests: the start-up (false when it failed; the
   // directory is popped then), one loop pass (its result), and the fade-out and teardown.
@@ -105,6 +106,8 @@ class MenuManagerClass final : public MNUInterface {
   void RunFadeToEnd(int startResult);
   int FrameMs();
   bool PushHistoryCopy(const char* name);
+  // Logs a reason the run cannot start and keeps it for mnuGetStartFailure.
+  void RefuseStart(const std::string& reason);
 
   os::CriticalSection m_Lock;
   os::CriticalSection m_QueueLock;
@@ -121,6 +124,7 @@ class MenuManagerClass final : public MNUInterface {
   char m_MenuDataFile[KESH_MAX_PATH] = {};
   char m_MenuTextFile[KESH_MAX_PATH] = {};
   char m_MenuBackground[KESH_MAX_PATH] = {};
+  std::string m_StartFailure;
   int m_TimeDateLoaded = 0;
   int m_MenuTextLoaded = 0;
   int m_DisplayStarted = 0;

@@ -43,7 +43,7 @@ int menuTypeOf(const char* word) {
 
 // ---- screen modules --------------------------------------------------------------------------
 
-void* menuLoadScreenModule(const char* name) {
+void* menuLoadScreenModule(const char* name, const char* screen) {
   if (strIsEmpty(name)) return nullptr;
   // A screen definition may only name a module of the system folder: no folder, no way out
   // of it, no drive.
@@ -59,7 +59,14 @@ void* menuLoadScreenModule(const char* name) {
   std::string path = system && *system ? std::string(system) + "\\" + file : file;
   std::string error;
   void* module = os::osLoadModule(path.c_str(), &error);
-  if (!module) shellPrintf("...unable to load screen module %s: %s", path.c_str(), error.c_str());
+  if (!module) {
+    // The screen still opens; its buttons do nothing without the module, so say which file
+    // was looked for.
+    std::string native;
+    if (!os::osNativePath(os::osModuleFileName(path.c_str()).c_str(), &native)) native = path;
+    shellPrintf("...screen %s runs without its module: unable to load %s (%s)", screen ? screen : "", native.c_str(),
+                error.c_str());
+  }
   return module;
 }
 
@@ -235,7 +242,7 @@ void MenuScreenClass::LoadModule(const char* section) {
   char file[KESH_MAX_PATH];
   m_Ini->GetString(section, "MenuCodeDLL", "", file, sizeof file);
   if (!file[0]) return;
-  m_Module = menuLoadScreenModule(file);
+  m_Module = menuLoadScreenModule(file, section);
   if (!m_Module) return;
   m_InitModule = reinterpret_cast<InitMenuCodeProc>(os::osGetSymbol(m_Module, "InitMenuCode"));
   m_ExitModule = reinterpret_cast<ExitMenuCodeProc>(os::osGetSymbol(m_Module, "ExitMenuCode"));

@@ -111,4 +111,4 @@ class MenuScreenClass {
 
 // Loads a screen module from the system folder: a plain file name only, bare (".so" added)
 // or ending in ".dll" (loaded as ".so"). Null, logged, for any other name or a failed load.
-void* menuLoadScreenModule(const char* name);
+void* menuLoadScreenModule(const char* name, const char* screen);

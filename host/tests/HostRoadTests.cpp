@@ -273,6 +273,18 @@ TEST_F(HostRoadTest, ARefusedFlightEndsTheRunWithItsReasonAndAQuitDoesNot) {
   EXPECT_EQ(1, TraceCount("load Screenframe")) << "no menu phase after the refused flight";
 }
 
+// The menu framework answers 1 for the player's quit and for menus that could not start; only
+// the second leaves a reason, and only then does the run end as failed.
+TEST_F(HostRoadTest, MenusThatCannotStartEndTheRunWithTheirReason) {
+  Write("script.txt", "MNU mnuRun = 1\nMNU mnuGetStartFailure text = ...unable to initialize the display for the menus!\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(1, Run());
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, err.find("Kesh: The menus could not start: ...unable to initialize the display")) << err;
+  EXPECT_EQ(1, TraceCount("free Screenframe")) << "the phase's modules are freed as after any menu phase";
+  EXPECT_EQ(0, TraceCount("load Renderer")) << "no flight after the refused menus";
+}
+
 // [Window] values at their extremes: the host's start-up stays free of signed
 // overflow (the sanitizer build checks), takes defaults with a notice, and a
 // window that cannot be made ends the run naming the size asked for.

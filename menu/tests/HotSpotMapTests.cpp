@@ -60,6 +60,8 @@ TEST_F(HotSpotMapTest, RefusedFilesLeaveNoMap) {
   } cases[] = {
       {"truecolour.bmp", "...HotSpot Image is 24-bit, it must be 8-bit!"},
       {"huge.bmp", "...HotSpot Image file huge.bmp is 100000 x 100000, it must be 1 to 8192 pixels each way!"},
+      {"topdown.bmp", "...HotSpot Image file topdown.bmp is 10 x -4, it must be 1 to 8192 pixels each way!"},
+      {"zerowidth.bmp", "...HotSpot Image file zerowidth.bmp is 0 x 4, it must be 1 to 8192 pixels each way!"},
       {"short.bmp", "...error reading HotSpot Image file!"},
       {"missing.bmp", "...unable to open HotSpot Image file missing.bmp!"},
   };

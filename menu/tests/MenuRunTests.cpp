@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -89,16 +90,22 @@ class MenuRunTest : public ::testing::Test {
     core.files.fmgSetBaseDirectory((m_Dir + "/").c_str());
     const char* modules[] = {"Stickreader.dll", "Audiodriver.dll", "Wordbank.dll", "Displaydriver.dll", "Fader.dll",
                              "Screenframe.dll"};
-    for (const char* m : modules) EXPECT_EQ(1, core.dll.dllLoadLibrary(m)) << m;
+    for (const char* m : modules)
+      if (m_WithFader || strcmp(m, "Fader.dll")) {
+        EXPECT_EQ(1, core.dll.dllLoadLibrary(m)) << m;
+      }
     core.files.fmgAppendCatalog((m_Dir + "/MenuText.cat").c_str());
     // Screen modules come from the system folder; the probe lives with the test modules.
     core.dll.dllSetDirectory(KESH_TEST_MODULE_DIR);
     if (hooks.before) hooks.before();
     auto* mnu = coreGet<MNUInterface>(core, "MNU");
-    int result = mnu ? mnu->mnuRun(m_Dir.c_str(), "Screenframe.ini", start) : -1;
+    int result = mnu ? mnu->mnuRun(m_Dir.c_str(), m_Startup.c_str(), start) : -1;
+    char reason[512] = "unchanged";
+    if (mnu) m_StartFailure = mnu->mnuGetStartFailure(reason, sizeof reason);
     coreRelease(core, "MNU", &mnu);
     if (hooks.after) hooks.after();
-    for (int i = 5; i >= 0; --i) core.dll.dllFreeLibrary(modules[i]);
+    for (int i = 5; i >= 0; --i)
+      if (m_WithFader || i != 4) core.dll.dllFreeLibrary(modules[i]);
     core.files.fmgRemoveCatalog((m_Dir + "/MenuText.cat").c_str());
     coreShutdown(core);
     unsetenv("KESH_INPUT_SCRIPT");
@@ -106,6 +113,11 @@ class MenuRunTest : public ::testing::Test {
     return result;
   }
   bool Logged(const std::string& text) const { return capture.Contains(text); }
+  bool LoggedPart(const std::string& text) const {
+    for (const std::string& line : capture.lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
   std::string Log() const {
     std::string all;
     for (const auto& l : capture.lines) all += l + "\n";
@@ -135,7 +147,19 @@ class MenuRunTest : public ::testing::Test {
     coreRelease(core, "TXT", &txt);
   }
 
+  // Replaces a text of the start-up file the next runs read.
+  void EditStartup(const std::string& from, const std::string& to) {
+    std::string ini = readFile(m_Dir + "/Screenframe.ini");
+    size_t at = ini.find(from);
+    ASSERT_NE(std::string::npos, at) << from;
+    ini.replace(at, from.size(), to);
+    std::ofstream(m_Dir + "/Screenframe.ini", std::ios::binary) << ini;
+  }
+
   std::string m_Dir;
+  std::string m_Startup = "Screenframe.ini";
+  std::string m_StartFailure;  // what mnuGetStartFailure told after the last run
+  bool m_WithFader = true;
   bool m_Dumps = false;
   CoreServices core;
   DebugCapture capture;
@@ -232,6 +256,39 @@ TEST_F(MenuRunTest, TheInputBoxReturnsTypedTextOrLeavesTheBufferOnCancel) {
   EXPECT_TRUE(Logged("Probepage: input box answered 0 \"untouched\"")) << Log();
 }
 
+// A box that cannot be shown answers at once (the message box -1, the input box 0 with the
+// buffer as it was); an input box open when the program must end answers Cancel.
+TEST_F(MenuRunTest, BoxesThatCannotBeShownOrAreLeftOpenAnswerAtOnce) {
+  const std::string startup = readFile(m_Dir + "/Screenframe.ini");
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* action;
+    const char* answer;
+  } cases[] = {
+      {"Width=300\nHeight=140", "Width=300\nHeight=0", "MESSAGEBOX6", "Probepage: message box 6 answered -1"},
+      {"Width=300\nHeight=160", "Width=300\nHeight=0", "INPUTBOX", "Probepage: input box answered 0 \"untouched\""},
+      {nullptr, nullptr, "INPUTBOX", "Probepage: input box answered 0 \"untouched\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " " + (c.from ? c.from : "left open"));
+    capture.Clear();
+    std::ofstream(m_Dir + "/Screenframe.ini", std::ios::binary) << startup;
+    if (c.from) EditStartup(c.from, c.to);
+    // Shown or not, the click's box has answered before the program is asked to end.
+    EXPECT_EQ(1, Run(buttonScreen(c.action), std::string(kClick) + "@30 quit\n")) << Log();
+    EXPECT_TRUE(Logged(c.answer)) << Log();
+    if (c.from) {
+      int quitAt = -1, answerAt = -1;
+      for (size_t i = 0; i < capture.lines.size(); ++i) {
+        if (capture.lines[i].find(": quit (line ") != std::string::npos && quitAt < 0) quitAt = int(i);
+        if (capture.lines[i].find(c.answer) != std::string::npos) answerAt = int(i);
+      }
+      EXPECT_LT(answerAt, quitAt) << Log();
+    }
+  }
+}
+
 // A posted result of 0 steers nothing and fades nothing: the screen must still hear the
 // player afterwards (input was switched off by the post and only a fade-in gave it back).
 TEST_F(MenuRunTest, AResultOfZeroLeavesTheScreenListening) {
@@ -248,6 +305,101 @@ TEST_F(MenuRunTest, AMenuWithoutFadeTimeOpensAndClosesScreensAtOnce) {
   screen.replace(screen.find("DestinationMenu=Probe"), 21, "DestinationMenu=Popup");
   EXPECT_EQ(1, Run(screen, std::string(kClick) + "@40 quit\n")) << Log();
   EXPECT_TRUE(Logged("Loading Menu Surface Popup...")) << Log();
+}
+
+// Without a fader the menus run as with fades of no time: screens open and close at once.
+TEST_F(MenuRunTest, WithoutAFaderScreensStillOpenAndClose) {
+  m_WithFader = false;
+  // The pop-up's item 2 (at 100,50 on the screen) closes it.
+  std::string screen = buttonScreen("OPEN") + "Item002=CLOSE\r\n[Popup]\r\nMenuType=POPUP_MENU\r\nPosition=100,50\r\n"
+                       "BackgroundImage=PopupPanel.bmp\r\nMenuCodeDLL=Probepage.dll\r\nMenuItem001=Note\r\n"
+                       "MenuItem002=Closer\r\n[Note]\r\nMenuItemType=TEXT\r\n[Closer]\r\nMenuItemType=HOTSPOT\r\n"
+                       "Position=0,0\r\nWidth=200\r\nHeight=50\r\nDestinationMenu=Probe\r\n";
+  screen.replace(screen.find("DestinationMenu=Probe"), 21, "DestinationMenu=Popup");
+  // Open the pop-up, close it, open it again.
+  std::string script = std::string(kClick) + "@12 mouse 150 75\n@15 click 150 75\n@20 mouse 150 125\n@23 click 150 125\n"
+                       "@40 quit\n";
+  EXPECT_EQ(1, Run(screen, script)) << Log();
+  int opened = 0;
+  for (const std::string& line : capture.lines) opened += line == "Loading Menu Surface Popup...";
+  EXPECT_EQ(2, opened) << Log();
+  EXPECT_TRUE(Logged("Probepage: item 2 pressed: CLOSE")) << Log();
+}
+
+// A replace without a destination fades nothing; the screen must still take the next click.
+TEST_F(MenuRunTest, AReplaceWithoutDestinationLeavesTheScreenListening) {
+  std::string screen = buttonScreen("REPLACE");
+  screen.erase(screen.find("DestinationMenu=Probe\r\n"), 23);
+  EXPECT_EQ(1, Run(screen, std::string(kClick) + "@12 click 150 125\n@18 click 150 125\n@40 quit\n")) << Log();
+  int presses = 0;
+  for (const std::string& line : capture.lines) presses += line == "Probepage: item 1 pressed: REPLACE";
+  EXPECT_EQ(3, presses) << Log();
+}
+
+// Screen modules come from the system folder only, by the bare name or a ".dll" name. A name
+// that points anywhere else is refused; a module that is not there leaves its screen running
+// without it, its buttons dead, and says which file was looked for.
+TEST_F(MenuRunTest, AScreenModuleIsTakenOnlyFromTheSystemFolder) {
+  struct Case {
+    const char* name;
+    bool loads;
+    std::string logged;
+  } cases[] = {
+      {"Probepage.dll", true, "Probepage: init"},
+      {"Probepage", true, "Probepage: init"},
+      {"../test-modules/Probepage.dll", false,
+       "...screen module ../test-modules/Probepage.dll refused: only a file of the system folder may be named"},
+      {"..\\test-modules\\Probepage.dll", false, " refused: only a file of the system folder may be named"},
+      {"C:Probepage.dll", false, " refused: only a file of the system folder may be named"},
+      {"Nothere.dll", false,
+       "...screen Probe runs without its module: unable to load " + std::string(KESH_TEST_MODULE_DIR) +
+           "/Nothere.so"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    capture.Clear();
+    std::string screen = buttonScreen("FLY");
+    screen.replace(screen.find("Probepage.dll"), 13, c.name);
+    EXPECT_EQ(c.loads ? 0 : 1, Run(screen, std::string(kClick) + "@60 quit\n")) << Log();
+    EXPECT_TRUE(LoggedPart(c.logged)) << Log();
+    EXPECT_EQ(c.loads, Logged("Probepage: init"));
+  }
+}
+
+// mnuRun answers 1 for a quit and for menus that could not start at all; only the second leaves
+// a reason, which the next run that starts clears.
+TEST_F(MenuRunTest, MenusThatCannotStartGiveTheirReason) {
+  const std::string startup = readFile(m_Dir + "/Screenframe.ini");
+  struct Case {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* start;
+    std::string reason;  // how it begins; "" for none
+  } cases[] = {
+      {"Nothere.ini", "", "", "Probe", "...menu system start-up file "},
+      {"Screenframe.ini", "Width=640", "Width=0", "Probe",
+       "...unable to initialize the display for the menus (0 x 480, 16-bit)!"},
+      {"Screenframe.ini", "StartMenu=MainScreen", "StartMenu=", "", "...no start menu is named ([Screenframe] StartMenu of "},
+      {"Screenframe.ini", "", "", "Probe", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.to);
+    capture.Clear();
+    std::ofstream(m_Dir + "/Screenframe.ini", std::ios::binary) << startup;
+    if (*c.from) EditStartup(c.from, c.to);
+    m_Startup = c.file;
+    EXPECT_EQ(1, Run(buttonScreen("FLY"), "@20 quit\n", {}, c.start)) << Log();
+    if (c.reason.empty()) {
+      EXPECT_EQ("", m_StartFailure);
+    } else {
+      EXPECT_EQ(0u, m_StartFailure.find(c.reason)) << m_StartFailure;
+      EXPECT_TRUE(Logged(m_StartFailure)) << "the reason is logged as well\n" << Log();
+      if (c.file == std::string("Nothere.ini")) {
+        EXPECT_NE(std::string::npos, m_StartFailure.find("Nothere.ini not found!.")) << m_StartFailure;
+      }
+    }
+  }
 }
 
 // Menu messages may come from any thread: every one is acted on, in the order posted.

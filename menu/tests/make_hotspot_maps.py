@@ -32,6 +32,11 @@ Image.new("RGB", (16, 16), (10, 20, 30)).save(os.path.join(out, "truecolour.bmp"
 data = bytearray(open(os.path.join(out, "narrow.bmp"), "rb").read())
 struct.pack_into("<ii", data, 18, 100000, 100000)
 open(os.path.join(out, "huge.bmp"), "wb").write(data)
+# A top-down map (negative height) and one of no width, each in a file that holds its rows.
+for name, size in (("topdown.bmp", (10, -4)), ("zerowidth.bmp", (0, 4))):
+    data = bytearray(open(os.path.join(out, "narrow.bmp"), "rb").read())
+    struct.pack_into("<ii", data, 18, *size)
+    open(os.path.join(out, name), "wb").write(data)
 # A file cut inside its pixel rows.
 open(os.path.join(out, "short.bmp"), "wb").write(bytes(open(os.path.join(out, "narrow.bmp"), "rb").read()[:-20]))
 

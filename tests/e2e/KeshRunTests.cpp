@@ -146,6 +146,10 @@ TEST_F(KeshRunTest, StartsOnTheSampleDataAndShowsTheMainMenu) {
   EXPECT_NE(std::string::npos, debug.find("...Landscape: 1 terrains found")) << "the sample terrain is listed";
   EXPECT_NE(std::string::npos, debug.find("Jetbody: type 0 Tiira (Tiira light fighter)")) << "the sample aircraft";
   EXPECT_EQ(std::string::npos, debug.find("error reading .BMP")) << "the menu pictures come from MenuData.cat";
+  // The main menu's module is not built yet: the menu shows without it and says what is missing.
+  EXPECT_NE(std::string::npos, debug.find("...screen MainScreen runs without its module: unable to load " + m_Run +
+                                          "/System/Pausepage.so"))
+      << debug;
   // The last frame: the main menu's picture from the menu data catalog, its six buttons with
   // the first one lit under the mouse, its help text, the mouse cursor.
   std::vector<std::string> frames;
@@ -229,6 +233,22 @@ TEST_F(KeshRunTest, OnADesktopTheFailureIsShownInAMessageBox) {
   EXPECT_NE(std::string::npos,
             Read("stderr.txt").find("Kesh: Unable to load Screenframe DLL Screenframe.dll! (System/Screenframe.so not found)"))
       << Read("stderr.txt");
+}
+
+// Menus that cannot start end the run as failed, with the menu framework's reason.
+TEST_F(KeshRunTest, MenusThatCannotStartEndTheRunWithTheirReason) {
+  std::string ini = Read("Menu/Screenframe.ini");
+  size_t at = ini.find("Width=640");
+  ASSERT_NE(std::string::npos, at);
+  ini.replace(at, 9, "Width=0");
+  std::ofstream(m_Run + "/Menu/Screenframe.ini", std::ios::binary) << ini;
+  RunResult r = Run();
+  EXPECT_EQ(1, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos,
+            r.output.find("Kesh: The menus could not start: ...unable to initialize the display for the menus (0 x 480, "
+                          "16-bit)!"))
+      << r.output;
+  EXPECT_NE(std::string::npos, Read("debug.txt").find("Interface Manager deinitialized...")) << "a clean shut-down";
 }
 
 TEST_F(KeshRunTest, AWindowThatCannotBeMadeEndsTheRunNamingItsSize) {

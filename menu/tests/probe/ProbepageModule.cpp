@@ -177,11 +177,17 @@ class ProbeHandler final : public ScreenHandlerClass {
 
 ProbeHandler g_Handler;
 
+// A pop-up of the same module shares this copy of it with the screen below: the services are
+// taken by the first screen and given back by the last.
+int g_Screens = 0;
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int InitMenuCode(IFMInterface* ifm, ScreenHandlerClass** handler) {
-  shellInit("PROB", ifm);
-  shellGetInterface("MNU", &g_Mnu);
+  if (g_Screens++ == 0) {
+    shellInit("PROB", ifm);
+    shellGetInterface("MNU", &g_Mnu);
+  }
   g_Handler.InitMenuCode();
   if (handler) *handler = &g_Handler;
   shellPrintf("Probepage: init");
@@ -191,6 +197,7 @@ extern "C" __attribute__((visibility("default"))) int InitMenuCode(IFMInterface*
 extern "C" __attribute__((visibility("default"))) int ExitMenuCode() {
   shellPrintf("Probepage: exit");
   g_Handler.ExitMenuCode();
+  if (--g_Screens > 0) return 1;
   if (g_Mnu) shellReleaseInterface("MNU", &g_Mnu);
   return shellExit("PROB");
 }
