@@ -50,6 +50,7 @@ class GlyphFontClass {
   void Begin();
   // Draws what was collected; true when a draw reached the device.
   bool End();
+  bool InText() const { return m_InText; }
   // kErrInvalidCall outside a run, without device or without text.
   raster::Result DrawString(float x, float y, uint32_t colour, const char* text, int flags);
   // Width and height in whole pixels; kErrInvalidCall for a null text or output.

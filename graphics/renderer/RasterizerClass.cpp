@@ -466,6 +466,8 @@ void RasterizerClass::SetAntialias(int enable) {
 
 int32_t RasterizerClass::SetViewport(const int* rect) {
   if (!m_Device) return kErrInvalidCall;
+  // Text waits for the end of the scene; what was written inside a viewport is drawn inside it.
+  if (m_InScene) FlushFontBatches();
   Viewport v = {0, 0, uint32_t(std::max(Settings().width, 1)), uint32_t(std::max(Settings().height, 1)), 0, 1};
   if (rect) {
     v.x = uint32_t(std::max(rect[0], 0));

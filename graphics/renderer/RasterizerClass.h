@@ -155,6 +155,8 @@ class RasterizerClass final : public RasterizerInterface {
   int MakeRenderTargetTexture(int id, int width, int height);
   // Fonts.
   void EndFontBatches();
+  // Draws the text collected so far and goes on collecting.
+  void FlushFontBatches();
   void ForgetFontDraws(GlyphFontClass* font);
   void SetLightRecord(int index, const LightData* light, bool dimmed);
 

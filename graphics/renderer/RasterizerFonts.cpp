@@ -33,6 +33,15 @@ void RasterizerClass::EndFontBatches() {
   }
 }
 
+void RasterizerClass::FlushFontBatches() {
+  for (GlyphFontClass* f : m_Fonts) {
+    if (!f->InText()) continue;
+    f->End();
+    ForgetFontDraws(f);
+    f->Begin();
+  }
+}
+
 int RasterizerClass::CreateFont(const TextStyleClass* style) {
   if (!style) return -1;
   int height = (style->m_Flags & kStyleScreenScaled) ? int(float(style->m_Size) / 480.0f * 768.0f)

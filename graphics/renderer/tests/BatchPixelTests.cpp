@@ -7,10 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "CameraClass.h"
 #include "ImageFile.h"
 #include "RasterizerClass.h"
 #include "RendererClass.h"
 #include "RendererTestSupport.h"
+#include "TextStyleClass.h"
 #include "core/CoreServices.h"
 
 namespace {
@@ -173,6 +175,91 @@ TEST_F(BatchPixelTest, AnImagePastTheLeftEdgeShowsOnlyItsRightPart) {
   EXPECT_EQ(kWhite, At(2, 20));
   EXPECT_EQ(kBlack, At(8, 10));
   EXPECT_EQ(kBlack, At(2, 7));
+}
+
+// A pass drawn in part of the screen, as the head-up display draws itself: the camera's
+// viewport narrowed for the pass. 2-D quads still name screen pixels and texts screen
+// fractions, whatever the viewport; what falls outside it is not drawn.
+TEST_F(BatchPixelTest, APassInANarrowedViewportDrawsInScreenUnitsClippedToIt) {
+  BmpImageClass image(4, 4, 24);
+  ASSERT_TRUE(image.IsValid());
+  std::memset(image.GetPixels(), 0xFF, size_t(image.GetPitch()) * 4);
+  ASSERT_EQ(1, rasterizer->RegisterTexture(kTexture, &image, 1));
+  CameraClass* camera = renderer.gfxCreateCamera(0);
+  ASSERT_NE(nullptr, camera);
+  CameraParams* p = nullptr;
+  camera->GetParams(&p);
+  p->left = 0, p->top = 0, p->right = kWidth - 1, p->bottom = kHeight - 1;
+  p->fov = 90, p->aspect = float(kWidth) / kHeight, p->nearDistance = 1, p->farDistance = 100;
+  renderer.gfxSetCurrentCamera(camera);
+  TextStyleClass style = {};
+  std::snprintf(style.m_FontName, sizeof style.m_FontName, "Arial");
+  style.m_Size = 120;  // sizes are of a 480-row screen: about 12 rows here
+  int font = renderer.gfxCreateFont(&style);
+  ASSERT_GE(font, 0);
+  // The quad's corners (x, y) in pixels, drawn as the HUD sends one: a 2-D strip of four.
+  auto quad = [&](float x0, float y0, float x1, float y1, ColorRGBA c) {
+    ColorVertex v[4];
+    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    for (int i = 0; i < 4; ++i) v[i] = ColorVertex{{corners[i][0], 1, corners[i][1]}, {c.red, c.green, c.blue, c.alpha}, {0, 0}};
+    renderer.gfxBeginPrimitives(4);
+    renderer.gfxSetPrimitiveTexture(kTexture, 0, 1);
+    renderer.gfxSetPrimitive3D(0);
+    renderer.gfxAddQuads(1, v);
+    renderer.gfxFlushPrimitives();
+  };
+  // The viewport of the pass, edges inclusive.
+  const int L = 16, T = 12, R = 40, B = 30;
+  auto inside = [&](int x, int y) { return x >= L && x <= R && y >= T && y <= B; };
+  for (bool narrowed : {false, true}) {
+    SCOPED_TRACE(narrowed ? "narrowed" : "whole screen");
+    Start();
+    renderer.gfxBeginRender(1);
+    renderer.gfxEndRender();
+    if (narrowed) p->left = L, p->top = T, p->right = R, p->bottom = B;
+    renderer.gfxBeginRender(1);
+    quad(8, 6, 56, 42, {0, 0, 1, 1});
+    quad(20, 14, 24, 18, {1, 0, 0, 1});
+    renderer.gfxSetFont(font);
+    ColorRGBA white = {1, 1, 1, 1};
+    renderer.gfxSetTextColor(&white);
+    renderer.gfxBeginText();
+    // Across the viewport's right edge, at a screen fraction.
+    renderer.gfxDrawText("WWW", 34.0f / (kWidth - 1), 20.0f / (kHeight - 1), 0, 0);
+    renderer.gfxEndText();
+    renderer.gfxEndRender();
+    p->left = 0, p->top = 0, p->right = kWidth - 1, p->bottom = kHeight - 1;
+    renderer.gfxBeginRender(1);
+    renderer.gfxEndRender();
+    Finish();
+    // The small quad on the pixels it names, the large one over the whole viewport (or its own
+    // rectangle without one), nothing outside.
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        uint32_t c = At(x, y);
+        bool red = x >= 20 && x < 24 && y >= 14 && y < 18;
+        bool covered = x >= 8 && x < 56 && y >= 6 && y < 42 && (!narrowed || inside(x, y));
+        if (red)
+          EXPECT_EQ(kRed, c) << x << "," << y;
+        else if (x >= 34 && y >= 20)
+          continue;  // where the text may be: below
+        else
+          EXPECT_EQ(covered ? kBlue : kBlack, c) << x << "," << y;
+      }
+    int inkBeyond = 0, inkWithin = 0;
+    for (int y = 20; y < kHeight; ++y)
+      for (int x = 34; x < kWidth; ++x) {
+        uint32_t c = At(x, y);
+        if (c == kBlue || c == kBlack) continue;
+        (x > R ? inkBeyond : inkWithin)++;
+      }
+    EXPECT_GT(inkWithin, 0) << "the text begins at its screen fraction";
+    if (narrowed)
+      EXPECT_EQ(0, inkBeyond) << "the text is cut at the viewport";
+    else
+      EXPECT_GT(inkBeyond, 0) << "three wide letters reach past column 40";
+  }
+  renderer.gfxReleaseCamera(&camera);
 }
 
 }  // namespace
