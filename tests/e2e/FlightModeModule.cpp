@@ -25,7 +25,9 @@
 #include "TestjetProbe.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/obj.h"
+#include "interfaces/env.h"
 #include "interfaces/ter.h"
+#include "interfaces/vmg.h"
 #include "interfaces/weapons.h"
 
 namespace {
@@ -84,7 +86,7 @@ class TestMissionClass : public MissionControlClass {
   // KESH_E2E_TESTJETS names a file of [Jet%03d] sections: the avionics' test jets, placed
   // around the start position in place of the Testbody pilot; the one with Player=TRUE is the
   // player. Keys: Data (its data file), Group, Position (east, north and height metres from
-  // the player, or above the ground with Ground=TRUE), Heading (degrees), RadarState,
+  // the player, or above the ground with Ground=TRUE), Heading and Pitch (degrees), RadarState,
   // RadarTarget (an id, -1, or PLAYER), RadarRange (metres).
   int CreateTestjets() {
     const char* file = getenv("KESH_E2E_TESTJETS");
@@ -113,6 +115,7 @@ class TestMissionClass : public MissionControlClass {
       r.position[1] = y0 + dy;
       r.position[2] = ini.GetBool(section, "Ground", 0) ? groundAt(r.position[0], r.position[1]) + dz : z0 + dz;
       r.heading = float(ini.GetFloat(section, "Heading", 90.0f) * M_PI / 180);
+      r.pitch = float(ini.GetFloat(section, "Pitch", 0.0f) * M_PI / 180);
       r.heightAboveGround = float(r.position[2] - groundAt(r.position[0], r.position[1]));
       r.radarState = ini.GetInt(section, "RadarState", 0);
       ini.GetString(section, "RadarTarget", "-1", text, sizeof text);
@@ -185,6 +188,7 @@ class TestMissionClass : public MissionControlClass {
   // is over the ground and the water below it.
   void msnUpdate(float seconds) override {
     if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
+    if (getenv("KESH_E2E_TESTJETS")) LogCockpitSight();
     if (m_HorizonLogged) return;
     GFXInterface* gfx = nullptr;
     TERInterface* ter = nullptr;
@@ -220,6 +224,70 @@ class TestMissionClass : public MissionControlClass {
     }
     shellPrintf("Solosortie: eye at %.0f m over ground at %.0f m and water at %.0f m; horizon row %d, terrain top row %d",
                 eye.z, ter->terGetHeight(eye.x, eye.y), ter->terGetWaterHeight(eye.x, eye.y), horizon, top);
+  }
+  // KESH_E2E_TESTJETS, on the third frame in the cockpit: where the main camera puts the
+  // directions 10 and 5 degrees above, level with and 5 degrees below the eye straight ahead,
+  // and the point a release in vacuum from the player would reach on the ground under it
+  // (screen columns and rows), for the HUD's ladder and impact point.
+  void LogCockpitSight() {
+    if (m_SightLogged) return;
+    VMGInterface* vmg = nullptr;
+    GFXInterface* gfx = nullptr;
+    OBJInterface* obj = nullptr;
+    TERInterface* ter = nullptr;
+    ENVInterface* env = nullptr;
+    shellGetInterface("VMG", &vmg);
+    shellGetInterface("GFX", &gfx);
+    shellGetInterface("OBJ", &obj);
+    shellGetInterface("TER", &ter);
+    shellGetInterface("ENV", &env);
+    CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
+    void* motion = nullptr;
+    if (vmg && vmg->vmgIsCockpitView() && camera && ter && obj &&
+        obj->objGetObjectInterface(m_PlayerId, OBJECT_KIND_MOTION, &motion) && motion && ++m_CockpitFrames >= 3) {
+      m_SightLogged = 1;
+      PositionClass eye{};
+      MatrixClass turn = MatrixClass::Identity();
+      camera->GetPosition(&eye);
+      camera->GetOrientation(&turn);
+      double fx = turn.row[1].x, fy = turn.row[1].y, length = std::sqrt(fx * fx + fy * fy);
+      auto at = [&](const PositionClass& p, int* column, int* row) {
+        VectorClass s{};
+        camera->ProjectWorldPoint(&s, &p);
+        *column = int(std::lround(s.x));
+        *row = int(std::lround(s.z));
+      };
+      shellPrintf("Solosortie: the cockpit camera's level-of-detail factor %.4f", camera->GetLodFactor());
+      if (length > 1e-3) {
+        for (int degrees : {10, 5, 0, -5}) {
+          double e = degrees * M_PI / 180, d = 1e4;
+          PositionClass p{eye.x + fx / length * std::cos(e) * d, eye.y + fy / length * std::cos(e) * d,
+                          eye.z + std::sin(e) * d};
+          int column = 0, row = 0;
+          at(p, &column, &row);
+          shellPrintf("Solosortie: elevation %d degrees ahead at column %d row %d", degrees, column, row);
+        }
+      }
+      PositionClass p{};
+      VectorClass v{};
+      static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
+      static_cast<ObjectMotionClass*>(motion)->GetVelocity(&v);
+      double ground = std::fmax(0.0, std::fmax(ter->terGetHeight(p.x, p.y), ter->terGetWaterHeight(p.x, p.y)));
+      double g = env ? env->envGetGravity() : 9.81, h = p.z - ground;
+      if (h > 0 && g > 0) {
+        double t = (v.z + std::sqrt(double(v.z) * v.z + 2 * g * h)) / g;
+        PositionClass impact{p.x + v.x * t, p.y + v.y * t, ground};
+        int column = 0, row = 0;
+        at(impact, &column, &row);
+        shellPrintf("Solosortie: a vacuum fall from %.0f m lands %.0f m ahead at column %d row %d", h,
+                    std::hypot(v.x * t, v.y * t), column, row);
+      }
+    }
+    if (env) shellReleaseInterface("ENV", &env);
+    if (ter) shellReleaseInterface("TER", &ter);
+    if (obj) shellReleaseInterface("OBJ", &obj);
+    if (gfx) shellReleaseInterface("GFX", &gfx);
+    if (vmg) shellReleaseInterface("VMG", &vmg);
   }
   int msnGetPlayerObjectId() override { return m_PlayerId; }
   // No mission targets: nothing on a segment or at a point.
@@ -368,7 +436,7 @@ class TestMissionClass : public MissionControlClass {
   int m_TestMission = 0;
   int m_TerrainSelected = 0;
   int m_PlayerId = -1;
-  int m_Frames = 0, m_HorizonLogged = 0;
+  int m_Frames = 0, m_HorizonLogged = 0, m_CockpitFrames = 0, m_SightLogged = 0;
   float m_ShowTime = 0.0f, m_Rounds = 0.0f;
   int m_Shots = 0, m_ShowTarget = -1, m_MissileLaunched = 0, m_BombDropped = 0, m_RoundCount = 0;
 };

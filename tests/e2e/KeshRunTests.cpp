@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -741,6 +743,134 @@ TEST_F(KeshFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   EXPECT_GT(near(pixel(0.5f, 0.0f), yellow), 12) << "the tracking land unit on the right";
   EXPECT_EQ(0, near(pixel(-0.5f, 0.0f), yellow)) << "nothing on the left";
   EXPECT_EQ(0, near(pixel(0.0f, -0.8f), green)) << "nothing behind";
+}
+
+// The head-up display in the cockpit of a test jet that binds the sample aircraft's avionics:
+// 300 m over the ground at 200 m/s, level with the nose 5 degrees up, heading 30, a bomb of no
+// drag in the air-to-ground mode. The ladder's rungs lie where the main camera sees those
+// elevations, the heading labels where the data's scale puts them, the impact point where the
+// camera sees a vacuum fall land, its fall line up toward the flight path marker; the HUD's
+// green stays inside its rectangle, and the flight overlay writes its lines at the top left.
+TEST_F(KeshFlightTest, TheHeadUpDisplayInTheCockpit) {
+  PrepareFlight("@10 tap KEY_F1\n@40 tap KEY_S\n@50 tap KEY_ESCAPE\n");
+  fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testjet.so", m_Run + "/System/Testjet.so");
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+      << "[ObjectList]\r\nModule000=Testjet.dll\r\nGroup000=AircraftGroup\r\n";
+  const std::string objects = m_Run + "/Objects/";
+  std::ofstream(objects + "Player.ini") << "[Testjet]\nAvionicsDLL=" << m_Run << "/System/Sensorpack70\n"
+                                        << "AvionicsFolder=" << objects << "Aircraft/Tiira\n"
+                                        << "AvionicsData=TiiraAvionics.ini\nDisplays=FALSE\n"
+                                        << "HudMode=2\nWeaponClass=4\nGuidanceKind=-1\nMasterArm=1\nAlpha=5\n"
+                                        << "Speed=200\nStoreMass=250\nStoreArea=0.1\nStoreDrag=0\n";
+  std::ofstream(objects + "Mission.ini") << "[Jet000]\nPlayer=TRUE\nData=" << objects << "Player.ini\n"
+                                         << "Ground=TRUE\nPosition=0,0,300\nHeading=30\nPitch=5\n";
+  m_Env += "KESH_E2E_TESTJETS='" + objects + "Mission.ini' ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  ASSERT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  std::map<int, int> rungRow;
+  for (int e : {10, 5, 0, -5}) {
+    std::string line = "Solosortie: elevation " + std::to_string(e) + " degrees ahead at column ";
+    size_t at = debug.find(line);
+    ASSERT_NE(std::string::npos, at) << debug;
+    int column = 0, row = 0;
+    ASSERT_EQ(2, sscanf(debug.c_str() + at + line.size(), "%d row %d", &column, &row));
+    rungRow[e] = row;
+  }
+  size_t at = debug.find("Solosortie: a vacuum fall from ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  float fallHeight = 0, fallRange = 0;
+  int impactColumn = 0, impactRow = 0;
+  ASSERT_EQ(4, sscanf(debug.c_str() + at, "Solosortie: a vacuum fall from %f m lands %f m ahead at column %d row %d",
+                      &fallHeight, &fallRange, &impactColumn, &impactRow));
+  EXPECT_NEAR(300.0f, fallHeight, 1.0f);
+  // The HUD keeps its angle as the view zooms: its data is of the 45-degree view, scaled by
+  // the camera's level-of-detail factor (0.59 at the cockpit's 70 degrees).
+  at = debug.find("Solosortie: the cockpit camera's level-of-detail factor ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  float zoom = 0;
+  ASSERT_EQ(1, sscanf(debug.c_str() + at, "Solosortie: the cockpit camera's level-of-detail factor %f", &zoom));
+  ASSERT_GT(zoom, 0.1f);
+  Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  ASSERT_EQ(640, shot.width) << debug;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+    fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/hud.bmp", fs::copy_options::overwrite_existing);
+  // HUDColor 0.3, 1.0, 0.4 at 0.9 over the sky or the ground.
+  auto ink = [](Rgb c) { return c.g > 170 && c.g > c.r + 70 && c.g > c.b + 60; };
+  auto inkAt = [&](int x, int y) { return ink(shot.At(x, y)); };
+  // The boresight is the screen's middle; the rectangle (-0.25, -0.35) .. (0.25, 0.5) of the
+  // screen (639 x 479: its edges are inclusive), zoomed about the middle.
+  const int bx = 320, by = 240;
+  auto zoomed = [&](int edge, float half) { return int((float(edge) - half) * zoom + half); };
+  const int left = zoomed(159, 319.5f), top = zoomed(71, 239.5f), right = zoomed(479, 319.5f),
+            bottom = zoomed(479, 239.5f);
+  const float width = 639 * zoom;  // the data's sizes and x positions are of it
+  int outside = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      bool overlay = x < 170 && y < 90;  // the flight overlay's lines
+      if (!overlay && (x < left || x > right || y < top || y > bottom)) outside += inkAt(x, y);
+    }
+  EXPECT_EQ(0, outside) << "HUD ink outside its rectangle";
+  EXPECT_GT(Count(shot, 8, 160, 16, 80, ink), 40) << "the flight overlay's lines at the top left";
+
+  // The rungs: ink rows in a band of columns left of the marker that every rung crosses (columns
+  // 44 to 58 of the ladder's 256, 0.25 wide).
+  std::vector<int> rows;
+  const int r0 = bx + int((44 / 256.0f - 0.5f) * 0.25f * width), r1 = bx + int((58 / 256.0f - 0.5f) * 0.25f * width);
+  for (int y = top; y <= bottom; ++y)
+    if (Count(shot, r0, r1 + 1, y, y + 1, ink) >= 2) rows.push_back(y);
+  std::vector<std::pair<int, int>> runs;  // first and last row of each run of inked rows
+  for (int y : rows)
+    if (!runs.empty() && y == runs.back().second + 1)
+      runs.back().second = y;
+    else
+      runs.push_back({y, y});
+  auto rungNear = [&](int row) {
+    for (auto& [a, b] : runs)
+      if (std::abs((a + b) * 0.5 - row) <= 2.0) return true;
+    return false;
+  };
+  for (auto& [e, row] : rungRow) EXPECT_TRUE(rungNear(row)) << "no rung at " << e << " degrees, row " << row;
+  // Between the +10 and the -5 rung nothing but the four rungs.
+  int between = 0;
+  for (auto& [a, b] : runs)
+    if (b >= rungRow[10] - 3 && a <= rungRow[-5] + 3) ++between;
+  EXPECT_EQ(4, between) << "ink between the rungs";
+
+  // Heading labels 20, 30, 40: 0.3 of the width spans 60 degrees; their bottoms 0.255 of the
+  // height above the boresight.
+  const int labelBottom = by - int(0.255f * 479 * zoom);
+  for (int d : {-10, 0, 10}) {
+    int cx = bx + int(std::lround(d * 0.3f / 60 * width));
+    int n = 0;
+    double sum = 0;
+    for (int y = labelBottom - 12; y <= labelBottom; ++y)
+      for (int x = cx - 8; x <= cx + 8; ++x)
+        if (inkAt(x, y)) sum += x, ++n;
+    ASSERT_GT(n, 6) << "no label at column " << cx;
+    EXPECT_NEAR(cx, sum / n, 2.0) << "the label of " << 30 + d;
+  }
+  // The speed and altitude readouts inside their boxes (0.09 wide at 0.16 either side).
+  for (float side : {-0.16f, 0.16f}) {
+    int cx = bx + int(side * width);
+    EXPECT_GT(Count(shot, cx - 8, cx + 9, by - 4, by + 5, ink), 10) << "no readout at column " << cx;
+  }
+
+  // The impact point: the fall line's bar where the camera sees the vacuum fall land, the line
+  // above it up toward the flight path marker, on the horizon.
+  EXPECT_NEAR(bx, impactColumn, 2);
+  auto barAt = [&](int y) { return Count(shot, impactColumn - 5, impactColumn + 6, y, y + 1, ink) >= 7; };
+  int barBottom = -1, barTop = -1;
+  for (int y = bottom; y > by && barBottom < 0; --y)
+    if (barAt(y)) barBottom = y;
+  for (barTop = barBottom; barTop > by && barAt(barTop - 1); --barTop) {
+  }
+  EXPECT_NEAR(impactRow, (barTop + barBottom) * 0.5, 2) << "the impact point, rows " << barTop << " to " << barBottom;
+  int line = 0;
+  for (int y = rungRow[0] + 20; y < impactRow - 4; ++y) line += Count(shot, bx - 1, bx + 2, y, y + 1, ink) > 0;
+  EXPECT_GT(line, (impactRow - 4 - rungRow[0] - 20) * 9 / 10) << "the fall line up toward the pipper";
 }
 
 }  // namespace

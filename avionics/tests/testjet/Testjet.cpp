@@ -261,6 +261,12 @@ class TestjetObject final : public BaseObjectClass {
     t.mach = ini.GetFloat(s, "Mach", t.mach);
     t.loadFactor = ini.GetFloat(s, "LoadFactor", t.loadFactor);
     t.alpha = ini.GetFloat(s, "Alpha", t.alpha / kDegrees) * kDegrees;
+    // Level along the heading at this speed.
+    if (ini.KeyExists(s, "Speed")) {
+      float v = ini.GetFloat(s, "Speed", 0.0f);
+      t.velocity = {v * std::sin(t.angles.y), v * std::cos(t.angles.y), 0.0f};
+    }
+    m_ShowDisplays = ini.GetBool(s, "Displays", 1);
     if (ini.KeyExists(s, "StoreMass")) {
       t.hasStore = 1;
       t.store = {};
@@ -475,7 +481,7 @@ class TestjetObject final : public BaseObjectClass {
                       {avn->avnGetRadarScopeTexture(), TESTJET_RADAR_X, TESTJET_RADAR_Y, "radar"},
                       {avn->avnGetTVScopeTexture(), TESTJET_TV_X, TESTJET_TV_Y, "TV"}};
       for (const auto& d : displays) {
-        if (d.texture == -1) continue;
+        if (d.texture == -1 || !o->m_ShowDisplays) continue;
         int w = 0, h = 0;
         gfx->gfxGetTextureSize(d.texture, &w, &h);
         gfx->gfxDrawImagePixels(d.x, d.y, w, h, d.texture, 0);
@@ -594,6 +600,7 @@ class TestjetObject final : public BaseObjectClass {
   std::vector<TimedRadar> m_Radar;
   size_t m_NextCommand = 0, m_NextRadar = 0;
   int m_DisplaysLogged = 0;
+  int m_ShowDisplays = 1;
 };
 
 TestjetObject* asTestjet(BaseObjectClass* object) {

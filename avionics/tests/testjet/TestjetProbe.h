@@ -28,7 +28,10 @@ struct TestjetRecord : ObjectCreationRecord {
   int32_t radarState;           // published at the start: 0 off .. 4 locked
   int32_t radarTarget;          // -1 none
   float radarRange;             // metres its radar reaches; 0 none
-  // Its data (avionics binding, timed commands, radar timeline); relative paths are the
+  // Its data (avionics binding, timed commands, radar timeline, and in [Testjet] the HUD's
+  // HudMode, WeaponClass, GuidanceKind, MasterArm, Mach, LoadFactor, Alpha in degrees,
+  // Speed level along the heading, a store of StoreMass, StoreArea and StoreDrag, and
+  // Displays=FALSE to keep the displays off the screen); relative paths are the
   // object folder's (the current directory when the module was loaded). Empty: none.
   char dataFile[128];
 };
