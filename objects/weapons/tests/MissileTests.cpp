@@ -276,6 +276,57 @@ TEST_F(Loop, APointHomingMissileBurstsAtItsMissionTarget) {
   EXPECT_EQ(0, w.msn.Count(19));
 }
 
+// Near rest and at a closed gimbal nothing divides by zero: a store released without speed
+// falls, a glide bomb without speed turns as at 1 m/s, and a seeker whose field of view and
+// gimbal are nothing takes the full gain when its target lies exactly on its axis.
+TEST_F(Loop, NothingDividesByZeroAtRestOrAtAClosedGimbal) {
+  const int reference = 0x40000000 | (3 << 16) | 1;
+  struct Case {
+    const char* what;
+    const char* type;
+    float speed;
+    bool hits;
+  } cases[] = {
+      {"a bomb released at rest", "Pommi", 0, false},
+      {"a glide bomb released at rest", "Liito", 0, false},
+      {"a closed gimbal, the target dead ahead", "Lepo", 300, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    w.msn.events.clear();
+    double x = 16000 + 3000 * n++, y = 20000;
+    int carrier = makeBody(w, {x, y - 10, 3000}, w.Flag("PLAYEROBJECT"));
+    w.msn.playerId = carrier;
+    int target = makeBody(w, {x, y + 4000, 3000}, w.Flag("AIR"));
+    w.msn.targets[reference] = {x, y + 100, 2000};
+    int m = launch(w, c.type, carrier, {x, y, 3000}, {0, c.speed, 0}, std::strcmp(c.type, "Liito") ? target : reference);
+    for (int i = 0; i < (c.hits ? 1000 : 100) && w.obj->objGetObject(m); ++i) {
+      w.Step(kDt);
+      if (auto* missile = w.Object<MissileClass>(m)) {
+        const RigidBodyClass& b = missile->body;
+        ASSERT_TRUE(std::isfinite(b.position.x) && std::isfinite(b.position.y) && std::isfinite(b.position.z))
+            << c.what << " at step " << i;
+        for (const VectorClass& row : b.orientation.row)
+          ASSERT_TRUE(std::isfinite(row.x) && std::isfinite(row.y) && std::isfinite(row.z)) << c.what << " at step " << i;
+      }
+    }
+    if (c.hits) {
+      EXPECT_EQ(1, w.msn.Count(8)) << c.what;
+    } else {
+      const RigidBodyClass& b = w.Object<MissileClass>(m)->body;
+      if (!std::strcmp(c.type, "Pommi")) {
+        EXPECT_NEAR(3000 - 0.5 * 9.80665 * 2 * 2, b.position.z, 1.0) << c.what << ": it falls freely";
+      } else {
+        EXPECT_LT(b.orientation.row[1].z, -0.9f) << c.what << ": it turned its nose down to the point below";
+      }
+    }
+    w.obj->objRemoveObject(m);
+    w.obj->objRemoveObject(carrier);
+    w.obj->objRemoveObject(target);
+    w.Step(kDt);
+  }
+}
+
 TEST_F(Loop, ADudCountsItsFlightTimeAndBurstsAtItsEnd) {
   int carrier = makeBody(w, {24000, 20000, 3000}, 0);
   int m = launch(w, "Suutari", carrier, {24000, 20010, 3000}, {0, 250, 0}, -1);
@@ -448,6 +499,20 @@ TEST(Missiles, InterfacesTargetsAndACarrierThatIsGone) {
   w.obj->objDrawObjects(kDt);
   w.Step(kDt);
   EXPECT_EQ(nullptr, w.obj->objGetObject(m)) << "a mounted missile without its carrier ends";
+}
+
+TEST(MissileTypes, APodWithoutItsRocketKeepsItsMassAndTheValueOfAnEmptyPod) {
+  WeaponWorld w;
+  useTestWeapons(w);
+  w.Start({"Rocketunit.dll"});
+  WeaponTypeRecord* pod = nullptr;
+  ASSERT_EQ(1, typeList(w)->FindType("Tyhja", &pod));
+  EXPECT_EQ(-1, pod->pod.rocketIndex);
+  EXPECT_EQ(nullptr, pod->pod.rocket);
+  EXPECT_FLOAT_EQ(10, pod->pointValue);
+  EXPECT_FLOAT_EQ(pod->fullMass, pod->mass);
+  EXPECT_TRUE(w.capture.Contains(
+      "Rocketunit: the pod Tyhja names the rocket Puuttuu, which is not in the list; it fires nothing."));
 }
 
 TEST(MissileTypes, PointValuesSharedEffectsAndPods) {
