@@ -379,6 +379,9 @@ int WorldClass::wldCheckSegmentCollision(const PositionClass* a, const PositionC
   }
   TerrainHit ground{};
   if (m_Services.ter->terIntersectSegment(a, b, &ground)) return 0;
+  // The terrain answers the first point from a at or under the ground: a itself when the step
+  // ended under it. Where the step went in is then the first point from b.
+  if (ground.fraction <= 0.0f) m_Services.ter->terIntersectSegment(b, a, &ground);
   setResult(out, 3, -1, ground.point);
   return 1;
 }

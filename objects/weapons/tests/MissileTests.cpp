@@ -392,8 +392,8 @@ TEST_F(Drops, ABombLeavesACraterOnLandAndNoneAtSea) {
   }
 }
 
-TEST_F(Drops, ACraterLiesOnTheGroundWhereALongStepFoundItsHitBelow) {
-  // Steps of 0.2 s at 250 m/s: the segment's hit point lies below the surface.
+TEST_F(Drops, ALongStepBurstsAndLeavesItsCraterWhereItWentIntoTheGround) {
+  // Steps of 0.2 s at 250 m/s: the step that meets the ground ends 40 m under it.
   double ground = w.Ground(24000, 20000);
   int carrier = makeBody(w, {24000, 20000, ground + 700}, 0);
   int bomb = launch(w, "Pommi", carrier, {24000, 20000, ground + 600}, {0, 150, -200}, -1);
@@ -412,6 +412,10 @@ TEST_F(Drops, ACraterLiesOnTheGroundWhereALongStepFoundItsHitBelow) {
   ASSERT_NE(nullptr, walk.crater);
   const PositionClass& at = walk.crater->position;
   EXPECT_NEAR(w.Ground(at.x, at.y), at.z, 0.01);
+  w.Step(kDt);
+  ASSERT_EQ(1u, w.msn.blasts.size());
+  EXPECT_NEAR(ground, w.msn.blasts[0].centre.z, 0.5) << "the blast where the bomb went in";
+  EXPECT_NEAR(at.y, w.msn.blasts[0].centre.y, 0.01);
 }
 
 TEST(Missiles, AnImpactMessageCountsOnlyOnARemoteCopyFromItsOwnerWhole) {

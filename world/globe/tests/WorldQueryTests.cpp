@@ -136,6 +136,11 @@ TEST_F(WorldTest, SegmentsFallBackToTargetsThenGround) {
   EXPECT_EQ(1, world.wldCheckSegmentCollision(&a, &down, &out, -1));
   EXPECT_EQ(3, out.kind);
   EXPECT_NEAR(0.0, out.point[2], 1e-9);
+  // A step that ended under the ground (the new end first): where it went in, not its end.
+  EXPECT_EQ(1, world.wldCheckSegmentCollision(&down, &a, &out, -1));
+  EXPECT_EQ(3, out.kind);
+  EXPECT_NEAR(0.0, out.point[2], 1e-9);
+  EXPECT_NEAR(1050.0, out.point[1], 1e-9);
   peers.msn.targetOnSegment = 42;
   peers.msn.targetHit = {1000.0, 1050.0, 50.0};
   EXPECT_EQ(1, world.wldCheckSegmentCollision(&a, &down, &out, -1));
