@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -556,7 +557,7 @@ TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
       << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
          "Module003=Fragmentunit.dll\r\nModule004=Artyround.dll\r\nModule005=Decoyunit.dll\r\n"
          "Module006=Hulkunit.dll\r\nGroup000=TestbodyGroup\r\n";
-  m_Env += "KESH_E2E_WEAPONS=1 KESH_E2E_PLAYER=22500,20000,60,90 ";
+  m_Env += "KESH_E2E_WEAPONS=1 KESH_E2E_PLAYER=22500,20000,60,90 KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
   // Sub-steps of at most 0.02 s: a loaded machine's long frames split into as many steps as a
   // fast one's, so the missile flies the same path either way.
   std::string flight = Read("Flight/Aerocore.ini");
@@ -578,6 +579,27 @@ TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
       << "the missile burst at its target\n" << debug;
   EXPECT_NE(std::string::npos, debug.find("Solosortie: bomb ")) << debug;
   EXPECT_EQ(std::string::npos, debug.find("Unable to load new model")) << "the weapons' models load";
+  // What the particle system was asked for: the missile's smoke trail and flame from its
+  // launch beside the player, its burst at the target (600 m east of the player, 80 m above
+  // it: 55 + 60 + 80 m), the bomb's on the ground.
+  std::string effects = Read("effects.txt");
+  std::vector<std::array<double, 3>> bursts;
+  bool trail = false, flame = false;
+  std::istringstream lines(effects);
+  for (std::string line; std::getline(lines, line);) {
+    double t, x, y, z;
+    int handle;
+    char name[32];
+    if (std::sscanf(line.c_str(), "%lf start %d %31s %lf %lf %lf", &t, &handle, name, &x, &y, &z) != 6) continue;
+    const std::string n = name;
+    trail = trail || (n == "Exhaust" && std::hypot(x - 22510, y - 20020) < 40);
+    flame = flame || (n == "Fire" && std::hypot(x - 22510, y - 20020) < 40);
+    if (n == "Explosion") bursts.push_back({x, y, z});
+  }
+  EXPECT_TRUE(trail && flame) << effects;
+  ASSERT_EQ(2u, bursts.size()) << effects;
+  EXPECT_LT(std::hypot(bursts[0][0] - 23100, bursts[0][1] - 20000, bursts[0][2] - 195), 15) << effects;
+  EXPECT_NEAR(55, bursts[1][2], 1.0) << "the bomb bursts on the ground\n" << effects;
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/weapons-debug.txt", fs::copy_options::overwrite_existing);
     for (int i = 2; i <= 6; ++i) {
