@@ -288,6 +288,8 @@ void JetbodyClass::UpdateModel() {
     ComponentClass* c = GetComponent(i);
     if (c->IsActive()) c->UpdateModel();
   }
+  // Seen from its own cockpit the aircraft's outside is not drawn.
+  model->SetNodeTreeState(0, m_InsideView ? MODEL_NODE_HIDDEN : MODEL_NODE_DRAWN);
   model->SetDrawAllNodes(m_InsideView == 0);
   model->SetCastShadow(g_Jetbody.options.shadow);
   for (int i = 0; i < m_AnimationCount; ++i)

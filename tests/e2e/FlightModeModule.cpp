@@ -1,12 +1,12 @@
 // A test-only mission mode: the least mission that lets Kesh fly on the sample data until the
 // mission modes exist. It is a mission manager of the mission core, registered under MSN as the
 // default mode Solosortie; its mission selects the first installed terrain when the mode starts
-// and puts the player in one object of the test object module Testbody, flying over the
-// terrain's first start position; it also marks the sample aircraft type for the flight and
-// binds it, as a mission binds the types it uses. It also takes the pictures the end-to-end
-// test looks at: a screenshot while the loading screen shows, and in the debug output the screen
-// row where the main camera sees the horizon. With KESH_TEST_MISSION naming a mission file of
-// the missions folder, that mission is loaded once the manager is initialised, and logged.
+// and puts the player in the sample jet of Jetbody, air-started over the terrain's first start
+// position; it also marks the sample aircraft type for the flight and binds it, as a mission
+// binds the types it uses. It also takes the pictures the end-to-end test looks at: a
+// screenshot while the loading screen shows, and in the debug output the screen row where the
+// main camera sees the horizon. With KESH_TEST_MISSION naming a mission file of the missions
+// folder, that mission is loaded once the manager is initialised, and logged.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -84,7 +84,7 @@ class TestMissionClass : public MissionControlClass {
     return m_TerrainSelected;
   }
   // KESH_E2E_TESTJETS names a file of [Jet%03d] sections: the avionics' test jets, placed
-  // around the start position in place of the Testbody pilot; the one with Player=TRUE is the
+  // around the start position in place of the sample jet; the one with Player=TRUE is the
   // player. Keys: Data (its data file), Group, Position (east, north and height metres from
   // the player, or above the ground with Ground=TRUE), Heading and Pitch (degrees), RadarState,
   // RadarTarget (an id, -1, or PLAYER), RadarRange (metres).
@@ -154,30 +154,42 @@ class TestMissionClass : public MissionControlClass {
     shellPrintf("Solosortie: aircraft type %s bound, model %d", name, type ? type->modelId : -1);
     shellReleaseInterface("OBJ", &obj);
   }
-  // The player: a Testbody pilot held 400 m over the ground at the airfield's first start
-  // position, heading east towards the hills. Without the object list naming Testbody there
-  // is no player and the views stay where they start.
+  // The player: the sample jet, air-started 400 m over the ground at the airfield's first start
+  // position, flying east towards the hills at 220 m/s (about where it flies level hands off).
+  // Where the object list has no Jetbody, a Testbody pilot held still there instead.
+  // KESH_E2E_PLAYER="x,y,metres above the ground or water,heading in degrees[,speed m/s]" puts
+  // it elsewhere.
   void CreatePlayer() {
     OBJInterface* obj = nullptr;
     TERInterface* ter = nullptr;
     if (!shellGetInterface("OBJ", &obj) || !obj) return;
     shellGetInterface("TER", &ter);
-    int classId = obj->objGetClassID("Testbody");
-    if (classId >= 0) {
+    double x = 22500.0, y = 20000.0, above = 400.0, heading = 90.0, speed = 220.0;
+    if (const char* place = getenv("KESH_E2E_PLAYER")) sscanf(place, "%lf,%lf,%lf,%lf,%lf", &x, &y, &above, &heading, &speed);
+    double ground = ter ? std::fmax(ter->terGetHeight(x, y), ter->terGetWaterHeight(x, y)) : 0.0;
+    double position[3] = {x, y, std::fmax(ground, 0.0) + above};
+    float radians = float(heading * M_PI / 180);
+    if (int jet = obj->objGetClassID("Jetbody"); jet >= 0) {
+      AircraftCreationRecord r{};
+      strCopy(r.typeName, "Tiira", sizeof r.typeName);
+      r.typeIndex = -1;
+      std::copy(position, position + 3, r.position);
+      r.heading = radians;
+      r.forwardSpeed = float(speed);
+      r.flags = obj->objGetNamedValue("AIR");
+      r.fuelPercent = 100;
+      r.ammoPercent = 100;
+      m_PlayerId = obj->objCreateObject(jet, obj->objGetGroupID("AircraftGroup"), &r);
+      shellPrintf("Solosortie: player object %d", m_PlayerId);
+    } else if (int pilot = obj->objGetClassID("Testbody"); pilot >= 0) {
       TestbodyRecord r{};
       strCopy(r.typeName, "Box", sizeof r.typeName);
       r.kind = 1;  // a pilot: motion and a seat
       r.components = 1;
       r.stopped = 1;  // no lift: held where it is made
-      // KESH_E2E_PLAYER="x,y,metres above the ground or water,heading in degrees" puts it elsewhere.
-      double x = 22500.0, y = 20000.0, above = 400.0, heading = 90.0;
-      if (const char* place = getenv("KESH_E2E_PLAYER")) sscanf(place, "%lf,%lf,%lf,%lf", &x, &y, &above, &heading);
-      double ground = ter ? std::fmax(ter->terGetHeight(x, y), ter->terGetWaterHeight(x, y)) : 0.0;
-      r.position[0] = x;
-      r.position[1] = y;
-      r.position[2] = std::fmax(ground, 0.0) + above;
-      r.heading = float(heading * M_PI / 180);
-      m_PlayerId = obj->objCreateObject(classId, obj->objGetGroupID("TestbodyGroup"), &r);
+      std::copy(position, position + 3, r.position);
+      r.heading = radians;
+      m_PlayerId = obj->objCreateObject(pilot, obj->objGetGroupID("TestbodyGroup"), &r);
       shellPrintf("Solosortie: player object %d", m_PlayerId);
     }
     if (ter) shellReleaseInterface("TER", &ter);

@@ -323,10 +323,12 @@ class KeshFlightTest : public KeshRunTest {
         fs::copy_file(std::string(KESH_RECORDING_DIR) + "/" + m, m_Run + "/System/" + m);
     fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Solosortie.so", m_Run + "/System/Solosortie.so");
     fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Probepage.so", m_Run + "/System/Probepage.so");
-    // The player's object comes from the test object module until the aircraft are built.
+    // The player flies the sample jet; the test object module stays listed for the tests that
+    // place other objects.
     fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testbody.so", m_Run + "/System/Testbody.so");
     std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-        << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nGroup000=TestbodyGroup\r\n";
+        << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nGroup000=TestbodyGroup\r\n"
+           "Group001=AircraftGroup\r\n";
     std::ofstream(m_Run + "/Menu/ProbeFly.ini", std::ios::binary)
         << "[ProbeFly]\r\nBackgroundImage=MainBackground.bmp\r\nMenuCodeDLL=Probepage.dll\r\n"
            "MenuItem001=ProbeFlyButton\r\n[ProbeFlyButton]\r\nMenuItemType=HOTSPOT\r\nPosition=100,100\r\n"
