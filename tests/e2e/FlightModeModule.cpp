@@ -18,6 +18,7 @@
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/ctl.h"
 #include "interfaces/flt.h"
 #include "interfaces/gfx.h"
 #include "IniFile.h"
@@ -195,32 +196,57 @@ class TestMissionClass : public MissionControlClass {
     if (ter) shellReleaseInterface("TER", &ter);
     shellReleaseInterface("OBJ", &obj);
   }
-  // Once frames run: where the main camera puts the horizon (the direction level with the eye
-  // straight ahead) and the highest terrain straight ahead, as screen rows, and how high the eye
-  // is over the ground and the water below it.
+  // Where the main camera puts the horizon (the direction level with the eye straight ahead)
+  // and the highest terrain straight ahead, as screen rows, and how high the eye is over the
+  // ground and the water below it: measured every frame, logged once, for the picture of the
+  // first screenshot key (a chase view swings in behind its moving object, so it is the view of
+  // that moment), or at the flight's end when no screenshot was taken.
   void msnUpdate(float seconds) override {
     if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
     if (getenv("KESH_E2E_TESTJETS")) LogCockpitSight();
     if (m_HorizonLogged) return;
     GFXInterface* gfx = nullptr;
     TERInterface* ter = nullptr;
+    CTLInterface* ctl = nullptr;
     shellGetInterface("GFX", &gfx);
     shellGetInterface("TER", &ter);
+    shellGetInterface("CTL", &ctl);
     CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
-    if (camera && ter && ++m_Frames >= 3) {
-      m_HorizonLogged = 1;
-      LogHorizon(camera, ter);
+    // The key's picture is read back at once: it shows the camera of the frame before this one.
+    const bool shot = ctl && ctl->ctlIsControlDown(ctl->ctlGetControlId("SCREEN_SHOT"));
+    if (shot) LogHorizon();
+    Horizon h{};
+    if (camera && ter && ++m_Frames >= 3 && MeasureHorizon(camera, ter, &h)) {
+      m_LastHorizon = h;
+      m_Measured = 1;
     }
+    if (ctl) shellReleaseInterface("CTL", &ctl);
     if (ter) shellReleaseInterface("TER", &ter);
     if (gfx) shellReleaseInterface("GFX", &gfx);
   }
-  void LogHorizon(CameraClass* camera, TERInterface* ter) {
+  struct Horizon {
+    double eye, ground, water;
+    int horizon, top;
+  };
+  void LogHorizon() {
+    if (m_HorizonLogged || !m_Measured) return;
+    m_HorizonLogged = 1;
+    const Horizon& h = m_LastHorizon;
+    shellPrintf("Solosortie: eye at %.0f m over ground at %.0f m and water at %.0f m; horizon row %d, terrain top row %d",
+                h.eye, h.ground, h.water, h.horizon, h.top);
+  }
+  // No screenshot key: the last measurement.
+  void msnEndMission() override {
+    LogHorizon();
+    MissionControlClass::msnEndMission();
+  }
+  int MeasureHorizon(CameraClass* camera, TERInterface* ter, Horizon* out) {
     PositionClass eye{};
     MatrixClass turn = MatrixClass::Identity();
     camera->GetPosition(&eye);
     camera->GetOrientation(&turn);
     double fx = turn.row[1].x, fy = turn.row[1].y, length = std::sqrt(fx * fx + fy * fy);
-    if (length < 1e-3) return;
+    if (length < 1e-3) return 0;
     fx /= length;
     fy /= length;
     auto rowOf = [&](double d, double z) {
@@ -234,8 +260,8 @@ class TestMissionClass : public MissionControlClass {
       double x = eye.x + fx * d, y = eye.y + fy * d;
       top = std::min(top, rowOf(d, std::fmax(ter->terGetHeight(x, y), ter->terGetWaterHeight(x, y))));
     }
-    shellPrintf("Solosortie: eye at %.0f m over ground at %.0f m and water at %.0f m; horizon row %d, terrain top row %d",
-                eye.z, ter->terGetHeight(eye.x, eye.y), ter->terGetWaterHeight(eye.x, eye.y), horizon, top);
+    *out = {eye.z, ter->terGetHeight(eye.x, eye.y), ter->terGetWaterHeight(eye.x, eye.y), horizon, top};
+    return 1;
   }
   // KESH_E2E_TESTJETS, on the third frame in the cockpit: where the main camera puts the
   // directions 10 and 5 degrees above, level with and 5 degrees below the eye straight ahead,
@@ -448,7 +474,8 @@ class TestMissionClass : public MissionControlClass {
   int m_TestMission = 0;
   int m_TerrainSelected = 0;
   int m_PlayerId = -1;
-  int m_Frames = 0, m_HorizonLogged = 0, m_CockpitFrames = 0, m_SightLogged = 0;
+  int m_Frames = 0, m_HorizonLogged = 0, m_Measured = 0, m_CockpitFrames = 0, m_SightLogged = 0;
+  Horizon m_LastHorizon{0, 0, 0, -100000, 0};
   float m_ShowTime = 0.0f, m_Rounds = 0.0f;
   int m_Shots = 0, m_ShowTarget = -1, m_MissileLaunched = 0, m_BombDropped = 0, m_RoundCount = 0;
 };

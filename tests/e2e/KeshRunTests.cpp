@@ -2,6 +2,7 @@
 // so far carry it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -525,7 +526,8 @@ TEST_F(KeshFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTheHorizon
   ASSERT_EQ(480, shot.height);
   EyeLog log;
   ASSERT_TRUE(ReadEyeLog(debug, &log)) << debug;
-  ASSERT_NEAR(log.eye, log.ground + 300, 20) << "the view is near the player, 300 m up: " << log.line;
+  // The player flies on over the hills; the chase view keeps a little above it.
+  ASSERT_NEAR(log.eye, log.ground + 300, 40) << "the view is near the player, 300 m up: " << log.line;
   const int horizon = log.horizon, terrainTop = log.terrainTop;
   // Down each column from below the HUD's lines: the sky, then the first row that is not.
   std::vector<int> skyline;
@@ -547,6 +549,81 @@ TEST_F(KeshFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTheHorizon
   EXPECT_GE(skyline[80], std::min(horizon, terrainTop) - 8) << "ahead, the ground lies under the eye";
   for (int y = horizon + 30; y < 480; y += 8)
     for (int x : {5, 320, 634}) ASSERT_FALSE(IsBlue(shot.At(x, y))) << "ground at " << x << ", " << y;
+}
+
+// The sample jet in the player's hands through the real control map: air-started at 220 m/s,
+// the throttle keys take it to full afterburner and it speeds up; a short pull on the stick
+// and it climbs. Flightlog's file shows both; a picture from the chase view shows the jet
+// over the land.
+TEST_F(KeshFlightTest, TheSampleJetSpeedsUpOnTheThrottleAndClimbsOnAPull) {
+  PrepareFlight("@5 tap KEY_F2\n@6 key KEY_PAGEUP down\n@60 @2800ms key KEY_PAGEUP up\n"
+                "@80 @6500ms key KEY_DOWN down\n@90 @6900ms key KEY_DOWN up\n"
+                "@100 @9000ms tap KEY_S\n@110 @9500ms tap KEY_ESCAPE\n");
+  std::string startup = Read("startup.ini");
+  size_t at = startup.find("ExporterDLL=");
+  ASSERT_NE(std::string::npos, at);
+  startup.insert(at + 12, "Flightlog.dll");
+  std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/jet-chase.bmp",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(m_Run + "/flightlog.csv", std::string(keep) + "/jet-flightlog.csv", fs::copy_options::overwrite_existing);
+    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/jet-debug.txt", fs::copy_options::overwrite_existing);
+  }
+  // The log: time, object, position, velocity, angles; the player's jet only.
+  struct Line {
+    double t, z, speed, vz;
+  };
+  std::vector<Line> log;
+  std::istringstream csv(Read("flightlog.csv"));
+  std::string row;
+  std::getline(csv, row);
+  ASSERT_EQ("time,object,x,y,z,vx,vy,vz,pitch,heading,roll", row);
+  const int player = m_PlayerIdFrom(debug);
+  for (; std::getline(csv, row);) {
+    double t, x, y, z, vx, vy, vz;
+    int id;
+    ASSERT_EQ(8, sscanf(row.c_str(), "%lf,%d,%lf,%lf,%lf,%lf,%lf,%lf", &t, &id, &x, &y, &z, &vx, &vy, &vz)) << row;
+    ASSERT_EQ(player, id) << row;
+    for (double v : {x, y, z, vx, vy, vz}) ASSERT_TRUE(std::isfinite(v)) << row;
+    log.push_back({t, z, std::sqrt(vx * vx + vy * vy + vz * vz), vz});
+  }
+  ASSERT_GT(log.size(), 10u) << Read("flightlog.csv");
+  ASSERT_GT(log.back().t, 8.0) << "the flight ran its nine and a half seconds, more or less";
+  // Level flight until the pull at 6.5 s: speed gained on full throttle (from idle at the
+  // start), height held.
+  auto at_time = [&](double t) {
+    for (const Line& l : log)
+      if (l.t >= t) return l;
+    return log.back();
+  };
+  const Line start = log.front(), beforePull = at_time(6.3), end = log.back();
+  double slowest = start.speed;
+  for (const Line& l : log)
+    if (l.t < 3.0) slowest = std::min(slowest, l.speed);
+  EXPECT_NEAR(start.speed, 220, 5) << "air-started at 220 m/s";
+  EXPECT_GT(beforePull.speed, slowest + 8) << "full throttle speeds it up";
+  EXPECT_NEAR(beforePull.z, start.z, 60) << "level before the pull";
+  double climb = -1e9;
+  for (const Line& l : log)
+    if (l.t > 6.5) climb = std::max(climb, l.vz);
+  EXPECT_GT(climb, 20) << "the pull puts it into a climb";
+  EXPECT_GT(end.z, beforePull.z + 30) << "and it gains height";
+
+  // The chase view from behind: the jet's light grey wings, tail and nozzle in the middle of
+  // the picture, where the land meets the sky far ahead, and nothing like it beside it along
+  // the same rows; the sky at the top, the land at the bottom.
+  Picture chase = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  ASSERT_EQ(640, chase.width) << debug;
+  for (int x : {5, 320, 634}) EXPECT_TRUE(IsBlue(chase.At(x, 20))) << "sky at the top, column " << x;
+  for (int x : {5, 320, 634}) EXPECT_FALSE(IsBlue(chase.At(x, 470))) << "land at the bottom, column " << x;
+  auto light = [](Rgb c) { return std::abs(c.r - c.b) < 25 && std::abs(c.g - c.b) < 25 && c.r > 180; };
+  EXPECT_GT(Count(chase, 300, 340, 228, 252, light), 40) << "the jet in the middle of the picture";
+  for (int x : {100, 200, 400, 500}) EXPECT_LT(Count(chase, x, x + 40, 228, 252, light), 5) << "beside it, at " << x;
 }
 
 // The weapons before the chase view: a heat seeker's smoke trail and its burst on a target
