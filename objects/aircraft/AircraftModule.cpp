@@ -1,4 +1,5 @@
 #include "AircraftModule.h"
+#include "AvionicsBinding.h"
 
 #include <cstring>
 #include <new>
@@ -161,15 +162,13 @@ void JetbodyFactory::EndSession() {
   JetbodyFlightState& j = g_Jetbody;
   g_FlightTrace.EndFlight();
   GFXInterface* gfx = g_ObjWorld.gfx;
-  if (j.avionicsModule[0] && g_Shell.dll) g_Shell.dll->dllFreeLibrary(j.avionicsModule);
-  j.avionicsModule[0] = '\0';
   if (j.txt && g_ListSettings.textFile[0]) j.txt->txtUnloadTextFile(g_ListSettings.textFile);
   if (gfx && j.lightBatch) gfx->gfxReleaseMesh(&j.lightBatch);
   j.lightBatch = nullptr;
   j.batchData = nullptr;
   if (gfx && j.spotLight) gfx->gfxReleaseLight(&j.spotLight);
   j.spotLight = nullptr;
-  g_JetbodyTypeList.ReleaseAllCockpits();
+  acftEndFlightAvionics(&g_JetbodyTypeList);
   if (j.ffb) shellReleaseInterface("FFB", &j.ffb);
   if (j.txt) shellReleaseInterface("TXT", &j.txt);
   if (j.flt) shellReleaseInterface("FLT", &j.flt);

@@ -26,6 +26,7 @@ struct JetbodyOptions {
   int forceAIPilot;
 };
 
+class AVNInterface;
 struct JetbodyFlightState {
   FLTInterface* flt;
   TXTInterface* txt;
@@ -43,6 +44,8 @@ struct JetbodyFlightState {
   PositionClass cameraPosition;
   float contrailAltitude;
   float lightLevel, lightDimming;
+  AVNInterface* avn;                   // held while the player's type is bound, may be missing
+  int avionicsLoaded;                  // 1 when this module loaded the avionics module below
   char avionicsModule[KESH_MAX_PATH];  // the avionics module loaded for the flight, empty for none
   int inFlight;
 };

@@ -12,6 +12,7 @@
 #include "ObjectWorld.h"
 #include "PlayerControlList.h"
 #include "Position2Class.h"
+#include "interfaces/avn.h"
 #include "interfaces/ctl.h"
 #include "interfaces/env.h"
 #include "interfaces/pts.h"
@@ -154,6 +155,7 @@ void JetbodyClass::Update(float dt) {
   }
   if (f.tanksFed == 0 && f.activeTankGroup > 0) --f.activeTankGroup;
   f.stepValue = f.stepForceSum * m_Body.inverseMass;
+  if ((m_State.status & STATUS_PLAYER) && g_Jetbody.avn) g_Jetbody.avn->avnUpdate(dt);
   if (!(f.flags & FLIGHT_ENGINE_RAN) && m_State.damageState < DAMAGE_DISABLED) m_State.damageState = DAMAGE_DISABLED;
   UpdateFuelState();
   f.flags &= ~(FLIGHT_ENGINE_RAN | FLIGHT_RETRACT_GEAR);

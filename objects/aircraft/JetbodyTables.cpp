@@ -3,9 +3,12 @@
 #include <cmath>
 
 #include "AircraftModule.h"
+#include "AvionicsBinding.h"
+#include "TypeList.h"
 #include "JetbodyClass.h"
 #include "ObjectWorld.h"
 #include "Position2Class.h"
+#include "interfaces/avn.h"
 #include "interfaces/msn.h"
 #include "systems/AircraftSystems.h"
 
@@ -23,7 +26,13 @@ JETBODY_TABLE_GET_INTERFACE(JetbodyViewTable)
 
 void JetbodyPlayerTable::SetPlayerControlled(int on) {
   JetbodyClass* a = m_Owner;
-  // The avionics, the gunsight and the cockpit sounds join the aircraft with their own systems.
+  // The gunsight and the cockpit sounds join the aircraft with their own systems.
+  if (on) {
+    acftLoadAvionics(&g_JetbodyTypeList, a->m_TypeIndex);
+    if (a->m_Type && a->m_Type->hasCockpit && g_Jetbody.avn) g_Jetbody.avn->avnAttach(a);
+  } else if (a->m_State.status & STATUS_PLAYER) {
+    if (g_Jetbody.avn) g_Jetbody.avn->avnAttach(nullptr);
+  }
   a->m_PlayerTable.SetPlayerControlled(on);
   if (on && g_Jetbody.options.forceAIPilot) a->m_State.status &= ~STATUS_PLAYER;
 }

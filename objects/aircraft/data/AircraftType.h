@@ -641,7 +641,9 @@ struct AttackProfileDataClass {
 };
 
 // ---- cockpit (the seat views) -------------------------------------------------------------------------
+struct CockpitFileData;
 struct AircraftCockpitDataClass {
+  CockpitFileData* file = nullptr;     // owned: instruments, gunsights, weapon ids (cockpit/CockpitData.h)
   int32_t loaded = 0;                  // 1 while the cockpit graphics are loaded
   CockpitSeatViewClass* seats = nullptr;  // owned
   int32_t seatCount = 0;

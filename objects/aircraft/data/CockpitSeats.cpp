@@ -4,6 +4,7 @@
 #include <new>
 
 #include "AircraftType.h"
+#include "CockpitData.h"
 #include "IniFile.h"
 #include "Shell.h"
 
@@ -26,6 +27,7 @@ int acftReadCockpitSeats(IniFileClass& ini, AircraftCockpitDataClass* out) {
 }
 
 void acftFreeCockpitSeats(AircraftCockpitDataClass* c) {
+  ckpFreeCockpitFile(&c->file);
   for (int i = 0; i < c->seatCount; ++i) ckpFreeCockpitView(&c->seats[i]);
   delete[] c->seats;
   c->seats = nullptr;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "AvionicsBinding.h"
+#include "CockpitData.h"
 #include "CockpitSeats.h"
 #include "DataReaders.h"
 #include "Dir.h"
@@ -160,7 +162,7 @@ int JetbodyTypeList::ReadCockpit(IniFileClass& aircraftIni, AircraftTypeClass* t
   int has = 0;
   if (name[0] && fileExists(name, 0)) {
     IniFileClass cockpit(name, 0, 0, 0);
-    has = acftReadCockpitSeats(cockpit, &t->cockpit);
+    has = ckpReadCockpitData(cockpit, &t->cockpit);
     acftReadWeaponPanel(cockpit, &t->cockpit);
   }
   if (!has && g_ListSettings.defaultCockpit[0] && acftIsInsidePath(g_ListSettings.defaultCockpit)) {
@@ -168,7 +170,7 @@ int JetbodyTypeList::ReadCockpit(IniFileClass& aircraftIni, AircraftTypeClass* t
     char path[KESH_MAX_PATH];
     pathCombine(m_ListDirectory, g_ListSettings.defaultCockpit, path, sizeof path);
     IniFileClass cockpit(path, 0, 0, 0);
-    if (!cockpit.IsNew() && acftReadCockpitSeats(cockpit, &t->cockpit) && t->cockpit.seatCount > 0)
+    if (!cockpit.IsNew() && ckpReadCockpitData(cockpit, &t->cockpit) && t->cockpit.seatCount > 0)
       t->cockpit.seats[0].position = t->cockpitPosition;
   }
   return has;
@@ -186,11 +188,8 @@ void JetbodyTypeList::ReadNames(IniFileClass& aircraftIni, AircraftTypeClass* t,
   readInsideName(c, "LoadingScreen", "", t->loadingScreenName, sizeof t->loadingScreenName);
   if (t->hasCockpit) {
     acftReadText(c, s, "AvionicsDLL", "", t->avionicsModuleName, sizeof t->avionicsModuleName);
-    // A module name: the DLL manager looks for it in the system folder.
-    if (t->avionicsModuleName[0] && !acftIsPlainName(t->avionicsModuleName)) {
-      acftRefuse(c, s, "AvionicsDLL", "is not a plain module name; not used");
-      t->avionicsModuleName[0] = '\0';
-    }
+    // A module name, which the DLL manager looks for in the system folder; one with a folder
+    // part is refused when the type is bound.
     readInsideName(c, "AvionicsDataFilename", "", t->avionicsDataFileName, sizeof t->avionicsDataFileName);
   }
 }
@@ -324,11 +323,8 @@ int JetbodyTypeList::LoadForObject(AircraftCreationRecord* r) {
   return gfx->gfxLoadNameMap(m_DecalAliasPath);
 }
 
-void JetbodyTypeList::ReleaseLoaded() {
-  // The cockpit graphics and the avionics belong to the player's type only.
-  if (AircraftTypeClass* t = Type(m_LoadedCockpitType)) t->cockpit.loaded = 0;
-  m_LoadedCockpitType = -1;
-}
+// The cockpit graphics and the avionics belong to the player's type only.
+void JetbodyTypeList::ReleaseLoaded() { acftReleaseTypeCockpit(this, m_LoadedCockpitType); }
 
 void JetbodyTypeList::BeginSession() {
   dirPush();
@@ -351,4 +347,4 @@ void JetbodyTypeList::BeginSession() {
   dirPop();
 }
 
-void JetbodyTypeList::ReleaseAllCockpits() { ReleaseLoaded(); }
+void JetbodyTypeList::ReleaseAllCockpits() { acftReleaseAllCockpits(this); }

@@ -45,6 +45,7 @@ class JetbodyTypeList final : public JetbodyTypeListClass {
   const char* GetDataDirectory() const { return m_DataDirectory; }
   const char* GetDecalDirectory() const { return m_DecalDirectory; }
   int GetLoadedCockpitType() const { return m_LoadedCockpitType; }
+  void SetLoadedCockpitType(int index) { m_LoadedCockpitType = index; }
   int IsBuilt() const { return m_Built; }
 
  private:

@@ -322,6 +322,126 @@ TEST_F(JetbodyModuleTest, TwoFlightsAndAReloadBindTypesAndLookUpTheirIds) {
   }
 }
 
+// The player's type binds its avionics: the module its data names (or the list's simplified
+// one), loaded by its plain name through the real DLL manager from the system folder; the
+// recording module Avionicsrec stands for it. Its trace shows the load, the data files, the
+// attach of the player's aircraft, and at the flight's end the unload before the module goes.
+class AvionicsBindingTest : public JetbodyModuleTest {
+ protected:
+  // All of the avionics' lines of the trace: the module's load and free and its AVN calls.
+  Lines AvionicsTrace() const {
+    Lines lines;
+    std::ifstream in(m_Trace, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("AVN ", 0) == 0 || line.find("Avionicsrec") != std::string::npos) lines.push_back(line);
+    return lines;
+  }
+  void Type(const std::string& name, const std::string& avionics) {
+    Aircraft(name, AircraftIni("CockpitDataFile=Cockpit.ini\r\n" + avionics));
+    Write("List/Aircraft/" + name + "/Cockpit.ini", "[CockpitSeat001]\r\nPosition=0,2,1\r\n");
+  }
+  void Options(const std::string& text) {
+    Write("Options.ini", text);
+    core.options.optLoadOptionIniFile((dir.Path() + "/Options.ini").c_str());
+  }
+  // The aircraft of the type, made the player's with the recording modules' folder current.
+  int Player(const char* type) {
+    AircraftCreationRecord r{};
+    std::snprintf(r.typeName, sizeof r.typeName, "%s", type);
+    r.typeIndex = -1;
+    int id = obj->objCreateObject(obj->objGetClassID("Jetbody"), obj->objGetGroupID("AircraftGroup"), &r);
+    core.dll.dllSetDirectory(KESH_RECORDING_DIR);
+    obj->objSetPlayerObjectID(id);
+    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+    return id;
+  }
+};
+
+TEST_F(AvionicsBindingTest, ThePlayersTypeLoadsTheModuleItsDataNames) {
+  struct Case {
+    const char* what;
+    int option;
+    const char* list;  // the list file's [Avionics]
+    const char* type;  // the type's keys
+    Lines wanted;      // the avionics' lines up to the attach
+  } cases[] = {
+      {"the simplified avionics, with the type's data as the second file", 0,
+       "SimpleAvionicsDLL=Avionicsrec\r\nSimpleAvionicsData=Simple\r\n",
+       "AvionicsDLL=Avionicsrec\r\nAvionicsDataFilename=Avionics.ini\r\n",
+       // Without a flight engine the flight folder is the current one.
+       {"load Avionicsrec", "AVN avnLoad(\".\\Simple.INI\", \"Avionics.ini\")", "AVN avnAttach(ptr)"}},
+      {"no simplified module: the type's own", 0, "", "AvionicsDLL=Avionicsrec.dll\r\nAvionicsDataFilename=Avionics.ini\r\n",
+       {"load Avionicsrec", "AVN avnLoad(\"Avionics.ini\", null)", "AVN avnAttach(ptr)"}},
+      {"the full avionics chosen: the type's own", 1, "SimpleAvionicsDLL=Missing\r\n",
+       "AvionicsDLL=Avionicsrec\r\nAvionicsDataFilename=Avionics.ini\r\n",
+       {"load Avionicsrec", "AVN avnLoad(\"Avionics.ini\", null)", "AVN avnAttach(ptr)"}},
+      {"a folder part is refused", 0, "", "AvionicsDLL=..\\..\\recording\\System\\Avionicsrec\r\n", {}},
+      {"an absolute path is refused", 0, "", "AvionicsDLL=" KESH_RECORDING_DIR "/Avionicsrec\r\n", {}},
+      {"a simplified module with a folder part is refused", 0, "SimpleAvionicsDLL=/Avionicsrec\r\n",
+       "AvionicsDLL=Avionicsrec\r\n", {}},
+      {"a module that does not load", 1, "", "AvionicsDLL=NoSuchAvionics\r\n", {}},
+  };
+  JetbodyTypeListClass* list = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    capture.Clear();
+    Write("List/Jetbody.ini", std::string("[AircraftData]\r\nDataDirectory=Aircraft\r\n[Avionics]\r\n") + c.list);
+    Type("Kite", c.type);
+    Options("[GameplayOptions]\r\nAvionics=" + std::to_string(c.option) + "\r\n");
+    if (list)
+      list->Reload(-1, nullptr);
+    else
+      list = Load();
+    ASSERT_EQ(1, list->GetCount());
+    obj->objBeginFlight();
+    std::ofstream(m_Trace, std::ios::binary | std::ios::trunc);
+    Player("Kite");
+    EXPECT_EQ(c.wanted, AvionicsTrace());
+    if (c.wanted.empty()) {
+      EXPECT_TRUE(Logged("Unable to load Avionics DLL! ")) << c.what;
+    }
+    if (std::string(c.what).find("refused") != std::string::npos) {
+      EXPECT_TRUE(Logged("a module name without a folder part is expected"));
+    }
+    // The end of the flight: AVN is unloaded and released, then the module freed.
+    obj->objEndFlight();
+    Lines all = AvionicsTrace();
+    if (!c.wanted.empty()) {
+      ASSERT_GE(all.size(), 2u);
+      EXPECT_EQ((Lines{"AVN avnUnload()", "free Avionicsrec"}), Lines(all.end() - 2, all.end()));
+    } else {
+      EXPECT_EQ(Lines{}, all);
+    }
+  }
+}
+
+TEST_F(AvionicsBindingTest, OneTypeIsBoundAtATime) {
+  Write("List/Jetbody.ini", "[AircraftData]\r\nDataDirectory=Aircraft\r\n");
+  Type("Hawk", "AvionicsDLL=Avionicsrec\r\nAvionicsDataFilename=HawkAvionics.ini\r\n");
+  Type("Kite", "AvionicsDLL=Avionicsrec\r\nAvionicsDataFilename=KiteAvionics.ini\r\n");
+  JetbodyTypeListClass* list = Load();
+  ASSERT_EQ(2, list->GetCount());
+  obj->objBeginFlight();
+  std::ofstream(m_Trace, std::ios::binary | std::ios::trunc);
+  int kite = Player("Kite");
+  ASSERT_NE(-1, kite);
+  // The same type again: nothing more is loaded.
+  obj->objSetPlayerObjectID(-1);
+  obj->objSetPlayerObjectID(kite);
+  EXPECT_EQ((Lines{"load Avionicsrec", "AVN avnLoad(\"KiteAvionics.ini\", null)", "AVN avnAttach(ptr)",
+                   "AVN avnAttach(null)", "AVN avnAttach(ptr)"}),
+            AvionicsTrace());
+  // Another type: the first one's avionics go before the second one's load, with its data.
+  std::ofstream(m_Trace, std::ios::binary | std::ios::trunc);
+  Player("Hawk");
+  EXPECT_EQ((Lines{"AVN avnAttach(null)", "AVN avnUnload()", "free Avionicsrec", "load Avionicsrec",
+                   "AVN avnLoad(\"HawkAvionics.ini\", null)", "AVN avnAttach(ptr)"}),
+            AvionicsTrace());
+  std::ofstream(m_Trace, std::ios::binary | std::ios::trunc);
+  obj->objEndFlight();
+  EXPECT_EQ((Lines{"AVN avnUnload()", "free Avionicsrec"}), AvionicsTrace());
+}
+
 // What the aircraft rely on of the object manager: stable named values, -1 and null for what
 // is not there, a walk over one group that calls back for every member, and -1 for a control
 // name the control map does not bind (a null one included).

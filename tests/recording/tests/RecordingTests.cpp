@@ -391,7 +391,7 @@ const ModuleCase g_Modules[] = {
     {"Fader.dll", {"FAD"}},              {"Screenframe.dll", {"MNU"}},   {"Renderer.dll", {"GFX", "MLT"}},
     {"Sparkworks.dll", {"PTS"}},         {"Skyworks.dll", {"ENV"}},      {"Globe.dll", {"WLD"}},
     {"Camerarig.dll", {"VMG"}},          {"Radiotext.dll", {"MSG"}},     {"Voicebox.dll", {"SPC"}},
-    {"Aerocore.dll", {"FLT"}},           {"Netlink.dll", {"NET"}},
+    {"Aerocore.dll", {"FLT"}},           {"Netlink.dll", {"NET"}},       {"Avionicsrec.dll", {"AVN"}},
 };
 
 void PrintTo(const ModuleCase& m, std::ostream* os) { *os << m.file; }
