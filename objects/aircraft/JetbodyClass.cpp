@@ -117,6 +117,8 @@ void JetbodyClass::DoInitialize(const void* record) {
   BaseObjectClass* commander = nullptr;
   if (r->controllerValue > 0 && g_ObjWorld.obj) commander = g_ObjWorld.obj->objGetObject(r->controllerValue);
   AttachController(&m_AI, commander);
+  AttachCockpit(&m_Cockpit, &type->cockpit);
+  ForwardToCockpit(m_State.model);
   m_AI.SetFlightPhase(r->groundStart ? FLIGHT_PHASE_PARKED : FLIGHT_PHASE_AIRBORNE);
 
   SetFuelPercent(r->fuelPercent);

@@ -3,6 +3,7 @@
 // object, an AI pilot and the interfaces others read it through. Its step runs the controller,
 // the components' forces, the motion and the flight-control object in a fixed order.
 #pragma once
+#include "AircraftCockpit.h"
 #include <cstdint>
 
 #include "AircraftType.h"
@@ -357,4 +358,5 @@ class JetbodyClass : public InputObjectClass {
   HeadShakeSink* m_HeadShake = nullptr;
   int16_t m_ExtraAttackerValue = 0;
   int m_MissileWarning = 0;  // 2 infrared, 4 radar
+  AircraftCockpitClass m_Cockpit;
 };

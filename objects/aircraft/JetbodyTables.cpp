@@ -32,6 +32,7 @@ void JetbodyPlayerTable::SetPlayerControlled(int on) {
     if (a->m_Type && a->m_Type->hasCockpit && g_Jetbody.avn) g_Jetbody.avn->avnAttach(a);
   } else if (a->m_State.status & STATUS_PLAYER) {
     if (g_Jetbody.avn) g_Jetbody.avn->avnAttach(nullptr);
+    a->m_Cockpit.ReleaseModel();
   }
   a->m_PlayerTable.SetPlayerControlled(on);
   if (on && g_Jetbody.options.forceAIPilot) a->m_State.status &= ~STATUS_PLAYER;
