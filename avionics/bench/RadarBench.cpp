@@ -9,14 +9,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "AvionicsProbe.h"
+#include "BenchFlight.h"
 #include "BenchTiming.h"
-#include "CoreAccess.h"
-#include "NullFakes.h"
-#include "TestTemp.h"
 #include "TestjetProbe.h"
 #include "interfaces/avn.h"
 #include "interfaces/obj.h"
@@ -29,10 +28,6 @@ constexpr int kInRange = 20;
 class ClearWorld : public NullWLD {
  public:
   int wldIsLineOfSightClear(const PositionClass*, const PositionClass*, int) override { return 1; }
-};
-class Environment : public NullENV {
- public:
-  float envGetGravity() override { return 9.81f; }
 };
 
 const char* kAvionics = R"(
@@ -56,49 +51,15 @@ ScanArc=30
 RangeSetting=1
 )";
 
-struct Flight {
-  CoreServices core;
+struct Flight : BenchFlight {
   NullGFX gfx;
-  NullTER ter;
-  NullMSN msn;
-  NullTXT txt;
   ClearWorld wld;
-  NullMSG msg;
-  NullSND snd;
-  NullFLT flt;
-  Environment env;
-  OBJInterface* obj = nullptr;
-  AVNInterface* avn = nullptr;
   AvionicsProbeInterface* probe = nullptr;
-  int group = -1;
 
   Flight() {
-    coreInit(core);
-    core.interfaces.ifmRegisterInterface("GFX", static_cast<GFXInterface*>(&gfx), nullptr);
-    core.interfaces.ifmRegisterInterface("TER", static_cast<TERInterface*>(&ter), nullptr);
-    core.interfaces.ifmRegisterInterface("MSN", static_cast<MSNInterface*>(&msn), nullptr);
-    core.interfaces.ifmRegisterInterface("TXT", static_cast<TXTInterface*>(&txt), nullptr);
-    core.interfaces.ifmRegisterInterface("WLD", static_cast<WLDInterface*>(&wld), nullptr);
-    core.interfaces.ifmRegisterInterface("MSG", static_cast<MSGInterface*>(&msg), nullptr);
-    core.interfaces.ifmRegisterInterface("SND", static_cast<SNDInterface*>(&snd), nullptr);
-    core.interfaces.ifmRegisterInterface("FLT", static_cast<FLTInterface*>(&flt), nullptr);
-    core.interfaces.ifmRegisterInterface("ENV", static_cast<ENVInterface*>(&env), nullptr);
-    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
-    core.dll.dllLoadLibrary("Entityhub.dll");
-    obj = coreGet<OBJInterface>(core, "OBJ");
-    std::string dir = testMakeTempDir("radar-bench");
-    std::FILE* f = std::fopen((dir + "/ObjectList.ini").c_str(), "wb");
-    std::fputs("[ObjectList]\r\nModule000=Testjet.dll\r\nGroup000=AircraftGroup\r\n", f);
-    std::fclose(f);
-    f = std::fopen((dir + "/Avionics.ini").c_str(), "wb");
-    std::fputs(kAvionics, f);
-    std::fclose(f);
-    core.dll.dllSetDirectory(KESH_TEST_MODULE_DIR);
-    obj->objSetDirectory(dir.c_str());
-    obj->objLoadObjectList((dir + "/ObjectList.ini").c_str());
-    obj->objBeginFlight();
-    group = obj->objGetGroupID("AircraftGroup");
-    int classId = obj->objGetClassID("Testjet");
+    Start(static_cast<GFXInterface*>(&gfx), static_cast<WLDInterface*>(&wld), "radar-bench");
+    std::ofstream(dir + "/Avionics.ini", std::ios::binary) << kAvionics;
+    int classId = testjetClass;
     int flags = obj->objGetNamedValue("TARGETABLE") | obj->objGetNamedValue("AIR");
     TestjetRecord r{};
     r.flags = flags;
@@ -120,27 +81,14 @@ struct Flight {
       r.position[1] = range * std::cos(bearing);
       obj->objCreateObject(classId, group, &r);
     }
-    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
-    setenv("KESH_AVN_PROBE", "1", 1);
-    core.dll.dllLoadLibrary("Sensorpack70.dll");
-    unsetenv("KESH_AVN_PROBE");
-    avn = coreGet<AVNInterface>(core, "AVN");
+    LoadAvionics(true);
     probe = coreGet<AvionicsProbeInterface>(core, "AVP");
     avn->avnLoad((dir + "/Avionics.ini").c_str(), nullptr);
     avn->avnAttach(obj->objGetObject(owner));
   }
   ~Flight() {
-    avn->avnUnload();
     coreRelease(core, "AVP", &probe);
-    coreRelease(core, "AVN", &avn);
-    core.dll.dllFreeLibrary("Sensorpack70.dll");
-    obj->objEndFlight();
-    obj->objUnload();
-    coreRelease(core, "OBJ", &obj);
-    core.dll.dllFreeLibrary("Entityhub.dll");
-    for (const char* tag : {"ENV", "FLT", "SND", "MSG", "WLD", "TXT", "MSN", "TER", "GFX"})
-      core.interfaces.ifmUnregisterInterface(tag);
-    coreShutdown(core);
+    Stop();
   }
 };
 
