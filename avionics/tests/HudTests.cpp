@@ -1044,8 +1044,16 @@ TEST_F(Hud, TheGunImpactIntegratesAtLeastFiveHundredMetresAndNeedsAWayDown) {
   EXPECT_EQ(0, avn->avnGetCcipImpactPoint(&kept));
   EXPECT_EQ(5.0f, kept.x);
   EXPECT_EQ(1, avn->avnIsCcipValid());
-  // A gun whose rounds do not leave gives no cue.
+  // A sight that names an endless range still ends the round's flight: 1000 steps of 0.1 s
+  // bring a round of 1 m/s (on the jet's 200) down from 1000 m, where a vacuum fall lands.
   Script(me).heightAboveGround = 1000;
+  Script(me).gunsight.maxLeadRange = 1e30f;
+  Script(me).gun.muzzleSpeed = 1;
+  Frame();
+  ASSERT_EQ(1, avn->avnGetCcipImpactPoint(&d));
+  double fall = 201 * std::sqrt(2000 / 9.81);
+  EXPECT_NEAR(-1000 / std::hypot(fall, 1000.0), d.z, 0.01);
+  // A gun whose rounds do not leave gives no cue.
   Script(me).gun.muzzleSpeed = 0;
   Frame();
   EXPECT_EQ(0, avn->avnIsCcipValid());
