@@ -624,6 +624,43 @@ TEST_F(KeshFlightTest, TheSampleJetSpeedsUpOnTheThrottleAndClimbsOnAPull) {
   for (int x : {60, 160, 440, 540}) EXPECT_LT(Count(chase, x, x + 40, 215, 265, light), 5) << "beside it, at " << x;
 }
 
+// The player's type binds the avionics its data names, by the module's plain name from the
+// system folder: a test copy of the sample jet's INI names the recording avionics module, whose
+// trace shows the type's data file loaded, the player's jet attached, an update every step from
+// the cockpit view and, at the end, the unload before the module goes.
+TEST_F(KeshFlightTest, ThePlayersJetBindsTheAvionicsItsTypeNames) {
+  PrepareFlight("@5 tap KEY_F1\n@40 @1500ms tap KEY_ESCAPE\n");
+  fs::copy_file(std::string(KESH_RECORDING_DIR) + "/Avionicsrec.so", m_Run + "/System/Avionicsrec.so");
+  const std::string typeIni = m_Run + "/Objects/Aircraft/Tiira/Tiira.INI";
+  std::string ini = Read("Objects/Aircraft/Tiira/Tiira.INI");
+  size_t at = ini.find("AvionicsDLL=Sensorpack70.dll");
+  ASSERT_NE(std::string::npos, at) << ini.substr(0, 400);
+  ini.replace(at, 28, "AvionicsDLL=Avionicsrec");
+  std::ofstream(typeIni, std::ios::binary) << ini;
+  m_Env += "KESH_RECORD_TRACE='" + m_Run + "/avionics.txt' ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  EXPECT_EQ(std::string::npos, debug.find("Unable to load Avionics DLL!")) << debug;
+  std::vector<std::string> calls;
+  int updates = 0;
+  std::istringstream trace(Read("avionics.txt"));
+  for (std::string line; std::getline(trace, line);) {
+    if (line.rfind("AVN avnUpdate(", 0) == 0) {
+      if (updates++ == 0) calls.push_back("AVN avnUpdate");
+    } else if (line.rfind("AVN avnLoad", 0) == 0 || line.rfind("AVN avnAttach", 0) == 0 ||
+               line.rfind("AVN avnUnload", 0) == 0 || line.find(" Avionicsrec") != std::string::npos) {
+      calls.push_back(line);
+    }
+  }
+  const std::vector<std::string> wanted = {"load Avionicsrec", "AVN avnLoad(\"TiiraAvionics.ini\", null)",
+                                           "AVN avnAttach(ptr)", "AVN avnUpdate", "AVN avnUnload()",
+                                           "free Avionicsrec"};
+  EXPECT_EQ(wanted, calls) << Read("avionics.txt").substr(0, 2000);
+  EXPECT_GT(updates, 20) << "an update every step";
+}
+
 // The weapons before the chase view: a heat seeker's smoke trail and its burst on a target
 // 600 m ahead, a burst of tracers toward it, a bomb's crater short of it (the test mission
 // mode stages them and takes the screenshots).
