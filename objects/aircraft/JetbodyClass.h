@@ -321,7 +321,8 @@ class JetbodyClass : public InputObjectClass {
   int SetHudMode(int mode);
   int StepHudMode(int up);
   int StepRipple(int quantity, int up);
-  int Release();
+  // Command 14; not BaseObjectClass::Release, which frees the object.
+  int WeaponRelease();
   int SelectStoreByClass(int selectionClass, int step);
   int SelectStationByClass(int weaponClass);
   int DeselectStores();

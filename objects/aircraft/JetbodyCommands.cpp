@@ -181,7 +181,7 @@ int JetbodyClass::RunCommand(int id) {
       if (reloading || (f.flags & FLIGHT_WEAPONS_SAFE) || !m_ControlValues || id >= m_ControlValueCount) return 0;
       m_ControlValues[id] = 1.0f;
       return 1;
-    case CMD_RELEASE: return Release();
+    case CMD_RELEASE: return WeaponRelease();
     case CMD_FLAPS_UP: return Flaps(-1);
     case CMD_FLAPS_DOWN: return Flaps(1);
     case CMD_AIRBRAKE: return Airbrake();
@@ -594,7 +594,7 @@ int JetbodyClass::StepRipple(int quantity, int up) {
 
 // ---- release ------------------------------------------------------------------------------------------
 
-int JetbodyClass::Release() {
+int JetbodyClass::WeaponRelease() {
   AircraftFlightState& f = m_Flight;
   AircraftCommandState& c = m_Commands;
   const bool player = IsPlayersAircraft();
