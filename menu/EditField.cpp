@@ -74,6 +74,11 @@ int EditFieldItem::Read(IniFileClass* ini, const char* section) {
   return 1;
 }
 
+void EditFieldItem::Refresh() {
+  m_Redraw = 1;
+  if (m_Surface && m_Active) m_Surface->Draw();
+}
+
 int EditFieldItem::GetInterface(int kind, void** out) {
   switch (kind) {
     case MENU_KIND_ITEM: return menuAnswer(out, static_cast<MenuItemClass*>(this));

@@ -318,10 +318,12 @@ int InputBoxClass::Run(const char* prompt, const char* defaultText, char* buffer
     m_Field->SetText(defaultText);
     for (MenuItemClass* item : {static_cast<MenuItemClass*>(m_Field), static_cast<MenuItemClass*>(m_Ok),
                                 static_cast<MenuItemClass*>(m_Cancel)}) {
-      item->Refresh();
-      item->BackgroundChanged();
+      // Active before the refresh, which draws only an active item: the items were made before
+      // the box, and must be raised above it.
       item->SetEnabled(1);
       item->SetActive(1);
+      item->Refresh();
+      item->BackgroundChanged();
     }
     m_Pressed = m_Hover = -1;
     m_Open = 1;

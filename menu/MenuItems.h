@@ -185,7 +185,8 @@ class EditFieldItem final : public MenuItemBaseClass, public SelectableItemBaseC
   void Update(int ms) override;
   void Restore() override { m_RedrawCountdown = 3; }
   void BackgroundChanged() override { m_Redraw = 1; }
-  void Refresh() override { m_Redraw = 1; }
+  // Raised as well: a box made after the field would cover it.
+  void Refresh() override;
   int InputEvent(const DeviceEventClass* event) override;
   int IsTabSelectable() override { return m_TabSelectable; }
   void SetMouseOver(int flag) override;

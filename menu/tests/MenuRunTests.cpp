@@ -247,10 +247,31 @@ TEST_F(MenuRunTest, AMessageBoxLeftOpenWhenTheProgramEndsAnswersEscape) {
 
 TEST_F(MenuRunTest, TheInputBoxReturnsTypedTextOrLeavesTheBufferOnCancel) {
   capture.Clear();
+  DumpScreens();
   // A click past the default text puts the cursor at its end; typing goes on from there.
   std::string typed = "@20 mouse 440 238\n@24 click 440 238\n@30 tap KEY_A\n@32 tap KEY_B\n@36 tap KEY_ENTER\n";
   EXPECT_EQ(1, Run(buttonScreen("INPUTBOX"), std::string(kClick) + typed + "@80 quit\n"));
   EXPECT_TRUE(Logged("Probepage: input box answered 1 \"defaultab\"")) << Log();
+  // What the player saw last before Enter: the box with its prompt, the field (its own surface
+  // at 190,225, 260 x 26) and the two buttons above the box, the typed text in the field.
+  std::vector<Frame> frames = Frames();
+  const Frame* typing = nullptr;
+  for (const Frame& f : frames)
+    if (f.listing.find("TEXT \"Probe prompt\" ") != std::string::npos) typing = &f;
+  ASSERT_TRUE(typing) << (frames.empty() ? "" : frames.back().listing);
+  const std::string& shown = typing->listing;
+  size_t box = shown.find("SURFACE \"\" 170,160 0,0,300,160 ");
+  ASSERT_NE(std::string::npos, box) << shown;
+  for (const char* text : {"SURFACE \"\" 190,225 0,0,260,26 ", "TEXT \"OK\" 260,290 ", "TEXT \"Cancel\" 380,290 "})
+    EXPECT_LT(box, shown.find(text)) << text << " above the box\n" << shown;
+  TestPicture seen = testReadPicture(typing->picture);
+  ASSERT_EQ(640, seen.width);
+  EXPECT_GT(countNear(seen, 191, 449, 226, 250, {20, 24, 40}, 6), 3000) << "the field's face";
+  int letters = 0;
+  for (int y = 228; y < 249; ++y)
+    for (int x = 192; x < 448; ++x) letters += pixel(seen, x, y).r > 150 && pixel(seen, x, y).g > 150;
+  EXPECT_GT(letters, 60) << "the text in the field";
+  EXPECT_GT(countNear(seen, 245, 275, 282, 299, {240, 240, 240}, 40), 15) << "the OK button's letters";
   capture.Clear();
   EXPECT_EQ(1, Run(buttonScreen("INPUTBOX"), std::string(kClick) + "@20 tap KEY_ESCAPE\n@60 quit\n"));
   EXPECT_TRUE(Logged("Probepage: input box answered 0 \"untouched\"")) << Log();
