@@ -1,0 +1,464 @@
+// Damage, equipment, crew, force feedback and network state of the aircraft through the real
+// module with recording peers: hits that count or only show, the blast's push, coming to rest
+// in a field or on an airfield, the ground without collisions, a crash's one report; the
+// jammer, the dispenser, leaking tanks, the animated part, the pilot's death, a gunner's
+// search; the force-feedback effects and the view shake; an owned aircraft and its copy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "AircraftRecorders.h"
+#include "Commands.h"
+#include "ForceFeedback.h"
+#include "JetbodyClass.h"
+#include "interfaces/ter.h"
+#include "interfaces/weapons.h"
+#include "systems/AircraftSystems.h"
+#include "systems/EquipmentSystems.h"
+
+namespace {
+
+const char* const kProtoData =
+    "[AircraftData]\r\nEmptyMass=2000\r\nDefaultArmorThickness=0\r\nComponent[001]=Body\r\n"
+    "[Body]\r\nMaxExtentPosition=1,4,1\r\nMinExtentPosition=-1,-4,-1\r\nCollisionPoint[001]=0,4,-1\r\n"
+    "SystemName[001]=Tank\r\nSystemName[002]=SealedTank\r\nSystemName[003]=Dispenser\r\nSystemName[004]=Drive\r\n"
+    "SystemName[005]=Gunner\r\n"
+    "[Tank]\r\nSystemType=FUEL_TANK\r\nMaxFuelAmount=500\r\nFuelTankID=0\r\n"
+    "[SealedTank]\r\nSystemType=FUEL_TANK\r\nMaxFuelAmount=500\r\nFuelTankID=1\r\nSelfHealing=TRUE\r\n"
+    "[Dispenser]\r\nSystemType=DECOY_DISPENSER\r\nNumChaff=6\r\nNumFlare=0\r\n"
+    "[Drive]\r\nSystemType=ANIMATION\r\nInputName=ANIMATION_1\r\nAnimationID=1\r\nAnimationTime=1\r\n"
+    "[Gunner]\r\nSystemType=GUNNER_STATION\r\nGunnerID=1\r\nGunRange=3000\r\nPitchAngleRate=180\r\n"
+    "MaxPitch=89\r\nMinPitch=-89\r\nYawLimited=FALSE\r\nYawAngleRate=360\r\nGunnerFireChance=100\r\n"
+    "GunnerFireTime=0.25\r\n";
+
+struct OpposingMSN : RecordingMSN {
+  int opposing = 0;
+  int msnGetObjectOpposingSide(BaseObjectClass*) override { return opposing; }
+};
+
+class AircraftDamageTest : public ::testing::Test {
+ protected:
+  void Begin(int collision = 0, bool withNet = false) {
+    HarnessOptions o;
+    o.collision = collision;
+    o.extraAircraft.push_back({"Proto", kProtoData});
+    rec.AddTo(o, withNet);
+    for (auto& [tag, iface] : o.interfaces)
+      if (tag == "MSN") iface = static_cast<MSNInterface*>(&msn);
+    ASSERT_TRUE(h.Start(o)) << h.Error();
+  }
+  int Add(const char* type, bool player, bool ground = false, double height = 3000, float speed = 200) {
+    const double x = FlightHarness::kFieldX, y = FlightHarness::kFieldY;
+    const double z = ground ? 0 : h.Ter()->terGetHeight(x, y) + height;
+    const int id = h.AddAircraft(x, y, z, 0.0f, ground ? 0.0f : speed, ground, player, 100, type);
+    EXPECT_NE(-1, id);
+    return id;
+  }
+  template <class T>
+  T* Interface(int id, int kind) {
+    void* p = nullptr;
+    h.Obj()->objGetObjectInterface(id, kind, &p);
+    return static_cast<T*>(p);
+  }
+  template <class T>
+  T* System(JetbodyClass* a, int nth = 0) {
+    T* found = nullptr;
+    a->ForEachSystem([&](SystemClass* s) {
+      if (auto* t = dynamic_cast<T*>(s); t && !found && nth-- == 0) found = t;
+    });
+    return found;
+  }
+  // Hits from ahead on the nose of the unarmoured test type, each small; how many did damage.
+  int CountingHits(int id, int hits) {
+    JetbodyClass* a = h.Aircraft(id);
+    auto* damage = Interface<ObjectDamageClass>(id, OBJECT_KIND_DAMAGE);
+    int counted = 0;
+    for (int i = 0; i < hits; ++i) {
+      const PositionClass p = a->Body().position;
+      PositionClass impact = {p.x, p.y + 3.0, p.z}, from = {p.x, p.y + 50.0, p.z};
+      a->State().lastDamaged = nullptr;
+      damage->ApplyHitWorld(&impact, &from, 0.01f, -1, -1);
+      counted += a->State().lastDamaged != nullptr;
+    }
+    return counted;
+  }
+
+  AircraftRecorders rec;
+  OpposingMSN msn;
+  FlightHarness h;
+};
+
+TEST_F(AircraftDamageTest, EnemySkillNoviceHalvesTheHitsOnThePlayerButNotOnANetworkedAircraft) {
+  Begin();  // EnemySkill 0
+  const int id = Add("Proto", true);
+  h.Step(1);
+  const int counted = CountingHits(id, 400);
+  EXPECT_GT(counted, 140) << "about half of 400";
+  EXPECT_LT(counted, 260);
+  JetbodyClass* a = h.Aircraft(id);
+  a->SetFlags(a->GetFlags() | h.Obj()->objGetNamedValue("NETOBJECT"));
+  EXPECT_EQ(100, CountingHits(id, 100)) << "every hit counts on a networked aircraft";
+}
+
+TEST_F(AircraftDamageTest, ABlastHalfAMetreOffPushesThePlayerWithAtMostItsMass) {
+  Begin();
+  const int id = Add("Tiira", true);
+  h.Step(1);
+  JetbodyClass* a = h.Aircraft(id);
+  auto* damage = Interface<ObjectDamageClass>(id, OBJECT_KIND_DAMAGE);
+  const VectorClass before = a->Body().bodyForce;
+  const PositionClass p = a->Body().position;
+  VectorClass right;
+  a->Body().BodyToWorldVector(right, {0.5f, 0.0f, 0.0f});
+  const PositionClass centre = {p.x + right.x, p.y + right.y, p.z + right.z};
+  damage->ApplyBlastWorld(&centre, 1e9f, 100.0f, -1, -1, 0);
+  const VectorClass push = a->Body().bodyForce - before;
+  EXPECT_NEAR(0.5f * a->Body().mass, std::sqrt(push.Dot(push)), 1.0f);
+  EXPECT_LT(push.x, 0.0f) << "away from the blast";
+  EXPECT_GE(a->State().damageState, DAMAGE_LIGHT);
+}
+
+TEST_F(AircraftDamageTest, AnAIAircraftAtRestInAFieldIsLostButNotOnItsAirfield) {
+  Begin();
+  msn.airfield = -1;
+  const int field = Add("Tiira", false, true);
+  h.Aircraft(field)->Flight().flags |= FLIGHT_AIRBORNE;
+  h.Step(30);
+  EXPECT_EQ(1, msn.Count(1)) << "reported lost";
+  EXPECT_GE(h.Aircraft(field)->State().damageState, DAMAGE_DISABLED);
+  EXPECT_EQ(1, h.State(field, ACFT_STATE_MOTION_STOPPED));
+  msn.airfield = 0;
+  const int home = Add("Tiira", false, true);
+  h.Aircraft(home)->Flight().flags |= FLIGHT_AIRBORNE;
+  h.Step(30);
+  EXPECT_EQ(1, msn.Count(1)) << "the one on its airfield keeps running";
+  EXPECT_EQ(0, h.State(home, ACFT_STATE_MOTION_STOPPED));
+  EXPECT_LT(h.Aircraft(home)->State().damageState, DAMAGE_DISABLED);
+}
+
+TEST_F(AircraftDamageTest, WithoutCollisionsThePlayerNeverCrashesAndIsSetUpright) {
+  Begin();  // Collision 0
+  const int id = Add("Tiira", true, false, 8, 60);
+  JetbodyClass* a = h.Aircraft(id);
+  a->Body().SetAngles({-0.3f, 0.0f, 1.6f});  // nose down, rolled past 60 degrees
+  float lowestUp = 1.0f;
+  for (int i = 0; i < 240; ++i) {
+    h.Step(1);
+    ASSERT_TRUE(h.Object(id) && h.Object(id)->IsActive()) << "step " << i;
+    lowestUp = std::min(lowestUp, a->Body().orientation.row[2].z);
+  }
+  EXPECT_LT(a->State().damageState, DAMAGE_DESTROYED);
+  EXPECT_GT(a->Body().orientation.row[2].z, 0.5f) << "set upright on the ground";
+  EXPECT_EQ(0, msn.Count(1));
+}
+
+TEST_F(AircraftDamageTest, ADiveIntoTheGroundCrashesWithOneReportAndTheExplosionFelt) {
+  Begin(2);
+  const int id = Add("Tiira", true, false, 60, 120);
+  h.Aircraft(id)->Body().SetAngles({-0.8f, 0.0f, 0.0f});
+  h.StepWhile([&] { return h.Object(id) && h.Aircraft(id)->State().damageState < DAMAGE_REMOVED; }, 600);
+  EXPECT_EQ(1, msn.Count(1)) << "one destruction report";
+  ASSERT_FALSE(msn.events.empty());
+  EXPECT_EQ(id, msn.events.front().objectId);
+  bool felt = false;
+  for (auto& [what, value] : rec.ffb.calls) felt |= what == "start" && value == 12;  // the third effect made
+  EXPECT_TRUE(felt) << "the explosion effect starts";
+}
+
+TEST_F(AircraftDamageTest, TheJammerAndTheDispensers) {
+  Begin();
+  const int id = Add("Tiira", true);
+  h.Step(1);
+  JetbodyClass* a = h.Aircraft(id);
+  EXPECT_NE(0u, a->Flight().weaponWord & WEAPON_ECM_PRESENT);
+  EXPECT_EQ(1, a->RunCommandFromPlayer(CMD_ECM));
+  EXPECT_EQ("T41", rec.msg.lines.back());
+  h.Step(1);
+  EXPECT_NE(0u, a->Flight().stepFlags & STEP_NOISE_JAMMING);
+  EXPECT_EQ(1, a->RunCommandFromPlayer(CMD_ECM));
+  EXPECT_EQ("T42", rec.msg.lines.back());
+
+  // The player: one decoy per command, the counts drop though no decoy object is made.
+  auto* dispenser = System<DecoyDispenserClass>(a);
+  ASSERT_NE(nullptr, dispenser);
+  for (int press = 1; press <= 2; ++press) {
+    EXPECT_EQ(1, a->RunCommandFromPlayer(CMD_CHAFF));
+    h.Step(2);
+    EXPECT_EQ(30 - press, dispenser->GetChaffLeft());
+  }
+  EXPECT_EQ(2, msn.Count(20));
+  EXPECT_EQ(DECOY_CHAFF, msn.events.back().value);
+  EXPECT_EQ(id, msn.events.back().actorId);
+
+  // An AI aircraft: four at 0.5 s, and a dispenser without flares ignores the flare command.
+  // The command reads the counts the dispensers gave the step before.
+  const int ai = Add("Proto", false);
+  h.Step(2);
+  JetbodyClass* b = h.Aircraft(ai);
+  auto* chaff = System<DecoyDispenserClass>(b);
+  ASSERT_NE(nullptr, chaff);
+  EXPECT_EQ(0, b->RunCommand(CMD_FLARES));
+  EXPECT_EQ(1, b->RunCommand(CMD_CHAFF));
+  std::vector<int> drops;
+  for (int step = 0, left = chaff->GetChaffLeft(); step < 180; ++step) {
+    h.Step(1);
+    if (chaff->GetChaffLeft() < left) drops.push_back(step);
+    left = chaff->GetChaffLeft();
+  }
+  ASSERT_EQ(4u, drops.size());
+  EXPECT_LT(drops[0], 31) << "the first within the dispenser's half second";
+  for (int k = 1; k < 4; ++k) EXPECT_NEAR(30, drops[k] - drops[k - 1], 1) << k;
+  EXPECT_EQ(2, chaff->GetChaffLeft()) << "four from six";
+}
+
+TEST_F(AircraftDamageTest, TanksLeakUnlessTheySealAndTheAnimatedPartTurnsBack) {
+  Begin();
+  const int id = Add("Proto", false);
+  h.Step(1);
+  JetbodyClass* a = h.Aircraft(id);
+  FuelTankClass* open = System<FuelTankClass>(a, 0);
+  FuelTankClass* sealed = System<FuelTankClass>(a, 1);
+  ASSERT_TRUE(open && sealed);
+  open->OnHit();
+  sealed->OnHit();
+  EXPECT_FLOAT_EQ(10.0f, open->GetLeakRate());
+  EXPECT_FLOAT_EQ(0.0f, sealed->GetLeakRate());
+  const float before = open->GetFuel(), sealedBefore = sealed->GetFuel();
+  h.Step(60);
+  EXPECT_NEAR(before - 10.0f, open->GetFuel(), 0.5f);
+  EXPECT_FLOAT_EQ(sealedBefore, sealed->GetFuel()) << "a sealed tank not drawn from keeps its fuel";
+
+  auto* drive = System<AnimationSystemClass>(a);
+  ASSERT_NE(nullptr, drive);
+  a->State().frameTime = 0.25f;
+  EXPECT_EQ(1, a->RunCommand(CMD_ANIMATION_FIRST));
+  drive->UpdateModel();
+  drive->UpdateModel();
+  EXPECT_NEAR(0.5f, drive->GetPosition(), 1e-5f);
+  EXPECT_EQ(1, drive->IsMoving());
+  a->RunCommand(CMD_ANIMATION_FIRST);
+  drive->UpdateModel();
+  EXPECT_EQ(0.0f, drive->GetTarget()) << "a command while moving sends it back at once";
+  EXPECT_NEAR(0.25f, drive->GetPosition(), 1e-5f);
+}
+
+TEST_F(AircraftDamageTest, ThePlayersPilotDiesAndTheDeathViewIsSelected) {
+  Begin();
+  const int id = Add("Tiira", true);
+  h.Step(1);
+  ASSERT_EQ(id, h.Obj()->objGetPlayerObjectID());
+  h.Aircraft(id)->Flight().flags |= FLIGHT_PILOT_KILLED;
+  h.Step(1);
+  EXPECT_EQ(1, msn.Count(3)) << "pilot killed";
+  EXPECT_EQ(1, msn.Count(4)) << "the seat is knocked out";
+  EXPECT_EQ(-1, h.Obj()->objGetPlayerObjectID());
+  EXPECT_FALSE(rec.vmg.selected.empty()) << "the death view";
+  h.Step(10);
+  EXPECT_EQ(1, msn.Count(3)) << "once";
+}
+
+TEST_F(AircraftDamageTest, AGunnerFindsAnEnemyIdentifiesItAndTellsTheCopies) {
+  Begin(0, true);
+  const int enemySide = h.Obj()->objGetNamedValue("ENEMY");
+  msn.opposing = enemySide;
+  const int gunship = Add("Proto", false, false, 2000, 150);
+  const int enemy = Add("Tiira", false, false, 2000, 150);
+  BaseObjectClass* e = h.Object(enemy);
+  e->SetFlags(e->GetFlags() | enemySide | h.Obj()->objGetNamedValue("TARGETABLE"));
+  h.Aircraft(enemy)->Body().position.y -= 300.0;  // behind
+  BaseObjectClass* g = h.Object(gunship);
+  g->SetFlags(g->GetFlags() | h.Obj()->objGetNamedValue("NETOBJECT"));
+  h.Step(60);  // the fire period is 1 s
+  EXPECT_EQ(1, msn.Count(16)) << "the target identified";
+  EXPECT_NE(0, e->GetFlags() & h.Obj()->objGetNamedValue("IDENTIFIED"));
+  auto* gunner = System<GunnerStationClass>(h.Aircraft(gunship));
+  ASSERT_NE(nullptr, gunner);
+  EXPECT_EQ(e, gunner->GetTarget());
+  bool told = false;
+  for (const auto& s : rec.net.sent) told |= s.objectId == gunship && (s.code == 20 || s.code == 19);
+  EXPECT_TRUE(told) << "the copies hear of the new target";
+}
+
+// ---- force feedback -----------------------------------------------------------------------------
+
+TEST(ViewShake, GainsAndTheHeadOnTheGround) {
+  ViewShakeInput in{};
+  in.maxSpeedSeaLevel = 1000;
+  in.maxG = 9;
+  in.heightAboveGround = 1000;
+  in.forwardSpeed = 200;
+  struct Case {
+    float mach, stall;
+    int aero, stallOn, stallGain;
+  } cases[] = {{0.5f, 0.0f, 62, 0, 0}, {1.2f, 0.0f, 122, 0, 0}, {0.3f, 0.37f, 54, 1, 37}};
+  for (const Case& c : cases) {
+    in.mach = c.mach;
+    in.stall = c.stall;
+    const ViewShakeOutput out = acftViewShake(in);
+    EXPECT_EQ(c.aero, out.aeroGain) << c.mach << " (limited to 100 when passed on)";
+    EXPECT_EQ(c.stallOn, out.stallOn);
+    EXPECT_EQ(c.stallGain, out.stallGain);
+    EXPECT_LE(out.frequency, 30.0f);
+    EXPECT_LE(out.amplitude, 0.002f);
+  }
+  in.onGround = 1;
+  in.forwardSpeed = 5;
+  in.stall = 0;
+  const ViewShakeOutput ground = acftViewShake(in);
+  EXPECT_FLOAT_EQ(0.5f, ground.headMotionScale);
+  EXPECT_FLOAT_EQ(12.0f, ground.frequency);
+  EXPECT_FLOAT_EQ(0.0001f, ground.amplitude);
+}
+
+struct RecordingHead : HeadShakeSink {
+  float scale = -1, amplitude = -1, frequency = -1;
+  void SetHeadMotionScale(float s) override { scale = s; }
+  void SetHeadBob(float a, float f) override {
+    amplitude = a;
+    frequency = f;
+  }
+};
+
+TEST_F(AircraftDamageTest, TheEffectsAreMadeAtFlightStartAndTheViewShakeDrivesThem) {
+  Begin();
+  EXPECT_EQ((std::vector<std::string>{"AeroForce", "StallBuffet", "Explosion", "WeaponRelease", "GunHit", "GunFire"}),
+            rec.ffb.created);
+  const int id = Add("Tiira", true, true);
+  h.Step(1);
+  RecordingHead head;
+  JetbodyClass* a = h.Aircraft(id);
+  a->SetHeadShakeSink(&head);
+  auto* view = Interface<PlayerViewClass>(id, OBJECT_KIND_PLAYER_VIEW);
+  ASSERT_NE(nullptr, view);
+  rec.ffb.calls.clear();
+  view->DrawCockpit(0, 0);
+  EXPECT_NEAR(0.0f, head.scale, 0.01f) << "standing still on the ground";
+  EXPECT_NEAR(10.0f, head.frequency, 0.01f);
+  ASSERT_GE(rec.ffb.calls.size(), 3u);
+  EXPECT_EQ((std::pair<std::string, int>("gain 10", 50)), rec.ffb.calls[0]) << "aerodynamic force at Mach 0";
+  EXPECT_EQ((std::pair<std::string, int>("start", 10)), rec.ffb.calls[1]);
+  EXPECT_EQ((std::pair<std::string, int>("stop", 11)), rec.ffb.calls.back()) << "no stall, no buffet";
+}
+
+TEST_F(AircraftDamageTest, NothingIsMadeWhenTheJoystickCannotPlay) {
+  rec.ffb.available = 0;
+  Begin();
+  EXPECT_TRUE(rec.ffb.created.empty());
+  const int id = Add("Tiira", true);
+  h.Step(1);
+  rec.ffb.calls.clear();
+  Interface<PlayerViewClass>(id, OBJECT_KIND_PLAYER_VIEW)->DrawCockpit(0, 0);
+  EXPECT_TRUE(rec.ffb.calls.empty());
+}
+
+// ---- network state ---------------------------------------------------------------------------------
+
+TEST_F(AircraftDamageTest, ACopyFollowsItsOwnedAircraftAndOnlyItsOwner) {
+  Begin(0, true);
+  const int owned = Add("Tiira", false);
+  const int copy = Add("Tiira", false);
+  const int target = Add("Proto", false);
+  auto* ownedSync = Interface<ObjectNetSyncClass>(owned, OBJECT_KIND_NET_SYNC);
+  auto* copySync = Interface<ObjectNetSyncClass>(copy, OBJECT_KIND_NET_SYNC);
+  ownedSync->MakeNetObject();
+  copySync->MakeRemoteObject();
+  rec.net.ownerOf[copy] = 5;
+  h.Step(1);
+  EXPECT_EQ(8, ownedSync->GetNetState2());
+  EXPECT_EQ(44, ownedSync->GetSyncRecordLength());
+
+  JetbodyClass* a = h.Aircraft(owned);
+  JetbodyClass* b = h.Aircraft(copy);
+  a->Flight().flags |= FLIGHT_GEAR_DOWN | FLIGHT_AIRBRAKE;
+  a->State().damageState = DAMAGE_HEAVY;
+  Interface<ObjectCombatClass>(owned, OBJECT_KIND_COMBAT)->ReportCollision(target, 5.0f, 0);
+  a->SetFlags(a->GetFlags() | h.Obj()->objGetNamedValue("PLAYEROBJECT") | h.Obj()->objGetNamedValue("ENEMY"));
+  uint8_t record[44] = {};
+  EXPECT_EQ(1, ownedSync->BuildSyncRecord(record));
+  a->Flight().flags |= FLIGHT_RELEASE_HELD;
+  EXPECT_EQ(0, ownedSync->BuildSyncRecord(record)) << "the release-held bit makes no new record";
+  int32_t word0;
+  std::memcpy(&word0, record, 4);
+  EXPECT_EQ(0, word0 & h.Obj()->objGetNamedValue("PLAYEROBJECT"));
+  EXPECT_EQ(0, word0 & h.Obj()->objGetNamedValue("NETOBJECT"));
+
+  const int copyFlags = b->GetFlags();
+  // A forged sender, then a short record: nothing changes.
+  copySync->ApplySyncRecord(record, 44, 6);
+  copySync->ApplySyncRecord(record, 40, 5);
+  EXPECT_EQ(0u, b->Flight().flags & FLIGHT_AIRBRAKE);
+  EXPECT_EQ(DAMAGE_NONE, b->State().damageState);
+  EXPECT_NE("", h.Logged("not the owner, dropped"));
+  EXPECT_NE("", h.Logged("object state of 40 bytes dropped"));
+  // The owner: the copy follows.
+  copySync->ApplySyncRecord(record, 44, 5);
+  EXPECT_NE(0u, b->Flight().flags & FLIGHT_AIRBRAKE);
+  EXPECT_NE(0u, b->Flight().flags & FLIGHT_GEAR_DOWN);
+  EXPECT_EQ(DAMAGE_HEAVY, b->State().damageState);
+  EXPECT_EQ(target, Interface<ObjectCombatClass>(copy, OBJECT_KIND_COMBAT)->GetTargetID());
+  EXPECT_EQ(copyFlags & h.Obj()->objGetNamedValue("ENEMY"), b->GetFlags() & h.Obj()->objGetNamedValue("ENEMY"));
+  EXPECT_EQ(0, b->GetFlags() & h.Obj()->objGetNamedValue("PLAYEROBJECT"));
+  EXPECT_NE(0, b->GetFlags() & h.Obj()->objGetNamedValue("REMOTEOBJECT"));
+
+  // Events: station 40 is ignored; the trigger follows; a forged trigger does not.
+  const int16_t station = 40, gun = 0;
+  copySync->HandleNetMessage(2, &station, 2, 5);
+  EXPECT_EQ(-1, b->GetSelectedStation());
+  EXPECT_EQ(0u, b->Commands().netCommand);
+  copySync->HandleNetMessage(0, &gun, 2, 6);
+  EXPECT_EQ(0.0f, b->Flight().controls[12]);
+  copySync->HandleNetMessage(0, &gun, 1, 5);
+  EXPECT_EQ(0.0f, b->Flight().controls[12]) << "a short event is dropped";
+  EXPECT_NE("", h.Logged("network message 0 of 1 bytes dropped"));
+  copySync->HandleNetMessage(0, &gun, 2, 5);
+  EXPECT_EQ(1.0f, b->Flight().controls[12]);
+  const int16_t first = 0;
+  copySync->HandleNetMessage(2, &first, 2, 5);
+  EXPECT_EQ(0, b->GetSelectedStation());
+  EXPECT_EQ(1u, b->Commands().netCommand);
+  // The owned aircraft takes no events meant for its copies.
+  ownedSync->HandleNetMessage(0, &gun, 2, 0);
+  EXPECT_EQ(0.0f, a->Flight().controls[12]);
+}
+
+TEST_F(AircraftDamageTest, ThePeriodAndThePackedStick) {
+  Begin(0, true);
+  const int id = Add("Tiira", true);
+  h.Step(1);
+  JetbodyClass* a = h.Aircraft(id);
+  auto* sync = Interface<ObjectNetSyncClass>(id, OBJECT_KIND_NET_SYNC);
+  float* c = a->Flight().controls;
+  a->State().forwardSpeed = 200;
+  c[0] = c[1] = c[12] = 0;
+  EXPECT_NEAR(1.581f, sync->GetSendInterval(), 1e-3f);
+  c[1] = 1;
+  EXPECT_FLOAT_EQ(0.5f, sync->GetSendInterval()) << "the floor at full stick";
+  c[1] = 0;
+  c[12] = 1;
+  EXPECT_FLOAT_EQ(0.5f, sync->GetSendInterval()) << "a gun trigger held";
+  c[12] = 0;
+  a->State().status &= ~uint32_t(STATUS_PLAYER);
+  EXPECT_NEAR(3.162f, sync->GetSendInterval(), 2e-3f);
+  c[0] = -1;
+  EXPECT_FLOAT_EQ(1.0f, sync->GetSendInterval());
+  a->State().forwardSpeed = 500;
+  c[0] = 0;
+  EXPECT_FLOAT_EQ(1.0f, sync->GetSendInterval());
+
+  c[0] = 1.0f;
+  c[1] = -1.0f;
+  c[2] = -1.5f;
+  c[3] = 0.5f;
+  int16_t packed[4] = {0, 0, 0, 0};
+  EXPECT_EQ(1, sync->GetNetState3(packed));
+  EXPECT_EQ(32767, packed[0]);
+  EXPECT_EQ(-32767, packed[1]);
+  EXPECT_EQ(-32768, packed[2]);
+  EXPECT_EQ(16384, packed[3]);
+  EXPECT_EQ(0, sync->GetNetState3(packed)) << "nothing changed";
+  sync->SetNetState4(packed);
+  EXPECT_FLOAT_EQ(1.0f, c[0]) << "not a copy: nothing applied";
+}
+
+}  // namespace
