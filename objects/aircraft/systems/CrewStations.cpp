@@ -246,7 +246,7 @@ void GunnerStationClass::Search() {
     if (rndPercentChance(m_Record->fireChance))
       m_ShotsOwed = static_cast<int16_t>(std::min(10, m_ShotsOwed + 1));
     else
-      m_Flags |= 0x100;  // this check does not fire
+      m_Flags |= CREW_HOLD_FIRE;
   } else if (target) {
     m_ShotsOwed = static_cast<int16_t>((g_Shell.rnd ? g_Shell.rnd->rndGetInt(3) : 0) + m_BurstBonus);
     const int identified = g_ObjWorld.flags.identified;
@@ -275,7 +275,7 @@ void GunnerStationClass::Update() {
     m_LookMode = 0;
   }
   bool searched = false;
-  m_Flags &= ~0x100;
+  m_Flags &= ~CREW_HOLD_FIRE;
   if (m_Active && !(m_Flags & CREW_DEAD) && !remote) {
     if (m_FirePeriod < 0.0f) {
       m_FirePeriod = 4.0f * m_Record->fireTime;
@@ -304,7 +304,7 @@ void GunnerStationClass::Update() {
       const VectorClass d(float(at.x - body->position.x), float(at.y - body->position.y), float(at.z - body->position.z));
       bodyAngles(body, d, &m_Aim.pitch, &m_Aim.yaw);
     }
-    if (SlewTurret(dt) && !remote && searched && !(m_Flags & 0x100)) m_Flags |= CREW_FIRING;
+    if (SlewTurret(dt) && !remote && searched && !(m_Flags & CREW_HOLD_FIRE)) m_Flags |= CREW_FIRING;
     m_Flags &= ~CREW_SETTLED;
   } else if (searched || !(m_Flags & CREW_SETTLED)) {
     m_Aim.pitch = m_Record->defaultPitch;

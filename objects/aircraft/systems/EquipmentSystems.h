@@ -94,7 +94,14 @@ class CrewStationClass : public SystemClass {
   const CrewSeatDataClass* m_Seat;
 };
 
-enum CrewFlags : int { CREW_DEAD = 0x1, CREW_STILL = 0x2, CREW_FAR = 0x4, CREW_SETTLED = 0x10, CREW_FIRING = 0x20 };
+enum CrewFlags : int {
+  CREW_DEAD = 0x1,
+  CREW_STILL = 0x2,
+  CREW_FAR = 0x4,
+  CREW_SETTLED = 0x10,
+  CREW_FIRING = 0x20,
+  CREW_HOLD_FIRE = 0x100,  // this check does not fire
+};
 
 class PilotCockpitClass : public CrewStationClass {
  public:
