@@ -661,6 +661,28 @@ TEST_F(KeshFlightTest, ThePlayersJetBindsTheAvionicsItsTypeNames) {
   EXPECT_GT(updates, 20) << "an update every step";
 }
 
+// The sample jet's end: with collisions on, a push on the stick dives it into the ground; it
+// crashes, its destruction goes to the mission's event log once, and Escape ends the run cleanly.
+TEST_F(KeshFlightTest, TheSampleJetDivesIntoTheGroundAndCrashes) {
+  PrepareFlight("@5 tap KEY_F2\n@10 @500ms key KEY_UP down\n@300 @14000ms tap KEY_ESCAPE\n");
+  std::ofstream(m_Run + "/Options.ini", std::ios::binary) << "[GameplayOptions]\r\nCollision=2\r\n";
+  m_Env += "KESH_E2E_PLAYER=22500,20000,300,90,220 ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/crash-debug.txt", fs::copy_options::overwrite_existing);
+  const int player = m_PlayerIdFrom(debug);
+  ASSERT_GT(player, 0) << debug;
+  const std::string destroyed = "Solosortie: event 1 by ";
+  size_t at = debug.find(destroyed);
+  ASSERT_NE(std::string::npos, at) << debug;
+  EXPECT_EQ(at + destroyed.size() + 3, debug.find("on " + std::to_string(player) + " at", at)) << "the player's jet, by no one";
+  EXPECT_EQ(std::string::npos, debug.find(destroyed, at + 1)) << "reported once";
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "Escape ends the flight\n" << debug;
+  EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
+}
+
 // The weapons before the chase view: a heat seeker's smoke trail and its burst on a target
 // 600 m ahead, a burst of tracers toward it, a bomb's crater short of it (the test mission
 // mode stages them and takes the screenshots).
