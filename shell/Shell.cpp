@@ -27,7 +27,11 @@ char* copyText(const char* text) {
   return p;
 }
 
+void freeTextCopies();
+
+// A second set-up in one process (the host's, then a module's in a test) replaces the copies.
 void makeTextCopies() {
+  freeTextCopies();
   shellMakeBuildStamp(g_StampBuffer, sizeof g_StampBuffer);
   buildIdentText(g_IdentBuffer, sizeof g_IdentBuffer);
   g_Shell.identText = copyText(g_IdentBuffer);
@@ -137,9 +141,8 @@ void shellReleaseHostInterfaces() {
 
 void* shellAlloc(size_t size) { return allocBlock(size, 0, 0); }
 void* shellAllocEx(size_t size, int a, int b) { return allocBlock(size, a, b); }
-void shellFree(void* block) {
-  if (g_Shell.mem && block) g_Shell.mem->memFree(block);
-}
+// Like delete: a block given back after shellExit let go of MEM goes to the C heap it came from.
+void shellFree(void* block) { deleteBlock(block); }
 
 void* shellAllocBlock(int count, size_t recordSize) {
   const size_t limit = size_t(INT32_MAX);
