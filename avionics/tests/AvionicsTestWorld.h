@@ -24,6 +24,8 @@
 #include "DebugCapture.h"
 #include "NullCamera.h"
 #include "NullFakes.h"
+#include "IniFile.h"
+#include "Position2Class.h"
 #include "Os.h"
 #include "TestTemp.h"
 #include "TestjetProbe.h"
@@ -53,6 +55,7 @@ class PeerGfx : public NullGFX {
   std::map<std::string, std::pair<int, int>> files;
   std::map<int, std::pair<int, int>> sizes;
   std::vector<std::string> loads;  // every name asked
+  std::map<std::string, int> named;  // the id each name got last
   std::vector<int> released;
   std::vector<DrawnQuad> quads;
   std::vector<std::pair<int, int>> renderTargetsMade;  // width, height
@@ -73,12 +76,48 @@ class PeerGfx : public NullGFX {
   int gfxLoadTexture(const char* name, int, int, int) override {
     loads.push_back(name ? name : "");
     auto it = files.find(name ? name : "");
-    return it == files.end() ? -1 : NewId(it->second.first, it->second.second);
+    if (it == files.end()) return -1;
+    return named[it->first] = NewId(it->second.first, it->second.second);
   }
   int gfxCreateTexture(int size, int, int) override { return NewId(size, size); }
+  // Render targets asked at a width answer this size instead.
+  std::map<int, std::pair<int, int>> renderTargetAnswer;
   int gfxCreateRenderTarget(int w, int h, int) override {
     renderTargetsMade.push_back({w, h});
-    return NewId(w, h);
+    auto it = renderTargetAnswer.find(w);
+    return it == renderTargetAnswer.end() ? NewId(w, h) : NewId(it->second.first, it->second.second);
+  }
+  // Locked textures: their 32-bit pixels, kept after the unlock; lockFails refuses the lock.
+  std::map<int, std::vector<uint8_t>> pixels;
+  int lockFails = 0, locks = 0, unlocks = 0;
+  int gfxLockTexture(int t, void** bits) override {
+    ++locks;
+    auto it = sizes.find(t);
+    if (lockFails || it == sizes.end()) return 0;
+    std::vector<uint8_t>& p = pixels[t];
+    p.assign(size_t(it->second.first) * size_t(it->second.second) * 4, 0xcd);
+    *bits = p.data();
+    return 1;
+  }
+  void gfxUnlockTexture(int, void** bits) override {
+    ++unlocks;
+    *bits = nullptr;
+  }
+  struct DrawnLine {
+    int target;
+    float x0, y0, x1, y1, alpha;
+  };
+  std::vector<DrawnLine> lines;
+  int gfxAddLineVertices(int count, const LineVertex* v) override {
+    for (int i = 0; i + 1 < count; i += 2)
+      lines.push_back({renderTarget, v[i].position[0], v[i].position[2], v[i + 1].position[0], v[i + 1].position[2],
+                       v[i].colour[3]});
+    return 1;
+  }
+  int materialsRead = 0;
+  int gfxReadMaterial(MaterialClass*, IniFileClass* ini, const char* section, int) override {
+    ++materialsRead;
+    return ini && ini->SectionExists(section);
   }
   int gfxReleaseTexture(int t) override {
     released.push_back(t);
@@ -166,6 +205,18 @@ class PeerMsn : public NullMSN {
     events.push_back(*r);
     return int(events.size()) - 1;
   }
+  // Mission targets a map point is near: each a centre and a radius.
+  std::map<int, std::pair<Position2Class, float>> areas;
+  int msnFindTargetNear(const Position2Class* p, int) override {
+    for (auto& [id, a] : areas)
+      if (std::hypot(p->x - a.first.x, p->y - a.first.y) <= a.second) return id;
+    return -1;
+  }
+  float msnGetTargetRadius(int target) override {
+    auto it = radii.find(target);
+    return it == radii.end() ? 0.0f : it->second;
+  }
+  std::map<int, float> radii;
   int msnGetTargetPosition(int target, PositionClass* out) override {
     auto it = targets.find(target);
     if (it == targets.end()) return 0;
@@ -199,6 +250,26 @@ class PeerWld : public NullWLD {
   int wldIsLineOfSightClear(const PositionClass* a, const PositionClass* b, int) override {
     ++asked;
     return clear ? clear(*a, *b) : 1;
+  }
+};
+
+// The ground under a painter's beam: where a segment meets it (never without `meets`), water
+// and the vertical component of the ground normal (1, flat, without `slope`).
+class PeerTer : public NullTER {
+ public:
+  std::function<int(const PositionClass&, const PositionClass&, TerrainHit*)> meets;
+  std::function<int(double, double)> water;
+  std::function<float(double, double)> slope;
+  int segments = 0, samples = 0;
+  int terIntersectSegment(const PositionClass* a, const PositionClass* b, TerrainHit* hit) override {
+    ++segments;
+    return meets && meets(*a, *b, hit) ? 0 : 1;
+  }
+  int terIsWater(double x, double y) override { return water ? water(x, y) : 0; }
+  float terGetHeightEx(double x, double y, VectorClass* normal) override {
+    ++samples;
+    if (normal) *normal = {0.0f, 0.0f, slope ? slope(x, y) : 1.0f};
+    return 0.0f;
   }
 };
 
@@ -506,7 +577,7 @@ class AvionicsWorld : public ::testing::Test {
   DebugCapture capture;
   std::string dir;
   PeerGfx gfx;
-  NullTER ter;
+  PeerTer ter;
   PeerMsn msn;
   PeerTxt txt;
   PeerWld wld;
