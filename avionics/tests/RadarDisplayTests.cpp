@@ -551,3 +551,37 @@ TEST_F(GroundMap, TheTextureTakesTheImageAsGreenWithItsAlpha) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample aircraft's radar and TV data as the run tree has it: every symbol kind is there,
+// every picture it names is drawn at build time, the TV display has its camera, filter and
+// overlay.
+TEST_F(RadarDisplay, TheSampleDataUsesEveryKindAndOnlyPicturesItHas) {
+  const std::string folder = std::string(KESH_RUN_DIR) + "/Objects/Aircraft/Tiira";
+  std::ifstream in(folder + "/TiiraAvionics.ini", std::ios::binary);
+  std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(std::string::npos, sample.find("[TVDisplayData]"));
+  gfx.files.clear();
+  gfx.loads.clear();
+  Load(sample);
+  std::set<int> kinds;
+  for (int mode = 0; mode <= 5; ++mode) {
+    RadarModeClass r;
+    if (!probe->GetModeRecord(mode, &r)) continue;
+    for (int i = 0; i < r.m_SymbolCount; ++i) kinds.insert(r.m_Symbols[i]->m_Kind);
+  }
+  for (int kind = 0; kind < 30; ++kind) EXPECT_EQ(kind != 20, kinds.count(kind) == 1) << kind;
+  EXPECT_FALSE(gfx.loads.empty());
+  for (const std::string& name : gfx.loads)
+    EXPECT_TRUE(std::ifstream(folder + "/" + name + ".tga").good()) << name << " is not drawn";
+  EXPECT_NE(-1, avn->avnGetTVScopeTexture());
+  EXPECT_NE(avn->avnGetRadarScopeTexture(), avn->avnGetTVScopeTexture());
+  const TvDisplayClass& tv = *probe->GetTv();
+  EXPECT_EQ(1, tv.m_Slots[0].present);
+  EXPECT_EQ(1, tv.m_ApplyFilter);
+  EXPECT_EQ(1, gfx.materialsRead);
+  EXPECT_NEAR(20.0f, tv.m_Slots[0].data.fieldOfView, 1e-6f);
+}
+
+}  // namespace
