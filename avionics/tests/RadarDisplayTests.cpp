@@ -463,6 +463,35 @@ TEST_F(GroundMap, ABeamThatMissesTheGroundPaintsNoiseOnly) {
   }
 }
 
+// A sector of 90 degrees each side: the edge's tangent is huge and its columns are clamped to
+// the image (the sanitizer build checks every write).
+TEST_F(GroundMap, ASectorEdgeAtNinetyDegreesStaysInsideTheImage) {
+  for (const char* arc : {"MapPPIArc=90", "MapPPIArc=89.999", "MapPPIArc=270"}) {
+    LoadMap(true, 0.1f, arc);
+    MakeOwner();
+    Step();
+    ter.meets = [](const PositionClass& a, const PositionClass& b, TerrainHit* hit) {
+      for (int i = 0; i < 3; ++i) hit->point[i] = i == 0 ? (a.x + b.x) / 2 : i == 1 ? (a.y + b.y) / 2 : 0.0;
+      return 1;
+    };
+    Clear();
+    const float A = State().scanArc;
+    for (float from : {-A, A * 0.999f, -A * 1.001f, 0.0f}) probe->PaintGroundMapStep(from, from > 0 ? A : -A);
+    int16_t lim[4];
+    probe->GetImageLimits(lim);
+    std::vector<float> image = Image();
+    int painted = 0;
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x)
+        if (image[y * 128 + x] != -9.0f) {
+          ++painted;
+          EXPECT_TRUE(x >= lim[0] && x <= lim[1] && y >= lim[2] && y <= lim[3]) << arc << " " << x << "," << y;
+        }
+    EXPECT_GT(painted, 0) << arc;
+    avn->avnAttach(nullptr);
+  }
+}
+
 TEST_F(GroundMap, PaintersWorkInImagePixels) {
   const struct {
     int texture;
