@@ -58,6 +58,9 @@ class AvionicsProbeInterface {
   virtual const TvDisplayClass* GetTv() = 0;
   // One ground-map update with the antenna swept from `previous` to `azimuth` (radians).
   virtual void PaintGroundMapStep(float previous, float azimuth) = 0;
+  // The kinds and flags of a mode record's symbols (the symbols themselves stay in the module);
+  // their count, -1 without the record.
+  virtual int GetSymbols(int mode, int* kinds, uint32_t* flags, int max) = 0;
   // The display limits the painters use, in ground-image pixels.
   virtual void GetImageLimits(int16_t out[4]) = 0;
 

@@ -136,6 +136,16 @@ class AvionicsProbe final : public AvionicsProbeInterface {
     a.m_AntennaAzimuth = azimuth;
     a.UpdateGroundMap(0.0f);
   }
+  int GetSymbols(int mode, int* kinds, uint32_t* flags, int max) override {
+    const AvionicsClass& a = g_AvionicsObject;
+    if (mode < 0 || mode >= a.m_ModeRecordCount || !a.m_ModeRecords[mode]) return -1;
+    const RadarModeClass& r = *a.m_ModeRecords[mode];
+    for (int i = 0; i < r.m_SymbolCount && i < max; ++i) {
+      kinds[i] = r.m_Symbols[i]->m_Kind;
+      flags[i] = r.m_Symbols[i]->m_Flags;
+    }
+    return r.m_SymbolCount;
+  }
   void GetImageLimits(int16_t out[4]) override {
     AvionicsClass& a = g_AvionicsObject;
     a.SetImageLimits();

@@ -43,6 +43,15 @@ class RadarDisplay : public AvionicsWorld {
     EXPECT_EQ(1, probe->GetModeRecord(mode, &r)) << mode;
     return r;
   }
+  // The kinds and flags of a record's symbols.
+  std::vector<std::pair<int, uint32_t>> Symbols(int mode) {
+    int kinds[64];
+    uint32_t flags[64];
+    int n = probe->GetSymbols(mode, kinds, flags, 64);
+    std::vector<std::pair<int, uint32_t>> out;
+    for (int i = 0; i < n; ++i) out.push_back({kinds[i], flags[i]});
+    return out;
+  }
   void Draw() {
     gfx.quads.clear();
     gfx.texts.clear();
@@ -92,12 +101,12 @@ TEST_F(RadarDisplay, SymbolTypesCompareWithoutCaseAndJamConditionMakesNone) {
                {"JAM_CONDITION_TEXT", -1}, {"", -1}, {"RADAR_BLIP", -1}};
   for (const auto& c : cases) {
     LoadSymbols("SEARCH", "Symbol[01]=S\n", Section("S", std::string("SymbolType=") + c.type + "\nImageSize=0.1"));
-    RadarModeClass r = Record(1);
+    std::vector<std::pair<int, uint32_t>> symbols = Symbols(1);
     if (c.kind < 0) {
-      EXPECT_EQ(0, r.m_SymbolCount) << c.type;
+      EXPECT_TRUE(symbols.empty()) << c.type;
     } else {
-      ASSERT_EQ(1, r.m_SymbolCount) << c.type;
-      EXPECT_EQ(c.kind, r.m_Symbols[0]->m_Kind) << c.type;
+      ASSERT_EQ(1u, symbols.size()) << c.type;
+      EXPECT_EQ(c.kind, symbols[0].first) << c.type;
     }
   }
 }
@@ -116,9 +125,9 @@ TEST_F(RadarDisplay, ImageSizeZeroLoadsNothingAndOnlyARealAngleRotates) {
     gfx.loads.clear();
     LoadSymbols("SEARCH", "Symbol[01]=S\n", Section("S", std::string("SymbolType=IMAGE\nPosition=0.5,-0.25\n") + c.keys));
     MakeOwner();
-    RadarModeClass r = Record(1);
-    ASSERT_EQ(1, r.m_SymbolCount) << c.keys;
-    EXPECT_EQ(c.rotated, (r.m_Symbols[0]->m_Flags & kRotated) != 0) << c.keys;
+    std::vector<std::pair<int, uint32_t>> symbols = Symbols(1);
+    ASSERT_EQ(1u, symbols.size()) << c.keys;
+    EXPECT_EQ(c.rotated, (symbols[0].second & kRotated) != 0) << c.keys;
     EXPECT_EQ(c.loads, std::count(gfx.loads.begin(), gfx.loads.end(), "dot.tga") == 1) << c.keys;
     Step();
     Draw();
@@ -403,15 +412,17 @@ TEST_F(GroundMap, ReturnsFollowWaterTargetsAndSlopesAndNoiseBeforeTheGround) {
     int me = MakeOwner();
     Step();
     const double hitY = 4000.0;
-    ter.meets = [&](const PositionClass& a, const PositionClass& b, TerrainHit* hit) {
+    ter.meets = [hitY](const PositionClass& a, const PositionClass& b, TerrainHit* hit) {
       double f = (hitY - a.y) / (b.y - a.y);
       hit->point[0] = a.x + (b.x - a.x) * f;
       hit->point[1] = hitY;
       hit->point[2] = 0.0;
       return 1;
     };
-    ter.water = [&](double, double) { return c.water ? 1 : 0; };
-    ter.slope = [&](double, double) { return c.nz; };
+    const int water = c.water ? 1 : 0;
+    const float nz = c.nz;
+    ter.water = [water](double, double) { return water; };
+    ter.slope = [nz](double, double) { return nz; };
     msn.areas.clear();
     if (c.target) msn.areas[5] = {Position2Class{0.0, 6000.0}, 2.0e4f};
     Clear();
@@ -595,11 +606,8 @@ TEST_F(RadarDisplay, TheSampleDataUsesEveryKindAndOnlyPicturesItHas) {
   gfx.loads.clear();
   Load(sample);
   std::set<int> kinds;
-  for (int mode = 0; mode <= 5; ++mode) {
-    RadarModeClass r;
-    if (!probe->GetModeRecord(mode, &r)) continue;
-    for (int i = 0; i < r.m_SymbolCount; ++i) kinds.insert(r.m_Symbols[i]->m_Kind);
-  }
+  for (int mode = 0; mode <= 5; ++mode)
+    for (auto& [kind, flags] : Symbols(mode)) kinds.insert(kind);
   for (int kind = 0; kind < 30; ++kind) EXPECT_EQ(kind != 20, kinds.count(kind) == 1) << kind;
   EXPECT_FALSE(gfx.loads.empty());
   for (const std::string& name : gfx.loads)
