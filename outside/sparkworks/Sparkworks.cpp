@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "IniFile.h"
+#include "MeshData.h"
 #include "VectorMath.h"
 #include "IniValues.h"
 #include "PathExtras.h"
@@ -60,6 +61,8 @@ void SparkworksClass::ptsUnloadData() {
     for (TextureSlot& t : m_Textures)
       if (t.id >= 0) m_Gfx->gfxReleaseTexture(t.id);
   m_Textures.clear();
+  ReleaseMeshes();
+  m_MeshShortTold = false;
   m_Effects.clear();
   m_Reported.clear();
   if (m_Fetched && m_Gfx) {
@@ -385,16 +388,22 @@ void SparkworksClass::ptsUpdate(float seconds) {
 
 // ---- drawing ----------------------------------------------------------------------------
 
+// The particles go into the current scene like the objects do: queued meshes that the
+// scene draws after its far scenery, sky and ground, blended after the solid meshes.
+// Drawn at once, the sky and the ground drawn after them covered them.
 void SparkworksClass::ptsRender() {
   if (!m_Loaded || !m_Gfx || m_Pool.empty()) return;
-  GraphicsSettings settings = {};
-  m_Gfx->gfxGetSettings(&settings);
-  int chunk = std::min(settings.maxVertexCount / 4, settings.maxIndexCount / 6);
-  if (chunk <= 0) return;
 
-  const VectorClass& right = m_EyeOrientation.Right();
-  const VectorClass& forward = m_EyeOrientation.Forward();
-  const VectorClass& up = m_EyeOrientation.Up();
+  // Relative to the pass's own camera: the mirror and the TV display see from elsewhere.
+  PositionClass eye = m_Eye;
+  MatrixClass orientation = m_EyeOrientation;
+  if (CameraClass* camera = m_Gfx->gfxGetCurrentCamera()) {
+    camera->GetPosition(&eye);
+    camera->GetOrientation(&orientation);
+  }
+  const VectorClass& right = orientation.Right();
+  const VectorClass& forward = orientation.Forward();
+  const VectorClass& up = orientation.Up();
   struct Item {
     float depth;
     size_t index;
@@ -403,52 +412,90 @@ void SparkworksClass::ptsRender() {
   std::map<int, std::vector<Item>> groups;
   for (size_t i = 0; i < m_Pool.size(); ++i) {
     const Particle& p = m_Pool[i];
-    VectorClass rel{float(p.position[0] - m_Eye.x), float(p.position[1] - m_Eye.y), float(p.position[2] - m_Eye.z)};
+    VectorClass rel{float(p.position[0] - eye.x), float(p.position[1] - eye.y), float(p.position[2] - eye.z)};
     float depth = rel.x * forward.x + rel.y * forward.y + rel.z * forward.z;
     if (depth < -p.size) continue;
     groups[GetTextureId(p.effect)].push_back({rel.x * rel.x + rel.y * rel.y + rel.z * rel.z, i});
   }
   if (groups.empty()) return;
 
-  m_Gfx->gfxBeginPrimitives(0);
-  m_Gfx->gfxSetPrimitive3D(1);
-  std::vector<ColorVertex> quads;
+  size_t used = 0;
   for (auto& [texture, items] : groups) {
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    // The batch's blended record for this texture, taken as the mesh's material: tested
+    // against the depth of the scene, leaving it as it is.
     if (texture < 0 || !m_Gfx->gfxSetPrimitiveTexture(texture, 0, 1)) m_Gfx->gfxSetPrimitiveMaterial(nullptr);
-    if (MaterialClass* blended = m_Gfx->gfxSetPrimitiveAlphaBlend(1)) {
-      // The batch's records draw over everything (they serve the 2-D layer); particles are
-      // tested against the depth of the scene but leave it as it is.
-      MaterialClass& own = m_DrawMaterials[texture];
-      own = *blended;
-      own.m_Flags = (own.m_Flags | MAT_DEPTH_BUFFER_CHECK) & ~MAT_DEPTH_BUFFER_WRITE;
-      m_Gfx->gfxSetPrimitiveMaterial(&own);
-    }
-    quads.clear();
-    for (const Item& item : items) {
-      const Particle& p = m_Pool[item.index];
-      const Effect& e = m_Effects[size_t(p.effect)];
-      VectorClass c{float(p.position[0] - m_Eye.x), float(p.position[1] - m_Eye.y), float(p.position[2] - m_Eye.z)};
-      float half = 0.5f * std::max(0.0f, p.size + p.growth * p.age);
-      float fade = p.alpha * std::max(0.0f, 1.0f - p.age / p.life);
-      float rgba[4] = {e.colour[0] * m_Light, e.colour[1] * m_Light, e.colour[2] * m_Light, fade};
-      const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-      const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-      for (int k = 0; k < 4; ++k) {
-        VectorClass v = c + right * (corner[k][0] * half) + up * (corner[k][1] * half);
-        quads.push_back({{v.x, v.y, v.z}, {rgba[0], rgba[1], rgba[2], rgba[3]}, {uv[k][0], uv[k][1]}});
+    MaterialClass* blended = m_Gfx->gfxSetPrimitiveAlphaBlend(1);
+    if (!blended) continue;
+    MaterialClass material = *blended;
+    material.m_Flags = (material.m_Flags | MAT_DEPTH_BUFFER_CHECK) & ~MAT_DEPTH_BUFFER_WRITE;
+    for (size_t first = 0; first < items.size(); first += kMeshQuads) {
+      DrawMesh* draw = MeshAt(used);
+      MeshData* d = nullptr;
+      if (!draw || !draw->mesh->GetData(&d) || !d || !d->vertices) break;
+      ++used;
+      draw->material = material;
+      auto* quads = static_cast<ColorVertex*>(d->vertices);
+      size_t count = std::min(items.size() - first, size_t(kMeshQuads));
+      float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f}, largest = 0;
+      for (size_t n = 0; n < count; ++n) {
+        const Particle& p = m_Pool[items[first + n].index];
+        const Effect& e = m_Effects[size_t(p.effect)];
+        VectorClass c{float(p.position[0] - eye.x), float(p.position[1] - eye.y), float(p.position[2] - eye.z)};
+        float half = 0.5f * std::max(0.0f, p.size + p.growth * p.age);
+        float fade = p.alpha * std::max(0.0f, 1.0f - p.age / p.life);
+        float rgba[4] = {e.colour[0] * m_Light, e.colour[1] * m_Light, e.colour[2] * m_Light, fade};
+        const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int k = 0; k < 4; ++k) {
+          VectorClass v = c + right * (corner[k][0] * half) + up * (corner[k][1] * half);
+          quads[4 * n + size_t(k)] = {{v.x, v.y, v.z}, {rgba[0], rgba[1], rgba[2], rgba[3]}, {uv[k][0], uv[k][1]}};
+        }
+        const float at[3] = {c.x, c.y, c.z};
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], at[k]), hi[k] = std::max(hi[k], at[k]);
+        largest = std::max(largest, half);
       }
-      if (int(quads.size()) == 4 * chunk) {
-        m_Gfx->gfxAddQuads(chunk, quads.data());
-        quads.clear();
-      }
+      d->vertexCount = int16_t(4 * count);
+      d->indexCount = int16_t(6 * count);
+      d->primitiveCount = int16_t(2 * count);
+      d->material = &draw->material;
+      VectorClass extent{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+      const float sphere[4] = {0.5f * (lo[0] + hi[0]), 0.5f * (lo[1] + hi[1]), 0.5f * (lo[2] + hi[2]),
+                               0.5f * extent.Length() + 1.5f * largest};
+      draw->mesh->SetBoundingSphere(sphere);
+      const VectorClass eye{0, 0, 0};
+      draw->mesh->AddToSceneAtPosition(&eye);
     }
-    if (!quads.empty()) m_Gfx->gfxAddQuads(int(quads.size() / 4), quads.data());
-    // The batch draws with the material current at the flush: one flush per texture.
-    m_Gfx->gfxFlushPrimitives();
   }
-  m_Gfx->gfxSetPrimitive3D(0);
   m_Gfx->gfxSetPrimitiveMaterial(nullptr);
+}
+
+// Meshes are made as the particles need them and kept for the flight.
+SparkworksClass::DrawMesh* SparkworksClass::MeshAt(size_t index) {
+  while (m_Meshes.size() <= index) {
+    MeshClass* mesh = m_Gfx->gfxCreateMesh(4 * kMeshQuads, 6 * kMeshQuads, 4);
+    MeshData* d = nullptr;
+    if (!mesh || !mesh->GetData(&d) || !d || !d->indices) {
+      if (mesh) m_Gfx->gfxReleaseMesh(&mesh);
+      if (!m_MeshShortTold) shellPrintf("Sparkworks: no mesh for %d particles, some not drawn\n", kMeshQuads);
+      m_MeshShortTold = true;
+      return nullptr;
+    }
+    for (int q = 0; q < kMeshQuads; ++q) {
+      const uint16_t order[6] = {0, 1, 2, 0, 2, 3};
+      for (int k = 0; k < 6; ++k) d->indices[6 * q + k] = uint16_t(4 * q + order[k]);
+    }
+    auto draw = std::make_unique<DrawMesh>();
+    draw->mesh = mesh;
+    m_Meshes.push_back(std::move(draw));
+  }
+  return m_Meshes[index].get();
+}
+
+void SparkworksClass::ReleaseMeshes() {
+  for (auto& draw : m_Meshes)
+    if (m_Gfx && draw->mesh) m_Gfx->gfxReleaseMesh(&draw->mesh);
+  m_Meshes.clear();
 }
 
 // ---- view -------------------------------------------------------------------------------

@@ -1,9 +1,10 @@
 // Sparkworks: the particle system (PTS). Effects and emitters by name from our particle
 // file, one pool of particles moved by gravity, wind and drag, drawn as camera-facing
-// textured quads through the graphics engine's primitive batch.
+// textured quads in meshes queued into the graphics engine's current scene.
 #pragma once
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,12 +16,14 @@
 #include "interfaces/pts.h"
 
 class GFXInterface;
+class MeshClass;
 
 class SparkworksClass final : public PTSInterface {
  public:
   static constexpr int kPoolSize = 8192;
   static constexpr double kEmitterTimeout = 0.25;  // s of simulation without ptsUpdateEmitter
   static constexpr float kGravity = 9.81f;         // m/s^2 at Gravity = 1
+  static constexpr int kMeshQuads = 2048;          // quads per queued mesh (16-bit counts)
 
   enum Kind { KIND_BURST, KIND_STREAM };
 
@@ -89,9 +92,16 @@ class SparkworksClass final : public PTSInterface {
   static void Advance(Particle& p, const Effect& e, const VectorClass& wind, float dt);
 
  private:
-  // Copies of the batch's blended records, depth-tested so that particles hide behind what
-  // was drawn before them; they live until the next render's flush is done.
-  std::map<int, MaterialClass> m_DrawMaterials;
+  // A mesh of quads relative to the eye with its material (a copy of the batch's blended
+  // record for its texture); both live until the scene that queued them is drawn.
+  struct DrawMesh {
+    MeshClass* mesh = nullptr;
+    MaterialClass material;
+  };
+  DrawMesh* MeshAt(size_t index);
+  void ReleaseMeshes();
+  std::vector<std::unique_ptr<DrawMesh>> m_Meshes;
+  bool m_MeshShortTold = false;
   struct Instance {
     int effect = -1;
     bool emitter = false;

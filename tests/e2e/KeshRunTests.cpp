@@ -760,6 +760,16 @@ TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
   Picture middle = ReadPicture(m_Run + "/ScreenShots/Shot004.bmp");
   EXPECT_GT(Count(middle, 280, 400, 20, 88, white), 6) << "tracers against the sky";
   EXPECT_GT(Count(last, 300, 560, 150, 260, dark), Count(first, 300, 560, 150, 260, dark) + 15) << "the crater";
+  // The particles in the pictures, by their fire's warm pixels: the missile's trail going off
+  // from beside the player (left, over the ground), its burst at the target against the sky
+  // (none there before it), then the bomb's burst on the strip.
+  auto warm = [](Rgb c) { return c.r > 170 && c.r > c.b + 70 && c.r > c.g + 20; };
+  Picture burst = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp"), bomb = ReadPicture(m_Run + "/ScreenShots/Shot005.bmp");
+  EXPECT_GT(Count(first, 100, 320, 110, 240, warm), 60) << "the missile's trail";
+  EXPECT_LE(Count(first, 280, 400, 10, 70, warm), 2) << "no burst before the missile's";
+  EXPECT_GT(Count(burst, 280, 400, 10, 70, warm), 20) << "the missile's burst";
+  EXPECT_GT(Count(middle, 280, 400, 10, 70, warm), 40) << "the missile's burst grown";
+  EXPECT_GT(Count(bomb, 330, 430, 150, 220, warm), 40) << "the bomb's burst on the ground";
 }
 
 // An object module listed twice loads once, with a message: loaded twice its sessions took the

@@ -32,59 +32,92 @@ struct Box {
   int effect;
 };
 
-TEST(SparkworksPixels, AnExplosionAndSmokeLandWhereTheCameraProjectsThem) {
-  const char* driver = getenv("SDL_VIDEODRIVER");
-  if (!driver || std::string(driver) != "offscreen") GTEST_SKIP() << "runs on the offscreen driver";
-  CoreServices core;
-  ASSERT_EQ(1, coreInit(core));
-  core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
-  ASSERT_EQ(1, core.dll.dllLoadLibrary("Renderer.dll"));
-  GFXInterface* gfx = coreGet<GFXInterface>(core, "GFX");
-  ASSERT_TRUE(gfx);
-  GraphicsSettings s = {};
-  s.width = kWidth, s.height = kHeight, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
-  s.maxVertexCount = 256, s.maxIndexCount = 768, s.maxTextureCount = 32, s.maxModelType = 8;
-  s.maxMeshPerScene = 16, s.maxModelPerScene = 16, s.maxLightPerScene = 8;
-  RendererOptions options = {};
-  ASSERT_EQ(1, gfx->gfxInitialize(&s, &options)) << "no OpenGL device";
-  const VectorClass sky{0.3f, 0.5f, 0.85f};
-  gfx->gfxSetBackgroundColor(&sky);
+// The real Renderer on the offscreen driver, a camera looking north-east and a little down
+// from 800 m, and the shipped particle file.
+class SparkworksPixels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "offscreen") GTEST_SKIP() << "runs on the offscreen driver";
+    ASSERT_EQ(1, coreInit(core));
+    started = true;
+    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+    ASSERT_EQ(1, core.dll.dllLoadLibrary("Renderer.dll"));
+    gfx = coreGet<GFXInterface>(core, "GFX");
+    ASSERT_TRUE(gfx);
+    GraphicsSettings s = {};
+    s.width = kWidth, s.height = kHeight, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
+    s.maxVertexCount = 256, s.maxIndexCount = 768, s.maxTextureCount = 32, s.maxModelType = 8;
+    s.maxMeshPerScene = 16, s.maxModelPerScene = 16, s.maxLightPerScene = 8;
+    RendererOptions options = {};
+    ASSERT_EQ(1, gfx->gfxInitialize(&s, &options)) << "no OpenGL device";
+    gfx->gfxSetBackgroundColor(&sky);
 
-  // Looking north-east and a little down from 800 m.
-  const PositionClass eye{5000, 3000, 800};
-  const float pitch = -0.17f, heading = 0.785f;
-  MatrixClass view;
-  view.row[1] = {std::cos(pitch) * std::sin(heading), std::cos(pitch) * std::cos(heading), std::sin(pitch)};
-  view.row[0] = crossOf(view.row[1], VectorClass{0, 0, 1});
-  view.row[0].Normalize();
-  view.row[2] = crossOf(view.row[0], view.row[1]);
-  CameraClass* cam = gfx->gfxCreateCamera(CAMERA_PERSPECTIVE);
-  ASSERT_TRUE(cam);
-  CameraParams* params = nullptr;
-  cam->GetParams(&params);
-  params->right = kWidth - 1, params->bottom = kHeight - 1, params->fov = 60, params->aspect = float(kWidth) / kHeight;
-  params->nearDistance = 1, params->farDistance = 5000, params->minPixelRadius = 1;
-  cam->SetPosition(&eye);
-  cam->SetOrientation(&view);
-  gfx->gfxSetCurrentCamera(cam);
+    view.row[1] = {std::cos(pitch) * std::sin(heading), std::cos(pitch) * std::cos(heading), std::sin(pitch)};
+    view.row[0] = crossOf(view.row[1], VectorClass{0, 0, 1});
+    view.row[0].Normalize();
+    view.row[2] = crossOf(view.row[0], view.row[1]);
+    cam = gfx->gfxCreateCamera(CAMERA_PERSPECTIVE);
+    ASSERT_TRUE(cam);
+    cam->GetParams(&params);
+    params->right = kWidth - 1, params->bottom = kHeight - 1, params->fov = 60, params->aspect = float(kWidth) / kHeight;
+    params->nearDistance = 1, params->farDistance = 5000, params->minPixelRadius = 1;
+    cam->SetPosition(&eye);
+    cam->SetOrientation(&view);
+    gfx->gfxSetCurrentCamera(cam);
 
-  SparkworksClass& pts = g_Sparkworks;
-  pts.SetServices(gfx);
-  pts.ptsLoadSparkworksData(KESH_RUN_DIR "/Flight/Sparkworks.ini", 3);
-  const int explosion = pts.ptsGetEffectId("Explosion"), smoke = pts.ptsGetEffectId("Smoke");
-  ASSERT_GE(explosion, 0);
-  ASSERT_GE(smoke, 0);
-  for (int id = 0; id < pts.GetEffectCount(); ++id)
-    EXPECT_GE(pts.GetTextureId(id), 0) << "the generated texture of " << pts.GetEffect(id)->name;
-  pts.ptsSetViewPosition(&eye);
-  pts.ptsSetViewOrientation(&view);
-  auto placed = [&](float ahead, float right, float up) {
+    pts.SetServices(gfx);
+    pts.ptsLoadSparkworksData(KESH_RUN_DIR "/Flight/Sparkworks.ini", 3);
+    explosion = pts.ptsGetEffectId("Explosion"), smoke = pts.ptsGetEffectId("Smoke");
+    ASSERT_GE(explosion, 0);
+    ASSERT_GE(smoke, 0);
+    pts.ptsSetViewPosition(&eye);
+    pts.ptsSetViewOrientation(&view);
+  }
+  void TearDown() override {
+    if (!started) return;
+    pts.Release();
+    pts.SetServices(nullptr);
+    if (gfx) {
+      if (cam) gfx->gfxReleaseCamera(&cam);
+      gfx->gfxShutdown();
+      coreRelease(core, "GFX", &gfx);
+      EXPECT_EQ(1, core.dll.dllFreeLibrary("Renderer.dll"));
+    }
+    coreShutdown(core);
+  }
+  ParticleEffectParams Placed(float ahead, float right, float up) const {
     ParticleEffectParams p = {};
     VectorClass d = view.row[1] * ahead + view.row[0] * right + view.row[2] * up;
     p.position[0] = eye.x + d.x, p.position[1] = eye.y + d.y, p.position[2] = eye.z + d.z;
     p.size = 1;
     return p;
-  };
+  }
+  // Where the engine's camera puts a particle's centre on the screen.
+  void Project(const SparkworksClass::Particle& q, float* x, float* y) {
+    VectorClass c{float(q.position[0] - eye.x), float(q.position[1] - eye.y), float(q.position[2] - eye.z)};
+    VectorClass sp;
+    cam->ProjectPoint(&sp, &c);
+    *x = sp.x, *y = sp.z;
+  }
+
+  bool started = false;
+  CoreServices core;
+  GFXInterface* gfx = nullptr;
+  CameraClass* cam = nullptr;
+  CameraParams* params = nullptr;
+  const VectorClass sky{0.3f, 0.5f, 0.85f};
+  const PositionClass eye{5000, 3000, 800};
+  const float pitch = -0.17f, heading = 0.785f;
+  MatrixClass view;
+  SparkworksClass& pts = g_Sparkworks;
+  int explosion = -1, smoke = -1;
+};
+
+TEST_F(SparkworksPixels, AnExplosionAndSmokeLandWhereTheCameraProjectsThem) {
+  for (int id = 0; id < pts.GetEffectCount(); ++id)
+    EXPECT_GE(pts.GetTextureId(id), 0) << "the generated texture of " << pts.GetEffect(id)->name;
+  auto placed = [&](float ahead, float right, float up) { return Placed(ahead, right, up); };
   ParticleEffectParams boomAt = placed(110, -14, 0), smokeAt = placed(70, 12, -4);
   int boom = -1, trail = -1;
   pts.ptsCreateEffect(&boom, explosion, &boomAt, 0.0f);
@@ -95,11 +128,14 @@ TEST(SparkworksPixels, AnExplosionAndSmokeLandWhereTheCameraProjectsThem) {
   ASSERT_GT(pts.CountParticles(trail), 3);
   ASSERT_EQ(48, pts.CountParticles(boom));
 
+  // Queued into the scene (tested against the updated camera's view), drawn with it.
   gfx->gfxBeginScene();
   gfx->gfxClearBackground();
-  gfx->gfxBeginRender(1);
+  cam->Update();
   pts.ptsRender();
-  gfx->gfxEndRender();
+  gfx->gfxClearDepth();
+  gfx->gfxRenderScene();
+  gfx->gfxClearSceneLists();
   gfx->gfxEndScene();
   gfx->gfxPresent();
   const std::string shot = testTempPath("sparkworks-pixels.bmp");
@@ -123,13 +159,6 @@ TEST(SparkworksPixels, AnExplosionAndSmokeLandWhereTheCameraProjectsThem) {
     b.cx = centre.x, b.cy = centre.z;
     boxes.push_back(b);
   }
-  pts.Release();
-  pts.SetServices(nullptr);
-  gfx->gfxReleaseCamera(&cam);
-  gfx->gfxShutdown();
-  coreRelease(core, "GFX", &gfx);
-  EXPECT_EQ(1, core.dll.dllFreeLibrary("Renderer.dll"));
-  coreShutdown(core);
 
   TestPicture pic = testReadPicture(shot);
   ASSERT_EQ(kWidth, pic.width);
@@ -183,6 +212,80 @@ TEST(SparkworksPixels, AnExplosionAndSmokeLandWhereTheCameraProjectsThem) {
     EXPECT_EQ(0, std::system((std::string(KESH_CONVERT) + " " + shot + " " + keep).c_str()));
   }
   std::remove(shot.c_str());
+}
+
+// Two frames in the flight's order of passes: the particles go in before the sky, which is
+// drawn at once over everything (here an opaque green wall 3 km out), and before the scene's
+// queued meshes; then the cockpit's pass (0.01 to 10 m) and the 2-D layer. The explosion and
+// the smoke still show in front of the sky.
+TEST_F(SparkworksPixels, InTheFlightsPassesTheParticlesShowInFrontOfTheSky) {
+  int boom = -1, trail = -1;
+  ParticleEffectParams boomAt = Placed(110, -14, 0), smokeAt = Placed(70, 12, -4);
+  pts.ptsCreateEffect(&boom, explosion, &boomAt, 0.0f);
+  const float wall[3] = {0.1f, 0.8f, 0.1f};
+  for (int frame = 0; frame < 2; ++frame) {
+    for (int i = 0; i < 3; ++i) {
+      pts.ptsCreateEffect(&trail, smoke, &smokeAt, 0.0f);
+      pts.ptsUpdate(0.1f);
+    }
+    gfx->gfxBeginScene();
+    gfx->gfxClearBackground();
+    params->nearDistance = 1, params->farDistance = 5000;
+    cam->Update();
+    pts.ptsRender();
+    gfx->gfxBeginRender(1);
+    gfx->gfxBeginPrimitives(0);
+    gfx->gfxSetPrimitive3D(1);
+    gfx->gfxSetPrimitiveMaterial(nullptr);
+    ColorVertex quad[4];
+    const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k = 0; k < 4; ++k) {
+      VectorClass v = view.row[1] * 3000 + view.row[0] * (corner[k][0] * 4000) + view.row[2] * (corner[k][1] * 4000);
+      quad[k] = {{v.x, v.y, v.z}, {wall[0], wall[1], wall[2], 1}, {0, 0}};
+    }
+    gfx->gfxAddQuads(1, quad);
+    gfx->gfxFlushPrimitives();
+    gfx->gfxSetPrimitive3D(0);
+    gfx->gfxEndRender();
+    gfx->gfxClearDepth();
+    gfx->gfxRenderScene();
+    params->nearDistance = 0.01f, params->farDistance = 10;
+    gfx->gfxBeginRender(0);
+    gfx->gfxClearDepth();
+    gfx->gfxEndRender();
+    gfx->gfxBeginRender(1);
+    gfx->gfxClearDepth();
+    gfx->gfxEndRender();
+    gfx->gfxClearLights();
+    gfx->gfxClearSceneLists();
+    gfx->gfxEndScene();
+    gfx->gfxPresent();
+  }
+  const std::string shot = testTempPath("sparkworks-passes.bmp");
+  ASSERT_EQ(1, gfx->gfxTakeScreenShot(shot.c_str()));
+  params->nearDistance = 1, params->farDistance = 5000;
+  cam->Update();
+  TestPicture pic = testReadPicture(shot);
+  std::remove(shot.c_str());
+  ASSERT_EQ(kWidth, pic.width);
+  auto onWall = [&](int x, int y) {
+    const uint8_t* p = pic.At(x, y);
+    return std::abs(p[0] - int(wall[0] * 255)) + std::abs(p[1] - int(wall[1] * 255)) + std::abs(p[2] - int(wall[2] * 255)) <= 6;
+  };
+  ASSERT_TRUE(onWall(0, 0)) << "the sky's stand-in covers the screen";
+  int shown[2] = {0, 0}, total[2] = {0, 0};
+  for (const SparkworksClass::Particle& q : pts.GetParticles()) {
+    float x = 0, y = 0;
+    Project(q, &x, &y);
+    if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) continue;
+    int k = q.effect == explosion ? 0 : 1;
+    ++total[k];
+    shown[k] += !onWall(int(x), int(y));
+  }
+  ASSERT_GT(total[0], 40);
+  ASSERT_GT(total[1], 3);
+  EXPECT_EQ(total[0], shown[0]) << "explosion particles over the sky";
+  EXPECT_EQ(total[1], shown[1]) << "smoke particles over the sky";
 }
 
 }  // namespace

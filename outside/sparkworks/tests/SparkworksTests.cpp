@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,14 +14,45 @@
 #include "CoreAccess.h"
 #include "DebugCapture.h"
 #include "FlightFakes.h"
+#include "NullMesh.h"
 #include "Sparkworks.h"
 #include "TestTemp.h"
 
 namespace {
 
-// Takes down the primitive batch calls and the quads handed to it.
+class RecordingGfx;
+
+// A mesh that hands its quads to the engine that made it when it is queued.
+class RecordingMesh final : public NullMesh {
+ public:
+  RecordingMesh(RecordingGfx* owner, int vertices, int indices)
+      : owner(owner), vertexStore(size_t(vertices)), indexStore(size_t(indices)) {
+    data.vertexFormat = 4;
+    data.vertices = vertexStore.data();
+    data.indices = indexStore.data();
+  }
+  void AddToSceneAtPosition(const VectorClass* at) override;
+  void SetBoundingSphere(const float* s) override { std::copy(s, s + 4, sphere); }
+  RecordingGfx* owner;
+  std::vector<ColorVertex> vertexStore;
+  std::vector<uint16_t> indexStore;
+  float sphere[4] = {};
+};
+
+// Takes down the engine calls, the quads queued into the scene and their materials.
 class RecordingGfx final : public NullGFX {
  public:
+  std::vector<std::unique_ptr<RecordingMesh>> meshes;
+  int meshesReleased = 0;
+  MeshClass* gfxCreateMesh(int vertices, int indices, int format) override {
+    calls.push_back("create mesh " + std::to_string(format));
+    meshes.push_back(std::make_unique<RecordingMesh>(this, vertices, indices));
+    return meshes.back().get();
+  }
+  void gfxReleaseMesh(MeshClass** mesh) override {
+    ++meshesReleased;
+    *mesh = nullptr;
+  }
   std::vector<std::string> calls;
   std::vector<std::string> missing;  // texture names answered with -1
   std::vector<int> released;
@@ -74,13 +107,8 @@ class RecordingGfx final : public NullGFX {
   }
   bool returnRecords = false;
   MaterialClass record = {};
-  int gfxAddQuads(int count, const ColorVertex* v) override {
-    calls.push_back("quads " + std::to_string(count));
-    for (int i = 0; i < count; ++i) {
-      Quad q{texture, {}};
-      for (int k = 0; k < 4; ++k) q.v[k] = v[4 * i + k];
-      quads.push_back(q);
-    }
+  int gfxAddQuads(int, const ColorVertex*) override {
+    calls.push_back("batch quads");
     return 1;
   }
   void gfxFlushPrimitives() override { calls.push_back("flush"); }
@@ -91,6 +119,22 @@ class RecordingGfx final : public NullGFX {
 
   std::vector<std::string> loaded;
 };
+
+void RecordingMesh::AddToSceneAtPosition(const VectorClass* at) {
+  const MaterialClass* m = data.material;
+  owner->calls.push_back("queued " + std::to_string(data.primitiveCount / 2) +
+                         (m && (m->m_Flags & MAT_DEPTH_BUFFER_WRITE)           ? " writing depth"
+                          : m && (m->m_Flags & MAT_DEPTH_BUFFER_CHECK) ? " tested against depth"
+                                                                       : ""));
+  EXPECT_EQ(0.0f, at->Length()) << "quads are relative to the eye";
+  for (int i = 0; i < data.primitiveCount / 2; ++i) {
+    RecordingGfx::Quad q{owner->texture, {}};
+    for (int k = 0; k < 4; ++k) q.v[k] = vertexStore[size_t(4 * i + k)];
+    const uint16_t want[6] = {0, 1, 2, 0, 2, 3};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(4 * i + want[k], indexStore[size_t(6 * i + k)]);
+    owner->quads.push_back(q);
+  }
+}
 
 ParticleEffectParams at(double x, double y, double z) {
   ParticleEffectParams p = {};
@@ -388,9 +432,10 @@ TEST_F(SparkworksTest, MotionFollowsGravityWindAndDragForAnyStepSizes) {
   }
 }
 
-TEST_F(SparkworksTest, RenderDrawsCameraFacingQuadsFarToNearPerTexture) {
+TEST_F(SparkworksTest, RenderQueuesCameraFacingQuadsFarToNearPerTexture) {
   gfx.missing = {"Lost"};
-  gfx.maxVertices = 8;  // two quads per call
+  gfx.returnRecords = true;
+  gfx.record.m_Flags = MAT_DEPTH_BUFFER_WRITE;
   Load({"Name=Red\nKind=BURST\nCount=1\nLife=2\nSize=2\nGrowth=1\nTexture=A\nColor=1,0.5,0\nAlpha=0.8\n",
         "Name=Blue\nKind=BURST\nCount=1\nLife=2\nSize=4\nTexture=B\nColor=0,0,1\n",
         "Name=Plain\nKind=BURST\nCount=1\nLife=2\nTexture=Lost\n", "Name=Same\nKind=BURST\nCount=1\nTexture=a\n"});
@@ -416,11 +461,21 @@ TEST_F(SparkworksTest, RenderDrawsCameraFacingQuadsFarToNearPerTexture) {
   pts.ptsUpdate(0.5f);
   pts.ptsRender();
 
-  std::vector<std::string> expected = {"begin 0", "3d 1", "plain", "blend 1", "quads 1", "flush",
-                                       "texture " + std::to_string(texA), "blend 1", "quads 2", "quads 1", "flush",
-                                       "texture " + std::to_string(texB), "blend 1", "quads 1", "flush",
-                                       "3d 0", "plain"};
+  // Into the scene, tested against its depth without writing it; none drawn at once.
+  const std::string queued = "queued 1 tested against depth";
+  std::vector<std::string> expected = {"plain", "blend 1", "create mesh 4", queued,
+                                       "texture " + std::to_string(texA), "blend 1", "create mesh 4",
+                                       "queued 3 tested against depth",
+                                       "texture " + std::to_string(texB), "blend 1", "create mesh 4", queued,
+                                       "plain"};
   EXPECT_EQ(expected, gfx.calls);
+  EXPECT_EQ(0u, gfx.record.m_Flags & MAT_DEPTH_BUFFER_CHECK) << "the engine's own record is left alone";
+  // The blue particle's mesh: a sphere round it, relative to the eye, holding its quad.
+  const float* sphere = gfx.meshes[2]->sphere;
+  EXPECT_NEAR(15, sphere[0], 1e-4);
+  EXPECT_NEAR(1, sphere[1], 1e-4);
+  EXPECT_NEAR(2, sphere[2], 1e-4);
+  EXPECT_GE(sphere[3], 2 * std::sqrt(2.0f));
 
   ASSERT_EQ(5u, gfx.quads.size());
   const double reds[] = {30, 20, 10};  // far to near
@@ -453,18 +508,17 @@ TEST_F(SparkworksTest, RenderDrawsCameraFacingQuadsFarToNearPerTexture) {
   EXPECT_EQ(-1, gfx.quads[0].texture) << "a texture that did not load: drawn plain";
   EXPECT_EQ(texB, gfx.quads[4].texture);
 
-  // With the engine's blended record the particles draw tested against the scene's depth.
+  // The next frame's quads go into the same meshes.
   gfx.calls.clear();
-  gfx.returnRecords = true;
-  gfx.record.m_Flags = MAT_DEPTH_BUFFER_WRITE;
+  gfx.quads.clear();
   pts.ptsRender();
-  EXPECT_EQ(3, std::count(gfx.calls.begin(), gfx.calls.end(), std::string("material tested against depth")));
-  EXPECT_EQ(0u, gfx.record.m_Flags & MAT_DEPTH_BUFFER_CHECK) << "the engine's own record is left alone";
-  gfx.returnRecords = false;
+  EXPECT_EQ(0, std::count(gfx.calls.begin(), gfx.calls.end(), std::string("create mesh 4")));
+  EXPECT_EQ(5u, gfx.quads.size());
 
   gfx.calls.clear();
   pts.ptsUnloadData();
   EXPECT_EQ((std::vector<int>{texA, texB}), gfx.released);
+  EXPECT_EQ(3, gfx.meshesReleased);
   pts.ptsRender();
   EXPECT_TRUE(gfx.calls.empty());
 }
