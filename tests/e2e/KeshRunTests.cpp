@@ -559,7 +559,7 @@ TEST_F(KeshFlightTest, TheSampleJetSpeedsUpOnTheThrottleAndClimbsOnAPull) {
   // The keys move the controls by the clock, the flight runs on frames that a loaded machine
   // shortens: the checks find the phases in the log, not at fixed times.
   PrepareFlight("@5 tap KEY_F2\n@6 key KEY_PAGEUP down\n@60 @2800ms key KEY_PAGEUP up\n"
-                "@70 @5800ms tap KEY_S\n@80 @6500ms key KEY_DOWN down\n@90 @6900ms key KEY_DOWN up\n"
+                "@70 @5800ms tap KEY_S\n@80 @6500ms key KEY_DOWN down\n@100 @7300ms key KEY_DOWN up\n"
                 "@110 @11000ms tap KEY_ESCAPE\n");
   std::string startup = Read("startup.ini");
   size_t at = startup.find("ExporterDLL=");
