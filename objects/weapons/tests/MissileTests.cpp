@@ -40,17 +40,7 @@ int makeBody(WeaponWorld& w, PositionClass at, int flags) {
   return w.Create("Testbody", "TestbodyGroup", &r);
 }
 
-void place(WeaponWorld& w, int id, const PositionClass& at, const VectorClass& v) {
-  auto* motion = w.Interface<ObjectMotionClass>(id, OBJECT_KIND_MOTION);
-  VectorClass f = v;
-  f.Normalize();
-  VectorClass right{f.y, -f.x, 0.0f};
-  right.Normalize();
-  MatrixClass m{{right, f, {right.y * f.z - right.z * f.y, right.z * f.x - right.x * f.z, right.x * f.y - right.y * f.x}}};
-  motion->SetPosition(&at);
-  motion->SetVelocity(&v);
-  motion->SetOrientation(&m);
-}
+void place(WeaponWorld& w, int id, const PositionClass& at, const VectorClass& v) { w.Place(id, at, v); }
 
 // A missile mounted on the carrier, pointing along v with that speed; launched at the target.
 int launch(WeaponWorld& w, const char* type, int carrier, PositionClass at, VectorClass v, int target) {

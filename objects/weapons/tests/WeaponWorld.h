@@ -41,6 +41,9 @@ class FakeMSN final : public NullMSN {
     return static_cast<int>(events.size()) - 1;
   }
   int msnGetRelationById(int, int) override { return relation; }
+  // The side bits of every object's enemies (0: nobody's enemy is anybody).
+  int msnGetObjectOpposingSide(BaseObjectClass*) override { return opposingSide; }
+  void msnUpdateEventLogEntry(int index, const MissionEventRecord* r) override { updates.push_back({index, *r}); }
   int msnGetTargetPosition(int target, PositionClass* out) override {
     auto it = targets.find(target);
     if (it == targets.end()) return 0;
@@ -69,8 +72,14 @@ class FakeMSN final : public NullMSN {
     float amount;
     int attacker, weapon;
   };
+  struct Update {
+    int index;
+    MissionEventRecord record;
+  };
   int playerId = -1;
   int relation = 0;
+  int opposingSide = 0;
+  std::vector<Update> updates;
   std::map<int, PositionClass> targets;
   std::vector<MissionEventRecord> events;
   std::vector<Blast> blasts;
@@ -91,12 +100,17 @@ class FakeNET final : public NullNET {
     return 1;
   }
   int netGetLocalPlayerId() override { return 1; }
+  int netGetLocalObjectId(const NetObjectOwner* o) override {
+    auto it = o ? locals.find({o->ownerId, o->ownerObjectId}) : locals.end();
+    return it == locals.end() ? -1 : it->second;
+  }
   struct Message {
     int id, code;
     std::vector<uint8_t> data;
   };
   std::map<int, int> playerObjects;
   std::map<int, NetObjectOwner> owners;
+  std::map<std::pair<int, int>, int> locals;  // a peer's (owner, object) as a local id
   std::vector<Message> sent;
 };
 
@@ -187,7 +201,7 @@ class FakeCamera final : public NullCamera {
 };
 
 // Meshes and the current camera; no models, no lights.
-class FakeGFX final : public NullGFX {
+class FakeGFX : public NullGFX {
  public:
   FakeGFX() {
     camera.position = {0, 0, 0};
@@ -276,7 +290,8 @@ class WeaponWorld {
     wld->wldSetWorldBounds(0.0f, 20000.0f, 0.0f);
     wld->wldCreateGrid(64, 64, 64);
     // The object modules take the graphics at the flight's start; the world's services never.
-    if (withGraphics) core.interfaces.ifmRegisterInterface("GFX", static_cast<GFXInterface*>(&gfx), nullptr);
+    if (withGraphics)
+      core.interfaces.ifmRegisterInterface("GFX", graphics ? graphics : static_cast<GFXInterface*>(&gfx), nullptr);
     std::string list = "[ObjectList]\r\n";
     int n = 0;
     for (std::string& m : modules) {
@@ -325,6 +340,19 @@ class WeaponWorld {
     }
   }
 
+  // Moves a body and points it along its velocity.
+  void Place(int id, const PositionClass& at, const VectorClass& v) {
+    auto* motion = Interface<ObjectMotionClass>(id, OBJECT_KIND_MOTION);
+    VectorClass f = v.Length() > 0.0f ? v : VectorClass{0.0f, 1.0f, 0.0f};
+    f.Normalize();
+    VectorClass right{f.y, -f.x, 0.0f};
+    right.Normalize();
+    MatrixClass m{{right, f, {right.y * f.z - right.z * f.y, right.z * f.x - right.x * f.z, right.x * f.y - right.y * f.x}}};
+    motion->SetPosition(&at);
+    motion->SetVelocity(&v);
+    motion->SetOrientation(&m);
+  }
+
   int Create(const char* className, const char* group, void* record) {
     return obj->objCreateObject(obj->objGetClassID(className), obj->objGetGroupID(group), record);
   }
@@ -365,6 +393,7 @@ class WeaponWorld {
   FakePTS pts;
   FakeSND snd;
   FakeGFX gfx;
+  GFXInterface* graphics = nullptr;  // registered in place of gfx when set before Start
   ENVInterface* env = nullptr;
   TERInterface* ter = nullptr;
   OBJInterface* obj = nullptr;

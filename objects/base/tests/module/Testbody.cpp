@@ -12,6 +12,8 @@
 #include "TestParts.h"
 #include "TestbodyProbe.h"
 #include "interfaces/ifm.h"
+#include "interfaces/ter.h"
+#include "interfaces/wld.h"
 
 namespace {
 
@@ -28,6 +30,70 @@ class StandInModel final : public NullModel {
   void AddToSceneWithTransform(const VectorClass*, const MatrixClass*, int) override { ++g_Counts.sceneAdds; }
 } g_StandInModel;
 
+// The game object's signature with the values the record gives in place of its constants, so
+// that sensors find the body where a real aircraft would be seen.
+class TestbodySignature final : public ObjectSignatureClass {
+ public:
+  ObjectSignatureClass* base = nullptr;
+  const TestbodyRecord* record = nullptr;
+  int GetInterface(int kind, void** out) override { return base->GetInterface(kind, out); }
+  void GetCenter(PositionClass* out) override { base->GetCenter(out); }
+  void GetTopPoint(PositionClass* out) override { base->GetTopPoint(out); }
+  void GetApparentPosition(PositionClass* out, const PositionClass* v) override { base->GetApparentPosition(out, v); }
+  void GetRadarPosition(PositionClass* out, const PositionClass* v) override { base->GetRadarPosition(out, v); }
+  float GetVisibleDistance() override {
+    return record->visibleDistance > 0.0f ? record->visibleDistance : base->GetVisibleDistance();
+  }
+  float GetMaxVisibleDistance() override {
+    return record->visibleDistance > 0.0f ? record->visibleDistance : base->GetMaxVisibleDistance();
+  }
+  float GetHeatSignature(const PositionClass* at) override {
+    return record->heatSignature > 0.0f ? record->heatSignature : base->GetHeatSignature(at);
+  }
+  float GetRadarCrossSection(const PositionClass* from) override {
+    return record->radarCrossSection > 0.0f ? record->radarCrossSection : base->GetRadarCrossSection(from);
+  }
+  float GetRadarStrengthAt(const PositionClass* at, int flag) override { return base->GetRadarStrengthAt(at, flag); }
+  int GetRadarState() override { return base->GetRadarState(); }
+  int GetRadarTargetID() override { return base->GetRadarTargetID(); }
+  float GetSignature12() override { return base->GetSignature12(); }
+  float GetSignature13() override { return base->GetSignature13(); }
+  float GetSignature14() override { return base->GetSignature14(); }
+  void SetRadarMode(int mode) override { base->SetRadarMode(mode); }
+  void SetRadarTarget(int id) override { base->SetRadarTarget(id); }
+  void NotifyRadarContact(int observer, int level) override { base->NotifyRadarContact(observer, level); }
+  void MarkDetected() override { base->MarkDetected(); }
+  int GetDetectedPosition(PositionClass* out) override { return base->GetDetectedPosition(out); }
+  int IsJamming() override { return base->IsJamming(); }
+  float GetJammingToward(const PositionClass* at) override { return base->GetJammingToward(at); }
+  float GetJammingStrength(BaseObjectClass* observer) override { return base->GetJammingStrength(observer); }
+  void SetSignature23(intptr_t a, intptr_t b, intptr_t c) override { base->SetSignature23(a, b, c); }
+  void SetSignature24(intptr_t a, intptr_t b, intptr_t c) override { base->SetSignature24(a, b, c); }
+};
+
+// The game object's information with the height above the ground (value 1) a flying body has.
+class TestbodyInfo final : public ObjectInfoClass {
+ public:
+  ObjectInfoClass* base = nullptr;
+  ObjectMotionClass* motion = nullptr;
+  int GetInterface(int kind, void** out) override { return base->GetInterface(kind, out); }
+  const char* GetTypeName() override { return base->GetTypeName(); }
+  const char* GetFullName() override { return base->GetFullName(); }
+  int GetInfoCode() override { return base->GetInfoCode(); }
+  void GetTypeRecord(void** out) override { base->GetTypeRecord(out); }
+  float GetSpeed() override { return base->GetSpeed(); }
+  float GetHeading() override { return base->GetHeading(); }
+  float GetValue(int id) override {
+    if (id != 1 || !g_ObjWorld.ter || !motion) return base->GetValue(id);
+    PositionClass p{};
+    motion->GetPosition(&p);
+    return static_cast<float>(p.z - g_ObjWorld.ter->terGetHeight(p.x, p.y));
+  }
+  int GetState(int id) override { return base->GetState(id); }
+  int GetFlagValue(int id) override { return base->GetFlagValue(id); }
+  int GetObjectValue(int id, void** out) override { return base->GetObjectValue(id, out); }
+};
+
 template <class Base>
 class TestbodyObject final : public Base {
  public:
@@ -36,6 +102,22 @@ class TestbodyObject final : public Base {
   int GetInterface(int kind, void** out) override {
     if (out && kind == OBJECT_KIND_OBJECT) return (*out = static_cast<BaseObjectClass*>(this), 1);
     if (out && kind == OBJECT_KIND_FACTORY) return (*out = g_ClassObject, g_ClassObject != nullptr);
+    if (out && kind == OBJECT_KIND_INFO) {
+      void* base = nullptr;
+      if (!Base::GetInterface(kind, &base) || !base) return (*out = nullptr, 0);
+      m_Info.base = static_cast<ObjectInfoClass*>(base);
+      void* motion = nullptr;
+      Base::GetInterface(OBJECT_KIND_MOTION, &motion);
+      m_Info.motion = static_cast<ObjectMotionClass*>(motion);
+      return (*out = static_cast<ObjectInfoClass*>(&m_Info), 1);
+    }
+    if (out && kind == OBJECT_KIND_SIGNATURE) {
+      void* base = nullptr;
+      if (!Base::GetInterface(kind, &base) || !base) return (*out = nullptr, 0);
+      m_Signature.base = static_cast<ObjectSignatureClass*>(base);
+      m_Signature.record = &m_Record;
+      return (*out = static_cast<ObjectSignatureClass*>(&m_Signature), 1);
+    }
     return Base::GetInterface(kind, out);
   }
 
@@ -73,6 +155,9 @@ class TestbodyObject final : public Base {
     Base::Update(dt);
     if constexpr (!std::is_base_of_v<InputObjectClass, Base>) {
       if (dt > 0.0f) this->IntegrateMotion();
+      // A stopped body that a test moves keeps its world cell, so blasts and collisions find it.
+      if (dt > 0.0f && (this->m_State.status & STATUS_STOPPED) && g_ObjWorld.wld)
+        g_ObjWorld.wld->wldUpdateObjectCell(this, &this->m_Body.position, &this->m_WorldCell);
     }
     if (!(dt > 0.0f)) return;
     ++g_Counts.updates;
@@ -115,6 +200,8 @@ class TestbodyObject final : public Base {
   }
 
   TestbodyRecord m_Record = {};
+  TestbodySignature m_Signature;
+  TestbodyInfo m_Info;
   int m_Steps = 0;
   int m_Spawned = 0;
 };

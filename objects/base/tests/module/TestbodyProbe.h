@@ -14,6 +14,10 @@ struct TestbodyRecord : ObjectCreationRecord {
   int32_t spawnLimit;   // children this object may create
   int32_t components;   // box components, 1 or more
   int32_t stopped;      // 1: starts stopped (no forces, no motion), where it was made
+  // What sensors see of it; 0 leaves the game object's answer.
+  float visibleDistance;
+  float heatSignature;
+  float radarCrossSection;
 };
 
 struct TestbodyCounts {
