@@ -19,6 +19,7 @@
 #include "Text.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/ctl.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/flt.h"
 #include "interfaces/gfx.h"
 #include "IniFile.h"
@@ -204,6 +205,7 @@ class TestMissionClass : public MissionControlClass {
   void msnUpdate(float seconds) override {
     if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
     if (getenv("KESH_E2E_TESTJETS")) LogCockpitSight();
+    if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);
     if (m_HorizonLogged) return;
     GFXInterface* gfx = nullptr;
     TERInterface* ter = nullptr;
@@ -334,7 +336,85 @@ class TestMissionClass : public MissionControlClass {
   int msnFindTargetAt(const PositionClass*, int) override { return -1; }
   int msnAddEventLogEntry(const MissionEventRecord* e) override {
     if (e) shellPrintf("Solosortie: event %d by %d on %d at %.2f s", e->kind, e->actorId, e->objectId, m_ShowTime);
+    if (e && e->kind == 5 && m_FirstBurst < 0) m_FirstBurst = m_ShowTime;
+    if (e && e->kind == 6 && m_FirstLaunch < 0) m_FirstLaunch = m_ShowTime;
     return -1;
+  }
+  // KESH_E2E_GROUND: a gun battery and a missile site of the sample types on the airfield ahead
+  // of the chase view, and an enemy aircraft flying in from the east over them; the pictures are
+  // taken when the guns' first burst and the first missile are out, timed by the flight itself.
+  void GroundShow(float seconds) {
+    OBJInterface* obj = nullptr;
+    if (!shellGetInterface("OBJ", &obj) || !obj) return;
+    TERInterface* ter = nullptr;
+    shellGetInterface("TER", &ter);
+    MotionOf player(obj, m_PlayerId);
+    if (player.motion && ter) {
+      m_ShowTime += seconds;
+      PositionClass at{};
+      player.motion->GetPosition(&at);
+      if (m_GroundTarget == -1) {
+        const struct {
+          const char* type;
+          double dx, dy;
+        } kSites[] = {{"Konetykki", 260, 45}, {"Ohjusasema", 380, -70}};
+        for (const auto& site : kSites) {
+          LandunitCreationRecord r{};
+          strCopy(r.typeName, site.type, sizeof r.typeName);
+          r.typeIndex = -1;
+          r.byName = 1;
+          r.textureSet = -1;
+          r.position[0] = at.x + site.dx;
+          r.position[1] = at.y + site.dy;
+          r.heading = float(M_PI / 2);
+          r.flags = obj->objGetNamedValue("FRIENDLY") | obj->objGetNamedValue("GROUND") | obj->objGetNamedValue("TARGETABLE");
+          int id = obj->objCreateObject(obj->objGetClassID("Landunit"), obj->objGetGroupID("LandunitGroup"), &r);
+          shellPrintf("Solosortie: ground unit %s is object %d", site.type, id);
+        }
+        TestbodyRecord t{};
+        strCopy(t.typeName, "Box", sizeof t.typeName);
+        t.components = 3;
+        t.stopped = 1;
+        t.flags = obj->objGetNamedValue("AIR") | obj->objGetNamedValue("ENEMY") | obj->objGetNamedValue("TARGETABLE");
+        t.visibleDistance = 4000.0f;
+        t.heatSignature = 1.0f;
+        t.radarCrossSection = 8.0f;
+        m_GroundTargetAt = {at.x + 5000, at.y + 60, ter->terGetHeight(at.x + 300, at.y) + 450};
+        t.position[0] = m_GroundTargetAt.x;
+        t.position[1] = m_GroundTargetAt.y;
+        t.position[2] = m_GroundTargetAt.z;
+        t.heading = float(-M_PI / 2);
+        m_GroundTarget = obj->objCreateObject(obj->objGetClassID("Testbody"), obj->objGetGroupID("AircraftGroup"), &t);
+        shellPrintf("Solosortie: ground target %d", m_GroundTarget);
+      }
+      // West at 100 m/s, level.
+      MotionOf target(obj, m_GroundTarget);
+      if (target.motion) {
+        VectorClass v{-100.0f, 0.0f, 0.0f};
+        m_GroundTargetAt.x += v.x * seconds;
+        target.motion->SetPosition(&m_GroundTargetAt);
+        target.motion->SetVelocity(&v);
+      }
+      // The tracers a moment after the first burst, the missile a moment after it left its rail;
+      // the flight ends after both, or after a minute of flight without them.
+      int wanted = (m_FirstBurst >= 0 && m_ShowTime > m_FirstBurst + 0.4f && !m_BurstShot) ||
+                   (m_FirstLaunch >= 0 && m_ShowTime > m_FirstLaunch + 0.7f && !m_LaunchShot);
+      FLTInterface* flt = nullptr;
+      if ((wanted || m_ShowTime > 60.0f) && shellGetInterface("FLT", &flt) && flt) {
+        if (wanted) {
+          int burst = m_FirstBurst >= 0 && m_ShowTime > m_FirstBurst + 0.4f && !m_BurstShot;
+          (burst ? m_BurstShot : m_LaunchShot) = ++m_Shots;
+          // Shot001 is the loading screen's.
+          shellPrintf("Solosortie: ground picture Shot%03d of the %s at %.2f s", m_Shots + 1, burst ? "burst" : "launch",
+                      m_ShowTime);
+          flt->fltTakeScreenShot();
+        }
+        if ((m_BurstShot && m_LaunchShot) || m_ShowTime > 60.0f) flt->fltSetExitCode(1);
+        shellReleaseInterface("FLT", &flt);
+      }
+    }
+    if (ter) shellReleaseInterface("TER", &ter);
+    shellReleaseInterface("OBJ", &obj);
   }
   // KESH_E2E_WEAPONS: in front of the chase view, a target 600 m ahead of and 80 m above the
   // player, a heat
@@ -478,6 +558,9 @@ class TestMissionClass : public MissionControlClass {
   Horizon m_LastHorizon{0, 0, 0, -100000, 0};
   float m_ShowTime = 0.0f, m_Rounds = 0.0f;
   int m_Shots = 0, m_ShowTarget = -1, m_MissileLaunched = 0, m_BombDropped = 0, m_RoundCount = 0;
+  float m_FirstBurst = -1.0f, m_FirstLaunch = -1.0f;
+  int m_GroundTarget = -1, m_BurstShot = 0, m_LaunchShot = 0;
+  PositionClass m_GroundTargetAt{};
 };
 
 TestMissionClass g_Manager;

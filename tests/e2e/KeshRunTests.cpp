@@ -772,6 +772,82 @@ TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
   EXPECT_GT(Count(bomb, 330, 430, 150, 220, warm), 40) << "the bomb's burst on the ground";
 }
 
+// The ground units by the airfield: a gun battery and a missile site of the sample types ahead
+// of the chase view find an enemy aircraft flying in from the east, by eye and by radar, turn to
+// it and fire; the mission mode takes a picture after the guns' first burst and one after the
+// first launch, at times of the flight.
+TEST_F(KeshFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraft) {
+  PrepareFlight("");
+  // The flight ends itself after the pictures; the run's own limit is far off on a loaded machine.
+  std::string input = Read("input.txt");
+  size_t quit = input.find("@20000ms quit");
+  ASSERT_NE(std::string::npos, quit);
+  input.replace(quit, 13, "@240000ms quit");
+  std::ofstream(m_Run + "/input.txt") << input;
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
+         "Module003=Fragmentunit.dll\r\nModule004=Artyround.dll\r\nModule005=Hulkunit.dll\r\n"
+         "Module006=Landunit.dll\r\nGroup000=TestbodyGroup\r\nGroup001=AircraftGroup\r\nGroup002=LandunitGroup\r\n";
+  m_Env += "KESH_E2E_GROUND=1 KESH_E2E_PLAYER=22500,20000,60,90 ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  int guns = -1, site = -1, target = -1;
+  size_t at = debug.find("Solosortie: ground unit Konetykki is object ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  guns = std::atoi(debug.c_str() + at + 44);
+  at = debug.find("Solosortie: ground unit Ohjusasema is object ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  site = std::atoi(debug.c_str() + at + 45);
+  at = debug.find("Solosortie: ground target ");
+  ASSERT_NE(std::string::npos, at);
+  target = std::atoi(debug.c_str() + at + 26);
+  ASSERT_NE(-1, guns);
+  ASSERT_NE(-1, site);
+  ASSERT_NE(-1, target);
+  auto logged = [&](int kind, int by) {
+    return debug.find("Solosortie: event " + std::to_string(kind) + " by " + std::to_string(by) + " on " +
+                      std::to_string(target) + " ") != std::string::npos;
+  };
+  EXPECT_TRUE(logged(15, site)) << "the site's radar swept the aircraft\n" << debug;
+  EXPECT_TRUE(logged(16, guns)) << "the gunners saw it";
+  EXPECT_TRUE(logged(6, site)) << "the site launched at it";
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: event 5 by " + std::to_string(guns))) << "the guns fired";
+  EXPECT_EQ(std::string::npos, debug.find("names no ground type")) << debug;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/ground-debug.txt", fs::copy_options::overwrite_existing);
+    for (int i = 2; i <= 3; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/ScreenShots/Shot%03d.bmp", i);
+      if (fs::exists(m_Run + name))
+        fs::copy_file(m_Run + name, std::string(keep) + "/ground" + std::to_string(i) + ".bmp",
+                      fs::copy_options::overwrite_existing);
+    }
+  }
+  // Both pictures: the tracers climbing white against the sky over the horizon after the burst,
+  // and the missile's smoke after the launch.
+  auto shotOf = [&](const char* what) {
+    size_t p = debug.find(std::string("of the ") + what + " at ");
+    if (p == std::string::npos || p < 8) return std::string();
+    return m_Run + "/ScreenShots/" + debug.substr(p - 8, 7) + ".bmp";
+  };
+  std::string burst = shotOf("burst"), launch = shotOf("launch");
+  ASSERT_FALSE(burst.empty()) << debug;
+  ASSERT_FALSE(launch.empty()) << debug;
+  Picture tracers = ReadPicture(burst), missile = ReadPicture(launch);
+  ASSERT_EQ(640, tracers.width) << burst;
+  ASSERT_EQ(640, missile.width) << launch;
+  // The two units stand dark on the grey strip ahead in both; the burst's tracers show white over
+  // the strip where the guns fire from, which the launch picture, taken before, lacks.
+  auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 190; };
+  auto dark = [](Rgb c) { return c.r < 70 && c.g < 70 && c.b < 70; };
+  EXPECT_GT(Count(missile, 150, 500, 100, 260, dark), 30) << "the units' models on the ground";
+  EXPECT_GT(Count(tracers, 150, 500, 100, 260, dark), 30);
+  if (debug.find("of the launch") < debug.find("of the burst")) {
+    EXPECT_GT(Count(tracers, 150, 500, 100, 260, white), Count(missile, 150, 500, 100, 260, white)) << "tracers";
+  }
+}
+
 // An object module listed twice loads once, with a message: loaded twice its sessions took the
 // view manager twice and gave it back once, and the program ended in a use of freed memory.
 TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
