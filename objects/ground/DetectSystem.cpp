@@ -10,6 +10,7 @@
 #include "RigidBodyClass.h"
 #include "SensorRoutines.h"
 #include "Turret.h"
+#include "UnitProfile.h"
 #include "UnitModule.h"
 #include "UnitObject.h"
 #include "interfaces/msn.h"
@@ -62,13 +63,16 @@ void logSighting(int kind, int actorId, BaseObjectClass* target) {
 void detectWalkTargetGroups(int targetType, ObjectEnumerationRecord* r) {
   OBJInterface* obj = g_ObjWorld.obj;
   if (!obj) return;
+  UnitProfileScope walks(UNIT_PROFILE_WALKS);
   if (targetType & UNIT_TARGET_AIR) {
     r->groupId = g_ObjWorld.aircraftGroup;
     obj->objEnumerateObjects(0, 1, r);
+    if (g_UnitProfile.on) ++g_UnitProfile.walks;
   }
   if (targetType & UNIT_TARGET_GROUND) {
     r->groupId = g_ObjWorld.landunitGroup;
     obj->objEnumerateObjects(0, 1, r);
+    if (g_UnitProfile.on) ++g_UnitProfile.walks;
   }
 }
 
@@ -220,7 +224,12 @@ int DetectSystemClass::LockHolds(BaseObjectClass* t, float s) {
     bool wanted = group == g_ObjWorld.aircraftGroup ? (type & UNIT_TARGET_AIR) : (type & UNIT_TARGET_GROUND);
     if (!wanted) continue;
     r.groupId = group;
-    int id = obj->objEnumerateObjects(0, 1, &r);
+    int id = -1;
+    {
+      UnitProfileScope walks(UNIT_PROFILE_WALKS);
+      id = obj->objEnumerateObjects(0, 1, &r);
+      if (g_UnitProfile.on) ++g_UnitProfile.walks;
+    }
     if (id != -1 && id != t->GetID()) return 0;
   }
   return 1;
@@ -392,6 +401,7 @@ float visualRangeOf(const UnitDetectDataClass* d) {
 
 void DetectSystemClass::VisualSearch(float dt) {
   if (!data || mode == DETECT_OFF) return;
+  UnitProfileScope visual(UNIT_PROFILE_VISUAL);
   visualTimer += dt;
   if (!(visualTimer > data->visualSearchTime)) return;
   visualTimer -= data->visualSearchTime;

@@ -1,6 +1,9 @@
 #include "UnitModule.h"
 
+#include <cstdlib>
+
 #include "IniFile.h"
+#include "UnitProfile.h"
 #include "ObjectWorld.h"
 #include "Shell.h"
 #include "interfaces/env.h"
@@ -8,6 +11,25 @@
 #include "interfaces/opt.h"
 
 UnitModuleState g_Unit = {};
+UnitProfile g_UnitProfile = {};
+
+void unitProfileBegin() {
+  g_UnitProfile = {};
+  g_UnitProfile.on = std::getenv("KESH_LANDUNIT_PROFILE") != nullptr;
+}
+
+void unitProfileReport() {
+  const UnitProfile& p = g_UnitProfile;
+  if (!p.on || p.steps <= 0) return;
+  const double* s = p.seconds;
+  double per = 1e9 / static_cast<double>(p.steps);
+  // The searches by eye run inside the AI's think: they count as the sensors'.
+  shellPrintf("Landunit: profile: %lld unit steps; per unit step sensors %.1f ns, AI %.1f ns, weapons %.1f ns; "
+              "%lld object walks taking %.1f ns per unit step",
+              p.steps, (s[UNIT_PROFILE_SENSORS] + s[UNIT_PROFILE_VISUAL]) * per,
+              (s[UNIT_PROFILE_AI] - s[UNIT_PROFILE_VISUAL]) * per, s[UNIT_PROFILE_WEAPONS] * per, p.walks,
+              s[UNIT_PROFILE_WALKS] * per);
+}
 
 namespace {
 
@@ -34,6 +56,7 @@ void* typeListOf(OBJInterface* obj, int classId) {
 
 void unitBeginSession() {
   objWorldBeginSession();
+  unitProfileBegin();
   UnitModuleState& u = g_Unit;
   u.guns = static_cast<GunroundTypeListClass*>(g_ObjWorld.bulletTypes);
   u.missiles = static_cast<RocketunitTypeListClass*>(g_ObjWorld.missileTypes);
@@ -56,6 +79,7 @@ void unitBeginSession() {
 }
 
 void unitEndSession() {
+  unitProfileReport();
   objWorldEndSession();
   g_Unit.types = nullptr;
   g_Unit.guns = nullptr;

@@ -11,6 +11,7 @@
 #include "RigidBodyClass.h"
 #include "Shell.h"
 #include "UnitModule.h"
+#include "UnitProfile.h"
 #include "UnitSystems.h"
 #include "interfaces/env.h"
 #include "interfaces/gfx.h"
@@ -251,13 +252,25 @@ void LandunitClass::Update(float dt) {
   if (!m_State.model) return;
   m_State.frameTime = dt;
   if (dt > 0.0f) {
-    m_Detect.Update();
-    UpdateController();
-    m_Weapon.Update();
+    if (g_UnitProfile.on) ++g_UnitProfile.steps;
+    {
+      UnitProfileScope sensors(UNIT_PROFILE_SENSORS);
+      m_Detect.Update();
+    }
+    {
+      UnitProfileScope ai(UNIT_PROFILE_AI);
+      UpdateController();
+    }
+    {
+      UnitProfileScope weapons(UNIT_PROFILE_WEAPONS);
+      m_Weapon.Update();
+    }
     UpdateComponents();
     if (m_Type && m_Type->mission.role == LANDUNIT_BALLOON) TurnIntoWind(dt);
     m_AI.ResetWeaponFlags();
   }
+  // The systems' updates: the guns, rails and gunner stations are most of it.
+  UnitProfileScope weapons(UNIT_PROFILE_WEAPONS);
   UpdateDamageState();
 }
 
