@@ -379,7 +379,7 @@ class TestMissionClass : public MissionControlClass {
         t.visibleDistance = 4000.0f;
         t.heatSignature = 1.0f;
         t.radarCrossSection = 8.0f;
-        m_GroundTargetAt = {at.x + 5000, at.y + 60, ter->terGetHeight(at.x + 300, at.y) + 450};
+        m_GroundTargetAt = {at.x + 3600, at.y + 60, ter->terGetHeight(at.x + 300, at.y) + 450};
         t.position[0] = m_GroundTargetAt.x;
         t.position[1] = m_GroundTargetAt.y;
         t.position[2] = m_GroundTargetAt.z;

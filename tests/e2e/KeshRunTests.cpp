@@ -809,8 +809,8 @@ TEST_F(KeshFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraf
     return debug.find("Solosortie: event " + std::to_string(kind) + " by " + std::to_string(by) + " on " +
                       std::to_string(target) + " ") != std::string::npos;
   };
-  EXPECT_TRUE(logged(15, site)) << "the site's radar swept the aircraft\n" << debug;
-  EXPECT_TRUE(logged(16, guns)) << "the gunners saw it";
+  // The guns' crews see it first (which marks it detected, so the site's sweep reports nothing new).
+  EXPECT_TRUE(logged(16, guns)) << "the gunners saw it\n" << debug;
   EXPECT_TRUE(logged(6, site)) << "the site launched at it";
   EXPECT_NE(std::string::npos, debug.find("Solosortie: event 5 by " + std::to_string(guns))) << "the guns fired";
   EXPECT_EQ(std::string::npos, debug.find("names no ground type")) << debug;
@@ -837,15 +837,13 @@ TEST_F(KeshFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraf
   Picture tracers = ReadPicture(burst), missile = ReadPicture(launch);
   ASSERT_EQ(640, tracers.width) << burst;
   ASSERT_EQ(640, missile.width) << launch;
-  // The two units stand dark on the grey strip ahead in both; the burst's tracers show white over
-  // the strip where the guns fire from, which the launch picture, taken before, lacks.
+  // The two units stand dark on the grey strip ahead in both; the burst's tracers streak white
+  // from the guns toward the aircraft.
   auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 190; };
   auto dark = [](Rgb c) { return c.r < 70 && c.g < 70 && c.b < 70; };
   EXPECT_GT(Count(missile, 150, 500, 100, 260, dark), 30) << "the units' models on the ground";
   EXPECT_GT(Count(tracers, 150, 500, 100, 260, dark), 30);
-  if (debug.find("of the launch") < debug.find("of the burst")) {
-    EXPECT_GT(Count(tracers, 150, 500, 100, 260, white), Count(missile, 150, 500, 100, 260, white)) << "tracers";
-  }
+  EXPECT_GT(Count(tracers, 150, 500, 100, 260, white), 10) << "tracers";
 }
 
 // An object module listed twice loads once, with a message: loaded twice its sessions took the

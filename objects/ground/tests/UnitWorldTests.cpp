@@ -5,6 +5,7 @@
 // destruction with its wreck, and the network state record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -484,4 +485,51 @@ TEST(GroundUnitWorld, TheStateRecordIsBuiltOncePerChangeAndAppliedOnlyFromTheOwn
   // The copy neither sweeps nor reports on its own; its owner's machine does.
   w.Step(kDt, 300);
   for (const MissionEventRecord& e : w.msn.events) EXPECT_NE(copy, e.actorId) << e.kind;
+}
+
+// A crew whose fire control reads 10 (the most the keys allow) aims with the tables' last entry:
+// the level and both indices stay within the ten entries.
+TEST(GroundUnitWorld, FireControlOfTenAimsWithTheLastTableEntry) {
+  GroundWorld w;
+  namespace fs = std::filesystem;
+  std::string types = w.Folder() + "/Ground";
+  fs::create_directories(types + "/Tarkka");
+  std::string data = readText(types + "/Konetykki/KonetykkiData.ini");
+  size_t at = data.find("RangeFinder=2");
+  ASSERT_NE(std::string::npos, at);
+  data.replace(at, 13, "RangeFinder=10");
+  at = data.find("BallisticComputer=3");
+  ASSERT_NE(std::string::npos, at);
+  data.replace(at, 19, "BallisticComputer=10");
+  w.Write("Ground/Tarkka/TarkkaData.ini", data);
+  w.Write("Ground/Tarkka/Tarkka.ini", "[LandunitData]\r\nObjectDataFile=TarkkaData.ini\r\nObjectFullName=Tarkka\r\n");
+  fs::copy_file(types + "/Konetykki/Konetykki.model", types + "/Tarkka/Tarkka.model");
+  w.StartGround();
+  int gun = w.Unit("Tarkka", kSiteX, kSiteY);
+  ASSERT_NE(-1, gun);
+  ASSERT_EQ(10, unit(w, gun)->Type()->weapon.ballisticComputer);
+  StraightFlight target = straightFlight(w, kSiteX - 4000, kSiteY + 1200, 600, {120.0f, 0.0f, 0.0f}, 3000, 5.0f);
+  PositionClass site{};
+  w.Interface<ObjectMotionClass>(gun, OBJECT_KIND_MOTION)->GetPosition(&site);
+  int highest = -1;
+  std::vector<double> leads;
+  for (int i = 0; i < int(40.0f / kDt); ++i) {
+    target.Step(w, kDt);
+    w.Step(kDt);
+    const WeaponSystemClass& turret = unit(w, gun)->Weapon();
+    highest = std::max(highest, int(turret.accuracy));
+    if (!turret.gunTrigger) continue;
+    // Fired along the barrel: how far ahead of the aircraft, as an angle from the line of sight.
+    double los[3] = {target.at.x - site.x, target.at.y - site.y, target.at.z - site.z};
+    double a[3] = {turret.aim.x, turret.aim.y, turret.aim.z};
+    double dot = los[0] * a[0] + los[1] * a[1] + los[2] * a[2];
+    leads.push_back(std::acos(dot / (std::hypot(los[0], los[1], los[2]) * std::hypot(a[0], a[1], a[2]))));
+  }
+  ASSERT_FALSE(leads.empty()) << "it never fired";
+  EXPECT_EQ(9, highest) << "refined to the last entry and no further";
+  // The last lead entry (1.0: the whole of the aircraft's motion over the shell's flight) at
+  // 120 m/s across and 800 m/s of shell is about 0.15 rad; an entry past the table's end would
+  // be the first aim offset and lead next to nothing.
+  std::sort(leads.begin(), leads.end());
+  EXPECT_GT(leads[leads.size() / 2], 0.08) << "the median lead of " << leads.size() << " shots";
 }
