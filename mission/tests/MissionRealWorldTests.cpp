@@ -163,4 +163,40 @@ TEST_F(RealWorldTest, EditsOfTheTerrainsTargetsReloadEqualAndTheBackupHoldsTheOl
   again.FreeTargetData();
 }
 
+TEST_F(RealWorldTest, TheSampleListsGiveTheMissionItsNationsTheaterCallsignsAndRoster) {
+  MissionControlClass& m = Start();
+  m.msnLoadMission("Test");
+  ASSERT_EQ(1, m.HasValidMission());
+  NationListClass& nations = m.Nations();
+  ASSERT_EQ(3, nations.GetCount());
+  const int talvora = nations.FindNationID("TALVORA"), blue = nations.FindNationID("BLUE"),
+            red = nations.FindNationID("RED");
+  EXPECT_EQ(blue, nations.GetRootNationID(talvora)) << "BLUE continues TALVORA";
+  EXPECT_EQ(talvora, nations.GetNationIDAtDate(blue, DateClass{}.Set(1960, 1, 1)));
+  EXPECT_EQ(m.msnFindFormation("Finger Four"), nations.GetNation(blue)->m_Formations[NATION_ROLE_FIGHTER]);
+  EXPECT_GE(m.msnFindFormation("Column"), 0);
+  // Harjuranta's theater, through the real terrain engine's file names.
+  char text[64];
+  m.msnGetTheaterName(text, sizeof text);
+  EXPECT_STREQ("Harjuranta Coast", text);
+  EXPECT_EQ(1, nations.IsLimited());
+  EXPECT_EQ(1, m.msnIsNationAvailable("TALVORA")) << "the chain of a listed nation";
+  EXPECT_EQ(1, m.msnIsNationAvailable("RED"));
+  EXPECT_EQ(1, m.msnCompareNationSide("RED", nations.GetNation(red)->m_Side));
+
+  AircraftMissionClass* haukka = m.GetAircraftMission(0);
+  AircraftMissionClass* korppi = m.GetAircraftMission(1);
+  EXPECT_EQ(blue, haukka->m_Nation);
+  EXPECT_EQ(red, korppi->m_Nation);
+  EXPECT_EQ(0, haukka->m_CallsignNumber) << "HAUKKA: entry 0 of BLUE's default list";
+  EXPECT_EQ(0, korppi->m_CallsignNumber);
+  EXPECT_EQ(blue, m.Data().m_Header.m_PlayerNationId);
+  // The player's wingman is a roster pilot of BLUE with a name from BLUE's list.
+  ASSERT_NE(nullptr, haukka->m_Pilots[1]);
+  auto* wingman = static_cast<PilotClass*>(haukka->m_Pilots[1]);
+  EXPECT_STREQ("BLUE", wingman->m_Info.service);
+  EXPECT_NE('\0', wingman->m_Info.lastName[0]);
+  EXPECT_EQ(23, m.Roster().GetCount());
+}
+
 }  // namespace
