@@ -196,6 +196,11 @@ class MissionControlClass : public MSNInterface {
   void SetDefaultLoadout(AircraftMissionClass* flight);
   void SetNamedLoadout(const char* name, AircraftMissionClass* flight);
 
+  // Texture sets: the set of the directory, else (with the nation flag) the first of the chain
+  // head's nation, else -1 (0 with the flag); ground types always use the nation, fallback 0.
+  int FindAircraftTextureSet(int type, const char* directory, int nationId, int withNation);
+  int FindGroundTextureSet(int type, const char* directory, int nationId);
+
   // The player squadron's random roster (23 pilots, or Size - 1 for flights above 24) and its
   // pilots seated in the player's flight.
   void CreatePlayerSquadronRoster();

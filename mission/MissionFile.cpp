@@ -10,6 +10,7 @@
 #include "MissionGlobals.h"
 #include "MissionIni.h"
 #include "MissionWords.h"
+#include "TextureSets.h"
 #include "PathExtras.h"
 #include "Shell.h"
 #include "Text.h"
@@ -41,7 +42,9 @@ void readPlacement(IniFileClass* ini, const char* s, UnitMissionClass* unit) {
 int16_t clampShort(int v) { return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 // A texture set as a 1-based number of Texture, else of TextureSet [1]; stored 0-based.
-int16_t readTextureSet(IniFileClass* ini, const char* s) {
+// Texture as a set's Directory, else as a 1-based number, else TextureSet.
+int16_t readTextureSet(IniFileClass* ini, const char* s, int found) {
+  if (found >= 0) return clampShort(found);
   int number = ini->GetInt(s, "Texture", 0);
   if (number == 0) number = ini->GetInt(s, "TextureSet", 1);
   return clampShort(number - 1);
@@ -192,7 +195,8 @@ int MissionControlClass::ReadAircraftMission(IniFileClass* ini, const char* s, A
     default: break;
   }
 
-  flight->m_TextureSet = readTextureSet(ini, s);
+  flight->m_TextureSet =
+      readTextureSet(ini, s, msnFindTextureSetByDirectory(typeIndex, msnIniText(ini, s, "Texture", text, sizeof text)));
   if (ini->KeyExists(s, "NationalMarking"))
     flight->m_NationalMarking = clampShort(ini->GetInt(s, "NationalMarking", 0));
   else
@@ -283,7 +287,8 @@ int MissionControlClass::ReadGroundMission(IniFileClass* ini, const char* s, Gro
   readPlacement(ini, s, group);
   group->m_Alignment = msnSideValue(msnIniText(ini, s, "Alignment", text, sizeof text));
   ReadWaypoints(ini, s, group, 1);
-  group->m_TextureSet = readTextureSet(ini, s);
+  group->m_TextureSet =
+      readTextureSet(ini, s, msnFindGroundTextureSet(typeIndex, msnIniText(ini, s, "Texture", text, sizeof text)));
   if (group->m_Nation >= 0) {
     group->m_NationalMarking = ini->KeyExists(s, "NationalMarking")
                                    ? clampShort(ini->GetInt(s, "NationalMarking", 0))

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "ManagerTestSupport.h"
 #include "MissionWords.h"
+#include "TextureSets.h"
 
 namespace {
 
@@ -159,6 +160,74 @@ TEST_F(ListsLoaderTest, TheRandomRosterSeatsThePlayersFlight) {
   // Loading again frees the roster's pilots once, through the roster only.
   manager->msnLoadMission("Lists");
   EXPECT_EQ(23, manager->Roster().GetCount());
+}
+
+// Texture sets of the Tiira type in a type folder of the test's own.
+class TextureSetTest : public ListsLoaderTest {
+ protected:
+  void SetUp() override {
+    ListsLoaderTest::SetUp();
+    const std::string folder = dir.File("Types/Tiira");
+    strCopy(aircraftTypes.types[0]->folderPath, folder.c_str(), sizeof aircraftTypes.types[0]->folderPath);
+    writeFile(folder + "/Tiira.INI",
+              "[TextureSet001]\nName=Grey\nDirectory=Grey\nNation=RED\n"
+              "[TextureSet002]\nName=Camouflage\nDirectory=Camo2\nNation=BLUE\nSquadron=HavK 21\n"
+              "[TextureSet003]\nName=Outside\nDirectory=../Grey\n");
+    writeFile(folder + "/Camo2/numbers.lst", "12\r\n34\r\n\r\n56\r\n78");
+    writeFile(folder + "/Grey/numbers.lst", "51\r\n52");
+    writeFile(mmg.pilots + "/SquadronList.ini",
+              "[Squadron001]\nName=HavK 10\nDisplayName=Ten\nNation=BLUE\n"
+              "[Squadron002]\nName=Reserve\nDisplayName=Reserve\nNation=BLUE\n"
+              "[Squadron003]\nName=IAP 1\nDisplayName=One\nNation=RED\n"
+              "[Squadron004]\nName=HavK 2\nDisplayName=Two\nNation=blue\n"
+              "[Squadron005]\nName=HavK 21\nDisplayName=Twenty-one\nNation=BLUE\n");
+  }
+};
+
+TEST_F(TextureSetTest, SetsByDirectoryAndNationAndTheirNumbers) {
+  EXPECT_EQ(1, msnFindTextureSetByDirectory(0, "camo2"));
+  EXPECT_EQ(-1, msnFindTextureSetByDirectory(0, "Desert"));
+  EXPECT_EQ(-1, msnFindTextureSetByDirectory(1, "Camo2")) << "Kestrel has no type INI";
+  EXPECT_EQ(1, msnFindTextureSetForNation(0, 1));
+  // A directory no set has: with the nation flag the nation's first set, else -1; with a nation
+  // no set has, 0.
+  EXPECT_EQ(1, manager->FindAircraftTextureSet(0, "Desert", 1, 1));
+  EXPECT_EQ(0, manager->FindAircraftTextureSet(0, "Grey", 1, 1));
+  EXPECT_EQ(-1, manager->FindAircraftTextureSet(0, "Desert", 1, 0));
+  EXPECT_EQ(0, manager->FindAircraftTextureSet(0, "Desert", 5, 1));
+  EXPECT_EQ(0, manager->FindAircraftTextureSet(1, "", -1, 1)) << "no type INI: the fallback";
+  int nation = 0, squadron = 0;
+  ASSERT_EQ(1, msnGetTextureSetNation(0, 1, &nation, &squadron));
+  EXPECT_EQ(1, nation);
+  EXPECT_EQ(5, squadron);
+  std::vector<std::string> numbers;
+  ASSERT_EQ(1, msnReadAircraftNumbers(0, 1, numbers));
+  EXPECT_EQ((std::vector<std::string>{"12", "34"}), numbers) << "reading stops at the empty line";
+  ASSERT_EQ(1, msnReadAircraftNumbers(0, 0, numbers));
+  EXPECT_EQ((std::vector<std::string>{"51"}), numbers) << "text after the last line end is no number";
+  EXPECT_EQ(0, msnReadAircraftNumbers(0, 2, numbers));
+  EXPECT_TRUE(numbers.empty());
+  EXPECT_TRUE(Logged("Directory=../Grey"));
+}
+
+TEST_F(TextureSetTest, TheLoaderTakesTextureByDirectoryThenByNumber) {
+  std::string mission = kMission;
+  mission.replace(mission.find("Size=4\n"), 7, "Size=4\nTexture=Camo2\n");
+  mission.replace(mission.find("Name=Susi\n"), 10, "Name=Susi\nTexture=3\n");
+  WriteMission("Textures.MSN", mission);
+  manager->msnLoadMission("Textures");
+  EXPECT_EQ(1, Flight(0)->m_TextureSet);
+  EXPECT_EQ(2, Flight(2)->m_TextureSet);
+  EXPECT_EQ(0, Flight(1)->m_TextureSet) << "TextureSet defaults to the first";
+}
+
+TEST_F(TextureSetTest, SquadronsOfANationSortByTheNumberInTheirNames) {
+  std::vector<std::string> shown;
+  for (const SquadronEntry& s : msnSquadronsOfNation(1)) shown.push_back(s.displayName);
+  EXPECT_EQ((std::vector<std::string>{"Two", "Ten", "Twenty-one", "Reserve"}), shown);
+  EXPECT_TRUE(msnSquadronsOfNation(-1).empty());
+  EXPECT_EQ(3, msnFindSquadronSection("iap 1"));
+  EXPECT_EQ(-1, msnFindSquadronSection(""));
 }
 
 }  // namespace
