@@ -35,7 +35,6 @@ void copyText(char* buffer, int size, const char* text) {
 
 // The target reference: 0x40000000 | target << 16 | area; bits 16-29 hold the target.
 int targetArea(int id) { return id & 0xFFFF; }
-int targetIndex(int id) { return (id >> 16) & 0x3FFF; }
 
 }  // namespace
 
@@ -556,16 +555,33 @@ int MissionControlClass::msnGetObjectTypeName(int objectId, char* buffer, int si
 
 // ---- the mission world -----------------------------------------------------------------------
 
-int MissionControlClass::msnGetTargetName(int, char*, int) { return 0; }
-int MissionControlClass::msnGetTargetPosition(int, PositionClass*) { return 0; }
-float MissionControlClass::msnGetTargetVisibleDistance(int) { return 0.0f; }
-void MissionControlClass::msnGetTheaterName(char* buffer, int size) { m_Nations.GetTheaterName(buffer, size); }
-void MissionControlClass::msnGetTargetAreaDisplayName(int, char* buffer, int size, int) { copyText(buffer, size, ""); }
-void MissionControlClass::msnGetTargetAreaLocationName(int, char* buffer, int size) { copyText(buffer, size, ""); }
-void MissionControlClass::msnGetNearestTargetAreaName(const Position2Class*, char* buffer, int size, int) {
-  copyText(buffer, size, "");
+int MissionControlClass::msnGetTargetName(int target, char* buffer, int size) {
+  const char* name = m_World.GetTargetName(target);
+  copyText(buffer, size, name);
+  return !strIsEmpty(name);
 }
-int MissionControlClass::msnFindNearestTargetArea(const Position2Class*, int) { return -1; }
+int MissionControlClass::msnGetTargetPosition(int target, PositionClass* out) {
+  return m_World.GetTargetPosition(target, out);
+}
+float MissionControlClass::msnGetTargetVisibleDistance(int target) { return m_World.GetTargetVisibleDistance(target); }
+void MissionControlClass::msnGetTheaterName(char* buffer, int size) { m_Nations.GetTheaterName(buffer, size); }
+void MissionControlClass::msnGetTargetAreaDisplayName(int area, char* buffer, int size, int flag) {
+  copyText(buffer, size, m_World.GetTargetAreaName(area, flag));
+}
+void MissionControlClass::msnGetTargetAreaLocationName(int area, char* buffer, int size) {
+  copyText(buffer, size, "");
+  int location = m_World.GetTargetAreaLocation(area);
+  // Location numbers in the target file are 1-based.
+  if (location >= 1) m_Nations.GetLocationName(location - 1, buffer, size);
+}
+void MissionControlClass::msnGetNearestTargetAreaName(const Position2Class* mapPosition, char* buffer, int size,
+                                                      int sideMask) {
+  copyText(buffer, size, mapPosition ? m_World.GetTargetAreaName(m_World.FindNearestTargetArea(*mapPosition, sideMask), 0)
+                                     : nullptr);
+}
+int MissionControlClass::msnFindNearestTargetArea(const Position2Class* mapPosition, int sideMask) {
+  return mapPosition ? m_World.FindNearestTargetArea(*mapPosition, sideMask) : -1;
+}
 int MissionControlClass::msnGetTargetAreaFlags(int area) {
   const TargetAreaClass* a = m_World.GetTargetArea(area);
   return a ? a->m_Alignment : 0;
@@ -576,9 +592,15 @@ int MissionControlClass::msnGetTargetAreaPosition(int area, PositionClass* out) 
   *out = PositionClass(a->m_Position.x, a->m_Position.y, 0);
   return 1;
 }
-int MissionControlClass::msnFindAirfieldAreaAt(const Position2Class*) { return -1; }
-int MissionControlClass::msnFindAirfieldAreaAtForSide(const Position2Class*, int) { return -1; }
-float MissionControlClass::msnGetRunwayHeadingAt(const Position2Class*) { return -1.0f; }
+int MissionControlClass::msnFindAirfieldAreaAt(const Position2Class* mapPosition) {
+  return mapPosition ? m_World.FindAirfieldAreaAt(*mapPosition, -1) : -1;
+}
+int MissionControlClass::msnFindAirfieldAreaAtForSide(const Position2Class* mapPosition, int sideMask) {
+  return mapPosition ? m_World.FindAirfieldAreaAt(*mapPosition, sideMask) : -1;
+}
+float MissionControlClass::msnGetRunwayHeadingAt(const Position2Class* mapPosition) {
+  return mapPosition ? m_World.GetAirfieldElementValueAt(*mapPosition) : -1.0f;
+}
 int MissionControlClass::msnFindTargetNear(const Position2Class*, int) { return -1; }
 int MissionControlClass::msnFindTargetAt(const PositionClass*, int) { return -1; }
 int MissionControlClass::msnFindTargetHitOnSegment(const PositionClass*, const PositionClass*, PositionClass*) {
@@ -587,21 +609,28 @@ int MissionControlClass::msnFindTargetHitOnSegment(const PositionClass*, const P
 int MissionControlClass::msnFindTargetOnSegment(const PositionClass*, const PositionClass*) { return -1; }
 void MissionControlClass::msnDamageTarget(int, float, int, int) {}
 void MissionControlClass::msnApplyBlastDamage(int, const PositionClass*, float, float, int, int, int) {}
-int MissionControlClass::msnGetTargetDamageState(int) { return 0; }
-float MissionControlClass::msnGetTargetRadius(int) { return 0.0f; }
-int MissionControlClass::msnFindNearestTarget(int, const PositionClass*, PositionClass*) { return -1; }
-int MissionControlClass::msnCountTargetsOfType(int, int) { return -1; }
-int MissionControlClass::msnGetNthTargetObjectId(int, int, int) { return -1; }
+int MissionControlClass::msnGetTargetDamageState(int target) { return m_World.GetTargetDamageState(target); }
+float MissionControlClass::msnGetTargetRadius(int target) {
+  const TargetClass* t = m_World.GetTarget(target);
+  return t && t->m_Type ? t->m_Type->m_Radius : 0.0f;
+}
+int MissionControlClass::msnFindNearestTarget(int typeMask, const PositionClass* position, PositionClass* targetPosition) {
+  return position ? m_World.FindNearestTarget(typeMask, *position, targetPosition) : -1;
+}
+int MissionControlClass::msnCountTargetsOfType(int area, int typeMask) { return m_World.CountTargetsOfType(area, typeMask); }
+int MissionControlClass::msnGetNthTargetObjectId(int area, int typeMask, int n) {
+  return m_World.GetNthTargetObjectID(area, typeMask, n);
+}
 int MissionControlClass::msnGetTargetTypeCount() { return m_World.GetTargetTypeCount(); }
 TargetTypeClass* MissionControlClass::msnGetTargetType(int n) { return m_World.GetTargetType(n); }
-int MissionControlClass::msnGetTargetTypeIndex(int target) {
-  TargetClass* t = GetTargetObject(target);
-  return t && t->m_Type ? static_cast<int>(t->m_Type - m_World.GetTargetType(0)) : -1;
-}
+int MissionControlClass::msnGetTargetTypeIndex(int target) { return m_World.GetTargetTypeIndex(target); }
 void MissionControlClass::msnAddTargetAtViewPoint(int, float) {}
 int MissionControlClass::msnFindTargetInView() { return -1; }
 void MissionControlClass::msnSetTargetHeading(int, float) {}
-float MissionControlClass::msnGetTargetHeading(int) { return 0.0f; }
+float MissionControlClass::msnGetTargetHeading(int target) {
+  const TargetClass* t = m_World.GetTarget(target);
+  return t ? t->m_Heading : 0.0f;
+}
 void MissionControlClass::msnMoveTargetToViewPoint(int) {}
 void MissionControlClass::msnSetTargetTypeOf(int, int) {}
 int MissionControlClass::msnGetTargetAreaCount() { return m_World.GetTargetAreaCount(); }
@@ -671,11 +700,7 @@ GroundMissionClass* MissionControlClass::GetGroundMission(int n) {
                                             : nullptr;
 }
 
-TargetClass* MissionControlClass::GetTargetObject(int target) {
-  if (target == -1) return nullptr;
-  const TargetAreaClass* area = m_World.GetTargetArea(targetArea(target));
-  return area ? area->GetTarget(targetIndex(target)) : nullptr;
-}
+TargetClass* MissionControlClass::GetTargetObject(int target) { return m_World.GetTarget(target); }
 
 int MissionControlClass::FindTargetId(int area, int objectId) {
   const TargetAreaClass* a = m_World.GetTargetArea(area);

@@ -72,9 +72,12 @@ void MissionWorldClass::TakeSnapshot(TargetSnapshotClass** snapshot) const {
 }
 
 void MissionWorldClass::RestoreSnapshot(const TargetSnapshotClass* snapshot) {
+  // A snapshot of other counts copies nothing; the counts are taken again in any case.
   if (!snapshot || snapshot->m_Areas.GetCount() != GetTargetAreaCount() ||
-      snapshot->m_Targets.GetCount() != GetTargetCount())
+      snapshot->m_Targets.GetCount() != GetTargetCount()) {
+    RefreshTargetAreas();
     return;
+  }
   for (int i = 0; i < GetTargetAreaCount(); ++i) {
     TargetAreaClass* a = GetTargetArea(i);
     const SnapshotAreaState& s = *snapshot->m_Areas.GetAt(i);
@@ -94,15 +97,6 @@ void MissionWorldClass::RestoreSnapshot(const TargetSnapshotClass* snapshot) {
     t->m_RepairProgress = s.repairProgress;
     t->m_LastDamage = s.lastDamage;
   }
+  RefreshTargetAreas();
 }
 
-int MissionWorldClass::GetAirDefenseCount(int area) const {
-  TargetAreaClass* a = GetTargetArea(area);
-  if (!a) return 0;
-  int count = 0;
-  for (int i = 0; i < a->GetTargetCount(); ++i) {
-    const TargetClass* t = a->GetTarget(i);
-    if (t && t->m_Type && (static_cast<uint32_t>(t->m_Type->m_TypeBit) & TARGET_AIR_DEFENSES) && t->m_Damage < 100) ++count;
-  }
-  return count;
-}

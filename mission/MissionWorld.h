@@ -107,6 +107,10 @@ class TargetClass {
   void Write(IniFileClass* ini, const char* section, const char* prefix) const;
   // Turns the target about its area centre: offset by -angle, heading + angle.
   void Rotate(float angle);
+  // Present at the date by its type's and its own dates, with the detection rolls; undamaged.
+  void RollPresence(const DateClass& date);
+  // One reset's repair of a destroyed target; repaired past 10000.
+  void AdvanceRepair(float elapsedSeconds);
 
   int16_t m_Present;
   int16_t m_Detection;       // 0 unknown, 1 detected, 2 identified
@@ -143,6 +147,13 @@ class TargetAreaClass {
   // The area's type bits masked with the type class (0 -> 0xF, 1 -> 0x3, 2 -> 0x1, 3 -> 0x20F).
   uint32_t GetTypeBits(int typeClass) const;
   int GetTargetCount() const { return m_Targets.GetCount(); }
+  // The targets' presence at the date, the area's activity, counts, side and nation as read.
+  void SetDate(const DateClass& date);
+  // Intact air defences, radars and the detected SAM sites and AAA (a launcher behind a radar
+  // belongs to the radar's site).
+  void CountAirDefenses();
+  // OR of the types of the present, intact targets.
+  void UpdateTypeBits();
   TargetClass* GetTarget(int n) const { return static_cast<TargetClass*>(m_Targets.GetAt(n)); }
 
   // State (copied by snapshots).
@@ -240,8 +251,58 @@ class MissionWorldClass {
   // The area's air-defence targets (EW and SAM radars, launchers, AAA) that stand intact; 0 for
   // an index out of range.
   int GetAirDefenseCount(int area) const;
-  // The terrain's date for the areas and targets; the rest belongs to the mission world's run.
-  void SetMissionDate(const DateClass& date) { m_MissionDate = date; }
+  // Every area's state at the date, and the shown front line copied from the one read.
+  void SetMissionDate(const DateClass& date);
+  // Between campaign missions: damage cleared or repaired, absent targets rolled again.
+  void ResetTargetAreas(float elapsedSeconds, const DateClass& date);
+  void RefreshTargetAreas();
+  int GetAirDefenseThreat(int area) const;
+
+  // Area state; an index out of range changes nothing.
+  void SetTargetAreaAlignment(int area, int bits);
+  void SetLocationAlignment(int location, int bits);
+  int GetTargetAreaLocation(int area) const;
+  // With flag 1 an airfield area answers its parent area's name (as the display name of MSN
+  // does); null out of range.
+  const char* GetTargetAreaName(int area, int flag) const;
+  void SetTargetAreaDetection(int area, int level);
+  void RaiseTargetAreaDetection(int area, int level, int percent);
+  void ClearTargetMarks();
+  void MarkTarget(int id);
+  void ResetAirfieldStates();
+
+  // Targets by encoded id (0x40000000 | target << 16 | area; only bits 0-29 are read); the
+  // answers for an invalid id are null, 0, -1 or 0.0.
+  TargetClass* GetTarget(int id) const;
+  static int EncodeTarget(int area, int n);
+  const char* GetTargetName(int id) const;
+  // 0 when not present or destroyed.
+  int GetTargetPosition(int id, PositionClass* out) const;
+  // 0 intact (always for object-backed targets), 1 below 50 percent, 2 below 100, 4 destroyed.
+  int GetTargetDamageState(int id) const;
+  float GetTargetVisibleDistance(int id) const;
+  int GetTargetTypeIndex(int id) const;
+
+  // Searches (area indexes or encoded ids, -1 none).
+  int FindNearestTargetArea(const Position2Class& pos, int alignmentMask) const;
+  int FindNearestTargetAreaToPosition(int typeMask, int alignmentMask, const Position2Class& pos) const;
+  // Whole km to the nearest point of the shown front line; 0 for an invalid area.
+  int GetFrontLineDistance(int area) const;
+  // 1 when pos lies on the side's base's side of the shown front line, 0 across it (or with a
+  // line of fewer than two points), 2 without such a base.
+  int IsOnSideOfFrontLine(int alignment, const Position2Class& pos) const;
+  int FindAirfieldAreaAt(const Position2Class& pos, int alignmentMask) const;
+  // The runway heading at the point; -1.0 none.
+  float GetAirfieldElementValueAt(const Position2Class& pos) const;
+  // Present targets of the types, destroyed ones too; writes the position.
+  int FindNearestTarget(int typeMask, const PositionClass& pos, PositionClass* targetPos) const;
+  int CountTargetsOfType(int area, int typeMask) const;
+  int GetNthTargetObjectID(int area, int typeMask, int k) const;
+  int GetAverageTargetDamage(int area, int typeMask) const;
+  int HasAirDefenseTargets(int area) const;
+  // A weighted pick by target value, identified targets offered first; air defences only for
+  // the mask 0xF0 alone.
+  int PickTargetInArea(int area, int typeMask, int minValue) const;
 
   TargetTypeClass* GetTargetType(int n) const { return m_TargetTypes.GetAt(n); }
   TargetAreaClass* GetTargetArea(int n) const { return m_TargetAreas.GetAt(n); }
@@ -298,3 +359,8 @@ class MissionWorldClass {
 // The side value of a side word (FRIENDLY, ENEMY, NEUTRAL or any other text, as the object
 // manager hands them out); 0 without OBJ.
 int msnSideValue(const char* word);
+
+// 1 when segment a-b crosses segment c-d (a point of c-d on a-b counts for one piece only).
+int msnSegmentsCross(const Position2Class& a, const Position2Class& b, const Position2Class& c, const Position2Class& d);
+// Metres to the nearest of the list's Position2Class points; 0.0 for an empty list.
+double msnPositionListNearestDistance(const ListClass& list, const Position2Class& pos);
