@@ -607,8 +607,13 @@ int MissionControlClass::msnFindTargetHitOnSegment(const PositionClass*, const P
   return -1;
 }
 int MissionControlClass::msnFindTargetOnSegment(const PositionClass*, const PositionClass*) { return -1; }
-void MissionControlClass::msnDamageTarget(int, float, int, int) {}
-void MissionControlClass::msnApplyBlastDamage(int, const PositionClass*, float, float, int, int, int) {}
+void MissionControlClass::msnDamageTarget(int target, float amount, int attackerId, int attackerWeapon) {
+  m_World.DamageTarget(target, amount, attackerId, attackerWeapon);
+}
+void MissionControlClass::msnApplyBlastDamage(int target, const PositionClass* centre, float damage, float radiusSquared,
+                                              int attackerId, int attackerWeapon, int damageClass) {
+  if (centre) m_World.ApplyBlastDamage(target, *centre, damage, radiusSquared, attackerId, attackerWeapon, damageClass);
+}
 int MissionControlClass::msnGetTargetDamageState(int target) { return m_World.GetTargetDamageState(target); }
 float MissionControlClass::msnGetTargetRadius(int target) {
   const TargetClass* t = m_World.GetTarget(target);

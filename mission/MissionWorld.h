@@ -12,6 +12,7 @@
 #include "PtrArray.h"
 #include "common/DateClass.h"
 #include "common/Position2Class.h"
+#include "common/PositionClass.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/types.h"
 
@@ -111,6 +112,17 @@ class TargetClass {
   void RollPresence(const DateClass& date);
   // One reset's repair of a destroyed target; repaired past 10000.
   void AdvanceRepair(float elapsedSeconds);
+  // UseLandunit types, and air defences and balloons that have their object: the object takes
+  // the damage.
+  bool IsObjectBacked() const;
+  // 1 when the hit destroys the target (at is its world position, for the effects).
+  int ApplyDirectHit(float strength, const PositionClass& at);
+  // A blast at (dx, dy) from the area centre and height z, of the weapon kind 0..15 (others 0).
+  int ApplyBlastHit(float dx, float dy, float z, float strength, float reachSquared, int kind, const PositionClass& at);
+  // Damage 100, the secondary and destroyed effects, the destroyed model.
+  void SetDestroyed(const PositionClass& at);
+  // The model state the damage asks for: 1 damaged, 2 destroyed; runways keep theirs.
+  void UpdateDamageModel();
 
   int16_t m_Present;
   int16_t m_Detection;       // 0 unknown, 1 detected, 2 identified
@@ -282,6 +294,16 @@ class MissionWorldClass {
   int GetTargetDamageState(int id) const;
   float GetTargetVisibleDistance(int id) const;
   int GetTargetTypeIndex(int id) const;
+
+  // Damage: a direct hit logs kind 2 when it destroys; a blast (targetId -1 only) reaches the
+  // targets and runways of the areas around the point.
+  void DamageTarget(int id, float strength, int attacker, int weapon);
+  void ApplyBlastDamage(int targetId, const PositionClass& position, float strength, float reachSquared,
+                        int attacker, int weapon, int kind);
+  PositionClass GetTargetWorldPosition(int area, const TargetClass* target) const;
+  // The first runway whose rectangle (twice its length and width about the area centre) holds
+  // the point relative to the centre; null none.
+  static const RunwayClass* RunwayAt(const AirfieldClass* field, double x, double y);
 
   // Searches (area indexes or encoded ids, -1 none).
   int FindNearestTargetArea(const Position2Class& pos, int alignmentMask) const;

@@ -333,11 +333,7 @@ int msnSegmentsCross(const Position2Class& a, const Position2Class& b, const Pos
   return ((d1 > 0) != (d2 > 0)) && ((d3 >= 0) != (d4 >= 0));
 }
 
-namespace {
-
-// The first runway of the airfield whose rectangle (twice its length and width about the area
-// centre) holds the point; null none.
-const RunwayClass* runwayAt(const AirfieldClass* field, double x, double y) {
+const RunwayClass* MissionWorldClass::RunwayAt(const AirfieldClass* field, double x, double y) {
   for (int r = 0; field && r < field->m_RunwayCount; ++r) {
     const RunwayClass& w = field->m_Runways[r];
     double c = std::cos(w.m_Heading), s = std::sin(w.m_Heading);
@@ -346,14 +342,12 @@ const RunwayClass* runwayAt(const AirfieldClass* field, double x, double y) {
   return nullptr;
 }
 
-}  // namespace
-
 int MissionWorldClass::FindAirfieldAreaAt(const Position2Class& pos, int alignmentMask) const {
   for (int i = 0; i < GetTargetAreaCount(); ++i) {
     const TargetAreaClass* a = GetTargetArea(i);
     if (!a->m_Active || !a->m_Airfield || !(a->m_Alignment & alignmentMask)) continue;
     double x = pos.x - a->m_Position.x, y = pos.y - a->m_Position.y;
-    if (std::hypot(x, y) <= a->m_Radius && runwayAt(a->m_Airfield, x, y)) return i;
+    if (std::hypot(x, y) <= a->m_Radius && RunwayAt(a->m_Airfield, x, y)) return i;
   }
   return -1;
 }
@@ -362,7 +356,7 @@ float MissionWorldClass::GetAirfieldElementValueAt(const Position2Class& pos) co
   int area = FindAirfieldAreaAt(pos, -1);
   if (area < 0) return -1.0f;
   const TargetAreaClass* a = GetTargetArea(area);
-  return runwayAt(a->m_Airfield, pos.x - a->m_Position.x, pos.y - a->m_Position.y)->m_Heading;
+  return RunwayAt(a->m_Airfield, pos.x - a->m_Position.x, pos.y - a->m_Position.y)->m_Heading;
 }
 
 int MissionWorldClass::FindNearestTarget(int typeMask, const PositionClass& pos, PositionClass* targetPos) const {
