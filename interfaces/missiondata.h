@@ -9,6 +9,7 @@
 // radians.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "aircraft.h"
 #include "common/DateClass.h"
@@ -88,15 +89,20 @@ class PilotSkillClass;
 // followed by what the mission keeps of it. In the record: typeName is cleared, flags are the
 // side bits with AIR, creatorData is the aircraft's pilot object, typeIndex -1 marks an empty
 // entry, textureKey holds national marking, squadron, aircraft number and kill marking, and the
-// loadout block holds the 32 stations (MissionAircraftEntry::Stations).
+// loadout block holds the 32 stations (MissionAircraftEntry::GetStation).
 struct MissionAircraftEntry : AircraftCreationRecord {
   void* m_OwnerFormation;    // the formation object that creates the aircraft
   int16_t m_TracerMixRatio;
   int16_t m_LoadoutSection;  // -1 none
   int16_t m_OwnIndex;        // 0..31
 
-  LoadoutStationClass* Stations() { return reinterpret_cast<LoadoutStationClass*>(loadout); }
-  const LoadoutStationClass* Stations() const { return reinterpret_cast<const LoadoutStationClass*>(loadout); }
+  // The loadout block is bytes at no particular alignment: stations are copied in and out.
+  LoadoutStationClass GetStation(int n) const {
+    LoadoutStationClass s;
+    std::memcpy(&s, loadout + n * sizeof s, sizeof s);
+    return s;
+  }
+  void SetStations(const LoadoutStationClass* stations) { std::memcpy(loadout, stations, AIRCRAFT_LOADOUT_SIZE); }
 };
 
 // One object of a ground group: the unit creation record (flags: the side bits with GROUND).

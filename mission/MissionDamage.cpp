@@ -87,9 +87,12 @@ int TargetClass::ApplyDirectHit(float strength, const PositionClass& at) {
   float b = draw(strength) - m_Type->m_ArmorValue;
   if (b <= 0) return 0;
   float c = std::clamp(b * m_Type->m_DamageFactor * 100.0f, 0.0f, 100.0f);
-  if (c < 1.0f) return 0;
-  m_Damage = static_cast<int16_t>(m_Damage + static_cast<int>(c));
-  m_LastDamage = static_cast<int32_t>(c);
+  return c < 1.0f ? 0 : AddDamage(c, at);
+}
+
+int TargetClass::AddDamage(float percent, const PositionClass& at) {
+  m_Damage = static_cast<int16_t>(m_Damage + static_cast<int>(percent));
+  m_LastDamage = static_cast<int32_t>(percent);
   if (m_Damage > 99) {
     SetDestroyed(at);
     return 1;
@@ -140,16 +143,7 @@ int TargetClass::ApplyBlastHit(float dx, float dy, float z, float strength, floa
   }
   if (!(j > m_Type->m_ArmorValue)) return 0;
   float m = draw(1.0f);
-  float amount = std::clamp(strength * (m + 0.5f) * k * m_Type->m_DamageFactor * 100.0f, 1.0f, 100.0f);
-  if (amount < 1.0f) return 0;
-  m_Damage = static_cast<int16_t>(m_Damage + static_cast<int>(amount));
-  m_LastDamage = static_cast<int32_t>(amount);
-  if (m_Damage > 99) {
-    SetDestroyed(at);
-    return 1;
-  }
-  UpdateDamageModel();
-  return 0;
+  return AddDamage(std::clamp(strength * (m + 0.5f) * k * m_Type->m_DamageFactor * 100.0f, 1.0f, 100.0f), at);
 }
 
 PositionClass MissionWorldClass::GetTargetWorldPosition(int area, const TargetClass* t) const {

@@ -34,7 +34,7 @@ void MissionControlClass::InitAircraftMission(AircraftMissionClass* flight) {
     MissionAircraftEntry& entry = flight->m_Aircraft[i];
     entry.typeIndex = -1;
     entry.m_LoadoutSection = flight->m_LoadoutSection;
-    for (int n = 0; n < MISSION_STATIONS; ++n) entry.Stations()[n] = flight->m_Stations[n];
+    entry.SetStations(flight->m_Stations);
     entry.m_OwnIndex = static_cast<int16_t>(i);
   }
   flight->m_TrainingStandard = SKILL_NORMAL;
@@ -61,7 +61,7 @@ void MissionControlClass::InitAircraftMissionAircraft(AircraftMissionClass* flig
     entry.fuelPercent = flight->m_FuelPercent;
     entry.ammoPercent = flight->m_AmmoPercent;
     entry.m_TracerMixRatio = flight->m_TracerMixRatio;
-    for (int n = 0; n < MISSION_STATIONS; ++n) entry.Stations()[n] = flight->m_Stations[n];
+    entry.SetStations(flight->m_Stations);
   }
 }
 

@@ -119,6 +119,8 @@ class TargetClass {
   int ApplyDirectHit(float strength, const PositionClass& at);
   // A blast at (dx, dy) from the area centre and height z, of the weapon kind 0..15 (others 0).
   int ApplyBlastHit(float dx, float dy, float z, float strength, float reachSquared, int kind, const PositionClass& at);
+  // The percent added (truncated) and kept as the last damage; 1 when that destroys.
+  int AddDamage(float percent, const PositionClass& at);
   // Damage 100, the secondary and destroyed effects, the destroyed model.
   void SetDestroyed(const PositionClass& at);
   // The model state the damage asks for: 1 damaged, 2 destroyed; runways keep theirs.

@@ -61,6 +61,10 @@ class DamageTest : public missiontest::MissionTest {
     world().SetMissionDate(DateClass{}.Set(1975, 1, 1));
     ASSERT_EQ(2, world().GetTargetAreaCount());
   }
+  void TearDown() override {
+    world().FreeTargetData();
+    MissionTest::TearDown();
+  }
   MissionWorldClass& world() { return events.World(); }
   TargetClass* Target(int area, int n) { return world().GetTargetArea(area)->GetTarget(n); }
   int Id(int area, int n) { return MissionWorldClass::EncodeTarget(area, n); }

@@ -253,7 +253,7 @@ TEST_F(MissionFileTest, TheAircraftEntriesComeFromTheFlight) {
   EXPECT_DOUBLE_EQ(1000.0, second.position[2]);
   EXPECT_EQ(100, second.fuelPercent);
   EXPECT_EQ(6, second.m_TracerMixRatio);
-  EXPECT_EQ(-1, second.Stations()[0].m_WeaponType);
+  EXPECT_EQ(-1, second.GetStation(0).m_WeaponType);
   EXPECT_EQ(1, second.m_OwnIndex);
   EXPECT_EQ(31, Flight(1)->m_Size) << "32 aircraft are placed as 31";
 }

@@ -121,7 +121,7 @@ TEST_F(ListsLoaderTest, LoadoutsByNameByDefaultForAndByMissionType) {
   EXPECT_EQ(0, cas->m_Stations[2].m_Quantity);
   EXPECT_EQ(-1, cas->m_Stations[1].m_RackType);
   // The flight's aircraft carry its stations.
-  EXPECT_EQ(cas->m_Stations[0].m_WeaponType, cas->m_Aircraft[0].Stations()[0].m_WeaponType);
+  EXPECT_EQ(cas->m_Stations[0].m_WeaponType, cas->m_Aircraft[0].GetStation(0).m_WeaponType);
 
   IniFileClass ini(dir.File("Loadout.ini").c_str(), 0, 0, 0);
   const struct {

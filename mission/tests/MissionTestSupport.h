@@ -98,12 +98,17 @@ class FakeGroundTypes : public LandunitTypeListClass {
       if (strEqual(names[i].c_str(), name, 0)) return i;
     return -1;
   }
+  // Records of the names, made on demand: a zeroed record with its name and no folder.
   int GetType(int i, LandunitTypeClass** out) override {
-    // The record is the module's own: a non-null token stands for it.
     bool ok = i >= 0 && i < GetCount();
-    if (out) *out = ok ? reinterpret_cast<LandunitTypeClass*>(&names[i]) : nullptr;
+    if (ok && records.size() != names.size()) {
+      records.assign(names.size(), LandunitTypeClass{});
+      for (size_t n = 0; n < names.size(); ++n) strCopy(records[n].name, names[n].c_str(), sizeof records[n].name);
+    }
+    if (out) *out = ok ? &records[static_cast<size_t>(i)] : nullptr;
     return ok;
   }
+  std::vector<LandunitTypeClass> records;
   int FindType(const char* name, LandunitTypeClass** out) override { return GetType(FindIndex(name), out); }
   const char* GetIniFileName() override { return "Landunit.ini"; }
   void Reload() override {}

@@ -123,6 +123,12 @@ class TargetFileTest : public missiontest::MissionTest {
     Write("Front.ini", kFront);
     ter.SetFiles(dir.Path(), "Targets.ini", "Types.ini", "Front.ini");
   }
+  // The arrays go back to the memory manager while it still runs; pending edits are dropped.
+  void TearDown() override {
+    world.m_Changed = 0;
+    world.FreeTargetData();
+    MissionTest::TearDown();
+  }
   MissionWorldClass world;
 };
 

@@ -54,6 +54,11 @@ class WorldStateTest : public missiontest::MissionTest {
     world.LoadTerrainTargets("Test");
     ASSERT_EQ(3, world.GetTargetAreaCount());
   }
+  // The arrays go back to the memory manager while it still runs.
+  void TearDown() override {
+    world.FreeTargetData();
+    MissionTest::TearDown();
+  }
   static DateClass Date(int year, int month = 1, int day = 1) { return DateClass{}.Set(year, month, day); }
   TargetClass* Target(int area, int n) { return world.GetTargetArea(area)->GetTarget(n); }
   MissionWorldClass world;
