@@ -60,13 +60,16 @@ class OneAircraftType : public JetbodyTypeListClass {
 
 class OneGroundType : public LandunitTypeListClass {
  public:
+  OneGroundType() {
+    m_Record = LandunitTypeClass{};
+    strCopy(m_Record.name, "Konetykki", sizeof m_Record.name);
+  }
   int GetCount() override { return 1; }
   const char* GetFullName(int i) override { return GetName(i); }
   const char* GetName(int i) override { return i == 0 ? "Konetykki" : nullptr; }
   int FindIndex(const char* name) override { return strEqual(name, "Konetykki", 0) ? 0 : -1; }
   int GetType(int i, LandunitTypeClass** out) override {
-    // The module's record is never read by the reader: a token stands for it.
-    if (out) *out = i == 0 ? reinterpret_cast<LandunitTypeClass*>(&m_Token) : nullptr;
+    if (out) *out = i == 0 ? &m_Record : nullptr;
     return i == 0;
   }
   int FindType(const char* name, LandunitTypeClass** out) override { return GetType(FindIndex(name), out); }
@@ -77,7 +80,7 @@ class OneGroundType : public LandunitTypeListClass {
   int LoadForObject(LandunitCreationRecord*) override { return 0; }
 
  private:
-  long m_Token = 0;
+  LandunitTypeClass m_Record;
 };
 
 struct FuzzSetup {
