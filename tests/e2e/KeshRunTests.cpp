@@ -1082,13 +1082,16 @@ TEST_F(KeshFlightTest, TheHeadUpDisplayInTheCockpit) {
   // Heading labels 20, 30, 40: 0.3 of the width spans 60 degrees; their bottoms 0.255 of the
   // height above the boresight.
   const int labelBottom = by - int(0.255f * 479 * zoom);
+  // The labels' small glyphs are mostly edge pixels: where the heading puts one between pixels,
+  // few reach full ink, so any pixel of the HUD's hue counts.
+  auto faint = [](Rgb c) { return c.g > 120 && c.g > c.r + 45 && c.g > c.b + 25; };
   for (int d : {-10, 0, 10}) {
     int cx = bx + int(std::lround(d * 0.3f / 60 * width));
     int n = 0;
     double sum = 0;
     for (int y = labelBottom - 12; y <= labelBottom; ++y)
       for (int x = cx - 8; x <= cx + 8; ++x)
-        if (inkAt(x, y)) sum += x, ++n;
+        if (faint(shot.At(x, y))) sum += x, ++n;
     ASSERT_GT(n, 6) << "no label at column " << cx;
     EXPECT_NEAR(cx, sum / n, 2.0) << "the label of " << 30 + d;
   }
