@@ -81,6 +81,9 @@ class GroundWorld : public WeaponWorld {
     models.folder = Folder() + "/Ground";
     graphics = &models;
   }
+  // The flight ends while the models the objects release into are still here (the base's
+  // destructor would end it after this class's members are gone).
+  ~GroundWorld() { Stop(); }
 
   // The ground and weapon modules with the target module; graphics always, the network on asking.
   void StartGround(bool withNet = false) {
