@@ -207,7 +207,7 @@ const char* kClick = "@3 mouse 150 125\n@6 click 150 125\n";
 std::string everyFew(int from, int every, const std::vector<std::string>& commands) {
   std::string script;
   for (size_t i = 0; i < commands.size(); ++i)
-    script += "@" + std::to_string(from + int(i) * every) + " " + commands[i] + "\n";
+    script.append("@").append(std::to_string(from + int(i) * every)).append(" ").append(commands[i]).append("\n");
   return script;
 }
 
