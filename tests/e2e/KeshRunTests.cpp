@@ -992,7 +992,9 @@ TEST_F(KeshFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
 // camera sees a vacuum fall land, its fall line up toward the flight path marker; the HUD's
 // green stays inside its rectangle, and the flight overlay writes its lines at the top left.
 TEST_F(KeshFlightTest, TheHeadUpDisplayInTheCockpit) {
-  PrepareFlight("@10 tap KEY_F1\n@40 tap KEY_S\n@50 tap KEY_ESCAPE\n");
+  // The picture waits for 40 frames and for 1.5 s of the flight: on a fast machine 40 frames come
+  // before the readouts and the fall line have settled.
+  PrepareFlight("@10 @300ms tap KEY_F1\n@40 @1500ms tap KEY_S\n@50 @1800ms tap KEY_ESCAPE\n");
   fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testjet.so", m_Run + "/System/Testjet.so");
   std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
       << "[ObjectList]\r\nModule000=Testjet.dll\r\nGroup000=AircraftGroup\r\n";
