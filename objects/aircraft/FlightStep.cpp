@@ -59,6 +59,7 @@ void JetbodyClass::Update(float dt) {
   w.stepCounter = 0;
   f.inverseFrameTime = 1.0f / dt;
   w.level = LevelFor(this);
+  m_Radar.Update();
 
   // A player's aircraft on its host is flown off it by its pilot until the brakes hold it.
   const bool onHost = (f.flags & FLIGHT_ON_HOST) != 0;

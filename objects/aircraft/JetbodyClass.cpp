@@ -118,6 +118,7 @@ void JetbodyClass::DoInitialize(const void* record) {
   if (r->controllerValue > 0 && g_ObjWorld.obj) commander = g_ObjWorld.obj->objGetObject(r->controllerValue);
   AttachController(&m_AI, commander);
   AttachCockpit(&m_Cockpit, &type->cockpit);
+  m_Radar.Start(&m_State, &type->detection);
   ForwardToCockpit(m_State.model);
   m_AI.SetFlightPhase(r->groundStart ? FLIGHT_PHASE_PARKED : FLIGHT_PHASE_AIRBORNE);
 

@@ -3,8 +3,10 @@
 // object, an AI pilot and the interfaces others read it through. Its step runs the controller,
 // the components' forces, the motion and the flight-control object in a fixed order.
 #pragma once
-#include "AircraftCockpit.h"
 #include <cstdint>
+
+#include "AircraftCockpit.h"
+#include "AircraftRadar.h"
 
 #include "AircraftType.h"
 #include "Commands.h"
@@ -63,14 +65,15 @@ class JetbodySignatureTable final : public ObjectSignatureClass {
   float GetMaxVisibleDistance() override { return GetVisibleDistance(); }
   float GetHeatSignature(const PositionClass* at) override;
   float GetRadarCrossSection(const PositionClass* from) override;
-  float GetRadarStrengthAt(const PositionClass*, int) override { return 0.0f; }
-  int GetRadarState() override { return 0; }
-  int GetRadarTargetID() override { return -1; }
+  float GetRadarStrengthAt(const PositionClass* at, int lineOfSight) override;
+  int GetRadarState() override;
+  int GetRadarTargetID() override;
   float GetSignature12() override { return 0.0f; }
   float GetSignature13() override { return 0.0f; }
   float GetSignature14() override { return 0.0f; }
-  void SetRadarMode(int) override {}
-  void SetRadarTarget(int) override {}
+  // The radar's state (a network copy's, say), as AircraftRadarClass::SetState takes it.
+  void SetRadarMode(int state) override;
+  void SetRadarTarget(int id) override;
   void NotifyRadarContact(int observerId, int level) override;
   void MarkDetected() override;
   int GetDetectedPosition(PositionClass* out) override;
@@ -234,6 +237,7 @@ class JetbodyClass : public InputObjectClass {
   AircraftFlightState& Flight() { return m_Flight; }
   FlightControlClass& Control() { return m_FlightControl; }
   AircraftAIClass& Pilot() { return m_AI; }
+  AircraftRadarClass& Radar() { return m_Radar; }
   float GetBlackoutLevel() const { return m_BlackoutLevel; }
   float GetForceSumPerMass() const { return m_Flight.stepValue; }
   int GetSelectedStation() const { return m_SelectedStation; }
@@ -360,4 +364,5 @@ class JetbodyClass : public InputObjectClass {
   int16_t m_ExtraAttackerValue = 0;
   int m_MissileWarning = 0;  // 2 infrared, 4 radar
   AircraftCockpitClass m_Cockpit;
+  AircraftRadarClass m_Radar;
 };

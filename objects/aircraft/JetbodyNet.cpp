@@ -88,10 +88,16 @@ int JetbodyNetSyncTable::BuildSyncRecord(void* buffer) {
   w[2] = static_cast<int32_t>(a->m_State.status & ~(STATUS_PLAYER | STATUS_REPORTED));
   w[3] = static_cast<int32_t>(a->m_Flight.flags & ~FLIGHT_RELEASE_HELD);
   w[4] = static_cast<int32_t>(a->m_Flight.stepFlags);
-  // The aircraft radar's tracking state and target come with the aircraft radar.
-  w[5] = 0;
+  w[5] = a->m_Radar.GetState();
   w[6] = 0;
   w[7] = -1;
+  BaseObjectClass* radarTarget = a->m_Radar.GetTarget();
+  if (w[5] >= AIRCRAFT_RADAR_TRACKING && radarTarget && radarTarget->IsActive()) {
+    int32_t ref[2] = {0, -1};
+    a->GetNetIdentity(radarTarget->GetID(), ref);
+    w[6] = ref[0];
+    w[7] = ref[1];
+  }
   int32_t target[2] = {0, -1};
   if (a->m_TargetId != -1) a->GetNetIdentity(a->m_TargetId, target);
   w[8] = target[0];
@@ -126,6 +132,14 @@ void JetbodyNetSyncTable::ApplySyncRecord(const void* data, int length, int send
   a->m_State.status = (static_cast<uint32_t>(w[2]) & ~keep) | (a->m_State.status & keep);
   a->m_Flight.flags = static_cast<uint32_t>(w[3]);
   a->m_Flight.stepFlags = static_cast<uint32_t>(w[4]);
+  a->m_Radar.SetState(w[5]);
+  int radarTarget = -1;
+  if (w[7] != -1 && w[5] >= AIRCRAFT_RADAR_TRACKING && g_ObjWorld.net) {
+    const NetObjectOwner ref = {w[6], w[7]};
+    BaseObjectClass* t = g_ObjWorld.obj ? g_ObjWorld.obj->objGetObject(g_ObjWorld.net->netGetLocalObjectId(&ref)) : nullptr;
+    if (t && t->IsActive()) radarTarget = t->GetID();
+  }
+  a->m_Radar.SetTarget(radarTarget);
   if (w[9] != -1) {
     NETInterface* net = g_ObjWorld.net;
     const NetObjectOwner ref = {w[8], w[9]};

@@ -200,3 +200,25 @@ float JetbodySignatureTable::GetRadarCrossSection(const PositionClass*) {
 void JetbodySignatureTable::MarkDetected() { m_Owner->m_SignatureTable.MarkDetected(); }
 int JetbodySignatureTable::GetDetectedPosition(PositionClass* out) { return m_Owner->m_SignatureTable.GetDetectedPosition(out); }
 int JetbodySignatureTable::IsJamming() { return (m_Owner->m_Flight.stepFlags & 0x30u) != 0; }
+
+// ---- the radar, for a type that has one ------------------------------------------------------------
+
+namespace {
+int hasRadar(const JetbodyClass* a) { return a->Type() && (a->Type()->detection.flags & DETECT_AIR_INTERCEPT_RADAR); }
+}  // namespace
+
+float JetbodySignatureTable::GetRadarStrengthAt(const PositionClass* at, int lineOfSight) {
+  return hasRadar(m_Owner) ? m_Owner->m_Radar.GetTargetQuality(at, lineOfSight) : 0.0f;
+}
+int JetbodySignatureTable::GetRadarState() { return hasRadar(m_Owner) ? m_Owner->m_Radar.GetState() : 0; }
+int JetbodySignatureTable::GetRadarTargetID() {
+  if (!hasRadar(m_Owner)) return -1;
+  BaseObjectClass* t = m_Owner->m_Radar.GetTarget();
+  return t && t->IsActive() ? t->GetID() : -1;
+}
+void JetbodySignatureTable::SetRadarMode(int state) {
+  if (hasRadar(m_Owner)) m_Owner->m_Radar.SetState(state);
+}
+void JetbodySignatureTable::SetRadarTarget(int id) {
+  if (hasRadar(m_Owner)) m_Owner->m_Radar.SetTarget(id);
+}
