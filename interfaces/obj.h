@@ -538,13 +538,27 @@ class WeaponGuidanceClass {
 class FormationGroupClass {
  public:
   virtual int GetInterface(int kind, void** out) = 0;
+  // The members still alive, as the formation's last update counted them.
+  virtual int GetLiveCount() = 0;
+  // The list's size, members present or not.
   virtual int GetMemberCount() = 0;
   // Writes the member ids; answers the bytes written.
   virtual int CopyMemberIDs(int32_t* buffer) = 0;
   // -1 outside the list.
   virtual int GetMemberID(int index) = 0;
-  // The index among the members that are not -1 (0 for the leader); -1 when not a member.
-  virtual int GetMemberIndex(int objectId) = 0;
+  // The first id that is not -1; an argument other than -1 answers -1.
+  virtual int GetFirstMemberID(int any) = 0;
+  // The old id; an id that replaces -1 adds one to the live count.
+  virtual int SetMemberID(int index, int objectId) = 0;
+  // The flight's index in the mission; -1 in the base.
+  virtual int GetFlightIndex() = 0;
+  // The list index of the id; -1 when not a member.
+  virtual int FindMember(int objectId) = 0;
+  // The number of present ids before it (0 for the leader).
+  virtual int GetMemberRank(int objectId) = 0;
+  // Wakes (1) or puts to sleep (0) the members from the next update on.
+  virtual void Activate(int flag) = 0;
+  virtual int IsAwake() = 0;
 
  protected:
   ~FormationGroupClass() = default;
