@@ -8,17 +8,20 @@ namespace {
 class TestjetPlayer : public AvionicsWorld {
  protected:
   TestjetPlayer() { loadAvionics = false; }
+  // The player's jet on the test's avionics data with the given timed lines; its id.
+  int PlayerWith(const std::string& lines) {
+    Write("Avionics.ini", Data());
+    Write("Player.ini", std::string("[Testjet]\nAvionicsDLL=") + KESH_SYSTEM_DIR + "/Sensorpack70\nAvionicsFolder=" +
+                            dir + "\nAvionicsData=Avionics.ini\n" + lines);
+    TestjetRecord r = Jet(0, 0, 3000);
+    std::snprintf(r.dataFile, sizeof r.dataFile, "Player.ini");
+    return Create(r);
+  }
 };
 
 TEST_F(TestjetPlayer, BindsTheAvionicsByNameAndItsTimedCommandsLockATarget) {
-  Write("Avionics.ini", Data());
   // Search, track-while-scan, the next contact, the lock.
-  Write("Player.ini", std::string("[Testjet]\nAvionicsDLL=") + KESH_SYSTEM_DIR + "/Sensorpack70\nAvionicsFolder=" +
-                          dir + "\nAvionicsData=Avionics.ini\nCommand000=0.1,26\nCommand001=1.0,30\n"
-                          "Command002=1.5,32\n");
-  TestjetRecord r = Jet(0, 0, 3000);
-  std::snprintf(r.dataFile, sizeof r.dataFile, "Player.ini");
-  int me = Create(r);
+  int me = PlayerWith("Command000=0.1,26\nCommand001=1.0,30\nCommand002=1.5,32\n");
   int target = Create(Jet(0, 5000, 3000));
   TestjetRecord e = Jet(8000, 0, 3000);  // a searching radar off the right wing
   e.radarState = 1;
@@ -65,6 +68,40 @@ TEST_F(TestjetPlayer, BindsTheAvionicsByNameAndItsTimedCommandsLockATarget) {
   EXPECT_FALSE(os::osIsModuleMapped("Sensorpack70.so")) << "freed with the flight";
   EXPECT_EQ(nullptr, coreGet<AVNInterface>(core, "AVN"));
   EXPECT_EQ(1, txt.unloads) << "its text table given back";
+}
+
+// A line acts once the flight has run its frames and the jet its simulated seconds, whichever
+// comes last; a line that is no time is named and skipped.
+TEST_F(TestjetPlayer, TimedCommandsWaitForTheirFramesAndTheirSeconds) {
+  int me = PlayerWith("Command000=@3 0.1s,25\nCommand001=@5,25\nCommand002=soon,25\nCommand003=0.5s,25\n");
+  obj->objSetPlayerObjectID(me);
+  AVNInterface* bound = coreGet<AVNInterface>(core, "AVN");
+  ASSERT_NE(nullptr, bound);
+  EXPECT_TRUE(capture.Contains("Testjet: Command002 soon,25 is not a time and a command."));
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) obj->objEndFrame();
+  };
+  auto step = [&](int n) {
+    for (int i = 0; i < n; ++i) obj->objUpdateObjects(0.02f);
+  };
+  step(10);  // 0.2 s, no frame
+  EXPECT_EQ(0, jets->Counts()->commandsSent) << "its seconds, not its frames";
+  frames(3);
+  step(1);
+  EXPECT_EQ(1, jets->Counts()->commandsSent);
+  EXPECT_EQ(0, bound->avnGetRadarMode()) << "powered off";
+  frames(1);
+  step(1);
+  EXPECT_EQ(1, jets->Counts()->commandsSent) << "frame 4 of 5";
+  frames(1);
+  step(1);
+  EXPECT_EQ(2, jets->Counts()->commandsSent) << "frame 5: the seconds of line 1 are past";
+  EXPECT_EQ(1, bound->avnGetRadarMode()) << "on again";
+  step(9);  // 0.44 s in all
+  EXPECT_EQ(2, jets->Counts()->commandsSent) << "0.5 s not yet";
+  step(4);
+  EXPECT_EQ(3, jets->Counts()->commandsSent);
+  coreRelease(core, "AVN", &bound);
 }
 
 TEST_F(TestjetPlayer, AModuleThatDoesNotLoadLeavesNoAvionics) {

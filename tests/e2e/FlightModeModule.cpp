@@ -88,7 +88,8 @@ class TestMissionClass : public MissionControlClass {
   // KESH_E2E_TESTJETS names a file of [Jet%03d] sections: the avionics' test jets, placed
   // around the start position in place of the sample jet; the one with Player=TRUE is the
   // player. Keys: Data (its data file), Group, Position (east, north and height metres from
-  // the player, or above the ground with Ground=TRUE), Heading and Pitch (degrees), RadarState,
+  // the player, or above the ground with Ground=TRUE), Heading and Pitch (degrees), Friendly
+  // (the player's side), RadarState,
   // RadarTarget (an id, -1, or PLAYER), RadarRange (metres).
   int CreateTestjets() {
     const char* file = getenv("KESH_E2E_TESTJETS");
@@ -125,10 +126,11 @@ class TestMissionClass : public MissionControlClass {
       r.radarRange = ini.GetFloat(section, "RadarRange", 0.0f);
       ini.GetString(section, "Group", "AircraftGroup", text, sizeof text);
       int ground = strEqual(text, "LandunitGroup", 0);
-      // The mission manager compares side bits: the player's jet is friendly, every other enemy.
-      int player = ini.GetBool(section, "Player", 0);
+      // The mission manager compares side bits: the player's jet is friendly, every other enemy
+      // unless Friendly=TRUE.
+      int player = ini.GetBool(section, "Player", 0), friendly = player || ini.GetBool(section, "Friendly", 0);
       r.flags = obj->objGetNamedValue("TARGETABLE") | (ground ? 0 : obj->objGetNamedValue("AIR")) |
-                obj->objGetNamedValue(player ? "FRIENDLY" : "ENEMY");
+                obj->objGetNamedValue(friendly ? "FRIENDLY" : "ENEMY");
       int id = obj->objCreateObject(classId, obj->objGetGroupID(text), &r);
       shellPrintf("Solosortie: test jet %s is object %d", section, id);
       if (player) m_PlayerId = id;

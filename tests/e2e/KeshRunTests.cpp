@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -347,6 +348,45 @@ class KeshFlightTest : public KeshRunTest {
     std::ofstream(m_Run + "/input.txt") << "@5 mouse 200 125\n@10 click 200 125\nafter flush\n"
                                         << input << "@20000ms quit\n";
     m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_E2E_NEXT_SCREEN=ProbeQuit ";
+  }
+  // The avionics' test jets as the flight's objects; the player's jet ends the flight itself, so
+  // the script's own end is moved far off (the run's limit still holds).
+  void UseTestjets() {
+    fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testjet.so", m_Run + "/System/Testjet.so");
+    std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+        << "[ObjectList]\r\nModule000=Testjet.dll\r\nGroup000=AircraftGroup\r\nGroup001=LandunitGroup\r\n";
+    std::string input = Read("input.txt");
+    size_t quit = input.find("@20000ms quit");
+    ASSERT_NE(std::string::npos, quit);
+    input.replace(quit, 13, "@240000ms quit");
+    std::ofstream(m_Run + "/input.txt") << input;
+  }
+  // The player's jet data: the sample aircraft's Sensorpack70 and avionics data.
+  std::string PlayerJet() const {
+    const std::string objects = m_Run + "/Objects/";
+    return "[Testjet]\nAvionicsDLL=" + m_Run + "/System/Sensorpack70\nAvionicsFolder=" + objects +
+           "Aircraft/Tiira\nAvionicsData=TiiraAvionics.ini\n";
+  }
+  // The object ids of the test jets Jet000 .. Jet<n - 1>, as the mission mode logged them; fewer
+  // when one is missing.
+  static std::vector<int> JetIds(const std::string& debug, int n) {
+    std::vector<int> ids;
+    for (int i = 0; i < n; ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "Solosortie: test jet Jet%03d is object ", i);
+      size_t at = debug.find(line);
+      if (at == std::string::npos) break;
+      ids.push_back(std::atoi(debug.c_str() + at + std::strlen(line)));
+    }
+    return ids;
+  }
+  // The screenshot the player's jet logged as its n-th (from 1), as the flight names its files.
+  std::string JetShot(const std::string& debug, int n) {
+    size_t at = debug.find(": screenshot " + std::to_string(n) + " at ");
+    if (at == std::string::npos) return "";
+    char name[32];
+    std::snprintf(name, sizeof name, "/ScreenShots/Shot%03d.bmp", n + 1);  // Shot001 is the loading screen's
+    return m_Run + name;
   }
 };
 
@@ -887,18 +927,16 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
 // threats (the track tone, the lock tone while a third emitter locks, then silence); the
 // jet's timed radar commands lock the aircraft ahead, which is told at level 3.
 TEST_F(KeshFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
-  PrepareFlight("@10 @300ms tap KEY_F1\n@40 @3000ms tap KEY_S\n@100 @9500ms tap KEY_ESCAPE\n");
-  fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testjet.so", m_Run + "/System/Testjet.so");
-  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testjet.dll\r\nGroup000=AircraftGroup\r\nGroup001=LandunitGroup\r\n";
+  // The cockpit view from the scripted input; the jets' timelines, the picture and the end on the
+  // flight's own clock (frames and simulated seconds), so they keep their order on any machine.
+  PrepareFlight("@10 @300ms tap KEY_F1\n");
+  UseTestjets();
   const std::string objects = m_Run + "/Objects/";
-  // Search, track-while-scan, the next contact, the lock.
-  std::ofstream(objects + "Player.ini") << "[Testjet]\nAvionicsDLL=" << m_Run << "/System/Sensorpack70\n"
-                                        << "AvionicsFolder=" << objects << "Aircraft/Tiira\n"
-                                        << "AvionicsData=TiiraAvionics.ini\n"
-                                        << "Command000=0.5,26\nCommand001=2.5,30\nCommand002=4.0,32\n";
-  std::ofstream(objects + "Tracker.ini") << "[Testjet]\nRadar000=8.0,0,-1\n";
-  std::ofstream(objects + "Locker.ini") << "[Testjet]\nRadar000=5.0,4,PLAYER\nRadar001=7.0,0,-1\n";
+  // Search, track-while-scan, the next contact, the lock; the picture at 3 s, the end at 9.5 s.
+  std::ofstream(objects + "Player.ini") << PlayerJet() << "Command000=@5 0.5s,26\nCommand001=@25 2.5s,30\n"
+                                        << "Command002=@40 4s,32\nShot000=@40 3s\nEnd=@100 9.5s\n";
+  std::ofstream(objects + "Tracker.ini") << "[Testjet]\nRadar000=@80 8s,0,-1\n";
+  std::ofstream(objects + "Locker.ini") << "[Testjet]\nRadar000=@50 5s,4,PLAYER\nRadar001=@70 7s,0,-1\n";
   // Heading east: ahead is east, the right wing south.
   std::ofstream(objects + "Mission.ini")
       << "[Jet000]\nPlayer=TRUE\nData=" << objects << "Player.ini\nHeading=90\n"
@@ -913,18 +951,14 @@ TEST_F(KeshFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
   EXPECT_NE(std::string::npos, debug.find("Sensorpack70 DLL Initialized...")) << debug;
   EXPECT_NE(std::string::npos, debug.find("Sensorpack70 DLL Deinitialized...")) << "freed with the flight";
-  int ids[4] = {-1, -1, -1, -1};
-  for (int i = 0; i < 4; ++i) {
-    std::string line = "Solosortie: test jet Jet00" + std::to_string(i) + " is object ";
-    size_t at = debug.find(line);
-    ASSERT_NE(std::string::npos, at) << debug;
-    ids[i] = std::atoi(debug.c_str() + at + line.size());
-  }
+  const std::vector<int> ids = JetIds(debug, 4);
+  ASSERT_EQ(4u, ids.size()) << debug;
   // The lock: the aircraft ahead is told by the player's radar.
   std::string locked = "Testjet " + std::to_string(ids[1]) + ": illuminated by " + std::to_string(ids[0]) +
                        " at level 3";
   EXPECT_NE(std::string::npos, debug.find(locked)) << debug;
   EXPECT_NE(std::string::npos, debug.find("Testjet " + std::to_string(ids[0]) + ": radar command 32 at "));
+  EXPECT_NE(std::string::npos, debug.find("Testjet " + std::to_string(ids[0]) + ": the flight ends at ")) << debug;
 
   // The tones: the track tone, the lock tone while the third emitter locks, the track tone
   // again, then silence.
@@ -963,6 +997,7 @@ TEST_F(KeshFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   int left = 0, top = 0, width = 0, height = 0;
   ASSERT_EQ(4, sscanf(debug.c_str() + at + shows.size(), "%d,%d, %d x %d", &left, &top, &width, &height));
   ASSERT_EQ(128, width);
+  ASSERT_EQ(m_Run + "/ScreenShots/Shot002.bmp", JetShot(debug, 1)) << debug;
   Picture cockpit = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, cockpit.width) << debug;
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
@@ -983,6 +1018,112 @@ TEST_F(KeshFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   EXPECT_GT(near(pixel(0.5f, 0.0f), yellow), 12) << "the tracking land unit on the right";
   EXPECT_EQ(0, near(pixel(-0.5f, 0.0f), yellow)) << "nothing on the left";
   EXPECT_EQ(0, near(pixel(0.0f, -0.8f), green)) << "nothing behind";
+}
+
+// Where the scope's texture, drawn 1:1 at (left, top), puts a display point (-1 .. 1, y up):
+// onto the texture's viewport, 1 .. width - 2.
+std::pair<int, int> ScopePixel(int left, int top, int size, float x, float y) {
+  return {left + 1 + int((x + 1) * 0.5f * (size - 2)), top + 1 + int((1 - y) * 0.5f * (size - 2))};
+}
+// Pixels around p (a square of 2 r + 1) for which wanted holds.
+template <class Wanted>
+int Around(const Picture& p, std::pair<int, int> at, int r, Wanted wanted) {
+  return Count(p, at.first - r, at.first + r + 1, at.second - r, at.second + r + 1, wanted);
+}
+// The cockpit's display of the given name, as the player's jet logged it: left, top, size.
+bool DisplayAt(const std::string& debug, const char* name, int* left, int* top, int* size) {
+  const std::string shows = std::string(" display at ");
+  for (size_t at = debug.find("cockpit shows the "); at != std::string::npos;
+       at = debug.find("cockpit shows the ", at + 1)) {
+    if (debug.compare(at + 18, std::strlen(name) + 1, std::string(name) + " ") != 0) continue;
+    int height = 0;
+    return sscanf(debug.c_str() + at + 18 + std::strlen(name) + shows.size(), "%d,%d, %d x %d", left, top, size,
+                  &height) == 4;
+  }
+  return false;
+}
+
+// The radar scope in the cockpit of a test jet with the sample aircraft's Sensorpack70, heading
+// east 2000 m over the airfield: in SEARCH two enemy aircraft and a friend ahead stand on the
+// B-scope where their azimuth in the jet's axes and their range put them, the friend in its own
+// picture; after the jet's timed designate and lock, the locked one alone in the locked picture,
+// and its range text.
+TEST_F(KeshFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
+  PrepareFlight("@10 @300ms tap KEY_F1\n");
+  UseTestjets();
+  const std::string objects = m_Run + "/Objects/";
+  // The next contact, the lock; a picture before each's result shows and after.
+  std::ofstream(objects + "Player.ini") << PlayerJet() << "Command000=@40 5s,30\nCommand001=@50 6s,32\n"
+                                        << "Shot000=@30 4s\nShot001=@70 8s\nEnd=@80 9s\n";
+  struct Target {
+    int east, north;
+    bool friendly;
+  };
+  const Target targets[] = {{6000, 0, false}, {5000, 1500, false}, {4000, -1000, true}};
+  std::ofstream mission(objects + "Mission.ini");
+  mission << "[Jet000]\nPlayer=TRUE\nData=" << objects << "Player.ini\nHeading=90\nPosition=0,0,1600\n";
+  for (int i = 0; i < 3; ++i)
+    mission << "[Jet00" << i + 1 << "]\nPosition=" << targets[i].east << "," << targets[i].north << ",1600\n"
+            << "Heading=270\nFriendly=" << (targets[i].friendly ? "TRUE" : "FALSE") << "\n";
+  mission.close();
+  m_Env += "KESH_E2E_TESTJETS='" + objects + "Mission.ini' ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  const std::vector<int> ids = JetIds(debug, 4);
+  ASSERT_EQ(4u, ids.size()) << debug;
+  // The lock is on the first enemy the radar listed; the target tells who it is.
+  int locked = -1;
+  for (int i = 1; i <= 2; ++i)
+    if (debug.find("Testjet " + std::to_string(ids[i]) + ": illuminated by " + std::to_string(ids[0]) +
+                   " at level 3") != std::string::npos)
+      locked = i;
+  ASSERT_NE(-1, locked) << debug;
+  int left = 0, top = 0, size = 0;
+  ASSERT_TRUE(DisplayAt(debug, "radar", &left, &top, &size)) << debug;
+  ASSERT_EQ(128, size);
+  const std::string search = JetShot(debug, 1), lock = JetShot(debug, 2);
+  ASSERT_FALSE(search.empty()) << debug;
+  ASSERT_FALSE(lock.empty()) << debug;
+  Picture before = ReadPicture(search), after = ReadPicture(lock);
+  ASSERT_EQ(640, before.width) << search;
+  ASSERT_EQ(640, after.width) << lock;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(search, std::string(keep) + "/radar-search.bmp", fs::copy_options::overwrite_existing);
+    fs::copy_file(lock, std::string(keep) + "/radar-lock.bmp", fs::copy_options::overwrite_existing);
+  }
+  // The B-scope of the sample's SEARCH: 45 degrees either side across columns 8 .. 119, the
+  // 5 NM range from row 119 up to row 8, in texture pixels. The antenna is 4.5 m ahead of the
+  // jet's centre: a hundredth of a pixel.
+  auto place = [&](const Target& t) {
+    const double forward = t.east - 4.5, right = -t.north;
+    const double a = std::atan2(right, forward), range = std::hypot(forward, right);
+    const double px = (a / (45 * M_PI / 180) * 0.5 + 0.5) * 111 + 8, py = (1 - range / (5 * 1852.0)) * 111 + 8;
+    return ScopePixel(left, top, size, float(2 * px / 128 - 1), float(1 - 2 * py / 128));
+  };
+  auto green = [](Rgb c) { return c.g > 200 && c.r < 120 && c.b < 130; };
+  auto blue = [](Rgb c) { return c.b > 200 && c.r < 120 && c.g > 130 && c.g < 210; };
+  auto yellow = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b < 120; };
+  for (int i = 0; i < 3; ++i) {
+    auto at = place(targets[i]);
+    if (targets[i].friendly) {
+      EXPECT_GT(Around(before, at, 4, blue), 3) << "the friend's ring at " << at.first << "," << at.second;
+      EXPECT_EQ(0, Around(before, at, 4, green)) << "no hostile square on the friend";
+    } else {
+      EXPECT_GT(Around(before, at, 3, green), 5) << "contact " << i + 1 << " at " << at.first << "," << at.second;
+    }
+    EXPECT_EQ(0, Around(before, at, 4, yellow)) << "nothing locked yet";
+    if (i == locked - 1)
+      EXPECT_GT(Around(after, at, 4, yellow), 6) << "the locked picture at " << at.first << "," << at.second;
+    else
+      EXPECT_EQ(0, Around(after, at, 4, [&](Rgb c) { return green(c) || blue(c) || yellow(c); }))
+          << "only the locked target in STT, not contact " << i + 1;
+  }
+  // The range text right-aligned below (0.85, 0.68), in the scope's font colour: only once locked.
+  auto from = ScopePixel(left, top, size, 0.3f, 0.66f), to = ScopePixel(left, top, size, 0.9f, 0.54f);
+  EXPECT_EQ(0, Count(before, from.first, to.first, from.second, to.second, green)) << "no range text in SEARCH";
+  EXPECT_GT(Count(after, from.first, to.first, from.second, to.second, green), 10) << "the locked target's range";
 }
 
 // The head-up display in the cockpit of a test jet that binds the sample aircraft's avionics:

@@ -48,12 +48,22 @@ struct Binding {
   int loadedHere = 0;
 } g_Binding;
 
+// The flight's frames since the session began, counted by the factory: the scripted input's
+// clock ("after flush", @n), so the jet's lines keep their order against it on any machine.
+int g_Frames = 0;
+
+// When a line acts: once the flight has run `frame` frames and the jet `seconds` of simulated
+// time. Both count: the radar needs simulated time to see, the pictures need their frames.
+struct When {
+  int frame = 0;
+  float seconds = 0.0f;
+};
 struct TimedCommand {
-  float time;
+  When when;
   int command;
 };
 struct TimedRadar {
-  float time;
+  When when;
   int state, target;
 };
 
@@ -63,15 +73,33 @@ long parseInt(const char* text, long fallback) {
   return end == text || v < -1000000 || v > 1000000 ? fallback : v;
 }
 
-// "seconds,rest": the seconds, and the text after the comma.
-bool splitTimed(const char* text, float* time, const char** rest) {
-  char* end = nullptr;
-  double t = std::strtod(text, &end);
-  if (end == text || !(t >= 0.0 && t < 1.0e6)) return false;
-  while (*end == ' ') ++end;
-  if (*end != ',') return false;
-  *time = float(t);
-  *rest = end + 1;
+// "@<frame> <seconds>s,rest", either part alone ("@40,rest", "2.5s,rest"; a bare number is
+// seconds): the time, and the text after the comma (none needed when rest is null).
+bool splitTimed(const char* text, When* when, const char** rest) {
+  *when = When{};
+  const char* p = text;
+  int parts = 0;
+  for (;;) {
+    while (*p == ' ') ++p;
+    if (*p == ',' || *p == '\0') break;
+    char* end = nullptr;
+    if (*p == '@') {
+      long n = std::strtol(p + 1, &end, 10);
+      if (end == p + 1 || n < 0 || n > 100000000) return false;
+      when->frame = int(n);
+    } else {
+      double t = std::strtod(p, &end);
+      if (end == p || !(t >= 0.0 && t < 1.0e6)) return false;
+      if (*end == 's') ++end;
+      when->seconds = float(t);
+    }
+    p = end;
+    ++parts;
+  }
+  if (parts == 0) return false;
+  if (!rest) return *p == '\0' || *p == ',';
+  if (*p != ',') return false;
+  *rest = p + 1;
   return true;
 }
 
@@ -134,20 +162,39 @@ class TestjetObject final : public BaseObjectClass {
     if (!(dt > 0.0f)) return;
     ++g_Counts.updates;
     m_Time += dt;
-    while (m_NextRadar < m_Radar.size() && m_Radar[m_NextRadar].time <= m_Time) {
+    while (m_NextRadar < m_Radar.size() && Due(m_Radar[m_NextRadar].when)) {
       const TimedRadar& r = m_Radar[m_NextRadar++];
       m_Script.radarState = r.state;
       m_Script.radarTarget = r.target;
-      shellPrintf("Testjet %d: radar state %d, target %d at %.2f s", m_ID, m_Script.radarState, m_Script.radarTarget,
-                  m_Time);
+      shellPrintf("Testjet %d: radar state %d, target %d at %.2f s, frame %d", m_ID, m_Script.radarState,
+                  m_Script.radarTarget, m_Time, g_Frames);
     }
+    if (m_IsPlayer) FlightTimeline();
     if (!m_IsPlayer || !g_Binding.avn) return;
     g_Binding.avn->avnUpdate(dt);
-    while (m_NextCommand < m_Commands.size() && m_Commands[m_NextCommand].time <= m_Time) {
+    while (m_NextCommand < m_Commands.size() && Due(m_Commands[m_NextCommand].when)) {
       int command = m_Commands[m_NextCommand++].command;
       ++g_Counts.commandsSent;
-      shellPrintf("Testjet %d: radar command %d at %.2f s", m_ID, command, m_Time);
+      shellPrintf("Testjet %d: radar command %d at %.2f s, frame %d", m_ID, command, m_Time, g_Frames);
       g_Binding.avn->avnHandleCommand(command);
+    }
+  }
+
+  int Due(const When& w) const { return g_Frames >= w.frame && m_Time >= w.seconds; }
+
+  // The player's pictures and the flight's end, on the flight's own clock as its commands are.
+  void FlightTimeline() {
+    FLTInterface* flt = g_Session.flt;
+    if (!flt) return;
+    while (m_NextShot < m_Shots.size() && Due(m_Shots[m_NextShot])) {
+      ++m_NextShot;
+      shellPrintf("Testjet %d: screenshot %d at %.2f s, frame %d", m_ID, int(m_NextShot), m_Time, g_Frames);
+      flt->fltTakeScreenShot();
+    }
+    if (m_HasEnd && !m_Ended && Due(m_End)) {
+      m_Ended = 1;
+      shellPrintf("Testjet %d: the flight ends at %.2f s, frame %d", m_ID, m_Time, g_Frames);
+      flt->fltSetExitCode(1);
     }
   }
 
@@ -226,18 +273,23 @@ class TestjetObject final : public BaseObjectClass {
       char key[32];
       std::snprintf(key, sizeof key, "Command%03d", i);
       if (!ini.KeyExists(s, key)) break;
-      float time;
+      When when;
       const char* rest;
-      if (splitTimed(ini.GetString(s, key, "", text, sizeof text), &time, &rest))
-        m_Commands.push_back({time, int(parseInt(rest, 0))});
+      if (splitTimed(ini.GetString(s, key, "", text, sizeof text), &when, &rest))
+        m_Commands.push_back({when, int(parseInt(rest, 0))});
+      else
+        shellPrintf("Testjet: %s %s is not a time and a command.", key, text);
     }
     for (int i = 0; i < 1000; ++i) {
       char key[32];
       std::snprintf(key, sizeof key, "Radar%03d", i);
       if (!ini.KeyExists(s, key)) break;
-      float time;
+      When when;
       const char* rest;
-      if (!splitTimed(ini.GetString(s, key, "", text, sizeof text), &time, &rest)) continue;
+      if (!splitTimed(ini.GetString(s, key, "", text, sizeof text), &when, &rest)) {
+        shellPrintf("Testjet: %s %s is not a time and a radar state.", key, text);
+        continue;
+      }
       const char* comma = std::strchr(rest, ',');
       int target = -1;
       if (comma) {
@@ -245,7 +297,21 @@ class TestjetObject final : public BaseObjectClass {
         while (*t == ' ') ++t;
         target = strEqualN(t, "PLAYER", 6, 0) ? TESTJET_PLAYER_TARGET : int(parseInt(t, -1));
       }
-      m_Radar.push_back({time, int(parseInt(rest, 0)), target});
+      m_Radar.push_back({when, int(parseInt(rest, 0)), target});
+    }
+    for (int i = 0; i < 1000; ++i) {
+      char key[32];
+      std::snprintf(key, sizeof key, "Shot%03d", i);
+      if (!ini.KeyExists(s, key)) break;
+      When when;
+      if (splitTimed(ini.GetString(s, key, "", text, sizeof text), &when, nullptr))
+        m_Shots.push_back(when);
+      else
+        shellPrintf("Testjet: %s %s is not a time.", key, text);
+    }
+    if (ini.KeyExists(s, "End")) {
+      m_HasEnd = splitTimed(ini.GetString(s, "End", "", text, sizeof text), &m_End, nullptr);
+      if (!m_HasEnd) shellPrintf("Testjet: End %s is not a time.", text);
     }
   }
 
@@ -598,7 +664,10 @@ class TestjetObject final : public BaseObjectClass {
   std::string m_AvionicsModule, m_AvionicsData, m_AvionicsFolder;
   std::vector<TimedCommand> m_Commands;
   std::vector<TimedRadar> m_Radar;
-  size_t m_NextCommand = 0, m_NextRadar = 0;
+  std::vector<When> m_Shots;
+  When m_End;
+  int m_HasEnd = 0, m_Ended = 0;
+  size_t m_NextCommand = 0, m_NextRadar = 0, m_NextShot = 0;
   int m_DisplaysLogged = 0;
   int m_ShowDisplays = 1;
 };
@@ -630,6 +699,7 @@ class TestjetFactory final : public ObjectDLLClass {
     shellGetInterface("VMG", &g_Session.vmg);
     shellGetInterface("FLT", &g_Session.flt);
     if (g_Session.obj) g_Counts.classId = g_Session.obj->objGetClassID("Testjet");
+    g_Frames = 0;
   }
   void EndSession() override {
     unbindAvionics();
@@ -646,7 +716,7 @@ class TestjetFactory final : public ObjectDLLClass {
     if (object) *object = nullptr;
     return result;
   }
-  void BeginFrame() override {}
+  void BeginFrame() override { ++g_Frames; }
   void EndFrame() override {}
   void Reserved9() override {}
 } g_FactoryObject;

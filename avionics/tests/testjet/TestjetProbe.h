@@ -33,6 +33,11 @@ struct TestjetRecord : ObjectCreationRecord {
   // Speed level along the heading, a store of StoreMass, StoreArea and StoreDrag, and
   // Displays=FALSE to keep the displays off the screen); relative paths are the
   // object folder's (the current directory when the module was loaded). Empty: none.
+  // Timed lines act once both of their times hold: "@<n>" the flight's n-th frame (counted as
+  // the scripted input counts its calls after the flight's flush, give or take the flight's
+  // first frame), "<t>s" t seconds of simulated time: CommandNNN=@40 2.5s,32,
+  // RadarNNN=@60 5s,4,PLAYER; the player's ShotNNN=@80 6s takes a screenshot and End=@120 9s
+  // ends the flight (exit code 1), so its pictures keep their order against its commands.
   char dataFile[128];
 };
 
@@ -91,7 +96,7 @@ constexpr int TESTJET_WAYPOINTS = 8;
 // Where the player's cockpit puts the displays, screen pixels of their top-left corners.
 constexpr int TESTJET_RWR_X = 16, TESTJET_RWR_Y = 16;
 constexpr int TESTJET_RADAR_X = 288, TESTJET_RADAR_Y = 16;
-constexpr int TESTJET_TV_X = 560, TESTJET_TV_Y = 16;
+constexpr int TESTJET_TV_X = 496, TESTJET_TV_Y = 16;
 
 struct TestjetCounts {
   int objects, updates, cockpitEntries, cockpitExits, commandsSent, avionicsLoads, drawnCockpits;
