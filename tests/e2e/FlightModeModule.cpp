@@ -208,6 +208,7 @@ class TestMissionClass : public MissionControlClass {
     if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
     if (getenv("KESH_E2E_TESTJETS")) LogCockpitSight();
     if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);
+    LogPlayerStates(seconds);
     if (m_HorizonLogged) return;
     GFXInterface* gfx = nullptr;
     TERInterface* ter = nullptr;
@@ -227,6 +228,24 @@ class TestMissionClass : public MissionControlClass {
     if (ctl) shellReleaseInterface("CTL", &ctl);
     if (ter) shellReleaseInterface("TER", &ter);
     if (gfx) shellReleaseInterface("GFX", &gfx);
+  }
+  // The player's gear and flaps as the aircraft answers them, logged as they change and at the
+  // first frame, with the frame count and the flight's time: what the keys did, and when.
+  void LogPlayerStates(float seconds) {
+    m_StateFrames++;
+    m_StateTime += seconds;
+    OBJInterface* obj = nullptr;
+    if (!shellGetInterface("OBJ", &obj) || !obj) return;
+    void* p = nullptr;
+    if (m_PlayerId != -1 && obj->objGetObjectInterface(m_PlayerId, OBJECT_KIND_INFO, &p) && p) {
+      auto* info = static_cast<ObjectInfoClass*>(p);
+      const int gear = info->GetState(ACFT_STATE_GEAR_DOWN), flaps = info->GetState(ACFT_STATE_FLAPS);
+      if (gear != m_LoggedGear || flaps != m_LoggedFlaps)
+        shellPrintf("Solosortie: player gear %d flaps %d at frame %d, %.2f s", gear, flaps, m_StateFrames, m_StateTime);
+      m_LoggedGear = gear;
+      m_LoggedFlaps = flaps;
+    }
+    shellReleaseInterface("OBJ", &obj);
   }
   struct Horizon {
     double eye, ground, water;
@@ -556,6 +575,8 @@ class TestMissionClass : public MissionControlClass {
   int m_TestMission = 0;
   int m_TerrainSelected = 0;
   int m_PlayerId = -1;
+  int m_StateFrames = 0, m_LoggedGear = -1, m_LoggedFlaps = -1;
+  float m_StateTime = 0.0f;
   int m_Frames = 0, m_HorizonLogged = 0, m_Measured = 0, m_CockpitFrames = 0, m_SightLogged = 0;
   Horizon m_LastHorizon{0, 0, 0, -100000, 0};
   float m_ShowTime = 0.0f, m_Rounds = 0.0f;

@@ -1260,3 +1260,98 @@ TEST_F(KeshFlightTest, TheHeadUpDisplayInTheCockpit) {
 }
 
 }  // namespace
+
+// The pilot's commands through the real control map: G lowers the gear and F sets the first
+// flap setting; G and Shift+F take them back. The test mission mode logs the aircraft's gear
+// and flap states as they change; the pictures show the gear from behind and below (a chase
+// view without lag, 1.5 m under the jet) and the flaps from behind and above (the outside view
+// 10 m back, 3 m up), and the message window shows what the commands said.
+TEST_F(KeshFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
+  // Each picture waits for the sub-steps the gear needs (4 s, at most 0.2 s a frame) by its
+  // frames as well as by the clock.
+  PrepareFlight("@5 tap KEY_F2\n@10 @800ms tap KEY_S\n@12 @850ms tap KEY_F3\n@20 @1000ms tap KEY_S\n"
+                "@22 @1050ms tap KEY_G\n@24 @1100ms tap KEY_F\n"
+                "@60 @6500ms tap KEY_S\n@62 @6550ms tap KEY_F2\n@70 @6700ms tap KEY_S\n"
+                "@72 @6800ms tap KEY_G\n@74 @6850ms key KEY_LSHIFT down\n@75 @6900ms tap KEY_F\n"
+                "@77 @7000ms key KEY_LSHIFT up\n"
+                "@115 @12500ms tap KEY_S\n@117 @12550ms tap KEY_F3\n@125 @12700ms tap KEY_S\n"
+                "@130 @13000ms tap KEY_ESCAPE\n");
+  // Slow enough for the gear (135 m/s) and the first flap setting (140 m/s).
+  m_Env += "KESH_E2E_PLAYER=22500,20000,400,90,110 ";
+  // The sample control map as data/ has it, whatever an older run tree kept of the player's.
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Controls/Default.ini", m_Run + "/Controls/Default.ini",
+                fs::copy_options::overwrite_existing);
+  std::string views = Read("Flight/Views.ini");
+  size_t at = views.find("Distance=30\nHeight=8\nLag=0.3");
+  ASSERT_NE(std::string::npos, at) << views;
+  views.replace(at, 28, "Distance=12\nHeight=-1.5\nLag=0");
+  at = views.find("FieldOfView=60\nDistance=40");
+  ASSERT_NE(std::string::npos, at) << views;
+  views.replace(at + 15, 11, "Distance=10\nHeight=3");
+  std::ofstream(m_Run + "/Flight/Views.ini", std::ios::binary) << views;
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    for (int i = 2; i <= 7; ++i)
+      fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp",
+                    std::string(keep) + "/gear-flaps-" + std::to_string(i) + ".bmp", fs::copy_options::overwrite_existing);
+    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/gear-flaps-debug.txt", fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+
+  // The states: up and up at the start, then each key's change, in the keys' order.
+  std::vector<std::array<int, 2>> states;
+  int firstChange = 0;
+  for (size_t at = debug.find("Solosortie: player gear "); at != std::string::npos;
+       at = debug.find("Solosortie: player gear ", at + 1)) {
+    int gear = -1, flaps = -1, frame = 0;
+    ASSERT_EQ(3, sscanf(debug.c_str() + at, "Solosortie: player gear %d flaps %d at frame %d", &gear, &flaps, &frame));
+    if (states.size() == 1) firstChange = frame;
+    states.push_back({gear, flaps});
+  }
+  const std::vector<std::array<int, 2>> wanted = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+  EXPECT_EQ(wanted, states) << debug;
+  EXPECT_GE(firstChange, 22) << "nothing moves before the first key";
+
+  Picture shots[8];
+  for (int i = 2; i <= 7; ++i) {
+    shots[i] = ReadPicture(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp");
+    ASSERT_EQ(640, shots[i].width) << "screenshot " << i << "\n" << debug;
+  }
+  // From below: the main gear legs hang under the wing, left and right of the fuselage
+  // (the nose leg in the middle is left out); folded, nothing hangs there.
+  auto black = [](Rgb c) { return c.r < 30 && c.g < 30 && c.b < 30; };
+  auto legs = [&](const Picture& p) {
+    return Count(p, 200, 300, 272, 318, black) + Count(p, 340, 440, 272, 318, black);
+  };
+  EXPECT_LT(legs(shots[2]), 20) << "gear up at the start";
+  EXPECT_GT(legs(shots[5]), 150) << "gear down after G";
+  EXPECT_LT(legs(shots[6]), 20) << "gear up after G again";
+  // From above: a lowered flap changes the wing's trailing edge along the flap's span, and
+  // only there: the dark pixels of a column across the trailing edge, the flaps' columns
+  // against the ailerons' beside them (medians, so a gear leg seen past a flap does not count).
+  auto darkColumn = [](const Picture& p, int x) {
+    int n = 0;
+    for (int y = 245; y < 295; ++y) n += p.At(x, y).r < 75;
+    return n;
+  };
+  auto median = [&](const Picture& p, int x0, int x1) {
+    std::vector<int> v;
+    for (int x = x0; x < x1; ++x) v.push_back(darkColumn(p, x));
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+  };
+  auto flapOffset = [&](const Picture& p) {
+    return std::abs(median(p, 210, 265) - median(p, 140, 195)) + std::abs(median(p, 370, 425) - median(p, 440, 495));
+  };
+  EXPECT_LE(flapOffset(shots[3]), 1) << "flaps up at the start";
+  EXPECT_GE(flapOffset(shots[4]), 3) << "flaps down after F";
+  EXPECT_LE(flapOffset(shots[7]), 1) << "flaps up after Shift+F";
+  // The commands' messages in the message window (white letters, 0.02..0.62 across,
+  // 0.66..0.86 down): none before the keys, some after each pair.
+  auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
+  EXPECT_EQ(0, Count(shots[2], 13, 397, 316, 413, white)) << "no message before the keys";
+  EXPECT_GT(Count(shots[4], 13, 397, 316, 413, white), 30) << "gear down, flaps half";
+  EXPECT_GT(Count(shots[6], 13, 397, 316, 413, white), 30) << "gear up, flaps up";
+}
