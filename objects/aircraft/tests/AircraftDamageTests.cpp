@@ -44,6 +44,7 @@ class AircraftDamageTest : public ::testing::Test {
     o.collision = collision;
     o.extraAircraft.push_back({"Proto", kProtoData});
     rec.AddTo(o, withNet);
+    o.interfaces.emplace_back("PTS", static_cast<PTSInterface*>(&pts));
     for (auto& [tag, iface] : o.interfaces)
       if (tag == "MSN") iface = static_cast<MSNInterface*>(&msn);
     ASSERT_TRUE(h.Start(o)) << h.Error();
@@ -85,6 +86,7 @@ class AircraftDamageTest : public ::testing::Test {
   }
 
   AircraftRecorders rec;
+  RecordingPTS pts;
   OpposingMSN msn;
   FlightHarness h;
 };
@@ -164,6 +166,45 @@ TEST_F(AircraftDamageTest, ADiveIntoTheGroundCrashesWithOneReportAndTheExplosion
   bool felt = false;
   for (auto& [what, value] : rec.ffb.calls) felt |= what == "start" && value == 12;  // the third effect made
   EXPECT_TRUE(felt) << "the explosion effect starts";
+}
+
+// Into the sea: an AI aircraft diving into water splashes and crashes at once, with one
+// report; the player's with collisions off is not crashed by the water.
+TEST_F(AircraftDamageTest, WaterSplashesAndCrashesButNotThePlayerWithoutCollisions) {
+  Begin();  // Collision 0
+  TERInterface* ter = h.Ter();
+  double wx = 0, wy = 0;
+  bool found = false;
+  for (double y = 1000; y < 40000 && !found; y += 500)
+    for (double x = 1000; x < 40000 && !found; x += 500)
+      if (ter->terIsWater(x, y) && ter->terGetWaterHeight(x, y) > ter->terGetHeight(x, y) + 5) {
+        wx = x;
+        wy = y;
+        found = true;
+      }
+  ASSERT_TRUE(found) << "the sample terrain has a sea";
+  const double surface = ter->terGetWaterHeight(wx, wy);
+  auto dive = [&](bool player) {
+    const int id = h.AddAircraft(wx, wy, surface + 40, 0.0f, 120.0f, false, player, 100, "Tiira");
+    EXPECT_NE(-1, id);
+    h.Aircraft(id)->Body().SetAngles({-0.8f, 0.0f, 0.0f});
+    return id;
+  };
+  const int ai = dive(false);
+  h.StepWhile([&] { return h.Object(ai) && h.Aircraft(ai)->State().damageState < DAMAGE_DESTROYED; }, 600);
+  EXPECT_EQ(1, pts.Made("Splash")) << "the splash where it met the water";
+  EXPECT_EQ(1, msn.Count(1)) << "one destruction report";
+  h.Step(30);
+  EXPECT_EQ(1, msn.Count(1)) << "still one";
+
+  const int player = dive(true);
+  for (int i = 0; i < 300; ++i) {
+    h.Step(1);
+    ASSERT_TRUE(h.Object(player) && h.Object(player)->IsActive()) << "step " << i;
+  }
+  EXPECT_LT(h.Aircraft(player)->State().damageState, DAMAGE_DESTROYED);
+  EXPECT_EQ(1, pts.Made("Splash")) << "no splash: the water rule is for full collisions";
+  EXPECT_EQ(1, msn.Count(1));
 }
 
 TEST_F(AircraftDamageTest, TheJammerAndTheDispensers) {

@@ -13,6 +13,7 @@
 #include "NullFakes.h"
 #include "interfaces/msn.h"
 #include "interfaces/net.h"
+#include "interfaces/pts.h"
 
 struct RecordingMSG : NullMSG {
   std::vector<std::string> lines;
@@ -113,6 +114,37 @@ struct RecordingVMG : NullVMG {
   std::vector<int> selected;
   int vmgFindView(const char*) override { return 7; }
   void vmgSelectView(int view, int) override { selected.push_back(view); }
+};
+
+// The particle system: effect ids by name (1 + the order asked), and the effects made.
+struct RecordingPTS final : PTSInterface {
+  std::vector<std::string> names;
+  std::vector<int> created;
+  void ptsLoadSparkworksData(const char*, int) override {}
+  void ptsUnloadData() override {}
+  int ptsGetEffectId(const char* name) override {
+    names.emplace_back(name ? name : "");
+    return int(names.size());
+  }
+  int ptsGetEmitterId(const char* name) override { return ptsGetEffectId(name); }
+  void ptsCreateEffect(int* handle, int effectId, const ParticleEffectParams*, float) override {
+    created.push_back(effectId);
+    if (handle) *handle = int(created.size());
+  }
+  void ptsUpdateEmitter(int*, int, const ParticleEffectParams*, float) override {}
+  void ptsUpdate(float) override {}
+  void ptsRender() override {}
+  void ptsSetViewPosition(const PositionClass*) override {}
+  void ptsSetViewVelocity(const VectorClass*) override {}
+  void ptsSetViewOrientation(const MatrixClass*) override {}
+  void ptsSetWindVelocity(const VectorClass*) override {}
+  void ptsSetLightLevel(float) override {}
+  // How many effects of the named one were made.
+  int Made(const std::string& name) const {
+    int n = 0;
+    for (int id : created) n += id >= 1 && id <= int(names.size()) && names[id - 1] == name;
+    return n;
+  }
 };
 
 struct AircraftRecorders {
