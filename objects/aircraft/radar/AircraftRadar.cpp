@@ -319,9 +319,10 @@ void AircraftRadarClass::Sweep() {
   c.r.flagMask = enemyMask(self);
   c.r.callback = radarTestTarget;
   obj->objEnumerateObjects(0, 1, &c.r);
+  // Each sweep keeps what it found: a target the last one found and this one did not is gone.
   BaseObjectClass* found = c.best != -1 ? obj->objGetObject(c.best) : nullptr;
+  m_TargetId = found ? found->GetID() : -1;
   if (!found) return;
-  m_TargetId = found->GetID();
   const int detected = g_ObjWorld.flags.detected;
   if (!hasFlag(found, detected)) {
     logEvent(15, c.ownerId, m_TargetId);
@@ -335,6 +336,9 @@ void AircraftRadarClass::Sweep() {
       m_State = AIRCRAFT_RADAR_TRACKING;
       return;
     }
+    // Not acquired: the next sweep tries again. Kept, the target would be tracked and locked
+    // from the next frame on as if the chance had come up.
+    DropTarget();
   }
   m_SearchFlag = 0;
 }

@@ -321,6 +321,36 @@ TEST_F(AircraftDamageTest, AGunnerFindsAnEnemyIdentifiesItAndTellsTheCopies) {
   EXPECT_TRUE(told) << "the copies hear of the new target";
 }
 
+TEST_F(AircraftDamageTest, TheRadarSlotsOfTheSignatureAnswerFromTheAircraftsRadar) {
+  Begin();
+  const int enemySide = h.Obj()->objGetNamedValue("ENEMY");
+  msn.opposing = enemySide;
+  const int hunter = Add("Tiira", false, false, 2000, 150);
+  const int enemy = Add("Tiira", false, false, 2000, 150);
+  const int unarmed = Add("Proto", false, false, 2500, 150);
+  BaseObjectClass* e = h.Object(enemy);
+  e->SetFlags(e->GetFlags() | enemySide | h.Obj()->objGetNamedValue("TARGETABLE"));
+  h.Aircraft(enemy)->Body().position.y += 3000.0;  // ahead
+  auto* radar = Interface<ObjectSignatureClass>(hunter, OBJECT_KIND_SIGNATURE);
+  ASSERT_NE(nullptr, radar);
+  EXPECT_EQ(0, radar->GetRadarState());
+  EXPECT_EQ(-1, radar->GetRadarTargetID());
+  radar->SetRadarMode(1);  // searching
+  EXPECT_EQ(1, radar->GetRadarState());
+  h.Step(150);  // the sample's sweep period is 2 s
+  EXPECT_EQ(enemy, radar->GetRadarTargetID());
+  EXPECT_EQ(1, msn.Count(15));
+  PositionClass ahead = h.Sample(hunter).position;
+  ahead.y += 5000.0;
+  EXPECT_GT(radar->GetRadarStrengthAt(&ahead, 0), 90.0f);
+  // A type without an air-intercept radar answers as having none.
+  auto* none = Interface<ObjectSignatureClass>(unarmed, OBJECT_KIND_SIGNATURE);
+  none->SetRadarMode(1);
+  EXPECT_EQ(0, none->GetRadarState());
+  EXPECT_EQ(-1, none->GetRadarTargetID());
+  EXPECT_FLOAT_EQ(0.0f, none->GetRadarStrengthAt(&ahead, 0));
+}
+
 // ---- force feedback -----------------------------------------------------------------------------
 
 TEST(ViewShake, GainsAndTheHeadOnTheGround) {
