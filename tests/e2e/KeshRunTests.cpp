@@ -1126,6 +1126,117 @@ TEST_F(KeshFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
   EXPECT_GT(Count(after, from.first, to.first, from.second, to.second, green), 10) << "the locked target's range";
 }
 
+// The sample terrain's coast (tools/terrain draws the height map from it): sea to the west.
+double CoastX(double y) { return 14000 + 2500 * std::sin(y / 7000) + 1200 * std::sin(y / 2300 + 1); }
+
+// The TV display and the ground map in the cockpit of a test jet 60 m over the lowland east of
+// the coast, heading west with the nose 2 degrees up. The TV's camera (CameraAngles 3 degrees
+// down, a view of 0.2 x CameraFOV = 4 degrees across) shows sky above the row of the horizon and
+// the ground below the row of the ground 1500 m ahead, its gate's lines across the middle and its
+// gimbal cross where the camera's angles put it; the ground map at 10 NM shows returns over the
+// land and only noise over the sea, where the coast puts them.
+TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
+  PrepareFlight("@10 @300ms tap KEY_F1\n");
+  UseTestjets();
+  const std::string objects = m_Run + "/Objects/";
+  // The mode before SEARCH is the TV, the one before that the ground map; its range up to 10 NM.
+  std::ofstream(objects + "Player.ini") << PlayerJet() << "Command000=@20 1s,27\nCommand001=@45 3.5s,27\n"
+                                        << "Command002=@46 3.6s,28\nShot000=@40 3s\nShot001=@80 7s\nEnd=@90 8s\n";
+  const double height = 60, pitch = 2 * M_PI / 180, x0 = 22500 + 3500, y0 = 20000;
+  std::ofstream(objects + "Mission.ini") << "[Jet000]\nPlayer=TRUE\nData=" << objects << "Player.ini\n"
+                                         << "Ground=TRUE\nPosition=3500,0," << height << "\nHeading=270\nPitch=2\n";
+  m_Env += "KESH_E2E_TESTJETS='" + objects + "Mission.ini' ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  const std::string tvShot = JetShot(debug, 1), mapShot = JetShot(debug, 2);
+  ASSERT_FALSE(tvShot.empty()) << debug;
+  ASSERT_FALSE(mapShot.empty()) << debug;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(tvShot, std::string(keep) + "/tv.bmp", fs::copy_options::overwrite_existing);
+    fs::copy_file(mapShot, std::string(keep) + "/groundmap.bmp", fs::copy_options::overwrite_existing);
+  }
+  Picture tv = ReadPicture(tvShot), map = ReadPicture(mapShot);
+  ASSERT_EQ(640, tv.width) << tvShot;
+  ASSERT_EQ(640, map.width) << mapShot;
+
+  // The TV: the camera's view fills the display limits 4 .. 123 of its 128 pixels; rows by the
+  // tangent of the elevation against the camera's, 2 degrees at the half height.
+  int left = 0, top = 0, size = 0;
+  ASSERT_TRUE(DisplayAt(debug, "TV", &left, &top, &size)) << debug;
+  ASSERT_EQ(128, size);
+  const double camera = pitch - 3 * M_PI / 180, half = std::tan(2 * M_PI / 180);
+  auto rowOf = [&](double elevation) { return top + 63.5 - std::tan(elevation - camera) / half * 60; };
+  const int horizon = int(rowOf(0)), ground = int(std::ceil(rowOf(-std::atan(height / 1500))));
+  ASSERT_GT(horizon, top + 12);
+  ASSERT_LT(ground, top + 118);
+  // Through the green filter: the sky pale and blue-green; the land (and the airfield's strip
+  // ahead) green with no more blue than red.
+  auto sky = [](Rgb c) { return c.g > 180 && c.b > c.r + 25; };
+  auto land = [](Rgb c) { return c.g > 100 && c.b < c.r + 10; };
+  // Columns clear of the gate's vertical line and the overlay's corner marks.
+  for (int x : {left + 30, left + 50, left + 78, left + 98}) {
+    for (int y = top + 8; y < horizon - 3; ++y) EXPECT_TRUE(sky(tv.At(x, y))) << "sky at " << x << "," << y;
+    for (int y = ground + 1; y < top + 122; ++y) EXPECT_TRUE(land(tv.At(x, y))) << "ground at " << x << "," << y;
+  }
+  // The gate (type 1): lines along the display's axes, out from 0.04 to the limits; the gimbal
+  // cross (type 1): 0.2 either way about (azimuth, elevation) x 1.91, here (0, -0.1), in the
+  // gimbal colour. A line stands out from the picture two pixels beside it.
+  auto at = [&](float x, float y) { return ScopePixel(left, top, size, x, y); };
+  auto sum = [&](int x, int y) {
+    Rgb c = tv.At(x, y);
+    return c.r + c.g + c.b;
+  };
+  auto lineAcross = [&](std::pair<int, int> p) {
+    return sum(p.first, p.second) > std::max(sum(p.first, p.second - 2), sum(p.first, p.second + 2)) + 40;
+  };
+  auto lineDown = [&](std::pair<int, int> p) {
+    return sum(p.first, p.second) > std::max(sum(p.first - 2, p.second), sum(p.first + 2, p.second)) + 40;
+  };
+  auto nearLine = [&](auto line, std::pair<int, int> p, bool across) {
+    for (int d = -1; d <= 1; ++d)
+      if (line(across ? std::pair<int, int>{p.first, p.second + d} : std::pair<int, int>{p.first + d, p.second}))
+        return true;
+    return false;
+  };
+  for (float x : {-0.8f, -0.5f, 0.5f, 0.8f}) EXPECT_TRUE(nearLine(lineAcross, at(x, 0.0f), true)) << "gate at x " << x;
+  for (float y : {-0.8f, -0.5f, 0.5f, 0.8f}) EXPECT_TRUE(nearLine(lineDown, at(0.0f, y), false)) << "gate at y " << y;
+  const float gimbal = float(-3 * M_PI / 180 * 1.9098593);
+  for (float x : {-0.12f, 0.12f}) EXPECT_TRUE(nearLine(lineAcross, at(x, gimbal), true)) << "gimbal cross at x " << x;
+  for (float x : {-0.35f, 0.35f}) EXPECT_FALSE(nearLine(lineAcross, at(x, gimbal), true)) << "the cross ends at 0.2";
+
+  // The ground map: a sector from the bottom middle of the image (64, 119), range over its 111
+  // rows, as wide in angle as the scan; the image's green is the return, drawn over the scope's
+  // dark background. Along rays either side of the nose (clear of the background's lines), past
+  // the beam's ground hit (60 m under a beam 3 degrees down: 1150 m) the land returns at least
+  // the background level 0.1, the sea only the noise (0.05).
+  ASSERT_TRUE(DisplayAt(debug, "radar", &left, &top, &size)) << debug;
+  const double range = 10 * 1852.0;
+  int landSeen = 0, seaSeen = 0;
+  for (double degrees : {-20.0, -8.0, 8.0, 20.0}) {
+    const double a = degrees * M_PI / 180;
+    for (double d = 2000; d < range - 600; d += 250) {
+      const double x = x0 - d * std::cos(a), y = y0 + d * std::sin(a), inland = x - CoastX(y);
+      if (std::fabs(inland) < 700) continue;
+      const double px = 64 + std::sin(a) * d / range * 111, py = 119 - std::cos(a) * d / range * 111;
+      // The background's ring at 55.5 pixels.
+      if (std::fabs(d / range * 111 - 55.5) < 3) continue;
+      Rgb c = map.At(ScopePixel(left, top, size, float(px / 64 - 1), float(1 - py / 64)).first,
+                     ScopePixel(left, top, size, float(px / 64 - 1), float(1 - py / 64)).second);
+      if (inland > 0) {
+        EXPECT_GT(c.g, 30) << "land at " << degrees << " degrees, " << d << " m";
+        ++landSeen;
+      } else {
+        EXPECT_LT(c.g, 26) << "sea at " << degrees << " degrees, " << d << " m";
+        ++seaSeen;
+      }
+    }
+  }
+  EXPECT_GT(landSeen, 40);
+  EXPECT_GT(seaSeen, 40);
+}
+
 // The head-up display in the cockpit of a test jet that binds the sample aircraft's avionics:
 // 300 m over the ground at 200 m/s, level with the nose 5 degrees up, heading 30, a bomb of no
 // drag in the air-to-ground mode. The ladder's rungs lie where the main camera sees those
