@@ -86,10 +86,77 @@ void FormationClass::Read(IniFileClass* ini, const char* section) {
 }
 
 int FormationClass::GetSize(int level) const {
+  // A level of size 0 or less holds nothing; sizes from data are kept from overflowing.
+  constexpr int kLargest = 1 << 20;
   int r = 1;
-  for (int i = static_cast<int>(m_Levels.size()) - 1; i >= std::max(level, 0); --i)
-    r = r * m_Levels[static_cast<size_t>(i)].m_Size + (m_Levels[static_cast<size_t>(i)].m_HasCommandObject ? 1 : 0);
+  for (int i = static_cast<int>(m_Levels.size()) - 1; i >= std::max(level, 0); --i) {
+    const FormationLevelClass& l = m_Levels[static_cast<size_t>(i)];
+    r = std::min(r * std::clamp(l.m_Size, 0, kLargest), kLargest) + (l.m_HasCommandObject ? 1 : 0);
+  }
   return r;
+}
+
+void FormationClass::BuildPositionTable() {
+  m_Table.clear();
+  int total = m_Levels.empty() ? 0 : GetSize(0);
+  if (total > 30) total = 31;
+  if (total <= 0) {
+    shellPrintf("Block memory of size %d not allocated...", total);
+    return;
+  }
+  int levels = std::min(static_cast<int>(m_Levels.size()), 4);
+  std::array<int16_t, 4> counter{};
+  for (int j = 0; j < total; ++j) {
+    m_Table.push_back(counter);
+    int k = 0;
+    while (k < levels && !(counter[k] == 0 && m_Levels[static_cast<size_t>(k)].m_HasCommandObject)) ++k;
+    if (k < levels) {
+      counter[k] = 1;
+      continue;
+    }
+    for (int i = levels - 1; i >= 0; --i) {
+      const FormationLevelClass& l = m_Levels[static_cast<size_t>(i)];
+      if (++counter[i] < std::max(l.m_Size, 0) + (l.m_HasCommandObject ? 1 : 0) || i == 0) break;
+      counter[i] = 0;
+    }
+  }
+}
+
+const int16_t* FormationClass::GetPosition(int n) const {
+  return n >= 0 && n < GetTableSize() ? m_Table[static_cast<size_t>(n)].data() : nullptr;
+}
+
+const FormationPosition* FormationClass::PositionAt(int level, const int16_t* choices, int i) const {
+  if (level < 0 || level >= static_cast<int>(m_Levels.size())) return nullptr;
+  const FormationLevelClass& l = m_Levels[static_cast<size_t>(level)];
+  if (l.m_Sets.empty()) return nullptr;
+  int set = std::clamp<int>(choices ? choices[level] : 0, 0, static_cast<int>(l.m_Sets.size()) - 1);
+  const std::vector<FormationPosition>& positions = l.m_Sets[static_cast<size_t>(set)].m_Positions;
+  if (positions.empty()) return nullptr;
+  return &positions[static_cast<size_t>(std::clamp(i, 0, static_cast<int>(positions.size()) - 1))];
+}
+
+void FormationClass::GetPositionOffset(int n, const int16_t* choices, float out[3]) const {
+  const int16_t* entry = GetPosition(n);
+  if (!entry || !out) return;
+  int levels = std::min(static_cast<int>(m_Levels.size()), 4);
+  auto add = [out](const FormationPosition* p) {
+    if (!p) return;
+    for (int k = 0; k < 3; ++k) out[k] += p->offset[k];
+  };
+  for (int i = 0; i < m_BaseLevel && i < levels; ++i) add(PositionAt(i, choices, entry[i]));
+  // The base level's positions number the objects below it two to a unit: formation files rely
+  // on that factor.
+  int b = 0;
+  for (int j = m_BaseLevel; j < levels; ++j) b = entry[j] + 2 * b;
+  add(PositionAt(m_BaseLevel, choices, b));
+}
+
+void FormationClass::GetPositionHeading(int n, const int16_t* choices, float* heading) const {
+  const int16_t* entry = GetPosition(n);
+  if (!entry || !heading) return;
+  for (int i = 0; i <= m_BaseLevel && i < std::min(static_cast<int>(m_Levels.size()), 4); ++i)
+    if (const FormationPosition* p = PositionAt(i, choices, entry[i])) *heading += p->heading;
 }
 
 void FormationListClass::Load(const char* file) {
@@ -107,7 +174,31 @@ void FormationListClass::Read(IniFileClass* ini) {
   for (int n = 1; n <= count; ++n) {
     snprintf(section, sizeof section, "FormationType%03d", n);
     m_Formations[static_cast<size_t>(n - 1)].Read(ini, section);
+    m_Formations[static_cast<size_t>(n - 1)].BuildPositionTable();
   }
+}
+
+int FormationListClass::SeekFormationByName(const char* name) {
+  if (strIsEmpty(name) || m_Formations.empty()) return 0;
+  if (const FormationClass* f = Get(m_Cursor); f && strEqual(f->m_Name.c_str(), name, 0)) return 1;
+  m_Cursor = FindFormation(name);
+  return m_Cursor >= 0;
+}
+
+int FormationListClass::GetFormationSize(int formation, int level) const {
+  const FormationClass* f = Get(formation);
+  return f ? f->GetSize(level) : 1;
+}
+
+int FormationListClass::GetFormationDefaultSize(int formation) const {
+  const FormationClass* f = Get(formation);
+  return f ? f->GetSize(f->m_BaseLevel) : 1;
+}
+
+void FormationListClass::GetFormationOffset(int formation, int n, const int16_t* choices, float out[3]) const {
+  if (!out) return;
+  out[0] = out[1] = out[2] = 0;
+  if (const FormationClass* f = Get(formation)) f->GetPositionOffset(n, choices, out);
 }
 
 int FormationListClass::FindFormation(const char* name) const {

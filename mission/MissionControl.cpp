@@ -182,10 +182,7 @@ void MissionControlClass::ResetMission() {
   m_Data.m_PlayerWeapons.DeleteAll<PlayerWeaponStock>();
   // The entries and their objective evaluators are made and deleted by the mission's start and
   // clean-up; whatever is left is let go here.
-  shellFree(m_Status.m_Entries);
-  m_Status.m_Entries = nullptr;
-  m_Status.m_EntryCount = 0;
-  m_Status.m_EntryIndex = -1;
+  FreeStatusEntries();
   m_Roster.DeleteAll();
   delete m_Snapshot;
   m_Snapshot = nullptr;
@@ -218,16 +215,6 @@ void MissionControlClass::msnPrepareMission(ModeParameterBlock*) {
   m_GeneratedValue3 = 0;
   m_Running = 0;
   m_RandomBase = 10 * static_cast<int>(g_Shell.rnd ? g_Shell.rnd->rndGetFloat(10.0f) : 0.0f);
-}
-
-int MissionControlClass::msnStartMission() {
-  // The objects of the mission come with the mission's start; a mission without a flight and
-  // player position to fly has nothing to start.
-  if (!HasValidMission()) {
-    shellPrintf("...no mission to start: none is loaded, or it has no player flight.");
-    return 0;
-  }
-  return 1;
 }
 
 int MissionControlClass::msnCleanupMission() {
@@ -295,12 +282,9 @@ MissionStatusClass** MissionControlClass::msnGetMissionStatus(MissionStatusClass
 }
 
 void MissionControlClass::msnReserved9(intptr_t) {}
-void MissionControlClass::msnUpdate(float) {}
 void MissionControlClass::msnEndDrawTargetAreas() {}
 void MissionControlClass::msnDrawTargetAreas() {}
 void MissionControlClass::msnDraw() {}
-void MissionControlClass::msnBeginMission() {}
-void MissionControlClass::msnEndMission() { msnSetNextScreen(m_Settings.debriefScreen); }
 
 MissionStatusEntry* MissionControlClass::GetEntry(int entry) {
   return m_Status.m_Entries && entry >= 0 && entry < m_Status.m_EntryCount ? &m_Status.m_Entries[entry] : nullptr;
@@ -313,12 +297,6 @@ int MissionControlClass::msnGetFlightStatus(int entry) {
 
 int MissionControlClass::msnGetMissionStatusCode() { return m_MissionStatusCode; }
 
-void MissionControlClass::msnSetFlightStatus(int entry, int status, int valuePercent) {
-  if (MissionStatusEntry* e = GetEntry(entry)) {
-    e->m_Status = static_cast<int16_t>(status);
-    e->m_Value = static_cast<int16_t>(valuePercent);
-  }
-}
 
 void MissionControlClass::msnSetMissionStatusCode(int value) { m_MissionStatusCode = value; }
 float MissionControlClass::msnGetMissionTime() { return m_MissionTime; }
@@ -328,7 +306,6 @@ int MissionControlClass::msnCanPause() { return 1; }
 int MissionControlClass::msnCanCompressTime() { return 1; }
 int MissionControlClass::msnCanChangeTime() { return 1; }
 int MissionControlClass::msnCanSkipToNext() { return 0; }
-void MissionControlClass::msnSkipToNext() {}
 
 const char* MissionControlClass::msnGetPlayerLoadingScreenPath() {
   const char* path = g_Mission.aircraftTypes ? g_Mission.aircraftTypes->GetLoadingScreenPath(m_Data.m_AircraftType) : nullptr;
@@ -371,8 +348,6 @@ void MissionControlClass::msnRemoveObject(int objectId) {
 }
 
 int MissionControlClass::msnGetPlayerObjectId() { return m_PlayerObjectId; }
-int MissionControlClass::msnAddEventLogEntry(const MissionEventRecord*) { return -1; }
-void MissionControlClass::msnUpdateEventLogEntry(int, const MissionEventRecord*) {}
 
 int MissionControlClass::msnIsFlightMember(int objectId, int entry) {
   MissionStatusEntry* e = GetEntry(entry);
@@ -496,21 +471,25 @@ int MissionControlClass::msnGetRankFullName(const char* nationName, int rank, ch
   return 1;
 }
 int MissionControlClass::msnFindFormation(const char* name) { return m_Formations.FindFormation(name); }
-void MissionControlClass::msnGetFormationOffset(int, int, const int16_t*, float out[3]) {
-  if (out) out[0] = out[1] = out[2] = 0;
+void MissionControlClass::msnGetFormationOffset(int formation, int element, const int16_t* choices, float out[3]) {
+  m_Formations.GetFormationOffset(formation, element, choices, out);
 }
-void MissionControlClass::msnGetFormationHeading(int, int, const int16_t*, float* out) {
-  if (out) *out = 0;
+void MissionControlClass::msnGetFormationHeading(int formation, int element, const int16_t* choices, float* out) {
+  if (!out) return;
+  *out = 0;
+  if (const FormationClass* f = m_Formations.Get(formation)) f->GetPositionHeading(element, choices, out);
 }
 int MissionControlClass::msnGetFormationLevelCount(int formation) {
   const FormationClass* f = m_Formations.Get(formation);
   return f && !f->m_Levels.empty() ? static_cast<int>(f->m_Levels.size()) : -1;
 }
 int MissionControlClass::msnGetFormationSize(int formation, int level) {
-  const FormationClass* f = m_Formations.Get(formation);
-  return f ? f->GetSize(level) : 1;
+  return m_Formations.GetFormationSize(formation, level);
 }
-const int16_t* MissionControlClass::msnGetFormationPosition(int, int) { return nullptr; }
+const int16_t* MissionControlClass::msnGetFormationPosition(int formation, int n) {
+  const FormationClass* f = m_Formations.Get(formation);
+  return f ? f->GetPosition(n) : nullptr;
+}
 
 // ---- names -----------------------------------------------------------------------------------
 
@@ -669,7 +648,6 @@ int MissionControlClass::msnCloseLoadout() { return closeHandler(m_Handlers[4]);
 void MissionControlClass::msnSetNextScreen(const char* name) { copyText(m_NextScreen, sizeof m_NextScreen, name); }
 void MissionControlClass::msnGetNextScreen(char* buffer, int size) { copyText(buffer, size, m_NextScreen); }
 int MissionControlClass::msnBuildMissionSummary() { return 0; }
-void MissionControlClass::msnUpdatePilotRecords() {}
 void MissionControlClass::msnReserved124(intptr_t, intptr_t) {}
 
 // ---- reference point -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // the settings of MissionControl.ini, and holds the interfaces the mission core uses.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "MissionControlData.h"
 #include "MissionLists.h"
@@ -13,6 +14,8 @@
 #include "interfaces/mnu.h"
 #include "interfaces/msn.h"
 
+
+struct PilotAwardEntry;
 
 class MissionControlClass : public MSNInterface {
  public:
@@ -225,6 +228,45 @@ class MissionControlClass : public MSNInterface {
   int IsTargetAreaHostile(int targetOrArea, int sideBits);
   double GetDistanceFromPlayerStart(const Position2Class& position);
 
+  // The running mission (MissionRun.cpp): the status entries, the group activation of the
+  // campaign and the event script, and the script's skip to a mission time (1 when it moved).
+  void ResetStatus();
+  void FreeStatusEntries();
+  void CopyMemberIds(MissionStatusEntry& e);
+  void ActivateGroup(int entry, int flag);
+  int SkipToTime(float t);
+  void AdvanceFlights(float budget);
+  void KeepNearestHostileAt(float distance);
+
+  // Mission start (MissionStart.cpp): the three placements of a flight's aircraft and a ground
+  // group's objects on their formation, and the start's steps.
+  void PlaceAircraftInFormation(AircraftMissionClass* flight);
+  void PlaceAircraftOnGround(AircraftMissionClass* flight);
+  void SetEchelonPositions(GroundMissionClass* group);
+  void PlaceFlight(AircraftMissionClass* flight);
+  float ComputeStartOffset();
+  void MoveToStartOffset(AircraftMissionClass* flight);
+  void KeepFlightsAway();
+  void SetCarrierRacetrack(GroundMissionClass* group);
+  void CreatePilots(UnitMissionClass* unit, int isPlayerFlight, int size);
+  void SetUpFlightEntry(int flight);
+  void SetUpGroundEntry(int group);
+  int CreateGroup(int classId, int groupId, void* record, MissionStatusEntry* e);
+  float GetStartOffset() const { return m_StartOffset; }
+  int GetStartMode() const { return m_StartMode; }
+
+  // The scoring's classification of an object id against side bits (MissionResults.cpp).
+  int IsHostileAirObject(int objectId, int sideBits);
+  int IsHostileGroundObject(int objectId, int sideBits);
+  int IsFriendlyObject(int objectId, int sideBits);
+  // A member of a ground group whose side has that relation (msnCompareSides) to the bits.
+  int IsGroundGroupMember(int objectId, int sideBits, int relation);
+  // The outcome of leaving the aircraft at a position: 0 back safely, 1 wounded or rescued, 2
+  // and 3 the two worse ones.
+  int BailOutOutcome(int sideBits, const Position2Class& position);
+  void ComputeResults();
+  void FillAwardEntry(PilotAwardEntry& award);
+
   MissionDataClass& Data() { return m_Data; }
   MissionStatusClass& Status() { return m_Status; }
   MissionWorldClass& World() { return m_World; }
@@ -248,6 +290,7 @@ class MissionControlClass : public MSNInterface {
   MissionStatusEntry* GetEntry(int entry);
   BaseObjectClass* GetObject(int id);
   int SideOf(int flags) const;
+  void ObjectiveStep();
 
   int32_t m_Running = 0;
   int32_t m_MissionStatusCode = 0;
@@ -280,6 +323,9 @@ class MissionControlClass : public MSNInterface {
   MissionSummaryTableClass m_SummaryTable;
   MissionScriptClass m_Script;
   int32_t m_CasTrigger = 0, m_ArmedReconTrigger = 0;
+  // Set once msnUpdatePilotRecords has counted the mission in the pilot record.
+  int32_t m_PlayerFlightCounted = 0;
+  std::string m_MedalText;             // the first medal of the last result
   int32_t m_ReferencePointSet = 0;
   Position2Class m_ReferencePoint = {};
   char* m_AmbientSound = nullptr;

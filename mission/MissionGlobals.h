@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "interfaces/obj.h"
+
 class OBJInterface;
 class TERInterface;
 class MMGInterface;
@@ -78,3 +80,12 @@ struct MissionGlobals {
   double playerPosition[3] = {};
 };
 extern MissionGlobals g_Mission;
+
+// The object's interface of that kind through the object manager; null for id -1, a missing
+// object or an interface it lacks. T is the interface class of the kind.
+template <class T>
+T* msnObjectInterface(int id, int kind) {
+  void* p = nullptr;
+  if (id == -1 || !g_Mission.obj || !g_Mission.obj->objGetObjectInterface(id, kind, &p)) return nullptr;
+  return static_cast<T*>(p);
+}

@@ -9,13 +9,6 @@
 
 namespace {
 
-template <class T>
-T* objectInterface(int id, int kind) {
-  void* p = nullptr;
-  if (id == -1 || !g_Mission.obj || !g_Mission.obj->objGetObjectInterface(id, kind, &p)) return nullptr;
-  return static_cast<T*>(p);
-}
-
 int percentOf(int live, int start) { return start > 0 ? live * 100 / start : 0; }
 
 int killRating(int kills, int outstanding, int base) {
@@ -26,7 +19,7 @@ int killRating(int kills, int outstanding, int base) {
 }  // namespace
 
 int msnGroupLiveCount(int groupId) {
-  FormationGroupClass* group = objectInterface<FormationGroupClass>(groupId, OBJECT_KIND_FORMATION);
+  FormationGroupClass* group = msnObjectInterface<FormationGroupClass>(groupId, OBJECT_KIND_FORMATION);
   return group ? group->GetLiveCount() : -1;
 }
 
@@ -53,7 +46,7 @@ void FlightObjectiveClass::CountAtEnd() {
   for (int i = 0; i < members; ++i) {
     int id = m_Entry->m_MemberIds[i];
     if (id == -1) continue;
-    ObjectDamageClass* damage = objectInterface<ObjectDamageClass>(id, OBJECT_KIND_DAMAGE);
+    ObjectDamageClass* damage = msnObjectInterface<ObjectDamageClass>(id, OBJECT_KIND_DAMAGE);
     int state = damage ? damage->GetDamageState() : 4;
     if (state < 4 && m_Status) {
       // A member that left its aircraft or was lost (kinds 3 and 4) is lost to the group.
@@ -131,8 +124,8 @@ class ReachObjective : public FailIfUndecided {
       Decide(2);
       return;
     }
-    ObjectOrdersClass* orders = objectInterface<ObjectOrdersClass>(m_Entry->m_GroupId, OBJECT_KIND_ORDERS);
-    ObjectMotionClass* motion = objectInterface<ObjectMotionClass>(m_Entry->m_GroupId, OBJECT_KIND_MOTION);
+    ObjectOrdersClass* orders = msnObjectInterface<ObjectOrdersClass>(m_Entry->m_GroupId, OBJECT_KIND_ORDERS);
+    ObjectMotionClass* motion = msnObjectInterface<ObjectMotionClass>(m_Entry->m_GroupId, OBJECT_KIND_MOTION);
     if (!orders || !motion) return;
     PositionClass at;
     motion->GetPosition(&at);
@@ -283,7 +276,7 @@ class EscortObjective : public FailIfUndecided {
       Decide(2);
       return;
     }
-    ObjectOrdersClass* orders = objectInterface<ObjectOrdersClass>(t->m_GroupId, OBJECT_KIND_ORDERS);
+    ObjectOrdersClass* orders = msnObjectInterface<ObjectOrdersClass>(t->m_GroupId, OBJECT_KIND_ORDERS);
     if (orders && orders->GetCurrentWaypoint() > t->m_ObjectiveWaypoint + 1) Decide(1);
   }
   int IsTarget(int objectId) override { return IsTargetMember(objectId); }
@@ -310,7 +303,7 @@ class DefendObjective : public FailIfUndecided {
       Decide(2);
       return;
     }
-    ObjectOrdersClass* orders = objectInterface<ObjectOrdersClass>(t->m_GroupId, OBJECT_KIND_ORDERS);
+    ObjectOrdersClass* orders = msnObjectInterface<ObjectOrdersClass>(t->m_GroupId, OBJECT_KIND_ORDERS);
     if (t->m_ObjectiveWaypoint > 0 && orders && orders->GetCurrentWaypoint() > t->m_ObjectiveWaypoint + 1) Decide(2);
   }
   int IsTarget(int objectId) override { return IsTargetMember(objectId); }

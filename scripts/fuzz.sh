@@ -130,3 +130,11 @@ if [ -x "$build/MissionFileFuzz" ]; then
   printf '\4[LastNames]\r\nVirtanen\r\n; note\r\n\r\n[CallsignSet001\nKotka\n' >"$msn/list.bin"
   run MissionFileFuzz "$msn"
 fi
+if [ -x "$build/MissionScriptFuzz" ]; then
+  # Seed scripts: the sample missions' event scripts.
+  msr="$build/seeds/script"
+  rm -rf "$msr"
+  mkdir -p "$msr"
+  find data/Missions -iname '*.msr' -type f -exec cp {} "$msr/" \;
+  run MissionScriptFuzz "$msr"
+fi
