@@ -23,7 +23,11 @@ namespace {
 
 template <class T>
 void release(const char* tag, T*& p, int* result = nullptr) {
-  if (!p) return;
+  // An interface not held releases nothing and answers 0.
+  if (!p) {
+    if (result) *result = 0;
+    return;
+  }
   int r = shellReleaseInterface(tag, &p);
   if (result) *result = r;
   p = nullptr;

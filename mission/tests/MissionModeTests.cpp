@@ -151,7 +151,9 @@ TEST_F(MissionModeTest, TheTestMissionLoadsAfterInitAndAgainOnRequest) {
   EXPECT_EQ(4, msn->msnGetTargetTypeCount());
   EXPECT_EQ(kFriendly, msn->msnGetPlayerSide());
   EXPECT_EQ(1, msn->msnStartMission());
-  EXPECT_EQ(0, msn->msnCleanupMission());
+  for (const char* tag : kFlightTags) EXPECT_EQ(1, Count(tag)) << "the start holds " << tag;
+  EXPECT_EQ(1, msn->msnCleanupMission()) << "the last release's answer: PTS was held";
+  for (const char* tag : kFlightTags) EXPECT_EQ(0, Count(tag)) << "the clean-up gave back " << tag;
   coreRelease(core, "MSN", &msn);
   mmg->mmgUnload();
   for (const char* tag : kInitTags) EXPECT_EQ(tag == std::string("MMG") ? 1 : 0, Count(tag)) << tag;
