@@ -1,4 +1,5 @@
 #include "AircraftModule.h"
+#include "weapons/AircraftWeapons.h"
 #include "AvionicsBinding.h"
 
 #include <cstring>
@@ -154,6 +155,7 @@ void JetbodyFactory::BeginSession() {
   } else {
     j.missileClass = j.missileGroup = j.decoyClass = j.decoyGroup = -1;
   }
+  acftWeaponsBeginSession();
   g_FlightTrace.BeginFlight();
   j.inFlight = 1;
 }
@@ -161,6 +163,7 @@ void JetbodyFactory::BeginSession() {
 void JetbodyFactory::EndSession() {
   JetbodyFlightState& j = g_Jetbody;
   g_FlightTrace.EndFlight();
+  acftWeaponsEndSession();
   GFXInterface* gfx = g_ObjWorld.gfx;
   if (j.txt && g_ListSettings.textFile[0]) j.txt->txtUnloadTextFile(g_ListSettings.textFile);
   if (gfx && j.lightBatch) gfx->gfxReleaseMesh(&j.lightBatch);

@@ -150,6 +150,10 @@ class RearmableStationClass {
   ~RearmableStationClass() = default;
 };
 
+// Text of the aircraft table shown to the player: a pattern with one %s takes the name, any
+// other text is shown as it stands.
+void acftTellName(int text, const char* name);
+
 // The steps of a gun-group selection: from the current mask to the next (up) or previous
 // subset of the available groups, in counting order; the same mask when nothing else fits.
 int32_t acftNextGunMask(int32_t current, uint32_t available, int up);

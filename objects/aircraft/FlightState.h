@@ -10,6 +10,7 @@
 class EngineClass;
 class FlightControlClass;
 struct AircraftTypeClass;
+struct AircraftCommandState;
 
 // The flight flag word. Bits 0x01 to 0x40 and 0x4000000 belong to the weapon stations and guns.
 enum FlightFlagBits : uint32_t {
@@ -141,6 +142,10 @@ struct AircraftFlightState {
   float reserveFuel;         // kg
   FlightControlClass* flightControl;
   const AircraftTypeClass* type;
+  // The pilot's selections (gun groups, stations, ripple) and the selected station, 0..31 or -1;
+  // null on a stand-in without an aircraft.
+  AircraftCommandState* commands;
+  int16_t* selectedStation;
   // The countermeasures the dispensers hold, added up each step.
   int16_t chaffTotal, flareTotal;
   int16_t chaffCount, flareCount;  // being summed this step

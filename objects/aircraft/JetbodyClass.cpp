@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "AircraftComponent.h"
 #include "AircraftModule.h"
@@ -16,6 +17,7 @@
 #include "interfaces/snd.h"
 #include "interfaces/wld.h"
 #include "systems/AircraftSystems.h"
+#include "weapons/AircraftGuns.h"
 
 namespace {
 
@@ -69,6 +71,8 @@ void JetbodyClass::DoInitialize(const void* record) {
   m_Flight.controls = m_ControlValues;
   m_Flight.controlCount = m_ControlValueCount;
   m_Flight.flightControl = &m_FlightControl;
+  m_Flight.commands = &m_Commands;
+  m_Flight.selectedStation = &m_SelectedStation;
   m_Flight.activeTankGroup = 0;
   m_State.flightState = &m_Flight;
   m_SmokeHandle = -1;
@@ -108,6 +112,8 @@ void JetbodyClass::DoInitialize(const void* record) {
   m_GunGroups = type->highestGunGroup;
   m_AfterburnerPresent = (type->typeFlags & TYPE_AFTERBURNER) ? 1 : 0;
 
+  // The stations publish their loads into the selections as they are built.
+  m_Commands = AircraftCommandState();
   CreateComponents();
   if (m_Flight.flags & FLIGHT_DROP_TANKS) ++m_Flight.activeTankGroup;
   m_SelectedStation = -1;
@@ -126,11 +132,10 @@ void JetbodyClass::DoInitialize(const void* record) {
   SetAmmoPercent(r->ammoPercent);
   LinkGunnerGuns();
 
-  m_SoundSlotCount = ACFT_SLOT_COUNT;
+  m_SoundSlotCount = ACFT_SLOT_GUN_FIRST + ACFT_GUN_SOUND_SLOTS;
   for (int s = 0; s < ACFT_SLOT_COUNT; ++s) m_State.sounds[s].soundId = type->sound.ids[kSlotSounds[s]];
   UpdateDerivedState();
   UpdateWeaponSelection();
-  m_Commands = AircraftCommandState();
   MarkGunPods();
   if (!r->groundStart && AfterSelection(SelectStoreByClass(1, 1), 1) != 1) AfterSelection(SelectStoreByClass(2, 1), 2);
 
@@ -242,11 +247,19 @@ void JetbodyClass::SetFuelPercent(int percent) {
 }
 
 void JetbodyClass::SetAmmoPercent(int percent) {
-  // Held to 0..100; the guns that load it come with the weapon systems.
-  (void)std::clamp(percent, 0, 100);
+  percent = std::clamp(percent, 0, 100);
+  ForEachSystem([&](SystemClass* s) {
+    if (auto* gun = dynamic_cast<FixedGunClass*>(s)) gun->SetAmmoPercent(percent);
+    else if (auto* flexible = dynamic_cast<FlexibleGunClass*>(s)) flexible->SetAmmoPercent(percent);
+  });
 }
 
-void JetbodyClass::LinkGunnerGuns() {}
+void JetbodyClass::LinkGunnerGuns() {
+  std::vector<SystemClass*> systems;
+  ForEachSystem([&](SystemClass* s) { systems.push_back(s); });
+  for (SystemClass* s : systems)
+    if (auto* gun = dynamic_cast<FlexibleGunClass*>(s)) gun->LinkGunner(systems.data(), int(systems.size()));
+}
 
 void JetbodyClass::UpdateWeaponSelection() {
   m_WeaponKind = 0;

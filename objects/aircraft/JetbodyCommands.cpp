@@ -139,8 +139,12 @@ void JetbodyClass::Tell(int text) const {
 }
 
 void JetbodyClass::TellName(int text, const char* name) const {
+  if (IsPlayersAircraft()) acftTellName(text, name);
+}
+
+void acftTellName(int text, const char* name) {
   MSGInterface* msg = g_ObjWorld.msg;
-  const char* t = IsPlayersAircraft() ? aircraftText(text) : nullptr;
+  const char* t = aircraftText(text);
   if (!msg || !t) return;
   // The table's texts are data: one used as a pattern must take exactly what is passed.
   if (strCountConversions(t, "s") == 1)

@@ -1,9 +1,10 @@
-// The aircraft module's system factory: the run-time class of each system type. Guns and
-// stations give no system yet; the navigator's seat and the plumbing types never do.
+// The aircraft module's system factory: the run-time class of each system type. The navigator's
+// seat and the plumbing types give none.
 #include <new>
 
 #include "AircraftSystems.h"
 #include "EquipmentSystems.h"
+#include "weapons/AircraftGuns.h"
 
 SystemClass* acftCreateSystem(const SystemDataClass* record, ObjectStateBlock* owner) {
   if (!record) return nullptr;
@@ -45,6 +46,10 @@ SystemClass* acftCreateSystem(const SystemDataClass* record, ObjectStateBlock* o
       return new (std::nothrow) PilotCockpitClass(static_cast<const CrewSeatDataClass*>(record), owner);
     case SYS_GUNNER_STATION:
       return new (std::nothrow) GunnerStationClass(static_cast<const GunnerStationDataClass*>(record), owner);
+    case SYS_FIXED_GUN:
+      return new (std::nothrow) FixedGunClass(static_cast<const FixedGunDataClass*>(record), owner);
+    case SYS_FLEXIBLE_GUN:
+      return new (std::nothrow) FlexibleGunClass(static_cast<const FlexibleGunDataClass*>(record), owner);
     default:
       return nullptr;
   }

@@ -96,6 +96,9 @@ struct RecordingMSN : NullMSN {
   }
   int msnFindAirfieldAreaAtForSide(const Position2Class*, int) override { return airfield; }
   int msnFindTargetOnSegment(const PositionClass*, const PositionClass*) override { return -1; }
+  // No mission targets: rounds and stores fly through.
+  int msnFindTargetHitOnSegment(const PositionClass*, const PositionClass*, PositionClass*) override { return -1; }
+  int msnFindTargetAt(const PositionClass*, int) override { return -1; }
   int msnGetLastRadioSender() override { return -1; }
   int msnGetLastRadioReceiver() override { return -1; }
   int Count(int kind) const {

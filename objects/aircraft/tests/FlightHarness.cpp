@@ -1,5 +1,7 @@
 #include "FlightHarness.h"
 
+#include <cstring>
+
 #include <strings.h>
 
 #include <cmath>
@@ -122,7 +124,11 @@ bool FlightHarness::Start(const HarnessOptions& o) {
   m_Wld->wldCreateGrid(16, 16, 64);
   if (!load("Entityhub.dll")) return false;
   m_Obj = coreGet<OBJInterface>(m_Core, "OBJ");
-  std::ofstream(m_Dir.File("ObjectList.ini"), std::ios::binary) << "[ObjectList]\r\nModule000=Jetbody.dll\r\n";
+  std::ofstream(m_Dir.File("ObjectList.ini"), std::ios::binary)
+      << "[ObjectList]\r\nModule000=Jetbody.dll\r\n"
+      << (o.weapons ? "Module001=Rocketunit.dll\r\nModule002=Gunround.dll\r\nModule003=Artyround.dll\r\n"
+                      "Group000=AircraftGroup\r\nGroup001=MissileGroup\r\nGroup002=BulletGroup\r\nGroup003=ShellGroup\r\n"
+                    : "");
   std::string objects = KESH_RUN_DIR "/Objects";
   if (!o.extraAircraft.empty()) {
     namespace fs = std::filesystem;
@@ -176,7 +182,7 @@ FlightHarness::~FlightHarness() {
 }
 
 int FlightHarness::AddAircraft(double x, double y, double z, float heading, float speed, bool groundStart, bool player,
-                               int fuelPercent, const char* type) {
+                               int fuelPercent, const char* type, const uint8_t* loadout) {
   AircraftCreationRecord r{};
   std::snprintf(r.typeName, sizeof r.typeName, "%s", type);
   r.typeIndex = -1;
@@ -189,6 +195,7 @@ int FlightHarness::AddAircraft(double x, double y, double z, float heading, floa
   r.groundStart = groundStart ? 1 : 0;
   r.fuelPercent = int16_t(fuelPercent);
   r.ammoPercent = 100;
+  if (loadout) std::memcpy(r.loadout, loadout, sizeof r.loadout);
   const int id = m_Obj->objCreateObject(m_Obj->objGetClassID("Jetbody"), m_Obj->objGetGroupID("AircraftGroup"), &r);
   if (id != -1 && player) {
     m_Obj->objSetPlayerObjectID(id);

@@ -59,6 +59,8 @@ struct HarnessOptions {
   std::vector<HarnessAircraft> extraAircraft;
   // A cockpit data file's text for further aircraft, by folder.
   std::map<std::string, std::string> cockpits;
+  // With the weapon modules (Rocketunit, Gunround, Artyround) beside Jetbody.
+  bool weapons = false;
   // Further interfaces (tag, the interface pointer) registered before the modules load.
   std::vector<std::pair<std::string, void*>> interfaces;
 };
@@ -77,7 +79,7 @@ class FlightHarness {
   // A sample jet. An air start flies level at the speed and height given; a ground start stands
   // on the terrain at (x, y). Answers the object id (-1 refused).
   int AddAircraft(double x, double y, double z, float heading, float speed, bool groundStart, bool player,
-                  int fuelPercent = 100, const char* type = "Tiira");
+                  int fuelPercent = 100, const char* type = "Tiira", const uint8_t* loadout = nullptr);
   // Steps every object by the sub-step, the given number of times.
   void Step(int steps);
   // Steps while the predicate holds, at most maxSteps; answers the steps taken.

@@ -1,0 +1,6 @@
+#include "AircraftGuns.h"
+#include "AircraftWeapons.h"
+
+void acftWeaponsBeginSession() { acftResetTracerCounter(); }
+
+void acftWeaponsEndSession() {}
