@@ -606,7 +606,7 @@ TEST_F(SystemTest, TheFactoryMakesTheFlightModelsClassesAndNothingForTheRest) {
     bool made;
   } cases[] = {{SYS_CONTROL_SURFACE, true}, {SYS_JET_ENGINE, true},  {SYS_ROCKET_ENGINE, true},
                {SYS_LANDING_GEAR, true},    {SYS_FUEL_TANK, true},   {SYS_HYDRAULIC, false},
-               {SYS_NAVIGATOR_COCKPIT, false}, {SYS_FIXED_GUN, false}, {SYS_TYPE_COUNT, false},
+               {SYS_NAVIGATOR_COCKPIT, false}, {SYS_FIXED_GUN, true}, {SYS_TYPE_COUNT, false},
                {-1, false}};
   for (const Case& c : cases) {
     std::unique_ptr<SystemDataClass> record;
@@ -621,6 +621,7 @@ TEST_F(SystemTest, TheFactoryMakesTheFlightModelsClassesAndNothingForTheRest) {
       case SYS_ROCKET_ENGINE: record = std::make_unique<RocketEngineDataClass>(); break;
       case SYS_LANDING_GEAR: record = std::make_unique<LandingGearDataClass>(); break;
       case SYS_FUEL_TANK: record = std::make_unique<FuelTankDataClass>(); break;
+      case SYS_FIXED_GUN: record = std::make_unique<FixedGunDataClass>(); break;
       default: record = std::make_unique<SystemDataClass>(); break;
     }
     record->type = c.type;
