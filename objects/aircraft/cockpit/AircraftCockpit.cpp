@@ -216,12 +216,22 @@ int AircraftCockpitClass::UpdateView() {
 }
 
 void AircraftCockpitClass::Draw(int show) {
-  if (!m_Model) return;
-  UpdateInstruments();
-  PlaceModel();
-  if (!show) return;
-  if (IsOpenCockpit()) m_Model->SetCastShadow(g_Jetbody.options.shadow);
-  m_Model->Render();
+  if (m_Model) {
+    UpdateInstruments();
+    PlaceModel();
+    if (show) {
+      if (IsOpenCockpit()) m_Model->SetCastShadow(g_Jetbody.options.shadow);
+      m_Model->Render();
+    }
+  }
+  DrawHud();
+}
+
+void AircraftCockpitClass::DrawHud() {
+  // The HUD draws with the graphics engine, so it comes in the cockpit's pass, over the
+  // cockpit; it stays when the cockpit is hidden or its model did not load.
+  if (!m_Owner || !(m_Owner->status & STATUS_PLAYER)) return;
+  if (AVNInterface* avn = g_Jetbody.avn) avn->avnUpdateHud();
 }
 
 void AircraftCockpitClass::PlaceModel() {

@@ -56,6 +56,8 @@ class AircraftCockpitClass final : public CockpitClass {
   void UpdateHead();
   void UpdateInstruments();
   void PlaceModel();
+  // The player's HUD, once a drawn frame.
+  void DrawHud();
   // The value an instrument shows; 0 in flag when it is not to be driven.
   float InstrumentValue(const InstrumentItemClass& item, const CockpitInstrumentClass& in, const CockpitWorldValues& w,
                         int* drive);

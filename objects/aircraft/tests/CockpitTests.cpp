@@ -273,4 +273,27 @@ TEST_F(CockpitTest, WithoutASeatTheViewIsTheAircraftsOwn) {
   EXPECT_EQ(0, cockpit.GetMovementLimits(&lo, &hi));
 }
 
+// The HUD draws once a drawn frame of the player's cockpit, hidden or without a model too; an
+// AI aircraft's cockpit never draws it.
+TEST_F(CockpitTest, ThePlayersCockpitDrawsTheHudEachDrawnFrame) {
+  struct HudAVN : NullAVN {
+    int huds = 0;
+    void avnUpdateHud() override { ++huds; }
+  } avn;
+  g_Jetbody.avn = &avn;
+  Seat("", "");
+  cockpit.Draw(1);
+  EXPECT_EQ(0, avn.huds) << "not the player's aircraft";
+  state.status |= STATUS_PLAYER;
+  cockpit.Draw(1);
+  cockpit.Draw(0);
+  EXPECT_EQ(2, avn.huds);
+  cockpit.ReleaseModel();
+  cockpit.Draw(1);
+  EXPECT_EQ(3, avn.huds) << "a seat without its model still has its HUD";
+  g_Jetbody.avn = nullptr;
+  cockpit.Draw(1);
+  EXPECT_EQ(3, avn.huds);
+}
+
 }  // namespace
