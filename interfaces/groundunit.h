@@ -301,6 +301,39 @@ struct LandunitCreationRecord : ObjectCreationRecord {
 static_assert(offsetof(LandunitCreationRecord, objectNumber) == offsetof(LandunitCreationRecord, textureKey) + 4);
 #pragma GCC diagnostic pop
 
+// ---- ship orders -----------------------------------------------------------------------------
+// HandleCommand codes a ship answers for the aircraft and flights it carries (0 without a flight
+// deck or without data; code 9 needs only the data).
+enum ShipCommand : int {
+  SHIP_CMD_FREE_CATAPULTS = 9,      // data int*: idle, unreserved catapults; 1 when above 0
+  SHIP_CMD_RESERVE_CATAPULT = 10,   // data int*: the reserved catapult's id
+  SHIP_CMD_RELEASE_CATAPULT = 11,   // data int*: a catapult id
+  SHIP_CMD_READY_CATAPULT = 12,     // data ShipCatapultRecord*
+  SHIP_CMD_CATAPULT_SHUTTLE = 13,   // data ShipCatapultRecord*: shuttle and heading (world)
+  SHIP_CMD_CATAPULT_PUSH = 14,      // data ShipCatapultRecord*: acceleration and heading (world)
+  SHIP_CMD_CATAPULT_STATE = 15,     // data int*: a catapult id; answers its state
+  SHIP_CMD_CATCH_HOOK = 16,         // data ShipCableRecord*
+  SHIP_CMD_DECK_BUSY = 17,          // data int*: nonzero busy, 0 free
+  SHIP_CMD_LAND_HEADING = 18,       // data float*: radians, world
+  SHIP_CMD_LAUNCH_HEADING = 19,     // data float*
+  SHIP_CMD_LANDING_AIM_POINT = 20,  // data double[3]: world metres
+};
+
+// A catapult as the aircraft on it see it (codes 12 to 14).
+struct ShipCatapultRecord {
+  int32_t catapultId;
+  double shuttle[3];         // world metres
+  float acceleration[3];     // m/s^2, world axes; zero unless launching
+  int32_t request;           // 1 launch after waiting, 2 launch at once
+  float launchHeading;       // radians, world
+};
+
+// An arresting hook over the deck (code 16); the ship writes the id of the cable that caught it.
+struct ShipCableRecord {
+  int32_t cableId;
+  double hook[3];            // world metres
+};
+
 // ---- the type list ---------------------------------------------------------------------------
 // Indices outside 0..GetCount() - 1 answer null, 0 or nothing. Texts and records belong to the
 // list; Reload makes every one handed out before invalid.

@@ -593,9 +593,13 @@ class ObjectNetSyncClass {
 class ObjectHeightProviderClass {
  public:
   virtual int GetInterface(int kind, void** out) = 0;
+  // Nonzero when the point lies over the surface.
   virtual int IsPointWithin(double x, double y) = 0;
+  // World metres; 0 without a surface.
   virtual float GetHeightAt(double x, double y) = 0;
-  virtual float GetHeightAtEx(double x, double y, int flags) = 0;
+  // The surface's normal (world axes) into *out; out is left alone without a surface.
+  virtual void GetNormal(VectorClass* out) = 0;
+  // The most the provider raises the ground anywhere, metres.
   virtual float GetMaxHeight() = 0;
 
  protected:

@@ -189,28 +189,9 @@ int UnitObjectClass::HandleCommand(int code, int, intptr_t data) {
 
 int LandunitClass::GetInterface(int kind, void** out) { return UnitObjectClass::GetInterface(kind, out); }
 
-void LandunitClass::DoInitialize(const void* record) {
-  GameObjectClass::DoInitialize(record);
-  const auto* r = static_cast<const LandunitCreationRecord*>(record);
-  m_State.status |= STATUS_ON_GROUND;
-  m_UnitLink = {};
-  m_UnitLink.flags = UNIT_HALTED;
-  m_UnitLink.detect = &m_Detect;
-  m_UnitLink.weapon = &m_Weapon;
-  m_Link = &m_UnitLink;
-  m_Type = nullptr;
-  if (!r || !g_Unit.types || !g_Unit.types->GetType(r->typeIndex, &m_Type) || !m_Type) {
-    m_Type = nullptr;
-    shellPrintf("Landunit: object %d names no ground type (index %d); it stays without one", m_ID,
-                r ? r->typeIndex : -1);
-    return;
-  }
-  m_CrewSkill = r->crewSkill < 0 ? 0 : (r->crewSkill > 4 ? 4 : r->crewSkill);
-  GFXInterface* gfx = g_ObjWorld.gfx;
-  if (gfx && m_Type->modelId != -1) {
-    m_State.model = gfx->gfxCreateModelInstanceEx(m_Type->modelId, r->textureSet, &r->textureKey);
-    if (m_State.model && g_Unit.shadow > 1) m_State.model->SetCastShadow(1);
-  }
+void LandunitClass::DoInitialize(const void* record) { InitUnit(record, &m_AI, &m_UnitLink); }
+
+void UnitObjectClass::PlaceUnit(const LandunitCreationRecord* r) {
   PositionClass& p = m_Body.position;
   if (TERInterface* ter = g_ObjWorld.ter) p.z = ter->terGetHeight(p.x, p.y);
   if (m_Type->mission.role == LANDUNIT_BALLOON) {
@@ -222,19 +203,48 @@ void LandunitClass::DoInitialize(const void* record) {
     wld->wldGetGroundOrientation(&at, r->heading, &ground);
     m_Body.SetOrientation(ground);
   }
+}
+
+int UnitObjectClass::InitUnit(const void* record, ObjectAIClass* ai, UnitLinkClass* link) {
+  GameObjectClass::DoInitialize(record);
+  const auto* r = static_cast<const LandunitCreationRecord*>(record);
+  m_State.status |= STATUS_ON_GROUND;
+  *link = {};
+  link->flags = UNIT_HALTED;
+  link->detect = &m_Detect;
+  link->weapon = &m_Weapon;
+  m_Link = link;
+  m_Type = nullptr;
+  if (!r || !g_Unit.types || !g_Unit.types->GetType(r->typeIndex, &m_Type) || !m_Type) {
+    m_Type = nullptr;
+    shellPrintf("Landunit: object %d names no ground type (index %d); it stays without one", m_ID,
+                r ? r->typeIndex : -1);
+    return 0;
+  }
+  m_CrewSkill = r->crewSkill < 0 ? 0 : (r->crewSkill > 4 ? 4 : r->crewSkill);
+  GFXInterface* gfx = g_ObjWorld.gfx;
+  if (gfx && m_Type->modelId != -1) {
+    m_State.model = gfx->gfxCreateModelInstanceEx(m_Type->modelId, r->textureSet, &r->textureKey);
+    if (m_State.model && g_Unit.shadow > 1) m_State.model->SetCastShadow(1);
+  }
+  PlaceUnit(r);
   UpdateDerivedState();
+  float mass = 0.0f;
   for (int i = 0; i < m_Type->componentCount; ++i) {
     ComponentDataClass* d = &m_Type->components[i];
     if (d->index < 0 || d->index >= LANDUNIT_MAX_COMPONENTS) continue;
+    mass += d->mass;
     auto* c = new (std::nothrow) UnitComponentClass(d, &m_State);
     if (c && AddComponent(c)) m_State.attached[d->index] = 1;
   }
-  SetController(&m_AI, static_cast<BaseObjectClass*>(r->ownerFormation));
+  if (mass > 0.0f) m_Body.SetMass(mass);
+  SetController(ai, static_cast<BaseObjectClass*>(r->ownerFormation));
   m_Detect.Start(&m_Type->detect, &m_State);
   m_Weapon.Start(&m_Type->weapon, &m_State);
   LinkGunStations();
   InitSoundSlots();
   EnterWorld();
+  return 1;
 }
 
 void LandunitClass::TurnIntoWind(float dt) {
@@ -274,7 +284,7 @@ void LandunitClass::Update(float dt) {
   UpdateDamageState();
 }
 
-void LandunitClass::LeaveWreck() {
+void UnitObjectClass::LeaveWreck() {
   const PositionClass& at = m_Body.position;
   if (m_Type->destroyedModelId != -1 && g_ObjWorld.obj && g_Unit.hulkClass >= 0) {
     WreckCreationRecord w{};

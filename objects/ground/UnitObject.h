@@ -197,7 +197,9 @@ class UnitObjectClass : public GameObjectClass {
   // The unit's own update for derived units: the base step, then the damaged model once.
   virtual void UpdateUnit(float dt);
 
-  int HandleCommand(int code, int argument, intptr_t data);
+  virtual int HandleCommand(int code, int argument, intptr_t data);
+  // What others see of the unit from how far (the signature's visible distance).
+  virtual float VisibleDistance();
   void HandleUnitNetMessage(int code, const void* data, int length, int senderPlayerId);
   int BuildSyncRecord(void* buffer);
   void ApplySyncRecord(const void* data, int length, int senderPlayerId);
@@ -222,6 +224,13 @@ class UnitObjectClass : public GameObjectClass {
   friend class UnitSignatureTable;
   friend class UnitNetSyncTable;
   int SenderIsOwner(int senderPlayerId);
+  // The unit layer's set-up from a creation record: type, model, place, components (and their
+  // mass), controller, systems, sounds, world. 0 when the record names no type.
+  int InitUnit(const void* record, ObjectAIClass* ai, UnitLinkClass* link);
+  // On the terrain at the record's heading; a balloon at MaxAltitude above it, level.
+  virtual void PlaceUnit(const LandunitCreationRecord* r);
+  // The destroyed model as a wreck and the destroyed effect where the unit stands.
+  void LeaveWreck();
   // The peer's network reference as a local id; -1 unless the sender owns that object.
   int AttackerOf(const uint8_t* reference, int senderPlayerId);
 
@@ -249,7 +258,6 @@ class LandunitClass : public UnitObjectClass {
 
  private:
   void TurnIntoWind(float dt);
-  void LeaveWreck();
 
   LandunitAIClass m_AI;
   UnitLinkClass m_UnitLink = {};

@@ -109,10 +109,11 @@ void UnitSignatureTable::GetRadarPosition(PositionClass* out, const PositionClas
   *out = m_Owner->m_Detect.GetRadarWorldPosition();
 }
 
-float UnitSignatureTable::GetVisibleDistance() {
-  float d = GetMaxVisibleDistance();
-  UnitLinkClass* link = m_Owner->Link();
-  return link && (link->flags & UNIT_GUN_HAS_FIRED) ? 4.0f * d : d;
+float UnitSignatureTable::GetVisibleDistance() { return m_Owner->VisibleDistance(); }
+
+float UnitObjectClass::VisibleDistance() {
+  float d = m_UnitSignature.GetMaxVisibleDistance();
+  return m_Link && (m_Link->flags & UNIT_GUN_HAS_FIRED) ? 4.0f * d : d;
 }
 
 float UnitSignatureTable::GetMaxVisibleDistance() { return m_Owner->m_Type ? m_Owner->m_Type->detect.maxVisibleDistance : 0.0f; }

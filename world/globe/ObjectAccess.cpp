@@ -52,10 +52,12 @@ void objApplyBlast(ObjectDamageClass* damage, const PositionClass* centre, float
 int providerCovers(ObjectHeightProviderClass* provider, double x, double y) { return provider->IsPointWithin(x, y); }
 float providerHeight(ObjectHeightProviderClass* provider, double x, double y) { return provider->GetHeightAt(x, y); }
 float providerHeightEx(ObjectHeightProviderClass* provider, double x, double y, VectorClass* normal) {
-  // The contract's flagged query has no out vector yet: ask with no flags and report a level
-  // deck, so callers never read an unset normal.
-  if (normal) *normal = VectorClass{0.0f, 0.0f, 1.0f};
-  return provider->GetHeightAtEx(x, y, 0);
+  // A level deck unless the provider says otherwise, so callers never read an unset normal.
+  if (normal) {
+    *normal = VectorClass{0.0f, 0.0f, 1.0f};
+    provider->GetNormal(normal);
+  }
+  return provider->GetHeightAt(x, y);
 }
 float providerMaxHeight(ObjectHeightProviderClass* provider) { return provider->GetMaxHeight(); }
 int providerObject(ObjectHeightProviderClass* provider, void** out) {

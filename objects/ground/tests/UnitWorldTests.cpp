@@ -92,7 +92,7 @@ TEST(GroundUnitWorld, TheSampleTypesAreLoadedWithTheirModelsAndNodes) {
   w.StartGround();
   LandunitTypeListClass* types = w.Types();
   ASSERT_TRUE(types);
-  EXPECT_EQ(7, types->GetCount());
+  EXPECT_EQ(13, types->GetCount());
   int id = w.Unit("Ohjusasema", kSiteX, kSiteY);
   ASSERT_NE(-1, id);
   LandunitClass* u = unit(w, id);

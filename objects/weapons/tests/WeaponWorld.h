@@ -30,7 +30,7 @@
 namespace weapontest {
 
 // Events, blasts and target damage as the mission manager is told them; no mission targets.
-class FakeMSN final : public NullMSN {
+class FakeMSN : public NullMSN {
  public:
   int msnFindTargetHitOnSegment(const PositionClass*, const PositionClass*, PositionClass*) override { return -1; }
   int msnFindTargetOnSegment(const PositionClass*, const PositionClass*) override { return -1; }
@@ -267,7 +267,7 @@ class WeaponWorld {
   // The fakes, the world's services, then the object modules by name and the flight.
   void Start(std::vector<std::string> modules, bool withNet = false, bool withAvionics = false,
              bool withGraphics = false) {
-    core.interfaces.ifmRegisterInterface("MSN", static_cast<MSNInterface*>(&msn), nullptr);
+    core.interfaces.ifmRegisterInterface("MSN", mission ? mission : static_cast<MSNInterface*>(&msn), nullptr);
     core.interfaces.ifmRegisterInterface("PTS", static_cast<PTSInterface*>(&pts), nullptr);
     core.interfaces.ifmRegisterInterface("SND", static_cast<SNDInterface*>(&snd), nullptr);
     if (withNet) core.interfaces.ifmRegisterInterface("NET", static_cast<NETInterface*>(&net), nullptr);
@@ -394,6 +394,7 @@ class WeaponWorld {
   FakeSND snd;
   FakeGFX gfx;
   GFXInterface* graphics = nullptr;  // registered in place of gfx when set before Start
+  MSNInterface* mission = nullptr;   // registered in place of msn when set before Start
   ENVInterface* env = nullptr;
   TERInterface* ter = nullptr;
   OBJInterface* obj = nullptr;

@@ -131,6 +131,7 @@ class FakeObject final : public BaseObjectClass {
   bool isProvider = false;
   double deckHalfX = 0.0, deckHalfY = 0.0;
   float deckHeight = 0.0f, deckMaxHeight = 0.0f;
+  VectorClass deckNormal{0.0f, 0.0f, 1.0f};
   int coverCalls = 0;
 
   std::vector<ReportCall> reports;
@@ -223,7 +224,9 @@ class FakeObject final : public BaseObjectClass {
       return std::abs(x - m_O->position.x) < m_O->deckHalfX && std::abs(y - m_O->position.y) < m_O->deckHalfY;
     }
     float GetHeightAt(double, double) override { return m_O->deckHeight; }
-    float GetHeightAtEx(double, double, int) override { return m_O->deckHeight; }
+    void GetNormal(VectorClass* out) override {
+      if (out) *out = m_O->deckNormal;
+    }
     float GetMaxHeight() override { return m_O->deckMaxHeight; }
 
    private:

@@ -179,9 +179,12 @@ TEST_F(ProviderTest, ACoveringDeckGivesTheHeightAndIsAskedFirstNextTime) {
   EXPECT_EQ(0, first->coverCalls);
   EXPECT_EQ(1, second->coverCalls);
 
+  // The deck's own normal (a heeling ship) is passed on.
+  first->deckNormal = {0.0f, 0.28f, 0.96f};
   VectorClass normal{};
   EXPECT_FLOAT_EQ(18.0f, world.wldGetGroundHeightEx(1000.0, 1000.0, &normal));
-  EXPECT_FLOAT_EQ(1.0f, normal.z);
+  EXPECT_FLOAT_EQ(0.28f, normal.y);
+  EXPECT_FLOAT_EQ(0.96f, normal.z);
   EXPECT_EQ(1, world.wldIsOverHeightProvider(1000.0, 900.0));
 
   // Open water: the terrain, and no provider object any more.
