@@ -110,7 +110,9 @@ int RouteFollowerClass::Advance(const PositionClass* position, float dt) {
   if (m_Tracked != -1 && !trackable(m_Tracked)) m_Tracked = -1;
   if (m_SecondTracked != -1 && !trackable(m_SecondTracked)) m_SecondTracked = -1;
   const int before = m_Index;
-  if (!m_Finished && m_Owner->IsInsideWaypoint(m_Index, position)) {
+  // The owner may answer the test for its members (a flight's objective points).
+  const int inside = m_Owner ? m_Owner->IsInsideWaypoint(m_Index, position) : IsInsideWaypoint(m_Index, position);
+  if (!m_Finished && inside) {
     const int jump = Valid(m_Index) ? m_Waypoints[m_Index].m_Goto : -1;
     if (jump >= 0 && jump < m_Count)
       m_Index = jump;

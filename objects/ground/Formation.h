@@ -30,6 +30,7 @@ enum FormationEventKind : int { FORMATION_EVENT_STARTED = 13, FORMATION_EVENT_WA
 // waypoints stay their owner's.
 class RouteFollowerClass {
  public:
+  // owner null: the radius test alone decides arrival.
   RouteFollowerClass(FormationObjectClass* owner, int defaultType) : m_Owner(owner), m_DefaultType(defaultType) {}
   virtual ~RouteFollowerClass() = default;
   void Init(int count, MissionWaypointClass* waypoints);

@@ -31,8 +31,9 @@ TEST_F(GroundDataTest, TheSampleTreeListsItsTypesInTheOrderEveryMachineAgreesOn)
   std::vector<std::string> names;
   for (int i = 0; i < list.GetCount(); ++i) names.push_back(list.GetName(i));
   // The wreck models' folders name no object data file: they are no types.
-  EXPECT_EQ((std::vector<std::string>{"Ilmapallo", "Konetykki", "Ohjusasema", "Ohjuslavetti", "Tulenjohto", "Tutkatykki",
-                                      "Valvontatutka"}),
+  EXPECT_EQ((std::vector<std::string>{"Fregatti", "Ilmapallo", "Ilmatorjuntavaunu", "Konetykki", "Kuormuri", "Ohjusasema",
+                                      "Ohjuslavetti", "Rynnakko", "Tukialus", "Tulenjohto", "Tutkatykki", "Valvontatutka",
+                                      "Vartiovene"}),
             names);
   struct Expect {
     const char* name;
@@ -52,6 +53,13 @@ TEST_F(GroundDataTest, TheSampleTreeListsItsTypesInTheOrderEveryMachineAgreesOn)
            Expect{"Tutkatykki", LANDUNIT_STATIC_AAA, LANDUNIT_HAS_GUN | LANDUNIT_HAS_RADAR, 0,
                   air | search | track | UNIT_DETECT_BACKUP_OPTICS | UNIT_DETECT_VISUAL},
            Expect{"Valvontatutka", LANDUNIT_EW_RADAR, LANDUNIT_HAS_RADAR, 0, air | search},
+           Expect{"Kuormuri", LANDUNIT_TRANSPORT, LANDUNIT_MOBILE, 0, 0},
+           Expect{"Rynnakko", LANDUNIT_TANK, LANDUNIT_MOBILE | LANDUNIT_HAS_GUN, 0, uint32_t(UNIT_TARGET_GROUND) | UNIT_DETECT_VISUAL},
+           Expect{"Ilmatorjuntavaunu", LANDUNIT_MOBILE_AAA, LANDUNIT_MOBILE | LANDUNIT_HAS_GUN, 0, air | UNIT_DETECT_VISUAL},
+           Expect{"Vartiovene", LANDUNIT_PATROL_BOAT, LANDUNIT_MOBILE | LANDUNIT_HAS_GUN, 0, air | UNIT_DETECT_VISUAL},
+           Expect{"Fregatti", LANDUNIT_WARSHIP, LANDUNIT_MOBILE | LANDUNIT_HAS_GUN | LANDUNIT_HAS_MISSILE | LANDUNIT_HAS_RADAR,
+                  1, air | search | track | UNIT_DETECT_VISUAL},
+           Expect{"Tukialus", LANDUNIT_WARSHIP, LANDUNIT_MOBILE | LANDUNIT_HAS_FLIGHT_DECK, 0, air | UNIT_DETECT_VISUAL},
        }) {
     LandunitTypeClass* t = Type(e.name);
     ASSERT_NE(nullptr, t) << e.name;
