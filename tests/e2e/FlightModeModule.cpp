@@ -6,7 +6,8 @@
 // binds the types it uses. It also takes the pictures the end-to-end test looks at: a
 // screenshot while the loading screen shows, and in the debug output the screen row where the
 // main camera sees the horizon. With KESH_TEST_MISSION naming a mission file of the missions
-// folder, that mission is loaded once the manager is initialised, and logged.
+// folder, that mission is loaded once the manager is initialised, and logged, and its target
+// areas answer the ground map's target search.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -60,6 +61,10 @@ class TestMissionClass : public MissionControlClass {
     for (int n = 0; AircraftMissionClass* flight = GetAircraftMission(n); ++n)
       shellPrintf("Solosortie: flight %d %s: type %d, %d aircraft, %d waypoints, side %d", n + 1, flight->m_Name,
                   flight->m_AircraftType, flight->m_Size, flight->m_WaypointCount, flight->m_Alignment);
+    for (int a = 0; a < World().GetTargetAreaCount(); ++a)
+      if (const TargetAreaClass* area = World().GetTargetArea(a))
+        shellPrintf("Solosortie: target area %d %s at %.0f,%.0f radius %.0f", a + 1, area->m_Name, area->m_Position.x,
+                    area->m_Position.y, area->m_Radius);
   }
   // The mission is "loaded" with the mode: its terrain is current before any flight loads.
   void SelectTerrain() {
@@ -355,6 +360,18 @@ class TestMissionClass : public MissionControlClass {
   int msnFindTargetHitOnSegment(const PositionClass*, const PositionClass*, PositionClass*) override { return -1; }
   int msnFindTargetOnSegment(const PositionClass*, const PositionClass*) override { return -1; }
   int msnFindTargetAt(const PositionClass*, int) override { return -1; }
+  // The ground map's target search, until the mission rows answer it: with a test mission, the
+  // first target of the first area whose circle holds the point.
+  int msnFindTargetNear(const Position2Class* p, int) override {
+    if (!m_TestMission || !p) return -1;
+    for (int a = 0; a < World().GetTargetAreaCount(); ++a) {
+      const TargetAreaClass* area = World().GetTargetArea(a);
+      if (area && area->GetTargetCount() > 0 &&
+          std::hypot(p->x - area->m_Position.x, p->y - area->m_Position.y) <= area->m_Radius)
+        return MissionWorldClass::EncodeTarget(a, 0);
+    }
+    return -1;
+  }
   int msnAddEventLogEntry(const MissionEventRecord* e) override {
     if (e) shellPrintf("Solosortie: event %d by %d on %d at %.2f s", e->kind, e->actorId, e->objectId, m_ShowTime);
     if (e && e->kind == 5 && m_FirstBurst < 0) m_FirstBurst = m_ShowTime;

@@ -1145,11 +1145,21 @@ TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   const double height = 60, pitch = 2 * M_PI / 180, x0 = 22500 + 3500, y0 = 20000;
   std::ofstream(objects + "Mission.ini") << "[Jet000]\nPlayer=TRUE\nData=" << objects << "Player.ini\n"
                                          << "Ground=TRUE\nPosition=3500,0," << height << "\nHeading=270\nPitch=2\n";
-  m_Env += "KESH_E2E_TESTJETS='" + objects + "Mission.ini' ";
+  // The test mission's target areas on the map: the airfield's ahead. The mission names the
+  // sample aircraft and ground types: their modules are listed too.
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+      << "[ObjectList]\r\nModule000=Testjet.dll\r\nModule001=Jetbody.dll\r\nModule002=Landunit.dll\r\n"
+         "Group000=AircraftGroup\r\nGroup001=LandunitGroup\r\n";
+  m_Env += "KESH_E2E_TESTJETS='" + objects + "Mission.ini' KESH_TEST_MISSION=Test ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
   EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  size_t field = debug.find("Solosortie: target area 1 Harjuranta Field at ");
+  ASSERT_NE(std::string::npos, field) << debug;
+  double fieldX = 0, fieldY = 0, fieldRadius = 0;
+  ASSERT_EQ(3, sscanf(debug.c_str() + field, "Solosortie: target area 1 Harjuranta Field at %lf,%lf radius %lf", &fieldX,
+                      &fieldY, &fieldRadius));
   const std::string tvShot = JetShot(debug, 1), mapShot = JetShot(debug, 2);
   ASSERT_FALSE(tvShot.empty()) << debug;
   ASSERT_FALSE(mapShot.empty()) << debug;
@@ -1171,10 +1181,10 @@ TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   const int horizon = int(rowOf(0)), ground = int(std::ceil(rowOf(-std::atan(height / 1500))));
   ASSERT_GT(horizon, top + 12);
   ASSERT_LT(ground, top + 118);
-  // Through the green filter: the sky pale and blue-green; the land (and the airfield's strip
-  // ahead) green with no more blue than red.
-  auto sky = [](Rgb c) { return c.g > 180 && c.b > c.r + 25; };
-  auto land = [](Rgb c) { return c.g > 100 && c.b < c.r + 10; };
+  // Through the green filter: the sky pale and bluer than red; the land (and the airfield's strip
+  // ahead) darker, with no more blue than red. (The mission's weather sets the sky's shade.)
+  auto sky = [](Rgb c) { return c.g > 195 && c.b > c.r + 8; };
+  auto land = [](Rgb c) { return c.g > 100 && c.g < 190 && c.b < c.r + 10; };
   // Columns clear of the gate's vertical line and the overlay's corner marks.
   for (int x : {left + 30, left + 50, left + 78, left + 98}) {
     for (int y = top + 8; y < horizon - 3; ++y) EXPECT_TRUE(sky(tv.At(x, y))) << "sky at " << x << "," << y;
@@ -1213,19 +1223,24 @@ TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   // the background level 0.1, the sea only the noise (0.05).
   ASSERT_TRUE(DisplayAt(debug, "radar", &left, &top, &size)) << debug;
   const double range = 10 * 1852.0;
-  int landSeen = 0, seaSeen = 0;
+  int landSeen = 0, seaSeen = 0, targetSeen = 0;
   for (double degrees : {-20.0, -8.0, 8.0, 20.0}) {
     const double a = degrees * M_PI / 180;
     for (double d = 2000; d < range - 600; d += 250) {
       const double x = x0 - d * std::cos(a), y = y0 + d * std::sin(a), inland = x - CoastX(y);
-      if (std::fabs(inland) < 700) continue;
+      const double fromField = std::hypot(x - fieldX, y - fieldY);
+      if (std::fabs(inland) < 700 || std::fabs(fromField - fieldRadius) < 400) continue;
       const double px = 64 + std::sin(a) * d / range * 111, py = 119 - std::cos(a) * d / range * 111;
       // The background's ring at 55.5 pixels.
       if (std::fabs(d / range * 111 - 55.5) < 3) continue;
       Rgb c = map.At(ScopePixel(left, top, size, float(px / 64 - 1), float(1 - py / 64)).first,
                      ScopePixel(left, top, size, float(px / 64 - 1), float(1 - py / 64)).second);
-      if (inland > 0) {
+      if (fromField < fieldRadius) {
+        EXPECT_GT(c.g, 200) << "the airfield's area at " << degrees << " degrees, " << d << " m";
+        ++targetSeen;
+      } else if (inland > 0) {
         EXPECT_GT(c.g, 30) << "land at " << degrees << " degrees, " << d << " m";
+        EXPECT_LT(c.g, 200) << "land at " << degrees << " degrees, " << d << " m";
         ++landSeen;
       } else {
         EXPECT_LT(c.g, 26) << "sea at " << degrees << " degrees, " << d << " m";
@@ -1235,6 +1250,7 @@ TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   }
   EXPECT_GT(landSeen, 40);
   EXPECT_GT(seaSeen, 40);
+  EXPECT_GT(targetSeen, 4);
 }
 
 // The head-up display in the cockpit of a test jet that binds the sample aircraft's avionics:
