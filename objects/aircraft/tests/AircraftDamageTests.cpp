@@ -43,6 +43,11 @@ class AircraftDamageTest : public ::testing::Test {
     HarnessOptions o;
     o.collision = collision;
     o.extraAircraft.push_back({"Proto", kProtoData});
+    // The same with a turret that covers only 30 degrees either side of straight behind.
+    std::string arc = kProtoData;
+    const std::string free = "YawLimited=FALSE";
+    arc.replace(arc.find(free), free.size(), "YawLimited=TRUE\r\nDefaultYawAngle=180\r\nMinYaw=150\r\nMaxYaw=210");
+    o.extraAircraft.push_back({"Arc", arc});
     rec.AddTo(o, withNet);
     o.interfaces.emplace_back("PTS", static_cast<PTSInterface*>(&pts));
     for (auto& [tag, iface] : o.interfaces)
@@ -349,6 +354,91 @@ TEST_F(AircraftDamageTest, TheRadarSlotsOfTheSignatureAnswerFromTheAircraftsRada
   EXPECT_EQ(0, none->GetRadarState());
   EXPECT_EQ(-1, none->GetRadarTargetID());
   EXPECT_FLOAT_EQ(0.0f, none->GetRadarStrengthAt(&ahead, 0));
+}
+
+// Gunners and their targets: no search while the aircraft pulls 2.5 G; a disabled target
+// counts four times its distance squared (twice its distance); a target outside the turret's
+// arc is never taken or fired at, one inside it is.
+class GunnerTest : public AircraftDamageTest {
+ protected:
+  void SetUp() override {
+    Begin();
+    enemySide = h.Obj()->objGetNamedValue("ENEMY");
+    msn.opposing = enemySide;
+  }
+  // An enemy the given metres ahead (negative: behind) of the gunship, level with it.
+  int Enemy(int gunship, double ahead) {
+    const int id = Add("Tiira", false, false, 2000, 150);
+    BaseObjectClass* e = h.Object(id);
+    e->SetFlags(e->GetFlags() | enemySide | h.Obj()->objGetNamedValue("TARGETABLE"));
+    h.Aircraft(id)->Body().position = h.Aircraft(gunship)->Body().position;
+    h.Aircraft(id)->Body().position.y += ahead;
+    return id;
+  }
+  int enemySide = 0;
+};
+
+TEST_F(GunnerTest, NoSearchWhileTheAircraftPullsTwoAndAHalfG) {
+  const int gunship = Add("Proto", false, false, 2000, 150);
+  const int enemy = Enemy(gunship, -300);
+  h.Step(1);
+  JetbodyClass* a = h.Aircraft(gunship);
+  auto* gunner = System<GunnerStationClass>(a);
+  ASSERT_NE(nullptr, gunner);
+  // The station's own step, with the aircraft's load held: the periods of 2 s pass.
+  a->State().frameTime = 1.0f / 60.0f;
+  for (float g : {2.5f, 4.0f}) {
+    for (int i = 0; i < 120; ++i) {
+      a->Flight().loadFactor = g;
+      gunner->Update();
+    }
+    EXPECT_EQ(nullptr, gunner->GetTarget()) << g << " G";
+  }
+  EXPECT_EQ(0, msn.Count(16));
+  for (int i = 0; i < 120; ++i) {
+    a->Flight().loadFactor = 2.4f;
+    gunner->Update();
+  }
+  EXPECT_EQ(h.Object(enemy), gunner->GetTarget()) << "below 2.5 G it searches";
+}
+
+TEST_F(GunnerTest, ADisabledTargetIsTakenOnlyWithNothingWithinHalfItsDistance) {
+  const int gunship = Add("Proto", false, false, 2000, 150);
+  const int hurt = Enemy(gunship, -600), whole = Enemy(gunship, -1100);
+  h.Aircraft(hurt)->State().damageState = DAMAGE_DISABLED;
+  h.Step(70);
+  auto* gunner = System<GunnerStationClass>(h.Aircraft(gunship));
+  ASSERT_NE(nullptr, gunner);
+  EXPECT_EQ(h.Object(whole), gunner->GetTarget()) << "1100 m against 600 m counted twice";
+  h.Aircraft(whole)->Body().position.y = h.Aircraft(gunship)->Body().position.y - 1300;
+  h.Aircraft(hurt)->Body().position.y = h.Aircraft(gunship)->Body().position.y - 600;
+  h.Step(70);
+  EXPECT_EQ(h.Object(hurt), gunner->GetTarget()) << "nothing within 1200 m: the disabled one";
+}
+
+TEST_F(GunnerTest, ATargetOutsideTheTurretsArcIsNeverFiredAt) {
+  const int gunship = Add("Arc", false, false, 2000, 150);
+  const int ahead = Enemy(gunship, 300);
+  auto* gunner = System<GunnerStationClass>(h.Aircraft(gunship));
+  ASSERT_NE(nullptr, gunner);
+  bool fired = false;
+  for (int i = 0; i < 300; ++i) {
+    h.Aircraft(ahead)->Body().position = h.Aircraft(gunship)->Body().position;
+    h.Aircraft(ahead)->Body().position.y += 300;
+    h.Step(1);
+    fired |= (gunner->GetFlags() & CREW_FIRING) != 0;
+    ASSERT_EQ(nullptr, gunner->GetTarget()) << "step " << i;
+  }
+  EXPECT_FALSE(fired);
+  const int behind = Enemy(gunship, -300);
+  for (int i = 0; i < 300 && !fired; ++i) {
+    h.Aircraft(behind)->Body().position = h.Aircraft(gunship)->Body().position;
+    h.Aircraft(behind)->Body().position.y -= 300;
+    h.Step(1);
+    fired |= (gunner->GetFlags() & CREW_FIRING) != 0;
+  }
+  EXPECT_EQ(h.Object(behind), gunner->GetTarget());
+  EXPECT_TRUE(fired) << "inside the arc it fires";
 }
 
 // ---- force feedback -----------------------------------------------------------------------------
