@@ -83,6 +83,7 @@ class InputObjectClass : public GameObjectClass {
   virtual void EndCockpitView() {}
 
   CockpitClass* GetCockpit() const { return m_Cockpit; }
+  int GetSeat() const { return m_Seat; }
   int GetControlValueCount() const { return m_ControlValueCount; }
 
   // The view the player's dead object hands over to; -1 until the player data binds it.

@@ -5,14 +5,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "AircraftModule.h"
 #include "EquipmentSystems.h"
 #include "FlightModel.h"
+#include "ListSettings.h"
+#include "TypeBinding.h"
 #include "InputObjectClass.h"
 #include "ObjectAIClass.h"
 #include "ObjectWorld.h"
 #include "PercentChance.h"
 #include "RigidBodyClass.h"
 #include "Shell.h"
+#include "interfaces/gfx.h"
 #include "interfaces/rnd.h"
 #include "interfaces/msn.h"
 #include "interfaces/net.h"
@@ -63,6 +67,27 @@ bool isRemote(ObjectStateBlock* owner) {
   return owner && owner->object && (owner->object->GetFlags() & g_ObjWorld.flags.remoteObject);
 }
 
+// Body-axis pitch and yaw of a world direction.
+void bodyAngles(RigidBodyClass* body, const VectorClass& world, float* pitch, float* yaw) {
+  VectorClass b;
+  body->WorldToBodyVector(b, world);
+  *yaw = std::atan2(b.x, b.y);
+  *pitch = std::atan2(b.z, std::sqrt(b.x * b.x + b.y * b.y));
+}
+
+// Where the aircraft's controller's target is; false without one.
+bool controllerTarget(ObjectStateBlock* owner, PositionClass* at) {
+  ObjectAIClass* ai = owner->controller;
+  const int id = ai ? ai->GetTargetID() : -1;
+  BaseObjectClass* target = id != -1 && g_ObjWorld.obj ? g_ObjWorld.obj->objGetObject(id) : nullptr;
+  void* motion = nullptr;
+  if (!target || !target->IsActive() || !target->GetInterface(OBJECT_KIND_MOTION, &motion) || !motion) return false;
+  static_cast<ObjectMotionClass*>(motion)->GetPosition(at);
+  return true;
+}
+
+constexpr float kStillDistance = 100.0f;  // m: farther from the viewer the head stays as it is
+
 }  // namespace
 
 // ---- turret angles ----------------------------------------------------------------------------------
@@ -101,7 +126,22 @@ void CrewStationClass::UpdateForces() { acftAddPointMass(m_Owner, m_Position, m_
 // ---- the pilot -----------------------------------------------------------------------------------------
 
 PilotCockpitClass::PilotCockpitClass(const CrewSeatDataClass* record, ObjectStateBlock* owner)
-    : CrewStationClass(record, owner), m_CheckTimer(objRandomFloat(1.0f)) {}
+    : CrewStationClass(record, owner), m_CheckTimer(objRandomFloat(g_ListSettings.pilotCheckRate)) {
+  GFXInterface* gfx = g_ObjWorld.gfx;
+  if (!record->showPilot || !gfx) return;
+  const int pilot = record->pilotModelId != -1 ? record->pilotModelId : g_TypeBindingDefaults.pilotModelId;
+  if (pilot != -1) m_Pilot = gfx->gfxCreateModelInstance(pilot);
+  if (record->seatModelId != -1) m_SeatFigure = gfx->gfxCreateModelInstance(record->seatModelId);
+  for (ModelClass* m : {m_Pilot, m_SeatFigure})
+    if (m) m->SetCastShadow(g_Jetbody.options.shadow > 1);
+}
+
+PilotCockpitClass::~PilotCockpitClass() {
+  if (GFXInterface* gfx = g_ObjWorld.gfx) {
+    if (m_Pilot) gfx->gfxReleaseModelInstance(&m_Pilot);
+    if (m_SeatFigure) gfx->gfxReleaseModelInstance(&m_SeatFigure);
+  }
+}
 
 void PilotCockpitClass::Update() {
   AircraftFlightState* f = acftFlightState(m_Owner);
@@ -112,11 +152,132 @@ void PilotCockpitClass::Update() {
     return;
   }
   const bool player = (m_Owner->status & STATUS_PLAYER) != 0;
-  if (player || isRemote(m_Owner)) return;
-  const int level = m_Owner->damageState;
-  if (level >= DAMAGE_DESTROYED ||
-      (level == DAMAGE_DISABLED && ((m_Owner->status & STATUS_ON_FIRE) || f->departureAmount > 0.0f)))
-    KillPilot();
+  if (!player && !isRemote(m_Owner)) {
+    const int level = m_Owner->damageState;
+    if (level >= DAMAGE_DESTROYED ||
+        (level == DAMAGE_DISABLED && ((m_Owner->status & STATUS_ON_FIRE) || f->departureAmount > 0.0f))) {
+      KillPilot();
+      return;
+    }
+  }
+  if ((m_Flags & CREW_STILL) || !m_Seat->showPilot || !m_Pilot) return;
+  const JetbodyListSettings& s = g_ListSettings;
+  const float dt = m_Owner->frameTime;
+  m_CheckTimer += dt;
+  if (m_CheckTimer > s.pilotCheckRate) {
+    m_CheckTimer -= s.pilotCheckRate;
+    if (m_LookMode != LOOK_AHEAD) {
+      m_PreviousLook = m_LookMode;
+      m_LookMode = LOOK_AHEAD;
+    } else {
+      ChooseLook();
+    }
+  }
+  m_PanPitch += s.pilotPanPitchRate * dt;
+  m_PanYaw += s.pilotPanYawRate * dt;
+}
+
+void PilotCockpitClass::ChooseLook() {
+  const JetbodyListSettings& s = g_ListSettings;
+  const AircraftFlightState* f = acftFlightState(m_Owner);
+  ObjectAIClass* ai = m_Owner->controller;
+  const int aiState = ai ? ai->GetState() : 0;
+  PositionClass at;
+  const bool known = controllerTarget(m_Owner, &at);
+  const int prev = m_PreviousLook;
+  if ((ai && ai->GetTargetID() != -1 && aiState >= 7 && aiState <= 14) || rndPercentChance(s.pilotLookTargetChance))
+    m_LookMode = known ? LOOK_TARGET : LOOK_DOWN;
+  else if (f && f->heightAboveGround < s.pilotLookGroundMinAlt && rndPercentChance(s.pilotLookGroundChance))
+    m_LookMode = LOOK_GROUND;
+  else if (f && f->loadFactor > s.pilotLookTurnMinG && rndPercentChance(s.pilotLookTurnChance))
+    m_LookMode = LOOK_INTO_TURN;
+  else if (rndPercentChance(s.pilotLookScanChance))
+    m_LookMode = prev == LOOK_SCAN_RIGHT || (prev != LOOK_SCAN_LEFT && rndPercentChance(50)) ? LOOK_SCAN_LEFT
+                                                                                            : LOOK_SCAN_RIGHT;
+  else if (prev != LOOK_DOWN && rndPercentChance(s.pilotLookDownChance))
+    m_LookMode = LOOK_DOWN;
+  else if (prev != LOOK_VIEWER && rndPercentChance(s.pilotLookCameraChance))
+    m_LookMode = LOOK_VIEWER;
+  else
+    m_LookMode = LOOK_AHEAD;
+}
+
+void PilotCockpitClass::UpdateModel() {
+  RigidBodyClass* body = m_Owner->body;
+  if (!m_Active || !m_Seat->showPilot || !m_Pilot || !body) return;
+  const float distanceSquared = m_Owner->cameraDistanceSquared;
+  auto drawAt = [&](ModelClass* m, const VectorClass& bodyPoint) {
+    VectorClass offset;
+    body->BodyToWorldVector(offset, bodyPoint);
+    const VectorClass at = m_Owner->cameraRelative + offset;
+    m->AddToSceneWithTransform(&at, &body->orientation, 0);
+  };
+  if (m_Flags & CREW_DEAD) {
+    if ((m_Flags & CREW_FAR) && m_SeatFigure && m_SeatFigure->IsVisibleAtDistance(distanceSquared))
+      drawAt(m_SeatFigure, m_Seat->seatPosition);
+    const int canopy = m_Seat->canopyAnimationIndex;
+    if (canopy >= 0 && canopy < OBJECT_MAX_ANIMATIONS) {
+      m_Owner->animationFlags[canopy] = 1;
+      m_Owner->animationPositions[canopy] = 1.0f;
+    }
+    return;
+  }
+  if (distanceSquared >= kStillDistance * kStillDistance)
+    m_Flags |= CREW_STILL;
+  else
+    m_Flags &= ~CREW_STILL;
+  // The player in this seat's cockpit view sees no figure of himself.
+  if (m_Owner->status & STATUS_PLAYER) {
+    VMGInterface* vmg = g_ObjWorld.vmg;
+    auto* seated = dynamic_cast<InputObjectClass*>(m_Owner->object);
+    if (vmg && vmg->vmgIsCockpitView() && seated && seated->GetSeat() == m_Seat->seatIndex) return;
+  }
+  if (!m_Pilot->IsVisibleAtDistance(distanceSquared)) return;
+  if (!(m_Flags & CREW_STILL) && m_Owner->frameTime > 0.0f) TurnHead(m_Owner->frameTime);
+  drawAt(m_Pilot, m_Seat->eyePosition);
+  if (m_SeatFigure) drawAt(m_SeatFigure, m_Seat->seatPosition);
+}
+
+void PilotCockpitClass::TurnHead(float) {
+  const JetbodyListSettings& s = g_ListSettings;
+  RigidBodyClass* body = m_Owner->body;
+  const AircraftFlightState* f = acftFlightState(m_Owner);
+  const float defaultPitch = s.pilotLookTurnAngle * (f ? f->loadFactor : 1.0f);
+  float pitch = defaultPitch, yaw = 0.0f;
+  bool ends = false;
+  switch (m_LookMode) {
+    case LOOK_DOWN: pitch = s.pilotPitchDownLimit; break;
+    case LOOK_GROUND: bodyAngles(body, {0.0f, 0.0f, -1.0f}, &pitch, &yaw); break;
+    case LOOK_TARGET: {
+      PositionClass at;
+      if (controllerTarget(m_Owner, &at)) {
+        const PositionClass& me = body->position;
+        bodyAngles(body, {float(at.x - me.x), float(at.y - me.y), float(at.z - me.z)}, &pitch, &yaw);
+      } else {
+        ends = true;
+      }
+      break;
+    }
+    case LOOK_VIEWER: bodyAngles(body, m_Owner->cameraRelative * -1.0f, &pitch, &yaw); break;
+    case LOOK_SCAN_LEFT: yaw = -s.pilotYawLimit; ends = true; break;
+    case LOOK_SCAN_RIGHT: yaw = s.pilotYawLimit; ends = true; break;
+    default: break;
+  }
+  const int pitched = m_Head.SlewPitch(pitch, m_PanPitch, s.pilotPitchDownLimit, s.pilotPitchUpLimit);
+  const int turned = m_Head.SlewYawCentered(yaw, m_PanYaw, -s.pilotYawLimit, s.pilotYawLimit);
+  m_PanPitch = m_PanYaw = 0.0f;
+  if (ends && pitched && turned) {
+    m_PreviousLook = m_LookMode;
+    m_LookMode = LOOK_AHEAD;
+    m_CheckTimer = 0.0f;
+  }
+  if (m_Seat->headNodeId != -1) {
+    // Rows right, forward, up of a head turned by yaw (to the right) and pitch (up).
+    const float cy = std::cos(m_Head.yaw), sy = std::sin(m_Head.yaw), cp = std::cos(m_Head.pitch),
+                sp = std::sin(m_Head.pitch);
+    const MatrixClass turn = {{{cy, -sy, 0.0f}, {cp * sy, cp * cy, sp}, {-sp * sy, -sp * cy, cp}}};
+    m_Pilot->SetNodeOrientation(m_Seat->headNodeId, &turn);
+  }
 }
 
 void PilotCockpitClass::KillPilot() {
@@ -179,14 +340,6 @@ struct GunnerSearch {
   BaseObjectClass* best;
   float bestDistance;
 };
-
-// Body-axis pitch and yaw of a world direction.
-void bodyAngles(RigidBodyClass* body, const VectorClass& world, float* pitch, float* yaw) {
-  VectorClass b;
-  body->WorldToBodyVector(b, world);
-  *yaw = std::atan2(b.x, b.y);
-  *pitch = std::atan2(b.z, std::sqrt(b.x * b.x + b.y * b.y));
-}
 
 int gunnerCheckTarget(BaseObjectClass* object, ObjectEnumerationRecord* r) {
   auto* s = reinterpret_cast<GunnerSearch*>(r);

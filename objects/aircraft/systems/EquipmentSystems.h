@@ -103,22 +103,45 @@ enum CrewFlags : int {
   CREW_HOLD_FIRE = 0x100,  // this check does not fire
 };
 
+// Where a pilot figure looks.
+enum PilotLookMode : int16_t {
+  LOOK_AHEAD = 0,
+  LOOK_DOWN = 1,
+  LOOK_GROUND = 2,
+  LOOK_TARGET = 3,
+  LOOK_VIEWER = 6,
+  LOOK_SCAN_LEFT = 7,
+  LOOK_SCAN_RIGHT = 8,
+  LOOK_INTO_TURN = 9,
+};
+
 class PilotCockpitClass : public CrewStationClass {
  public:
   PilotCockpitClass(const CrewSeatDataClass* record, ObjectStateBlock* owner);
+  ~PilotCockpitClass() override;
   void Update() override;
+  // The pilot and seat figures, and the head turned where the pilot looks.
+  void UpdateModel() override;
   void Disable(int detach, int send) override;
   virtual void KillPilot();
   virtual void MarkKilled();
 
   int GetFlags() const { return m_Flags; }
+  int GetLookMode() const { return m_LookMode; }
   const TurretAnglesClass& GetHead() const { return m_Head; }
+  ModelClass* GetPilotFigure() const { return m_Pilot; }
 
  private:
+  void ChooseLook();
+  void TurnHead(float dt);
+
   int16_t m_Flags = 0;
-  int16_t m_LookMode = 0, m_PreviousLook = 0;
+  int16_t m_LookMode = LOOK_AHEAD, m_PreviousLook = LOOK_AHEAD;
   float m_CheckTimer;
   TurretAnglesClass m_Head;
+  ModelClass* m_Pilot = nullptr;
+  ModelClass* m_SeatFigure = nullptr;
+  float m_PanPitch = 0.0f, m_PanYaw = 0.0f;
 };
 
 // A gunner's network record: the station's ids, the target and (firing) the turret angles.

@@ -23,14 +23,16 @@ const char* const kProtoData =
     "[AircraftData]\r\nEmptyMass=2000\r\nDefaultArmorThickness=0\r\nComponent[001]=Body\r\n"
     "[Body]\r\nMaxExtentPosition=1,4,1\r\nMinExtentPosition=-1,-4,-1\r\nCollisionPoint[001]=0,4,-1\r\n"
     "SystemName[001]=Tank\r\nSystemName[002]=SealedTank\r\nSystemName[003]=Dispenser\r\nSystemName[004]=Drive\r\n"
-    "SystemName[005]=Gunner\r\n"
+    "SystemName[005]=Gunner\r\nSystemName[006]=Pilot\r\n"
     "[Tank]\r\nSystemType=FUEL_TANK\r\nMaxFuelAmount=500\r\nFuelTankID=0\r\n"
     "[SealedTank]\r\nSystemType=FUEL_TANK\r\nMaxFuelAmount=500\r\nFuelTankID=1\r\nSelfHealing=TRUE\r\n"
     "[Dispenser]\r\nSystemType=DECOY_DISPENSER\r\nNumChaff=6\r\nNumFlare=0\r\n"
     "[Drive]\r\nSystemType=ANIMATION\r\nInputName=ANIMATION_1\r\nAnimationID=1\r\nAnimationTime=1\r\n"
     "[Gunner]\r\nSystemType=GUNNER_STATION\r\nGunnerID=1\r\nGunRange=3000\r\nPitchAngleRate=180\r\n"
     "MaxPitch=89\r\nMinPitch=-89\r\nYawLimited=FALSE\r\nYawAngleRate=360\r\nGunnerFireChance=100\r\n"
-    "GunnerFireTime=0.25\r\n";
+    "GunnerFireTime=0.25\r\n"
+    "[Pilot]\r\nSystemType=PILOT_COCKPIT\r\nSeatID=1\r\nShowPilot=TRUE\r\nPilotModelName=Figure\r\n"
+    "Position=0,2,0.5\r\n";
 
 struct OpposingMSN : RecordingMSN {
   int opposing = 0;
@@ -302,6 +304,41 @@ TEST_F(AircraftDamageTest, ThePlayersPilotDiesAndTheDeathViewIsSelected) {
   EXPECT_FALSE(rec.vmg.selected.empty()) << "the death view";
   h.Step(10);
   EXPECT_EQ(1, msn.Count(3)) << "once";
+}
+
+// The pilot figure: drawn near and far, its head turning where the pilot looks only within
+// 100 m of the viewer.
+TEST_F(AircraftDamageTest, FartherThanAHundredMetresThePilotShowsButItsHeadStaysStill) {
+  Begin();
+  const int id = Add("Proto", false, false, 2000, 150);
+  JetbodyClass* a = h.Aircraft(id);
+  auto* pilot = System<PilotCockpitClass>(a);
+  ASSERT_NE(nullptr, pilot);
+  ASSERT_NE(nullptr, pilot->GetPilotFigure());
+  auto frames = [&](float viewerAhead, int n) {
+    for (int i = 0; i < n; ++i) {
+      h.Step(1);
+      a->State().cameraRelative = {0.0f, -viewerAhead, 0.0f};  // no camera in the harness: ours
+      a->Flight().loadFactor = 1.0f;  // the wingless test type falls; ahead the pilot looks up with the load
+      h.Obj()->objDrawObjects(h.StepTime());
+    }
+  };
+  auto head = [&] { return std::fabs(pilot->GetHead().pitch) + std::fabs(pilot->GetHead().yaw); };
+  const int drawnBefore = h.InstancesDrawn();
+  // A sixth of a second: the head is on its way (it pans at most 90 degrees a second).
+  frames(20.0f, 10);
+  EXPECT_GT(head(), 0.05f) << "near, the head turns (ahead it pitches with the load)";
+  EXPECT_EQ(0, pilot->GetFlags() & CREW_STILL);
+  const TurretAnglesClass near = pilot->GetHead();
+  const int drawnNear = h.InstancesDrawn();
+  EXPECT_GE(drawnNear - drawnBefore, 10) << "a figure every frame";
+  frames(150.0f, 300);
+  EXPECT_EQ(near.pitch, pilot->GetHead().pitch) << "far, the head stays";
+  EXPECT_EQ(near.yaw, pilot->GetHead().yaw);
+  EXPECT_NE(0, pilot->GetFlags() & CREW_STILL);
+  EXPECT_GE(h.InstancesDrawn() - drawnNear, 300) << "the figure still shows";
+  frames(20.0f, 120);
+  EXPECT_EQ(0, pilot->GetFlags() & CREW_STILL) << "nearer again it moves again";
 }
 
 TEST_F(AircraftDamageTest, AGunnerFindsAnEnemyIdentifiesItAndTellsTheCopies) {

@@ -26,12 +26,23 @@ float AircraftSample::speed() const { return velocity.Length(); }
 
 // ---- the stand-in graphics engine -------------------------------------------------------------
 
+// A model instance that counts the times it is queued for drawing.
+class HarnessInstance final : public NullModel {
+ public:
+  explicit HarnessInstance(int* drawn) : m_Drawn(drawn) {}
+  void AddToSceneWithTransform(const VectorClass*, const MatrixClass*, int) override { ++*m_Drawn; }
+
+ private:
+  int* m_Drawn;
+};
+
 // The sample jet's model is the described one; any other aircraft a model without nodes.
 class HarnessGraphics final : public NullGFX {
  public:
   static constexpr int kModelId = 7, kBareModelId = 8;
   DescribedModel model;
   NullModel bare;
+  int instancesDrawn = 0;
 
   int gfxLoadModel(const char* name, const char*, int) override {
     if (!name) return -1;
@@ -41,11 +52,11 @@ class HarnessGraphics final : public NullGFX {
   int gfxFindModelNode(int id, const char* node) override { return id == kModelId ? model.FindNode(node) : -1; }
   ModelClass* gfxCreateModelInstanceEx(int id, int, const int16_t*) override { return gfxCreateModelInstance(id); }
   ModelClass* gfxCreateModelInstance(int id) override {
-    return id == kModelId || id == kBareModelId ? new NullModel : nullptr;
+    return id == kModelId || id == kBareModelId ? new HarnessInstance(&instancesDrawn) : nullptr;
   }
   void gfxReleaseModelInstance(ModelClass** instance) override {
     if (!instance) return;
-    delete static_cast<NullModel*>(*instance);
+    delete static_cast<HarnessInstance*>(*instance);
     *instance = nullptr;
   }
 };
@@ -212,6 +223,8 @@ void FlightHarness::Step(int steps) {
 }
 
 HarnessInputs& FlightHarness::Inputs() { return m_Ctl->inputs; }
+
+int FlightHarness::InstancesDrawn() const { return m_Gfx->instancesDrawn; }
 
 BaseObjectClass* FlightHarness::Object(int id) const { return m_Obj ? m_Obj->objGetObject(id) : nullptr; }
 

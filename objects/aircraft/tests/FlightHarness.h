@@ -96,6 +96,8 @@ class FlightHarness {
   float Value(int id, int valueId) const;
   int State(int id, int stateId) const;
   HarnessInputs& Inputs();
+  // How often model instances (pilot figures, stores) were queued for drawing.
+  int InstancesDrawn() const;
 
   float StepTime() const { return m_Dt; }
   void SetStepTime(float dt) { m_Dt = dt; }
