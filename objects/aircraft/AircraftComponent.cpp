@@ -109,9 +109,14 @@ float AircraftComponentClass::ComputeFlow(AircraftFlightState* f, int simplified
     setFlow(flow, v, flow.alpha, 0.5f * g_FlightModel.airDensity * speedSquared);
     if (speedSquared < 100.0f) lowSpeed = 0.01f * speedSquared;
   }
-  if (m_AeroClass == AERO_DOWNWASH && aero && aero->downwash) flow.alpha -= aero->downwash->Interpolate(flow.alpha);
-  flow.cosAlpha = std::cos(flow.alpha);
-  flow.sinAlpha = std::sin(flow.alpha);
+  // The local flow's sine and cosine are its own already, unless the downwash turns it.
+  const bool ownFlow = !simplified && m_AeroClass != AERO_NONE;
+  const bool washed = m_AeroClass == AERO_DOWNWASH && aero && aero->downwash;
+  if (washed) flow.alpha -= aero->downwash->Interpolate(flow.alpha);
+  if (washed || !ownFlow) {
+    flow.cosAlpha = std::cos(flow.alpha);
+    flow.sinAlpha = std::sin(flow.alpha);
+  }
   return lowSpeed;
 }
 

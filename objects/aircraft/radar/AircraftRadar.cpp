@@ -1,5 +1,7 @@
 #include "AircraftRadar.h"
 
+#include "AircraftModule.h"
+
 #include <cmath>
 
 #include "ObjectStateBlock.h"
@@ -344,8 +346,10 @@ void AircraftRadarClass::Sweep() {
 }
 
 void AircraftRadarClass::SyncFromAvionics() {
-  AVNInterface* avn = nullptr;
-  if (!shellGetInterface("AVN", &avn) || !avn) return;
+  // The avionics the player's type holds; asking the registry each step would log its absence
+  // each step for a type without avionics.
+  AVNInterface* avn = g_Jetbody.avn;
+  if (!avn) return;
   const int a = avn->avnGetRadarMode();
   int mode = AIRCRAFT_RADAR_OFF;
   BaseObjectClass* locked = nullptr;
@@ -358,7 +362,6 @@ void AircraftRadarClass::SyncFromAvionics() {
     mode = locked && locked->IsActive() ? (a == 2 ? AIRCRAFT_RADAR_TRACK_WHILE_SCAN : AIRCRAFT_RADAR_SINGLE_TARGET)
                                         : AIRCRAFT_RADAR_SEARCH;
   }
-  shellReleaseInterface("AVN", &avn);
   m_Mode = mode;
   if (mode == AIRCRAFT_RADAR_TRACK_WHILE_SCAN || mode == AIRCRAFT_RADAR_SINGLE_TARGET) {
     m_TargetId = locked->GetID();
