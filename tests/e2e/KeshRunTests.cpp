@@ -928,15 +928,16 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
 // jet's timed radar commands lock the aircraft ahead, which is told at level 3.
 TEST_F(KeshFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   // The cockpit view from the scripted input; the jets' timelines, the picture and the end on the
-  // flight's own clock (frames and simulated seconds), so they keep their order on any machine.
+  // flight's own clock (frames and simulated seconds), so they keep their order on any machine:
+  // their simulated seconds order them, their frames put them after the script's F1 (at 10).
   PrepareFlight("@10 @300ms tap KEY_F1\n");
   UseTestjets();
   const std::string objects = m_Run + "/Objects/";
   // Search, track-while-scan, the next contact, the lock; the picture at 3 s, the end at 9.5 s.
-  std::ofstream(objects + "Player.ini") << PlayerJet() << "Command000=@5 0.5s,26\nCommand001=@25 2.5s,30\n"
-                                        << "Command002=@40 4s,32\nShot000=@40 3s\nEnd=@100 9.5s\n";
-  std::ofstream(objects + "Tracker.ini") << "[Testjet]\nRadar000=@80 8s,0,-1\n";
-  std::ofstream(objects + "Locker.ini") << "[Testjet]\nRadar000=@50 5s,4,PLAYER\nRadar001=@70 7s,0,-1\n";
+  std::ofstream(objects + "Player.ini") << PlayerJet() << "Command000=@5 0.5s,26\nCommand001=@20 2.5s,30\n"
+                                        << "Command002=@20 4s,32\nShot000=@20 3s\nEnd=@20 9.5s\n";
+  std::ofstream(objects + "Tracker.ini") << "[Testjet]\nRadar000=@20 8s,0,-1\n";
+  std::ofstream(objects + "Locker.ini") << "[Testjet]\nRadar000=@20 5s,4,PLAYER\nRadar001=@20 7s,0,-1\n";
   // Heading east: ahead is east, the right wing south.
   std::ofstream(objects + "Mission.ini")
       << "[Jet000]\nPlayer=TRUE\nData=" << objects << "Player.ini\nHeading=90\n"
@@ -1053,8 +1054,8 @@ TEST_F(KeshFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
   UseTestjets();
   const std::string objects = m_Run + "/Objects/";
   // The next contact, the lock; a picture before each's result shows and after.
-  std::ofstream(objects + "Player.ini") << PlayerJet() << "Command000=@40 5s,30\nCommand001=@50 6s,32\n"
-                                        << "Shot000=@30 4s\nShot001=@70 8s\nEnd=@80 9s\n";
+  std::ofstream(objects + "Player.ini") << PlayerJet() << "Command000=@20 5s,30\nCommand001=@20 6s,32\n"
+                                        << "Shot000=@20 4s\nShot001=@20 8s\nEnd=@20 9s\n";
   struct Target {
     int east, north;
     bool friendly;
@@ -1140,8 +1141,8 @@ TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   UseTestjets();
   const std::string objects = m_Run + "/Objects/";
   // The mode before SEARCH is the TV, the one before that the ground map; its range up to 10 NM.
-  std::ofstream(objects + "Player.ini") << PlayerJet() << "Command000=@20 1s,27\nCommand001=@45 3.5s,27\n"
-                                        << "Command002=@46 3.6s,28\nShot000=@40 3s\nShot001=@80 7s\nEnd=@90 8s\n";
+  std::ofstream(objects + "Player.ini") << PlayerJet() << "Command000=@20 1s,27\nCommand001=@20 3.5s,27\n"
+                                        << "Command002=@20 3.6s,28\nShot000=@20 3s\nShot001=@20 7s\nEnd=@20 8s\n";
   const double height = 60, pitch = 2 * M_PI / 180, x0 = 22500 + 3500, y0 = 20000;
   std::ofstream(objects + "Mission.ini") << "[Jet000]\nPlayer=TRUE\nData=" << objects << "Player.ini\n"
                                          << "Ground=TRUE\nPosition=3500,0," << height << "\nHeading=270\nPitch=2\n";
