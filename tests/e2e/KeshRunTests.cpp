@@ -384,7 +384,7 @@ class KeshFlightTest : public KeshRunTest {
   std::string JetShot(const std::string& debug, int n) {
     size_t at = debug.find(": screenshot " + std::to_string(n) + " at ");
     if (at == std::string::npos) return "";
-    char name[32];
+    char name[48];
     std::snprintf(name, sizeof name, "/ScreenShots/Shot%03d.bmp", n + 1);  // Shot001 is the loading screen's
     return m_Run + name;
   }
