@@ -15,9 +15,11 @@
 #include "TypeList.h"
 #include "interfaces/gfx.h"
 #include "interfaces/snd.h"
+#include "interfaces/weapons.h"
 #include "interfaces/wld.h"
 #include "systems/AircraftSystems.h"
 #include "weapons/AircraftGuns.h"
+#include "weapons/AircraftWeapons.h"
 
 namespace {
 
@@ -264,7 +266,33 @@ void JetbodyClass::LinkGunnerGuns() {
 void JetbodyClass::UpdateWeaponSelection() {
   m_WeaponKind = 0;
   m_MinRange = m_MaxRange = 0.0f;
-  if (m_Flight.flags & FLIGHT_FIXED_GUNS) {
+  const int i = m_SelectedStation;
+  const int last = m_Type ? std::min<int>(m_Type->highestStationId, ACFT_MAX_STATIONS - 1) : -1;
+  const StationSelectionClass* s = i >= 0 && i <= last ? &m_Commands.stations[i] : nullptr;
+  const WeaponTypeRecord* r = s && s->state == 2 ? s->store : nullptr;
+  if (r && r->storeKind != STORE_GUN_POD) {
+    const int seeker = r->guidance.guidanceType;
+    switch (r->storeKind) {
+      case STORE_MISSILE:
+        m_WeaponKind = seeker == GUIDANCE_GROUND_SEEKER ? 6
+                       : seeker == GUIDANCE_HEAT        ? 2
+                       : seeker >= GUIDANCE_SEMI_ACTIVE && seeker <= GUIDANCE_ACTIVE_RADAR ? 3
+                       : seeker == GUIDANCE_NONE        ? 7
+                                                        : 5;
+        m_MaxRange = r->guidance.maxRange;
+        m_MinRange = r->missile.minRange;
+        break;
+      case STORE_ROCKET_POD: m_WeaponKind = 7; break;
+      case STORE_UNGUIDED:
+        m_MaxRange = 2.0f * m_Flight.heightAboveGround;
+        m_MinRange = 0.5f * m_Flight.heightAboveGround;
+        m_WeaponKind = seeker == GUIDANCE_COMMAND ? 8 : 4;
+        break;
+      default: m_WeaponKind = 10; break;
+    }
+    return;
+  }
+  if ((r && r->storeKind == STORE_GUN_POD) || (m_Flight.flags & FLIGHT_FIXED_GUNS)) {
     m_WeaponKind = 1;
     m_MaxRange = 2000.0f;
   }
@@ -284,6 +312,7 @@ void JetbodyClass::ShutDown(int flag, int) {
 
 void JetbodyClass::UpdateViewState() {
   InputObjectClass::UpdateViewState();
+  if (IsPlayersAircraft()) acftUpdateCockpitAudio(m_InsideView, 0);
   m_Flight.lastWheelsOnGround = m_Flight.wheelsOnGround;
 }
 

@@ -6,6 +6,7 @@
 #include "AvionicsBinding.h"
 #include "TypeList.h"
 #include "JetbodyClass.h"
+#include "weapons/AircraftWeapons.h"
 #include "ObjectWorld.h"
 #include "Position2Class.h"
 #include "interfaces/avn.h"
@@ -26,10 +27,10 @@ JETBODY_TABLE_GET_INTERFACE(JetbodyViewTable)
 
 void JetbodyPlayerTable::SetPlayerControlled(int on) {
   JetbodyClass* a = m_Owner;
-  // The gunsight and the cockpit sounds join the aircraft with their own systems.
   if (on) {
     acftLoadAvionics(&g_JetbodyTypeList, a->m_TypeIndex);
     if (a->m_Type && a->m_Type->hasCockpit && g_Jetbody.avn) g_Jetbody.avn->avnAttach(a);
+    acftAttachCockpitWeapons(a->m_Type, &a->m_State);
   } else if (a->m_State.status & STATUS_PLAYER) {
     if (g_Jetbody.avn) g_Jetbody.avn->avnAttach(nullptr);
     a->m_Cockpit.ReleaseModel();

@@ -1,5 +1,8 @@
 #include "TypeList.h"
 
+#include "weapons/Gunsight.h"
+#include "weapons/IrGrowlTone.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -85,7 +88,12 @@ int JetbodyTypeList::Build() {
   c.ini = &list;
   g_ListSettings.Read(c);
   g_ForceFeedback.Read(*c.ini);
+  g_GrowlTone.ReadSounds(*c.ini);
   const JetbodyListSettings& s = g_ListSettings;
+  if (s.gunsightMaterial[0] && list.SectionExists(s.gunsightMaterial)) {
+    MaterialClass sight{};
+    if (iniReadMaterial(&sight, &list, s.gunsightMaterial, 0)) g_Gunsight.SetMaterial(sight);
+  }
   listFolder(m_ListDirectory, "DecalDirectory", s.decalDirectoryKey, "Decals", m_DecalDirectory);
   listFolder(m_ListDirectory, "PilotDirectory", s.pilotDirectoryKey, "", m_PilotDirectory);
   char alias[KESH_MAX_PATH];
@@ -199,6 +207,7 @@ void JetbodyTypeList::FreeAll() {
   for (int i = 0; i < m_Types.GetCount(); ++i) delete static_cast<AircraftTypeClass*>(m_Types.GetAt(i));
   m_Types.Free();
   g_ListSettings.Free();
+  g_GrowlTone.FreeNames();
   g_ForceFeedback.Free();
   plyFreeInputObjectData();
   m_Built = 0;

@@ -5,6 +5,7 @@
 #include "AircraftSystems.h"
 #include "EquipmentSystems.h"
 #include "weapons/AircraftGuns.h"
+#include "weapons/WeaponStation.h"
 
 SystemClass* acftCreateSystem(const SystemDataClass* record, ObjectStateBlock* owner) {
   if (!record) return nullptr;
@@ -50,6 +51,8 @@ SystemClass* acftCreateSystem(const SystemDataClass* record, ObjectStateBlock* o
       return new (std::nothrow) FixedGunClass(static_cast<const FixedGunDataClass*>(record), owner);
     case SYS_FLEXIBLE_GUN:
       return new (std::nothrow) FlexibleGunClass(static_cast<const FlexibleGunDataClass*>(record), owner);
+    case SYS_WEAPON_STATION:
+      return new (std::nothrow) WeaponStationClass(static_cast<const WeaponStationDataClass*>(record), owner);
     default:
       return nullptr;
   }

@@ -104,6 +104,7 @@ class FlightHarness {
   double Time() const { return m_Time; }
   OBJInterface* Obj() const { return m_Obj; }
   TERInterface* Ter() const { return m_Ter; }
+  ENVInterface* Env() const { return m_Env; }
   BaseObjectClass* Object(int id) const;
   // The module's aircraft object itself, for the few states no interface shows (its flight
   // state's flags): the test is built from the same headers as the module.

@@ -5,14 +5,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "AircraftRecorders.h"
 #include "FlightHarness.h"
 #include "Gunround.h"
 #include "JetbodyClass.h"
+#include "ObjectWorld.h"
 #include "interfaces/missiondata.h"
+#include "Ballistics.h"
+#include "interfaces/weapons.h"
 #include "weapons/AircraftGuns.h"
+#include "weapons/WeaponStation.h"
 
 namespace {
 
@@ -50,8 +55,38 @@ void SetControl(FlightHarness& h, int id, int index, float value) {
   static_cast<ObjectPlayerClass*>(p)->SetControlValue(index, value);
 }
 
+// The sample jet's three stations loaded by weapon names (empty for none).
+struct Loadout {
+  uint8_t bytes[AIRCRAFT_LOADOUT_SIZE];
+};
+
+int Order(FlightHarness& h, int id, int code) {
+  void* p = nullptr;
+  h.Obj()->objGetObjectInterface(id, OBJECT_KIND_ORDERS, &p);
+  return p ? static_cast<ObjectOrdersClass*>(p)->GiveOrder(code, -1, 0) : -1;
+}
+
 class WeaponFlightTest : public ::testing::Test {
  protected:
+  RocketunitTypeListClass* Weapons() {
+    void* list = nullptr;
+    h.Obj()->objGetTypeList(h.Obj()->objGetClassID("Rocketunit"), &list);
+    return static_cast<RocketunitTypeListClass*>(list);
+  }
+  Loadout Stations(std::initializer_list<std::tuple<const char*, const char*, int>> stations) {
+    Loadout l{};
+    LoadoutStationClass e[MISSION_STATIONS];
+    for (LoadoutStationClass& s : e) s = {-1, -1, 0, 0};
+    int i = 0;
+    for (const auto& [store, rack, count] : stations) {
+      e[i].m_WeaponType = store ? Weapons()->FindIndex(store) : -1;
+      e[i].m_RackType = rack ? Weapons()->FindIndex(rack) : -1;
+      e[i].m_Quantity = static_cast<int16_t>(count);
+      ++i;
+    }
+    std::memcpy(l.bytes, e, sizeof e);
+    return l;
+  }
   bool Start(const std::string& extra = "") {
     HarnessOptions o;
     o.weapons = true;
@@ -95,6 +130,85 @@ TEST_F(WeaponFlightTest, ABurstInLevelFlightMakesOneRealBulletPerRoundAlongTheGu
   EXPECT_EQ(0u, InGroup(h, "ShellGroup").size()) << "the sample cannon ejects none";
   // One burst event, its count the rounds less one.
   EXPECT_EQ(1, rec.msn.Count(5));
+}
+
+TEST_F(WeaponFlightTest, StoresHangAsRealObjectsAddTheirMassAndLeaveOnJettison) {
+  ASSERT_TRUE(Start());
+  const Loadout strike = Stations({{"Pommi250", nullptr, 1}, {"Pommi250", "Teline3", 3}, {"Pommi250", nullptr, 3}});
+  const int clean = h.AddAircraft(10000, 8000, 3000, 0.0f, 200.0f, false, false);
+  const int armed = h.AddAircraft(12000, 8000, 3000, 0.0f, 200.0f, false, false, 100, "Tiira", strike.bytes);
+  ASSERT_NE(-1, armed);
+  // Station 3 asks for three bombs without a rack: none hang there.
+  EXPECT_EQ(5u, InGroup(h, "MissileGroup").size()) << "a bomb, a rack with three, nothing on the right";
+  JetbodyClass* jet = h.Aircraft(armed);
+  EXPECT_EQ(1, jet->Commands().stations[0].state);
+  EXPECT_EQ(0, jet->Commands().stations[2].state) << "the right station is empty";
+  EXPECT_TRUE(jet->Flight().weaponWord & CAPABILITY_BOMBS);
+  h.Step(3);
+  const float added = h.Sample(armed).mass - h.Sample(clean).mass;
+  // Four bombs, the rack and the pylons of the two loaded stations; an AI aircraft's carried
+  // mass counts seven tenths at its flight-model level.
+  const float rack = Weapons() ? [&] {
+    WeaponTypeRecord* r = nullptr;
+    Weapons()->GetType(Weapons()->FindIndex("Teline3"), &r);
+    return r ? r->fullMass : 0.0f;
+  }() : 0.0f;
+  const float pylons = 35 + 40;
+  EXPECT_NEAR(0.7f * (4 * 250.0f + rack + pylons), added, 1.0f);
+  Order(h, armed, ORDER_JETTISON);
+  h.Step(2);
+  EXPECT_EQ(0u, InGroup(h, "MissileGroup").size()) << "every store is gone";
+  EXPECT_EQ(0, jet->Commands().stations[1].state);
+  h.Step(1);
+  EXPECT_NEAR(0.7f * pylons, h.Sample(armed).mass - h.Sample(clean).mass, 1.0f) << "the pylons stay";
+}
+
+TEST_F(WeaponFlightTest, ABombLeavesWithTheAircraftsVelocityAndFallsWhereTheBallisticsSay) {
+  ASSERT_TRUE(Start());
+  const Loadout one = Stations({{"Pommi250", nullptr, 1}});
+  const int id = h.AddAircraft(10000, 8000, 1500, 0.0f, 200.0f, false, false, 100, "Tiira", one.bytes);
+  ASSERT_NE(-1, id);
+  h.Step(2);
+  ASSERT_EQ(1, Order(h, id, 8)) << "the bomb station is selected";
+  const std::vector<BaseObjectClass*> hanging = InGroup(h, "MissileGroup");
+  ASSERT_EQ(1u, hanging.size());
+  const int bomb = hanging[0]->GetID();
+  Order(h, id, ORDER_RELEASE);
+  const AircraftSample at = h.Sample(id);
+  h.Step(1);
+  void* p = nullptr;
+  h.Obj()->objGetObjectInterface(bomb, OBJECT_KIND_MOTION, &p);
+  ASSERT_NE(nullptr, p);
+  auto* motion = static_cast<ObjectMotionClass*>(p);
+  VectorClass v;
+  motion->GetVelocity(&v);
+  EXPECT_NEAR(at.velocity.y, v.y, 2.0) << "the sample stations eject nothing";
+  EXPECT_NEAR(at.velocity.z, v.z, 2.0);
+  EXPECT_EQ(1, rec.msn.Count(6)) << "one release event";
+  EXPECT_EQ(0, h.Aircraft(id)->Commands().stations[0].state);
+  // The fall: the last place the bomb was seen against the ballistic offset from the release.
+  PositionClass release;
+  motion->GetPosition(&release);
+  const VectorClass releaseVelocity = v;
+  PositionClass last = release;
+  for (int i = 0; i < 60 * 40 && h.Obj()->objGetObject(bomb); ++i) {
+    motion->GetPosition(&last);
+    h.Step(1);
+    p = nullptr;
+    h.Obj()->objGetObjectInterface(bomb, OBJECT_KIND_MOTION, &p);
+    if (!p) break;
+  }
+  WeaponTypeRecord* type = nullptr;
+  Weapons()->GetType(Weapons()->FindIndex("Pommi250"), &type);
+  // The ballistics read this process's world: the sample world's gravity and atmosphere.
+  g_ObjWorld.gravity = 9.81f;
+  g_ObjWorld.env = h.Env();
+  float offset[2];
+  balBombImpactOffset(offset, float(release.z), float(last.z), &releaseVelocity, type);
+  const double fell = std::hypot(last.x - release.x, last.y - release.y);
+  EXPECT_GT(fell, 500.0);
+  EXPECT_NEAR(std::hypot(offset[0], offset[1]), fell, 0.05 * fell);
+  g_ObjWorld = {};
 }
 
 }  // namespace

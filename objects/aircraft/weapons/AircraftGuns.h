@@ -61,6 +61,7 @@ class FixedGunClass : public SystemClass, public SelectableGunClass {
   int GetGunGroup() override { return m_Record ? m_Record->gunGroup : -1; }
   const char* GetGunTypeName() override;
   int IsPod() override { return m_PodStation >= 0; }
+  void SetPodStation(int station) { m_PodStation = station; }
   int GetStationId() override { return m_PodStation; }
   int IsJammed() override { return (m_GunFlags & GUNSTATE_JAMMED) != 0; }
   int AllowsUnjam() override { return m_Record && (m_Record->flags & GUN_ALLOW_UNJAM) != 0; }

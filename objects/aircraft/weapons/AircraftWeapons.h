@@ -5,3 +5,12 @@
 // materials.
 void acftWeaponsBeginSession();
 void acftWeaponsEndSession();
+
+struct AircraftTypeClass;
+struct ObjectStateBlock;
+// The player takes an aircraft: the gunsight of its first seat and the cockpit sounds of its
+// type follow it.
+void acftAttachCockpitWeapons(const AircraftTypeClass* type, ObjectStateBlock* owner);
+// Once per drawn frame of the player's aircraft: the seeker tone and the cockpit sounds, heard
+// while the view is inside.
+void acftUpdateCockpitAudio(int insideView, int canopyOpen);

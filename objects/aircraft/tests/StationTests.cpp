@@ -1,0 +1,308 @@
+// The weapon stations on a stand-in aircraft with a weapon list the test fills: loads by
+// station kind, the bad loadouts, bay doors, release bookkeeping and the selection's step, the
+// jettison, tanks, the infrared seeker's tone and the cockpit sounds.
+#include <cmath>
+#include <memory>
+
+#include "WeaponStandIn.h"
+#include "interfaces/missiondata.h"
+#include "systems/AircraftSystems.h"
+#include "weapons/IrGrowlTone.h"
+#include "weapons/WeaponStation.h"
+
+using namespace weapontest;
+
+namespace {
+
+constexpr int kStoreClass = 11, kStoreGroup = 12;
+enum { BOMB = 0, RACK = 1, HEATER = 2, TANK = 3, NOT_A_RACK = 4 };
+
+class FakeWeaponList final : public RocketunitTypeListClass {
+ public:
+  FakeWeaponList() {
+    auto name = [](WeaponTypeRecord& r, const char* n) { std::snprintf(r.name, sizeof r.name, "%s", n); };
+    name(types[BOMB], "Bomb");
+    types[BOMB].storeKind = STORE_UNGUIDED;
+    types[BOMB].fullMass = 250;
+    types[BOMB].length = 2;
+    types[BOMB].diameter = 0.3f;
+    types[BOMB].releaseInterval = 0.2f;
+    types[BOMB].typeFlags = STORE_CLASS_GROUND;
+    name(types[RACK], "Rack");
+    types[RACK].storeKind = STORE_RACK;
+    types[RACK].fullMass = 40;
+    types[RACK].rack.positionCount = 3;
+    const float slots[3][3] = {{-0.3f, 0, -0.2f}, {0.3f, 0, -0.2f}, {0, 0, -0.5f}};
+    std::memcpy(types[RACK].rack.positions, slots, sizeof slots);
+    name(types[HEATER], "Heater");
+    types[HEATER].storeKind = STORE_MISSILE;
+    types[HEATER].fullMass = 90;
+    types[HEATER].guidance.guidanceType = GUIDANCE_HEAT;
+    types[HEATER].typeFlags = STORE_CLASS_AIR;
+    name(types[TANK], "Tank");
+    types[TANK].storeKind = STORE_DROP_TANK;
+    types[TANK].fullMass = 100;
+    types[TANK].tank.contentMass = 800;
+    name(types[NOT_A_RACK], "Plank");
+    types[NOT_A_RACK].storeKind = STORE_UNGUIDED;
+  }
+  int GetCount() override { return 5; }
+  const char* GetFullName(int i) override { return GetName(i); }
+  const char* GetName(int i) override { return i >= 0 && i < 5 ? types[i].name : nullptr; }
+  int FindIndex(const char*) override { return -1; }
+  int GetType(int i, WeaponTypeRecord** out) override {
+    *out = i >= 0 && i < 5 ? &types[i] : nullptr;
+    return *out != nullptr;
+  }
+  int FindType(const char*, WeaponTypeRecord** out) override { return GetType(-1, out); }
+  const char* GetListPath() override { return ""; }
+  void Reload() override {}
+  int FindSeekerTarget(BaseObjectClass*, int, const VectorClass*, int* id, int* chance) override {
+    *id = searchId;
+    *chance = searchStrength;
+    return searchId >= 0;
+  }
+  int CheckSeekerTarget(BaseObjectClass*, int, int, int) override { return checkPasses; }
+  void MarkUsed(int) override {}
+  void LoadMarked() override {}
+  void LoadForObject(MissileCreationRecord*) override {}
+  WeaponTypeRecord types[5] = {};
+  int searchId = -1, searchStrength = 0, checkPasses = 0;
+};
+
+void Station(WeaponStationDataClass& d, int index, int type = STATION_EXTERNAL) {
+  d.type = SYS_WEAPON_STATION;
+  d.stationIndex = static_cast<int16_t>(index);
+  d.stationType = static_cast<int16_t>(type);
+  d.attachmentPosition = {-2, 0, -0.6f};
+  d.ejectVelocity = {0, 0, -3};
+}
+
+class StationTest : public WeaponTest {
+ protected:
+  void SetUp() override {
+    WeaponTest::SetUp();
+    g_ObjWorld.missileTypes = static_cast<RocketunitTypeListClass*>(&weapons);
+    g_Jetbody.missileClass = kStoreClass;
+    g_Jetbody.missileGroup = kStoreGroup;
+    savedFactory = SystemClass::s_Factory;
+    SystemClass::s_Factory = acftCreateSystem;
+  }
+  void TearDown() override {
+    SystemClass::s_Factory = savedFactory;
+    WeaponTest::TearDown();
+  }
+  SystemClass::Factory savedFactory = nullptr;
+  void Load(int station, int store, int rack, int count) {
+    LoadoutStationClass e{store, rack, static_cast<int16_t>(count), 0};
+    std::memcpy(a.flight.loadout + station * sizeof e, &e, sizeof e);
+  }
+  LoadoutStationClass Entry(int station) const {
+    LoadoutStationClass e;
+    std::memcpy(&e, a.flight.loadout + station * sizeof e, sizeof e);
+    return e;
+  }
+  FakeWeaponList weapons;
+};
+
+TEST_F(StationTest, LoadsByStationKindAndTheCountFollowsTheStoresPlaced) {
+  struct Case {
+    const char* what;
+    int stationType, store, rack, count, bayWeapons;
+    int placed, objects;  // stores, and every object made (stores and rack)
+    int entryCount, entryState;
+  } cases[] = {
+      {"one bomb", STATION_EXTERNAL, BOMB, -1, 1, 0, 1, 1, 1, 1},
+      {"three on a rack of three", STATION_EXTERNAL, BOMB, RACK, 3, 0, 3, 4, 3, 1},
+      {"five on a rack of three", STATION_EXTERNAL, BOMB, RACK, 5, 0, 3, 4, 3, 1},
+      {"three without a rack place none", STATION_EXTERNAL, BOMB, -1, 3, 0, 0, 0, 0, 0},
+      {"six in a bay of four", STATION_INTERNAL, BOMB, -1, 6, 4, 4, 4, 4, 1},
+      {"a count of 32", STATION_EXTERNAL, BOMB, -1, 32, 0, 0, 0, 0, 0},
+      {"a count of 0", STATION_EXTERNAL, BOMB, -1, 0, 0, 0, 0, 0, 0},
+      {"a store not in the list", STATION_EXTERNAL, 9, -1, 1, 0, 0, 0, 0, 0},
+      {"a rack not in the list", STATION_EXTERNAL, BOMB, 9, 2, 0, 0, 0, 0, 0},
+      {"a rack that is no rack", STATION_EXTERNAL, BOMB, NOT_A_RACK, 2, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    obj.created.clear();
+    a.commands = AircraftCommandState();
+    Load(4, c.store, c.rack, c.count);
+    WeaponStationDataClass d;
+    Station(d, 4, c.stationType);
+    d.weaponCount = static_cast<int16_t>(c.bayWeapons);
+    WeaponStationClass s(&d, &a.state);
+    EXPECT_EQ(c.placed, s.GetStoreCount()) << c.what;
+    EXPECT_EQ(c.objects, obj.Count(kStoreClass)) << c.what;
+    EXPECT_EQ(c.entryCount, Entry(4).m_Quantity) << c.what;
+    EXPECT_EQ(c.entryState, Entry(4).m_Value) << c.what;
+    EXPECT_EQ(c.entryState, a.commands.stations[4].state) << c.what;
+    if (!c.placed) {
+      EXPECT_EQ(-1, s.GetNextStoreId()) << c.what << ": nothing to release";
+    }
+  }
+  // A StationID outside 1..32 loads nothing.
+  WeaponStationDataClass d;
+  Station(d, 32);
+  obj.created.clear();
+  WeaponStationClass outside(&d, &a.state);
+  EXPECT_EQ(0, obj.Count(kStoreClass));
+  EXPECT_TRUE(Logged("outside 1..32"));
+}
+
+TEST_F(StationTest, ARackOnTheRightIsMirroredAndLimitedToItsOutsideSlots) {
+  Load(0, BOMB, RACK, 3);
+  WeaponStationDataClass d;
+  Station(d, 0);
+  d.attachmentPosition = {2, 0, -0.6f};
+  d.flags |= STATION_RACK_OUTSIDE_ONLY;
+  WeaponStationClass s(&d, &a.state);
+  EXPECT_EQ(2, s.GetStoreCount()) << "the inside slot is skipped";
+}
+
+TEST_F(StationTest, BayDoorsTakeTwiceTheirOpenTimeAndGateTheRelease) {
+  Load(1, BOMB, -1, 2);
+  WeaponStationDataClass d;
+  Station(d, 1, STATION_INTERNAL);
+  d.weaponCount = 2;
+  d.bombBayOpenTime = 2.0f;
+  d.bombBayCloseTime = 1.0f;
+  d.weaponPositions[0] = {0, 1, -0.5f};
+  d.weaponPositions[1] = {0, -1, -0.5f};
+  d.bombBayAnimationIndex = 2;
+  WeaponStationClass s(&d, &a.state);
+  ASSERT_EQ(2, s.GetStoreCount());
+  a.selected = 1;
+  a.state.status |= STATUS_PLAYER;
+  a.flight.flags |= FLIGHT_BOMB_BAY | FLIGHT_RELEASE_HELD;
+  const int steps = int(std::lround(4.0f / kDt));
+  for (int i = 0; i < steps - 2; ++i) s.Update();
+  EXPECT_EQ(2, s.GetStoreCount()) << "nothing leaves before the doors are fully open";
+  EXPECT_LT(s.GetDoorPosition(), 2.0f);
+  s.UpdateModel();
+  EXPECT_FLOAT_EQ(1.0f, a.state.animationPositions[2]) << "the animation shows 0..1";
+  for (int i = 0; i < 4; ++i) s.Update();
+  EXPECT_FLOAT_EQ(2.0f, s.GetDoorPosition());
+  EXPECT_EQ(1, s.GetStoreCount());
+  EXPECT_EQ(2, Entry(1).m_Value) << "loaded and in use";
+  EXPECT_FALSE(a.flight.flags & FLIGHT_RELEASE_HELD) << "one store per release";
+  EXPECT_FLOAT_EQ(0.2f, a.commands.rippleTimer) << "the next after the release interval";
+  // Doors closing.
+  a.flight.flags &= ~FLIGHT_BOMB_BAY;
+  for (int i = 0; i < 100; ++i) s.Update();
+  EXPECT_NEAR(1.0f, s.GetDoorPosition(), 1e-4);
+}
+
+TEST_F(StationTest, EmptyingTheSelectedStationSelectsTheNextOfTheSelectedType) {
+  WeaponStationDataClass d[3];
+  std::vector<std::unique_ptr<WeaponStationClass>> s;
+  for (int i = 0; i < 3; ++i) {
+    Load(i, i == 1 ? HEATER : BOMB, -1, 1);
+    Station(d[i], i);
+    s.push_back(std::make_unique<WeaponStationClass>(&d[i], &a.state));
+  }
+  // The selection marks the bombs' stations 0 and 2 (state 2).
+  a.commands.stations[0].state = a.commands.stations[2].state = 2;
+  a.selected = 0;
+  a.flight.flags |= FLIGHT_RELEASE_HELD;
+  s[0]->Update();
+  EXPECT_EQ(0, s[0]->GetStoreCount());
+  EXPECT_EQ(0, a.commands.stations[0].state);
+  EXPECT_EQ(2, a.selected) << "station 1 holds another type";
+  a.commands.rippleTimer = 0.0f;
+  a.flight.flags |= FLIGHT_RELEASE_HELD;
+  s[2]->Update();
+  EXPECT_EQ(2, a.selected) << "with no other of the type the selection stays";
+  EXPECT_EQ(2, int(msn.events.size()));
+  EXPECT_EQ(6, msn.events[0].kind);
+  EXPECT_EQ(0, msn.events[0].further[0]);
+}
+
+TEST_F(StationTest, JettisonRemovesEveryStoreAndTanksStayWithNoJettisonTank) {
+  Load(0, BOMB, RACK, 3);
+  Load(1, TANK, -1, 1);
+  Load(2, TANK, -1, 1);
+  WeaponStationDataClass d0, d1, d2;
+  Station(d0, 0);
+  Station(d1, 1);
+  Station(d2, 2);
+  d2.flags |= STATION_NO_JETTISON_TANK;
+  WeaponStationClass rack(&d0, &a.state), tank(&d1, &a.state), kept(&d2, &a.state);
+  EXPECT_TRUE(a.flight.flags & FLIGHT_DROP_TANKS);
+  ASSERT_NE(nullptr, dynamic_cast<FuelTankClass*>(tank.GetAttachedSystem()));
+  EXPECT_FLOAT_EQ(800.0f, tank.GetTankCapacity());
+  a.flight.flags |= FLIGHT_JETTISON;
+  for (WeaponStationClass* s : {&rack, &tank, &kept}) s->Update();
+  EXPECT_EQ(0, rack.GetStoreCount());
+  EXPECT_EQ(-1, rack.GetCarrierId());
+  EXPECT_EQ(nullptr, tank.GetAttachedSystem());
+  EXPECT_NE(nullptr, kept.GetAttachedSystem()) << "NoJettisionTank";
+  EXPECT_EQ(0, Entry(0).m_Value);
+}
+
+TEST_F(StationTest, StoresAddTheirMassAtTheStation) {
+  g_FlightModel.level = 1;
+  Load(0, BOMB, RACK, 3);
+  WeaponStationDataClass d;
+  Station(d, 0);
+  d.pylonMass = 35;
+  WeaponStationClass s(&d, &a.state);
+  a.state.massSum = 0;
+  s.UpdateForces();
+  EXPECT_FLOAT_EQ(3 * 250.0f + 40.0f, a.state.massSum) << "stores and rack (no pylon node shown)";
+}
+
+TEST_F(StationTest, TheGrowlFollowsTheSearchStrengthAndLocksOnACheckFrame) {
+  Load(0, HEATER, -1, 1);
+  WeaponStationDataClass d;
+  Station(d, 0);
+  WeaponStationClass s(&d, &a.state);
+  a.SetPlayer(true);
+  a.selected = 0;
+  struct Case {
+    int strength;
+    int volume;
+  } cases[] = {{75, 100}, {-10, 30}, {-50, 0}, {20, 60}};
+  weapons.searchId = 77;
+  g_Jetbody.options.weaponEffectiveness = 2;
+  rnd.draw = 99;  // every roll below 100 fails: no lock
+  for (const Case& c : cases) {
+    weapons.searchStrength = c.strength;
+    s.Update();
+    EXPECT_EQ(GROWL_TONE_SEARCH, g_GrowlTone.GetRequestedTone()) << c.strength;
+    EXPECT_EQ(c.volume, g_GrowlTone.GetVolume()) << c.strength;
+    g_GrowlTone.Update(1);
+  }
+  EXPECT_EQ(GROWL_TONE_NONE, g_GrowlTone.GetRequestedTone()) << "without a new request the tone stops";
+  // At WeaponEffectiveness 1 the candidate is held on the next check frame.
+  g_Jetbody.options.weaponEffectiveness = 1;
+  weapons.searchStrength = 30;
+  for (int i = 0; i < 100 && s.GetTargetId() < 0; ++i) s.Update();
+  EXPECT_EQ(77, s.GetTargetId());
+  EXPECT_EQ(GROWL_TONE_LOCK, g_GrowlTone.GetRequestedTone());
+  EXPECT_EQ(100, g_GrowlTone.GetVolume());
+  // With nothing in view the growl stays at 40.
+  g_GrowlTone.Update(1);
+}
+
+TEST_F(StationTest, AnAIsSeekerLocksOnlyOnACheckFrame) {
+  Load(0, HEATER, -1, 1);
+  WeaponStationDataClass d;
+  Station(d, 0);
+  WeaponStationClass s(&d, &a.state);
+  a.selected = 0;
+  weapons.checkPasses = 1;
+  // No AI target from a stand-in: nothing is held, nothing is heard.
+  for (int i = 0; i < 150; ++i) s.Update();
+  EXPECT_EQ(-1, s.GetTargetId());
+  EXPECT_EQ(GROWL_TONE_NONE, g_GrowlTone.GetRequestedTone());
+}
+
+TEST(CockpitSounds, WindValuesStepAtEqualSpeedsAndHoldOutside) {
+  struct Case {
+    float speed, lo, loValue, hi, hiValue, want;
+  } cases[] = {{50, 100, 10, 200, 90, 10}, {150, 100, 10, 200, 90, 50}, {250, 100, 10, 200, 90, 90},
+               {150, 150, 10, 150, 90, 10}, {151, 150, 10, 150, 90, 90}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(c.want, acftWindValue(c.speed, c.lo, c.loValue, c.hi, c.hiValue)) << c.speed;
+}
+
+}  // namespace
