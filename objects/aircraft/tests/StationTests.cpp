@@ -15,7 +15,7 @@ using namespace weapontest;
 namespace {
 
 constexpr int kStoreClass = 11, kStoreGroup = 12;
-enum { BOMB = 0, RACK = 1, HEATER = 2, TANK = 3, NOT_A_RACK = 4 };
+enum { BOMB = 0, RACK = 1, HEATER = 2, TANK = 3, NOT_A_RACK = 4, RADAR = 5, TYPES = 6 };
 
 class FakeWeaponList final : public RocketunitTypeListClass {
  public:
@@ -45,13 +45,18 @@ class FakeWeaponList final : public RocketunitTypeListClass {
     types[TANK].tank.contentMass = 800;
     name(types[NOT_A_RACK], "Plank");
     types[NOT_A_RACK].storeKind = STORE_UNGUIDED;
+    name(types[RADAR], "Radar");
+    types[RADAR].storeKind = STORE_MISSILE;
+    types[RADAR].guidance.guidanceType = GUIDANCE_ACTIVE_RADAR;
+    types[RADAR].guidance.lockChance = 60;
+    types[RADAR].guidance.maxRange = 20000;
   }
-  int GetCount() override { return 5; }
+  int GetCount() override { return TYPES; }
   const char* GetFullName(int i) override { return GetName(i); }
-  const char* GetName(int i) override { return i >= 0 && i < 5 ? types[i].name : nullptr; }
+  const char* GetName(int i) override { return i >= 0 && i < TYPES ? types[i].name : nullptr; }
   int FindIndex(const char*) override { return -1; }
   int GetType(int i, WeaponTypeRecord** out) override {
-    *out = i >= 0 && i < 5 ? &types[i] : nullptr;
+    *out = i >= 0 && i < TYPES ? &types[i] : nullptr;
     return *out != nullptr;
   }
   int FindType(const char*, WeaponTypeRecord** out) override { return GetType(-1, out); }
@@ -66,7 +71,7 @@ class FakeWeaponList final : public RocketunitTypeListClass {
   void MarkUsed(int) override {}
   void LoadMarked() override {}
   void LoadForObject(MissileCreationRecord*) override {}
-  WeaponTypeRecord types[5] = {};
+  WeaponTypeRecord types[TYPES] = {};
   int searchId = -1, searchStrength = 0, checkPasses = 0;
 };
 
@@ -295,6 +300,43 @@ TEST_F(StationTest, AnAIsSeekerLocksOnlyOnACheckFrame) {
   for (int i = 0; i < 150; ++i) s.Update();
   EXPECT_EQ(-1, s.GetTargetId());
   EXPECT_EQ(GROWL_TONE_NONE, g_GrowlTone.GetRequestedTone());
+}
+
+struct LockingAVN : NullAVN {
+  int avnGetRadarMode() override { return 3; }
+  int avnGetLockedTargetID() override { return 55; }
+  int avnIsBoresightMode() override { return 1; }
+};
+
+TEST_F(StationTest, ARadarMissileGetsItsTargetOnlyWhenTheLaunchTestPasses) {
+  LockingAVN avn;
+  struct Case {
+    bool player;
+    int effectiveness, draw;
+    int launched, target;
+  } cases[] = {{true, 1, 99, 1, 55}, {true, 2, 59, 1, 55}, {true, 2, 61, 1, -1}, {false, 1, 0, 0, -1}};
+  for (const Case& c : cases) {
+    a.SetPlayer(c.player);
+    g_Jetbody.avn = &avn;
+    g_Jetbody.options.weaponEffectiveness = c.effectiveness;
+    rnd.draw = c.draw;
+    msn.events.clear();
+    Load(0, RADAR, -1, 1);
+    WeaponStationDataClass d;
+    Station(d, 0);
+    WeaponStationClass s(&d, &a.state);
+    a.selected = 0;
+    a.commands.rippleTimer = 0.0f;
+    a.flight.flags |= FLIGHT_RELEASE_HELD;
+    s.Update();
+    EXPECT_EQ(1 - c.launched, s.GetStoreCount()) << c.player << " " << c.draw;
+    EXPECT_FALSE(a.flight.flags & FLIGHT_RELEASE_HELD) << "a release that cannot start is dropped";
+    ASSERT_EQ(size_t(c.launched), msn.events.size());
+    if (c.launched) {
+      EXPECT_EQ(c.target, msn.events[0].objectId) << c.player << " " << c.draw;
+    }
+  }
+  g_Jetbody.avn = nullptr;
 }
 
 TEST(CockpitSounds, WindValuesStepAtEqualSpeedsAndHoldOutside) {

@@ -17,6 +17,7 @@
 #include "Ballistics.h"
 #include "interfaces/weapons.h"
 #include "weapons/AircraftGuns.h"
+#include "weapons/StationAccess.h"
 #include "weapons/WeaponStation.h"
 
 namespace {
@@ -209,6 +210,46 @@ TEST_F(WeaponFlightTest, ABombLeavesWithTheAircraftsVelocityAndFallsWhereTheBall
   EXPECT_GT(fell, 500.0);
   EXPECT_NEAR(std::hypot(offset[0], offset[1]), fell, 0.05 * fell);
   g_ObjWorld = {};
+}
+
+TEST_F(WeaponFlightTest, AnAIsInfraredMissileLocksATargetAheadOnACheckFrameAndLeavesWithIt) {
+  ASSERT_TRUE(Start());
+  const Loadout darts = Stations({{"Dart", nullptr, 1}});
+  const int id = h.AddAircraft(10000, 8000, 3000, 0.0f, 200.0f, false, false, 100, "Tiira", darts.bytes);
+  const int target = h.AddAircraft(10000, 9500, 3000, 0.0f, 180.0f, false, false);
+  ASSERT_NE(-1, target);
+  JetbodyClass* jet = h.Aircraft(id);
+  WeaponStationClass* station = acftStationByIndex(jet, 0);
+  ASSERT_NE(nullptr, station);
+  ASSERT_EQ(1, station->GetStoreCount());
+  const int missile = station->GetNextStoreId();
+  // The AI's target, and the station of the missile's class selected.
+  void* p = nullptr;
+  h.Obj()->objGetObjectInterface(id, OBJECT_KIND_ORDERS, &p);
+  ASSERT_NE(nullptr, p);
+  static_cast<ObjectOrdersClass*>(p)->AssignTarget(target);
+  const int wanted = acftStationWeaponClass(station->GetStoreType());
+  ASSERT_EQ(1, Order(h, id, wanted == CAPABILITY_ALL_ASPECT_IR ? 6 : 5));
+  h.Step(30);
+  EXPECT_EQ(-1, station->GetTargetId()) << "no check frame yet";
+  h.Step(40);
+  EXPECT_EQ(target, station->GetTargetId()) << "held on the first check frame";
+  EXPECT_EQ(1, station->IsLocked());
+  Order(h, id, ORDER_RELEASE);
+  h.Step(1);
+  EXPECT_EQ(0, station->GetStoreCount());
+  void* g = nullptr;
+  h.Obj()->objGetObjectInterface(missile, OBJECT_KIND_WEAPON, &g);
+  ASSERT_NE(nullptr, g);
+  // A Regular pilot's launch passes with the store's lock chance (the unit tests script it):
+  // the missile flies at the target or at nothing, as the release event says.
+  const int guided = static_cast<WeaponGuidanceClass*>(g)->GetTargetID();
+  EXPECT_TRUE(guided == target || guided == -1) << guided;
+  ASSERT_EQ(1, rec.msn.Count(6));
+  for (const MissionEventRecord& e : rec.msn.events)
+    if (e.kind == 6) {
+      EXPECT_EQ(guided, e.objectId);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "FlightModel.h"
 #include "ForceFeedback.h"
 #include "IrGrowlTone.h"
+#include "ObjectAIClass.h"
 #include "ObjectWorld.h"
 #include "PercentChance.h"
 #include "RigidBodyClass.h"
@@ -53,8 +54,9 @@ int aiSkill(const ObjectStateBlock*) { return 2; }
 
 // The AI's current target of the aircraft (the player's designation for the player's).
 int aiTarget(const ObjectStateBlock* owner) {
-  auto* combat = owner && owner->object ? objectInterface<ObjectCombatClass>(owner->object->GetID(), OBJECT_KIND_COMBAT)
-                                        : nullptr;
+  if (!owner) return -1;
+  if (owner->controller) return owner->controller->GetTargetID();
+  auto* combat = owner->object ? objectInterface<ObjectCombatClass>(owner->object->GetID(), OBJECT_KIND_COMBAT) : nullptr;
   return combat ? combat->GetTargetID() : -1;
 }
 
