@@ -2,7 +2,9 @@
 // station kind, the bad loadouts, bay doors, release bookkeeping and the selection's step, the
 // jettison, tanks, the infrared seeker's tone and the cockpit sounds.
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "WeaponStandIn.h"
 #include "interfaces/missiondata.h"
@@ -337,6 +339,78 @@ TEST_F(StationTest, ARadarMissileGetsItsTargetOnlyWhenTheLaunchTestPasses) {
     }
   }
   g_Jetbody.avn = nullptr;
+}
+
+// Plays hand out channel 40 + sound; the volumes and stops are kept.
+struct RecordingSND : NullSND {
+  std::vector<std::pair<int, int>> plays;  // sound, channel
+  std::map<int, int> volumes;
+  std::vector<int> stops;
+  int sndLoadSound(int* handle, const char* name, int) override {
+    *handle = std::string(name) == "Growl" ? 1 : std::string(name) == "Lock" ? 2 : -1;
+    return *handle != -1;
+  }
+  int sndPlaySound(int* channel, int sound, int) override {
+    if (*channel == -1) *channel = 40 + sound;
+    plays.emplace_back(sound, *channel);
+    return 1;
+  }
+  void sndStopSound(int* channel) override {
+    stops.push_back(*channel);
+    *channel = -1;
+  }
+  void sndSetVolume(int channel, int percent) override { volumes[channel] = percent; }
+};
+
+TEST_F(StationTest, TheToneIsPlayedOnlyWhileRequestedAndChangesChannelWithTheTone) {
+  RecordingSND snd;
+  g_ObjWorld.snd = &snd;
+  IrGrowlToneClass tone;
+  auto ini = iniFromText("[IRGrowl]\nGrowlSound=Growl\nGrowlLockSound=Lock\n");
+  tone.ReadSounds(*ini);
+  tone.LoadSounds();
+  tone.Request(GROWL_TONE_SEARCH, 70);
+  tone.Update(1);
+  ASSERT_EQ(1u, snd.plays.size());
+  EXPECT_EQ(1, snd.plays[0].first);
+  EXPECT_EQ(70, snd.volumes[41]);
+  tone.Request(GROWL_TONE_LOCK, 100);
+  tone.Update(1);
+  EXPECT_EQ(std::vector<int>{41}, snd.stops) << "the growl stops for the lock tone";
+  EXPECT_EQ(2, snd.plays.back().first);
+  tone.Update(1);
+  EXPECT_EQ(-1, tone.GetChannel()) << "no request this frame: silence";
+  tone.Request(GROWL_TONE_SEARCH, 50);
+  tone.Update(0);
+  EXPECT_EQ(2u, snd.plays.size()) << "outside the cockpit nothing plays";
+  // Without its sounds the seeker is silent.
+  IrGrowlToneClass mute;
+  auto none = iniFromText("[IRGrowl]\nGrowlSound=Nothing\n");
+  mute.ReadSounds(*none);
+  mute.LoadSounds();
+  mute.Request(GROWL_TONE_SEARCH, 50);
+  mute.Update(1);
+  EXPECT_EQ(2u, snd.plays.size());
+  // Breathing by the load factor above BlackoutStartG.
+  g_ListSettings.blackoutStartG = 4.0f;
+  AircraftSoundDataClass sounds{};
+  for (int32_t& id : sounds.ids) id = -1;
+  sounds.ids[SOUND_BREATHING] = 7;
+  CockpitSoundClass cockpit;
+  cockpit.Bind(&sounds, &a.flight);
+  struct Case {
+    float g;
+    int volume;
+  } cases[] = {{5.0f, 50}, {6.0f, 100}, {7.5f, 100}, {4.5f, 25}};
+  for (const Case& c : cases) {
+    a.flight.loadFactor = c.g;
+    cockpit.Update(1, 0, 0);
+    EXPECT_EQ(c.volume, snd.volumes[47]) << c.g;
+  }
+  a.flight.loadFactor = 3.0f;
+  cockpit.Update(1, 0, 0);
+  EXPECT_EQ(-1, cockpit.GetChannel(0)) << "below the limit the breathing stops";
+  g_ObjWorld.snd = nullptr;
 }
 
 TEST(CockpitSounds, WindValuesStepAtEqualSpeedsAndHoldOutside) {
