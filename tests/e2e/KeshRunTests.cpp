@@ -104,8 +104,9 @@ class KeshRunTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(m_Run); }
 
   RunResult Run() {
+    // The limit only catches a run that never ends: a sanitizer build on a busy machine takes minutes.
     std::string command = "cd '" + m_Run + "' && " + m_Env + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                          "KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" + m_Run + "/debug.txt' timeout 60 ./Kesh " + m_Args +
+                          "KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" + m_Run + "/debug.txt' timeout 240 ./Kesh " + m_Args +
                           " 2>&1";
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
