@@ -4,12 +4,14 @@
 // the test's own folder. Mission manager folders, text and sound are fakes of this process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "CoreAccess.h"
 #include "MissionControl.h"
 #include "MissionTestSupport.h"
+#include "Objectives.h"
 #include "interfaces/obj.h"
 #include "interfaces/ter.h"
 
@@ -200,3 +202,102 @@ TEST_F(RealWorldTest, TheSampleListsGiveTheMissionItsNationsTheaterCallsignsAndR
 }
 
 }  // namespace
+
+// The sample mission flown by the real object manager with the test formations (Echelon and
+// Marchline from the test module folder) making the real Jetbody and Landunit objects.
+class RealMissionRunTest : public RealWorldTest {
+ protected:
+  void SetUp() override {
+    RealWorldTest::SetUp();
+    missiontest::writeFile(dir.File("FormationList.ini"),
+                           std::string("[ObjectList]\r\nModule000=") + KESH_TEST_MODULE_DIR + "/Echelon.so\r\nModule001=" +
+                               KESH_TEST_MODULE_DIR + "/Marchline.so\r\nGroup000=EchelonGroup\r\nGroup001=MarchlineGroup\r\n");
+    obj->objLoadObjectList(dir.File("FormationList.ini").c_str());
+    Start();
+    core.interfaces.ifmRegisterInterface("MSN", static_cast<MSNInterface*>(manager.get()), nullptr);
+  }
+  void TearDown() override {
+    core.interfaces.ifmUnregisterInterface("MSN");
+    RealWorldTest::TearDown();
+  }
+  // Loads, starts and flies the mission for the given seconds, then ends it.
+  void Fly(float seconds) {
+    manager->msnLoadMission("Test");
+    ASSERT_EQ(1, manager->HasValidMission());
+    obj->objBeginFlight();
+    ASSERT_EQ(1, manager->msnStartMission());
+    manager->msnBeginMission();
+    const float dt = 0.1f;
+    for (float t = 0; t < seconds; t += dt) {
+      obj->objUpdateObjects(dt);
+      manager->msnUpdate(dt);
+    }
+    manager->msnEndMission();
+  }
+  void Land() {
+    manager->msnCleanupMission();
+    obj->objEndFlight();
+  }
+};
+
+TEST_F(RealMissionRunTest, TheTestMissionFliesItsScriptOnceAndScoresAsItsLogSays) {
+  Fly(600);
+  MissionStatusClass& s = manager->Status();
+  ASSERT_EQ(3, s.m_EntryCount);
+  const int jetbody = obj->objGetClassID("Jetbody");
+  for (int e = 0; e < 3; ++e) {
+    MissionStatusEntry& entry = s.m_Entries[e];
+    ASSERT_NE(-1, entry.m_GroupId) << e;
+    EXPECT_EQ(2, entry.m_StartMembers) << e;
+    ASSERT_NE(nullptr, entry.m_Objective) << e;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NE(-1, entry.m_MemberIds[i]) << e << " " << i;
+      // The aircraft are still there; the guns' objects may have ended by now.
+      if (e < 2) {
+        EXPECT_NE(nullptr, obj->objGetObject(entry.m_MemberIds[i])) << e << " " << i;
+      }
+    }
+  }
+  // The flights are formations of Jetbody aircraft, the guns of Landunit units.
+  EXPECT_TRUE(missiontest::loggedPart(capture, "Echelon: members of class " + std::to_string(jetbody) + " in group"));
+  EXPECT_TRUE(missiontest::loggedPart(
+      capture, "Marchline: members of class " + std::to_string(obj->objGetClassID("Landunit")) + " in group"));
+  EXPECT_EQ(2, s.m_Entries[0].m_Objective->GetKind()) << "the player's SWEEP";
+  EXPECT_EQ(2, s.m_Entries[1].m_Objective->GetKind()) << "the enemy CAP";
+  EXPECT_EQ(1, s.m_Entries[2].m_Objective->GetKind()) << "the depot's guns survive";
+  // Every event of the script fired, once.
+  const MissionScriptClass& script = manager->Script();
+  ASSERT_EQ(5, script.GetEventCount());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(1, script.GetEvent(i)->done) << "event " << i;
+  EXPECT_EQ(1, manager->msnGetMissionStatusCode());
+  EXPECT_EQ(1, s.m_Entries[0].m_Status) << "the script's AirMission 1 SetMissionStatus 1";
+  EXPECT_EQ(2, s.m_Entries[1].m_Status);
+
+  // The test's own reckoning: the player's rating from the entry and the control file's
+  // modifiers, the kills from the log, the script's 150.
+  const MissionStatusEntry& player = s.m_Entries[0];
+  int loss = 100 - player.m_LiveMembers * 100 / player.m_StartMembers;
+  int base = s.m_OutstandingRating < player.m_Value && loss < s.m_OutstandingLossRate ? 3 : 2;
+  int kills = s.m_PlayerAirKills;
+  int rating = std::max(base, kills >= s.m_AirKillsForOutstanding ? 3 : kills > 0 ? 1 : 0);
+  int sum = 0;
+  for (int n = 0; n < s.m_EventCount; ++n)
+    if (s.m_Events[n].kind == 1 && s.m_Events[n].actorId == player.m_MemberIds[0]) sum += 100;
+  int score = (rating == 3 ? 2000 : 1000) + sum + 150;
+  EXPECT_EQ(rating, s.m_Result);
+  EXPECT_EQ(score, s.m_Score);
+  // The formations reported their start.
+  int started = 0;
+  for (int n = 0; n < s.m_EventCount; ++n) started += s.m_Events[n].kind == 13;
+  EXPECT_EQ(0, started) << "kind 13 is the radio's, not the log's";
+  Land();
+}
+
+TEST_F(RealMissionRunTest, TwoMissionsAndTheExitLeaveNothingBehind) {
+  Fly(5);
+  Land();
+  Fly(5);
+  Land();
+  manager->msnExit();
+  manager.reset();
+}

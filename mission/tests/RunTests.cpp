@@ -452,3 +452,85 @@ TEST_F(FormationQueryTest, SizesPastThirtyKeepThirtyOneAndEmptyLevelsCountNothin
 }
 
 }  // namespace
+
+// ---- the pilot record ----------------------------------------------------------------------------
+
+namespace career {
+
+uint32_t le(const std::string& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(b.at(at + static_cast<size_t>(i)));
+  return v;
+}
+
+// The pilot list of one current pilot whose career file is aaro.plt in the pilot folder.
+class CareerMMG : public missiontest::FakeMMG {
+ public:
+  void mmgGetPilotList(IniFileClass** out) override {
+    if (!list) list = std::make_unique<IniFileClass>(path.c_str(), 1, 0, 4096);
+    *out = list.get();
+  }
+  void mmgReleasePilotList(IniFileClass** l) override { *l = nullptr; }
+  std::string path;
+  std::unique_ptr<IniFileClass> list;
+};
+
+}  // namespace career
+
+TEST_F(MissionRunTest, ThePilotRecordTakesTheMissionOnceWithItsTimeCarried) {
+  career::CareerMMG pilots;
+  pilots.control = mmg.control;
+  pilots.missions = mmg.missions;
+  pilots.pilots = dir.Path();
+  pilots.path = dir.File("Pilots.ini");
+  Write("Pilots.ini", "[CurrentPilot]\nPilotID=7\n[Pilot001]\nPilotID=7\nFilename=aaro\n");
+  // A header of our own bytes: 4 missions, score 1000, 3 h 59 min 50 s, no entries.
+  std::string header(544, '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) header[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  put(0, 3, 4);
+  put(8, 1000, 4);
+  put(340, 4, 2);
+  put(348, 3, 2);
+  put(350, 59, 2);
+  put(352, 50, 2);
+  Write("aaro.plt", header);
+  core.interfaces.ifmUnregisterInterface("MMG");
+  Register("MMG", static_cast<MMGInterface*>(&pilots));
+  manager->msnExit();
+  manager->msnInit();
+  Write("Nations.ini", "[Nation001]\nName=BLUE\nAlignment=FRIENDLY\n");
+  manager->Nations().Load(dir.File("Nations.ini").c_str());
+  AircraftMissionClass* player = AddFlight(2, kFriendly, 16);
+  player->m_NationalMarking = 1;
+  Script("IF MissionTime GE 0 THEN AddPlayerScore 40");
+  Begin();
+  Run(20);
+  manager->msnEndMission();
+  EXPECT_EQ(1040, manager->Status().m_Score) << "success without an evaluator, and the script's 40";
+  manager->msnUpdatePilotRecords();
+  manager->msnUpdatePilotRecords();
+  EXPECT_TRUE(Logged("...the mission is already in the pilot record; not counted again."));
+  std::string b = missiontest::readFile(dir.File("aaro.plt"));
+  ASSERT_GE(b.size(), 544u + 4 + 5 + 14);
+  EXPECT_EQ(5u, career::le(b, 340, 2)) << "one mission more, once";
+  EXPECT_EQ(1u, career::le(b, 342, 2));
+  EXPECT_EQ(2040u, career::le(b, 8, 4));
+  EXPECT_EQ(4u, career::le(b, 348, 2)) << "59 min 50 s and 20 s carry into the hour";
+  EXPECT_EQ(0u, career::le(b, 350, 2));
+  EXPECT_EQ(10u, career::le(b, 352, 2));
+  EXPECT_EQ(std::string("BLUE"), b.substr(144, 4));
+  ASSERT_EQ(1u, career::le(b, 520, 4)) << "one service entry";
+  EXPECT_EQ(0u, career::le(b, 524, 4));
+  ASSERT_EQ(5u, career::le(b, 544, 4));
+  EXPECT_EQ(std::string("BLUE", 5), b.substr(548, 5));
+  EXPECT_EQ(1040u, career::le(b, 553, 4));
+  EXPECT_EQ(1u, career::le(b, 557, 2)) << "missions";
+  EXPECT_EQ(1u, career::le(b, 561, 2)) << "successful missions, as kept on reading";
+  manager->msnCleanupMission();
+  manager->msnExit();
+  core.interfaces.ifmUnregisterInterface("MMG");
+  Register("MMG", static_cast<MMGInterface*>(&mmg));
+  manager->msnInit();
+}

@@ -77,6 +77,8 @@ class TestMissionClass : public MissionControlClass {
   }
   // The mission objects are made while the loading screen shows: a screenshot of it, through
   // the flight engine's own screenshot operation.
+  // A test mission is started by the mission core: its flights and groups become formations;
+  // without a formation module that makes the player's aircraft, the sample jet stands in.
   int msnStartMission() override {
     if (m_TestMission && !MissionControlClass::msnStartMission()) return 0;
     FLTInterface* flt = nullptr;
@@ -84,11 +86,47 @@ class TestMissionClass : public MissionControlClass {
       flt->fltTakeScreenShot();
       shellReleaseInterface("FLT", &flt);
     }
+    if (m_TestMission) m_PlayerId = MissionControlClass::msnGetPlayerObjectId();
+    if (m_TestMission && m_PlayerId != -1) {
+      shellPrintf("Solosortie: player object %d of the player's flight", m_PlayerId);
+      LogFormations();
+      return 1;
+    }
     if (m_TerrainSelected) {
       if (!CreateTestjets()) CreatePlayer();
       BindAircraft("Tiira");
     }
     return m_TerrainSelected;
+  }
+  // Each entry's group object, its class and its members' classes.
+  void LogFormations() {
+    OBJInterface* obj = nullptr;
+    if (!shellGetInterface("OBJ", &obj) || !obj) return;
+    MissionStatusClass& s = Status();
+    for (int e = 0; e < s.m_EntryCount; ++e) {
+      const MissionStatusEntry& entry = s.m_Entries[e];
+      char members[256] = "";
+      for (int i = 0; i < entry.m_StartMembers && i < MISSION_ENTRY_MEMBERS; ++i) {
+        char one[32];
+        std::snprintf(one, sizeof one, " %d", entry.m_MemberIds[i]);
+        strAppend(members, one, sizeof members);
+      }
+      shellPrintf("Solosortie: entry %d group %d, %d members:%s", e, entry.m_GroupId, entry.m_StartMembers, members);
+    }
+    shellReleaseInterface("OBJ", &obj);
+  }
+  // The result as the debrief will read it, and the pilot record written once.
+  void LogResults() {
+    MissionStatusClass& s = Status();
+    shellPrintf("Solosortie: result %d score %d, %d events, mission status %d", s.m_Result, s.m_Score, s.m_EventCount,
+                msnGetMissionStatusCode());
+    for (int e = 0; e < s.m_EntryCount; ++e)
+      shellPrintf("Solosortie: entry %d status %d value %d, %d of %d live", e, s.m_Entries[e].m_Status,
+                  s.m_Entries[e].m_Value, s.m_Entries[e].m_LiveMembers, s.m_Entries[e].m_StartMembers);
+    for (int n = 0; n < s.m_EventCount && s.m_Events; ++n)
+      shellPrintf("Solosortie: logged event %d kind %d by %d on %d count %d at %.1f s", n, s.m_Events[n].kind,
+                  s.m_Events[n].actorId, s.m_Events[n].objectId, s.m_Events[n].count, s.m_Events[n].time);
+    msnUpdatePilotRecords();
   }
   // KESH_E2E_TESTJETS names a file of [Jet%03d] sections: the avionics' test jets, placed
   // around the start position in place of the sample jet; the one with Player=TRUE is the
@@ -210,6 +248,7 @@ class TestMissionClass : public MissionControlClass {
   // first screenshot key (a chase view swings in behind its moving object, so it is the view of
   // that moment), or at the flight's end when no screenshot was taken.
   void msnUpdate(float seconds) override {
+    if (m_TestMission) MissionControlClass::msnUpdate(seconds);
     if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
     if (getenv("KESH_E2E_TESTJETS")) LogCockpitSight();
     if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);
@@ -267,6 +306,7 @@ class TestMissionClass : public MissionControlClass {
   void msnEndMission() override {
     LogHorizon();
     MissionControlClass::msnEndMission();
+    if (m_TestMission) LogResults();
   }
   int MeasureHorizon(CameraClass* camera, TERInterface* ter, Horizon* out) {
     PositionClass eye{};
@@ -374,6 +414,7 @@ class TestMissionClass : public MissionControlClass {
   }
   int msnAddEventLogEntry(const MissionEventRecord* e) override {
     if (e) shellPrintf("Solosortie: event %d by %d on %d at %.2f s", e->kind, e->actorId, e->objectId, m_ShowTime);
+    if (m_TestMission) return MissionControlClass::msnAddEventLogEntry(e);
     if (e && e->kind == 5 && m_FirstBurst < 0) m_FirstBurst = m_ShowTime;
     if (e && e->kind == 6 && m_FirstLaunch < 0) m_FirstLaunch = m_ShowTime;
     return -1;

@@ -4,8 +4,9 @@
 
 #include "common/VectorClass.h"
 
-TestFormationClass::TestFormationClass(const TestFormationWorld& world, UnitMissionClass* record, bool flight)
-    : m_World(world), m_Record(record), m_Flight(flight) {
+TestFormationClass::TestFormationClass(const TestFormationWorld& world, UnitMissionClass* record, bool flight,
+                                       MemberMaker makeMember)
+    : m_World(world), m_Record(record), m_Flight(flight), m_MakeMember(makeMember) {
   m_Info.owner = this;
   m_Motion.owner = this;
   m_OrdersTable.owner = this;
@@ -34,7 +35,10 @@ void TestFormationClass::DoInitialize(const void*) {
     ObjectCreationRecord* entry = m_Flight ? static_cast<ObjectCreationRecord*>(&static_cast<AircraftMissionClass*>(r)->m_Aircraft[i])
                                            : static_cast<ObjectCreationRecord*>(&static_cast<GroundMissionClass*>(r)->m_Objects[i]);
     entry->flags |= m_World.targetable;
-    m_Members[static_cast<size_t>(i)] = m_World.msn ? m_World.msn->msnCreateObject(m_World.memberClass, m_World.memberGroup, entry) : -1;
+    int id = -1;
+    if (m_World.msn)
+      id = m_MakeMember ? m_MakeMember(m_World, entry) : m_World.msn->msnCreateObject(m_World.memberClass, m_World.memberGroup, entry);
+    m_Members[static_cast<size_t>(i)] = id;
   }
   m_Live = 0;
   for (int32_t id : m_Members) m_Live += id != -1;

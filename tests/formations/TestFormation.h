@@ -147,7 +147,11 @@ class TestFormationGroup final : public FormationGroupClass {
 class TestFormationClass final : public BaseObjectClass {
  public:
   // record: an AircraftMissionClass (flight) or a GroundMissionClass (ground group).
-  TestFormationClass(const TestFormationWorld& world, UnitMissionClass* record, bool flight);
+  // makeMember, when given, creates each member from its entry in place of msnCreateObject
+  // with the entry itself (a member class that reads a record of its own).
+  using MemberMaker = int (*)(const TestFormationWorld& world, ObjectCreationRecord* entry);
+  TestFormationClass(const TestFormationWorld& world, UnitMissionClass* record, bool flight,
+                     MemberMaker makeMember = nullptr);
   ~TestFormationClass() override = default;
 
   int GetInterface(int kind, void** out) override;
@@ -170,6 +174,7 @@ class TestFormationClass final : public BaseObjectClass {
   TestFormationWorld m_World;
   UnitMissionClass* m_Record;
   bool m_Flight;
+  MemberMaker m_MakeMember;
   std::vector<int32_t> m_Members;
   std::vector<MissionWaypointClass> m_Waypoints;
   PositionClass m_Lead{};
