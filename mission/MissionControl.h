@@ -16,6 +16,8 @@
 
 
 struct PilotAwardEntry;
+class CameraClass;
+struct CameraParams;
 
 class MissionControlClass : public MSNInterface {
  public:
@@ -254,6 +256,14 @@ class MissionControlClass : public MSNInterface {
   int CreateGroup(int classId, int groupId, void* record, MissionStatusEntry* e);
   float GetStartOffset() const { return m_StartOffset; }
   int GetStartMode() const { return m_StartMode; }
+
+  // The map overlay (MissionDraw.cpp): an icon centred at a world point when it projects on
+  // screen within half its size; the four steps of msnDraw.
+  void DrawIcon(CameraClass* camera, const PositionClass& at, int icon, int size, float angle, bool rotated);
+  void DrawRunwayIcons(CameraClass* camera);
+  void DrawGrid(CameraClass* camera, const CameraParams& view);
+  void DrawRoute(CameraClass* camera);
+  static int DrawMarker(BaseObjectClass* object, ObjectEnumerationRecord* record);
 
   // The scoring's classification of an object id against side bits (MissionResults.cpp).
   int IsHostileAirObject(int objectId, int sideBits);

@@ -141,6 +141,15 @@ class WorldOBJ : public FakeOBJ {
     if (strEqual(name, "IDENTIFIED", 0)) return 0x80;
     return FakeOBJ::objGetNamedValue(name);
   }
+  int objEnumerateObjects(int, int, ObjectEnumerationRecord* record) override {
+    for (auto& [id, object] : objects) {
+      auto group = memberGroups.find(id);
+      if (record->groupId != -1 && (group == memberGroups.end() || group->second != record->groupId)) continue;
+      if (record->flagMask && (object->GetFlags() & record->flagMask) != record->flagMask) continue;
+      if (record->callback && record->callback(object.get(), record)) return id;
+    }
+    return -1;
+  }
   void Clear() {
     objects.clear();
     formations.clear();
