@@ -264,6 +264,7 @@ class TestMissionClass : public MissionControlClass {
     // The key's picture is read back at once: it shows the camera of the frame before this one.
     const bool shot = ctl && ctl->ctlIsControlDown(ctl->ctlGetControlId("SCREEN_SHOT"));
     if (shot) LogHorizon();
+    if (shot) LogPlayerFlight();
     Horizon h{};
     if (camera && ter && ++m_Frames >= 3 && MeasureHorizon(camera, ter, &h)) {
       m_LastHorizon = h;
@@ -288,6 +289,19 @@ class TestMissionClass : public MissionControlClass {
         shellPrintf("Solosortie: player gear %d flaps %d at frame %d, %.2f s", gear, flaps, m_StateFrames, m_StateTime);
       m_LoggedGear = gear;
       m_LoggedFlaps = flaps;
+    }
+    shellReleaseInterface("OBJ", &obj);
+  }
+  // The player's airspeed and attitude at the first screenshot key, for the cockpit's needles.
+  void LogPlayerFlight() {
+    if (m_FlightLogged) return;
+    OBJInterface* obj = nullptr;
+    if (!shellGetInterface("OBJ", &obj) || !obj) return;
+    void* p = nullptr;
+    if (m_PlayerId != -1 && obj->objGetObjectInterface(m_PlayerId, OBJECT_KIND_INFO, &p) && p) {
+      m_FlightLogged = 1;
+      shellPrintf("Solosortie: player airspeed %.2f m/s at the first screenshot",
+                  static_cast<ObjectInfoClass*>(p)->GetValue(ACFT_VALUE_AIRSPEED));
     }
     shellReleaseInterface("OBJ", &obj);
   }
@@ -636,6 +650,7 @@ class TestMissionClass : public MissionControlClass {
   int m_StateFrames = 0, m_LoggedGear = -1, m_LoggedFlaps = -1;
   float m_StateTime = 0.0f;
   int m_Frames = 0, m_HorizonLogged = 0, m_Measured = 0, m_CockpitFrames = 0, m_SightLogged = 0;
+  int m_FlightLogged = 0;
   Horizon m_LastHorizon{0, 0, 0, -100000, 0};
   float m_ShowTime = 0.0f, m_Rounds = 0.0f;
   int m_Shots = 0, m_ShowTarget = -1, m_MissileLaunched = 0, m_BombDropped = 0, m_RoundCount = 0;

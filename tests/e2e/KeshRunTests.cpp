@@ -523,6 +523,62 @@ TEST_F(KeshFlightTest, TheCockpitViewAndTheMap) {
   EXPECT_GT(north.g, north.b + 10);
 }
 
+// F1 from the sample jet's seat: its cockpit model (TiiraPit) below the horizon, which lies
+// where the view puts it; the airspeed needle points at the jet's airspeed on its dial, 0 to 800
+// knots over 320 degrees clockwise. The dial stands square to the line of sight, so its angles
+// reach the screen unchanged wherever the head has moved the eye.
+TEST_F(KeshFlightTest, TheSampleCockpitFromTheSeat) {
+  PrepareFlight("@10 @300ms tap KEY_F1\n@40 @1500ms tap KEY_S\n@50 @1800ms tap KEY_ESCAPE\n");
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  ASSERT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  ASSERT_EQ(640, shot.width) << debug;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+    fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/cockpit.bmp",
+                  fs::copy_options::overwrite_existing);
+  size_t at = debug.find("Solosortie: player airspeed ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  const float airspeed = std::strtof(debug.c_str() + at + 28, nullptr);
+  ASSERT_GT(airspeed, 100.0f);
+  EyeLog log;
+  ASSERT_TRUE(ReadEyeLog(debug, &log)) << debug;
+  ASSERT_GT(log.horizon, 150);
+  ASSERT_LT(log.horizon, 300);
+
+  // Sky above the horizon's row and ground under it, beside the HUD and above the panel.
+  for (int x : {60, 580}) {
+    for (int y = 80; y < log.horizon - 15; y += 10) EXPECT_TRUE(IsBlue(shot.At(x, y))) << "sky at " << x << ", " << y;
+    for (int y = log.horizon + 12; y < log.horizon + 40; y += 6)
+      EXPECT_FALSE(IsBlue(shot.At(x, y))) << "ground at " << x << ", " << y;
+  }
+  // The panel: dark grey across the screen's foot.
+  auto panel = [](Rgb c) { return c.r > 35 && c.r < 75 && std::abs(c.r - c.g) < 12 && std::abs(c.b - c.r) < 15; };
+  EXPECT_GT(Count(shot, 0, 640, 440, 480, panel), 640 * 40 / 3) << "the panel";
+
+  // The airspeed dial (white) and its needle (red), left of the middle under the horizon.
+  auto face = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 190; };
+  auto needle = [](Rgb c) { return c.r > 170 && c.g < 90 && c.b < 90; };
+  int x0 = 640, x1 = -1, y0 = 480, y1 = -1, n = 0;
+  double nx = 0, ny = 0;
+  for (int y = 300; y < 480; ++y)
+    for (int x = 60; x < 300; ++x) {
+      if (face(shot.At(x, y))) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      } else if (needle(shot.At(x, y))) {
+        nx += x, ny += y, ++n;
+      }
+    }
+  ASSERT_GT(x1 - x0, 40) << "the airspeed dial";
+  ASSERT_GT(n, 30) << "the airspeed needle";
+  const double cx = 0.5 * (x0 + x1), cy = 0.5 * (y0 + y1);
+  EXPECT_NEAR(x1 - x0, y1 - y0, 3) << "the dial faces the eye: a circle";
+  const double shown = std::atan2(nx / n - cx, cy - ny / n) * 180.0 / M_PI;
+  const double wanted = airspeed / 0.514444 / 800.0 * 320.0;
+  EXPECT_NEAR(wanted, shown, 5.0) << airspeed << " m/s";
+}
+
 // A script stands in for the player; one that cannot be read as a script ends the run at once
 // with its message, instead of leaving a flight that nobody ends.
 TEST_F(KeshFlightTest, ARefusedInputScriptEndsTheRunWithItsMessage) {

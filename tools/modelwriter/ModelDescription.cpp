@@ -279,10 +279,17 @@ class Parser {
     } else {
       throw ParseError{"unknown shape '" + shape.kind + "' (box, wedge, cylinder)"};
     }
-    if (t.size() == at + 4 && t[at] == "at") {
-      vector3(t, at + 1, shape.at);
-    } else if (t.size() != at) {
-      throw ParseError{"unexpected words after the shape"};
+    while (at < t.size()) {
+      if (t[at] == "at" && t.size() >= at + 4) {
+        vector3(t, at + 1, shape.at);
+        at += 4;
+      } else if (t[at] == "uv" && t.size() >= at + 3) {
+        for (int k = 0; k < 2; ++k) shape.uvScale[k] = number(t[at + 1 + k]);
+        if (!(shape.uvScale[0] > 0) || !(shape.uvScale[1] > 0)) throw ParseError{"uv scales must be positive"};
+        at += 3;
+      } else {
+        throw ParseError{"unexpected words after the shape (at <x> <y> <z>, uv <u> <v>)"};
+      }
     }
     std::string problem = appendShape(*mesh, shape);
     if (!problem.empty()) throw ParseError{problem};

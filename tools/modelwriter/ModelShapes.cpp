@@ -151,6 +151,7 @@ void addCylinder(MeshRecord& mesh, const ShapeParams& s) {
 std::string appendShape(MeshRecord& mesh, const ShapeParams& shape) {
   for (float v : shape.size)
     if (!(v > 0)) return "the sizes of a shape must be positive";
+  const int first = mesh.VertexCount();
   if (shape.kind == "box") {
     addBox(mesh, shape);
   } else if (shape.kind == "wedge") {
@@ -161,6 +162,14 @@ std::string appendShape(MeshRecord& mesh, const ShapeParams& shape) {
     addCylinder(mesh, shape);
   } else {
     return "unknown shape '" + shape.kind + "' (box, wedge, cylinder)";
+  }
+  // One cell of a texture (a digit of a digit table, say) on each face.
+  if (mesh.vertexFormat != 0 && (shape.uvScale[0] != 1 || shape.uvScale[1] != 1)) {
+    const int floats = modelfile::vertexFloats(mesh.vertexFormat);
+    for (int i = first; i < mesh.VertexCount(); ++i) {
+      mesh.vertices[size_t(i) * floats + 6] *= shape.uvScale[0];
+      mesh.vertices[size_t(i) * floats + 7] *= shape.uvScale[1];
+    }
   }
   if (mesh.VertexCount() > modelfile::kMaxMeshCount || mesh.IndexCount() > modelfile::kMaxMeshCount)
     return "the mesh grows past 32767 vertices or indices";

@@ -13,6 +13,7 @@ struct ShapeParams {
   float size[3] = {1, 1, 1};  // box and wedge: x, y, z extent; cylinder: radius, length, segments
   char axis = 'y';            // cylinder axis
   float at[3] = {};           // centre offset in the node's axes
+  float uvScale[2] = {1, 1};  // the shape's texture coordinates are multiplied by these
 };
 
 // Appends the shape's triangles to mesh (whose vertexFormat is 1 or 0); an

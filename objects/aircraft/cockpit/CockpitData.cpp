@@ -368,7 +368,8 @@ void ckpLoadCockpitGraphics(AircraftCockpitDataClass* c, const char* folder) {
   for (int i = 0; i < c->seatCount && i < f->seatCount; ++i) {
     CockpitSeatViewClass& view = c->seats[i];
     CockpitSeatFileData& seat = f->seats[i];
-    view.modelId = view.modelName[0] ? gfx->gfxLoadModel(view.modelName, folder, 0) : -1;
+    // The graphics engine takes the type's folder first, then the model's file in it.
+    view.modelId = view.modelName[0] ? gfx->gfxLoadModel(folder, view.modelName, 0) : -1;
     ModelClass* model = view.modelId != -1 ? gfx->gfxGetModel(view.modelId) : nullptr;
     for (int k = 0; k < seat.instrumentCount; ++k)
       loadInstrumentGraphics(gfx, view.modelId, model, view.instruments[k], seat.instruments[k], &mirror);

@@ -46,9 +46,10 @@ class PitModel : public NullModel {
 // Textures and render targets get ids from 100 up; a release gives one back. The calls in order.
 class CountingGfx : public NullGFX {
  public:
-  int gfxLoadModel(const char* name, const char* folder, int flags) override {
-    calls.push_back(std::string("model ") + name + " " + (folder ? folder : "null"));
-    return std::string(name) == "Missing.model" ? -1 : 1;
+  // The folder first, then the model's file in it.
+  int gfxLoadModel(const char* folder, const char* file, int flags) override {
+    calls.push_back(std::string("model ") + (file ? file : "null") + " " + (folder ? folder : "null"));
+    return file && std::string(file) == "Missing.model" ? -1 : 1;
   }
   void gfxUnloadModel(int model) override { calls.push_back("unload " + std::to_string(model)); }
   ModelClass* gfxGetModel(int model) override { return model == 1 ? pit : nullptr; }

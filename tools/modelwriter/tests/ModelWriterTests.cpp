@@ -47,8 +47,10 @@ class ModelWriterTest : public ::testing::Test {
   fs::path m_Saved;
 };
 
-// What the engine's reader gives back for a description the tool wrote.
-void expectSame(const ModelDescription& d, const ModelFileData& loaded) {
+// What the engine's reader gives back for a description the tool wrote. Named by its folder
+// and its file, a model is read as one level without the INI's switch distances.
+void expectSame(const ModelDescription& d, const ModelFileData& loaded, bool byFile = false) {
+  const bool levels = d.writeIni && !byFile;
   const bool shadowFile = d.castShadow && d.shadowFile;
   modeltest::expectSameFileContents(d.model, loaded, shadowFile);
   ASSERT_EQ(d.model.materials.size(), loaded.materials.size());
@@ -57,10 +59,10 @@ void expectSame(const ModelDescription& d, const ModelFileData& loaded) {
     prepareLoadedMaterial(expected, 1);
     EXPECT_EQ(modeltest::imageOf(expected), modeltest::imageOf(loaded.materials[i])) << "material " << i;
   }
-  EXPECT_EQ(d.writeIni ? d.model.levelCount : 1, loaded.levelCount);
+  EXPECT_EQ(levels ? d.model.levelCount : 1, loaded.levelCount);
   EXPECT_EQ(loaded.levelCount, loaded.levelsRead);
   for (int l = 0; l < loaded.levelCount; ++l)
-    EXPECT_FLOAT_EQ(d.writeIni ? d.distances[l] * d.distances[l] : -1, loaded.switchValues[l]) << "level " << l;
+    EXPECT_FLOAT_EQ(levels ? d.distances[l] * d.distances[l] : -1, loaded.switchValues[l]) << "level " << l;
   EXPECT_EQ(d.castShadow && d.writeIni, loaded.shadow.enabled);
   EXPECT_EQ(shadowFile && d.writeIni, loaded.shadow.fromFile);
   EXPECT_EQ(d.damagedPostFix, loaded.damagedPostFix);
@@ -91,10 +93,13 @@ TEST_F(ModelWriterTest, SampleModelsLoadBackAsDescribed) {
     ModelLoadOptions options;
     options.keepMipMaps = 1;
     options.shadowDetail = 3;
-    ASSERT_EQ(1, loadModelFiles(loaded, d.title.c_str(), nullptr, options)) << testing::PrintToString(capture.lines);
+    // A model in a folder of another name (a cockpit in its aircraft's) is named by both.
+    const std::string dir = folder.filename().string();
+    const char* file = dir == d.title ? nullptr : d.title.c_str();
+    ASSERT_EQ(1, loadModelFiles(loaded, dir.c_str(), file, options)) << testing::PrintToString(capture.lines);
     EXPECT_EQ(folder.string(), loaded.directory);
 
-    expectSame(d, loaded);
+    expectSame(d, loaded, file != nullptr);
   }
 }
 
