@@ -8,6 +8,7 @@
 #include <cmath>
 #include <deque>
 
+#include "AircraftModule.h"
 #include "AircraftRadar.h"
 #include "ObjectStateBlock.h"
 #include "ObjectWorld.h"
@@ -357,6 +358,8 @@ TEST_F(AircraftRadarTest, ThePlayersRadarFollowsTheAvionics) {
   const int target = Enemy(5000.0);
   StartRadar(AIRCRAFT_RADAR_SINGLE_TARGET);
   block.status |= STATUS_PLAYER;
+  // The avionics the player's type holds.
+  g_Jetbody.avn = &w.avn;
   struct Case {
     int avionics, mode, state, searchFlag;
   } cases[] = {{0, 1, 0, 1}, {6, 1, 0, 1}, {5, 5, 0, 1}, {1, 2, 1, 1}, {4, 2, 1, 1},
@@ -371,6 +374,7 @@ TEST_F(AircraftRadarTest, ThePlayersRadarFollowsTheAvionics) {
     EXPECT_EQ(-1, radar.GetTargetID()) << c.avionics;
   }
   EXPECT_EQ(0, w.msn.Count(15)) << "the player's aircraft sweeps nothing of its own";
+  g_Jetbody.avn = nullptr;
 }
 
 }  // namespace
