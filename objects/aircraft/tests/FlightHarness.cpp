@@ -135,11 +135,19 @@ bool FlightHarness::Start(const HarnessOptions& o) {
   m_Wld->wldCreateGrid(16, 16, 64);
   if (!load("Entityhub.dll")) return false;
   m_Obj = coreGet<OBJInterface>(m_Core, "OBJ");
-  std::ofstream(m_Dir.File("ObjectList.ini"), std::ios::binary)
-      << "[ObjectList]\r\nModule000=Jetbody.dll\r\n"
-      << (o.weapons ? "Module001=Rocketunit.dll\r\nModule002=Gunround.dll\r\nModule003=Artyround.dll\r\n"
-                      "Group000=AircraftGroup\r\nGroup001=MissileGroup\r\nGroup002=BulletGroup\r\nGroup003=ShellGroup\r\n"
-                    : "");
+  {
+    std::ofstream list(m_Dir.File("ObjectList.ini"), std::ios::binary);
+    list << "[ObjectList]\r\nModule000=Jetbody.dll\r\n"
+         << (o.weapons ? "Module001=Rocketunit.dll\r\nModule002=Gunround.dll\r\nModule003=Artyround.dll\r\n"
+                         "Group000=AircraftGroup\r\nGroup001=MissileGroup\r\nGroup002=BulletGroup\r\nGroup003=ShellGroup\r\n"
+                       : "");
+    int n = o.weapons ? 4 : 1;
+    for (const std::string& m : o.modules) {
+      char key[32];
+      std::snprintf(key, sizeof key, "Module%03d", n++);
+      list << key << "=" << m << "\r\n";
+    }
+  }
   std::string objects = KESH_RUN_DIR "/Objects";
   if (!o.extraAircraft.empty()) {
     namespace fs = std::filesystem;

@@ -61,6 +61,8 @@ struct HarnessOptions {
   std::map<std::string, std::string> cockpits;
   // With the weapon modules (Rocketunit, Gunround, Artyround) beside Jetbody.
   bool weapons = false;
+  // Further object modules of the flight's list after Jetbody (and the weapons).
+  std::vector<std::string> modules;
   // Further interfaces (tag, the interface pointer) registered before the modules load.
   std::vector<std::pair<std::string, void*>> interfaces;
 };

@@ -1,0 +1,279 @@
+// Flights of the sample jet made by the real Echelon module in the aircraft's flight harness (the
+// real Jetbody, Entityhub, Globe, Landscape and Skyworks). The mission manager is the test's own:
+// it creates the aircraft through the object manager, keeps the mission time and answers the
+// formation table. The AI pilots do not fly stations yet: the tests check what the formation
+// does (names, leaders, stations, the air start's placing, lead take-over, launch order).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FlightFormation.h"
+#include "FlightHarness.h"
+#include "NullFakes.h"
+#include "interfaces/aircraft.h"
+#include "interfaces/missiondata.h"
+#include "interfaces/ter.h"
+
+namespace {
+
+constexpr double kX = 21000.0, kY = 12000.0;
+
+class FlightMSN final : public NullMSN {
+ public:
+  int msnCreateObject(int classId, int groupId, void* record) override {
+    return obj ? obj->objCreateObject(classId, groupId, record) : -1;
+  }
+  float msnGetMissionTime() override { return time; }
+  int msnGetPlayerObjectId() override { return -1; }
+  int msnAddEventLogEntry(const MissionEventRecord* r) override {
+    events.push_back(*r);
+    return int(events.size()) - 1;
+  }
+  void msnGetFormationOffset(int f, int n, const int16_t*, float out[3]) override {
+    out[0] = out[1] = out[2] = 0.0f;
+    if (f != 0 || n < 0 || n >= int(offsets.size())) return;
+    for (int k = 0; k < 3; ++k) out[k] = offsets[size_t(n)][size_t(k)];
+  }
+  int msnGetFormationSize(int f, int level) override { return f == 0 && level >= 0 && level < 3 ? sizes[level] : 1; }
+  const int16_t* msnGetFormationPosition(int f, int n) override {
+    return f == 0 && n >= 0 && n < int(positions.size()) ? positions[size_t(n)].data() : nullptr;
+  }
+  OBJInterface* obj = nullptr;
+  float time = 0.0f;
+  std::vector<MissionEventRecord> events;
+  // A finger four: two elements of two.
+  std::vector<std::array<int16_t, 4>> positions = {{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}};
+  std::vector<std::array<float, 3>> offsets = {{0, 0, 0}, {40, -40, 0}, {-80, -60, 0}, {-120, -100, 10}};
+  int sizes[3] = {4, 2, 1};
+};
+
+class FlightWorld {
+ public:
+  FlightWorld() {
+    HarnessOptions o;
+    o.modules = {"Echelon.dll"};
+    o.interfaces = {{"MSN", static_cast<MSNInterface*>(&msn)}};
+    started = h.Start(o);
+    msn.obj = h.Obj();
+  }
+  int TiiraIndex() {
+    void* list = nullptr;
+    h.Obj()->objGetTypeList(h.Obj()->objGetClassID("Jetbody"), &list);
+    return list ? static_cast<JetbodyTypeListClass*>(list)->FindIndex("Tiira") : -1;
+  }
+  // A flight of four Tiiras named Hawk at (kX, kY), 3000 m up unless on the ground.
+  AircraftMissionClass Flight(int flags) {
+    AircraftMissionClass r{};
+    std::snprintf(r.m_Name, sizeof r.m_Name, "Hawk");
+    r.m_Size = 4;
+    r.m_Formation = 0;
+    r.m_CallsignNumber = 1;
+    r.m_MissionType = MISSION_CAP;
+    r.m_Flags = flags;
+    r.m_Position = {kX, kY, 3000.0};
+    const int type = TiiraIndex();
+    for (int i = 0; i < MISSION_UNITS; ++i) r.m_Aircraft[i].typeIndex = -1;
+    for (int i = 0; i < 4; ++i) {
+      MissionAircraftEntry& e = r.m_Aircraft[i];
+      e.typeIndex = type;
+      e.position[0] = kX - 30.0 * i;
+      e.position[1] = kY - 30.0 * i;
+      e.position[2] = 3000.0;
+      e.forwardSpeed = (flags & FLIGHT_START_ON_GROUND) ? 0.0f : 150.0f;
+      e.fuelPercent = e.ammoPercent = 100;
+      e.flags = h.Obj()->objGetNamedValue("AIR");
+    }
+    AddWaypoint(r, kX, kY + 20000.0, 3000.0, WAYPOINT_PLAIN, 150.0f);
+    AddWaypoint(r, kX + 20000.0, kY + 20000.0, 3000.0, WAYPOINT_PLAIN, 150.0f);
+    return r;
+  }
+  static void AddWaypoint(AircraftMissionClass& r, double x, double y, double z, int type, float speed) {
+    MissionWaypointClass& w = r.m_Waypoints[r.m_WaypointCount++];
+    w.m_Type = static_cast<int16_t>(type);
+    w.m_Goto = -1;
+    w.m_Position = {x, y, z};
+    w.m_Size = 500.0f;
+    w.m_Speed = speed;
+  }
+  int Create(AircraftMissionClass& r) {
+    return h.Obj()->objCreateObject(h.Obj()->objGetClassID("Echelon"), h.Obj()->objGetGroupID("EchelonGroup"), &r);
+  }
+  FlightFormationClass* Formation(int id) { return static_cast<FlightFormationClass*>(h.Obj()->objGetObject(id)); }
+  template <class T>
+  T* Interface(int id, int kind) {
+    void* p = nullptr;
+    h.Obj()->objGetObjectInterface(id, kind, &p);
+    return static_cast<T*>(p);
+  }
+  int Member(int flight, int i) { return Interface<FormationGroupClass>(flight, OBJECT_KIND_FORMATION)->GetMemberID(i); }
+  std::string NameOf(int id) {
+    auto* info = Interface<ObjectInfoClass>(id, OBJECT_KIND_INFO);
+    return info && info->GetTypeName() ? info->GetTypeName() : "";
+  }
+  int LeaderOf(int id) { return Interface<ObjectOrdersClass>(id, OBJECT_KIND_ORDERS)->GetLinkedObjectID(); }
+  PositionClass PositionOf(int id) {
+    PositionClass p{};
+    Interface<ObjectMotionClass>(id, OBJECT_KIND_MOTION)->GetPosition(&p);
+    return p;
+  }
+  void Tick(int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      msn.time += h.StepTime();
+      h.Step(1);
+      h.Obj()->objEndFrame();
+    }
+  }
+
+  FlightMSN msn;
+  FlightHarness h;
+  bool started = false;
+};
+
+}  // namespace
+
+TEST(FlightFormation, AFlightOfFourIsNamedLedAndPlacedOnItsStations) {
+  FlightWorld w;
+  ASSERT_TRUE(w.started) << w.h.Error();
+  ASSERT_NE(-1, w.TiiraIndex());
+  AircraftMissionClass r = w.Flight(0);
+  const int flight = w.Create(r);
+  ASSERT_NE(-1, flight);
+  int ids[4];
+  for (int i = 0; i < 4; ++i) ids[i] = w.Member(flight, i);
+  const char* names[4] = {"Hawk 11", "Hawk 12", "Hawk 21", "Hawk 22"};
+  // Section size 1: each aircraft leads a section; the wingmen follow their element lead and the
+  // second element lead follows the flight lead.
+  const int leaders[4] = {-1, ids[0], ids[0], ids[2]};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(names[i], w.NameOf(ids[i])) << i;
+    EXPECT_EQ(leaders[i], w.LeaderOf(ids[i])) << i;
+  }
+  // Without a callsign number every aircraft has the flight's name.
+  AircraftMissionClass plain = w.Flight(0);
+  plain.m_CallsignNumber = -1;
+  const int second = w.Create(plain);
+  EXPECT_EQ("Hawk", w.NameOf(w.Member(second, 3)));
+
+  // The air start puts each aircraft on its station from the lead toward the first waypoint
+  // (due north): right is +x, forward +y.
+  w.Tick();
+  ASSERT_EQ(1, w.Interface<ObjectOrdersClass>(flight, OBJECT_KIND_ORDERS)->GiveOrder(2, 0, 0));
+  const PositionClass lead = w.PositionOf(ids[0]);
+  for (int i = 1; i < 4; ++i) {
+    PositionClass p = w.PositionOf(ids[i]);
+    const auto& o = w.msn.offsets[size_t(i)];
+    EXPECT_NEAR(lead.x + o[0], p.x, 0.01) << i;
+    EXPECT_NEAR(lead.y + o[1], p.y, 0.01) << i;
+    EXPECT_NEAR(lead.z + o[2], p.z, 0.01) << i;
+  }
+  EXPECT_EQ(1, w.Formation(flight)->AllAirborne());
+}
+
+TEST(FlightFormation, ALeadThatCannotLeadIsReplacedByTheNextAndItsFollowersReform) {
+  FlightWorld w;
+  ASSERT_TRUE(w.started) << w.h.Error();
+  AircraftMissionClass r = w.Flight(0);
+  const int flight = w.Create(r);
+  int ids[4];
+  for (int i = 0; i < 4; ++i) ids[i] = w.Member(flight, i);
+  w.Tick();
+  EXPECT_EQ(ids[0], w.Formation(flight)->LeaderID());
+  // Heavy damage takes the lead even from a live aircraft.
+  w.Interface<ObjectDamageClass>(ids[0], OBJECT_KIND_DAMAGE)->SetDamageState(DAMAGE_HEAVY);
+  w.Tick();
+  EXPECT_EQ(ids[1], w.Formation(flight)->LeaderID());
+  EXPECT_EQ(-1, w.LeaderOf(ids[1]));
+  EXPECT_EQ(ids[1], w.LeaderOf(ids[2]));
+  EXPECT_EQ(ids[2], w.LeaderOf(ids[3]));
+}
+
+TEST(FlightFormation, ARunwayStartLaunchesTheNextAt250MetresAndTaxisTheRestUpAt50) {
+  FlightWorld w;
+  ASSERT_TRUE(w.started) << w.h.Error();
+  AircraftMissionClass r = w.Flight(FLIGHT_START_ON_GROUND);
+  const int flight = w.Create(r);
+  const int lead = w.Member(flight, 0);
+  FlightFormationClass* f = w.Formation(flight);
+  w.Tick();
+  const PositionClass start{r.m_Aircraft[0].position[0], r.m_Aircraft[0].position[1], r.m_Aircraft[0].position[2]};
+  struct Case {
+    double metres;
+    int launchIndex;
+  } cases[] = {{40.0, 0}, {60.0, 0}, {240.0, 0}, {260.0, 1}};
+  for (const Case& c : cases) {
+    PositionClass at{start.x, start.y + c.metres, start.z};
+    w.Interface<ObjectMotionClass>(lead, OBJECT_KIND_MOTION)->SetPosition(&at);
+    w.Tick();
+    EXPECT_EQ(c.launchIndex, f->LaunchIndex()) << c.metres;
+  }
+}
+
+TEST(FlightFormation, ATimedStartSendsTheSecondAfterTenSecondsAndEachNextAfterOne) {
+  FlightWorld w;
+  ASSERT_TRUE(w.started) << w.h.Error();
+  AircraftMissionClass r = w.Flight(int(FLIGHT_START_ON_GROUND) | int(FLIGHT_TIMED_LAUNCH));
+  const int flight = w.Create(r);
+  FlightFormationClass* f = w.Formation(flight);
+  const float dt = w.h.StepTime();
+  std::vector<float> launched;
+  int last = 0;
+  for (float t = 0.0f; t < 15.0f; t += dt) {
+    w.Tick();
+    if (f->LaunchIndex() != last) {
+      last = f->LaunchIndex();
+      launched.push_back(t);
+    }
+  }
+  ASSERT_EQ(3u, launched.size());
+  EXPECT_NEAR(10.0f, launched[0], 2.0f * dt);
+  EXPECT_NEAR(1.0f, launched[1] - launched[0], 2.0f * dt);
+  EXPECT_NEAR(1.0f, launched[2] - launched[1], 2.0f * dt);
+}
+
+TEST(FlightFormation, LowWaypointsAreHeightsAboveTheGroundAndHighOnesAbsolute) {
+  FlightWorld w;
+  ASSERT_TRUE(w.started) << w.h.Error();
+  struct Case {
+    double above;  // the record's height less the ground's there
+    bool raised;
+  } cases[] = {{1500.0, true}, {1999.0, true}, {2001.0, false}, {2500.0, false}};
+  AircraftMissionClass q = w.Flight(0);
+  q.m_WaypointCount = 0;
+  // Land east of the coast; no deck covers it, so the world's ground is the terrain's.
+  const double gx = kX, gy = kY, g = w.h.Ter()->terGetHeight(gx, gy);
+  for (const Case& c : cases) FlightWorld::AddWaypoint(q, gx, gy, g + c.above, WAYPOINT_PLAIN, 150.0f);
+  const int flight = w.Create(q);
+  const MissionWaypointClass* copy = w.Formation(flight)->Waypoints();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const double height = g + cases[i].above;
+    EXPECT_NEAR(cases[i].raised ? height + g : height, copy[i].m_Position.z, 0.01) << cases[i].above;
+  }
+  // A parked flight has no route at all.
+  AircraftMissionClass parked = w.Flight(FLIGHT_PARKED | FLIGHT_START_ON_GROUND);
+  w.Create(parked);
+  EXPECT_EQ(0, parked.m_WaypointCount);
+}
+
+TEST(FlightFormation, SpacingDoublesUpToFourAndHalvesDownToAHalf) {
+  FlightWorld w;
+  ASSERT_TRUE(w.started) << w.h.Error();
+  AircraftMissionClass r = w.Flight(0);
+  FlightFormationClass* f = w.Formation(w.Create(r));
+  auto* orders = w.Interface<ObjectOrdersClass>(f->GetID(), OBJECT_KIND_ORDERS);
+  struct Case {
+    int order;
+    float spacing;
+  } cases[] = {{82, 2.0f}, {82, 4.0f}, {82, 4.0f}, {83, 2.0f}, {83, 1.0f}, {83, 0.5f}, {83, 0.5f}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(1, orders->GiveOrder(c.order, 0, 0));
+    EXPECT_FLOAT_EQ(c.spacing, f->FlightSpacing()) << c.order;
+  }
+  // Element 1's wingman is re-sent its offset from its element lead, doubled.
+  int element = 1;
+  EXPECT_EQ(1, orders->GiveOrder(84, 0, reinterpret_cast<intptr_t>(&element)));
+  EXPECT_FLOAT_EQ(2.0f, f->ElementSpacing(1));
+  EXPECT_EQ(0, orders->GiveOrder(84, 0, 0));
+}
