@@ -252,6 +252,7 @@ class TestMissionClass : public MissionControlClass {
     if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
     if (getenv("KESH_E2E_TESTJETS")) LogCockpitSight();
     if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);
+    if (getenv("KESH_E2E_FORMATIONS")) FormationShow(seconds);
     LogPlayerStates(seconds);
     if (m_HorizonLogged) return;
     GFXInterface* gfx = nullptr;
@@ -509,6 +510,73 @@ class TestMissionClass : public MissionControlClass {
     if (ter) shellReleaseInterface("TER", &ter);
     shellReleaseInterface("OBJ", &obj);
   }
+  // KESH_E2E_FORMATIONS: a convoy of trucks on the land east of the player and a naval group of
+  // two patrol boats off the coast west of it, both heading north along their routes ahead of the
+  // chase view; two pictures 8 s apart, with where each group's lead was at each.
+  void FormationShow(float seconds) {
+    OBJInterface* obj = nullptr;
+    if (!shellGetInterface("OBJ", &obj) || !obj) return;
+    MotionOf player(obj, m_PlayerId);
+    if (player.motion) {
+      m_ShowTime += seconds;
+      PositionClass at{};
+      player.motion->GetPosition(&at);
+      if (m_Convoy == -1) {
+        const int column = msnFindFormation("Column");
+        auto group = [&](GroundMissionClass& r, const char* name, const char* type, int count, double x, int flags,
+                         float speed) {
+          strCopy(r.m_Name, name, sizeof r.m_Name);
+          r.m_Size = static_cast<int16_t>(count);
+          r.m_Formation = static_cast<int16_t>(column);
+          r.m_Flags = flags;
+          r.m_StartTime = 0.0f;
+          r.m_Position = {x, at.y + 600.0, 0.0};
+          for (int i = 0; i < MISSION_UNITS; ++i) r.m_Objects[i].typeIndex = -1;
+          void* list = nullptr;
+          obj->objGetTypeList(obj->objGetClassID("Landunit"), &list);
+          const int typeIndex = list ? static_cast<LandunitTypeListClass*>(list)->FindIndex(type) : -1;
+          for (int i = 0; i < count; ++i) {
+            MissionGroundEntry& e = r.m_Objects[i];
+            e.typeIndex = typeIndex;
+            e.textureSet = -1;
+            e.position[0] = x;
+            e.position[1] = at.y + 600.0 - 40.0 * i;
+            e.flags = obj->objGetNamedValue("FRIENDLY") | obj->objGetNamedValue("GROUND");
+          }
+          for (int k = 0; k < 2; ++k) {
+            MissionWaypointClass& w = r.m_Waypoints[r.m_WaypointCount++];
+            w.m_Type = 1;
+            w.m_Goto = -1;
+            w.m_Position = {x, at.y + 2000.0 + 2000.0 * k, 0.0};
+            w.m_Size = 50.0f;
+            w.m_Speed = speed;
+          }
+          shellPrintf("Solosortie: %s of %d %s in formation %d", name, count, type, column);
+          return obj->objCreateObject(obj->objGetClassID("Marchline"), obj->objGetGroupID("MarchlineGroup"), &r);
+        };
+        m_Convoy = group(m_ConvoyRecord, "Convoy", "Kuormuri", 4, at.x + 500.0, GROUP_MOBILE, 12.0f);
+        m_Navy = group(m_NavyRecord, "Navy", "Vartiovene", 2, at.x - 500.0, GROUP_SHIP, 12.0f);
+        shellPrintf("Solosortie: convoy %d, naval group %d", m_Convoy, m_Navy);
+      }
+      const bool first = m_ShowTime > 6.0f && !m_FirstFormationShot, second = m_ShowTime > 14.0f && !m_SecondFormationShot;
+      FLTInterface* flt = nullptr;
+      if ((first || second || m_ShowTime > 16.0f) && shellGetInterface("FLT", &flt) && flt) {
+        if (first || second) {
+          (first ? m_FirstFormationShot : m_SecondFormationShot) = ++m_Shots;
+          for (int id : {m_Convoy, m_Navy}) {
+            MotionOf lead(obj, id);
+            PositionClass p{};
+            if (lead.motion) lead.motion->GetPosition(&p);
+            shellPrintf("Solosortie: group %d lead at %.1f %.1f %.1f in Shot%03d", id, p.x, p.y, p.z, m_Shots + 1);
+          }
+          flt->fltTakeScreenShot();
+        }
+        if (m_SecondFormationShot && m_ShowTime > 16.0f) flt->fltSetExitCode(1);
+        shellReleaseInterface("FLT", &flt);
+      }
+    }
+    shellReleaseInterface("OBJ", &obj);
+  }
   // KESH_E2E_WEAPONS: in front of the chase view, a target 600 m ahead of and 80 m above the
   // player, a heat
   // seeker launched at it from beside the player, a burst of tracers toward it, and a bomb
@@ -657,6 +725,8 @@ class TestMissionClass : public MissionControlClass {
   float m_FirstBurst = -1.0f, m_FirstLaunch = -1.0f;
   int m_GroundTarget = -1, m_BurstShot = 0, m_LaunchShot = 0;
   PositionClass m_GroundTargetAt{};
+  int m_Convoy = -1, m_Navy = -1, m_FirstFormationShot = 0, m_SecondFormationShot = 0;
+  GroundMissionClass m_ConvoyRecord{}, m_NavyRecord{};
 };
 
 TestMissionClass g_Manager;

@@ -941,6 +941,63 @@ TEST_F(KeshFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraf
   EXPECT_GT(Count(tracers, 150, 500, 100, 260, dark), 30);
 }
 
+// A convoy of the sample trucks on the land east of the coast and a naval group of two patrol
+// boats off it, ahead of the chase view: between two pictures 8 s of the flight apart both
+// groups have moved north along their routes.
+TEST_F(KeshFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
+  PrepareFlight("");
+  std::string input = Read("input.txt");
+  size_t quit = input.find("@20000ms quit");
+  ASSERT_NE(std::string::npos, quit);
+  input.replace(quit, 13, "@240000ms quit");
+  std::ofstream(m_Run + "/input.txt") << input;
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
+         "Module003=Fragmentunit.dll\r\nModule004=Hulkunit.dll\r\nModule005=Landunit.dll\r\n"
+         "Module006=Shipunit.dll\r\nModule007=Vehicleunit.dll\r\nModule008=Marchline.dll\r\n"
+         "Group000=TestbodyGroup\r\nGroup001=AircraftGroup\r\nGroup002=LandunitGroup\r\nGroup003=MarchlineGroup\r\n";
+  m_Env += "KESH_E2E_FORMATIONS=1 KESH_E2E_PLAYER=16300,11400,80,0,0 ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_EQ(std::string::npos, debug.find("names no ground type")) << debug;
+  int convoy = -1, navy = -1;
+  size_t at = debug.find("Solosortie: convoy ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  ASSERT_EQ(2, std::sscanf(debug.c_str() + at, "Solosortie: convoy %d, naval group %d", &convoy, &navy));
+  ASSERT_NE(-1, convoy);
+  ASSERT_NE(-1, navy);
+  // Where each lead was in each picture.
+  auto leadAt = [&](int group, int nth, double* y, std::string* shot) {
+    std::string key = "Solosortie: group " + std::to_string(group) + " lead at ";
+    size_t p = 0;
+    for (int i = 0; i <= nth; ++i) {
+      p = debug.find(key, i ? p + 1 : 0);
+      if (p == std::string::npos) return false;
+    }
+    double x = 0, z = 0;
+    char name[16] = {};
+    if (std::sscanf(debug.c_str() + p + key.size(), "%lf %lf %lf in %7s", &x, y, &z, name) != 4) return false;
+    *shot = m_Run + "/ScreenShots/" + name + ".bmp";
+    return true;
+  };
+  double c0 = 0, c1 = 0, n0 = 0, n1 = 0;
+  std::string s0, s1;
+  ASSERT_TRUE(leadAt(convoy, 0, &c0, &s0)) << debug;
+  ASSERT_TRUE(leadAt(convoy, 1, &c1, &s1)) << debug;
+  ASSERT_TRUE(leadAt(navy, 0, &n0, &s0)) << debug;
+  ASSERT_TRUE(leadAt(navy, 1, &n1, &s1)) << debug;
+  EXPECT_GT(c1 - c0, 30.0) << "the convoy drove north\n" << debug;
+  EXPECT_GT(n1 - n0, 30.0) << "the boats sailed north\n" << debug;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/formations-debug.txt", fs::copy_options::overwrite_existing);
+    fs::copy_file(s0, std::string(keep) + "/formations1.bmp", fs::copy_options::overwrite_existing);
+    fs::copy_file(s1, std::string(keep) + "/formations2.bmp", fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(640, ReadPicture(s0).width) << s0;
+  EXPECT_EQ(640, ReadPicture(s1).width) << s1;
+}
+
 // An object module listed twice loads once, with a message: loaded twice its sessions took the
 // view manager twice and gave it back once, and the program ended in a use of freed memory.
 TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
