@@ -320,6 +320,17 @@ class KeshFlightTest : public KeshRunTest {
   // first frame (the flight's start flushes pending input), however long the menus and the loading
   // took. A line that needs the picture settled names both: enough frames for the order of what
   // it follows, enough milliseconds for the fade-in.
+  // A flight the mission mode ends itself (after its pictures), on the object list given; the
+  // run's own limit is far off on a loaded machine.
+  void PrepareSelfEndingFlight(const std::string& objectList) {
+    PrepareFlight("");
+    std::string input = Read("input.txt");
+    size_t quit = input.find("@20000ms quit");
+    ASSERT_NE(std::string::npos, quit);
+    input.replace(quit, 13, "@240000ms quit");
+    std::ofstream(m_Run + "/input.txt") << input;
+    std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary) << objectList;
+  }
   void PrepareFlight(const std::string& input) {
     for (const char* m : {"Sparkworks.so", "Radiotext.so"})
       if (!fs::exists(m_Run + "/System/" + m))
@@ -874,17 +885,10 @@ TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
 // it and fire; the mission mode takes a picture after the guns' first burst and one after the
 // first launch, at times of the flight.
 TEST_F(KeshFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraft) {
-  PrepareFlight("");
-  // The flight ends itself after the pictures; the run's own limit is far off on a loaded machine.
-  std::string input = Read("input.txt");
-  size_t quit = input.find("@20000ms quit");
-  ASSERT_NE(std::string::npos, quit);
-  input.replace(quit, 13, "@240000ms quit");
-  std::ofstream(m_Run + "/input.txt") << input;
-  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
-         "Module003=Fragmentunit.dll\r\nModule004=Artyround.dll\r\nModule005=Hulkunit.dll\r\n"
-         "Module006=Landunit.dll\r\nGroup000=TestbodyGroup\r\nGroup001=AircraftGroup\r\nGroup002=LandunitGroup\r\n";
+  PrepareSelfEndingFlight("[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
+                          "Module003=Fragmentunit.dll\r\nModule004=Artyround.dll\r\nModule005=Hulkunit.dll\r\n"
+                          "Module006=Landunit.dll\r\nGroup000=TestbodyGroup\r\nGroup001=AircraftGroup\r\n"
+                          "Group002=LandunitGroup\r\n");
   m_Env += "KESH_E2E_GROUND=1 KESH_E2E_PLAYER=22500,20000,60,90 ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
@@ -945,17 +949,10 @@ TEST_F(KeshFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraf
 // boats off it, ahead of the chase view: between two pictures 8 s of the flight apart both
 // groups have moved north along their routes.
 TEST_F(KeshFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
-  PrepareFlight("");
-  std::string input = Read("input.txt");
-  size_t quit = input.find("@20000ms quit");
-  ASSERT_NE(std::string::npos, quit);
-  input.replace(quit, 13, "@240000ms quit");
-  std::ofstream(m_Run + "/input.txt") << input;
-  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
+  PrepareSelfEndingFlight("[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
          "Module003=Fragmentunit.dll\r\nModule004=Hulkunit.dll\r\nModule005=Landunit.dll\r\n"
          "Module006=Shipunit.dll\r\nModule007=Vehicleunit.dll\r\nModule008=Marchline.dll\r\n"
-         "Group000=TestbodyGroup\r\nGroup001=AircraftGroup\r\nGroup002=LandunitGroup\r\nGroup003=MarchlineGroup\r\n";
+         "Group000=TestbodyGroup\r\nGroup001=AircraftGroup\r\nGroup002=LandunitGroup\r\nGroup003=MarchlineGroup\r\n");
   m_Env += "KESH_E2E_FORMATIONS=1 KESH_E2E_PLAYER=16300,11400,80,0,0 ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
