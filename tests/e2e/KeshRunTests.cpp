@@ -356,9 +356,16 @@ class KeshFlightTest : public KeshRunTest {
     startup.replace(at, 24, "StartupScreen=ProbeFly");
     std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
     // The mouse onto the button, a click on it, then the flight's own input; a flight that Escape
-    // did not end ends 20 s in.
-    std::ofstream(m_Run + "/input.txt") << "@5 mouse 200 125\n@10 click 200 125\nafter flush\n"
-                                        << input << "@20000ms quit\n";
+    // did not end ends 20 s in, and no sooner than 100 frames after the script's last framed line,
+    // so that on a slow machine the quit never overtakes an Escape still to be handled.
+    int lastFrame = 0;
+    for (size_t at = input.find('@'); at != std::string::npos; at = input.find('@', at + 1)) {
+      char* end = nullptr;
+      long n = std::strtol(input.c_str() + at + 1, &end, 10);
+      if (end != input.c_str() + at + 1 && *end != 'm' && n > lastFrame) lastFrame = static_cast<int>(n);
+    }
+    std::ofstream(m_Run + "/input.txt") << "@5 mouse 200 125\n@10 click 200 125\nafter flush\n" << input << "@"
+                                        << lastFrame + 100 << " @20000ms quit\n";
     m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_E2E_NEXT_SCREEN=ProbeQuit ";
   }
   // The avionics' test jets as the flight's objects; the player's jet ends the flight itself, so
