@@ -140,12 +140,12 @@ TEST_F(AircraftObjectTest, ThePlayersFuelStaysWithoutFuelUsageAnAIAircraftBurnsI
   const int player = h.AddAircraft(FlightHarness::kFieldX, FlightHarness::kFieldY, 3000, 0, 200, false, true);
   const int ai = h.AddAircraft(FlightHarness::kFieldX + 500, FlightHarness::kFieldY, 3000, 0, 200, false, false);
   h.Inputs().throttle = 1.0f;
-  h.Aircraft(ai)->Flight().controls[3] = 1.0f;  // an AI pilot that does nothing yet: its throttle is set
   h.Step(1);
   const float full = h.Value(player, ACFT_VALUE_FUEL);
   h.Step(600);
   EXPECT_FLOAT_EQ(full, h.Value(player, ACFT_VALUE_FUEL));
-  EXPECT_LT(h.Value(ai, ACFT_VALUE_FUEL), full - 10);
+  // The AI pilot holds its cruise throttle: a few kilograms in ten seconds.
+  EXPECT_LT(h.Value(ai, ACFT_VALUE_FUEL), full - 2);
 }
 
 TEST_F(AircraftObjectTest, ForceAIPilotTakesThePlayerBitAgain) {

@@ -99,6 +99,7 @@ bool FlightHarness::Start(const HarnessOptions& o) {
   m_Core.debug.SetSink(&FlightHarness::DebugSink, this);
   if (!coreInit(m_Core)) return m_Error = "the core services did not start", false;
   m_CoreUp = true;
+  m_Core.random.rndSetSeed(o.seed);
   std::string error;
   if (!m_Gfx->model.Load(KESH_DATA_DIR "/Objects/Aircraft/Tiira/Tiira.model", &error)) return m_Error = error, false;
 
@@ -146,6 +147,10 @@ bool FlightHarness::Start(const HarnessOptions& o) {
       char key[32];
       std::snprintf(key, sizeof key, "Module%03d", n++);
       list << key << "=" << m << "\r\n";
+    }
+    for (const std::string& m : o.testModules) {
+      const std::string key = std::to_string(1000 + n++).substr(1);
+      list << "Module" << key << "=" << KESH_TEST_MODULE_DIR << "/" << m << ".so\r\n";
     }
   }
   std::string objects = KESH_RUN_DIR "/Objects";

@@ -4,6 +4,7 @@
 // node positions of the model's description (so the wheels sit where the model puts them) and
 // whose instances are null models; the control map is a stand-in whose axes the test sets.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +66,10 @@ struct HarnessOptions {
   std::vector<std::string> modules;
   // Further interfaces (tag, the interface pointer) registered before the modules load.
   std::vector<std::pair<std::string, void*>> interfaces;
+  // Further object modules of the test-module folder (by name, as "Testflight").
+  std::vector<std::string> testModules;
+  // The seed of the shell's random numbers.
+  uint32_t seed = 1;
 };
 
 class JetbodyClass;
@@ -104,7 +109,10 @@ class FlightHarness {
   float StepTime() const { return m_Dt; }
   void SetStepTime(float dt) { m_Dt = dt; }
   double Time() const { return m_Time; }
+  // The harness clock, for stand-ins that tell the time of the flight.
+  const double* Clock() const { return &m_Time; }
   OBJInterface* Obj() const { return m_Obj; }
+  CoreServices& Core() { return m_Core; }
   TERInterface* Ter() const { return m_Ter; }
   ENVInterface* Env() const { return m_Env; }
   BaseObjectClass* Object(int id) const;

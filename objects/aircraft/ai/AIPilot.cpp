@@ -1,0 +1,432 @@
+// The AI pilot's life: initialisation, the per-frame update and link check, the state machine
+// and the entries that only set goals, the route index and the values the states read.
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "AircraftAIClass.h"
+#include "AircraftModule.h"
+#include "AircraftType.h"
+#include "FlightControl.h"
+#include "FlightModel.h"
+#include "FlightState.h"
+#include "JetbodyClass.h"
+#include "ObjectStateBlock.h"
+#include "ObjectVectorMath.h"
+#include "ObjectWorld.h"
+#include "RigidBodyClass.h"
+#include "Shell.h"
+#include "Text.h"
+#include "interfaces/missiondata.h"
+#include "interfaces/msg.h"
+#include "interfaces/msn.h"
+#include "interfaces/txt.h"
+
+namespace {
+
+// Types already named for steering gains of 0.
+std::set<std::string> s_GainsTold;
+
+// Shows text n of the aircraft table with a number, when the text has exactly one integer
+// conversion; any other text is shown as it stands.
+void tellNumber(int n, int number) {
+  if (!g_Jetbody.txt || !g_ObjWorld.msg) return;
+  const char* text = g_Jetbody.txt->txtGetTextByIndex("Aircraft", n);
+  if (!text || !*text) return;
+  if (strCountConversions(text, "di") == 1)
+    g_ObjWorld.msg->msgAddMessage(text, number);
+  else
+    g_ObjWorld.msg->msgAddMessage("%s", text);
+}
+
+}  // namespace
+
+// ---- the values the states read ------------------------------------------------------------------
+
+BaseObjectClass* AircraftAIClass::Own() const { return m_Owner ? m_Owner->object : nullptr; }
+float AircraftAIClass::Height() const { return m_Air ? m_Air->heightAboveGround : 0.0f; }
+float AircraftAIClass::Altitude() const { return static_cast<float>(m_Owner->body->position.z); }
+float AircraftAIClass::Speed() const { return m_Owner->body->velocity.Length(); }
+float AircraftAIClass::Pitch() const { return m_Owner->body->angles.x; }
+float AircraftAIClass::Heading() const { return m_Owner->body->angles.y; }
+float AircraftAIClass::Roll() const { return m_Owner->body->angles.z; }
+float AircraftAIClass::UpZ() const { return m_Owner->body->orientation.row[2].z; }
+float AircraftAIClass::FrameTime() const { return m_Owner->frameTime; }
+float AircraftAIClass::InverseFrameTime() const {
+  return m_Owner->frameTime > 0.0f ? 1.0f / m_Owner->frameTime : 0.0f;
+}
+float AircraftAIClass::TasFactor() const {
+  return g_FlightModel.trueAirspeedFactor > 0.0f ? g_FlightModel.trueAirspeedFactor : 1.0f;
+}
+float& AircraftAIClass::Control(int index) {
+  static float s_Spare = 0.0f;
+  if (!m_Air || !m_Air->controls || index >= m_Air->controlCount) return s_Spare = 0.0f;
+  return m_Air->controls[index];
+}
+int AircraftAIClass::Airborne() const { return m_Air && (m_Air->flags & FLIGHT_AIRBORNE) ? 1 : 0; }
+int AircraftAIClass::IsPlayer() const { return m_Owner && (m_Owner->status & STATUS_PLAYER) ? 1 : 0; }
+int AircraftAIClass::HasAfterburner() const { return m_FC && m_FC->m_HasAfterburner ? 1 : 0; }
+int AircraftAIClass::Role() const { return m_Type ? m_Type->mission.aircraftRole : 0; }
+
+float AircraftAIClass::BearingTo(const PositionClass& p) const {
+  const PositionClass& o = m_Owner->body->position;
+  const double dx = p.x - o.x, dy = p.y - o.y;
+  if (dx == 0.0 && dy == 0.0) return Heading();
+  return static_cast<float>(std::atan2(dx, dy));
+}
+
+float AircraftAIClass::HorizontalDistance(const PositionClass& a, const PositionClass& b) const {
+  return static_cast<float>(std::hypot(a.x - b.x, a.y - b.y));
+}
+
+// Mass times gravity over the lift per unit angle of attack, limited; the fallback when the
+// slope is not known yet.
+float AircraftAIClass::LevelAlpha(float limit, float fallback) const {
+  if (!m_FC || !(m_FC->m_LiftPerAlpha > 0.0f)) return fallback;
+  return std::min(limit, m_Owner->massSum * g_ObjWorld.gravity / m_FC->m_LiftPerAlpha);
+}
+
+int AircraftAIClass::IsLive(BaseObjectClass* object) {
+  if (!object || !object->IsActive()) return 0;
+  void* p = nullptr;
+  if (object->GetInterface(OBJECT_KIND_COMBAT, &p) && p) return static_cast<ObjectCombatClass*>(p)->IsAlive();
+  return 1;
+}
+
+// ---- initialisation ---------------------------------------------------------------------------------
+
+void AircraftAIClass::Init(ObjectStateBlock* owner, BaseObjectClass* commander) {
+  ObjectAIClass::Init(owner, commander);
+  m_StepDone = 0;
+  m_Flags = 0;
+  m_WaypointIndex = -1;
+  m_OwnerOrders = owner ? OrdersOf(owner->object) : nullptr;
+  m_HomeObject = m_AttackObject = m_Partner = nullptr;
+  m_Waypoint = m_PrevWaypoint = nullptr;
+  m_Air = owner ? static_cast<AircraftFlightState*>(owner->flightState) : nullptr;
+  m_FC = m_Air ? m_Air->flightControl : nullptr;
+  m_Type = m_Air ? m_Air->type : nullptr;
+  m_AIData = m_Type ? &m_Type->ai : nullptr;
+  JetbodyClass* jet = owner ? dynamic_cast<JetbodyClass*>(owner->object) : nullptr;
+  m_Radar.radar = jet ? &jet->Radar() : nullptr;
+  m_GoalHeading = m_GoalPitch = m_TurnAngle = m_GoalAltitude = 0.0f;
+  m_TargetTimer = 0.0f;
+  m_Count = m_CountLimit = 0;
+  m_Phase = m_SubPhase = 0;
+  m_Interval = 0.0f;
+  m_ResumeState = 0;
+  m_MaxPitch = m_MaxRoll = m_PitchJitter = m_AfterburnerTimer = m_WeaponTimer = 0.0f;
+  m_LastHeadingError = 0.0f;
+  m_TargetRef = -1;
+  m_ParkingId = -1;
+  m_GoalSpeed = m_FC ? m_FC->GetCruiseSpeed() : 0.0f;
+  m_ThrottleFactor = 1.0f;
+  m_State = STATE_NONE;
+  m_FlightFlag87 = TellFlight(87, 0) != 0 ? 1 : 0;
+
+  int skill = 2;
+  if (owner && owner->creatorData) {
+    const int v = m_DataValue;
+    skill = v <= 0 ? 0 : (v > 3 ? 4 : v);
+  }
+  if (m_AIData) {
+    skill = std::max<int>(skill, m_AIData->minSkill);
+    skill = std::min<int>(skill, m_AIData->maxSkill);
+  }
+  m_Skill = std::clamp(skill, 0, ACFT_SKILL_LEVELS - 1);
+  m_Dogfight = m_Type ? &m_Type->dogfight[m_Skill] : nullptr;
+  if (!m_Air || !m_FC || !m_AIData || !m_Dogfight) {
+    m_Active = 0;  // not an aircraft: nothing to fly
+    return;
+  }
+
+  // Steering gains of 0 leave the pilot without hands: worth a line once per type.
+  const AIDataClass& a = *m_AIData;
+  if (a.elevatorDeltaPitch == 0.0f && a.elevatorPitchRate == 0.0f && a.aileronDeltaRoll == 0.0f &&
+      a.aileronRollRate == 0.0f && s_GainsTold.insert(m_Type->name).second) {
+    shellPrintf("AI pilot: type %s has no steering gains in its AIData", m_Type->name);
+  }
+
+  if (!Airborne()) {
+    m_GoalPosition = m_Owner->body->position;
+    m_GoalHeading = Heading();
+    EnterState(STATE_PARKED, nullptr, 1);
+  } else {
+    EnterState(STATE_STRAIGHT, nullptr, 1);
+  }
+
+  if (m_Type->typeFlags & TYPE_HAS_RADIO) {
+    if (m_Air->flags & FLIGHT_FIXED_GUNS) m_Flags |= AI_CALL_GUNS_EMPTY;
+    m_Flags |= AI_REPORT_61 | AI_REPORT_48;
+  } else {
+    m_Flags |= AI_REPORT_61 | AI_MAY_ENGAGE;
+  }
+  m_WeaponRangeSq = 2000.0f * 2000.0f;
+  m_InvWeaponRangeSq = 1.0f / m_WeaponRangeSq;
+  m_RadarRangeSq = m_Radar.GetSearchRange() * m_Radar.GetSearchRange();
+}
+
+// ---- per frame ---------------------------------------------------------------------------------------
+
+void AircraftAIClass::Update() {
+  if (!m_CommanderOrders) m_TargetRef = -1;
+  if (m_TargetRef != -1 && g_ObjWorld.msn && g_ObjWorld.msn->msnGetTargetDamageState(m_TargetRef) >= 4)
+    m_TargetRef = -1;
+  CheckLinks();
+  if (!m_Active) return;
+  m_ThinkTimer += FrameTime();
+  // One think a frame however long the frame: the timer keeps the rest.
+  if (m_ThinkTimer > m_ThinkPeriod) {
+    m_ThinkTimer -= m_ThinkPeriod;
+    Think();
+  }
+  if (m_Active) StepState();
+}
+
+// The player flies: the pilot still thinks and flies what the autopilot hands it.
+void AircraftAIClass::UpdatePlayer() {
+  if (m_Air && (m_Air->flags & FLIGHT_AUTOPILOT)) Update();
+}
+
+void AircraftAIClass::CheckLinks() {
+  ObjectAIClass::CheckLinks();
+  if (m_Partner && !IsLive(m_Partner)) m_Partner = nullptr;
+  if (m_AttackObject && !IsLive(m_AttackObject)) m_AttackObject = nullptr;
+  if (m_HomeObject && !m_HomeObject->IsActive()) m_HomeObject = nullptr;
+  if (!m_Linked) return;
+  ObjectOrdersClass* leader = m_LinkedOrders;
+  int keep = leader != nullptr;
+  if (keep) {
+    const int order = leader->GetOrder();
+    keep = order != AI_ORDER_APPROACH && order != AI_ORDER_LAND && leader->GiveOrder(45, -1, 0) == 0;
+  }
+  if (keep) {
+    void* p = nullptr;
+    if (m_Linked->GetInterface(OBJECT_KIND_DAMAGE, &p) && p)
+      keep = static_cast<ObjectDamageClass*>(p)->GetDamageState() < 3;
+    p = nullptr;
+    if (keep && m_Linked->GetInterface(OBJECT_KIND_INFO, &p) && p)
+      keep = static_cast<ObjectInfoClass*>(p)->GetState(70) == 0;
+  }
+  if (!keep) {
+    m_Linked = nullptr;
+    m_LinkedOrders = nullptr;
+    ThinkNow();
+  }
+}
+
+void AircraftAIClass::ThinkNow() { m_ThinkTimer = m_ThinkPeriod + 1.0f; }
+
+void AircraftAIClass::SetLinkedObject(int id) {
+  ObjectAIClass::SetLinkedObject(id);
+  if (!m_LinkedOrders) return;
+  // The leader learns its wingman; an airborne wingman joins at once.
+  m_LinkedOrders->GiveOrder(3, 0, reinterpret_cast<intptr_t>(Own()));
+  if (Airborne()) EnterState(STATE_FORMATION, nullptr, 0);
+}
+
+int AircraftAIClass::ChangeTarget(int id, int force) {
+  if (id == -1 || id == m_ThreatID) return 0;
+  if (!force && GetThreatScoreByID(m_ThreatID) >= GetThreatScoreByID(id)) return 0;
+  return SetThreat(id);
+}
+
+// ---- the state machine --------------------------------------------------------------------------------
+
+int AircraftAIClass::EnterState(int state, const void* argument, int fallback) {
+  int result = 0;
+  switch (state) {
+    case STATE_WAYPOINT: result = GotoWaypointAction(argument); break;
+    case STATE_FORMATION: result = EnterFormation(argument); break;
+    case STATE_RETURN: result = EnterReturn(argument); break;
+    case STATE_LOITER: result = EnterLoiter(argument); break;
+    case STATE_TAXI: result = EnterTaxi(argument); break;
+    case STATE_LINE_UP: result = EnterLineUp(argument); break;
+    case STATE_PARKED: result = EnterParked(argument); break;
+    case STATE_TAKEOFF_ROLL: result = EnterTakeoffRoll(argument); break;
+    case STATE_ROTATE: result = EnterRotate(argument); break;
+    case STATE_APPROACH: result = EnterApproach(argument); break;
+    case STATE_FINAL: result = EnterFinal(argument); break;
+    case STATE_LANDING_ROLL: result = EnterLandingRoll(argument); break;
+    case STATE_CATAPULT: result = EnterCatapult(argument); break;
+    case STATE_STALL_RECOVERY: result = EnterStallRecovery(argument); break;
+    case STATE_CLIMB_OUT: result = EnterClimbOut(argument); break;
+    case STATE_COLLISION_AVOIDANCE: result = EnterCollisionAvoidance(argument); break;
+    case STATE_DESTROYED: result = EnterDestroyed(argument); break;
+    // The engagement states have no entries yet: they refuse.
+    default: result = 0; break;
+  }
+  if (result != 0) {
+    if (result != 2) m_State = state;
+  } else {
+    if (!fallback) return 0;
+    EnterDefault(argument);
+    m_State = STATE_STRAIGHT;
+  }
+  if (m_State != STATE_GUN_ATTACK && m_State != STATE_STRAFE_RUN) {
+    Control(12) = 0.0f;
+    Control(13) = 0.0f;
+  }
+  return result;
+}
+
+void AircraftAIClass::StepState() {
+  switch (m_State) {
+    case STATE_WAYPOINT: StepWaypoint(); break;
+    case STATE_FORMATION: StepFormation(); break;
+    case STATE_RETURN: StepReturn(); break;
+    case STATE_LOITER: StepLoiter(); break;
+    case STATE_TAXI: StepTaxi(); break;
+    case STATE_LINE_UP: StepLineUp(); break;
+    case STATE_PARKED: StepParked(); break;
+    case STATE_TAKEOFF_ROLL: StepTakeoffRoll(); break;
+    case STATE_ROTATE: StepRotate(); break;
+    case STATE_APPROACH: StepApproach(); break;
+    case STATE_FINAL: StepFinal(); break;
+    case STATE_LANDING_ROLL: StepLandingRoll(); break;
+    case STATE_CATAPULT: StepCatapult(); break;
+    case STATE_STALL_RECOVERY: StepStallRecovery(); break;
+    case STATE_CLIMB_OUT: StepClimbOut(); break;
+    case STATE_COLLISION_AVOIDANCE: StepCollisionAvoidance(); break;
+    case STATE_DESTROYED: StepDestroyed(); break;
+    default: StepStraight(); break;
+  }
+  FinishStep();
+}
+
+int AircraftAIClass::EnterDefault(const void* argument) {
+  if (m_State != STATE_STRAIGHT) {
+    SetClimbToSafeAltitude();
+    m_GoalSpeed = m_FC->GetCruiseSpeed() * TasFactor();
+    m_MaxPitch = m_AIData->maxPitchForAltitude;
+    m_MaxRoll = m_AIData->maxRollForHeading;
+    m_Flags = (m_Flags | AI_STEER) & ~AI_ENGAGED;
+    m_StepDone = 0;
+    m_ThrottleFactor = m_FC->GetMaxNormalThrottle();
+  }
+  if (argument) m_GoalAltitude = *static_cast<const float*>(argument);
+  return 1;
+}
+
+int AircraftAIClass::EnterStallRecovery(const void*) {
+  if (m_State != STATE_STALL_RECOVERY) m_TargetTimer = 0.0f;
+  m_GoalPitch = -0.17453292f;
+  m_GoalSpeed = m_FC->GetMaxSpeedSL() * TasFactor();
+  m_MaxPitch = m_AIData->maxPitchForAltitude;
+  m_MaxRoll = m_AIData->maxRollForHeading;
+  m_Flags |= AI_STEER;
+  m_ThrottleFactor = 0.0f;
+  SaveResumeState();
+  m_StepDone = 1;
+  return 1;
+}
+
+// Wings level, nose to the recovery pitch, until the speed is back.
+void AircraftAIClass::StepStallRecovery() {
+  SetRoll(-Roll());
+  SetPitch(m_GoalPitch - Pitch());
+  Control(3) = 1.0f;
+  SetRudder();
+  if (Speed() > 1.2f * m_FC->GetStallSpeed() * TasFactor() && m_Air->stallValue <= 0.0f) {
+    m_ThrottleFactor = m_FC->GetMaxNormalThrottle();
+    EnterState(m_ResumeState, nullptr, 1);
+  }
+}
+
+int AircraftAIClass::EnterCollisionAvoidance(const void*) {
+  SaveResumeState();
+  m_Flags |= AI_STEER;
+  m_ThrottleFactor = m_FC->GetMaxNormalThrottle();
+  m_GoalSpeed = m_FC->GetCornerSpeed() * TasFactor();
+  return 1;
+}
+
+void AircraftAIClass::SaveResumeState() {
+  // Without engagements a target is never kept: the air target checks come with them.
+  if (m_State >= STATE_STALL_RECOVERY && m_State <= STATE_COLLISION_AVOIDANCE) return;
+  if (m_State >= 7 && m_State <= 27) {
+    m_ResumeState = (m_Owner->damageState > 2 || !(IsLive(m_AttackObject) || IsLive(m_Linked))) ? STATE_STRAIGHT
+                                                                                                 : STATE_ESCORT;
+    return;
+  }
+  m_ResumeState = m_State;
+}
+
+// ---- route index -----------------------------------------------------------------------------------------
+
+int AircraftAIClass::WaypointCount() { return m_CommanderOrders ? m_CommanderOrders->GetWaypointCount() : 0; }
+
+MissionWaypointClass* AircraftAIClass::Waypoint(int index) {
+  if (!m_CommanderOrders || index < 0 || index >= WaypointCount()) return nullptr;
+  void* record = nullptr;
+  m_CommanderOrders->GetWaypoint(index, &record);
+  return static_cast<MissionWaypointClass*>(record);
+}
+
+int AircraftAIClass::GetWaypointKind(int index) {
+  MissionWaypointClass* w = Waypoint(index);
+  return w ? w->m_Type : -1;
+}
+
+void AircraftAIClass::FetchWaypoints() {
+  if (m_CommanderOrders) m_WaypointIndex = m_CommanderOrders->GetCurrentWaypoint();
+  m_PrevWaypoint = Waypoint(m_WaypointIndex - 1);
+  m_Waypoint = Waypoint(m_WaypointIndex);
+}
+
+void AircraftAIClass::SetCurrentWaypoint(int index) {
+  if (m_CommanderOrders) {
+    if (index < 0 || index >= WaypointCount()) return;
+    m_CommanderOrders->SetCurrentWaypoint(index);
+  }
+  m_WaypointIndex = index;
+  m_LocalWaypoint = index;
+}
+
+void AircraftAIClass::AdvanceWaypoint() {
+  if (m_Linked || !m_CommanderOrders) return;
+  const int count = WaypointCount();
+  if (m_WaypointIndex >= count - 1) return;
+  if (m_WaypointIndex != -1 && !m_CommanderOrders->IsAtWaypoint(m_WaypointIndex, &m_Owner->body->position)) return;
+  if (IsPlayer()) tellNumber(1, m_WaypointIndex + 2);
+  SetWaypointIndexAnnounced(m_WaypointIndex + 1);
+}
+
+void AircraftAIClass::SetWaypointIndexAnnounced(int index) {
+  if (m_State == STATE_DESTROYED) return;
+  const int old = m_WaypointIndex;
+  SetCurrentWaypoint(index);
+  if (IsPlayer() && old >= 0 && m_WaypointIndex != old) tellNumber(2, m_WaypointIndex + 1);
+}
+
+int AircraftAIClass::GetFlightMissionType() { return m_CommanderOrders ? m_CommanderOrders->GiveOrder(1, 0, 0) : -1; }
+
+void AircraftAIClass::ResumeAfterTakeoff() {
+  m_Flags |= AI_STEER;
+  m_Air->flags |= FLIGHT_AIRBORNE;
+  m_FlightPhase = FLIGHT_PHASE_AIRBORNE;
+  BeginOrder(AI_ORDER_ROUTE, 0);
+  if (!m_Linked && m_CommanderOrders && m_CommanderOrders->GetCurrentWaypoint() <= 0) SetCurrentWaypoint(1);
+  EnterState(STATE_WAYPOINT, nullptr, 0);
+  BaseObjectClass* own = Own();
+  TellFlight(29, own ? own->GetID() : -1);
+  if (!IsPlayer()) Command(16);
+  if (m_HomeObject && m_ParkingId >= 0) {
+    if (ObjectOrdersClass* deck = OrdersOf(m_HomeObject)) deck->GiveOrder(11, own ? own->GetID() : -1, m_ParkingId);
+  }
+  m_HomeObject = nullptr;
+  m_ParkingId = -1;
+}
+
+float AircraftAIClass::SkillScaled(float x) const { return (60.0f + 7.5f * m_Skill) * x * 0.01f; }
+
+int AircraftAIClass::Sleep() {
+  if (IsPlayer()) return 0;
+  BaseObjectClass* own = Own();
+  if (own && g_ObjWorld.flags.asleep) own->SetFlags(own->GetFlags() | g_ObjWorld.flags.asleep);
+  return 1;
+}
+
+// A wrapped angle, for the states.
+float aiWrap(float a) { return mathWrapAnglePi(a); }

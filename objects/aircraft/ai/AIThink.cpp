@@ -1,0 +1,430 @@
+// The AI pilot's think cycle: orders from the flight, the guards, the per-order plans, the
+// aircraft switches that follow the order, and the message interface. Engagements come with
+// the combat states; until then they refuse and the think falls back to its default plan.
+#include <algorithm>
+#include <cstring>
+
+#include "AircraftAIClass.h"
+#include "AircraftType.h"
+#include "FlightControl.h"
+#include "FlightState.h"
+#include "ObjectStateBlock.h"
+#include "ObjectWorld.h"
+#include "RigidBodyClass.h"
+#include "interfaces/env.h"
+#include "interfaces/missiondata.h"
+#include "interfaces/msn.h"
+
+namespace {
+
+constexpr int kRoleFighter = 0, kRoleAttack = 1, kRoleBomber = 2, kRoleTransport = 3;
+
+template <class T>
+bool readArgument(intptr_t pointer, T* out) {
+  if (!pointer) return false;
+  std::memcpy(out, reinterpret_cast<const void*>(pointer), sizeof(T));
+  return true;
+}
+
+}  // namespace
+
+int AircraftAIClass::Command(int code) { return m_OwnerOrders ? m_OwnerOrders->GiveOrder(code, -1, 0) : 0; }
+
+int AircraftAIClass::TellFlight(int code, int intArgument, intptr_t pointer) {
+  return m_CommanderOrders ? m_CommanderOrders->GiveOrder(code, intArgument, pointer) : 0;
+}
+
+int AircraftAIClass::EngageAirTarget(int, int, int, int) { return 0; }
+
+int AircraftAIClass::EngageGroundTarget(int) {
+  if (m_State == STATE_VERTICAL_REVERSAL || m_State == STATE_STALL_RECOVERY) return 1;
+  // No attack run can be flown yet: the target is let go.
+  SetTarget(-1);
+  return 0;
+}
+
+// ---- orders ---------------------------------------------------------------------------------------------
+
+int AircraftAIClass::BeginOrder(int kind, int) {
+  if (m_State == STATE_DESTROYED) return 0;
+  if (kind != AI_ORDER_NONE && kind == m_Order) return 0;
+  int result = 0;
+  switch (kind) {
+    case AI_ORDER_NONE:
+      ClearExtraTarget();
+      m_Flags &= ~(AI_ENGAGE_ORDERED | AI_ENGAGED);
+      m_StepDone = 0;
+      m_AttackObject = nullptr;
+      result = 1;
+      break;
+    case AI_ORDER_ROUTE:
+      if (!(m_Flags & AI_RETURNING) && !m_Linked && m_CommanderOrders) {
+        const int k = GetWaypointKind(m_CommanderOrders->GetCurrentWaypoint());
+        if (k == WAYPOINT_KIND_APPROACH || k == WAYPOINT_KIND_LAND_LINEUP || k == WAYPOINT_KIND_LAND_TOUCHDOWN)
+          TellFlight(42, -1);
+      }
+      result = 1;
+      break;
+    case AI_ORDER_ENGAGE_AIR: result = 1; break;
+    case AI_ORDER_ROUTE_BOMBING:
+      FetchWaypoints();
+      Command(8);
+      if (!m_Linked && Own()) TellFlight(8, Own()->GetID());
+      m_Radar.SetMode(1);
+      result = 1;
+      break;
+    case AI_ORDER_ENGAGE_GROUND:
+      // Without attack runs nothing carries air-to-ground weapons the pilot could use.
+      result = 0;
+      break;
+    case AI_ORDER_LOITER:
+      m_StepDone = 1;
+      result = 1;
+      break;
+    case AI_ORDER_GROUND_HOLD: result = 1; break;
+    case AI_ORDER_TAKEOFF:
+      m_StepDone = 1;
+      Command(26);
+      result = 1;
+      break;
+    case AI_ORDER_APPROACH: {
+      const int count = WaypointCount();
+      if (count < 2) {
+        if (!m_Linked) BeginOrder(AI_ORDER_ROUTE, 0);
+        return 0;
+      }
+      SetCurrentWaypoint(count - 2);
+      m_Waypoint = Waypoint(count - 2);
+      m_PrevWaypoint = Waypoint(count - 3);
+      m_GoalPosition = m_Waypoint->m_Position;
+      if (MissionWaypointClass* next = Waypoint(count - 1)) {
+        OffsetGoalForHolding(next->m_Position, m_Waypoint->m_Position, 0.0f);
+      }
+      m_StepDone = 1;
+      result = 1;
+      break;
+    }
+    case AI_ORDER_LAND: {
+      const int count = WaypointCount();
+      if (count < 2) return 0;
+      SetCurrentWaypoint(count - 1);
+      m_Waypoint = Waypoint(count - 1);
+      m_PrevWaypoint = Waypoint(count - 2);
+      m_GoalPosition = m_Waypoint->m_Position;
+      m_StepDone = 1;
+      result = 1;
+      break;
+    }
+    case AI_ORDER_RETURN: {
+      if (IsPlayer()) return 0;
+      m_Radar.SetMode(1);
+      ClearTarget();
+      if (!(m_Air->flags & FLIGHT_JETTISON)) Command(24);
+      int index = -1;
+      for (int i = WaypointCount() - 1; i >= 0; --i) {
+        const int k = GetWaypointKind(i);
+        if (k != WAYPOINT_KIND_LAND_LINEUP && k != WAYPOINT_KIND_LAND_TOUCHDOWN) {
+          index = i;
+          break;
+        }
+      }
+      if (index < 0) return 0;
+      SetCurrentWaypoint(index);
+      m_Waypoint = Waypoint(index);
+      m_PrevWaypoint = Waypoint(index - 1);
+      m_GoalPosition = m_Waypoint->m_Position;
+      int position = 0;
+      void* group = nullptr;
+      if (m_Commander && Own() && m_Commander->GetInterface(OBJECT_KIND_FORMATION, &group) && group)
+        position = std::max(0, static_cast<FormationGroupClass*>(group)->GetMemberRank(Own()->GetID()));
+      m_GoalPosition.z += 150.0 * position;
+      m_Flags |= AI_RETURNING;
+      result = 1;
+      break;
+    }
+    default: return 0;
+  }
+  if (result) m_Order = kind;
+  return result;
+}
+
+void AircraftAIClass::ThinkDefault() {
+  m_Flags &= ~AI_ENGAGED;
+  if (Airborne()) {
+    EnterState(m_Linked ? STATE_FORMATION : STATE_WAYPOINT, nullptr, 1);
+  } else {
+    m_GoalPosition = m_Owner->body->position;
+    m_GoalHeading = Heading();
+    EnterState(STATE_PARKED, nullptr, 1);
+  }
+}
+
+void AircraftAIClass::Think() {
+  if (m_Owner->damageState >= 4 || (m_Air->flags & FLIGHT_PILOT_KILLED)) {
+    EnterState(STATE_DESTROYED, nullptr, 0);
+    return;
+  }
+  if (IsPlayer()) {
+    if ((m_Air->flags & FLIGHT_AUTOPILOT) && CheckGroundClearance()) {
+      UpdateAircraftSwitches();
+      return;
+    }
+    if (m_CommanderOrders) {
+      if (m_StepDone) {
+        EnterState(m_State, nullptr, 1);
+      } else {
+        m_CommanderOrders->SetCurrentWaypoint(m_WaypointIndex);
+        const int c = m_CommanderOrders->GetOrder();
+        if (c != m_Order) {
+          if (c == AI_ORDER_TAKEOFF) {
+            if (!Airborne()) BeginOrder(AI_ORDER_TAKEOFF, 0);
+          } else if (c == AI_ORDER_APPROACH || c == AI_ORDER_LAND) {
+            BeginOrder(c, 0);
+          } else {
+            BeginOrder(AI_ORDER_ROUTE, 0);
+          }
+        }
+        switch (m_Order) {
+          case AI_ORDER_TAKEOFF:
+            if (!EnterState(STATE_TAKEOFF_ROLL, nullptr, 1)) SetCurrentWaypoint(m_WaypointIndex + 1);
+            break;
+          case AI_ORDER_APPROACH: EnterState(STATE_APPROACH, nullptr, 1); break;
+          case AI_ORDER_LAND: EnterState(STATE_FINAL, nullptr, 1); break;
+          default: ThinkDefault(); break;
+        }
+      }
+    }
+    UpdateAircraftSwitches();
+    return;
+  }
+
+  const int damage = m_Owner->damageState;
+  if (damage >= 3 || (damage >= 2 && m_Skill <= 1) || (damage >= 1 && m_Skill == 0)) {
+    Command(24);
+    if (m_State <= 36) BeginOrder(AI_ORDER_RETURN, 0);
+  }
+  if (CheckGroundClearance() || CheckThreat()) {
+    UpdateAircraftSwitches();
+    return;
+  }
+  if (m_Order == AI_ORDER_RETURN) {
+    EnterState(STATE_RETURN, nullptr, 1);
+    UpdateAircraftSwitches();
+    return;
+  }
+  if (m_StepDone) {
+    if (!(m_Flags & AI_ENGAGED) || !EngageAirTarget(-1, AI_TARGET_FORCED, 1, 0)) EnterState(m_State, nullptr, 1);
+    UpdateAircraftSwitches();
+    return;
+  }
+  m_StepDone = 0;
+  const int c = m_CommanderOrders ? m_CommanderOrders->GetOrder() : 0;
+  if (!(m_Flags & AI_ENGAGED) && m_TargetID == -1 && m_ThreatID == -1 &&
+      (c == AI_ORDER_APPROACH || c == AI_ORDER_LAND)) {
+    BeginOrder(AI_ORDER_APPROACH, 0);
+  } else if (m_Linked && m_LinkedOrders) {
+    m_Radar.SetTarget(m_LinkedOrders->GetTargetID());
+    const int leaderOrder = m_LinkedOrders->GetOrder();
+    if (leaderOrder != m_Order) BeginOrder(leaderOrder, 0);
+  } else if (c == m_Order) {
+    BeginOrder(AI_ORDER_NONE, 0);
+  } else if (BeginOrder(c, 0)) {
+    if (c == AI_ORDER_ENGAGE_AIR && Role() == kRoleFighter) TellFlight(46, -1);
+    if (c == AI_ORDER_ENGAGE_GROUND && Role() == kRoleAttack) TellFlight(47, -1);
+    if (c == AI_ORDER_ROUTE && TellFlight(70, -1)) TellFlight(42, -1);
+  }
+  m_Radar.SearchTarget();
+  switch (m_Order) {
+    case AI_ORDER_ROUTE:
+      m_Flags &= ~AI_ENGAGED;
+      m_Radar.SetMode(1);
+      ThinkDefault();
+      break;
+    case AI_ORDER_ROUTE_BOMBING:
+      if (!(m_Air->flags & FLIGHT_DROP_TANKS)) {
+        ThinkDefault();
+      } else {
+        m_Flags &= ~(0x200u | AI_ENGAGED);
+        EnterState(m_Linked ? STATE_FORMATION : STATE_ROUTE_BOMBING, nullptr, 1);
+        Command(8);
+      }
+      break;
+    case AI_ORDER_LOITER: EnterState(STATE_LOITER, nullptr, 1); break;
+    case AI_ORDER_TAKEOFF:
+      if (EnterState(STATE_TAXI, nullptr, 1) && m_CommanderOrders) SetCurrentWaypoint(m_WaypointIndex + 1);
+      break;
+    case AI_ORDER_APPROACH: EnterState(STATE_APPROACH, nullptr, 1); break;
+    case AI_ORDER_LAND: EnterState(STATE_FINAL, nullptr, 1); break;
+    case AI_ORDER_RETURN: EnterState(STATE_RETURN, nullptr, 1); break;
+    default: ThinkDefault(); break;
+  }
+  UpdateAircraftSwitches();
+}
+
+void AircraftAIClass::UpdateAircraftSwitches() {
+  switch (m_Order) {
+    case AI_ORDER_APPROACH: break;
+    case AI_ORDER_GROUND_HOLD:
+    case AI_ORDER_TAKEOFF:
+    case AI_ORDER_LAND: {
+      Command(15);
+      int setting = 0;
+      if (m_Order == AI_ORDER_GROUND_HOLD) setting = 2;
+      else if (m_Order == AI_ORDER_TAKEOFF) setting = m_FC->GetFlapSetting((m_HomeObject && m_ParkingId >= 0) ? 2 : 1);
+      else setting = m_FC->GetFlapSetting(0);
+      Command(setting == 2 ? 19 : (setting == 1 ? 18 : 17));
+      break;
+    }
+    default:
+      if (!(m_Air->flags & FLIGHT_ON_HOST)) {
+        if (Airborne()) Command(16);
+        if (m_State != STATE_CLIMB_OUT && Height() >= 166.0f) Command(17);
+      }
+      if (!(m_State >= 8 && m_State <= 12) && !(m_State >= 28 && m_State <= 36) && (m_Air->flags & FLIGHT_BOMB_BAY))
+        Command(14);
+      break;
+  }
+  if (!Airborne() && g_ObjWorld.env && g_ObjWorld.env->envGetLightLevel() < 0.25f) Command(27);
+}
+
+// ---- messages ----------------------------------------------------------------------------------------
+
+int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) {
+  const bool player = IsPlayer() != 0;
+  const bool returning = (m_Flags & AI_RETURNING) != 0;
+  const bool destroyed = m_State == STATE_DESTROYED;
+  switch (code) {
+    case 3: {
+      if (!pointer || m_Partner) return 0;
+      auto* object = reinterpret_cast<BaseObjectClass*>(pointer);
+      // Only a live object of the manager: the pointer names it, its id must find it again.
+      if (FindObject(object->GetID()) != object || !IsLive(object)) return 0;
+      m_Partner = object;
+      return 1;
+    }
+    case 30:
+    case 31:
+      if (code == 30) m_Flags |= AI_TAKEOFF_CLEARANCE;
+      else m_Flags &= ~AI_TAKEOFF_CLEARANCE;
+      if (player) return 0;
+      m_Order = AI_ORDER_GROUND_HOLD;
+      return EnterState(STATE_TAXI, nullptr, 0);
+    case 32: {
+      PositionClass p;
+      if (!readArgument(pointer, &p)) return 0;
+      m_GoalPosition = p;
+      return 0;
+    }
+    case 33:
+    case 34:
+    case 35: {
+      float v;
+      if (!readArgument(pointer, &v)) return 0;
+      (code == 33 ? m_GoalHeading : code == 34 ? m_GoalAltitude : m_GoalSpeed) = v;
+      return 0;
+    }
+    case 36: ++m_Count; return 1;
+    case 37:
+      if (--m_Count < 1) {
+        m_Count = 0;
+        if (m_Radar.GetMode() == 4) m_Radar.SetMode(3);
+      }
+      return 1;
+    case 38:
+      if (!(m_Flags & AI_ENGAGED)) return 0;
+      if (m_State == STATE_GUN_ATTACK) return 1;
+      return (m_Flags & AI_TARGET_FORCED) ? 2 : 3;
+    case 39: {
+      if (player || destroyed) return -1;
+      int id;
+      if (!readArgument(pointer, &id)) return 0;
+      if (m_State == STATE_MISSILE_EVASION || Role() == kRoleTransport || !Airborne() || m_Owner->damageState >= 3)
+        return 1;
+      // The attacks come with the combat states: a target is refused for want of a usable weapon.
+      if (id & 0x40000000) return EngageGroundTarget(id) ? 0 : 2;
+      BaseObjectClass* o = FindObject(id);
+      if (!IsLive(o)) return 1;
+      if (g_ObjWorld.msn && g_ObjWorld.msn->msnGetRelation(o, Own()) == 1) return 1;
+      return 2;
+    }
+    case 40: {
+      if (player || returning || Role() == kRoleBomber || Role() == kRoleTransport || !Airborne() || destroyed) return 0;
+      BaseObjectClass* o = FindObject(intArgument);
+      if (IsLive(o) && g_ObjWorld.flags.air && (o->GetFlags() & g_ObjWorld.flags.air) && o != Own()) {
+        m_AttackObject = o;
+        if (EnterState(STATE_ESCORT, nullptr, 0)) Command(28);
+      }
+      return 0;
+    }
+    case 41:
+      if (player || !Airborne() || returning || (m_State >= 49 && m_State <= 51)) return 0;
+      if (Own() && intArgument != Own()->GetID()) {
+        EnterState(STATE_BREAK_TURN, nullptr, 0);
+        m_AttackObject = nullptr;
+        m_Flags = (m_Flags | 0x30u) & ~0x42u;
+        m_StepDone = 1;
+      }
+      return 0;
+    case 42:
+      if (player || returning || !Airborne() || m_State >= 37) return 0;
+      m_Flags &= ~0x172u;
+      m_AttackObject = nullptr;
+      m_StepDone = 0;
+      ClearExtraTarget();
+      ClearThreat();
+      ThinkNow();
+      return 0;
+    case 44:
+      if (player || returning || !Airborne() || destroyed) return 0;
+      return BeginOrder(AI_ORDER_RETURN, 0);
+    case 45: return Airborne() && !destroyed && returning ? 1 : 0;
+    case 46:
+    case 47:
+      if (player || returning || Role() == kRoleBomber || Role() == kRoleTransport || destroyed) return 1;
+      if (code == 47 && !Airborne()) return 1;
+      m_AttackObject = nullptr;
+      if (code == 46) m_Flags = (m_Flags | 0x30u) & ~0x40u;
+      else m_Flags = (m_Flags | 0x50u) & ~0x22u;
+      if (!(m_Flags & AI_ENGAGED)) {
+        m_StepDone = 0;
+        ThinkNow();
+      }
+      Command(28);
+      return 1;
+    case 48: case 49: case 50: case 51: case 52: case 61: case 62: case 64:
+    case 82: case 83: case 84: case 85:
+      return TellFlight(code, intArgument, pointer);
+    case 56: return m_Commander ? m_Commander->GetID() : -1;
+    case 58: {
+      if (player || returning || !Airborne() || destroyed) return 0;
+      int id;
+      if (!readArgument(pointer, &id)) return 0;
+      BaseObjectClass* o = FindObject(id);
+      if (!IsLive(o)) return 0;
+      const int r = EngageAirTarget(id, 1, 1, 0);
+      Command(28);
+      return r;
+    }
+    case 60: return m_State;
+    case 63: return m_TargetRef != -1 ? 1 : 0;
+    case 65:
+      m_HoldFlag = 1;
+      ThinkNow();
+      return 1;
+    case 66: return m_HoldFlag;
+    case 70: return TellFlight(70, -1, pointer);
+    case 74:
+      if (!m_HomeObject || m_ParkingId < 0) RequestState(STATE_PARKED, nullptr, 0);
+      ThinkNow();
+      return 0;
+    case 78: {
+      int on;
+      if (!readArgument(pointer, &on)) return 0;
+      if (on) m_Flags |= AI_STEER;
+      else m_Flags &= ~AI_STEER;
+      return 0;
+    }
+    case 79: ThinkNow(); return 0;
+    default: return 0;
+  }
+}

@@ -1,0 +1,471 @@
+// The AI pilot on a small fake aircraft: a rigid body, a flight state and a control block, a
+// type record with its AI data, and (where a test needs one) a fake flight with route records
+// and a mission stand-in. Each test checks an outcome a fault would change.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "AircraftType.h"
+#include "FlightControl.h"
+#include "FlightState.h"
+#include "NullFakes.h"
+#include "ObjectStateBlock.h"
+#include "ObjectWorld.h"
+#include "Position2Class.h"
+#include "RigidBodyClass.h"
+#include "ai/AircraftAIClass.h"
+#include "interfaces/missiondata.h"
+
+namespace {
+
+constexpr float kDeg = 0.017453292f;
+
+// The flight: route records and an order kind; everything else answers nothing.
+class FakeFlight final : public BaseObjectClass, public ObjectOrdersClass {
+ public:
+  FakeFlight() { m_Active = 1; }
+  std::vector<MissionWaypointClass> route;
+  int index = 0, order = 1;
+  std::vector<int> messages;
+
+  int GetInterface(int kind, void** out) override {
+    if (!out) return 0;
+    *out = nullptr;
+    if (kind == OBJECT_KIND_ORDERS) *out = static_cast<ObjectOrdersClass*>(this);
+    if (kind == OBJECT_KIND_BASE) *out = static_cast<BaseObjectClass*>(this);
+    return *out != nullptr;
+  }
+  int OrdersReserved1() override { return -1; }
+  int GiveOrder(int, int) override { return 0; }
+  int GetOrder() override { return order; }
+  int SendMessage(int, int, int) override { return 0; }
+  int GetState() override { return 0; }
+  void SetParameter(int) override {}
+  int GetParameter() override { return 0; }
+  int GiveOrder(int code, int, intptr_t) override {
+    messages.push_back(code);
+    return 0;
+  }
+  int AssignTarget(int) override { return 0; }
+  int ChangeThreat(int, int) override { return 0; }
+  int GetTargetID() override { return -1; }
+  int GetThreatID() override { return -1; }
+  int OrdersReserved13() override { return -1; }
+  int GetWaypointCount() override { return static_cast<int>(route.size()); }
+  void SetCurrentWaypoint(int i) override { index = i; }
+  int GetCurrentWaypoint() override { return index; }
+  int IsAtWaypoint(int, const PositionClass*) override { return 0; }
+  int GetWaypointPosition(int, PositionClass*) override { return 0; }
+  int GetWaypoint(int i, void** out) override {
+    *out = i >= 0 && i < GetWaypointCount() ? &route[i] : nullptr;
+    return *out ? route[i].m_Type : -1;
+  }
+  float GetWaypointFloat(int) override { return 0; }
+  float GetWaypointValue(int) override { return 0; }
+  int GetCurrentWaypointPosition(PositionClass*) override { return 0; }
+  int GetCurrentWaypointRecord(void**) override { return 0; }
+  float GetRouteFloat() override { return 0; }
+  float GetCurrentWaypointValue() override { return 0; }
+  int GetLinkedObjectID() override { return -1; }
+  void SetLinkedObject(int) override {}
+  void SetGoalPoint(const VectorClass*) override {}
+  void SetGoalValue(float) override {}
+  float GetEngageRange() override { return 0; }
+  float GetSecondRange() override { return 0; }
+  int GetTargetScoreByID(int) override { return 0; }
+  int GetThreatScoreByID(int) override { return 0; }
+
+  static MissionWaypointClass Point(int kind, double x, double y, double z, float speed = 150, float time = 0) {
+    MissionWaypointClass w{};
+    w.m_Type = static_cast<int16_t>(kind);
+    w.m_Position = {x, y, z};
+    w.m_Size = 500;
+    w.m_Speed = speed;
+    w.m_ArrivalTime = time;
+    if (time > 0) w.m_Flags = WAYPOINT_TIMED;
+    return w;
+  }
+};
+
+class FakeMission final : public NullMSN {
+ public:
+  float time = 0, runway = -1;
+  float msnGetMissionTime() override { return time; }
+  float msnGetRunwayHeadingAt(const Position2Class*) override { return runway; }
+};
+
+class SkillData final : public ObjectCreatorDataClass {
+ public:
+  int skill = 2;
+  float GetThinkPeriod() override { return 4.0f; }
+  int GetDataValue() override { return skill; }
+};
+
+// The owner's parts the pilot reads and writes.
+struct FakeAircraft {
+  RigidBodyClass body;
+  ObjectStateBlock state{};
+  AircraftFlightState flight{};
+  FlightControlClass control;
+  FlightControlDataClass controlData{};
+  AircraftTypeClass type;
+  float controls[16] = {};
+  SkillData data;
+  AircraftAIClass ai;
+
+  explicit FakeAircraft(bool airborne = true, double height = 2000) {
+    state.body = &body;
+    state.flightState = &flight;
+    state.frameTime = 1.0f / 60.0f;
+    state.creatorData = &data;
+    flight.controls = controls;
+    flight.controlCount = 16;
+    flight.flightControl = &control;
+    flight.type = &type;
+    flight.flags = airborne ? FLIGHT_AIRBORNE : FLIGHT_ON_GROUND;
+    flight.heightAboveGround = static_cast<float>(height);
+    body.position = {1000, 2000, height};
+    body.SetAngles({0.0f, 0.5f, 0.0f});
+    body.SetVelocity({0, 150, 0});
+    controlData.stallSpeed = 60;
+    controlData.cruiseSpeed = 200;
+    controlData.climbSpeed = 160;
+    controlData.cornerSpeed = 150;
+    controlData.maxSpeedSeaLevel = 300;
+    controlData.maxG = 9;
+    controlData.landingSpeedFactor = 1.2f;
+    control.m_Data = &controlData;
+    control.m_Owner = &state;
+    control.m_StallSpeed = 60;
+    control.m_CruiseThrottle = 0.6f;
+    AIDataClass& a = type.ai;
+    a.elevatorDeltaPitch = 1.5f;
+    a.elevatorPitchRate = 1.0f;
+    a.aileronDeltaRoll = 1.0f;
+    a.rollForHeading = 2.0f;
+    a.rollForHeadingRate = 0.5f;
+    a.maxRollForHeading = 70 * kDeg;
+    a.maxPitchForAltitude = 25 * kDeg;
+    a.minPitchForAltitude = -20 * kDeg;
+    a.throttleDeltaSpeed = 0.02f;
+    a.throttleVelocity = 0.05f;
+    a.maxAlpha = 15 * kDeg;
+    a.takeOffRotationAngle = 9 * kDeg;
+    a.minSkill = 0;
+    a.maxSkill = 4;
+    for (DogfightDataClass& d : type.dogfight) {
+      d.safeAltitude = 300;
+      d.maxRudderForManeuver = 1;
+      d.maxPitchInput = 1;
+    }
+  }
+  void Init(BaseObjectClass* flight = nullptr) { ai.Init(&state, flight); }
+  float& Elevator() { return controls[0]; }
+  float& Aileron() { return controls[1]; }
+  float& Rudder() { return controls[2]; }
+  float& Throttle() { return controls[3]; }
+};
+
+}  // namespace
+
+TEST(AIPilotTest, ASkillFromTheMissionIsMappedThenBoundedByTheType) {
+  struct Case {
+    int value, minSkill, maxSkill, expected;
+  } cases[] = {{7, 0, 4, 4}, {7, 0, 3, 3}, {-2, 0, 4, 0}, {0, 2, 4, 2}, {3, 1, 4, 3}};
+  for (const Case& c : cases) {
+    FakeAircraft a;
+    a.data.skill = c.value;
+    a.type.ai.minSkill = static_cast<int16_t>(c.minSkill);
+    a.type.ai.maxSkill = static_cast<int16_t>(c.maxSkill);
+    a.Init();
+    EXPECT_EQ(c.expected, a.ai.Skill()) << c.value << " within " << c.minSkill << ".." << c.maxSkill;
+  }
+}
+
+TEST(AIPilotTest, OnTheGroundItStartsParkedOnItsSpotInTheAirStraight) {
+  FakeAircraft ground(false, 0);
+  ground.Init();
+  EXPECT_EQ(STATE_PARKED, ground.ai.State());
+  EXPECT_DOUBLE_EQ(1000, ground.ai.GoalPoint().x);
+  EXPECT_DOUBLE_EQ(2000, ground.ai.GoalPoint().y);
+  EXPECT_FLOAT_EQ(0.5f, ground.ai.GoalHeading());
+  FakeAircraft air;
+  air.Init();
+  EXPECT_EQ(STATE_STRAIGHT, air.ai.State());
+}
+
+TEST(AIPilotTest, AStateWithoutAnEntryFallsBackToStraightWithResultZero) {
+  FakeAircraft a;
+  a.Init();
+  a.ai.EnterState(STATE_WAYPOINT, nullptr, 1);  // no flight: refused, straight
+  EXPECT_EQ(STATE_STRAIGHT, a.ai.State());
+  a.controls[12] = a.controls[13] = 1;  // triggers pressed
+  EXPECT_EQ(0, a.ai.EnterState(STATE_DOGFIGHT, nullptr, 1));
+  EXPECT_EQ(STATE_STRAIGHT, a.ai.State());
+  EXPECT_EQ(0, a.controls[12] + a.controls[13]) << "outside the gun states the triggers are let go";
+  EXPECT_EQ(0, a.ai.EnterState(STATE_PURSUIT, nullptr, 0));
+  EXPECT_EQ(STATE_STRAIGHT, a.ai.State()) << "without the fallback nothing changes";
+}
+
+TEST(AIPilotTest, OneThinkAFrameHoweverLongTheFrameTheTimerKeepsTheRest) {
+  FakeAircraft a;
+  a.Init();
+  const float start = a.ai.ThinkTimer();
+  a.state.frameTime = 9.0f;  // more than two periods
+  a.ai.Update();
+  EXPECT_NEAR(start + 9.0f - a.ai.ThinkPeriod(), a.ai.ThinkTimer(), 1e-4f);
+}
+
+// The set points and limits of the edge cases: one control value each.
+TEST(AIPilotTest, SetPointsAndLimits) {
+  FakeAircraft a;
+  a.Init();
+  a.body.angularVelocity = {0.5f, 0, 0};  // pitching up
+  a.ai.SetPitch(0.0f);
+  EXPECT_FLOAT_EQ(-0.5f, a.Elevator()) << "SetPitch(0) at 0.5 rad/s with a rate gain of 1";
+  a.body.angularVelocity = {0, 0, 0};
+
+  a.ai.SetLoadFactor(6.0f);
+  EXPECT_FLOAT_EQ(-1.0f, a.Elevator());
+
+  struct Clamp {
+    float height, rollIn, rollOut, pitchIn, pitchOut;
+  } clamps[] = {{120, 2.0f, 1.5707964f, -0.5f, -0.17453292f}, {200, 2.0f, 2.0f, -0.5f, -0.5f}};
+  for (const Clamp& c : clamps) {
+    a.flight.heightAboveGround = c.height;
+    EXPECT_FLOAT_EQ(c.rollOut, a.ai.ClampRoll(c.rollIn)) << c.height;
+    EXPECT_FLOAT_EQ(c.pitchOut, a.ai.ClampPitch(c.pitchIn)) << c.height;
+  }
+
+  // Ground at 200 m, 300 m safe, sinking at 20 m/s: six seconds of descent on top.
+  a.body.position.z = 700;
+  a.flight.heightAboveGround = 500;
+  a.body.velocity = {0, 150, -20};
+  EXPECT_FLOAT_EQ(620.0f, a.ai.SafeAltitudeFloor(100.0f));
+  a.body.velocity = {0, 150, 5};
+  EXPECT_FLOAT_EQ(500.0f, a.ai.SafeAltitudeFloor(100.0f));
+  EXPECT_FLOAT_EQ(0.6f * 10, a.ai.SkillScaled(10) - 0.075f * 10 * a.ai.Skill());
+}
+
+TEST(AIPilotTest, APushCorrectionFadesNearTheGround) {
+  struct Case {
+    float height, correction, change;
+  } cases[] = {{100, -0.2f, 0.04f}, {600, -0.2f, 0.2f}, {100, 0.2f, -0.2f}};
+  for (const Case& c : cases) {
+    FakeAircraft a;
+    a.Init();
+    a.flight.heightAboveGround = c.height;
+    a.Elevator() = 0.1f;
+    AircraftAIClass& ai = a.ai;
+    ai.AddPitchCorrection(c.correction);
+    ai.ApplyPitchCorrection();
+    EXPECT_NEAR(0.1f + c.change, a.Elevator(), 1e-6f) << c.height << " " << c.correction;
+  }
+}
+
+TEST(AIPilotTest, TheHeadingSetPointNearTheGoalBanksGentlyAndSlowlyAboveTheStall) {
+  struct Case {
+    const char* what;
+    float headingError, speed;
+    bool flaps;
+    float bank;  // the aileron input with roll 0, no rates and AileronDeltaRoll 1
+  } cases[] = {
+      {"3 degrees off: half the gain", 3 * kDeg, 150, false, 0.5f * 3 * kDeg * 2.0f},
+      {"40 degrees off: at most twice the error", 40 * kDeg, 150, false, 70 * kDeg},
+      {"5 m/s above the stall, flaps down", 60 * kDeg, 65, true, 15 * kDeg},
+      {"below the stall", 60 * kDeg, 55, false, 10 * kDeg},
+  };
+  for (const Case& c : cases) {
+    FakeAircraft a;
+    a.Init();
+    a.ai.EnterState(STATE_STRAIGHT, nullptr, 1);
+    a.body.SetVelocity({0, c.speed, 0});
+    if (c.flaps) a.flight.flags |= FLIGHT_FLAPS_1;
+    // The rate term sees the same error as last time: none.
+    a.ai.SetHeading(c.headingError);
+    a.ai.SetHeading(c.headingError);
+    EXPECT_NEAR(c.bank, a.Aileron(), 1e-4f) << c.what;
+  }
+}
+
+TEST(AIPilotTest, ASpeedErrorInsideTheDeadBandHoldsTheCruiseThrottle) {
+  FakeAircraft a;
+  a.Init();
+  a.ai.EnterState(STATE_STRAIGHT, nullptr, 1);
+  a.body.bodyAcceleration = {0, 0.4f, 0};
+  a.ai.SetSpeed(1.0f, 0);
+  EXPECT_NEAR(0.6f + 2 * 0.4f * 0.05f, a.Throttle(), 1e-6f);
+  a.ai.SetSpeed(10.0f, 0);
+  EXPECT_NEAR(0.6f + 10 * 0.02f + 0.4f * 0.05f, a.Throttle(), 1e-6f) << "outside it the error counts";
+}
+
+TEST(AIPilotTest, InvertedLowTheGroundClearanceClimbsAtOnce) {
+  FakeAircraft a(true, 700);
+  a.type.dogfight[a.type.ai.maxSkill].safeAltitude = 400;
+  for (DogfightDataClass& d : a.type.dogfight) d.safeAltitude = 400;
+  a.Init();
+  a.body.velocity = {0, 150, 0};
+  EXPECT_EQ(0, a.ai.CheckGroundClearance()) << "upright, 700 m is clear of 400 m";
+  a.body.SetAngles({0.0f, 0.5f, 3.1415926f});
+  EXPECT_NE(0, a.ai.CheckGroundClearance()) << "inverted the safe height is doubled";
+  EXPECT_EQ(STATE_CLIMB_OUT, a.ai.State());
+}
+
+TEST(AIPilotTest, OrdersAreTakenOnceAndOrderZeroAlways) {
+  FakeAircraft a;
+  a.Init();
+  EXPECT_EQ(1, a.ai.BeginOrder(AI_ORDER_ROUTE, 0));
+  EXPECT_EQ(0, a.ai.BeginOrder(AI_ORDER_ROUTE, 0));
+  EXPECT_EQ(1, a.ai.BeginOrder(AI_ORDER_NONE, 0));
+  EXPECT_EQ(1, a.ai.BeginOrder(AI_ORDER_NONE, 0));
+  EXPECT_EQ(0, a.ai.BeginOrder(42, 0)) << "an unknown kind";
+  EXPECT_EQ(0, a.ai.BeginOrder(AI_ORDER_APPROACH, 0)) << "no route records to approach";
+  EXPECT_EQ(0, a.ai.BeginOrder(AI_ORDER_LAND, 0));
+}
+
+TEST(AIPilotTest, MessagesWithANullPointerAnswerZeroAndChangeNothing) {
+  FakeAircraft a;
+  a.Init();
+  const PositionClass goal = a.ai.GoalPoint();
+  const float heading = a.ai.GoalHeading(), altitude = a.ai.GoalAltitude(), speed = a.ai.GoalSpeed();
+  const uint32_t flags = a.ai.Flags();
+  for (int code : {3, 32, 33, 34, 35, 39, 58, 78}) {
+    EXPECT_EQ(0, a.ai.HandleMessage(code, 0, 0)) << code;
+  }
+  EXPECT_EQ(goal.x, a.ai.GoalPoint().x);
+  EXPECT_EQ(heading, a.ai.GoalHeading());
+  EXPECT_EQ(altitude, a.ai.GoalAltitude());
+  EXPECT_EQ(speed, a.ai.GoalSpeed());
+  EXPECT_EQ(flags, a.ai.Flags());
+  EXPECT_EQ(0, a.ai.HandleMessage(38, 0, 0)) << "not engaged, whatever the state";
+  EXPECT_EQ(STATE_STRAIGHT, a.ai.HandleMessage(60, 0, 0));
+  const float value = 123.0f;
+  a.ai.HandleMessage(35, 0, reinterpret_cast<intptr_t>(&value));
+  EXPECT_EQ(123.0f, a.ai.GoalSpeed());
+}
+
+TEST(AIPilotTest, ANoviceWithLightDamageTurnsForHomeAtItsNextThink) {
+  FakeFlight flight;
+  flight.route = {FakeFlight::Point(6, 0, 0, 1000), FakeFlight::Point(0, 0, 20000, 2000),
+                  FakeFlight::Point(8, 0, 30000, 500), FakeFlight::Point(9, 0, 34000, 60)};
+  FakeAircraft a;
+  a.data.skill = 0;
+  a.Init(&flight);
+  a.state.damageState = 1;
+  a.ai.ThinkNow();
+  a.ai.Update();
+  EXPECT_EQ(AI_ORDER_RETURN, a.ai.Order());
+  EXPECT_EQ(STATE_RETURN, a.ai.State());
+  EXPECT_EQ(1, flight.index) << "the last record that is no landing record";
+}
+
+// A timed point 301 s late is given up; 299 s late the pilot still flies to it.
+TEST(AIPilotTest, ATimedPointFarTooLateIsSkipped) {
+  FakeMission mission;
+  g_ObjWorld.msn = &mission;
+  struct Case {
+    float late;
+    int index;
+  } cases[] = {{301, 2}, {299, 1}};
+  for (const Case& c : cases) {
+    FakeFlight flight;
+    flight.route = {FakeFlight::Point(6, 0, 0, 1000), FakeFlight::Point(0, 0, 20000, 2000, 150, 10),
+                    FakeFlight::Point(0, 0, 30000, 2000)};
+    flight.index = 1;
+    mission.time = 10 + c.late;
+    FakeAircraft a;
+    a.Init(&flight);
+    a.ai.EnterState(STATE_WAYPOINT, nullptr, 1);
+    EXPECT_EQ(c.index, flight.index) << c.late;
+  }
+  g_ObjWorld.msn = nullptr;
+}
+
+// Off a runway the mission answers -1: no heading. The rolls keep their own heading and the
+// final flies its leg.
+TEST(AIPilotTest, OffARunwayTheRollsKeepTheirHeadingAndTheFinalItsLeg) {
+  FakeMission mission;
+  g_ObjWorld.msn = &mission;
+  FakeAircraft a(false, 0);
+  a.Init();
+  a.ai.EnterState(STATE_TAKEOFF_ROLL, nullptr, 1);
+  EXPECT_EQ(STATE_TAKEOFF_ROLL, a.ai.State());
+  EXPECT_FLOAT_EQ(0.5f, a.ai.GoalHeading()) << "the own heading";
+  mission.runway = 0.5f + 3.1415927f;
+  a.ai.EnterState(STATE_TAKEOFF_ROLL, nullptr, 1);
+  EXPECT_NEAR(0.5f, a.ai.GoalHeading(), 1e-5f) << "a runway the other way round is turned";
+
+  mission.runway = -1;
+  FakeFlight flight;
+  flight.route = {FakeFlight::Point(0, 0, 0, 2000), FakeFlight::Point(8, 10000, 0, 300),
+                  FakeFlight::Point(9, 10000, 5000, 55)};
+  FakeAircraft b(true, 300);
+  b.Init(&flight);
+  b.ai.BeginOrder(AI_ORDER_LAND, 0);
+  b.ai.EnterState(STATE_FINAL, nullptr, 1);
+  EXPECT_EQ(STATE_FINAL, b.ai.State());
+  EXPECT_NEAR(0.0f, b.ai.GoalHeading(), 1e-5f) << "north, the line-up to touchdown leg";
+  g_ObjWorld.msn = nullptr;
+}
+
+// Legs of no length and a standing aircraft: nothing that is not a number reaches the controls
+// or the body.
+TEST(AIPilotTest, TheApproachAndFinalOverLegsOfNoLengthStayFinite) {
+  FakeFlight flight;
+  flight.route = {FakeFlight::Point(0, 1000, 2000, 300), FakeFlight::Point(8, 1000, 2000, 300),
+                  FakeFlight::Point(9, 1000, 2000, 300)};
+  for (int state : {STATE_APPROACH, STATE_FINAL}) {
+    FakeAircraft a(true, 300);
+    a.body.position = {1000, 2000, 300};
+    a.body.SetVelocity({0, 0, 0});
+    a.Init(&flight);
+    a.ai.BeginOrder(state == STATE_APPROACH ? AI_ORDER_APPROACH : AI_ORDER_LAND, 0);
+    a.ai.EnterState(state, nullptr, 1);
+    for (int i = 0; i < 30; ++i) a.ai.StepState();
+    for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(a.controls[c])) << state << " control " << c;
+    EXPECT_TRUE(std::isfinite(a.body.position.x) && std::isfinite(a.body.position.z)) << state;
+    EXPECT_TRUE(std::isfinite(a.body.bodyVelocity.y)) << state;
+    EXPECT_TRUE(std::isfinite(a.ai.GoalAltitude()) && std::isfinite(a.ai.GoalSpeed())) << state;
+  }
+}
+
+TEST(AIPilotTest, RotationAimsAtTheAngleThenTwiceItFasterOn) {
+  struct Case {
+    float speed, goal;
+  } cases[] = {{60, 9 * kDeg}, {60 + 9.0f / 0.4f, 18 * kDeg}, {150, 18 * kDeg}};
+  for (const Case& c : cases) {
+    FakeAircraft a(false, 0);
+    a.Init();
+    a.ai.EnterState(STATE_ROTATE, nullptr, 1);
+    ASSERT_EQ(STATE_ROTATE, a.ai.State());
+    a.body.SetVelocity({0, c.speed, 0});
+    a.body.SetAngles({0, 0.5f, 0});
+    a.ai.StepRotate();
+    EXPECT_NEAR(-c.goal * 1.5f, a.Elevator(), 1e-4f) << c.speed;
+  }
+}
+
+TEST(AIPilotTest, TaxiSteersOnlyInItsSpeedBandAndLinesUpOrWaits) {
+  struct Case {
+    float speed, throttleBefore, throttle;
+    bool steers;
+  } cases[] = {{1.0f, 0.3f, 0.4f, false}, {3.0f, 0.3f, 0.3f, true}, {5.0f, 0.3f, 0.0f, true}};
+  for (const Case& c : cases) {
+    FakeAircraft a(false, 0);
+    a.Init();
+    const PositionClass goal{1500, 2500, 0};
+    a.ai.HandleMessage(32, 0, reinterpret_cast<intptr_t>(&goal));
+    a.body.SetBodyVelocity({0, c.speed, 0});
+    a.Throttle() = c.throttleBefore;
+    a.ai.StepTaxi();
+    EXPECT_FLOAT_EQ(c.throttle, a.Throttle()) << c.speed;
+    EXPECT_EQ(c.steers, a.Rudder() != 0.0f) << c.speed;
+  }
+  FakeAircraft a(false, 0);
+  a.Init();
+  a.ai.EnterState(STATE_LINE_UP, nullptr, 1);
+  a.body.SetAngles({0, 0.5f + 0.1f * kDeg, 0});
+  a.ai.StepLineUp();
+  EXPECT_EQ(STATE_PARKED, a.ai.State()) << "aligned without clearance it waits";
+}
