@@ -195,6 +195,7 @@ TEST_F(AircraftDamageTest, WaterSplashesAndCrashesButNotThePlayerWithoutCollisio
     const int id = h.AddAircraft(wx, wy, surface + 40, 0.0f, 120.0f, false, player, 100, "Tiira");
     EXPECT_NE(-1, id);
     h.Aircraft(id)->Body().SetAngles({-0.8f, 0.0f, 0.0f});
+    h.Aircraft(id)->Pilot().SetActive(0);  // no pilot pulls it out of the dive
     return id;
   };
   const int ai = dive(false);

@@ -107,6 +107,7 @@ TEST_F(WeaponFlightTest, ABurstInLevelFlightMakesOneRealBulletPerRoundAlongTheGu
   ASSERT_TRUE(Start("[GraphicsOptions]\r\nEffectsDetail=1\r\n"));
   const int id = h.AddAircraft(10000, 8000, 3000, 0.0f, 200.0f, false, false);
   ASSERT_NE(-1, id);
+  h.Aircraft(id)->Pilot().SetActive(0);  // the test holds the trigger, no pilot lets it go
   h.Step(5);
   const AircraftSample before = h.Sample(id);
   SetControl(h, id, kTrigger, 1.0f);
