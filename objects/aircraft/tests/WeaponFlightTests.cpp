@@ -220,6 +220,7 @@ TEST_F(WeaponFlightTest, AnAIsInfraredMissileLocksATargetAheadOnACheckFrameAndLe
   const int target = h.AddAircraft(10000, 9500, 3000, 0.0f, 180.0f, false, false);
   ASSERT_NE(-1, target);
   JetbodyClass* jet = h.Aircraft(id);
+  jet->Pilot().SetActive(0);  // the test picks the target and fires: no pilot plans on its own
   WeaponStationClass* station = acftStationByIndex(jet, 0);
   ASSERT_NE(nullptr, station);
   ASSERT_EQ(1, station->GetStoreCount());
