@@ -287,7 +287,7 @@ MissionStatusClass** MissionControlClass::msnGetMissionStatus(MissionStatusClass
 
 void MissionControlClass::msnReserved9(intptr_t) {}
 void MissionControlClass::msnEndDrawTargetAreas() {}
-void MissionControlClass::msnDrawTargetAreas() {}
+void MissionControlClass::msnDrawTargetAreas() { m_World.DrawTargetAreas(); }
 
 MissionStatusEntry* MissionControlClass::GetEntry(int entry) {
   return m_Status.m_Entries && entry >= 0 && entry < m_Status.m_EntryCount ? &m_Status.m_Entries[entry] : nullptr;

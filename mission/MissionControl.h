@@ -229,6 +229,14 @@ class MissionControlClass : public MSNInterface {
   // 1 when the target's (or area's) side is hostile to the side bits.
   int IsTargetAreaHostile(int targetOrArea, int sideBits);
   double GetDistanceFromPlayerStart(const Position2Class& position);
+  // Until the route's legs are measured: the distance from the player's start.
+  double GetDistanceToPlayerRoute(const Position2Class& position);
+  // 1 when a flight has the area as its target, home or landing area.
+  int IsAreaUsedByAircraftMission(int area);
+  // A ground type of the role for a target of the side: the first whose nation is on the side;
+  // SAM launchers (role 9) carry the NetworkType in systemName, a SAM radar (role 11) leaves its
+  // own there. -1 none.
+  int SelectLandunitTypeForSide(int role, int sideBits, char* systemName);
 
   // The running mission (MissionRun.cpp): the status entries, the group activation of the
   // campaign and the event script, and the script's skip to a mission time (1 when it moved).

@@ -76,12 +76,6 @@ void TargetClass::SetDestroyed(const PositionClass& at) {
   UpdateDamageModel();
 }
 
-void TargetClass::UpdateDamageModel() {
-  if (!m_Type || m_Damage == 0 || (static_cast<uint32_t>(m_Type->m_TypeBit) & TARGET_RUNWAYS)) return;
-  // The model instances belong to the placement; the state says which model stands.
-  m_ModelState = static_cast<int16_t>(m_Damage < 100 ? 1 : 2);
-}
-
 int TargetClass::ApplyDirectHit(float strength, const PositionClass& at) {
   if (!m_Type || !(m_Type->m_Flags & TARGET_TYPE_COLLIDABLE) || IsObjectBacked() || m_Type->m_ArmorType > 1) return 0;
   float b = draw(strength) - m_Type->m_ArmorValue;

@@ -16,8 +16,10 @@
 #include "interfaces/missiondata.h"
 #include "interfaces/types.h"
 
+class MeshClass;
 class ModelClass;
 class MissionWorldClass;
+struct MatrixClass;
 
 constexpr int AIRFIELD_RUNWAYS = 4;
 constexpr int RUNWAY_POINTS = 32;
@@ -63,9 +65,12 @@ class LightSetClass {
   int32_t m_Count;
   MaterialClass m_Material;
   float m_LightOn;
+  MeshClass* m_Mesh;          // built at placement; null until then
+  float m_GroundHeight;       // the airfield's
 };
 
 class TargetClass;
+class TargetAreaClass;
 
 class AirfieldClass {
  public:
@@ -82,6 +87,15 @@ class AirfieldClass {
   void Free();
   // The largest distance of a runway corner from the area centre (metres).
   float GetExtent() const;
+  // At mission start: the ground height at the centre, the airfield model turned by the
+  // reference heading and the light sets' meshes.
+  void Place(const Position2Class& centre, const char* modelFolder);
+  // Releases the model instance and the light meshes.
+  void Unload();
+  // The runway and direction closest into the wind (w radians, where it blows from).
+  void SelectRunwayForWind(float w);
+  // 0 without a selected runway; plus pi when reversed.
+  float GetRunwayHeading() const;
 
   int32_t m_AreaIndex = -1;
   int32_t m_ParentArea = -1;
@@ -123,8 +137,22 @@ class TargetClass {
   int AddDamage(float percent, const PositionClass& at);
   // Damage 100, the secondary and destroyed effects, the destroyed model.
   void SetDestroyed(const PositionClass& at);
-  // The model state the damage asks for: 1 damaged, 2 destroyed; runways keep theirs.
+  // The model the damage asks for: 1 damaged, 2 destroyed; runways keep theirs.
   void UpdateDamageModel();
+
+  // Placement at mission start: the height, then an object (ground-object types, air
+  // defences, balloons) or a model instance; area is the target's own.
+  void Place(const TargetAreaClass& area, int areaIndex, char* systemName);
+  void AttachModelInstance(ModelClass* instance, const MatrixClass& orientation);
+  void GetGroundOrientation(double x, double y, MatrixClass* out) const;
+  // The box of the instance moved by the offset and height; the type's radius once.
+  void UpdateBounds();
+  // Wakes (1) or puts to sleep (0) the object of a ground-object type.
+  void SetObjectAsleep(int wake);
+  // (dx, dy): area centre minus camera position.
+  void Draw(double dx, double dy, float dt);
+  // The model instance released and the object removed.
+  void Unload();
 
   int16_t m_Present;
   int16_t m_Detection;       // 0 unknown, 1 detected, 2 identified
@@ -169,6 +197,13 @@ class TargetAreaClass {
   // OR of the types of the present, intact targets.
   void UpdateTypeBits();
   TargetClass* GetTarget(int n) const { return static_cast<TargetClass*>(m_Targets.GetAt(n)); }
+  // Heights, objects and model instances of the targets, the area box, the airfield.
+  void PlaceTargets(int areaIndex, const char* modelFolder);
+  // Wakes the objects as the player comes within ActivationDist, puts them to sleep 2 s after
+  // he is beyond DeactivationDist; recounts the live air defences while awake.
+  void UpdateActivation(float dt, int enabled);
+  // Keeps the SAM sites and AAA the campaign's defence level asks for (level < 1: none).
+  void SetAirDefenseActivity(int level, const DateClass& date);
 
   // State (copied by snapshots).
   int16_t m_Active = 0;
@@ -271,6 +306,17 @@ class MissionWorldClass {
   void ResetTargetAreas(float elapsedSeconds, const DateClass& date);
   void RefreshTargetAreas();
   int GetAirDefenseThreat(int area) const;
+
+  // Mission start: which areas are in play, the models of the types they use, the targets'
+  // objects and instances. UnloadTargetObjects gives it all back at the mission's end.
+  void LoadTargetAreaObjects();
+  void UnloadTargetObjects();
+  // 1 when the LandunitDensity option admits the type's detail level.
+  static int DensityAdmits(const TargetTypeClass* type);
+  void UpdateTargetAreaActivation(float dt);
+  void DrawTargetAreas();
+  void SetAirDefenseActivity(int level, int alignmentMask, const DateClass& date);
+  void SelectRunwaysForWind(float windDirection);
 
   // Area state; an index out of range changes nothing.
   void SetTargetAreaAlignment(int area, int bits);

@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "MissionControl.h"
+#include "MissionGlobals.h"
 #include "MissionWorld.h"
 #include "Shell.h"
 #include "Text.h"
@@ -95,6 +97,7 @@ class TestMissionClass : public MissionControlClass {
     if (m_TerrainSelected) {
       if (!CreateTestjets()) CreatePlayer();
       BindAircraft("Tiira");
+      if (m_TestMission) PlaceTargetAreas();
     }
     return m_TerrainSelected;
   }
@@ -127,6 +130,55 @@ class TestMissionClass : public MissionControlClass {
       shellPrintf("Solosortie: logged event %d kind %d by %d on %d count %d at %.1f s", n, s.m_Events[n].kind,
                   s.m_Events[n].actorId, s.m_Events[n].objectId, s.m_Events[n].count, s.m_Events[n].time);
     msnUpdatePilotRecords();
+  }
+  // Until the mission run places them, the test mission's target areas are placed at start,
+  // with the interfaces the mission's start took (the clean-up gives them back).
+  void PlaceTargetAreas() {
+    UpdatePlayerPosition();
+    World().LoadTargetAreaObjects();
+    m_AreasPlaced = 1;
+    int inPlay = 0, models = 0, objects = 0;
+    for (int i = 0; i < World().GetTargetAreaCount(); ++i) {
+      TargetAreaClass* a = World().GetTargetArea(i);
+      inPlay += a->m_InPlay;
+      for (int n = 0; n < a->GetTargetCount(); ++n) {
+        TargetClass* t = a->GetTarget(n);
+        models += t->m_Instance != nullptr;
+        if (t->m_ObjectId < 0) continue;
+        ++objects;
+        shellPrintf("Solosortie: target %d of %s is object %d (%s), flags 0x%x", n + 1, a->m_Name, t->m_ObjectId,
+                    t->m_GroundFullName ? t->m_GroundFullName : "", t->m_Object ? t->m_Object->GetFlags() : 0);
+      }
+    }
+    shellPrintf("Solosortie: target areas placed: %d in play, %d models, %d objects", inPlay, models, objects);
+  }
+  void UpdatePlayerPosition() {
+    void* motion = nullptr;
+    if (g_Mission.obj && g_Mission.obj->objGetObjectInterface(m_PlayerId, OBJECT_KIND_MOTION, &motion) && motion) {
+      PositionClass p{};
+      static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
+      g_Mission.playerPosition[0] = p.x;
+      g_Mission.playerPosition[1] = p.y;
+      g_Mission.playerPosition[2] = p.z;
+    }
+  }
+  // The areas' activation by the player's distance, each change logged.
+  void UpdateTargetAreas(float seconds) {
+    UpdatePlayerPosition();
+    std::vector<int> awake;
+    for (int i = 0; i < World().GetTargetAreaCount(); ++i) awake.push_back(World().GetTargetArea(i)->m_Awake);
+    World().UpdateTargetAreaActivation(seconds);
+    m_AreaTime += seconds;
+    for (int i = 0; i < World().GetTargetAreaCount(); ++i) {
+      TargetAreaClass* a = World().GetTargetArea(i);
+      if (a->m_Awake != awake[size_t(i)])
+        shellPrintf("Solosortie: target area %s %s at %.2f s", a->m_Name, a->m_Awake ? "awake" : "asleep", m_AreaTime);
+    }
+  }
+  int msnCleanupMission() override {
+    if (m_AreasPlaced) World().UnloadTargetObjects();
+    m_AreasPlaced = 0;
+    return MissionControlClass::msnCleanupMission();
   }
   // KESH_E2E_TESTJETS names a file of [Jet%03d] sections: the avionics' test jets, placed
   // around the start position in place of the sample jet; the one with Player=TRUE is the
@@ -249,6 +301,7 @@ class TestMissionClass : public MissionControlClass {
   // that moment), or at the flight's end when no screenshot was taken.
   void msnUpdate(float seconds) override {
     if (m_TestMission) MissionControlClass::msnUpdate(seconds);
+    if (m_AreasPlaced) UpdateTargetAreas(seconds);
     if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
     if (getenv("KESH_E2E_TESTJETS")) LogCockpitSight();
     if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);
@@ -714,6 +767,8 @@ class TestMissionClass : public MissionControlClass {
 
   int m_TestMission = 0;
   int m_TerrainSelected = 0;
+  int m_AreasPlaced = 0;
+  float m_AreaTime = 0.0f;
   int m_PlayerId = -1;
   int m_StateFrames = 0, m_LoggedGear = -1, m_LoggedFlaps = -1;
   float m_StateTime = 0.0f;

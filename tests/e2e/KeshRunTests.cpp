@@ -1019,9 +1019,13 @@ TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
 
 
 // The test mission mode loads the mission KESH_TEST_MISSION names from the missions folder with
-// the terrain's targets, logs it, and the flight runs as before.
+// the terrain's targets, logs it, and the flight runs as before. Its target areas are placed at
+// start: Harjuranta Field's hangars stand as models, its guns are ground objects made asleep and
+// woken as the player is within reach; the screenshot behind the player, 400 m over the ground
+// flying east along the strip, shows the brick-red hangars south of it, on the right below the
+// jet, and nowhere else.
 TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
-  PrepareFlight("@10 tap KEY_ESCAPE\n");
+  PrepareFlight("@40 @1500ms tap KEY_S\n@50 @1800ms tap KEY_ESCAPE\n");
   // The ground module's types too: the depot's guns and the targets' air defences.
   std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
       << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nModule002=Landunit.dll\r\n"
@@ -1037,6 +1041,20 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
   EXPECT_NE(std::string::npos, debug.find("Solosortie: flight 1 HAUKKA: type 0, 2 aircraft, 3 waypoints")) << debug;
   EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/airfield.bmp",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(std::string(keep) + "/airfield.txt") << debug;
+  }
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: target areas placed: 3 in play, 3 models, 3 objects")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: target 5 of Harjuranta Field is object")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: target area Harjuranta Field awake at")) << debug;
+  Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  ASSERT_EQ(640, shot.width) << debug;
+  auto brick = [](Rgb c) { return c.r > c.g + 50 && c.r > c.b + 50; };
+  EXPECT_GT(Count(shot, 330, 640, 300, 480, brick), 40) << "the hangars right of the strip, below the jet";
+  EXPECT_EQ(0, Count(shot, 0, 640, 0, 240, brick)) << "nothing of them in the sky";
+  EXPECT_EQ(0, Count(shot, 0, 300, 240, 480, brick)) << "nothing left of the strip";
 }
 
 // The avionics in flight, in the cockpit of a test jet that binds the sample aircraft's

@@ -1,0 +1,474 @@
+// The mission world at mission start and while it runs: placement of the targets' models and
+// objects, the model swaps of damage, activation by the player's distance, the air-defence
+// levels, the runway for the wind and the drawing of targets and airfield lights, against a
+// recording renderer, particle system and object manager.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "MeshData.h"
+#include "MissionControl.h"
+#include "MissionTestSupport.h"
+#include "MissionWords.h"
+#include "MissionWorld.h"
+#include "NullCamera.h"
+#include "NullMesh.h"
+#include "NullModel.h"
+#include "interfaces/env.h"
+#include "interfaces/gfx.h"
+#include "interfaces/pts.h"
+
+namespace {
+
+using missiontest::kEnemy;
+using missiontest::kFriendly;
+using missiontest::ScriptedRND;
+
+constexpr float kDeg = 3.14159265f / 180.0f;
+
+const char* const kTypes =
+    "[TargetType001]\nName=Runway\nTargetType=LARGE_RUNWAY\nFlatObject=TRUE\n"
+    "[TargetType002]\nName=Shed\nTargetType=WAREHOUSE\nModelName=Shed\nDamagedModel=ShedHit\n"
+    "DestroyedModel=ShedRuin\nDestroyedEffect=Fire\nDamagePoint=1\nMaxVisibleDist=5000\n"
+    "[TargetType003]\nName=Gun\nTargetType=AAA\nMaxVisibleDist=3000\n"
+    "[TargetType004]\nName=Tower\nTargetType=WAREHOUSE\nModelName=Tower\nMaxVisibleDist=5000\n"
+    "[TargetType005]\nName=Radar\nTargetType=SAM_RADAR\n"
+    "[TargetType006]\nName=Launcher\nTargetType=SAM_LAUNCHER\n";
+
+// The base's targets follow the runway (heading 90): offset (0, -300) turns to (-300, 0).
+const char* const kTargets =
+    "[TargetArea001]\nName=Base\nPosition=24000,20000\nAlignment=FRIENDLY\nAirfieldDataFile=Base.ini\n"
+    "Target[001].Type=Runway\nTarget[001].Heading=90\n"
+    "Target[002].Type=Shed\nTarget[002].Offset=0,-300\n"
+    "Target[003].Type=Gun\nTarget[003].Offset=0,500\n"
+    "[TargetArea002]\nName=Site\nPosition=60000,20000\nAlignment=ENEMY\n"
+    "Target[001].Type=Radar\nTarget[002].Type=Launcher\nTarget[003].Type=Gun\nTarget[004].Type=Gun\n"
+    "[TargetArea003]\nName=Later\nPosition=30000,30000\nAlignment=FRIENDLY\nActiveDate=1/1/1990\n"
+    "Target[001].Type=Tower\n";
+
+const char* const kBase =
+    "[Runway001]\nHeading=0\nLength=2000\nWidth=60\n"
+    "[Heading09]\nDRMModel=BaseField\n"
+    "[LightSet001]\nLightOn=0.35\nColor=1,0.5,0.25\nHeight=2\nSize=1\nPrefix=Edge\nEdge01=0,-900\nEdge02=0,900\n";
+
+class RecordingModel : public NullModel {
+ public:
+  explicit RecordingModel(int m) : model(m) {}
+  void SetOrientation(const MatrixClass* m) override { orientation = *m; }
+  void GetOrientation(MatrixClass* out) override { *out = orientation; }
+  void GetBoundingBox(BoundingBoxClass* out) override { *out = {{10, 20, 8}, {-10, -20, 0}}; }
+  void AddToSceneAt(const VectorClass* p) override { drawnAt.push_back(*p); }
+  int model;
+  MatrixClass orientation = MatrixClass::Identity();
+  std::vector<VectorClass> drawnAt;
+};
+
+class RecordingMesh : public NullMesh {
+ public:
+  RecordingMesh(int vertices, int indices) : v(static_cast<size_t>(vertices)), i(static_cast<size_t>(indices)) {
+    data.vertexCount = static_cast<int16_t>(vertices);
+    data.indexCount = static_cast<int16_t>(indices);
+    data.vertices = v.data();
+    data.indices = i.data();
+  }
+  void AddToScene() override { ++added; }
+  std::vector<ColorVertex> v;
+  std::vector<uint16_t> i;
+  int added = 0;
+};
+
+class RecordingGFX : public NullGFX {
+ public:
+  int gfxLoadModel(const char* name, const char*, int) override {
+    loads.push_back(name);
+    for (size_t n = 0; n < known.size(); ++n)
+      if (known[n] == name) return static_cast<int>(n);
+    return -1;
+  }
+  void gfxUnloadModel(int model) override { unloaded.push_back(model); }
+  ModelClass* gfxCreateModelInstance(int model) override {
+    instances.push_back(std::make_unique<RecordingModel>(model));
+    return instances.back().get();
+  }
+  void gfxReleaseModelInstance(ModelClass** m) override {
+    if (m && *m) released.push_back(static_cast<RecordingModel*>(*m)->model);
+    if (m) *m = nullptr;
+  }
+  MeshClass* gfxCreateMesh(int vertices, int indices, int format) override {
+    meshFormats.push_back(format);
+    meshes.push_back(std::make_unique<RecordingMesh>(vertices, indices));
+    return meshes.back().get();
+  }
+  void gfxReleaseMesh(MeshClass** m) override {
+    if (m) *m = nullptr;
+  }
+  CameraClass* gfxGetCurrentCamera() override { return &camera; }
+  RecordingModel* Live(int model) {
+    for (auto& m : instances)
+      if (m->model == model && std::count(released.begin(), released.end(), model) == 0) return m.get();
+    return nullptr;
+  }
+  std::vector<std::string> known = {"Shed", "ShedHit", "ShedRuin", "Tower", "BaseField"};
+  std::vector<std::string> loads;
+  std::vector<int> unloaded, released, meshFormats;
+  std::vector<std::unique_ptr<RecordingModel>> instances;
+  std::vector<std::unique_ptr<RecordingMesh>> meshes;
+  NullCamera camera;
+};
+
+class RecordingPTS : public NullPTS {
+ public:
+  int ptsGetEffectId(const char* name) override { return strEqual(name, "Fire", 0) ? 7 : -1; }
+  void ptsCreateEffect(int* handle, int id, const ParticleEffectParams* p, float) override {
+    effects.push_back({id, p->position[0], p->position[1]});
+    if (handle) *handle = 1;
+  }
+  struct Effect {
+    int id;
+    double x, y;
+  };
+  std::vector<Effect> effects;
+};
+
+class FixedENV : public NullENV {
+ public:
+  float envGetLightLevel() override { return light; }
+  float envGetWindDirection() override { return 0.0f; }
+  float light = 1.0f;
+};
+
+// A ground object as the manager makes it: active, with the record's flags.
+class FakeUnit : public BaseObjectClass {
+ public:
+  explicit FakeUnit(int flags) {
+    m_Active = 1;
+    m_Flags = flags;
+  }
+};
+
+class PlacingOBJ : public missiontest::FakeOBJ {
+ public:
+  int objCreateObject(int, int, void* record) override {
+    auto* r = static_cast<LandunitCreationRecord*>(record);
+    records.push_back(*r);
+    units.push_back(std::make_unique<FakeUnit>(r->flags));
+    return 500 + static_cast<int>(units.size()) - 1;
+  }
+  BaseObjectClass* objGetObject(int id) override {
+    size_t n = static_cast<size_t>(id - 500);
+    return id >= 500 && n < units.size() ? units[n].get() : nullptr;
+  }
+  void objRemoveObject(int id) override { removed.push_back(id); }
+  std::vector<LandunitCreationRecord> records;
+  std::vector<std::unique_ptr<FakeUnit>> units;
+  std::vector<int> removed;
+};
+
+class TerrainAt : public missiontest::FakeTER {
+ public:
+  float terGetHeight(double, double) override { return 12.0f; }
+};
+
+// The player flies for the friendly side.
+class FriendlyManager : public MissionControlClass {
+ public:
+  FriendlyManager() { m_PlayerSide = kFriendly; }
+};
+
+class WorldPlacementTest : public missiontest::MissionTest {
+ protected:
+  void SetUp() override {
+    MissionTest::SetUp();
+    g_Mission.obj = &placing;
+    g_Mission.ter = &terrain;
+    g_Mission.gfx = &gfx;
+    g_Mission.pts = &pts;
+    g_Mission.env = &env;
+    g_Mission.flags.ground = 0x2;
+    g_Mission.flags.asleep = 0x8;
+    g_Mission.flags.targetable = 0x10;
+    // The ground types: a static and a mobile gun for each side (nations unknown: any side).
+    groundTypes.names = {"Tykki", "Liikkuva", "Tutka", "Lavetti"};
+    LandunitTypeClass* t = nullptr;
+    const int roles[] = {LANDUNIT_STATIC_AAA, LANDUNIT_MOBILE_AAA, LANDUNIT_SAM_RADAR, LANDUNIT_STATIC_SAM};
+    for (int i = 0; i < 4; ++i) {
+      groundTypes.GetType(i, &t);
+      t->mission.role = static_cast<int16_t>(roles[i]);
+      strCopy(t->detect.networkType, "Kehä", sizeof t->detect.networkType);
+    }
+    Write("Types.ini", kTypes);
+    Write("Targets.ini", kTargets);
+    Write("Base.ini", kBase);
+    terrain.SetFiles(dir.Path(), "Targets.ini", "Types.ini", "");
+    manager = std::make_unique<FriendlyManager>();
+    g_Mission.manager = manager.get();
+    World().LoadTerrainTargets("Test");
+    ASSERT_EQ(3, World().GetTargetAreaCount());
+    ScriptedRND rnd({0.0f});
+    World().SetMissionDate(DateClass{}.Set(1975, 1, 1));
+  }
+  void TearDown() override {
+    World().UnloadTargetObjects();
+    World().FreeTargetData();
+    manager.reset();
+    MissionTest::TearDown();
+  }
+  MissionWorldClass& World() { return manager->World(); }
+  TargetClass* Target(int area, int n) { return World().GetTargetArea(area)->GetTarget(n); }
+  void PlayerAt(double x, double y) {
+    g_Mission.playerPosition[0] = x;
+    g_Mission.playerPosition[1] = y;
+  }
+
+  PlacingOBJ placing;
+  TerrainAt terrain;
+  RecordingGFX gfx;
+  RecordingPTS pts;
+  FixedENV env;
+  std::unique_ptr<MissionControlClass> manager;
+};
+
+TEST_F(WorldPlacementTest, PlacementLoadsTheUsedTypesAndGivesEachTargetItsModelOrObject) {
+  {
+    // Draws of 0.9: guns stay static ones.
+    ScriptedRND rnd({0.9f});
+    World().LoadTargetAreaObjects();
+  }
+  // The tower stands only in an area not active yet: its model is not loaded.
+  EXPECT_EQ(0, std::count(gfx.loads.begin(), gfx.loads.end(), std::string("Tower")));
+  EXPECT_EQ(1, std::count(gfx.loads.begin(), gfx.loads.end(), std::string("Shed")));
+  EXPECT_EQ(0, World().GetTargetArea(2)->m_InPlay);
+  EXPECT_EQ(1, World().GetTargetArea(0)->m_InPlay);
+
+  // The shed: turned with the runway, on the ground, its box the model's moved to it.
+  TargetClass* shed = Target(0, 1);
+  ASSERT_NE(nullptr, shed->m_Instance);
+  EXPECT_NEAR(-300.0f, shed->m_OffsetX, 1e-3);
+  EXPECT_NEAR(0.0f, shed->m_OffsetY, 1e-3);
+  EXPECT_FLOAT_EQ(12.0f, shed->m_Height);
+  const MatrixClass& turn = static_cast<RecordingModel*>(shed->m_Instance)->orientation;
+  EXPECT_NEAR(1.0f, turn.row[1].x, 1e-5) << "heading 90: forward is east";
+  EXPECT_NEAR(-290.0f, shed->m_BoxMax[0], 1e-3);
+  EXPECT_NEAR(20.0f, shed->m_BoxMax[2], 1e-3);
+  EXPECT_NEAR(-20.0f, World().GetTargetArea(0)->m_BoxMin[1], 1e-3);
+
+  // The friendly gun: a ground object of the side, targetable and asleep, at its world point.
+  ASSERT_GE(placing.records.size(), 1u);
+  const LandunitCreationRecord& gun = placing.records[0];
+  EXPECT_EQ(kFriendly | 0x2 | 0x10 | 0x8, gun.flags);
+  EXPECT_NEAR(24500.0, gun.position[0], 1e-3);
+  EXPECT_NEAR(20000.0, gun.position[1], 1e-3);
+  EXPECT_STREQ("Tykki", gun.typeName);
+  EXPECT_EQ(500, Target(0, 2)->m_ObjectId);
+  EXPECT_STREQ("Tykki", Target(0, 2)->m_GroundFullName);
+  EXPECT_EQ(nullptr, Target(0, 2)->m_Instance);
+
+  // The airfield: its model for the heading and one quad per light, coloured, in format 4.
+  AirfieldClass* field = World().GetTargetArea(0)->m_Airfield;
+  ASSERT_NE(nullptr, field->m_RunwayInstance);
+  EXPECT_FLOAT_EQ(12.0f, field->m_GroundHeight);
+  ASSERT_EQ(1u, gfx.meshes.size());
+  EXPECT_EQ(4, gfx.meshFormats[0]);
+  RecordingMesh& lights = *gfx.meshes[0];
+  ASSERT_EQ(8u, lights.v.size());
+  ASSERT_EQ(12u, lights.i.size());
+  EXPECT_EQ((std::vector<uint16_t>{4, 5, 6, 4, 6, 7}), std::vector<uint16_t>(lights.i.begin() + 6, lights.i.end()));
+  EXPECT_FLOAT_EQ(0.5f, lights.v[5].colour[1]);
+  EXPECT_FLOAT_EQ(1.0f, lights.v[5].colour[3]);
+  EXPECT_FLOAT_EQ(1.0f, lights.v[6].uv[0]);
+  EXPECT_FLOAT_EQ(1.0f, lights.v[6].uv[1]);
+
+  // The end of the mission gives it all back.
+  World().UnloadTargetObjects();
+  EXPECT_EQ(nullptr, shed->m_Instance);
+  EXPECT_NE(placing.removed.end(), std::find(placing.removed.begin(), placing.removed.end(), 500));
+  EXPECT_NE(gfx.unloaded.end(), std::find(gfx.unloaded.begin(), gfx.unloaded.end(), 0)) << "the shed's model";
+  EXPECT_EQ(nullptr, field->m_RunwayInstance);
+}
+
+TEST_F(WorldPlacementTest, ASamSiteTakesTheRadarsSystemForItsLauncher) {
+  // The enemy site: the radar leaves its system name, the launcher is chosen by it; the two
+  // guns are objects as well.
+  {
+    ScriptedRND rnd({0.0f});
+    World().LoadTargetAreaObjects();
+  }
+  ASSERT_EQ(5u, placing.records.size());
+  EXPECT_STREQ("Tutka", placing.records[1].typeName);
+  EXPECT_STREQ("Lavetti", placing.records[2].typeName);
+  EXPECT_EQ(kEnemy | 0x2 | 0x10 | 0x8, placing.records[1].flags);
+  // A quarter of the guns are mobile ones: a draw of 0 takes the mobile gun.
+  EXPECT_STREQ("Liikkuva", placing.records[3].typeName);
+}
+
+TEST_F(WorldPlacementTest, DamageSwapsTheModelAndADestroyedTargetStartsItsEffect) {
+  {
+    ScriptedRND rnd({0.0f});
+    World().LoadTargetAreaObjects();
+  }
+  TargetClass* shed = Target(0, 1);
+  const int id = MissionWorldClass::EncodeTarget(0, 1);
+  ScriptedRND rnd({0.5f});
+  // Strength 2.1e7 x 0.5 draw on DamagePoint 1: 25 percent.
+  World().DamageTarget(id, 2.1e7f, 9, 3);
+  EXPECT_EQ(25, shed->m_Damage);
+  EXPECT_EQ(1, shed->m_ModelState);
+  ASSERT_NE(nullptr, shed->m_Instance);
+  EXPECT_EQ(1, static_cast<RecordingModel*>(shed->m_Instance)->model) << "the damaged model";
+  EXPECT_NEAR(1.0f, static_cast<RecordingModel*>(shed->m_Instance)->orientation.row[1].x, 1e-5)
+      << "the new instance keeps the old one's turn";
+  EXPECT_EQ(std::vector<int>{0}, gfx.released);
+  EXPECT_TRUE(pts.effects.empty());
+
+  World().DamageTarget(id, 1.0e9f, 9, 3);
+  EXPECT_EQ(100, shed->m_Damage);
+  EXPECT_EQ(2, shed->m_ModelState);
+  ASSERT_NE(nullptr, shed->m_Instance);
+  EXPECT_EQ(2, static_cast<RecordingModel*>(shed->m_Instance)->model) << "the destroyed model";
+  ASSERT_EQ(1u, pts.effects.size());
+  EXPECT_EQ(7, pts.effects[0].id);
+  EXPECT_NEAR(23700.0, pts.effects[0].x, 1e-3);
+}
+
+TEST_F(WorldPlacementTest, AreasWakeAsThePlayerComesNearAndSleepTwoSecondsAfterHeLeaves) {
+  {
+    ScriptedRND rnd({0.0f});
+    World().LoadTargetAreaObjects();
+  }
+  // Activation and deactivation at 50 km; the base's radius is the runway's reach, 1005 m.
+  TargetAreaClass* base = World().GetTargetArea(0);
+  FakeUnit* gun = placing.units[0].get();
+  const double r = base->m_Radius;
+  const double edge = std::sqrt(50000.0 * 50000.0 + r * r);
+  PlayerAt(24000 + edge + 10, 20000);
+  World().UpdateTargetAreaActivation(0.5f);
+  EXPECT_EQ(0, base->m_Awake);
+  EXPECT_TRUE(gun->GetFlags() & 0x8);
+
+  PlayerAt(24000 + edge - 10, 20000);
+  World().UpdateTargetAreaActivation(0.5f);
+  EXPECT_EQ(1, base->m_Awake);
+  EXPECT_FALSE(gun->GetFlags() & 0x8);
+
+  // Exactly at the deactivation distance the timer stays at 0.
+  PlayerAt(24000 + edge, 20000);
+  World().UpdateTargetAreaActivation(1.5f);
+  EXPECT_FLOAT_EQ(0.0f, base->m_AsleepTimer);
+  // Out and back within 2 s: still awake.
+  PlayerAt(24000 + edge + 100, 20000);
+  World().UpdateTargetAreaActivation(1.5f);
+  PlayerAt(24000 + edge - 100, 20000);
+  World().UpdateTargetAreaActivation(0.1f);
+  EXPECT_EQ(1, base->m_Awake);
+  EXPECT_FLOAT_EQ(0.0f, base->m_AsleepTimer);
+  // Out for more than 2 s: the friendly gun goes back to sleep.
+  PlayerAt(24000 + edge + 100, 20000);
+  for (int i = 0; i < 3; ++i) World().UpdateTargetAreaActivation(0.75f);
+  EXPECT_EQ(0, base->m_Awake);
+  EXPECT_TRUE(gun->GetFlags() & 0x8);
+
+  // An enemy gun that was woken is not put back to sleep while hostile to the player.
+  TargetAreaClass* site = World().GetTargetArea(1);
+  FakeUnit* enemyGun = placing.units[3].get();
+  PlayerAt(60000, 20000);
+  World().UpdateTargetAreaActivation(0.5f);
+  EXPECT_FALSE(enemyGun->GetFlags() & 0x8);
+  PlayerAt(0, 0);
+  for (int i = 0; i < 4; ++i) World().UpdateTargetAreaActivation(1.0f);
+  EXPECT_EQ(0, site->m_Awake);
+  EXPECT_FALSE(enemyGun->GetFlags() & 0x8);
+
+  // A gun whose object has ended is destroyed with it at the next awake step.
+  PlayerAt(60000, 20000);
+  World().UpdateTargetAreaActivation(0.5f);
+  enemyGun->SetActive(0);
+  World().UpdateTargetAreaActivation(0.5f);
+  EXPECT_EQ(100, Target(1, 2)->m_Damage);
+  EXPECT_EQ(3, site->m_IntactAirDefenses) << "radar, launcher and the other gun";
+}
+
+TEST_F(WorldPlacementTest, TargetsAndLightsAreDrawnAsTheCameraAndTheLightAsk) {
+  {
+    ScriptedRND rnd({0.0f});
+    World().LoadTargetAreaObjects();
+  }
+  gfx.camera.position = PositionClass(23000, 20000, 112);
+  auto* shed = static_cast<RecordingModel*>(Target(0, 1)->m_Instance);
+  AirfieldClass* field = World().GetTargetArea(0)->m_Airfield;
+  RecordingMesh& lights = *gfx.meshes[0];
+
+  env.light = 0.8f;  // day: no lights
+  World().DrawTargetAreas();
+  ASSERT_EQ(1u, shed->drawnAt.size());
+  EXPECT_NEAR(700.0f, shed->drawnAt[0].x, 1e-3) << "camera-relative";
+  EXPECT_NEAR(-100.0f, shed->drawnAt[0].z, 1e-3);
+  EXPECT_EQ(1u, static_cast<RecordingModel*>(field->m_RunwayInstance)->drawnAt.size());
+  EXPECT_EQ(0, lights.added);
+
+  env.light = 0.2f;  // dusk
+  World().DrawTargetAreas();
+  EXPECT_EQ(1, lights.added);
+  // Light 1 at (900, 0) from the centre after the runway's turn, 2 m up: a quad around it
+  // of half-size clamp(0.02 L + 1, 10, 120) x (1 - 0.1) x Size 1.
+  const float cx = (lights.v[4].position[0] + lights.v[6].position[0]) / 2;
+  const float cz = (lights.v[4].position[2] + lights.v[6].position[2]) / 2;
+  EXPECT_NEAR(1900.0f, cx, 1e-2);
+  EXPECT_NEAR(-98.0f, cz, 1e-2);
+  const float cy = (lights.v[4].position[1] + lights.v[6].position[1]) / 2;
+  VectorClass rel{cx, cy, cz};
+  const float s = std::clamp(0.02f * rel.ApproxLength() + 1.0f, 10.0f, 120.0f) * 0.9f;
+  EXPECT_NEAR(s, lights.v[6].position[2] - cz, 1e-2);
+
+  // Beyond its MaxVisibleDist the shed is not drawn.
+  gfx.camera.position = PositionClass(17000, 20000, 112);
+  World().DrawTargetAreas();
+  EXPECT_EQ(2u, shed->drawnAt.size());
+}
+
+TEST_F(WorldPlacementTest, TheRunwayInUseIsTheOneMostIntoTheWind) {
+  AirfieldClass field;
+  field.m_RunwayCount = 2;
+  field.m_Runways[0].m_Heading = 90 * kDeg;
+  field.m_Runways[1].m_Heading = 0;
+  const struct {
+    float wind;  // degrees, where it blows from
+    int runway, reversed;
+    float heading;
+  } cases[] = {{90, 0, 0, 90}, {270, 0, 1, 270}, {10, 1, 0, 0}, {180, 1, 1, 180}, {120, 0, 0, 90}};
+  for (const auto& c : cases) {
+    field.SelectRunwayForWind(c.wind * kDeg + 3.14159265f);
+    EXPECT_EQ(c.runway, field.m_RunwayInUse) << c.wind;
+    EXPECT_EQ(c.reversed, field.m_Reversed) << c.wind;
+    EXPECT_NEAR(c.heading * kDeg, field.GetRunwayHeading(), 1e-4) << c.wind;
+  }
+  field.m_RunwayCount = 0;
+  field.SelectRunwayForWind(1.0f);
+  EXPECT_EQ(0, field.m_RunwayInUse);
+  EXPECT_FLOAT_EQ(0.0f, field.GetRunwayHeading());
+}
+
+TEST_F(WorldPlacementTest, AirDefenceLevelsKeepTheSitesAndGunsTheyAimFor) {
+  TargetAreaClass* site = World().GetTargetArea(1);
+  const DateClass date = DateClass{}.Set(1975, 1, 1);
+  {
+    // Level 1: no SAM site; both guns kept (aim 2 of 2).
+    ScriptedRND rnd({0.0f});
+    site->SetAirDefenseActivity(1, date);
+  }
+  EXPECT_EQ(0, Target(1, 0)->m_Present);
+  EXPECT_EQ(0, Target(1, 1)->m_Present) << "the launcher shares its radar's fate";
+  EXPECT_EQ(1, Target(1, 2)->m_Present);
+  EXPECT_EQ(1, Target(1, 3)->m_Present);
+  EXPECT_EQ(2, site->m_IntactAirDefenses);
+  {
+    ScriptedRND rnd({0.0f});
+    site->SetAirDefenseActivity(3, date);
+  }
+  EXPECT_EQ(4, site->m_IntactAirDefenses);
+  site->SetAirDefenseActivity(0, date);
+  EXPECT_EQ(0, site->m_IntactAirDefenses);
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(0, Target(1, n)->m_Present);
+}
+
+}  // namespace
