@@ -583,12 +583,19 @@ int MissionControlClass::msnFindAirfieldAreaAtForSide(const Position2Class* mapP
 float MissionControlClass::msnGetRunwayHeadingAt(const Position2Class* mapPosition) {
   return mapPosition ? m_World.GetAirfieldElementValueAt(*mapPosition) : -1.0f;
 }
-int MissionControlClass::msnFindTargetNear(const Position2Class*, int) { return -1; }
-int MissionControlClass::msnFindTargetAt(const PositionClass*, int) { return -1; }
-int MissionControlClass::msnFindTargetHitOnSegment(const PositionClass*, const PositionClass*, PositionClass*) {
-  return -1;
+int MissionControlClass::msnFindTargetNear(const Position2Class* p, int areaOnly) {
+  return p ? m_World.FindTargetNear(*p, areaOnly) : -1;
 }
-int MissionControlClass::msnFindTargetOnSegment(const PositionClass*, const PositionClass*) { return -1; }
+int MissionControlClass::msnFindTargetAt(const PositionClass* p, int areaOnly) {
+  return p ? m_World.FindTargetAt(*p, areaOnly) : -1;
+}
+int MissionControlClass::msnFindTargetHitOnSegment(const PositionClass* end, const PositionClass* start,
+                                                   PositionClass* hit) {
+  return end && start ? m_World.FindTargetHitOnSegment(*end, *start, hit) : -1;
+}
+int MissionControlClass::msnFindTargetOnSegment(const PositionClass* end, const PositionClass* start) {
+  return end && start ? m_World.FindTargetOnSegment(*end, *start) : -1;
+}
 void MissionControlClass::msnDamageTarget(int target, float amount, int attackerId, int attackerWeapon) {
   m_World.DamageTarget(target, amount, attackerId, attackerWeapon);
 }
@@ -612,7 +619,7 @@ int MissionControlClass::msnGetTargetTypeCount() { return m_World.GetTargetTypeC
 TargetTypeClass* MissionControlClass::msnGetTargetType(int n) { return m_World.GetTargetType(n); }
 int MissionControlClass::msnGetTargetTypeIndex(int target) { return m_World.GetTargetTypeIndex(target); }
 void MissionControlClass::msnAddTargetAtViewPoint(int, float) {}
-int MissionControlClass::msnFindTargetInView() { return -1; }
+int MissionControlClass::msnFindTargetInView() { return m_World.FindTargetInView(); }
 void MissionControlClass::msnSetTargetHeading(int, float) {}
 float MissionControlClass::msnGetTargetHeading(int target) {
   const TargetClass* t = m_World.GetTarget(target);

@@ -20,6 +20,7 @@ class MeshClass;
 class ModelClass;
 class MissionWorldClass;
 struct MatrixClass;
+struct VectorClass;
 
 constexpr int AIRFIELD_RUNWAYS = 4;
 constexpr int RUNWAY_POINTS = 32;
@@ -153,6 +154,9 @@ class TargetClass {
   void Draw(double dx, double dy, float dt);
   // The model instance released and the object removed.
   void Unload();
+  // A collidable target of the world's own meets the area-relative segment (its box, then its
+  // collision mesh); t is the entry fraction from start toward end.
+  int IntersectsSegment(const VectorClass& end, const VectorClass& start, float* t) const;
 
   int16_t m_Present;
   int16_t m_Detection;       // 0 unknown, 1 detected, 2 identified
@@ -364,6 +368,15 @@ class MissionWorldClass {
   int FindAirfieldAreaAt(const Position2Class& pos, int alignmentMask) const;
   // The runway heading at the point; -1.0 none.
   float GetAirfieldElementValueAt(const Position2Class& pos) const;
+  // The first present, intact, collidable target of the world's own whose box holds the point
+  // (in 2-D: x and y), or that the segment meets, writing where it enters; with areaOnly target
+  // 0 of the first area whose box holds the point.
+  int FindTargetAt(const PositionClass& point, int areaOnly) const;
+  int FindTargetNear(const Position2Class& point, int areaOnly) const;
+  int FindTargetHitOnSegment(const PositionClass& end, const PositionClass& start, PositionClass* hit) const;
+  int FindTargetOnSegment(const PositionClass& end, const PositionClass& start) const;
+  // The segment from the last drawn camera to 8000 m along its view.
+  int FindTargetInView() const;
   // Present targets of the types, destroyed ones too; writes the position.
   int FindNearestTarget(int typeMask, const PositionClass& pos, PositionClass* targetPos) const;
   int CountTargetsOfType(int area, int typeMask) const;

@@ -355,3 +355,10 @@ void MissionWorldClass::DrawTargetAreas() {
     }
   }
 }
+
+int MissionWorldClass::FindTargetInView() const {
+  const VectorClass& f = g_Frame.view.row[1];
+  const PositionClass end(g_Frame.camera.x + f.x * 8000.0, g_Frame.camera.y + f.y * 8000.0,
+                          g_Frame.camera.z + f.z * 8000.0);
+  return FindTargetOnSegment(end, g_Frame.camera);
+}

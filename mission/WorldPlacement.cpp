@@ -8,7 +8,6 @@
 #include "BoundingBoxClass.h"
 #include "CollisionMeshClass.h"
 #include "Dir.h"
-#include "IniFile.h"
 #include "MatrixClass.h"
 #include "MeshData.h"
 #include "MissionControl.h"

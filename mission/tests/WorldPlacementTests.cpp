@@ -472,3 +472,55 @@ TEST_F(WorldPlacementTest, AirDefenceLevelsKeepTheSitesAndGunsTheyAimFor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldPlacementTest, PointsAndSegmentsFindTheTargetWhoseBoxTheyMeet) {
+  {
+    ScriptedRND rnd({0.9f});
+    World().LoadTargetAreaObjects();
+  }
+  // The shed's box: x 23690..23710, y 19980..20020, z 12..20 (the model's 8 m on ground at 12).
+  const int shed = MissionWorldClass::EncodeTarget(0, 1);
+  const int runway = MissionWorldClass::EncodeTarget(0, 0);
+  PositionClass hit{};
+  const struct {
+    PositionClass start, end;
+    int found;
+    double hitZ;
+  } segments[] = {
+      {{23700, 20000, 100}, {23700, 20000, 0}, shed, 20.0},   // straight down onto the roof
+      {{23700, 20000, 0}, {23700, 20000, 100}, shed, 12.0},   // up from below the ground
+      {{23750, 20000, 100}, {23750, 20000, 0}, -1, 0},        // beside it
+      {{23600, 20000, 16}, {23800, 20000, 16}, shed, 16.0},   // through its walls
+      {{23700, 20000, 100}, {23700, 20000, 30}, -1, 0},       // ends above it
+  };
+  for (const auto& c : segments) {
+    EXPECT_EQ(c.found, World().FindTargetHitOnSegment(c.end, c.start, &hit)) << c.start.x << "," << c.start.z;
+    EXPECT_EQ(c.found, World().FindTargetOnSegment(c.end, c.start));
+    if (c.found != -1) {
+      EXPECT_NEAR(c.hitZ, hit.z, 1e-3);
+    }
+  }
+  EXPECT_NEAR(23690.0, (World().FindTargetHitOnSegment({23800, 20000, 16}, {23600, 20000, 16}, &hit), hit.x), 1e-3);
+
+  EXPECT_EQ(shed, World().FindTargetAt({23700, 20000, 15}, 0));
+  EXPECT_EQ(runway, World().FindTargetAt({23700, 20000, 15}, 1)) << "target 0 of the area";
+  EXPECT_EQ(-1, World().FindTargetAt({23850, 20000, 5}, 0)) << "in the area's box, in no target's";
+  EXPECT_EQ(shed, World().FindTargetNear({23700, 20010}, 0));
+  EXPECT_EQ(-1, World().FindTargetNear({23700, 20030}, 0));
+
+  // The view line of the last drawn frame: north from south of the shed.
+  gfx.camera.position = PositionClass(23700, 19000, 15);
+  World().DrawTargetAreas();
+  EXPECT_EQ(shed, World().FindTargetInView());
+
+  // A destroyed target is met by none of them; target 0 of the area still is with areaOnly.
+  Target(0, 1)->m_Damage = 100;
+  Target(0, 0)->m_Damage = 100;
+  EXPECT_EQ(-1, World().FindTargetOnSegment({23700, 20000, 0}, {23700, 20000, 100}));
+  EXPECT_EQ(-1, World().FindTargetAt({23700, 20000, 15}, 0));
+  EXPECT_EQ(runway, World().FindTargetAt({23700, 20000, 15}, 1));
+}
+
+}  // namespace

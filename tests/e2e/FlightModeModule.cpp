@@ -464,10 +464,6 @@ class TestMissionClass : public MissionControlClass {
     if (vmg) shellReleaseInterface("VMG", &vmg);
   }
   int msnGetPlayerObjectId() override { return m_PlayerId; }
-  // No mission targets: nothing on a segment or at a point.
-  int msnFindTargetHitOnSegment(const PositionClass*, const PositionClass*, PositionClass*) override { return -1; }
-  int msnFindTargetOnSegment(const PositionClass*, const PositionClass*) override { return -1; }
-  int msnFindTargetAt(const PositionClass*, int) override { return -1; }
   // The ground map's target search, until the mission rows answer it: with a test mission, the
   // first target of the first area whose circle holds the point.
   int msnFindTargetNear(const Position2Class* p, int) override {
