@@ -41,9 +41,10 @@ struct OpposingMSN : RecordingMSN {
 
 class AircraftDamageTest : public ::testing::Test {
  protected:
-  void Begin(int collision = 0, bool withNet = false) {
+  void Begin(int collision = 0, bool withNet = false, std::vector<std::string> modules = {}) {
     HarnessOptions o;
     o.collision = collision;
+    o.modules = modules;
     o.extraAircraft.push_back({"Proto", kProtoData});
     // The same with a turret that covers only 30 degrees either side of straight behind.
     std::string arc = kProtoData;
@@ -259,6 +260,47 @@ TEST_F(AircraftDamageTest, TheJammerAndTheDispensers) {
   EXPECT_LT(drops[0], 31) << "the first within the dispenser's half second";
   for (int k = 1; k < 4; ++k) EXPECT_NEAR(30, drops[k] - drops[k - 1], 1) << k;
   EXPECT_EQ(2, chaff->GetChaffLeft()) << "four from six";
+}
+
+// With the countermeasure module listed a released decoy is a real object: it starts where
+// the record put it, at the ejection point in world axes, with the point's velocity plus the
+// ejection velocity turned into world axes (worked out here from the body's axes and rates).
+TEST_F(AircraftDamageTest, AReleasedDecoyStartsAtTheEjectionPointWithItsVelocity) {
+  Begin(0, false, {"Decoyunit.dll"});
+  ASSERT_NE(-1, h.Obj()->objGetClassID("Decoyunit"));
+  const int id = Add("Tiira", true);
+  h.Aircraft(id)->Body().SetAngles({0.2f, 0.5f, -0.3f});  // pitched, turned and rolled
+  h.Aircraft(id)->Body().angularVelocity = {0.1f, -0.2f, 0.05f};
+  h.Step(1);
+  JetbodyClass* a = h.Aircraft(id);
+  auto* dispenser = System<DecoyDispenserClass>(a);
+  ASSERT_NE(nullptr, dispenser);
+  const RigidBodyClass& b = a->Body();
+  const int decoy = dispenser->Release(DECOY_CHAFF);
+  ASSERT_NE(-1, decoy) << "a decoy object made";
+  auto* motion = Interface<ObjectMotionClass>(decoy, OBJECT_KIND_MOTION);
+  ASSERT_NE(nullptr, motion);
+  PositionClass at;
+  VectorClass v;
+  motion->GetPosition(&at);
+  motion->GetVelocity(&v);
+  // The sample's dispenser: EjectPosition 0,-5.5,-0.4 and EjectVelocity 0,-5,-10 in the data's
+  // axes, whose origin the type's centre of gravity moves.
+  const VectorClass eject = VectorClass{0.0f, -5.5f, -0.4f} - a->Type()->cgPosition;
+  const VectorClass* rows = b.orientation.row;
+  auto toWorld = [&](const VectorClass& l) { return rows[0] * l.x + rows[1] * l.y + rows[2] * l.z; };
+  const VectorClass& w = b.angularVelocity;
+  const VectorClass spin{w.y * eject.z - w.z * eject.y, w.z * eject.x - w.x * eject.z, w.x * eject.y - w.y * eject.x};
+  const VectorClass offset = toWorld(eject);
+  const VectorClass wantedV = toWorld(b.bodyVelocity + spin + VectorClass{0.0f, -5.0f, -10.0f});
+  EXPECT_NEAR(b.position.x + offset.x, at.x, 1e-3);
+  EXPECT_NEAR(b.position.y + offset.y, at.y, 1e-3);
+  EXPECT_NEAR(b.position.z + offset.z, at.z, 1e-3);
+  EXPECT_NEAR(wantedV.x, v.x, 1e-2f);
+  EXPECT_NEAR(wantedV.y, v.y, 1e-2f);
+  EXPECT_NEAR(wantedV.z, v.z, 1e-2f);
+  EXPECT_EQ(1, msn.Count(20));
+  EXPECT_EQ(DECOY_CHAFF, msn.events.back().value);
 }
 
 TEST_F(AircraftDamageTest, TanksLeakUnlessTheySealAndTheAnimatedPartTurnsBack) {
