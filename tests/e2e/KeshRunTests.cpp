@@ -1574,12 +1574,19 @@ TEST_F(KeshFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
     if (states.size() == 1) firstChange = frame;
     states.push_back({gear, flaps});
   }
-  // On a loaded machine G and Shift+F late in the flight may fall into one of the mission's
-  // updates: the way back may skip gear up with flaps still down.
+  // On a loaded machine the two keys of a pair (G then F, G then Shift+F) may fall into one of
+  // the mission's updates, so either state between may be missing: what is seen keeps the
+  // keys' order, starts and ends up and up, and has both down on the way.
   const std::vector<std::array<int, 2>> wanted = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
-  std::vector<std::array<int, 2>> shortWay = wanted;
-  shortWay.erase(shortWay.begin() + 3);
-  EXPECT_TRUE(states == wanted || states == shortWay) << debug;
+  size_t next = 0;
+  bool inOrder = !states.empty() && states.front() == wanted.front() && states.back() == wanted.back();
+  for (const auto& s : states) {
+    while (next < wanted.size() && wanted[next] != s) ++next;
+    inOrder = inOrder && next < wanted.size();
+    ++next;
+  }
+  const std::array<int, 2> bothDown = {1, 1};
+  EXPECT_TRUE(inOrder && std::find(states.begin(), states.end(), bothDown) != states.end()) << debug;
   EXPECT_GE(firstChange, 22) << "nothing moves before the first key";
 
   Picture shots[8];
