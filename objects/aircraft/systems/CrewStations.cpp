@@ -92,24 +92,24 @@ constexpr float kStillDistance = 100.0f;  // m: farther from the viewer the head
 
 // ---- turret angles ----------------------------------------------------------------------------------
 
-int TurretAnglesClass::SlewPitch(float target, float step, float min, float max) {
+int CrewAnglesClass::SlewPitch(float target, float step, float min, float max) {
   const float middle = 0.5f * (min + max);
   target = std::clamp(wrapAround(target, middle), min, max);
   pitch = wrapAround(pitch, middle);
   return stepToward(pitch, target, step);
 }
 
-int TurretAnglesClass::SlewYawLimited(float target, float step, float min, float max, float reference) {
+int CrewAnglesClass::SlewYawLimited(float target, float step, float min, float max, float reference) {
   target = std::clamp(wrapAround(target, reference), min, max);
   yaw = wrapAround(yaw, reference);
   return stepToward(yaw, target, step);
 }
 
-int TurretAnglesClass::SlewYawCentered(float target, float step, float min, float max) {
+int CrewAnglesClass::SlewYawCentered(float target, float step, float min, float max) {
   return SlewYawLimited(target, step, min, max, 0.5f * (min + max));
 }
 
-int TurretAnglesClass::SlewYawFree(float target, float step) {
+int CrewAnglesClass::SlewYawFree(float target, float step) {
   target = wrapAround(target, yaw);
   const int reached = stepToward(yaw, target, step);
   yaw = wrapAround(yaw, 0.0f);

@@ -71,8 +71,9 @@ class AnimationSystemClass : public SystemClass {
   int m_Moving = 0;
 };
 
-// Pitch and yaw of a head or a turret, slewed toward targets within limits.
-struct TurretAnglesClass {
+// Pitch and yaw of a head or a turret, slewed toward targets within limits (the crew's own
+// rules; the base's TurretAnglesClass slews ground turrets, with the reference on pitch).
+struct CrewAnglesClass {
   float pitch = 0.0f, yaw = 0.0f;
   // Each answers 1 when the target is reached.
   int SlewPitch(float target, float step, float min, float max);
@@ -128,7 +129,7 @@ class PilotCockpitClass : public CrewStationClass {
 
   int GetFlags() const { return m_Flags; }
   int GetLookMode() const { return m_LookMode; }
-  const TurretAnglesClass& GetHead() const { return m_Head; }
+  const CrewAnglesClass& GetHead() const { return m_Head; }
   ModelClass* GetPilotFigure() const { return m_Pilot; }
 
  private:
@@ -138,7 +139,7 @@ class PilotCockpitClass : public CrewStationClass {
   int16_t m_Flags = 0;
   int16_t m_LookMode = LOOK_AHEAD, m_PreviousLook = LOOK_AHEAD;
   float m_CheckTimer;
-  TurretAnglesClass m_Head;
+  CrewAnglesClass m_Head;
   ModelClass* m_Pilot = nullptr;
   ModelClass* m_SeatFigure = nullptr;
   float m_PanPitch = 0.0f, m_PanYaw = 0.0f;
@@ -166,7 +167,7 @@ class GunnerStationClass : public CrewStationClass {
 
   int GetFlags() const { return m_Flags; }
   BaseObjectClass* GetTarget() const { return m_Target; }
-  const TurretAnglesClass& GetTurret() const { return m_Turret; }
+  const CrewAnglesClass& GetTurret() const { return m_Turret; }
   const VectorClass& GetAimDirection() const { return m_AimDirection; }
 
  private:
@@ -181,7 +182,7 @@ class GunnerStationClass : public CrewStationClass {
   float m_FireTimer = 0.0f;
   float m_FirePeriod = -1.0f;
   BaseObjectClass* m_Target = nullptr;
-  TurretAnglesClass m_Aim;
-  TurretAnglesClass m_Turret;
+  CrewAnglesClass m_Aim;
+  CrewAnglesClass m_Turret;
   VectorClass m_AimDirection = {0, 1, 0};
 };

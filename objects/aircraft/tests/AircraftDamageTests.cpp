@@ -372,7 +372,7 @@ TEST_F(AircraftDamageTest, FartherThanAHundredMetresThePilotShowsButItsHeadStays
   frames(20.0f, 10);
   EXPECT_GT(head(), 0.05f) << "near, the head turns (ahead it pitches with the load)";
   EXPECT_EQ(0, pilot->GetFlags() & CREW_STILL);
-  const TurretAnglesClass near = pilot->GetHead();
+  const CrewAnglesClass near = pilot->GetHead();
   const int drawnNear = h.InstancesDrawn();
   EXPECT_GE(drawnNear - drawnBefore, 10) << "a figure every frame";
   frames(150.0f, 300);

@@ -496,7 +496,7 @@ void FlexibleGunClass::Update() {
   if (!due && !flashRuns) return;
 
   RigidBodyClass* body = m_Owner->body;
-  const TurretAnglesClass& aim = m_Gunner->GetTurret();
+  const CrewAnglesClass& aim = m_Gunner->GetTurret();
   const float cy = std::cos(aim.yaw), sy = std::sin(aim.yaw), cp = std::cos(aim.pitch), sp = std::sin(aim.pitch);
   // Yaw turns about the body's up axis (positive to the right), pitch raises the barrel.
   auto turnYaw = [&](const VectorClass& v) { return VectorClass{v.x * cy + v.y * sy, -v.x * sy + v.y * cy, v.z}; };
