@@ -246,6 +246,7 @@ int MissionControlClass::msnCleanupMission() {
     group->m_Flags &= ~GROUP_PILOTS_CREATED;
   }
   if (g_Mission.obj) g_Mission.obj->objSetPlayerObjectID(-1);
+  m_World.UnloadTargetObjects();
   if (g_Mission.opt && g_Mission.options) g_Mission.opt->optReleaseOptionIniFile(&g_Mission.options);
   g_Mission.options = nullptr;
   int result = 0;

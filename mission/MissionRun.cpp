@@ -180,7 +180,7 @@ void MissionControlClass::msnUpdate(float dt) {
     m_MissionTime += dt;
     m_ElapsedTime += dt;
   }
-  // The mission world's area activation step comes with the world's activation code.
+  m_World.UpdateTargetAreaActivation(dt);
   ObjectiveStep();
   m_Script.Update();
   if (g_Mission.snd && m_AmbientHandle != -1 && m_AmbientChannel == -1)

@@ -495,7 +495,8 @@ int MissionControlClass::msnStartMission() {
   for (int f = 0; f < m_Data.m_Flights.GetCount(); ++f) SetUpFlightEntry(f);
   for (int g = 0; g < m_Data.m_GroundGroups.GetCount(); ++g) SetUpGroundEntry(g);
   // 17. The radio's per-mission state belongs to the radio.
-  // 18. Season textures around the target areas' objects; the world's snapshot.
+  // 18. The target areas' objects, with the season's textures on the path while they load;
+  // the world's snapshot.
   if (g_Mission.ter && g_Mission.gfx) {
     const TerrainInfo* info = g_Mission.ter->terGetTerrainInfo(nullptr);
     const TerrainSeason* season = g_Mission.ter->terGetSeasonRecord(&m_Data.m_Header.m_StartDate);
@@ -504,8 +505,9 @@ int MissionControlClass::msnStartMission() {
       pathJoin(season->textureFolder, info->targetTextureFolder, path, sizeof path);
       g_Mission.gfx->gfxAddTexturePath(path);
     }
-    g_Mission.gfx->gfxClearTexturePaths();
   }
+  m_World.LoadTargetAreaObjects();
+  if (g_Mission.gfx) g_Mission.gfx->gfxClearTexturePaths();
   delete m_Snapshot;
   m_Snapshot = nullptr;
   m_World.TakeSnapshot(&m_Snapshot);

@@ -97,7 +97,7 @@ class TestMissionClass : public MissionControlClass {
     if (m_TerrainSelected) {
       if (!CreateTestjets()) CreatePlayer();
       BindAircraft("Tiira");
-      if (m_TestMission) PlaceTargetAreas();
+      if (m_TestMission) LogTargetAreas();
     }
     return m_TerrainSelected;
   }
@@ -131,11 +131,9 @@ class TestMissionClass : public MissionControlClass {
                   s.m_Events[n].actorId, s.m_Events[n].objectId, s.m_Events[n].count, s.m_Events[n].time);
     msnUpdatePilotRecords();
   }
-  // Until the mission run places them, the test mission's target areas are placed at start,
-  // with the interfaces the mission's start took (the clean-up gives them back).
-  void PlaceTargetAreas() {
+  // The mission's start has placed the target areas: what it placed, logged.
+  void LogTargetAreas() {
     UpdatePlayerPosition();
-    World().LoadTargetAreaObjects();
     m_AreasPlaced = 1;
     int inPlay = 0, models = 0, objects = 0;
     for (int i = 0; i < World().GetTargetAreaCount(); ++i) {
@@ -162,12 +160,13 @@ class TestMissionClass : public MissionControlClass {
       g_Mission.playerPosition[2] = p.z;
     }
   }
-  // The areas' activation by the player's distance, each change logged.
+  // The mission's update wakes the areas by the player's distance (the stand-in jet's, which
+  // the mission does not know): each change logged.
   void UpdateTargetAreas(float seconds) {
     UpdatePlayerPosition();
     std::vector<int> awake;
     for (int i = 0; i < World().GetTargetAreaCount(); ++i) awake.push_back(World().GetTargetArea(i)->m_Awake);
-    World().UpdateTargetAreaActivation(seconds);
+    MissionControlClass::msnUpdate(seconds);
     m_AreaTime += seconds;
     for (int i = 0; i < World().GetTargetAreaCount(); ++i) {
       TargetAreaClass* a = World().GetTargetArea(i);
@@ -176,7 +175,6 @@ class TestMissionClass : public MissionControlClass {
     }
   }
   int msnCleanupMission() override {
-    if (m_AreasPlaced) World().UnloadTargetObjects();
     m_AreasPlaced = 0;
     return MissionControlClass::msnCleanupMission();
   }
@@ -300,8 +298,10 @@ class TestMissionClass : public MissionControlClass {
   // first screenshot key (a chase view swings in behind its moving object, so it is the view of
   // that moment), or at the flight's end when no screenshot was taken.
   void msnUpdate(float seconds) override {
-    if (m_TestMission) MissionControlClass::msnUpdate(seconds);
-    if (m_AreasPlaced) UpdateTargetAreas(seconds);
+    if (m_AreasPlaced)
+      UpdateTargetAreas(seconds);
+    else if (m_TestMission)
+      MissionControlClass::msnUpdate(seconds);
     if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
     if (getenv("KESH_E2E_TESTJETS")) LogCockpitSight();
     if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);
