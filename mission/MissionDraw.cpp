@@ -30,11 +30,16 @@ ScreenPoint project(CameraClass* camera, const PositionClass& p, int margin) {
 
 const float* colour(const MissionMapSettings& map, int n) { return map.colours[n]; }
 
+// The map is a plan: its camera looks down from the player's height, so a point above the player
+// would lie behind it. Route and markers are projected at height 0, as the runways are.
+PositionClass onPlan(const PositionClass& p) { return PositionClass(p.x, p.y, 0); }
+
+// A 2-D vertex is a projection too: x across, depth, y down.
 void addLine(GFXInterface* gfx, float x0, float y0, float x1, float y1, const float* c) {
-  LineVertex v{{x0, y0, 0}, {c[0], c[1], c[2], c[3]}};
+  LineVertex v{{x0, 0, y0}, {c[0], c[1], c[2], c[3]}};
   gfx->gfxAddLineVertex(&v);
   v.position[0] = x1;
-  v.position[1] = y1;
+  v.position[2] = y1;
   gfx->gfxAddLineVertex(&v);
 }
 
@@ -174,11 +179,13 @@ void MissionControlClass::DrawRoute(CameraClass* camera) {
   gfx->gfxSetPrimitiveMaterial(nullptr);
   gfx->gfxSetPrimitive3D(0);
   VectorClass from{};
+  at = onPlan(at);
   camera->ProjectWorldPoint(&from, &at);
   const float* c = colour(map, COLOUR_WAYPOINT_LINE);
   for (int i = first; i < count; ++i) {
     VectorClass to{};
-    camera->ProjectWorldPoint(&to, &flight->m_Waypoints[i].m_Position);
+    PositionClass w = onPlan(flight->m_Waypoints[i].m_Position);
+    camera->ProjectWorldPoint(&to, &w);
     addLine(gfx, from.x, from.z, to.x, to.z, c);
     from = to;
   }
@@ -186,7 +193,7 @@ void MissionControlClass::DrawRoute(CameraClass* camera) {
   for (int i = first; i < count; ++i) {
     int type = flight->m_Waypoints[i].m_Type;
     int icon = type == WP_OBJECTIVE_POINT ? ICON_TARGET : type == WP_INITIAL_POINT ? ICON_IP : ICON_WAYPOINT;
-    DrawIcon(camera, flight->m_Waypoints[i].m_Position, icon, map.waypointIconSize, 0, false);
+    DrawIcon(camera, onPlan(flight->m_Waypoints[i].m_Position), icon, map.waypointIconSize, 0, false);
   }
 }
 
@@ -205,7 +212,7 @@ int MissionControlClass::DrawMarker(BaseObjectClass* object, ObjectEnumerationRe
   static_cast<ObjectMotionClass*>(motion)->GetPosition(&at);
   bool enemy = self->m_Settings.map.useRelativeAlignment ? !ours : (flags & g_Mission.enemy) != 0;
   float heading = info ? static_cast<ObjectInfoClass*>(info)->GetHeading() : 0.0f;
-  self->DrawIcon(walk->camera, at, enemy ? ICON_ENEMY : ICON_FRIENDLY, self->m_Settings.map.mapIconSize, heading, true);
+  self->DrawIcon(walk->camera, onPlan(at), enemy ? ICON_ENEMY : ICON_FRIENDLY, self->m_Settings.map.mapIconSize, heading, true);
   return 0;
 }
 

@@ -119,8 +119,10 @@ TEST_F(DrawTest, GridLinesEveryStepWithTheirNumbers) {
   for (size_t v = 0; v + 1 < gfx.vertices.size(); v += 2) {
     const LineVertex& a = gfx.vertices[v];
     const LineVertex& b = gfx.vertices[v + 1];
-    if (a.position[0] == b.position[0] && a.colour[2] == 0) columns.push_back(a.position[0]);
-    if (a.position[1] == b.position[1] && a.colour[2] == 0 && a.position[0] == 0) rows.push_back(a.position[1]);
+    // A vertex is (x, depth, y): a column runs from the bottom to the top.
+    if (a.position[0] == b.position[0] && a.colour[2] == 0 && a.position[2] == 479 && b.position[2] == 0)
+      columns.push_back(a.position[0]);
+    if (a.position[2] == b.position[2] && a.colour[2] == 0 && a.position[0] == 0) rows.push_back(a.position[2]);
   }
   EXPECT_EQ((std::vector<float>{20, 120, 220, 320, 420, 520, 620}), columns) << "x = -10 km .. 50 km";
   EXPECT_EQ((std::vector<float>{440, 340, 240, 140, 40}), rows) << "y = 0 .. 40 km, north up";

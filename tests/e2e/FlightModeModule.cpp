@@ -123,6 +123,7 @@ class TestMissionClass : public MissionControlClass {
     MissionStatusClass& s = Status();
     shellPrintf("Solosortie: result %d score %d, %d events, mission status %d", s.m_Result, s.m_Score, s.m_EventCount,
                 msnGetMissionStatusCode());
+    shellPrintf("Solosortie: the mission ended at %.2f s of mission time", msnGetMissionTime());
     for (int e = 0; e < s.m_EntryCount; ++e)
       shellPrintf("Solosortie: entry %d status %d value %d, %d of %d live", e, s.m_Entries[e].m_Status,
                   s.m_Entries[e].m_Value, s.m_Entries[e].m_LiveMembers, s.m_Entries[e].m_StartMembers);
@@ -307,7 +308,10 @@ class TestMissionClass : public MissionControlClass {
     if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);
     if (getenv("KESH_E2E_FORMATIONS")) FormationShow(seconds);
     LogPlayerStates(seconds);
-    if (m_HorizonLogged) return;
+    if (m_HorizonLogged) {
+      if (m_TestMission) LogShotPositions();
+      return;
+    }
     GFXInterface* gfx = nullptr;
     TERInterface* ter = nullptr;
     CTLInterface* ctl = nullptr;
@@ -317,6 +321,7 @@ class TestMissionClass : public MissionControlClass {
     CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
     // The key's picture is read back at once: it shows the camera of the frame before this one.
     const bool shot = ctl && ctl->ctlIsControlDown(ctl->ctlGetControlId("SCREEN_SHOT"));
+    if (m_TestMission) LogFlightPositions(shot);
     if (shot) LogHorizon();
     if (shot) LogPlayerFlight();
     Horizon h{};
@@ -327,6 +332,33 @@ class TestMissionClass : public MissionControlClass {
     if (ctl) shellReleaseInterface("CTL", &ctl);
     if (ter) shellReleaseInterface("TER", &ter);
     if (gfx) shellReleaseInterface("GFX", &gfx);
+  }
+  // A test mission's screenshot key: where the player's flight was in the frame the picture shows
+  // (the one before this), for the map's markers and route; then this frame's places are kept.
+  void LogShotPositions() {
+    CTLInterface* ctl = nullptr;
+    if (!shellGetInterface("CTL", &ctl) || !ctl) return;
+    LogFlightPositions(ctl->ctlIsControlDown(ctl->ctlGetControlId("SCREEN_SHOT")));
+    shellReleaseInterface("CTL", &ctl);
+  }
+  void LogFlightPositions(bool shot) {
+    if (shot && !m_ShotPositions.empty()) {
+      ++m_ShotKeys;
+      for (size_t i = 0; i < m_ShotPositions.size(); ++i)
+        shellPrintf("Solosortie: shot key %d: member %d of the player's flight at %.1f,%.1f", m_ShotKeys, int(i) + 1,
+                    m_ShotPositions[i].x, m_ShotPositions[i].y);
+    }
+    m_ShotPositions.clear();
+    OBJInterface* obj = nullptr;
+    const MissionStatusEntry* entry = GetEntry(Data().m_PlayerFlight);
+    if (!entry || !shellGetInterface("OBJ", &obj) || !obj) return;
+    for (int i = 0; i < entry->m_StartMembers && i < MISSION_ENTRY_MEMBERS; ++i) {
+      MotionOf member(obj, entry->m_MemberIds[i]);
+      PositionClass p{};
+      if (member.motion) member.motion->GetPosition(&p);
+      if (member.motion) m_ShotPositions.push_back(p);
+    }
+    shellReleaseInterface("OBJ", &obj);
   }
   // The player's gear and flaps as the aircraft answers them, logged as they change and at the
   // first frame, with the frame count and the flight's time: what the keys did, and when.
@@ -757,6 +789,11 @@ class TestMissionClass : public MissionControlClass {
   }
   // The menu after the flight: KESH_E2E_NEXT_SCREEN, else the main menu.
   void msnGetNextScreen(char* buffer, int size) override {
+    if (m_TestMission) {
+      char own[64] = "";
+      MissionControlClass::msnGetNextScreen(own, sizeof own);
+      shellPrintf("Solosortie: the mission's next screen %s", own);
+    }
     const char* next = getenv("KESH_E2E_NEXT_SCREEN");
     strCopy(buffer, next && *next ? next : "MainScreen", size);
   }
@@ -769,7 +806,8 @@ class TestMissionClass : public MissionControlClass {
   int m_StateFrames = 0, m_LoggedGear = -1, m_LoggedFlaps = -1;
   float m_StateTime = 0.0f;
   int m_Frames = 0, m_HorizonLogged = 0, m_Measured = 0, m_CockpitFrames = 0, m_SightLogged = 0;
-  int m_FlightLogged = 0;
+  int m_FlightLogged = 0, m_ShotKeys = 0;
+  std::vector<PositionClass> m_ShotPositions;
   Horizon m_LastHorizon{0, 0, 0, -100000, 0};
   float m_ShowTime = 0.0f, m_Rounds = 0.0f;
   int m_Shots = 0, m_ShowTarget = -1, m_MissileLaunched = 0, m_BombDropped = 0, m_RoundCount = 0;

@@ -1057,6 +1057,128 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
   EXPECT_EQ(0, Count(shot, 0, 300, 240, 480, brick)) << "nothing left of the strip";
 }
 
+// The sample mission flown by the mission core through the sample object list: its flights are
+// formations of Echelon whose members are Jetbody's jets. The script's message at 2 s stands in
+// the message window; M opens the map, where the mission draws the grid every 10 km with its
+// labels, the airfield's runway icon, the player's route to its waypoints and the flight's own
+// markers, each where the map's 16 km across 640 pixels puts it. ESCAPE ends the mission: its
+// result and score as the script gave them, the debrief next, the pilot's career once more.
+TEST_F(KeshFlightTest, TheSampleMissionsMessageAndItsMap) {
+  PrepareFlight("@60 @3500ms tap KEY_S\n@70 @3800ms tap KEY_M\n@90 @4400ms tap KEY_S\n@150 @7000ms tap KEY_ESCAPE\n");
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
+                fs::copy_options::overwrite_existing);
+  // The current pilot's career: a header of our own bytes, 4 missions flown.
+  std::ofstream(m_Run + "/PilotData/PilotList.ini", std::ios::binary)
+      << "[CurrentPilot]\r\nPilotID=1\r\n[Pilot001]\r\nPilotID=1\r\nFilename=tester\r\n";
+  std::string header(544, '\0');
+  header[0] = 3;
+  header[340] = 4;
+  std::ofstream(m_Run + "/PilotData/tester.plt", std::ios::binary) << header;
+  m_Env += "KESH_TEST_MISSION=Test ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    for (int n : {2, 3})
+      fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp",
+                    std::string(keep) + "/mission" + std::to_string(n) + ".bmp", fs::copy_options::overwrite_existing);
+    std::ofstream(std::string(keep) + "/mission.txt") << debug;
+  }
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: entry 0 group 1, 2 members:")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: player object ")) << debug;
+  Picture flight = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  Picture map = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp");
+  ASSERT_EQ(640, flight.width) << debug;
+  ASSERT_EQ(640, map.width) << debug;
+
+  // The script's message, white on its shadow, in the message window (0.02..0.62 across,
+  // 0.66..0.86 down) and nowhere right of it.
+  auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
+  auto black = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
+  EXPECT_GT(Count(flight, 13, 397, 316, 413, white), 60) << "the message's letters";
+  EXPECT_GT(Count(flight, 13, 397, 316, 413, black), 60) << "the message's shadow";
+  EXPECT_EQ(0, Count(flight, 400, 640, 300, 480, white)) << "no text right of the message window";
+
+  // The map: north up, 16 km across 640 pixels about the player as the picture's frame had him.
+  float px = 0, py = 0;
+  size_t at = debug.find("Solosortie: shot key 2: member 1 of the player's flight at ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  ASSERT_EQ(2, sscanf(debug.c_str() + at, "Solosortie: shot key 2: member 1 of the player's flight at %f,%f", &px, &py));
+  auto column = [&](double x) { return int(std::lround(319.5 + (x - px) / 25.0)); };
+  auto row = [&](double y) { return int(std::lround(239.5 - (y - py) / 25.0)); };
+  auto yellow = [](Rgb c) { return c.r > 200 && c.g > 190 && c.b < 90; };
+  auto blue = [](Rgb c) { return c.b > 200 && c.b > c.r + 100; };
+  // The grid's numbers: light grey blended over the green land.
+  auto grey = [](Rgb c) { return c.r > 100 && c.b > 90 && c.g < c.r + 30; };
+  // Grid lines every 10 km: dark grey (0.2, half covering) over most of their length, each with
+  // its number at both ends. The land is green, the strip light grey.
+  auto line = [](Rgb c) { return c.r < 90 && std::abs(c.r - c.g) < 8 && std::abs(c.g - c.b) < 8; };
+  auto darkColumn = [&](int x) { return Count(map, x, x + 1, 20, 460, line); };
+  auto darkRow = [&](int y) { return Count(map, 20, 620, y, y + 1, line); };
+  for (double x : {20000.0, 30000.0}) {
+    int c = column(x), best = 0;
+    for (int d = -1; d <= 1; ++d) best = std::max(best, darkColumn(c + d));
+    EXPECT_GT(best, 300) << "the grid line at x " << x << " km, column " << c;
+    EXPECT_GT(Count(map, c - 10, c + 10, 0, 14, grey), 8) << "its number at the top";
+    EXPECT_GT(Count(map, c - 10, c + 10, 466, 480, grey), 8) << "its number at the bottom";
+  }
+  {
+    int r0 = row(20000.0), best = 0;
+    for (int d = -1; d <= 1; ++d) best = std::max(best, darkRow(r0 + d));
+    EXPECT_GT(best, 350) << "the grid line at y 20 km, row " << r0;
+    EXPECT_GT(Count(map, 0, 16, r0 - 8, r0 + 8, grey), 8) << "its number at the left";
+    EXPECT_GT(Count(map, 622, 640, r0 - 8, r0 + 8, grey), 8) << "its number at the right";
+  }
+  EXPECT_LT(darkColumn(column(25000.0)), 10) << "no line between (the row at 20 km crosses it)";
+  // The route, from the player through waypoint 1 (30, 21 km, 3 km up, above the player) toward
+  // waypoint 2: yellow near each point along the first leg.
+  const int w1x = column(30000), w1y = row(21000);
+  for (double f : {0.3, 0.5, 0.7, 0.9}) {
+    int x = int(std::lround(319.5 + f * (w1x - 319.5))), y = int(std::lround(239.5 + f * (w1y - 239.5)));
+    EXPECT_GT(Count(map, x - 2, x + 3, y - 2, y + 3, yellow), 0) << "the route at " << x << ", " << y;
+  }
+  // Waypoint 1's ring: yellow above and below its centre, where the route does not pass.
+  EXPECT_GT(Count(map, w1x - 2, w1x + 3, w1y - 6, w1y - 2, yellow), 0) << "waypoint 1's icon at " << w1x << ", " << w1y;
+  EXPECT_GT(Count(map, w1x - 2, w1x + 3, w1y + 3, w1y + 7, yellow), 0) << "waypoint 1's icon";
+  // The airfield (24, 20 km): its friendly runway icon, 16 pixels, blue, beside the player's
+  // own marker at the centre; the approach waypoint's ring over it.
+  const int fx = column(24000), fy = row(20000);
+  EXPECT_GT(Count(map, fx - 8, fx + 9, fy - 8, fy + 9, blue), 25) << "the runway icon at " << fx << ", " << fy;
+  EXPECT_GT(Count(map, fx - 5, fx + 6, fy - 5, fy + 6, yellow), 3) << "the approach waypoint's icon";
+  EXPECT_GT(Count(map, 312, 328, 232, 248, blue), 25) << "the player's marker";
+  EXPECT_EQ(0, Count(map, 0, 640, 0, 480, [](Rgb c) { return c.r > 200 && c.g < 90 && c.b < 90; }))
+      << "no enemy marker or runway: the enemies are far off and unseen";
+
+  // The end: result and score as the flight's entry and the script make them (the script's
+  // status 1 for the player's flight at 4 s, its 150 points at 6 s; no kills, none lost).
+  int result = -1, score = -1, status = -1, value = -1, live = -1, members = -1;
+  float ended = -1;
+  at = debug.find("Solosortie: result ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  ASSERT_EQ(2, sscanf(debug.c_str() + at, "Solosortie: result %d score %d", &result, &score));
+  at = debug.find("Solosortie: entry 0 status ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  ASSERT_EQ(4, sscanf(debug.c_str() + at, "Solosortie: entry 0 status %d value %d, %d of %d live", &status, &value,
+                      &live, &members));
+  at = debug.find("Solosortie: the mission ended at ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  ended = std::strtof(debug.c_str() + at + 33, nullptr);
+  ASSERT_GT(ended, 4.0f) << "the script's status came before the end";
+  EXPECT_EQ(1, status);
+  EXPECT_EQ(2, live);
+  const int wanted = value > 90 && live == members ? 3 : 2;  // OutstandingRating 90, no losses
+  EXPECT_EQ(wanted, result);
+  EXPECT_EQ((wanted == 3 ? 2000 : 1000) + (ended >= 6.0f ? 150 : 0), score) << ended << " s";
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: the mission's next screen DebriefScreen")) << debug;
+  // The career: one mission more, once.
+  std::ifstream career(m_Run + "/PilotData/tester.plt", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(career)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 544u);
+  EXPECT_EQ(5, uint8_t(bytes[340]) | uint8_t(bytes[341]) << 8) << "missions flown";
+  EXPECT_EQ(std::string::npos, debug.find("already in the pilot record")) << "written once";
+}
+
 // The avionics in flight, in the cockpit of a test jet that binds the sample aircraft's
 // Sensorpack70: an aircraft ahead searching and a land unit on the right tracking the player
 // stand on the warning receiver, nose up, where their bearings put them; the tones follow the
