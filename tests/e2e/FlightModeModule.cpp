@@ -591,9 +591,10 @@ class TestMissionClass : public MissionControlClass {
     if (ter) shellReleaseInterface("TER", &ter);
     shellReleaseInterface("OBJ", &obj);
   }
-  // KESH_E2E_FORMATIONS: a convoy of trucks on the land east of the player and a naval group of
-  // two patrol boats off the coast west of it, both heading north along their routes ahead of the
-  // chase view; two pictures 8 s apart, with where each group's lead was at each.
+  // KESH_E2E_FORMATIONS: a convoy of trucks on the land right of the player and a naval group of
+  // two patrol boats off the coast left of it, 650 m ahead and 280 m to each side (inside the
+  // chase view's 60 degrees), both heading the player's way along their routes; two pictures 8 s
+  // apart, with where each group's lead was at each and where the first picture showed it.
   void FormationShow(float seconds) {
     OBJInterface* obj = nullptr;
     if (!shellGetInterface("OBJ", &obj) || !obj) return;
@@ -604,14 +605,19 @@ class TestMissionClass : public MissionControlClass {
       player.motion->GetPosition(&at);
       if (m_Convoy == -1) {
         const int column = msnFindFormation("Column");
-        auto group = [&](GroundMissionClass& r, const char* name, const char* type, int count, double x, int flags,
+        VectorClass ahead{0.0f, 1.0f, 0.0f};
+        player.motion->GetForward(&ahead);
+        const double level = std::hypot(ahead.x, ahead.y) > 0.1f ? std::hypot(ahead.x, ahead.y) : 1.0;
+        const double fx = ahead.x / level, fy = ahead.y / level;  // ahead on the map; right is (fy, -fx)
+        auto group = [&](GroundMissionClass& r, const char* name, const char* type, int count, double side, int flags,
                          float speed) {
+          const double x = at.x + 650.0 * fx + side * fy, y = at.y + 650.0 * fy - side * fx;
           strCopy(r.m_Name, name, sizeof r.m_Name);
           r.m_Size = static_cast<int16_t>(count);
           r.m_Formation = static_cast<int16_t>(column);
           r.m_Flags = flags;
           r.m_StartTime = 0.0f;
-          r.m_Position = {x, at.y + 600.0, 0.0};
+          r.m_Position = {x, y, 0.0};
           for (int i = 0; i < MISSION_UNITS; ++i) r.m_Objects[i].typeIndex = -1;
           void* list = nullptr;
           obj->objGetTypeList(obj->objGetClassID("Landunit"), &list);
@@ -620,23 +626,23 @@ class TestMissionClass : public MissionControlClass {
             MissionGroundEntry& e = r.m_Objects[i];
             e.typeIndex = typeIndex;
             e.textureSet = -1;
-            e.position[0] = x;
-            e.position[1] = at.y + 600.0 - 40.0 * i;
+            e.position[0] = x - 40.0 * i * fx;
+            e.position[1] = y - 40.0 * i * fy;
             e.flags = obj->objGetNamedValue("FRIENDLY") | obj->objGetNamedValue("GROUND");
           }
           for (int k = 0; k < 2; ++k) {
             MissionWaypointClass& w = r.m_Waypoints[r.m_WaypointCount++];
             w.m_Type = 1;
             w.m_Goto = -1;
-            w.m_Position = {x, at.y + 2000.0 + 2000.0 * k, 0.0};
+            w.m_Position = {x + (2000.0 + 2000.0 * k) * fx, y + (2000.0 + 2000.0 * k) * fy, 0.0};
             w.m_Size = 50.0f;
             w.m_Speed = speed;
           }
           shellPrintf("Solosortie: %s of %d %s in formation %d", name, count, type, column);
           return obj->objCreateObject(obj->objGetClassID("Marchline"), obj->objGetGroupID("MarchlineGroup"), &r);
         };
-        m_Convoy = group(m_ConvoyRecord, "Convoy", "Kuormuri", 4, at.x + 500.0, GROUP_MOBILE, 12.0f);
-        m_Navy = group(m_NavyRecord, "Navy", "Vartiovene", 2, at.x - 500.0, GROUP_SHIP, 12.0f);
+        m_Convoy = group(m_ConvoyRecord, "Convoy", "Kuormuri", 4, 280.0, GROUP_MOBILE, 12.0f);
+        m_Navy = group(m_NavyRecord, "Navy", "Vartiovene", 2, -280.0, GROUP_SHIP, 12.0f);
         shellPrintf("Solosortie: convoy %d, naval group %d", m_Convoy, m_Navy);
       }
       const bool first = m_ShowTime > 6.0f && !m_FirstFormationShot, second = m_ShowTime > 14.0f && !m_SecondFormationShot;
@@ -644,12 +650,36 @@ class TestMissionClass : public MissionControlClass {
       if ((first || second || m_ShowTime > 16.0f) && shellGetInterface("FLT", &flt) && flt) {
         if (first || second) {
           (first ? m_FirstFormationShot : m_SecondFormationShot) = ++m_Shots;
+          GFXInterface* gfx = nullptr;
+          shellGetInterface("GFX", &gfx);
+          CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
           for (int id : {m_Convoy, m_Navy}) {
             MotionOf lead(obj, id);
             PositionClass p{};
             if (lead.motion) lead.motion->GetPosition(&p);
-            shellPrintf("Solosortie: group %d lead at %.1f %.1f %.1f in Shot%03d", id, p.x, p.y, p.z, m_Shots + 1);
+            VectorClass screen{-1.0f, -1.0f, -1.0f};
+            if (camera) camera->ProjectWorldPoint(&screen, &p);
+            shellPrintf("Solosortie: group %d lead at %.1f %.1f %.1f in Shot%03d at column %.0f row %.0f", id, p.x, p.y,
+                        p.z, m_Shots + 1, screen.x, screen.z);
+            // Every member where the picture shows it, and the water or ground 40 m behind it.
+            void* f = nullptr;
+            obj->objGetObjectInterface(id, OBJECT_KIND_FORMATION, &f);
+            auto* members = static_cast<FormationGroupClass*>(f);
+            for (int i = 0; members && camera && i < members->GetMemberCount(); ++i) {
+              MotionOf unit(obj, members->GetMemberID(i));
+              if (!unit.motion) continue;
+              PositionClass u{}, back{};
+              VectorClass ahead{}, at{}, behind{};
+              unit.motion->GetPosition(&u);
+              unit.motion->GetForward(&ahead);
+              back = {u.x - 40.0 * ahead.x, u.y - 40.0 * ahead.y, u.z - 40.0 * ahead.z};
+              camera->ProjectWorldPoint(&at, &u);
+              camera->ProjectWorldPoint(&behind, &back);
+              shellPrintf("Solosortie: group %d member %d in Shot%03d at column %.0f row %.0f, 40 m behind it %.0f %.0f", id,
+                          i, m_Shots + 1, at.x, at.z, behind.x, behind.z);
+            }
           }
+          if (gfx) shellReleaseInterface("GFX", &gfx);
           flt->fltTakeScreenShot();
         }
         if (m_SecondFormationShot && m_ShowTime > 16.0f) flt->fltSetExitCode(1);

@@ -952,15 +952,16 @@ TEST_F(KeshFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraf
   EXPECT_GT(Count(tracers, 150, 500, 100, 260, dark), 30);
 }
 
-// A convoy of the sample trucks on the land east of the coast and a naval group of two patrol
+// A convoy of the sample trucks on the land right of the coast and a naval group of two patrol
 // boats off it, ahead of the chase view: between two pictures 8 s of the flight apart both
-// groups have moved north along their routes.
+// groups have moved along their routes, every unit is drawn where the camera puts it, and the
+// last boat of the column has a wake behind it.
 TEST_F(KeshFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
   PrepareSelfEndingFlight("[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
          "Module003=Fragmentunit.dll\r\nModule004=Hulkunit.dll\r\nModule005=Landunit.dll\r\n"
          "Module006=Shipunit.dll\r\nModule007=Vehicleunit.dll\r\nModule008=Marchline.dll\r\n"
          "Group000=TestbodyGroup\r\nGroup001=AircraftGroup\r\nGroup002=LandunitGroup\r\nGroup003=MarchlineGroup\r\n");
-  m_Env += "KESH_E2E_FORMATIONS=1 KESH_E2E_PLAYER=16300,11400,80,0,0 ";
+  m_Env += "KESH_E2E_FORMATIONS=1 KESH_E2E_PLAYER=15900,11200,80,24,0 ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
@@ -993,6 +994,42 @@ TEST_F(KeshFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
   ASSERT_TRUE(leadAt(navy, 1, &n1, &s1)) << debug;
   EXPECT_GT(c1 - c0, 30.0) << "the convoy drove north\n" << debug;
   EXPECT_GT(n1 - n0, 30.0) << "the boats sailed north\n" << debug;
+  int models = 0;
+  at = debug.find("max model per scene: ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  std::sscanf(debug.c_str() + at, "max model per scene: %d", &models);
+  EXPECT_GE(models, 6) << "the four trucks and two boats queued for drawing";
+  // Each unit where the camera put it: a few pixels of its 9 x 9 box far from the colour of the
+  // box's corners (the ground or the water around it).
+  auto unlike = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 80; };
+  auto wake = [](Rgb c) { return c.r + c.g + c.b > 330 && c.b >= c.r; };
+  int units = 0;
+  std::map<std::string, Picture> shots;
+  for (size_t p = debug.find("Solosortie: group "); p != std::string::npos; p = debug.find("Solosortie: group ", p + 1)) {
+    int group = -1, member = -1;
+    char name[16] = {};
+    float x = 0, y = 0, bx = 0, by = 0;
+    if (std::sscanf(debug.c_str() + p, "Solosortie: group %d member %d in %7s at column %f row %f, 40 m behind it %f %f",
+                    &group, &member, name, &x, &y, &bx, &by) != 7)
+      continue;
+    Picture& shot = shots[name];
+    if (!shot.width) shot = ReadPicture(m_Run + "/ScreenShots/" + name + ".bmp");
+    ASSERT_EQ(640, shot.width) << name;
+    const int cx = int(std::lround(x)), cy = int(std::lround(y));
+    ASSERT_TRUE(cx >= 8 && cx < 632 && cy >= 8 && cy < 472) << "group " << group << " member " << member << " in view";
+    ++units;
+    const Rgb around = shot.At(cx - 4, cy - 4);
+    EXPECT_GE(Count(shot, cx - 4, cx + 5, cy - 4, cy + 5, [&](Rgb c) { return unlike(c, around); }), 3)
+        << "group " << group << " member " << member << " drawn at " << cx << "," << cy << " in " << name;
+    // The wake builds as the boat gathers speed: in the second picture.
+    if (group == navy && member == 1 && m_Run + "/ScreenShots/" + name + ".bmp" == s1) {
+      const int wx = int(std::lround(bx)), wy = int(std::lround(by));
+      EXPECT_GE(Count(shot, wx - 3, wx + 4, wy - 3, wy + 4, wake), 8)
+          << "the last boat's wake 40 m behind it at " << wx << "," << wy << " in " << name;
+      EXPECT_EQ(0, Count(shot, 20, 200, 230, 300, wake)) << "open water nearer the camera, in " << name;
+    }
+  }
+  EXPECT_EQ(12, units) << "six units in each of the two pictures\n" << debug;
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/formations-debug.txt", fs::copy_options::overwrite_existing);
     fs::copy_file(s0, std::string(keep) + "/formations1.bmp", fs::copy_options::overwrite_existing);
