@@ -208,6 +208,10 @@ class TargetAreaClass {
   void UpdateActivation(float dt, int enabled);
   // Keeps the SAM sites and AAA the campaign's defence level asks for (level < 1: none).
   void SetAirDefenseActivity(int level, const DateClass& date);
+  // 1 when a present, intact target of the types has exactly that detection level.
+  int HasTargetWithDetection(int typeMask, int level) const;
+  // Any target of the types (present and intact only when asked).
+  int HasTargetOfType(int typeMask, int intactOnly) const;
 
   // State (copied by snapshots).
   int16_t m_Active = 0;
@@ -383,9 +387,31 @@ class MissionWorldClass {
   int GetNthTargetObjectID(int area, int typeMask, int k) const;
   int GetAverageTargetDamage(int area, int typeMask) const;
   int HasAirDefenseTargets(int area) const;
+  // The nearest active area of the types and sides below maxKm from another area; -1 none.
+  int FindNearestTargetAreaToArea(int typeMask, int alignmentMask, int area, int maxKm) const;
+
+  // Weighted picks (RND), each on a chooser of its own; -1 none.
+  // An area to attack, by its attack value (or 100 for a route end of routeType), weighed by
+  // its distance to the front line and to the nearest base of baseAlignmentMask; areas beyond
+  // maxKm of any base only when nothing else is in range: then the closest, logged.
+  int PickTargetArea(int typeMask, int alignmentMask, int baseAlignmentMask, int nearKm, int maxKm, int routeType,
+                     int allowCarriers) const;
+  // An area between minKm and maxKm of refArea, nearer ones heavier; with fallback the nearest
+  // qualifying area when nothing is in range.
+  int PickTargetAreaAround(int typeMask, int alignmentMask, int refArea, int minKm, int nearKm, int maxKm,
+                           int factor, int fallback, int frontMode, int needAirfield, int allowCarriers) const;
+  // An area holding intact targets of the types at that detection level, by its target value
+  // (useValue) or supply, lighter with distance from refArea beyond nearKm.
+  int PickTargetAreaWithTargets(int typeMask, int detectionLevel, int alignmentMask, int refArea, int nearKm,
+                                int maxKm, int useValue) const;
+  // The same without refArea itself, lighter with the square of the distance.
+  int PickOtherTargetAreaWithTargets(int typeMask, int detectionLevel, int alignmentMask, int refArea, int maxKm,
+                                     int useValue) const;
   // A weighted pick by target value, identified targets offered first; air defences only for
   // the mask 0xF0 alone.
   int PickTargetInArea(int area, int typeMask, int minValue) const;
+  // The same in list order over the targets detected at least to minDetection.
+  int PickTargetInAreaMinState(int area, int typeMask, int minValue, int minDetection) const;
 
   TargetTypeClass* GetTargetType(int n) const { return m_TargetTypes.GetAt(n); }
   TargetAreaClass* GetTargetArea(int n) const { return m_TargetAreas.GetAt(n); }
@@ -437,6 +463,9 @@ class MissionWorldClass {
   void ReadTargetAreas(const char* path);
   void ReadFrontLine(const char* path);
   void FreeFrontLines();
+  // Whole km from the area to the nearest other area active at the mission date that has a
+  // runway (or, with allowCarriers, a carrier station) and meets the mask; -1 none.
+  int NearestBaseKm(int area, int baseAlignmentMask, int allowCarriers) const;
 };
 
 // The side value of a side word (FRIENDLY, ENEMY, NEUTRAL or any other text, as the object

@@ -424,6 +424,181 @@ int MissionWorldClass::HasAirDefenseTargets(int area) const {
   return 0;
 }
 
+// ---- picks -------------------------------------------------------------------------------------
+
+namespace {
+
+// A target the area picks may choose: present, intact, worth something and at least minValue, of
+// the mask's types; air defences only for a search for air defences alone.
+bool pickable(const TargetClass* t, int typeMask, int minValue) {
+  if (!intact(t)) return false;
+  const uint32_t bits = typeBits(t);
+  const int value = t->m_Type->m_TargetValue;
+  if (value <= 0 || value < minValue || !(bits & static_cast<uint32_t>(typeMask))) return false;
+  return !(bits & TARGET_AIR_DEFENSES) || static_cast<uint32_t>(typeMask) == TARGET_AIR_DEFENSES;
+}
+
+// What is left of maxKm after km, as a fraction: the weights fall off with it.
+double fraction(int km, int maxKm) { return maxKm > 0 ? 1.0 - static_cast<double>(km) / maxKm : 0.0; }
+
+}  // namespace
+
+int TargetAreaClass::HasTargetWithDetection(int typeMask, int level) const {
+  for (int n = 0; n < GetTargetCount(); ++n) {
+    const TargetClass* t = GetTarget(n);
+    if (intact(t) && (typeBits(t) & static_cast<uint32_t>(typeMask)) && t->m_Detection == level) return 1;
+  }
+  return 0;
+}
+
+int TargetAreaClass::HasTargetOfType(int typeMask, int intactOnly) const {
+  for (int n = 0; n < GetTargetCount(); ++n) {
+    const TargetClass* t = GetTarget(n);
+    if ((!intactOnly || intact(t)) && (typeBits(t) & static_cast<uint32_t>(typeMask))) return 1;
+  }
+  return 0;
+}
+
+int MissionWorldClass::FindNearestTargetAreaToArea(int typeMask, int alignmentMask, int area, int maxKm) const {
+  if (!GetTargetArea(area)) return -1;
+  int best = -1, bestKm = 0;
+  for (int i = 0; i < GetTargetAreaCount(); ++i) {
+    const TargetAreaClass* a = GetTargetArea(i);
+    if (!a->m_Active || !(a->m_TypeBits & static_cast<uint32_t>(typeMask)) || !(a->m_Alignment & alignmentMask)) continue;
+    const int km = GetTargetAreaDistanceKm(area, i);
+    if (km < maxKm && (best < 0 || km < bestKm)) {
+      best = i;
+      bestKm = km;
+    }
+  }
+  return best;
+}
+
+int MissionWorldClass::NearestBaseKm(int area, int baseAlignmentMask, int allowCarriers) const {
+  int best = -1;
+  for (int i = 0; i < GetTargetAreaCount(); ++i) {
+    const TargetAreaClass* b = GetTargetArea(i);
+    if (i == area || !isActiveAt(b->m_ActiveDate, b->m_InactiveDate, m_MissionDate)) continue;
+    if (!(b->m_Alignment & baseAlignmentMask)) continue;
+    if (!(b->m_TypeBits & TARGET_RUNWAYS) && !(allowCarriers && b->m_CarrierStation)) continue;
+    const int km = GetTargetAreaDistanceKm(area, i);
+    if (best < 0 || km < best) best = km;
+  }
+  return best;
+}
+
+int MissionWorldClass::PickTargetArea(int typeMask, int alignmentMask, int baseAlignmentMask, int nearKm, int maxKm,
+                                      int routeType, int allowCarriers) const {
+  WeightedChoiceClass choice;
+  int closest = -1, closestKm = 0;
+  for (int n = 0; n < GetTargetAreaCount(); ++n) {
+    const TargetAreaClass* a = GetTargetArea(n);
+    if (!(a->m_Alignment & alignmentMask)) continue;
+    int h = 100;
+    if (routeType != 0) {
+      if (!HasRoute(routeType, n)) continue;
+    } else {
+      if (!a->m_Active || !(a->m_TypeBits & static_cast<uint32_t>(typeMask)) || a->m_AttackValue < 1) continue;
+      h = a->m_AttackValue;
+    }
+    // The nearest base the attack could fly from; without one the area is out of reach.
+    const int m = NearestBaseKm(n, baseAlignmentMask, allowCarriers);
+    if (m < 0) continue;
+    if (m < maxKm) {
+      const int f = GetFrontLineDistance(n);
+      if (f >= 251)
+        h = static_cast<int>(h * 0.25);
+      else if (f > 200)
+        h = static_cast<int>(h * 0.5);
+      else if (f < 100)
+        h += static_cast<int>(h * (1.0 - f * 0.01));
+      h = std::min(h, 250);
+      if (m < nearKm && m < (nearKm >> 2)) h *= 2;
+      if (m >= nearKm) h = std::min(h, 50);
+      choice.Add(n, h);
+    }
+    if (closest < 0 || m < closestKm) {
+      closest = n;
+      closestKm = m;
+    }
+  }
+  const int pick = choice.PickRandom();
+  if (pick != -1) return pick;
+  shellPrintf("...no target within range was found, returning the closest target...");
+  return closest;
+}
+
+int MissionWorldClass::PickTargetAreaAround(int typeMask, int alignmentMask, int refArea, int minKm, int nearKm,
+                                            int maxKm, int factor, int fallback, int frontMode, int needAirfield,
+                                            int allowCarriers) const {
+  WeightedChoiceClass choice;
+  int nearest = -1, nearestKm = 0;
+  for (int i = 0; i < GetTargetAreaCount(); ++i) {
+    const TargetAreaClass* a = GetTargetArea(i);
+    if (!a->m_Active || !(a->m_Alignment & alignmentMask)) continue;
+    const bool typed = (a->m_TypeBits & static_cast<uint32_t>(typeMask)) &&
+                       (!needAirfield || (a->m_Airfield && a->m_Airfield->m_Usable));
+    if (!typed && !(allowCarriers && a->m_CarrierStation)) continue;
+    const int l = GetTargetAreaDistanceKm(i, refArea);
+    if (l >= minKm && l < maxKm) {
+      int w = factor ? factor * a->m_SupplyCounter : 100;
+      const int f = GetFrontLineDistance(i);
+      if (frontMode) {
+        if (f > 250)
+          w = std::min(w, 5);
+        else if (f > 200)
+          w = std::min(w, 10);
+        else if (f < 100)
+          w += 100 - f;
+      } else if (f < 100) {
+        w -= 100 - f;
+      }
+      const double u = fraction(l, maxKm);
+      const int v = static_cast<int>(u * u * w);
+      int weight = l < nearKm ? v : v / 2;
+      if (allowCarriers && !a->m_CarrierStation) weight /= 2;
+      choice.Add(i, weight);
+    }
+    if (nearest < 0 || l < nearestKm) {
+      nearest = i;
+      nearestKm = l;
+    }
+  }
+  const int pick = choice.PickRandom();
+  return pick == -1 && fallback ? nearest : pick;
+}
+
+int MissionWorldClass::PickTargetAreaWithTargets(int typeMask, int detectionLevel, int alignmentMask, int refArea,
+                                                 int nearKm, int maxKm, int useValue) const {
+  WeightedChoiceClass choice;
+  for (int i = 0; i < GetTargetAreaCount(); ++i) {
+    const TargetAreaClass* a = GetTargetArea(i);
+    if (!a->m_Active || !(a->m_Alignment & alignmentMask) || !a->HasTargetWithDetection(typeMask, detectionLevel)) continue;
+    const int g = GetTargetAreaDistanceKm(i, refArea);
+    if (g < 0 || g >= maxKm) continue;
+    const int l = useValue ? a->m_TargetValue : 25 * a->m_SupplyCounter;
+    choice.Add(i, g < nearKm ? l : static_cast<int>(fraction(g, maxKm) * l));
+  }
+  return choice.PickRandom();
+}
+
+int MissionWorldClass::PickOtherTargetAreaWithTargets(int typeMask, int detectionLevel, int alignmentMask,
+                                                      int refArea, int maxKm, int useValue) const {
+  WeightedChoiceClass choice;
+  for (int i = 0; i < GetTargetAreaCount(); ++i) {
+    const TargetAreaClass* a = GetTargetArea(i);
+    if (i == refArea || !a->m_Active || !(a->m_Alignment & alignmentMask) ||
+        !a->HasTargetWithDetection(typeMask, detectionLevel))
+      continue;
+    const int g = GetTargetAreaDistanceKm(i, refArea);
+    if (g < 0 || g >= maxKm) continue;
+    const int l = useValue ? a->m_TargetValue : 25 * a->m_SupplyCounter;
+    const double u = fraction(g, maxKm);
+    choice.Add(i, static_cast<int>(u * u * l));
+  }
+  return choice.PickRandom();
+}
+
 int MissionWorldClass::PickTargetInArea(int area, int typeMask, int minValue) const {
   const TargetAreaClass* a = GetTargetArea(area);
   if (!a) return -1;
@@ -431,13 +606,20 @@ int MissionWorldClass::PickTargetInArea(int area, int typeMask, int minValue) co
   for (int level : {2, 1, 0})
     for (int n = 0; n < a->GetTargetCount(); ++n) {
       const TargetClass* t = a->GetTarget(n);
-      if (!intact(t) || t->m_Detection != level) continue;
-      uint32_t bits = typeBits(t);
-      int value = t->m_Type->m_TargetValue;
-      if (value <= 0 || value < minValue || !(bits & static_cast<uint32_t>(typeMask))) continue;
-      // Air defences are picked only by a search for air defences alone.
-      if ((bits & TARGET_AIR_DEFENSES) && static_cast<uint32_t>(typeMask) != TARGET_AIR_DEFENSES) continue;
-      choice.Add(EncodeTarget(area, n), value);
+      if (t->m_Detection == level && pickable(t, typeMask, minValue))
+        choice.Add(EncodeTarget(area, n), t->m_Type->m_TargetValue);
     }
+  return choice.PickRandom();
+}
+
+int MissionWorldClass::PickTargetInAreaMinState(int area, int typeMask, int minValue, int minDetection) const {
+  const TargetAreaClass* a = GetTargetArea(area);
+  if (!a) return -1;
+  WeightedChoiceClass choice;
+  for (int n = 0; n < a->GetTargetCount(); ++n) {
+    const TargetClass* t = a->GetTarget(n);
+    if (t->m_Detection >= minDetection && pickable(t, typeMask, minValue))
+      choice.Add(EncodeTarget(area, n), t->m_Type->m_TargetValue);
+  }
   return choice.PickRandom();
 }
