@@ -205,6 +205,8 @@ class MissionControlClass : public MSNInterface {
   // head's nation, else -1 (0 with the flag); ground types always use the nation, fallback 0.
   int FindAircraftTextureSet(int type, const char* directory, int nationId, int withNation);
   int FindGroundTextureSet(int type, const char* directory, int nationId);
+  // The mission-control folder becomes the current folder; 0 when it cannot.
+  int EnterDataFolder();
 
   // The player squadron's random roster (23 pilots, or Size - 1 for flights above 24) and its
   // pilots seated in the player's flight.

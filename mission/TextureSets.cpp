@@ -13,6 +13,7 @@
 #include "MissionFileIo.h"
 #include "MissionGlobals.h"
 #include "MissionIni.h"
+#include "Dir.h"
 #include "Path.h"
 #include "PathExtras.h"
 #include "Shell.h"
@@ -166,6 +167,12 @@ int MissionControlClass::FindGroundTextureSet(int type, const char* directory, i
   int found = findByDirectory(sets, directory);
   if (found < 0) found = findByNation(sets, nation);
   return found >= 0 ? found : 0;
+}
+
+int MissionControlClass::EnterDataFolder() {
+  char folder[KESH_MAX_PATH] = "";
+  if (g_Mission.mmg) g_Mission.mmg->mmgGetMissionControlDirectory(folder, sizeof folder);
+  return dirChange(folder);
 }
 
 int msnFindSquadronSection(const char* name) {
