@@ -113,6 +113,11 @@ TEST_F(RealWorldTest, TheTestMissionLoadsWithTheModulesTypesAndTheTerrainsTarget
   EXPECT_STREQ("HARJURANTA", data.m_Header.m_MissionMap);
   EXPECT_EQ(tiira, data.m_AircraftType);
   ASSERT_EQ(2, data.m_Flights.GetCount());
+  // The type's own INI names its loadout file; the sweep takes the section that is its default.
+  const char* loadouts = AircraftTypes()->GetLoadoutFilePath(tiira);
+  ASSERT_NE(nullptr, loadouts);
+  EXPECT_NE(std::string::npos, std::string(loadouts).find("TiiraLoadout.ini")) << loadouts;
+  EXPECT_NE(-1, m.GetAircraftMission(0)->m_LoadoutSection);
   for (int f = 0; f < 2; ++f) {
     AircraftMissionClass* flight = m.GetAircraftMission(f);
     EXPECT_EQ(tiira, flight->m_AircraftType) << f;
