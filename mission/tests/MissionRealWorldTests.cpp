@@ -14,6 +14,7 @@
 #include "Objectives.h"
 #include "interfaces/obj.h"
 #include "interfaces/ter.h"
+#include "interfaces/weapons.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ class RealWorldTest : public ::testing::Test {
     obj->objSetDirectory(KESH_RUN_DIR "/Objects");
     missiontest::writeFile(dir.File("ObjectList.ini"),
                            "[ObjectList]\r\nModule000=Jetbody.dll\r\nModule001=Landunit.dll\r\n"
-                           "Group000=AircraftGroup\r\nGroup001=LandunitGroup\r\n");
+                           "Module002=Rocketunit.dll\r\nGroup000=AircraftGroup\r\nGroup001=LandunitGroup\r\n"
+                           "Group002=MissileGroup\r\n");
     obj->objLoadObjectList(dir.File("ObjectList.ini").c_str());
   }
   void TearDown() override {
@@ -117,7 +119,18 @@ TEST_F(RealWorldTest, TheTestMissionLoadsWithTheModulesTypesAndTheTerrainsTarget
   const char* loadouts = AircraftTypes()->GetLoadoutFilePath(tiira);
   ASSERT_NE(nullptr, loadouts);
   EXPECT_NE(std::string::npos, std::string(loadouts).find("TiiraLoadout.ini")) << loadouts;
-  EXPECT_NE(-1, m.GetAircraftMission(0)->m_LoadoutSection);
+  // AirToAir, the file's first section, names the sweep among its DefaultFor types: the
+  // wing stations carry a Dart each from the weapon module's list.
+  const AircraftMissionClass* sweep = m.GetAircraftMission(0);
+  EXPECT_EQ(0, sweep->m_LoadoutSection);
+  void* weapons = nullptr;
+  obj->objGetTypeList(obj->objGetClassID("Rocketunit"), &weapons);
+  ASSERT_NE(nullptr, weapons);
+  const int dart = static_cast<RocketunitTypeListClass*>(weapons)->FindIndex("Dart");
+  ASSERT_GE(dart, 0);
+  EXPECT_EQ(dart, sweep->m_Stations[0].m_WeaponType);
+  EXPECT_EQ(1, sweep->m_Stations[0].m_Quantity);
+  EXPECT_EQ(dart, sweep->m_Stations[2].m_WeaponType);
   for (int f = 0; f < 2; ++f) {
     AircraftMissionClass* flight = m.GetAircraftMission(f);
     EXPECT_EQ(tiira, flight->m_AircraftType) << f;
