@@ -164,6 +164,7 @@ enum AircraftValueId : int {
   ACFT_VALUE_FORCE_PER_MASS = 25,
   ACFT_VALUE_FUEL = 26,               // kg
   ACFT_VALUE_BLACKOUT = 33,           // -2 (red-out) .. 2 (black-out)
+  ACFT_VALUE_AFTERBURNER = 34,        // 1 while the throttle is in the afterburner range, else 0
   ACFT_VALUE_WEAPON_MAX_RANGE = 42,   // m
   ACFT_VALUE_WEAPON_MIN_RANGE = 43,
   ACFT_VALUE_DEPARTURE = 62,          // 0..1 while departed

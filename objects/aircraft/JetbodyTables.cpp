@@ -85,6 +85,8 @@ float JetbodyInfoTable::GetValue(int id) {
     case ACFT_VALUE_FORCE_PER_MASS: return f.stepValue;
     case ACFT_VALUE_FUEL: return f.fuelQuantity;
     case ACFT_VALUE_BLACKOUT: return a->m_BlackoutLevel;
+    case ACFT_VALUE_AFTERBURNER:
+      return a->m_FlightControl.m_HasAfterburner && acftControl(&f, 3) > a->m_FlightControl.GetMaxNormalThrottle() ? 1.0f : 0.0f;
     case ACFT_VALUE_WEAPON_MAX_RANGE: return a->m_MaxRange;
     case ACFT_VALUE_WEAPON_MIN_RANGE: return a->m_MinRange;
     case ACFT_VALUE_DEPARTURE: return (f.departure & DEPART_DIRECTION) ? f.departureAmount : 0.0f;

@@ -12,6 +12,7 @@
 #include "ObjectVectorMath.h"
 #include "ObjectWorld.h"
 #include "RigidBodyClass.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/msn.h"
 #include "interfaces/obj.h"
@@ -25,12 +26,20 @@ constexpr int kRoleBomber = 2, kRoleTransport = 3;
 
 float clampf(float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); }
 
+// The speed a wingman closes on its slot at, by the slot's distance ahead (negative behind):
+// a tenth of the distance a second, at most 40 m/s towards a slot ahead and 20 m/s back.
+// How far along the leader's track a wingman far off its slot aims: long enough for the
+// sideways closing to be slower than the heading loop, so it does not swing through the slot.
+constexpr float kTrackLookAhead = 3000.0f;
+
+float ClosingSpeed(float ahead) { return clampf(0.1f * ahead, -20.0f, 40.0f); }
+
 struct LeaderView {
   PositionClass position{0, 0, 0};
   VectorClass velocity{0, 0, 0};
   VectorClass angles{0, 0, 0};
   float speed = 0.0f;
-  float climbSpeed = 0.0f;  // its information value 34
+  float afterburner = 0.0f;  // above 0 while it flies on afterburner
   float heightAboveGround = 0.0f;
 };
 
@@ -47,7 +56,7 @@ LeaderView viewOf(BaseObjectClass* leader) {
   if (leader->GetInterface(OBJECT_KIND_INFO, &p) && p) {
     auto* info = static_cast<ObjectInfoClass*>(p);
     v.speed = info->GetSpeed();
-    v.climbSpeed = info->GetValue(34);
+    v.afterburner = info->GetValue(ACFT_VALUE_AFTERBURNER);
     v.heightAboveGround = info->GetValue(1);
   } else {
     v.speed = v.velocity.Length();
@@ -186,7 +195,7 @@ int AircraftAIClass::EnterFormation(const void*) {
                                              (vz > 0.0f ? 1.0f - 0.04f * vz : 1.0f) * (1.0f - 0.004f * height);
   m_WaypointIndex = -1;
   const LeaderView leader = viewOf(m_Linked);
-  m_ThrottleFactor = HasAfterburner() && !(leader.climbSpeed > 0.0f) ? m_FC->GetMaxNormalThrottle() : 1.0f;
+  m_ThrottleFactor = HasAfterburner() && !(leader.afterburner > 0.0f) ? m_FC->GetMaxNormalThrottle() : 1.0f;
   const float lh = leader.angles.y;
   const float sh = std::sin(lh), ch = std::cos(lh);
   // The slot in the world: lateral along the leader's right, longitudinal along its nose.
@@ -248,9 +257,11 @@ void AircraftAIClass::StepFormation() {
     }
   }
   const float sh = std::sin(slotHeading), ch = std::cos(slotHeading);
+  // The slot offset in world axes, from the leader.
+  const float worldOffset[2] = {x * ch + y * sh, -x * sh + y * ch};
   PositionClass slot;
-  slot.x = L.position.x + x * ch + y * sh;
-  slot.y = L.position.y - x * sh + y * ch;
+  slot.x = L.position.x + worldOffset[0];
+  slot.y = L.position.y + worldOffset[1];
   slot.z = L.position.z + z;
   const PositionClass& p = m_Owner->body->position;
   const float hh = Heading();
@@ -274,7 +285,7 @@ void AircraftAIClass::StepFormation() {
   if (d2 < 4.0e6f && std::fabs(eh) < 30.0f * kDeg) {
     headingSlew = 1.0f * kDeg;
     heightSlew = 1.0f;
-    if (!turning) velocitySlew = 4.0f;
+    velocitySlew = 4.0f;
     const bool bomber = (Role() == kRoleBomber || Role() == kRoleTransport) && m_Owner->damageState <= 1 && !leaderIsPlayer;
     if (bomber) {
       positionSlew = 6.0f;
@@ -302,9 +313,13 @@ void AircraftAIClass::StepFormation() {
       m_Flags |= AI_IN_SLOT;
       H = P + headingTerm;
       bank = turning ? clampf(u * beta + H + c, lower, upper) : 0.0f;
-      if (ey < 0.0f) goalSpeed = 10.0f * (v - own) + 4.0f * S;
+      // Every goal here is the leader's speed and a correction: without the leader's speed
+      // a slot passed by a metre would ask for the lowest speed and close the throttle.
+      if (ey < 0.0f) goalSpeed = v + 10.0f * (v - own) + 4.0f * S;
       else if (std::fabs(H) < 0.5f || v < own) {
-        goalSpeed = v + 40.0f * (v - own);
+        // Holding the leader's speed alone would leave the wingman where it entered the
+        // snug radius; it closes the rest at the closing speed.
+        goalSpeed = v + 40.0f * (v + ClosingSpeed(ey) - own);
         verticalSlew = 0.0f;
       } else {
         goalSpeed = v + 0.1f * S;
@@ -313,25 +328,32 @@ void AircraftAIClass::StepFormation() {
       m_Flags &= ~AI_IN_SLOT;
       if (!turning && !bomber) positionSlew = 3.0f * std::min(1.0f, (d2 - r2) * 0.0001f);
       const float m = std::min(1.0f, (d2 - r2) * 0.000004f);
-      const float toward = mathWrapAnglePi(std::atan2(ex, ey)) * a.rollForHeading * 0.5f;
+      // Towards the slot along the leader's track: the leader's heading turned towards the
+      // slot line by the sideways error, seen over at least kTrackLookAhead. Banking by the slot's
+      // bearing from the own nose chases a point moving with the leader and swings the
+      // wingman across its slot, and across its neighbour's path, from far out.
+      const float lateral = static_cast<float>(dx * std::cos(slotHeading) - dy * std::sin(slotHeading));
+      const float along = static_cast<float>(dx * std::sin(slotHeading) + dy * std::cos(slotHeading));
+      const float track = slotHeading + std::atan2(lateral, std::max(std::fabs(along), kTrackLookAhead));
+      const float toward = mathWrapAnglePi(track - hh) * a.rollForHeading;
       H = (P + headingTerm) * (1.0f - m) + toward * m;
       bank = clampf((beta + c) * (1.0f - m) + H, lower, upper);
       if (std::fabs(bank) < a.minRollHeading) bank = 0.0f;
       if (ey < 0.0f) {
-        goalSpeed = (v - own) + 10.0f * S;
+        goalSpeed = v + (v - own) + 10.0f * S;
       } else if (std::fabs(bank) < 0.5f) {
         goalSpeed = d2 < 1.0e6f ? v + 2.0f * (v - own) + S * 0.5f : v + (v - own) + S;
       } else {
         goalSpeed = v;
       }
       goalSpeed = std::max(goalSpeed, v);
-      if (m_ThrottleFactor < 1.0f && HasAfterburner() && L.climbSpeed > 0.0f) m_ThrottleFactor = 1.0f;
+      if (m_ThrottleFactor < 1.0f && HasAfterburner() && L.afterburner > 0.0f) m_ThrottleFactor = 1.0f;
       hz *= 1.0f - 0.0005f * ey;
     }
     verticalSlew = clampf(hz * 0.5f, -5.0f, 5.0f);
     if (d2 < 100.0f) {
       const float k = d2 * 0.01f;
-      velocitySlew *= k;
+      velocitySlew *= std::max(k, 0.25f);
       positionSlew *= k;
       verticalSlew *= k;
     }
@@ -366,8 +388,7 @@ void AircraftAIClass::StepFormation() {
       if ((ey > 4000.0f || (climbing && ey > 2000.0f)) &&
           (own < v || (Control(3) > m_ThrottleFactor && own < v + (ey > 4000.0f ? 50.0f : 25.0f))))
         m_ThrottleFactor = 1.0f;
-      const float offset[2] = {m_GoalPoint.x, m_GoalPoint.y};
-      m_GoalHeading = GetInterceptBearingWithOffset(m_Linked, offset);
+      m_GoalHeading = GetInterceptBearingWithOffset(m_Linked, worldOffset);
     }
     bank = 0.0f;
     SetSpeed(goalSpeed - own, 0);
@@ -397,7 +418,13 @@ void AircraftAIClass::StepFormation() {
     const float turn = mathWrapAnglePi(body.angles.y - L.angles.y);
     const float st = std::sin(turn), ct = std::cos(turn);
     VectorClass lv = L.velocity;
-    VectorClass turned{lv.x * ct + lv.y * st, -lv.x * st + lv.y * ct, lv.z + verticalSlew};
+    // The leader's velocity alone would hold the wingman at the leader's speed wherever it is
+    // in the slot area, closing only at the position slew; a closing speed along the own nose,
+    // fading as the slot comes near, lets it join.
+    const float closing = ClosingSpeed(ey), across = clampf(0.1f * ex, -5.0f, 5.0f);
+    const float sh = std::sin(body.angles.y), ch = std::cos(body.angles.y);
+    VectorClass turned{lv.x * ct + lv.y * st + closing * sh + across * ch,
+                       -lv.x * st + lv.y * ct + closing * ch - across * sh, lv.z + verticalSlew};
     SlewVelocity(turned, velocitySlew * ramp, 1);
   }
   if (positionSlew > 0.0f && d2 > 1.0f) SlewPosition(slot, positionSlew, 0);

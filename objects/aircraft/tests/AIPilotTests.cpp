@@ -105,3 +105,168 @@ TEST(AIRouteTest, ARouteWithAClimbADescentAndATimedPointIsFlownOnTime) {
   results.Add("straight_seconds", straightSeconds);
   results.Add("straight_worst_bank_deg", worstStraightBank / kDeg);
 }
+
+// The loiter: a circle round the flight's point at the height its distance gives, 75 m above
+// the ground within 500 m, rising by a tenth of the distance beyond to 300 m from 2750 m on.
+// The pilot holds the height above the ground, so where the ground rises or falls steeply
+// under it the height lags; the figure that counts is over ground that has been level for
+// the last ten seconds, the worst over the hills is reported beside it.
+TEST(AILoiterTest, TheLoiterCirclesThePointAtTheHeightItsDistanceGives) {
+  const Scenario s = load("loiter");
+  ScenarioRun run(s);
+  ASSERT_TRUE(run.Started()) << run.Error();
+  ASSERT_EQ("", run.Error());
+  const int id = run.Member(0, 0);
+  AircraftAIClass& ai = run.Aircraft(0, 0)->Pilot();
+  const PositionClass point{24000, 20000, 55};
+  double worstLevel = 0, worstAll = 0, radiusSum = 0, lowest = 1e9, levelSeconds = 0;
+  double lastGround = 0, roughAt = 0;
+  int radiusCount = 0;
+  bool loitering = false;
+  for (int n = 0; n < run.Steps(); ++n) {
+    run.harness.Step(1);
+    const AircraftSample a = run.harness.Sample(id);
+    loitering = loitering || ai.State() == STATE_LOITER;
+    const double d = std::hypot(a.position.x - point.x, a.position.y - point.y);
+    const double goal = 75 + (d > 500 ? std::min(225.0, (d - 500) * 0.1) : 0.0);
+    const double ground = a.position.z - a.heightAboveGround;
+    if (n == 0 || std::fabs(ground - lastGround) > 1.0 * run.harness.StepTime()) roughAt = a.time;
+    lastGround = ground;
+    // Once the descent from the entry height is over.
+    if (a.time > 120) {
+      const double e = std::fabs(a.heightAboveGround - goal);
+      worstAll = std::max(worstAll, e);
+      if (a.time - roughAt > 10) {
+        worstLevel = std::max(worstLevel, e);
+        levelSeconds += run.harness.StepTime();
+      }
+      lowest = std::min(lowest, double(a.heightAboveGround));
+    }
+    if (a.time > s.time - 120) {
+      radiusSum += d;
+      ++radiusCount;
+    }
+  }
+  ResultsFile results("loiter");
+  results.Add("height_error_worst_level_ground_m", worstLevel);
+  results.Add("level_ground_seconds", levelSeconds);
+  results.Add("height_error_worst_m", worstAll);
+  results.Add("lowest_height_m", lowest);
+  results.Add("mean_distance_m", radiusSum / std::max(1, radiusCount));
+  EXPECT_TRUE(loitering);
+  EXPECT_EQ(STATE_LOITER, ai.State());
+  EXPECT_GT(levelSeconds, 60.0);
+  EXPECT_LT(worstLevel, 30.0);
+  EXPECT_GT(lowest, 40.0);
+}
+
+// The four-ship: three wingmen start some 2 km off their slots and join the leader, who flies a
+// route with turns. Each wingman's slot error is measured against the slot turned by the
+// leader's heading: on straight legs after the join it stays within a few metres; in turns it is
+// reported. Within 2 km of its slot no wingman banks beyond the leader's bank plus
+// MaxRollFormation, and no one comes close enough to another to need collision avoidance.
+TEST(AIFormationTest, AFourShipJoinsAndKeepsItsSlotsStraightAndInTurns) {
+  const Scenario s = load("fourship");
+  ScenarioRun run(s);
+  ASSERT_TRUE(run.Started()) << run.Error();
+  ASSERT_EQ("", run.Error());
+  struct Slot {
+    float x, y, z;
+  };
+  const Slot slots[3] = {{-40, -40, 0}, {40, -40, 0}, {80, -80, 0}};
+  const int leader = run.Member(0, 0);
+  ASSERT_NE(-1, leader);
+  const float maxRollFormation = 45.0f * kDeg;
+  const double turnBank = s.Value("turn_bank_deg", 30) * kDeg;
+  double joinTime[3] = {-1, -1, -1}, straightSq = 0, straightWorst = 0, turnSq = 0, turnWorst = 0;
+  double turnSlotSq = 0, turnSlotWorst = 0;
+  double straightSeconds = 0, turnSeconds = 0, closest = 1e9, bankExcess = -1e9, lastTurn = 0;
+  int straightCount = 0, turnCount = 0;
+  bool avoided = false;
+  for (int n = 0; n < run.Steps(); ++n) {
+    run.harness.Step(1);
+    const AircraftSample L = run.harness.Sample(leader);
+    const float leaderBank = std::fabs(wrap(L.angles.z));
+    if (leaderBank > 1.0f * kDeg) lastTurn = L.time;
+    const double joined = std::max({joinTime[0], joinTime[1], joinTime[2]});
+    const bool allJoined = joinTime[0] >= 0 && joinTime[1] >= 0 && joinTime[2] >= 0;
+    // Level: 30 s after the last wingman joined and wings level for 20 s, so the wingmen have
+    // settled from the join and from the last turn.
+    const bool straight = allJoined && L.time - joined > 30 && L.time - lastTurn > 20;
+    const bool inTurn = allJoined && std::fabs(leaderBank - turnBank) < 3.0f * kDeg;
+    std::vector<PositionClass> at{L.position};
+    for (int w = 0; w < 3; ++w) {
+      const int id = run.Member(0, w + 1);
+      const AircraftSample a = run.harness.Sample(id);
+      at.push_back(a.position);
+      const double sh = std::sin(L.angles.y), ch = std::cos(L.angles.y);
+      const double sx = L.position.x + slots[w].x * ch + slots[w].y * sh;
+      const double sy = L.position.y - slots[w].x * sh + slots[w].y * ch;
+      const double sz = L.position.z + slots[w].z;
+      const double e = std::sqrt((a.position.x - sx) * (a.position.x - sx) + (a.position.y - sy) * (a.position.y - sy) +
+                                 (a.position.z - sz) * (a.position.z - sz));
+      if (joinTime[w] < 0 && e < 10.0) joinTime[w] = a.time;
+      if (straight) {
+        straightSq += e * e;
+        ++straightCount;
+        straightWorst = std::max(straightWorst, e);
+      }
+      if (inTurn) {
+        turnSq += e * e;
+        ++turnCount;
+        turnWorst = std::max(turnWorst, e);
+        // The slot on the inside of the turn moves back and down by design.
+        const float phi = wrap(L.angles.z);
+        double tx = slots[w].x, ty = slots[w].y, tz = slots[w].z;
+        if ((tx >= 0 && phi > 0) || (tx < 0 && phi < 0)) {
+          const double l = std::min(50.0, double(std::fabs(phi) * L.speed()));
+          ty += ty < 0 ? -l : l;
+          tz -= l / 2;
+        }
+        const double ux = L.position.x + tx * ch + ty * sh - a.position.x, uy = L.position.y - tx * sh + ty * ch - a.position.y;
+        const double uz = L.position.z + tz - a.position.z;
+        const double u = std::sqrt(ux * ux + uy * uy + uz * uz);
+        turnSlotSq += u * u;
+        turnSlotWorst = std::max(turnSlotWorst, u);
+      }
+      if (e < 2000.0) bankExcess = std::max(bankExcess, double(std::fabs(wrap(a.angles.z)) - leaderBank - maxRollFormation));
+      AircraftAIClass& ai = run.Aircraft(0, w + 1)->Pilot();
+      avoided = avoided || ai.State() == STATE_COLLISION_AVOIDANCE;
+      if (getenv("AI_TRACE") && n % 60 == 0)
+        std::printf("F t %.0f w %d st %d e %.1f ex %.1f ey %.1f dz %.1f bank %.1f lbank %.1f v %.1f lv %.1f\n", a.time, w,
+                    ai.State(), e, ai.SlotErrorX(), ai.SlotErrorY(), a.position.z - sz, a.angles.z / kDeg,
+                    L.angles.z / kDeg, a.speed(), L.speed());
+    }
+    for (size_t i = 0; i < at.size(); ++i)
+      for (size_t j = i + 1; j < at.size(); ++j)
+      {
+        const double gap = std::sqrt((at[i].x - at[j].x) * (at[i].x - at[j].x) + (at[i].y - at[j].y) * (at[i].y - at[j].y) +
+                                     (at[i].z - at[j].z) * (at[i].z - at[j].z));
+        closest = std::min(closest, gap);
+      }
+    if (straight) straightSeconds += run.harness.StepTime();
+    if (inTurn) turnSeconds += run.harness.StepTime();
+  }
+  ResultsFile results("fourship");
+  for (int w = 0; w < 3; ++w) results.Add("wingman" + std::to_string(w + 1) + "_join_s", joinTime[w]);
+  const double straightRms = std::sqrt(straightSq / std::max(1, straightCount));
+  const double turnRms = std::sqrt(turnSq / std::max(1, turnCount));
+  results.Add("straight_seconds", straightSeconds);
+  results.Add("straight_slot_error_rms_m", straightRms);
+  results.Add("straight_slot_error_worst_m", straightWorst);
+  results.Add("turn_seconds", turnSeconds);
+  results.Add("turn_slot_error_rms_m", turnRms);
+  results.Add("turn_slot_error_worst_m", turnWorst);
+  results.Add("turn_slot_error_from_turn_slot_rms_m", std::sqrt(turnSlotSq / std::max(1, turnCount)));
+  results.Add("turn_slot_error_from_turn_slot_worst_m", turnSlotWorst);
+  results.Add("closest_pair_m", closest);
+  results.Add("bank_beyond_leader_plus_limit_deg", bankExcess / kDeg);
+  for (int w = 0; w < 3; ++w) EXPECT_GE(joinTime[w], 0.0) << "wingman " << w + 1 << " joins";
+  EXPECT_GT(straightSeconds, 60.0);
+  EXPECT_LT(straightRms, 5.0);
+  EXPECT_LT(straightWorst, 10.0);
+  EXPECT_GT(turnSeconds, 10.0);
+  EXPECT_LT(bankExcess, 0.5 * kDeg);
+  EXPECT_GT(closest, 20.0);
+  EXPECT_FALSE(avoided);
+}

@@ -1,8 +1,9 @@
 // The AI pilots' closed loop: the headless flight harness with a mission stand-in (sides,
 // mission time, a runway on the sample airfield, radio and events recorded) and flights of the
 // Testflight module read from scenario text files. A scenario file holds the harness's own
-// lines ("seed <n>", "time <seconds>", "value <name> <number>") and, after each "flight"
-// line, one flight's script for Testflight. Measures go to a results file per scenario.
+// lines ("seed <n>", "time <seconds>", "value <name> <number>", "aircraft <folder> <key>=<value>..."
+// for a copy of the sample jet with those data values) and, after each "flight" line, one
+// flight's script for Testflight. Measures go to a results file per scenario.
 #pragma once
 #include <cmath>
 #include <cstdio>
@@ -75,11 +76,19 @@ inline HarnessMission::Runway sampleRunway() {
   return {FlightHarness::kFieldX, FlightHarness::kFieldY, 1.5707964f, 4000.0f, 50.0f};
 }
 
+inline std::string SampleJetData() {
+  std::ifstream in(KESH_DATA_DIR "/Objects/Aircraft/Tiira/TiiraData.ini", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 struct Scenario {
   uint32_t seed = 1;
   double time = 60;
   std::map<std::string, double> values;
   std::vector<std::string> flights;  // the scripts
+  std::vector<HarnessAircraft> aircraft;
   std::string error;
 
   double Value(const std::string& name, double otherwise = 0) const {
@@ -107,6 +116,23 @@ struct Scenario {
         words >> s.seed;
       } else if (w == "time") {
         words >> s.time;
+      } else if (w == "aircraft") {
+        HarnessAircraft a;
+        words >> a.folder;
+        a.data = SampleJetData();
+        std::string change;
+        while (words >> change) {
+          const size_t eq = change.find('=');
+          const std::string key = change.substr(0, eq + 1);
+          const size_t at = a.data.find("\n" + key);
+          if (eq == std::string::npos || at == std::string::npos) {
+            s.error = "no data key " + change;
+            break;
+          }
+          const size_t end = a.data.find_first_of("\r\n", at + 1);
+          a.data.replace(at + 1, end - at - 1, change);
+        }
+        s.aircraft.push_back(a);
       } else if (w == "value") {
         std::string name;
         double v = 0;
@@ -125,6 +151,7 @@ class ScenarioRun {
     mission.clock = harness.Clock();
     mission.runways.push_back(sampleRunway());
     options.testModules.push_back("Testflight");
+    options.extraAircraft.insert(options.extraAircraft.end(), s.aircraft.begin(), s.aircraft.end());
     options.seed = s.seed;
     options.interfaces.emplace_back("MSN", static_cast<MSNInterface*>(&mission));
     m_Started = harness.Start(options);

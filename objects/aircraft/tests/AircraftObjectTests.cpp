@@ -211,3 +211,21 @@ TEST_F(AircraftObjectTest, ARudderPulseDiesAway) {
 }
 
 }  // namespace
+
+// Value 34 tells a wingman whether its leader flies on afterburner: only a throttle beyond the
+// highest normal setting counts.
+TEST_F(AircraftObjectTest, TheAfterburnerValueIsOneOnlyBeyondTheNormalThrottle) {
+  Begin();
+  const int id = h.AddAircraft(FlightHarness::kFieldX, FlightHarness::kFieldY, 3000, 0, 200, false, true);
+  const float normal = h.Aircraft(id)->Control().GetMaxNormalThrottle();
+  ASSERT_GT(normal, 0.5f);
+  ASSERT_LT(normal, 1.0f) << "the sample jet has an afterburner";
+  const struct {
+    float throttle, value;
+  } cases[] = {{0.5f, 0}, {normal - 0.02f, 0}, {std::min(1.0f, normal + 0.05f), 1}, {1.0f, 1}};
+  for (const auto& c : cases) {
+    h.Inputs().throttle = c.throttle;
+    h.Step(2);
+    EXPECT_EQ(c.value, h.Value(id, ACFT_VALUE_AFTERBURNER)) << c.throttle;
+  }
+}
