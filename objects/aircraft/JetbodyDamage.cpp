@@ -183,16 +183,15 @@ int JetbodyClass::NotifyAttack(int attackerId, int count) {
     void* p = nullptr;
     missile->GetInterface(OBJECT_KIND_INFO, &p);
     const int seeker = p ? static_cast<ObjectInfoClass*>(p)->GetState(2) : -1;
-    int32_t record[2] = {attackerId, count};
     if (seeker == 10) {
-      if (count <= 1 && !m_AI.NoticesMissile()) return 0;
+      if (count <= 1 && !m_AI.NoticesMissile(attackerId)) return 0;
       m_MissileWarning |= kInfraredWarning;
-      return m_AI.HandleMessage(PILOT_MESSAGE_MISSILE, 0, reinterpret_cast<intptr_t>(record));
+      return m_AI.MissileWarning(attackerId);
     }
     if (seeker >= 11 && seeker <= 13) {
-      if (count <= 1 && !hasWarningReceiver(m_Type) && !m_AI.NoticesMissile()) return 0;
+      if (count <= 1 && !hasWarningReceiver(m_Type) && !m_AI.NoticesMissile(attackerId)) return 0;
       m_MissileWarning |= kRadarWarning;
-      return m_AI.HandleMessage(PILOT_MESSAGE_MISSILE, 0, reinterpret_cast<intptr_t>(record));
+      return m_AI.MissileWarning(attackerId);
     }
   }
   return m_OrdersTable.ChangeThreat(attackerId, count);
@@ -207,7 +206,7 @@ void JetbodyClass::NotifyIlluminated(int ownerId, int level) {
     int32_t record[2] = {ownerId, level};
     m_AI.HandleMessage(PILOT_MESSAGE_RADAR_SEARCH, 0, reinterpret_cast<intptr_t>(record));
     m_AI.ChangeTarget(ownerId, 0);
-    if (level == 3) m_AI.HandleMessage(PILOT_MESSAGE_RADAR_LOCK, 0, reinterpret_cast<intptr_t>(record));
+    if (level == 3) m_AI.RadarWarning(ownerId, level);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "ObjectStateBlock.h"
 #include "ObjectVectorMath.h"
 #include "ObjectWorld.h"
+#include "PercentChance.h"
 #include "RigidBodyClass.h"
 #include "Shell.h"
 #include "Text.h"
@@ -87,11 +88,17 @@ float AircraftAIClass::LevelAlpha(float limit, float fallback) const {
   return std::min(limit, m_Owner->massSum * g_ObjWorld.gravity / m_FC->m_LiftPerAlpha);
 }
 
+// An aircraft answers for itself; other objects go by their damage state, as the ground units
+// judge it, since the game-object base's combat table answers 0 for every object.
 int AircraftAIClass::IsLive(BaseObjectClass* object) {
   if (!object || !object->IsActive()) return 0;
   void* p = nullptr;
-  if (object->GetInterface(OBJECT_KIND_COMBAT, &p) && p) return static_cast<ObjectCombatClass*>(p)->IsAlive();
-  return 1;
+  const bool combat = object->GetInterface(OBJECT_KIND_COMBAT, &p) && p;
+  if (combat && static_cast<ObjectCombatClass*>(p)->IsAlive()) return 1;
+  if (dynamic_cast<JetbodyClass*>(object)) return 0;
+  if (object->GetInterface(OBJECT_KIND_DAMAGE, &p) && p)
+    return static_cast<ObjectDamageClass*>(p)->GetDamageState() < DAMAGE_DESTROYED ? 1 : 0;
+  return combat ? 0 : 1;
 }
 
 // ---- initialisation ---------------------------------------------------------------------------------
@@ -226,11 +233,6 @@ void AircraftAIClass::SetLinkedObject(int id) {
   if (Airborne()) EnterState(STATE_FORMATION, nullptr, 0);
 }
 
-int AircraftAIClass::ChangeTarget(int id, int force) {
-  if (id == -1 || id == m_ThreatID) return 0;
-  if (!force && GetThreatScoreByID(m_ThreatID) >= GetThreatScoreByID(id)) return 0;
-  return SetThreat(id);
-}
 
 // ---- the state machine --------------------------------------------------------------------------------
 
@@ -254,7 +256,23 @@ int AircraftAIClass::EnterState(int state, const void* argument, int fallback) {
     case STATE_CLIMB_OUT: result = EnterClimbOut(argument); break;
     case STATE_COLLISION_AVOIDANCE: result = EnterCollisionAvoidance(argument); break;
     case STATE_DESTROYED: result = EnterDestroyed(argument); break;
-    // The engagement states have no entries yet: they refuse.
+    case STATE_GUN_ATTACK: result = EnterGunAttack(argument); break;
+    case STATE_ROCKET_ATTACK: result = EnterRocketAttack(argument); break;
+    case STATE_REAR_IR_ATTACK:
+    case STATE_ALL_ASPECT_IR_ATTACK: result = EnterIrAttack(state); break;
+    case STATE_RADAR_MISSILE_ATTACK: result = EnterRadarMissileAttack(argument); break;
+    case STATE_PURSUIT: result = EnterPursuit(argument); break;
+    case STATE_DOGFIGHT: result = EnterDogfight(argument); break;
+    case STATE_VERTICAL_REVERSAL: result = EnterVerticalReversal(argument); break;
+    case STATE_DEFENSIVE_TURN: result = EnterDefensiveTurn(argument); break;
+    case STATE_BREAK_TURN:
+    case STATE_HARD_TURN: result = EnterTurn(state, argument); break;
+    case STATE_EVADE:
+    case STATE_EXTEND:
+    case STATE_CLIMB_AWAY: result = EnterRunAway(state); break;
+    case STATE_MISSILE_EVASION: result = EnterMissileEvasion(argument); break;
+    case STATE_RADAR_EVASION: result = EnterRadarEvasion(argument); break;
+    // States without an entry of their own refuse.
     default: result = 0; break;
   }
   if (result != 0) {
@@ -290,6 +308,22 @@ void AircraftAIClass::StepState() {
     case STATE_CLIMB_OUT: StepClimbOut(); break;
     case STATE_COLLISION_AVOIDANCE: StepCollisionAvoidance(); break;
     case STATE_DESTROYED: StepDestroyed(); break;
+    case STATE_GUN_ATTACK: StepGunAttack(); break;
+    case STATE_ROCKET_ATTACK: StepRocketAttack(); break;
+    case STATE_REAR_IR_ATTACK: StepRearIrAttack(); break;
+    case STATE_ALL_ASPECT_IR_ATTACK: StepAllAspectIrAttack(); break;
+    case STATE_RADAR_MISSILE_ATTACK: StepRadarMissileAttack(); break;
+    case STATE_PURSUIT: StepPursuit(0.0f); break;
+    case STATE_DOGFIGHT: StepDogfight(); break;
+    case STATE_VERTICAL_REVERSAL: StepVerticalReversal(); break;
+    case STATE_DEFENSIVE_TURN: StepDefensiveTurn(); break;
+    case STATE_BREAK_TURN: StepBreakTurn(); break;
+    case STATE_HARD_TURN: StepHardTurn(); break;
+    case STATE_EVADE:
+    case STATE_EXTEND:
+    case STATE_CLIMB_AWAY: StepRunAway(); break;
+    case STATE_MISSILE_EVASION: StepMissileEvasion(); break;
+    case STATE_RADAR_EVASION: StepRadarEvasion(); break;
     default: StepStraight(); break;
   }
   FinishStep();
@@ -343,11 +377,26 @@ int AircraftAIClass::EnterCollisionAvoidance(const void*) {
 }
 
 void AircraftAIClass::SaveResumeState() {
-  // Without engagements a target is never kept: the air target checks come with them.
+  bool givenUp = false;
+  if (!IsPlayer() && !(m_Flags & AI_ENGAGE_ORDERED) && m_Target && g_ObjWorld.flags.air &&
+      (m_Target->GetFlags() & g_ObjWorld.flags.air)) {
+    if (m_Skill == 0 || (m_Skill <= 2 && !rndPercentChance(25 * m_Skill)) || !MayEngage(m_TargetID)) {
+      m_Radar.SetMode(0);
+      SetTarget(-1);
+      ClearThreat();
+      m_Flags &= ~AI_ENGAGED;
+      givenUp = true;
+    }
+  }
   if (m_State >= STATE_STALL_RECOVERY && m_State <= STATE_COLLISION_AVOIDANCE) return;
   if (m_State >= 7 && m_State <= 27) {
-    m_ResumeState = (m_Owner->damageState > 2 || !(IsLive(m_AttackObject) || IsLive(m_Linked))) ? STATE_STRAIGHT
-                                                                                                 : STATE_ESCORT;
+    if (givenUp || !m_Target) {
+      m_ResumeState = (m_Owner->damageState > 2 || !(IsLiveAirTarget(m_AttackObject) || IsLiveAirTarget(m_Linked)))
+                          ? STATE_STRAIGHT
+                          : STATE_ESCORT;
+    } else {
+      m_ResumeState = m_State == STATE_DEFENSIVE_TURN ? STATE_BREAK_TURN : m_State;
+    }
     return;
   }
   m_ResumeState = m_State;

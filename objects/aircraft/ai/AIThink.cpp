@@ -34,7 +34,87 @@ int AircraftAIClass::TellFlight(int code, int intArgument, intptr_t pointer) {
   return m_CommanderOrders ? m_CommanderOrders->GiveOrder(code, intArgument, pointer) : 0;
 }
 
-int AircraftAIClass::EngageAirTarget(int, int, int, int) { return 0; }
+// ---- engaging from the route -------------------------------------------------------------------------------
+
+namespace {
+
+int isLiveAir(BaseObjectClass* o) {
+  return o && o->IsActive() && g_ObjWorld.flags.air && (o->GetFlags() & g_ObjWorld.flags.air);
+}
+
+}  // namespace
+
+int AircraftAIClass::EngageSecondTarget() {
+  BaseObjectClass* second = m_Threat;
+  const int id = m_ThreatID;
+  ClearThreat();
+  if (!isLiveAir(second) || !IsLive(second) || !IsTargetFree(id)) return 0;
+  const int priority = TargetPriority(second);
+  if (priority <= 0) return 0;
+  if (!(m_Flags & AI_ENGAGE_AIR)) {
+    if (Role() == kRoleBomber || Role() == kRoleTransport) {
+      if (priority < 100) return 0;
+    } else if (!(m_Flags & AI_MAY_ENGAGE) && priority < 50) {
+      return 0;
+    }
+  }
+  return EngageAirTarget(id, 1, 1, 0);
+}
+
+int AircraftAIClass::EngageRadarTarget() {
+  const int id = m_Radar.GetTargetId();
+  BaseObjectClass* o = FindObject(id);
+  if (!isLiveAir(o) || !IsLive(o) || !IsTargetFree(id) || TargetValue(o) <= 0) return 0;
+  if (!(m_Flags & AI_ENGAGE_AIR) && !(m_Flags & AI_MAY_ENGAGE)) return 0;
+  if (!MayEngage(id)) return 0;
+  return EngageAirTarget(id, 1, 1, 0);
+}
+
+void AircraftAIClass::ThinkOrder1() {
+  m_Flags &= ~AI_ENGAGED;
+  if (GetFlightMissionType() == 4) {
+    m_Radar.SetMode(1);
+  } else if (!EngageSecondTarget()) {
+    const int mission = GetFlightMissionType();
+    if (!m_Linked && (mission == 0 || mission == 1)) {
+      m_Radar.SetMode(2);
+      if (EngageRadarTarget()) return;
+    } else {
+      m_Radar.SetMode(1);
+    }
+  } else {
+    return;
+  }
+  ThinkDefault();
+}
+
+void AircraftAIClass::ThinkOrder2() {
+  int engaged = 0;
+  const int id = m_Radar.GetTargetId();
+  BaseObjectClass* o = FindObject(id);
+  if (isLiveAir(o) && IsLive(o)) {
+    int candidate = id;
+    if (!MayEngage(id)) {
+      candidate = -1;
+      int offered = id;
+      if (TellFlight(54, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&offered))) {
+        BaseObjectClass* other = FindObject(offered);
+        if (isLiveAir(other) && IsLive(other) && !(g_ObjWorld.msn && g_ObjWorld.msn->msnGetRelation(other, Own()) == 1))
+          candidate = offered;
+      }
+    }
+    if (candidate != -1) engaged = EngageAirTarget(candidate, 1, 1, 0);
+  }
+  if (!engaged) {
+    if (IsLiveAirTarget(m_Linked) && m_LinkedOrders && m_LinkedOrders->GiveOrder(38, -1, 0)) {
+      m_AttackObject = m_Linked;
+      EnterState(STATE_ESCORT, nullptr, 1);
+    } else {
+      ThinkDefault();
+    }
+  }
+  if (!(m_Flags & AI_ENGAGED) && HasAirToAirWeapons()) m_Radar.SetMode(3);
+}
 
 int AircraftAIClass::EngageGroundTarget(int) {
   if (m_State == STATE_VERTICAL_REVERSAL || m_State == STATE_STALL_RECOVERY) return 1;
@@ -165,6 +245,7 @@ void AircraftAIClass::Think() {
     return;
   }
   if (IsPlayer()) {
+    if (Airborne()) UpdatePlayerTargetMemory();
     if ((m_Air->flags & FLIGHT_AUTOPILOT) && CheckGroundClearance()) {
       UpdateAircraftSwitches();
       return;
@@ -222,6 +303,10 @@ void AircraftAIClass::Think() {
   if (!(m_Flags & AI_ENGAGED) && m_TargetID == -1 && m_ThreatID == -1 &&
       (c == AI_ORDER_APPROACH || c == AI_ORDER_LAND)) {
     BeginOrder(AI_ORDER_APPROACH, 0);
+  } else if ((m_Flags & AI_MAY_ENGAGE) && (m_Flags & AI_ENGAGE_AIR) && HasAirToAirWeapons()) {
+    BeginOrder(AI_ORDER_ENGAGE_AIR, 0);
+  } else if ((m_Flags & AI_MAY_ENGAGE) && (m_Flags & AI_ENGAGE_GROUND) && HasAirToGroundWeapons()) {
+    BeginOrder(AI_ORDER_ENGAGE_GROUND, 0);
   } else if (m_Linked && m_LinkedOrders) {
     m_Radar.SetTarget(m_LinkedOrders->GetTargetID());
     const int leaderOrder = m_LinkedOrders->GetOrder();
@@ -235,11 +320,8 @@ void AircraftAIClass::Think() {
   }
   m_Radar.SearchTarget();
   switch (m_Order) {
-    case AI_ORDER_ROUTE:
-      m_Flags &= ~AI_ENGAGED;
-      m_Radar.SetMode(1);
-      ThinkDefault();
-      break;
+    case AI_ORDER_ROUTE: ThinkOrder1(); break;
+    case AI_ORDER_ENGAGE_AIR: ThinkOrder2(); break;
     case AI_ORDER_ROUTE_BOMBING:
       if (!(m_Air->flags & FLIGHT_DROP_TANKS)) {
         ThinkDefault();
@@ -345,6 +427,13 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
       BaseObjectClass* o = FindObject(id);
       if (!IsLive(o)) return 1;
       if (g_ObjWorld.msn && g_ObjWorld.msn->msnGetRelation(o, Own()) == 1) return 1;
+      if (g_ObjWorld.flags.air && (o->GetFlags() & g_ObjWorld.flags.air)) {
+        if (Role() == kRoleBomber) return 1;
+        if (!HasAirToAirWeapons()) return 2;
+        if (!EngageAirTarget(id, 1, 1, 0)) return 1;
+        m_Flags = (m_Flags | 0x130u) & ~0x40u;
+        return 0;
+      }
       return 2;
     }
     case 40: {

@@ -164,13 +164,39 @@ class AircraftAIClass : public PlayerControllerClass {
   // A new second target for the pilot to weigh; 0 when it keeps its own.
   virtual int ChangeTarget(int id, int force);
   void ThinkNow() override;
-  // The target selections of the player's commands (with the targeting of the next issue).
-  virtual void SelectAirTarget(int, int, int) {}
-  virtual void SelectGroundTarget(int, int, int) {}
-  virtual void SelectTargetAhead(int, int, int) {}
-  virtual void SelectTarget(int) {}
-  // Whether the pilot notices an incoming missile.
-  virtual int NoticesMissile() { return 0; }
+  // ---- targets (AITarget.cpp) ----
+  // The target selections of the player's commands.
+  virtual int SelectAirTarget(int direction, int a, int b);
+  virtual int SelectGroundTarget(int direction, int a, int b);
+  virtual int SelectTargetAhead(int withFilter, int air, int ground);
+  virtual int SelectTarget(int id);
+  int SelectPlayerTarget(int air, int direction, int a, int b);
+  int SetTarget(int id) override;
+  // Whether the pilot notices an incoming missile (its id).
+  virtual int NoticesMissile(int missileId);
+  // The aircraft's warnings: a missile on its way, a radar that locks on.
+  int MissileWarning(int missileId);
+  int RadarWarning(int emitterId, int level);
+  int Warning(int state, int id);
+  void FindTarget();
+  void FindTargetAround(int withGround);
+  void FindTargetNear(BaseObjectClass* object, int kind);
+  int IsTargetInView(BaseObjectClass* object);
+  void UpdatePlayerTargetMemory();
+  void TakeFlightTarget();
+  int IsTargetFree(int id);
+  int MayEngage(int id);
+  int ReviewTargets();
+  BaseObjectClass* GetEscortObject();
+  int IsLiveAirTarget(BaseObjectClass* object);
+  int HasAirToAirWeapons() const;
+  int HasAirToGroundWeapons() const;
+  int MayRadio();
+  int IsTargetAttackable();
+  int IsThreatenedByTarget();
+  // The target's value and priority as the controller base scores them (0 without one).
+  int TargetValue(BaseObjectClass* object);
+  int TargetPriority(BaseObjectClass* object);
   // The kind of a route record, -1 without one.
   virtual int GetWaypointKind(int index);
   virtual void SetWaypointIndexNotify(int index) { SetCurrentWaypoint(index); }
@@ -192,8 +218,13 @@ class AircraftAIClass : public PlayerControllerClass {
   virtual int BeginOrder(int kind, int argument);
   virtual int HandleMessage(int code, int intArgument, intptr_t pointerArgument);
   void ThinkDefault();
+  void ThinkOrder1();
+  void ThinkOrder2();
+  int EngageSecondTarget();
+  int EngageRadarTarget();
   int EngageGroundTarget(int id);
-  int EngageAirTarget(int id, int a, int b, int c);
+  // ---- air engagement (AIEngage.cpp) ----
+  int EngageAirTarget(int targetId, int forced, int enter, int keep);
   void UpdateAircraftSwitches();
   // An aircraft command through the own orders interface.
   int Command(int code);
@@ -269,6 +300,47 @@ class AircraftAIClass : public PlayerControllerClass {
   int EnterDestroyed(const void* argument);
   void StepDestroyed();
 
+  // ---- air combat (AICombat.cpp) ----
+  int EnterPursuit(const void* argument);
+  void StepPursuit(float leadCap);
+  int EnterDogfight(const void* argument);
+  void StepDogfight();
+  int EnterVerticalReversal(const void* argument);
+  void StepVerticalReversal();
+  int EnterDefensiveTurn(const void* argument);
+  void StepDefensiveTurn();
+  int EnterTurn(int state, const void* argument);
+  void StepBreakTurn();
+  void StepHardTurn();
+  int EnterRunAway(int state);
+  void StepRunAway();
+  int EnterMissileEvasion(const void* argument);
+  void StepMissileEvasion();
+  int EnterRadarEvasion(const void* argument);
+  void StepRadarEvasion();
+  // Shared pieces of the combat steps.
+  float PitchCommand(float error) const;
+  float AimElevation(const PositionClass& aim) const;
+  void TryVerticalReversal(const PositionClass& aim, float pitchError);
+  void BreakTurnPitchCorrection();
+  float BeamHeading(const PositionClass& threat);
+
+  // ---- air weapon attacks (AIAttack.cpp) ----
+  int EnterGunAttack(const void* argument);
+  void StepGunAttack();
+  int EnterRocketAttack(const void* argument);
+  void StepRocketAttack();
+  int EnterIrAttack(int state);
+  void StepRearIrAttack();
+  void StepAllAspectIrAttack();
+  int EnterRadarMissileAttack(const void* argument);
+  void StepRadarMissileAttack();
+  int MissileRule(float aimCos, float fireCos, float distance);
+  void RequestRelease();
+  int KeepAttacking();
+  float AttackRoll(float x, float y, float z, float fireCos, float gain, float* aimRoll);
+  void LaunchMissile(float soon, float later);
+
   // ---- what the tests read ----
   int State() const { return m_State; }
   int Order() const { return m_Order; }
@@ -287,6 +359,11 @@ class AircraftAIClass : public PlayerControllerClass {
   float SlotErrorY() const { return m_SlotErrorY; }
   float MaxRoll() const { return m_MaxRoll; }
   int Phase() const { return m_Phase; }
+  int SubPhase() const { return m_SubPhase; }
+  float WeaponTimer() const { return m_WeaponTimer; }
+  float Interval() const { return m_Interval; }
+  int MissilesInFlight() const { return m_Count; }
+  int TargetReference() const { return m_TargetRef; }
   // The elevator demand ApplyPitchCorrection takes off once.
   void AddPitchCorrection(float value) { m_PitchCorrection += value; }
   AIRadarLink& Radar() { return m_Radar; }
@@ -369,4 +446,31 @@ class AircraftAIClass : public PlayerControllerClass {
   AIRadarLink m_Radar;
   int m_HoldFlag = 0;  // set by message 65
   int m_NearestId = -1;  // the object the collision guard turned away from
+  int m_TurnRight = 0;   // the turn direction the engagement hands the turn entries
+  int m_ShotFired = 0;   // a missile left in this engagement
+};
+
+// The search record the target searches fill while the object manager walks the objects; one
+// per kind of search, module-wide.
+struct TargetTrackClass {
+  int32_t ownId;
+  int32_t reserved;
+  PositionClass centre;
+  VectorClass axis;
+  float bestScore;
+  int32_t bestId;
+  float range2;
+  float inverseRange2;
+  int32_t filter;
+  int32_t filterFlag;
+  int32_t visibilityFlag;
+  int32_t extraFlag;
+  // The near search's data item of the given object: a range and a cone cosine.
+  float nearRange = 0.0f, nearCone = 0.0f;
+  int hasNearItem = 0;
+
+  void SetObject(BaseObjectClass* object);
+  void SetView(BaseObjectClass* object, int mask, const PositionClass& position, const VectorClass& direction);
+  void SetObjectWithSize(BaseObjectClass* own, BaseObjectClass* given);
+  void SetRange(float range);
 };

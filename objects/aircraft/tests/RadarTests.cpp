@@ -13,6 +13,7 @@
 #include "ObjectStateBlock.h"
 #include "ObjectWorld.h"
 #include "RigidBodyClass.h"
+#include "ScriptedDraws.h"
 #include "Shell.h"
 #include "WeaponWorld.h"
 #include "interfaces/aircraft.h"
@@ -22,24 +23,6 @@ namespace {
 using weapontest::WeaponWorld;
 
 constexpr float kDegree = 0.017453292f;
-
-// rndGetInt answers the queued draws (0..n-1), then n - 1: a chance below 100 then fails.
-class ScriptedDraws final : public RNDInterface {
- public:
-  void rndSetSeed(uint32_t) override {}
-  uint32_t rndGetSeed() override { return 0; }
-  float rndGetFloat(float x) override { return 0.5f * x; }
-  int rndGetInt(int n) override {
-    ++draws;
-    if (queue.empty()) return n - 1;
-    const int v = queue.front();
-    queue.pop_front();
-    return v;
-  }
-  int rndGetRand() override { return 0; }
-  std::deque<int> queue;
-  int draws = 0;
-};
 
 // An air-intercept radar: a target of cross-section 1 at 10 km returns 40.2 on the track radar;
 // the search radar sees it at full strength (no chance drawn).

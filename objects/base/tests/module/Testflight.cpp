@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +172,7 @@ class TestflightObject final : public BaseObjectClass {
   std::string m_Error;
   int m_Index = 0;
   int m_Mission = 0;
+  std::map<int, int> m_Answers;  // "answer <message> <value>": what the flight answers a message
   int m_HasLoiter = 0;
   PositionClass m_Loiter{0, 0, 0};
 
@@ -239,6 +241,10 @@ class TestflightObject final : public BaseObjectClass {
           }
         }
         m_Route.push_back(w);
+      } else if (word == "answer") {
+        int code = 0, value = 0;
+        ok = bool(s >> code >> value);
+        if (ok) m_Answers[code] = value;
       } else if (word == "start") {
         ok = bool(s >> m_Index);
       } else if (word == "loiter") {
@@ -324,7 +330,9 @@ int FlightOrders::GiveOrder(int code, int value, intptr_t data) {
         answer = 1;
       }
       break;
-    default: break;
+    default:
+      if (auto it = m_Flight->m_Answers.find(code); it != m_Flight->m_Answers.end()) answer = it->second;
+      break;
   }
   m_Flight->Record("message %d %d answer %d", code, value, answer);
   return answer;

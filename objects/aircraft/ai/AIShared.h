@@ -1,0 +1,41 @@
+// Small helpers the AI pilot's combat files share: an object's interface by kind, its motion,
+// angle wrapping and clamping, and the guard that keeps a bad number out of the controls.
+#pragma once
+#include <algorithm>
+#include <cmath>
+
+#include "MatrixClass.h"
+#include "ObjectVectorMath.h"
+#include "PositionClass.h"
+#include "VectorClass.h"
+#include "interfaces/obj.h"
+
+template <class T>
+T* aiInterface(BaseObjectClass* object, int kind) {
+  void* p = nullptr;
+  if (!object || !object->GetInterface(kind, &p)) return nullptr;
+  return static_cast<T*>(p);
+}
+
+inline float aiWrapPi(float a) { return mathWrapAnglePi(a); }
+inline float aiClamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+inline float aiFinite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+// Where an object is, how it moves and where it points; zeros (forward north) without motion.
+struct AIObjectMotion {
+  PositionClass p{0.0, 0.0, 0.0};
+  VectorClass v{0.0f, 0.0f, 0.0f};
+  VectorClass forward{0.0f, 1.0f, 0.0f};
+  VectorClass angles{0.0f, 0.0f, 0.0f};
+};
+
+inline AIObjectMotion aiMotionOf(BaseObjectClass* o) {
+  AIObjectMotion m;
+  if (ObjectMotionClass* mo = aiInterface<ObjectMotionClass>(o, OBJECT_KIND_MOTION)) {
+    mo->GetPosition(&m.p);
+    mo->GetVelocity(&m.v);
+    mo->GetForward(&m.forward);
+    mo->GetAngles(&m.angles);
+  }
+  return m;
+}

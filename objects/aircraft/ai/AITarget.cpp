@@ -1,0 +1,697 @@
+// The AI pilot's targets: the searches over the object manager's groups, the player's target
+// selection and memory, the review of the target against the radar's and the second target,
+// and the tests the engagement decisions use.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "AIShared.h"
+#include "AircraftAIClass.h"
+#include "AircraftModule.h"
+#include "AircraftType.h"
+#include "FlightState.h"
+#include "JetbodyClass.h"
+#include "ObjectStateBlock.h"
+#include "ObjectWorld.h"
+#include "PercentChance.h"
+#include "RigidBodyClass.h"
+#include "Text.h"
+#include "interfaces/avn.h"
+#include "interfaces/msg.h"
+#include "interfaces/msn.h"
+#include "interfaces/txt.h"
+#include "interfaces/vmg.h"
+#include "interfaces/weapons.h"
+#include "interfaces/wld.h"
+
+namespace {
+
+constexpr int kRoleFighter = 0, kRoleAttack = 1, kRoleBomber = 2, kRoleTransport = 3;
+constexpr float kCos10 = 0.98480775f;
+constexpr float kSearchRange = 4000.0f;
+
+int damageOf(BaseObjectClass* o) {
+  ObjectDamageClass* d = aiInterface<ObjectDamageClass>(o, OBJECT_KIND_DAMAGE);
+  return d ? d->GetDamageState() : 0;
+}
+
+int isAir(BaseObjectClass* o) { return o && g_ObjWorld.flags.air && (o->GetFlags() & g_ObjWorld.flags.air); }
+int isGround(BaseObjectClass* o) { return o && g_ObjWorld.flags.ground && (o->GetFlags() & g_ObjWorld.flags.ground); }
+
+int lineOfSight(const PositionClass& a, const PositionClass& b) {
+  return g_ObjWorld.wld ? g_ObjWorld.wld->wldIsLineOfSightClear(&a, &b, 1) : 1;
+}
+
+PositionClass positionOf(BaseObjectClass* o) {
+  PositionClass p{0.0, 0.0, 0.0};
+  if (ObjectMotionClass* m = aiInterface<ObjectMotionClass>(o, OBJECT_KIND_MOTION)) m->GetPosition(&p);
+  return p;
+}
+
+VectorClass offsetOf(const PositionClass& to, const PositionClass& from) {
+  return {float(to.x - from.x), float(to.y - from.y), float(to.z - from.z)};
+}
+
+int opposingMask(BaseObjectClass* own) {
+  const int side = g_ObjWorld.msn && own ? g_ObjWorld.msn->msnGetObjectOpposingSide(own) : 0;
+  return side | g_ObjWorld.flags.targetable;
+}
+
+// The records of the searches, refilled at every search.
+TargetTrackClass s_General{}, s_Near{}, s_View{};
+
+// The player's target memory: one player per session.
+struct PlayerMemory {
+  float timer = 0.0f, countdown = 5.0f, memoryTime = 0.0f;
+  int remembered = -1;
+  int due = 0;
+} s_Player;
+
+// The walk's context behind the manager's record.
+struct SearchWalk {
+  ObjectEnumerationRecord r;
+  TargetTrackClass* track;
+  int kind;  // 0 general, 1 near, 2 view, 3 near among the named flight's members
+};
+
+// The general search's score: -1 when the candidate is skipped.
+float scoreGeneral(TargetTrackClass& t, BaseObjectClass* o) {
+  const int id = o->GetID();
+  if (id == t.ownId) return -1.0f;
+  if (t.filterFlag && t.filter != -1 &&
+      !(g_ObjWorld.msn && g_ObjWorld.msn->msnIsFlightMember(id, t.filter)))
+    return -1.0f;
+  ObjectSignatureClass* sig = aiInterface<ObjectSignatureClass>(o, OBJECT_KIND_SIGNATURE);
+  if (!sig) return -1.0f;
+  float R = sig->GetVisibleDistance();
+  const int targeting = g_ObjWorld.targeting;
+  if (t.filterFlag && t.visibilityFlag) {
+    if (targeting <= 1) R *= 2.0f;
+  } else if (t.filterFlag && !t.visibilityFlag) {
+    if (targeting == 1) R *= 2.0f;
+    if (targeting == 0) R = 100000.0f;
+  }
+  const PositionClass p = positionOf(o);
+  VectorClass u = offsetOf(p, t.centre);
+  const float d2 = u.Dot(u);
+  if (d2 > R * R) return -1.0f;
+  if (damageOf(o) > 2) return -1.0f;
+  if (d2 > 0.0f) u = u * (1.0f / std::sqrt(d2));
+  float score = (u.Dot(t.axis) + 3.0f) * 25.0f;
+  if (d2 < t.range2)
+    score += (1.0f - d2 * t.inverseRange2) * 100.0f;
+  else
+    score -= d2 * t.inverseRange2 * 0.25f;
+  if (!(score > t.bestScore)) return -1.0f;
+  const bool skipSight = t.filterFlag && !t.visibilityFlag && targeting == 0;
+  if (!skipSight && !lineOfSight(t.centre, p)) return -1.0f;
+  return score;
+}
+
+// The near and view searches: inside a cone about the axis, nearer scores higher.
+float scoreCone(TargetTrackClass& t, BaseObjectClass* o, float coneCos, int useSignatureRange) {
+  const int id = o->GetID();
+  if (id == t.ownId) return -1.0f;
+  ObjectSignatureClass* sig = aiInterface<ObjectSignatureClass>(o, OBJECT_KIND_SIGNATURE);
+  if (!sig) return -1.0f;
+  const PositionClass p = positionOf(o);
+  VectorClass u = offsetOf(p, t.centre);
+  const float d2 = u.Dot(u);
+  float limit2 = t.range2;
+  if (useSignatureRange) {
+    float R = sig->GetVisibleDistance();
+    if (g_ObjWorld.targeting == 0) R = 100000.0f;
+    else if (g_ObjWorld.targeting == 1) R *= 2.0f;
+    limit2 = R * R;
+  }
+  if (d2 > limit2) return -1.0f;
+  if (damageOf(o) > 2) return -1.0f;
+  if (d2 > 0.0f) u = u * (1.0f / std::sqrt(d2));
+  // The view search keeps the candidate nearest the view line (its best starts at cos 10);
+  // the near search weighs nearness by how far inside the cone it lies.
+  const float cosine = u.Dot(t.axis);
+  const float c = cosine - coneCos;
+  if (!(c > 0.0f)) return -1.0f;
+  const float score = useSignatureRange ? cosine : (1.0f - d2 * t.inverseRange2) * c;
+  if (!(score > t.bestScore)) return -1.0f;
+  if (g_ObjWorld.targeting != 0 && !lineOfSight(t.centre, p)) return -1.0f;
+  return score;
+}
+
+int walkCallback(BaseObjectClass* o, ObjectEnumerationRecord* record) {
+  auto* w = reinterpret_cast<SearchWalk*>(record);
+  if (!o || !o->IsActive()) return 0;
+  TargetTrackClass& t = *w->track;
+  float s = -1.0f;
+  if (w->kind == 0) s = scoreGeneral(t, o);
+  else if (w->kind == 1) s = t.hasNearItem ? scoreCone(t, o, t.nearCone, 0) : -1.0f;
+  else if (w->kind == 3)
+    s = t.hasNearItem && g_ObjWorld.msn && g_ObjWorld.msn->msnIsFlightMember(o->GetID(), t.filter)
+            ? scoreCone(t, o, t.nearCone, 0)
+            : -1.0f;
+  else s = scoreCone(t, o, kCos10, 1);
+  if (s >= 0.0f) {
+    t.bestScore = s;
+    t.bestId = o->GetID();
+  }
+  return 0;
+}
+
+void walkGroup(TargetTrackClass& t, int kind, int group, int mask) {
+  if (!g_ObjWorld.obj) return;
+  SearchWalk w{};
+  w.r.mode = 0;
+  w.r.groupId = group;
+  w.r.flagMask = mask;
+  w.r.callback = walkCallback;
+  w.track = &t;
+  w.kind = kind;
+  g_ObjWorld.obj->objEnumerateObjects(0, 1, &w.r);
+}
+
+// The player's stepping: the next object from the current one that passes the sight tests.
+struct StepWalk {
+  ObjectEnumerationRecord r;
+  int ownId;
+  int friendly;
+  PositionClass eye;
+};
+
+int stepCallback(BaseObjectClass* o, ObjectEnumerationRecord* record) {
+  auto* w = reinterpret_cast<StepWalk*>(record);
+  if (!o || !o->IsActive() || o->GetID() == w->ownId) return 0;
+  MSNInterface* msn = g_ObjWorld.msn;
+  if (msn && (msn->msnGetRelationToPlayer(o) == 1) != (w->friendly != 0)) return 0;
+  ObjectSignatureClass* sig = aiInterface<ObjectSignatureClass>(o, OBJECT_KIND_SIGNATURE);
+  if (!sig || damageOf(o) > 2) return 0;
+  const PositionClass p = positionOf(o);
+  const VectorClass u = offsetOf(p, w->eye);
+  float R = sig->GetVisibleDistance();
+  if (g_ObjWorld.targeting == 0) return 1;
+  if (g_ObjWorld.targeting == 1) R *= 2.0f;
+  if (u.Dot(u) > R * R) return 0;
+  return lineOfSight(w->eye, p);
+}
+
+}  // namespace
+
+// ---- the search record ------------------------------------------------------------------------------------
+
+void TargetTrackClass::SetObject(BaseObjectClass* object) {
+  ownId = object ? object->GetID() : -1;
+  bestScore = 0.0f;
+  range2 = 0.0f;
+  bestId = -1;
+  inverseRange2 = 1.0f;
+  hasNearItem = 0;
+  centre = {0.0, 0.0, 0.0};
+  axis = {0.0f, 1.0f, 0.0f};
+  if (ObjectMotionClass* m = aiInterface<ObjectMotionClass>(object, OBJECT_KIND_MOTION)) {
+    m->GetPosition(&centre);
+    m->GetForward(&axis);
+  }
+}
+
+void TargetTrackClass::SetView(BaseObjectClass* object, int mask, const PositionClass& position,
+                               const VectorClass& direction) {
+  SetObject(object);
+  filter = mask;
+  bestScore = kCos10;
+  centre = position;
+  axis = direction;
+}
+
+void TargetTrackClass::SetObjectWithSize(BaseObjectClass* own, BaseObjectClass* given) {
+  SetObject(own);
+  ObjectInfoClass* info = aiInterface<ObjectInfoClass>(given, OBJECT_KIND_INFO);
+  void* item = nullptr;
+  if (!info || !info->GetObjectValue(3, &item) || !item) return;
+  const float* v = static_cast<const float*>(item);
+  nearRange = v[0];
+  nearCone = v[1];
+  hasNearItem = 1;
+  range2 = nearRange * nearRange;
+  if (range2 > 1.0f) inverseRange2 = 1.0f / range2;
+}
+
+void TargetTrackClass::SetRange(float range) {
+  range2 = range * range;
+  inverseRange2 = range2 > 0.0f ? 1.0f / range2 : 1.0f;
+}
+
+// ---- values -------------------------------------------------------------------------------------------
+
+int AircraftAIClass::TargetValue(BaseObjectClass* o) { return o ? EvaluateTarget(o) : 0; }
+int AircraftAIClass::TargetPriority(BaseObjectClass* o) { return o ? EvaluateThreat(o) : 0; }
+
+int AircraftAIClass::HasAirToAirWeapons() const { return m_Air ? static_cast<int>(m_Air->weaponWord & 0x3b) : 0; }
+int AircraftAIClass::HasAirToGroundWeapons() const { return m_Air ? static_cast<int>(m_Air->weaponWord & 0xc7) : 0; }
+
+int AircraftAIClass::IsLiveAirTarget(BaseObjectClass* o) {
+  if (!IsLive(o) || !isAir(o)) return 0;
+  ObjectDamageClass* d = aiInterface<ObjectDamageClass>(o, OBJECT_KIND_DAMAGE);
+  if (!d || d->GetDamageState() >= 4) return 0;
+  ObjectInfoClass* info = aiInterface<ObjectInfoClass>(o, OBJECT_KIND_INFO);
+  if (!info || info->GetState(70) != 0) return 0;
+  ObjectOrdersClass* orders = OrdersOf(o);
+  if (!orders) return 0;
+  const int state = orders->GetState();
+  return state < 37 || state > 45 ? 1 : 0;
+}
+
+int AircraftAIClass::IsTargetAttackable() {
+  if (!(m_Flags & AI_ENGAGED)) m_StepDone = 0;
+  BaseObjectClass* t = m_Target;
+  if (!t || !IsLive(t)) return 0;
+  if (g_ObjWorld.msn && g_ObjWorld.msn->msnGetRelation(t, Own()) != 0) return 0;
+  ObjectDamageClass* d = aiInterface<ObjectDamageClass>(t, OBJECT_KIND_DAMAGE);
+  if (!d) return 1;
+  if (d->GetDamageState() >= 4) return 0;
+  ObjectInfoClass* info = aiInterface<ObjectInfoClass>(t, OBJECT_KIND_INFO);
+  return !info || info->GetState(70) == 0 ? 1 : 0;
+}
+
+// The target points at this aircraft closely enough to be worth running from.
+int AircraftAIClass::IsThreatenedByTarget() {
+  BaseObjectClass* t = m_Target;
+  if (!IsLive(t) || damageOf(t) >= 3) return 0;
+  return 1;
+}
+
+int AircraftAIClass::MayRadio() {
+  if (m_State == STATE_DESTROYED || m_Owner->damageState > 2) return 0;
+  if (!m_Type || !(m_Type->typeFlags & 8)) return 0;
+  if (m_Air->flags & 0x2) return 0;
+  if (IsPlayer()) return 0;
+  return g_ObjWorld.msn && g_ObjWorld.msn->msnGetRelationToPlayer(Own()) == 1 ? 1 : 0;
+}
+
+int AircraftAIClass::IsTargetFree(int id) {
+  if (!m_LinkedOrders) return 1;
+  return m_LinkedOrders->GiveOrder(11, -1, 0) == id && id != -1 ? 0 : 1;
+}
+
+int AircraftAIClass::MayEngage(int id) {
+  if (!m_CommanderOrders) return IsTargetFree(id);
+  int target = id;
+  return m_CommanderOrders->GiveOrder(53, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&target));
+}
+
+BaseObjectClass* AircraftAIClass::GetEscortObject() {
+  if (m_AttackObject) return IsLiveAirTarget(m_AttackObject) ? m_AttackObject : nullptr;
+  return IsLiveAirTarget(m_Linked) ? m_Linked : nullptr;
+}
+
+// ---- target links --------------------------------------------------------------------------------------
+
+int AircraftAIClass::SetTarget(int id) {
+  if (m_State == STATE_DESTROYED && id != -1) return 0;
+  const int old = m_TargetID;
+  const int result = ObjectAIClass::SetTarget(id);
+  if (IsPlayer() && m_TargetID != -1 && m_TargetID != old) {
+    // The player hears of the new target: text 0 of the aircraft table with its name.
+    char name[260] = "";
+    if (m_TargetRef != -1 && g_ObjWorld.msn) {
+      g_ObjWorld.msn->msnGetTargetName(m_TargetRef, name, sizeof name);
+    } else if (ObjectInfoClass* info = aiInterface<ObjectInfoClass>(m_Target, OBJECT_KIND_INFO)) {
+      if (const char* full = info->GetFullName()) std::snprintf(name, sizeof name, "%s", full);
+    }
+    const char* text = g_Jetbody.txt ? g_Jetbody.txt->txtGetTextByIndex("Aircraft", 0) : nullptr;
+    if (text && *text && g_ObjWorld.msg) {
+      if (strCountConversions(text, "s") == 1)
+        g_ObjWorld.msg->msgAddMessage(text, name);
+      else
+        g_ObjWorld.msg->msgAddMessage("%s", text);
+    }
+  }
+  return result;
+}
+
+int AircraftAIClass::SelectTarget(int id) {
+  m_TargetRef = -1;
+  if (id == -1 || id == m_TargetID) return 0;
+  return SetTarget(id);
+}
+
+int AircraftAIClass::ChangeTarget(int id, int force) {
+  BaseObjectClass* o = FindObject(id);
+  if (!IsPlayer() && Airborne() && m_State <= 36 && force > 0 && IsLive(o)) {
+    MSNInterface* msn = g_ObjWorld.msn;
+    if (msn && msn->msnGetRelation(o, Own()) != 0) {
+      EnterState(STATE_BREAK_TURN, nullptr, 0);
+      return 0;
+    }
+    if (isAir(o)) {
+      const int role = Role();
+      const int mission = GetFlightMissionType();
+      const bool low = m_State < 28;
+      bool mayAsk = false, mayEngage = false;
+      switch (role) {
+        case kRoleAttack:
+          mayAsk = mission == 0 || mission == 1;
+          mayEngage = (m_Linked && low) || (!m_Linked && !m_Partner && low);
+          break;
+        case kRoleBomber:
+          mayAsk = mayEngage = !m_Linked && !m_Partner && low;
+          break;
+        case kRoleTransport:
+          mayEngage = m_Linked || !m_Partner;
+          break;
+        default:
+          mayAsk = true;
+          mayEngage = m_Linked || !m_Partner || low;
+          break;
+      }
+      const int c = 75 + 20 * m_Skill;
+      if (rndPercentChance(c)) {
+        if (mayAsk && m_Partner) {
+          if (ObjectOrdersClass* p = OrdersOf(m_Partner)) {
+            int target = id;
+            p->GiveOrder(39, -1, reinterpret_cast<intptr_t>(&target));
+          }
+          if (role == kRoleFighter && m_CommanderOrders) TellFlight(46, -1);
+        }
+        if (mayEngage && rndPercentChance(c) && EngageAirTarget(id, 0, 1, 1)) {
+          ClearThreat();
+          return 1;
+        }
+      }
+    }
+  }
+  if (id == -1 || id == m_ThreatID) return 0;
+  if (!force && GetThreatScoreByID(m_ThreatID) >= GetThreatScoreByID(id)) return 0;
+  return SetThreat(id);
+}
+
+// ---- searches ----------------------------------------------------------------------------------------------
+
+void AircraftAIClass::FindTarget() {
+  BaseObjectClass* own = Own();
+  if (!own) return;
+  int mission = -1, flight = -1;
+  if (m_CommanderOrders) {
+    mission = GetFlightMissionType();
+    flight = TellFlight(64, -1);
+  } else {
+    mission = 0;
+  }
+  const int kind = GetWaypointKind(m_WaypointIndex);
+  TargetTrackClass& t = s_General;
+  t.SetObject(own);
+  t.filter = flight;
+  t.SetRange(kSearchRange);
+  t.filterFlag = 1;
+  t.visibilityFlag = kind == WAYPOINT_KIND_OBJECTIVE_POINT ? 0 : 1;
+  t.extraFlag = 0;
+  const int mask = opposingMask(own);
+  const bool airMission = (mission >= 0 && mission <= 3) || mission == 18;
+  const bool groundMission = (mission >= 5 && mission <= 7) || mission == 17;
+  if (flight != -1) {
+    if (airMission) walkGroup(t, 0, g_ObjWorld.aircraftGroup, mask);
+    else if (groundMission) walkGroup(t, 0, g_ObjWorld.landunitGroup, mask);
+    if (t.bestId != -1) {
+      SetTarget(t.bestId);
+      return;
+    }
+  }
+  t.filterFlag = 0;
+  t.visibilityFlag = 1;
+  t.bestScore = 0.0f;
+  t.bestId = -1;
+  if (m_Threat) {
+    BaseObjectClass* second = m_Threat;
+    const bool hostile = !g_ObjWorld.msn || g_ObjWorld.msn->msnGetRelation(second, own) == 0;
+    if (IsLive(second) && hostile && scoreGeneral(t, second) >= 0.0f) {
+      SetTarget(second->GetID());
+      return;
+    }
+    ClearThreat();
+  }
+  if (!(mission >= 5 && mission <= 7)) walkGroup(t, 0, g_ObjWorld.aircraftGroup, mask);
+  if (!(airMission || mission == 17)) walkGroup(t, 0, g_ObjWorld.landunitGroup, mask);
+  if (t.bestId != -1) SetTarget(t.bestId);
+}
+
+void AircraftAIClass::FindTargetAround(int withGround) {
+  BaseObjectClass* own = Own();
+  if (!own) return;
+  const int mission = m_CommanderOrders ? GetFlightMissionType() : 0;
+  TargetTrackClass& t = s_General;
+  t.SetObject(own);
+  t.SetRange(kSearchRange);
+  t.filter = TellFlight(64, -1);
+  if (!m_CommanderOrders) t.filter = -1;
+  t.filterFlag = 0;
+  t.visibilityFlag = 1;
+  t.extraFlag = 0;
+  const int mask = opposingMask(own);
+  if (((mission >= 0 && mission <= 3) || mission == 18) && withGround) walkGroup(t, 0, g_ObjWorld.aircraftGroup, mask);
+  if (((mission >= 5 && mission <= 7) || mission == 17) && !withGround)
+    walkGroup(t, 0, g_ObjWorld.landunitGroup, mask);
+  if (t.bestId != -1) SetTarget(t.bestId);
+}
+
+void AircraftAIClass::FindTargetNear(BaseObjectClass* object, int kind) {
+  BaseObjectClass* own = Own();
+  if (!own || !object) return;
+  TargetTrackClass& t = s_Near;
+  t.SetObjectWithSize(own, object);
+  if (!t.hasNearItem) return;
+  // The members of the enemy flight the own flight names come first.
+  const int flight = m_CommanderOrders ? TellFlight(64, -1) : -1;
+  if (flight != -1) {
+    t.filter = flight;
+    walkGroup(t, 3, g_ObjWorld.aircraftGroup, opposingMask(own));
+  }
+  if (kind != 4 && t.bestId == -1) walkGroup(t, 1, g_ObjWorld.landunitGroup, opposingMask(own));
+  if (t.bestId != -1) SetTarget(t.bestId);
+}
+
+// ---- the player's selections ---------------------------------------------------------------------------
+
+int AircraftAIClass::SelectTargetAhead(int withFilter, int air, int ground) {
+  BaseObjectClass* own = Own();
+  SetTarget(-1);
+  m_TargetRef = -1;
+  if (!own) return 0;
+  PositionClass eye = m_Owner->body->position;
+  VectorClass axis = OwnForward();
+  if (g_ObjWorld.vmg) {
+    MatrixClass m = MatrixClass::Identity();
+    g_ObjWorld.vmg->vmgGetViewPosition(&eye);
+    g_ObjWorld.vmg->vmgGetViewOrientation(&m);
+    axis = m.row[1];
+  }
+  TargetTrackClass& t = s_View;
+  t.SetView(own, withFilter ? opposingMask(own) : 0, eye, axis);
+  const int mask = withFilter ? opposingMask(own) : g_ObjWorld.flags.targetable;
+  if (air) walkGroup(t, 2, g_ObjWorld.aircraftGroup, mask);
+  if (ground) walkGroup(t, 2, g_ObjWorld.landunitGroup, mask);
+  if (t.bestId != -1 && t.bestId != own->GetID()) SetTarget(t.bestId);
+  return m_TargetID != -1;
+}
+
+namespace {
+
+int stepToNext(int ownId, int startId, int direction, int group, int friendly, const PositionClass& eye) {
+  if (!g_ObjWorld.obj) return -1;
+  StepWalk w{};
+  w.r.mode = 1;
+  w.r.groupId = group;
+  w.r.flagMask = g_ObjWorld.flags.targetable;
+  w.r.callback = stepCallback;
+  w.ownId = ownId;
+  w.friendly = friendly;
+  w.eye = eye;
+  int id = g_ObjWorld.obj->objEnumerateObjects(startId, direction >= 0 ? 1 : -1, &w.r);
+  // Past the last one the walk starts again from the other end.
+  if (id == -1 && startId > 0) id = g_ObjWorld.obj->objEnumerateObjects(0, direction >= 0 ? 1 : -1, &w.r);
+  return id;
+}
+
+}  // namespace
+
+int AircraftAIClass::SelectAirTarget(int direction, int a, int b) { return SelectPlayerTarget(1, direction, a, b); }
+int AircraftAIClass::SelectGroundTarget(int direction, int a, int b) { return SelectPlayerTarget(0, direction, a, b); }
+
+// The player's next target: the one nearest the view, then the nearest around, then the next
+// in the manager's order from the current one.
+int AircraftAIClass::SelectPlayerTarget(int air, int direction, int a, int b) {
+  BaseObjectClass* own = Own();
+  if (!own) return 0;
+  s_Player.timer = 0.0f;
+  MSNInterface* msn = g_ObjWorld.msn;
+  if (m_Target) {
+    const bool wrongKind = air ? !isAir(m_Target) : !isGround(m_Target);
+    const bool wrongSide = air && msn && (msn->msnGetRelationToPlayer(m_Target) == 1) != (direction != 0);
+    if (wrongKind || wrongSide) SetTarget(-1);
+  }
+  if (air) m_TargetRef = -1;
+  if (direction == 0 && m_TargetID == -1) {
+    SelectTargetAhead(1, air, !air);
+    if (m_TargetID == -1) FindTargetAround(air);
+    if (m_TargetID != -1) return 1;
+  }
+  if (a && m_TargetID != -1) return 1;
+  const int next = stepToNext(own->GetID(), std::max(0, m_TargetID), b != 0 ? b : 1,
+                              air ? g_ObjWorld.aircraftGroup : g_ObjWorld.landunitGroup, direction,
+                              m_Owner->body->position);
+  if (next != -1) SetTarget(next);
+  return m_TargetID != -1;
+}
+
+int AircraftAIClass::IsTargetInView(BaseObjectClass* o) {
+  if (!IsLive(o)) return 0;
+  const int targeting = g_ObjWorld.targeting;
+  if (targeting <= 1 && g_Jetbody.avn && g_Jetbody.avn->avnGetRadarMode() == 3) {
+    BaseObjectClass* locked = nullptr;
+    g_Jetbody.avn->avnGetLockedTarget(&locked);
+    if (locked == o) return 1;
+  }
+  if (targeting == 0) return 1;
+  ObjectSignatureClass* sig = aiInterface<ObjectSignatureClass>(o, OBJECT_KIND_SIGNATURE);
+  if (!sig) return 0;
+  const float R = 2.0f * sig->GetVisibleDistance();
+  const PositionClass p = positionOf(o);
+  const VectorClass u = offsetOf(p, m_Owner->body->position);
+  if (u.Dot(u) > R * R) return 0;
+  return lineOfSight(m_Owner->body->position, p);
+}
+
+void AircraftAIClass::UpdatePlayerTargetMemory() {
+  if (!IsPlayer() || !Airborne()) return;
+  PlayerMemory& m = s_Player;
+  m.timer += FrameTime();
+  int due = 0;
+  if (m.timer > 5.0f) {
+    m.timer = 0.0f;
+    due = g_ObjWorld.targeting <= 1;
+  }
+  CheckLinks();
+  AdvanceWaypoint();
+  if (m_TargetRef == -1) {
+    if (m_Target) {
+      m.timer = 0.0f;
+      if (IsTargetInView(m_Target)) {
+        m.countdown = 5.0f;
+        m.remembered = -1;
+      } else {
+        m.countdown -= FrameTime();
+        if (m.countdown < 0.0f) {
+          m.remembered = m_TargetID;
+          m.memoryTime = 30.0f;
+          SetTarget(-1);
+        }
+      }
+    } else if (m.remembered != -1) {
+      m.memoryTime -= FrameTime();
+      BaseObjectClass* r = FindObject(m.remembered);
+      if (!IsLive(r) || m.memoryTime < 0.0f) {
+        m.remembered = -1;
+      } else if (IsTargetInView(r)) {
+        SetTarget(m.remembered);
+        m.remembered = -1;
+        m.countdown = 5.0f;
+      }
+    } else if (due) {
+      FindTarget();
+    }
+  }
+  if (due && GetWaypointKind(m_WaypointIndex) == WAYPOINT_KIND_OBJECTIVE_POINT) TakeFlightTarget();
+}
+
+void AircraftAIClass::TakeFlightTarget() {
+  if (m_TargetID != -1 || m_TargetRef != -1 || !m_CommanderOrders) return;
+  const int ref = m_CommanderOrders->GiveOrder(13, -1, 0);
+  if (ref == -1) return;
+  if (g_ObjWorld.msn && g_ObjWorld.msn->msnGetTargetDamageState(ref) >= 4) return;
+  m_TargetRef = ref;
+  SetTarget(-1);
+}
+
+// ---- review ---------------------------------------------------------------------------------------------
+
+int AircraftAIClass::ReviewTargets() {
+  const int radarId = m_Radar.GetTargetId();
+  if (!(m_Flags & AI_ENGAGE_ORDERED)) {
+    BaseObjectClass* target = m_Target;
+    const int vc = TargetValue(target);
+    const int pc = TargetPriority(target);
+    BaseObjectClass* radar = radarId != m_TargetID ? FindObject(radarId) : nullptr;
+    if (radar && !(isAir(radar) && IsLive(radar))) radar = nullptr;
+    const int vr = radar ? TargetValue(radar) : 0;
+    BaseObjectClass* candidate = nullptr;
+    int pn = 0;
+    if (m_Threat && m_Threat != target && isAir(m_Threat) && IsLive(m_Threat)) {
+      candidate = m_Threat;
+      pn = TargetPriority(candidate);
+      ClearThreat();
+    }
+    const bool attackState = m_State >= STATE_GUN_ATTACK && m_State <= STATE_REAR_IR_ATTACK;
+    auto escortThreat = [&]() {
+      // Without a better one the object that threatens the escorted aircraft.
+      BaseObjectClass* escort = GetEscortObject();
+      if (!escort) return;
+      ObjectOrdersClass* o = OrdersOf(escort);
+      const int threat = o ? o->GetThreatID() : -1;
+      if (threat != -1 && threat != m_TargetID && IsLive(FindObject(threat))) {
+        SetTarget(threat);
+        m_TargetTimer = 0.0f;
+      }
+    };
+    auto review = [&]() { return m_TargetTimer > 30.0f || !rndPercentChance(pc); };
+    if (m_Flags & AI_TARGET_FORCED) {
+      if (attackState || !candidate || rndPercentChance(vc) || !rndPercentChance(pn)) {
+        if (m_TargetTimer > 30.0f || rndPercentChance(m_Dogfight->chanceCheckNewTarget)) {
+          if (radar && vr > vc) candidate = radar;
+          if (!attackState) {
+            if (candidate) {
+              SetTarget(candidate->GetID());
+              m_TargetTimer = 0.0f;
+            } else {
+              escortThreat();
+            }
+          }
+        }
+      } else {
+        SetTarget(candidate->GetID());
+        m_TargetTimer = 0.0f;
+      }
+    } else if (!candidate || pc >= pn) {
+      if (review()) {
+        if (radar && vr > vc) {
+          SetTarget(radar->GetID());
+          m_TargetTimer = 0.0f;
+        } else {
+          escortThreat();
+        }
+      }
+    } else {
+      SetTarget(candidate->GetID());
+      m_TargetTimer = 0.0f;
+    }
+  }
+  return radarId != -1 && radarId == m_TargetID ? 1 : 0;
+}
+
+// ---- warnings ----------------------------------------------------------------------------------------------
+
+int AircraftAIClass::NoticesMissile(int missileId) {
+  if (m_TargetID == -1 && m_ThreatID == -1) return 0;
+  if (!rndPercentChance(m_Dogfight ? m_Dogfight->missileDetectChance : 0)) return 0;
+  ObjectInfoClass* info = aiInterface<ObjectInfoClass>(FindObject(missileId), OBJECT_KIND_INFO);
+  if (!info) return 0;
+  const int launcher = info->GetState(MISSILE_STATE_LAUNCHER);
+  return launcher != -1 && (launcher == m_TargetID || launcher == m_ThreatID) ? 1 : 0;
+}
+
+// The aircraft's warnings: the pilot beams the missile, or the radar that locked on.
+int AircraftAIClass::MissileWarning(int missileId) { return Warning(STATE_MISSILE_EVASION, missileId); }
+int AircraftAIClass::RadarWarning(int emitterId, int) { return Warning(STATE_RADAR_EVASION, emitterId); }
+
+int AircraftAIClass::Warning(int state, int id) {
+  if (IsPlayer() || !Airborne()) return 0;
+  int word = id;
+  return EnterState(state, &word, 0);
+}

@@ -1,0 +1,334 @@
+// The AI pilot's targeting and engagement decisions on the small fake aircraft, with Testbody
+// aircraft of two sides in the real Entityhub and Globe and a scripted random-number source:
+// the target search's scores and limits, the player's selection and its announcement, the
+// engagement's range gate, validity, defensive choices and gun latch, the gun bursts' pauses and
+// the missile launch rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "AIFakeAircraft.h"
+#include "AircraftModule.h"
+#include "Commands.h"
+#include "ObjectWorld.h"
+#include "ScriptedDraws.h"
+#include "Shell.h"
+#include "WeaponWorld.h"
+#include "interfaces/msg.h"
+#include "interfaces/txt.h"
+#include "interfaces/weapons.h"
+
+namespace {
+
+using aitest::FakeAircraft;
+using weapontest::WeaponWorld;
+
+constexpr float kDeg = 0.017453292f;
+
+class RecordingMSG final : public NullMSG {
+ public:
+  void msgAddMessage(const char* format, ...) override {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    lines.push_back(text);
+  }
+  std::vector<std::string> lines;
+};
+
+class OneText final : public NullTXT {
+ public:
+  const char* txtGetTextByIndex(const char*, int index) override { return index == 0 ? text.c_str() : nullptr; }
+  std::string text = "Target: %s";
+};
+
+class AIEngageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w.Start({"Testbody"}, false, true);
+    w.msn.opposingSide = w.Flag("ENEMY");
+    m_SavedRnd = g_Shell.rnd;
+    g_Shell.rnd = &rnd;
+    objWorldBeginSession();
+    base = {10000.0, 5000.0, w.Ground(10000.0, 5000.0) + 3000.0};
+    ownId = Body(base, w.Flag("AIR"), 8000.0f);
+    a.state.object = w.obj->objGetObject(ownId);
+    a.body.position = base;
+    a.body.SetAngles({0.0f, 0.0f, 0.0f});
+    a.body.SetVelocity({0, 200, 0});
+    a.flight.heightAboveGround = 3000.0f;
+    a.type.ai.maxPitchCombat = 30 * kDeg;
+    a.type.ai.maxRollCombat = 80 * kDeg;
+    for (DogfightDataClass& d : a.type.dogfight) {
+      d.lookoutCosine = std::cos(60 * kDeg);
+      d.defensiveCosine = std::cos(45 * kDeg);
+      d.maxCannonRangeSquared = 1000.0f * 1000.0f;
+      d.optimalCannonRangeSquared = 400.0f * 400.0f;
+      d.minCannonRangeSquared = 100.0f * 100.0f;
+      d.cannonFireCosine = std::cos(5 * kDeg);
+      d.maxRollForGunAttack = 60 * kDeg;
+      d.shortBurst = 0.5f;
+      d.longBurst = 2.0f;
+      d.maxRudderForGunAttack = 1.0f;
+    }
+  }
+  void TearDown() override {
+    objWorldEndSession();
+    g_Shell.rnd = m_SavedRnd;
+    g_ObjWorld.targeting = 2;
+  }
+
+  int Body(const PositionClass& at, int flags, float visible) {
+    TestbodyRecord r{};
+    r.components = 1;
+    r.stopped = 1;
+    r.flags = flags;
+    r.position[0] = at.x;
+    r.position[1] = at.y;
+    r.position[2] = at.z;
+    r.visibleDistance = visible;
+    r.radarCrossSection = 1.0f;
+    return w.Create("Testbody", "AircraftGroup", &r);
+  }
+  // An enemy east and north of the own aircraft, at its height.
+  int Enemy(double east, double north, float visible = 8000.0f) {
+    return Body({base.x + east, base.y + north, base.z}, w.Flag("AIR") | w.Flag("ENEMY") | w.Flag("TARGETABLE"),
+                visible);
+  }
+  void Damage(int id, int state) { w.Interface<ObjectDamageClass>(id, OBJECT_KIND_DAMAGE)->SetDamageState(state); }
+  // The own aircraft's pilot, airborne with the given skill and weapons.
+  void Init(int skill, uint32_t weapons) {
+    a.data.skill = skill;
+    a.Init();
+    a.flight.weaponWord = weapons;
+  }
+
+  WeaponWorld w;
+  ScriptedDraws rnd;
+  PositionClass base{};
+  int ownId = -1;
+  FakeAircraft a;
+
+ private:
+  RNDInterface* m_SavedRnd = nullptr;
+};
+
+}  // namespace
+
+// ---- the searches -------------------------------------------------------------------------------------
+
+TEST_F(AIEngageTest, TheSearchPrefersTheEnemyAheadAndSkipsWhatItCannotSeeDisabledFriendsAndItself) {
+  Init(2, 0x1);
+  const int behind = Enemy(0, -2000);           // (-1 + 3) 25 + 75 = 125
+  const int ahead = Enemy(0, 3000);             // (1 + 3) 25 + 43.75 = 143.75
+  const int unseen = Enemy(0, 1000, 500.0f);    // beyond what it shows
+  const int disabled = Enemy(100, 1500);
+  Damage(disabled, 3);
+  Body({base.x, base.y + 800, base.z}, w.Flag("AIR") | w.Flag("TARGETABLE"), 8000.0f);  // a friend
+  a.ai.FindTarget();
+  EXPECT_EQ(ahead, a.ai.GetTargetID());
+  (void)behind;
+  (void)unseen;
+  // Alone behind, the one behind is found; past its signature range nothing is.
+  Damage(ahead, 3);
+  a.ai.SetTarget(-1);
+  a.ai.FindTarget();
+  EXPECT_EQ(behind, a.ai.GetTargetID());
+  Damage(behind, 4);
+  a.ai.SetTarget(-1);
+  a.ai.FindTarget();
+  EXPECT_EQ(-1, a.ai.GetTargetID()) << "only the unseen and the disabled are left";
+}
+
+TEST_F(AIEngageTest, ALiveAirTargetIsAliveUndamagedEnoughAndInTheAir) {
+  Init(2, 0x1);
+  const int e = Enemy(0, 3000);
+  BaseObjectClass* o = w.obj->objGetObject(e);
+  EXPECT_EQ(1, a.ai.IsLiveAirTarget(o));
+  Damage(e, 3);
+  EXPECT_EQ(1, a.ai.IsLiveAirTarget(o)) << "disabled is still a target to escort or fight";
+  Damage(e, 4);
+  EXPECT_EQ(0, a.ai.IsLiveAirTarget(o));
+  EXPECT_EQ(0, a.ai.IsLiveAirTarget(nullptr));
+  const int ground = Body({base.x, base.y + 100, base.z}, w.Flag("GROUND"), 100.0f);
+  EXPECT_EQ(0, a.ai.IsLiveAirTarget(w.obj->objGetObject(ground)));
+}
+
+TEST_F(AIEngageTest, ThePlayersSelectionTakesTheEnemyNearestTheNoseCyclesAndAnnouncesItWithText0) {
+  RecordingMSG msg;
+  OneText txt;
+  g_ObjWorld.msg = &msg;
+  TXTInterface* savedTxt = g_Jetbody.txt;
+  g_Jetbody.txt = &txt;
+  Init(2, 0x1);
+  a.state.status |= STATUS_PLAYER;
+  const int offAxis = Enemy(3000 * std::tan(8 * kDeg), 3000);   // 8 degrees off, nearer
+  const int onAxis = Enemy(6000 * std::tan(1 * kDeg), 6000);    // 1 degree off, farther
+  Enemy(3000, 0);                                               // abeam: outside the 10 degree view
+  a.ai.SelectAirTarget(0, 0, 1);
+  EXPECT_EQ(onAxis, a.ai.GetTargetID());
+  ASSERT_EQ(1u, msg.lines.size());
+  EXPECT_EQ("Target: ", msg.lines[0].substr(0, 8));
+  // The next press steps on to the next enemy in the manager's order, and again round.
+  std::vector<int> seen{a.ai.GetTargetID()};
+  for (int i = 0; i < 3; ++i) {
+    a.ai.SelectAirTarget(0, 0, 1);
+    seen.push_back(a.ai.GetTargetID());
+  }
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_NE(seen[1], seen[2]);
+  EXPECT_EQ(seen[0], seen[3]) << "three enemies, then round again";
+  EXPECT_NE(std::find(seen.begin(), seen.end(), offAxis), seen.end());
+  EXPECT_EQ(4u, msg.lines.size()) << "each new target announced once";
+  // A text whose conversions are not one string is shown as it stands, never formatted.
+  txt.text = "%d%n targets";
+  a.ai.SelectTarget(offAxis == a.ai.GetTargetID() ? onAxis : offAxis);
+  EXPECT_EQ("%d%n targets", msg.lines.back());
+  g_ObjWorld.msg = nullptr;
+  g_Jetbody.txt = savedTxt;
+}
+
+// ---- the engagement decision -----------------------------------------------------------------------------
+
+TEST_F(AIEngageTest, TheRangeGateTheValidityAndTheWeaponsDecideTheState) {
+  struct Case {
+    const char* name;
+    int skill;
+    uint32_t weapons;
+    double north;  // the enemy's distance ahead (it points the same way, away from this aircraft)
+    int damage;
+    int draw;      // every chance draw
+    int expected;  // the state entered, -1: refused
+  } cases[] = {
+      // A Novice whose chance fails sees 5 km as beyond its 3.5 km gate and pursues.
+      {"novice beyond the short gate", 0, 0x1, 5000, 0, 99, STATE_PURSUIT},
+      // With the chances passing the gate is 8 km and the target exactly at 8 km is inside it.
+      {"8 km counts as inside", 4, 0x1, 8000, 0, 0, STATE_DOGFIGHT},
+      {"guns in cannon range", 4, 0x1, 800, 0, 0, STATE_GUN_ATTACK},
+      {"infrared missiles beyond close range", 4, 0x11, 3000, 0, 0, STATE_ALL_ASPECT_IR_ATTACK},
+      {"a rear-aspect missile behind the target", 4, 0x9, 3000, 0, 0, STATE_REAR_IR_ATTACK},
+      {"a disabled target is dropped", 4, 0x1, 800, 3, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeAircraft& f = a;
+    f.ai.SetTarget(-1);
+    Init(c.skill, c.weapons);
+    const int id = Enemy(0, c.north);
+    w.Place(id, {base.x, base.y + c.north, base.z}, {0.0f, 150.0f, 0.0f});
+    if (c.damage) Damage(id, c.damage);
+    rnd.queue.clear();
+    rnd.fallback = c.draw;
+    const int result = f.ai.EngageAirTarget(id, 0, 1, 0);
+    if (c.expected == -1) {
+      EXPECT_EQ(0, f.ai.Flags() & AI_ENGAGED);
+      EXPECT_EQ(-1, f.ai.GetTargetID());
+      EXPECT_NE(STATE_GUN_ATTACK, f.ai.State());
+    } else {
+      EXPECT_EQ(c.expected, f.ai.State()) << "result " << result;
+      EXPECT_NE(0u, f.ai.Flags() & AI_ENGAGED);
+    }
+    w.obj->objRemoveObject(id);
+  }
+}
+
+TEST_F(AIEngageTest, WithoutWeaponsAndFightWithoutAmmoItOnlyTurnsOrRuns) {
+  for (int draw : {0, 30, 99}) {
+    Init(4, 0);
+    const int id = Enemy(0, 600);
+    rnd.queue.clear();
+    rnd.fallback = draw;
+    a.ai.EngageAirTarget(id, 0, 1, 0);
+    const int s = a.ai.State();
+    EXPECT_TRUE(s == STATE_STRAIGHT || s == STATE_EXTEND || s == STATE_EVADE || s == STATE_CLIMB_AWAY ||
+                (s >= STATE_DEFENSIVE_TURN && s <= STATE_HARD_TURN))
+        << "draw " << draw << " state " << s;
+    EXPECT_FALSE(s >= STATE_GUN_ATTACK && s <= STATE_DOGFIGHT) << "draw " << draw;
+    w.obj->objRemoveObject(id);
+  }
+}
+
+TEST_F(AIEngageTest, TheGunAttackIsNotLeftWhileTheTriggerIsHeld) {
+  Init(0, 0x1);
+  const int id = Enemy(0, 500);
+  rnd.fallback = 0;
+  a.ai.EngageAirTarget(id, 0, 1, 0);
+  ASSERT_EQ(STATE_GUN_ATTACK, a.ai.State());
+  // The enemy swings round behind; every chance fails; the trigger is still held.
+  w.Place(id, {base.x, base.y - 500, base.z}, {0.0f, 150.0f, 0.0f});
+  rnd.fallback = 99;
+  a.controls[12] = 1.0f;
+  EXPECT_EQ(1, a.ai.EngageAirTarget(id, 1, 1, 0));
+  EXPECT_EQ(STATE_GUN_ATTACK, a.ai.State());
+}
+
+// ---- the gun pass and the missile rule --------------------------------------------------------------------
+
+TEST_F(AIEngageTest, AnAcePausesHalfAShortBurstANoviceAFullLongBurstAndOneBurstPerEntry) {
+  struct Case {
+    int skill;
+    float pause;
+  } cases[] = {{4, 0.25f}, {0, 2.0f}, {2, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skill);
+    Init(c.skill, 0x1);
+    const int id = Enemy(0, 300);
+    rnd.fallback = 0;
+    a.ai.SetTarget(id);
+    ASSERT_EQ(1, a.ai.EnterState(STATE_GUN_ATTACK, nullptr, 0));
+    int bursts = 0;
+    float pause = -1.0f;
+    float last = 0.0f;
+    for (int i = 0; i < 600; ++i) {
+      a.ai.StepState();
+      const float trigger = a.controls[12];
+      if (trigger >= 1.0f && last < 1.0f) ++bursts;
+      if (trigger < 1.0f && last >= 1.0f && pause < 0.0f) pause = a.ai.WeaponTimer();
+      last = trigger;
+    }
+    EXPECT_NEAR(c.pause, pause, 1e-4f);
+    EXPECT_EQ(c.skill == 4 ? 2 : 1, std::min(bursts, 2)) << "only an Ace fires again in one entry";
+    w.obj->objRemoveObject(id);
+  }
+}
+
+TEST_F(AIEngageTest, TheMissileRuleNeedsALevelWingATimerRunOutAndFewerThanTwoInFlight) {
+  Init(2, 0x10);
+  WeaponTypeRecord missile{};
+  missile.storeKind = STORE_MISSILE;
+  missile.guidance.cosHalfFov = std::cos(20 * kDeg);
+  missile.guidance.maneuverLimit = 20.0f;
+  missile.guidance.maxRange = 8000.0f;
+  AircraftCommandState commands;
+  commands.selectedStore = &missile;
+  a.flight.commands = &commands;
+  const float fire = std::cos(10 * kDeg);
+  EXPECT_EQ(1, a.ai.MissileRule(1.0f, fire, 3000.0f));
+  EXPECT_EQ(0, a.ai.MissileRule(std::cos(11 * kDeg), fire, 3000.0f)) << "outside the fire cone";
+  EXPECT_EQ(0, a.ai.MissileRule(1.0f, std::cos(25 * kDeg), 3000.0f)) << "a fire cone wider than the seeker's";
+  EXPECT_EQ(0, a.ai.MissileRule(1.0f, fire, 8000.0f)) << "at the missile's range";
+  a.flight.loadFactor = 29.0f;  // (0.2 x 2 + 1) x 20 = 28
+  EXPECT_EQ(0, a.ai.MissileRule(1.0f, fire, 3000.0f));
+  a.flight.loadFactor = 1.0f;
+  a.body.SetAngles({0.0f, 0.0f, 10.5f * kDeg});
+  EXPECT_EQ(0, a.ai.MissileRule(1.0f, fire, 3000.0f)) << "10 degrees of roll or more";
+  a.body.SetAngles({0.0f, 0.0f, 9.5f * kDeg});
+  EXPECT_EQ(1, a.ai.MissileRule(1.0f, fire, 3000.0f));
+  a.ai.HandleMessage(36, 0, 0);
+  EXPECT_EQ(1, a.ai.MissileRule(1.0f, fire, 3000.0f));
+  a.ai.HandleMessage(36, 0, 0);
+  EXPECT_EQ(0, a.ai.MissileRule(1.0f, fire, 3000.0f)) << "two in flight";
+  a.ai.HandleMessage(37, 0, 0);
+  EXPECT_EQ(1, a.ai.MissileRule(1.0f, fire, 3000.0f));
+  missile.storeKind = STORE_UNGUIDED;
+  EXPECT_EQ(0, a.ai.MissileRule(1.0f, fire, 3000.0f));
+  a.flight.commands = nullptr;
+}
