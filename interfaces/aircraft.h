@@ -184,10 +184,25 @@ enum AircraftStateId : int {
   ACFT_STATE_RECORD_VALUE_0 = 30,     // the creation record's two values
   ACFT_STATE_RECORD_VALUE_1 = 31,
   ACFT_STATE_TANK_GROUP = 35,
+  ACFT_STATE_GUIDANCE_KIND = 37,      // the selected missile's or bomb's guidance type, -1 none
+  ACFT_STATE_HEAT_TARGET = 39,        // the selected station's infrared lock, object id or -1
+  ACFT_STATE_DESIGNATION = 40,        // the designator switch is on
   ACFT_STATE_WEAPON_KIND = 41,
+  ACFT_STATE_HAS_CAMERA = 48,         // an EO camera is carried (also in a pod)
+  ACFT_STATE_HAS_DESIGNATOR = 51,     // a laser designator is carried (also in a pod)
+  ACFT_STATE_HUD_MODE = 54,           // 0 caged, 1 air-to-air, 2 air-to-ground
   ACFT_STATE_MOTION_STOPPED = 59,
   ACFT_STATE_WEAPONS_ARMED = 63,
   ACFT_STATE_PILOT_KILLED = 70,
+};
+
+// ObjectInfoClass::GetObjectValue items of an aircraft; 0 and null when it has none.
+enum AircraftItemId : int {
+  ACFT_ITEM_SELECTED_STORE = 38,  // BaseObjectClass: the store that leaves next from the selected station
+  ACFT_ITEM_CAMERA = 49,          // CameraDataClass of the first working EO camera
+  ACFT_ITEM_DESIGNATOR = 52,      // CameraDataClass of the first working laser designator
+  ACFT_ITEM_GUNSIGHT = 64,        // GunsightDataClass of the first seat
+  ACFT_ITEM_GUN = 65,             // GunTypeRecord of the first working fixed gun
 };
 
 // The gunsight of a cockpit seat ("Gunsight..." keys of the cockpit data file), as the

@@ -37,6 +37,7 @@ class JetbodyInfoTable final : public ObjectInfoClass {
   int GetState(int id) override;
   int GetFlagValue(int id) override { return 0; }
   int GetObjectValue(int id, void** out) override;
+  static const WeaponTypeRecord* SelectedStoreType(const JetbodyClass* aircraft);
 };
 
 class JetbodyCombatTable final : public ObjectCombatClass {
@@ -241,6 +242,11 @@ class JetbodyClass : public InputObjectClass {
   float GetBlackoutLevel() const { return m_BlackoutLevel; }
   float GetForceSumPerMass() const { return m_Flight.stepValue; }
   int GetSelectedStation() const { return m_SelectedStation; }
+  // The selected weapon as the weapon-selection update left it: kind code and range (m).
+  int GetWeaponKind() const { return m_WeaponKind; }
+  float GetWeaponMinRange() const { return m_MinRange; }
+  float GetWeaponMaxRange() const { return m_MaxRange; }
+  AircraftCockpitClass& Cockpit() { return m_Cockpit; }
   // Every system of every component, in component and list order.
   template <class F>
   void ForEachSystem(F f) const {

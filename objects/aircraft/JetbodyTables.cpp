@@ -11,7 +11,12 @@
 #include "Position2Class.h"
 #include "interfaces/avn.h"
 #include "interfaces/msn.h"
+#include "interfaces/weapons.h"
 #include "systems/AircraftSystems.h"
+#include "systems/EquipmentSystems.h"
+#include "weapons/AircraftGuns.h"
+#include "weapons/StationAccess.h"
+#include "weapons/WeaponStation.h"
 
 #define JETBODY_TABLE_GET_INTERFACE(Name) \
   int Name::GetInterface(int kind, void** out) { return m_Owner->GetInterface(kind, out); }
@@ -114,7 +119,20 @@ int JetbodyInfoTable::GetState(int id) {
     case ACFT_STATE_RECORD_VALUE_0: return a->m_RecordValues[0];
     case ACFT_STATE_RECORD_VALUE_1: return a->m_RecordValues[1];
     case ACFT_STATE_TANK_GROUP: return f.activeTankGroup;
+    case ACFT_STATE_GUIDANCE_KIND: {
+      const WeaponTypeRecord* r = SelectedStoreType(a);
+      return r && (r->storeKind == STORE_UNGUIDED || r->storeKind == STORE_MISSILE) ? r->guidance.guidanceType : -1;
+    }
+    case ACFT_STATE_HEAT_TARGET: {
+      const WeaponTypeRecord* r = SelectedStoreType(a);
+      const WeaponStationClass* s = acftStationByIndex(a, a->m_SelectedStation);
+      return r && r->guidance.guidanceType == GUIDANCE_HEAT && s && s->IsLocked() ? s->GetTargetId() : -1;
+    }
+    case ACFT_STATE_DESIGNATION: return (f.weaponWord & WEAPON_DESIGNATOR_ON) != 0;
     case ACFT_STATE_WEAPON_KIND: return a->m_WeaponKind;
+    case ACFT_STATE_HAS_CAMERA: return (f.systemFlags & SYSFLAG_CAMERA) != 0;
+    case ACFT_STATE_HAS_DESIGNATOR: return (f.systemFlags & SYSFLAG_DESIGNATOR) != 0;
+    case ACFT_STATE_HUD_MODE: return a->m_Commands.hudMode;
     case ACFT_STATE_MOTION_STOPPED: return (a->m_State.status & STATUS_STOPPED) != 0;
     case ACFT_STATE_WEAPONS_ARMED: return !(f.flags & FLIGHT_WEAPONS_SAFE);
     case ACFT_STATE_PILOT_KILLED: return (f.flags & FLIGHT_PILOT_KILLED) != 0;
@@ -122,9 +140,60 @@ int JetbodyInfoTable::GetState(int id) {
   }
 }
 
-int JetbodyInfoTable::GetObjectValue(int, void** out) {
-  if (out) *out = nullptr;
-  return 0;
+// The store type of the selected station while it holds stores of the selected type.
+const WeaponTypeRecord* JetbodyInfoTable::SelectedStoreType(const JetbodyClass* a) {
+  const int i = a->m_SelectedStation;
+  if (i < 0 || i >= ACFT_MAX_STATIONS) return nullptr;
+  const StationSelectionClass& s = a->m_Commands.stations[i];
+  return s.state == 2 ? s.store : nullptr;
+}
+
+namespace {
+
+// The camera data of the first working sensor of the kind, on the aircraft or in a pod.
+const CameraDataClass* sensorData(const JetbodyClass* a, uint32_t bit) {
+  const CameraDataClass* found = nullptr;
+  auto look = [&](SystemClass* s) {
+    auto* sensor = dynamic_cast<SensorSystemClass*>(s);
+    if (!found && sensor && sensor->GetPresentBit() == bit) found = sensor->GetCameraData();
+  };
+  a->ForEachSystem([&](SystemClass* s) {
+    look(s);
+    if (auto* station = dynamic_cast<WeaponStationClass*>(s))
+      if (SystemClass* pod = station->GetAttachedSystem()) look(pod);
+  });
+  return found;
+}
+
+}  // namespace
+
+int JetbodyInfoTable::GetObjectValue(int id, void** out) {
+  if (!out) return 0;
+  *out = nullptr;
+  const JetbodyClass* a = m_Owner;
+  switch (id) {
+    case ACFT_ITEM_SELECTED_STORE: {
+      const int store = acftSelectedStoreObject(a);
+      if (store != -1 && g_ObjWorld.obj) *out = g_ObjWorld.obj->objGetObject(store);
+      break;
+    }
+    case ACFT_ITEM_CAMERA: *out = const_cast<CameraDataClass*>(sensorData(a, SYSFLAG_CAMERA)); break;
+    case ACFT_ITEM_DESIGNATOR: *out = const_cast<CameraDataClass*>(sensorData(a, SYSFLAG_DESIGNATOR)); break;
+    case ACFT_ITEM_GUNSIGHT: {
+      const CockpitFileData* file = a->m_Type ? a->m_Type->cockpit.file : nullptr;
+      if (file && file->seatCount > 0 && (file->seats[0].gunsight.flags & GUNSIGHT_PRESENT))
+        *out = const_cast<GunsightDataClass*>(&file->seats[0].gunsight);
+      break;
+    }
+    case ACFT_ITEM_GUN:
+      a->ForEachSystem([&](SystemClass* s) {
+        auto* gun = dynamic_cast<FixedGunClass*>(s);
+        if (!*out && gun && gun->IsActive() && gun->GetGunType()) *out = const_cast<GunTypeRecord*>(gun->GetGunType());
+      });
+      break;
+    default: break;
+  }
+  return *out != nullptr;
 }
 
 // ---- combat ---------------------------------------------------------------------------------------

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "AircraftModule.h"
 #include "AircraftType.h"
 #include "FlightControl.h"
 #include "FlightState.h"
+#include "JetbodyClass.h"
 #include "ListSettings.h"
 #include "ObjectStateBlock.h"
 #include "ObjectVectorMath.h"
@@ -14,13 +16,20 @@
 #include "PlayerControlList.h"
 #include "PlayerData.h"
 #include "RigidBodyClass.h"
+#include "Text.h"
 #include "TimeClass.h"
 #include "VectorMath.h"
 #include "interfaces/avn.h"
 #include "interfaces/gfx.h"
+#include "interfaces/missiondata.h"
 #include "interfaces/msn.h"
 #include "interfaces/vmg.h"
+#include "interfaces/weapons.h"
 #include "systems/AircraftSystems.h"
+#include "weapons/AircraftGuns.h"
+#include "weapons/Gunsight.h"
+#include "weapons/StationAccess.h"
+#include "weapons/WeaponStation.h"
 
 namespace {
 
@@ -50,6 +59,12 @@ double unitMod(double x, long long n) {
 }
 
 long long whole(double x) { return std::isfinite(x) && std::fabs(x) < 9e18 ? static_cast<long long>(x) : 0; }
+
+LoadoutStationClass loadoutEntry(const AircraftFlightState* f, int i) {
+  LoadoutStationClass e{-1, -1, 0, 0};
+  if (f && i >= 0 && i < MISSION_STATIONS) std::memcpy(&e, f->loadout + i * sizeof e, sizeof e);
+  return e;
+}
 
 int nodeOf(const InstrumentItemClass& item, const CockpitInstrumentClass& in) {
   return item.movementType == INSTRUMENT_ANIMATION ? item.sequence : in.nodes[0];
@@ -210,7 +225,7 @@ void AircraftCockpitClass::SetActive(int flag) {
 }
 
 int AircraftCockpitClass::UpdateView() {
-  // No gunsight until the aircraft's weapons draw one.
+  // The camera asks for the cockpit view; the sight itself is drawn in the cockpit's pass.
   m_Active = 1;
   return 0;
 }
@@ -224,14 +239,28 @@ void AircraftCockpitClass::Draw(int show) {
       m_Model->Render();
     }
   }
-  DrawHud();
+  // The sight and the HUD (the sight's drawing runs the avionics' HUD) come in the cockpit's
+  // pass, over the cockpit; they stay when the cockpit is hidden or its model did not load.
+  if (RigidBodyClass* body = m_Owner ? m_Owner->body : nullptr) DrawGunsight(body->orientation, m_Active);
 }
 
-void AircraftCockpitClass::DrawHud() {
-  // The HUD draws with the graphics engine, so it comes in the cockpit's pass, over the
-  // cockpit; it stays when the cockpit is hidden or its model did not load.
-  if (!m_Owner || !(m_Owner->status & STATUS_PLAYER)) return;
-  if (AVNInterface* avn = g_Jetbody.avn) avn->avnUpdateHud();
+int AircraftCockpitClass::DrawGunsight(const MatrixClass& orientation, int suppress) {
+  // The module's one sight serves the player's aircraft.
+  if (!m_Owner || !(m_Owner->status & STATUS_PLAYER)) return 0;
+  const AircraftFlightState* f = acftFlightState(m_Owner);
+  JetbodyClass* jet = dynamic_cast<JetbodyClass*>(m_Owner->object);
+  GunsightAircraftView& v = g_Gunsight.View();
+  v.hudMode = jet ? jet->Commands().hudMode : 0;
+  v.weaponKind = static_cast<int16_t>(jet ? jet->GetWeaponKind() : 0);
+  v.wheelsOnGround = f ? f->wheelsOnGround : 0;
+  v.gunBoresight = f && f->flightControl ? f->flightControl->GetGunBoresightAngle() : 0.0f;
+  v.rocketBoresight = f && f->flightControl ? f->flightControl->GetRocketBoresightAngle() : 0.0f;
+  v.avionicsOption = g_Jetbody.options.avionics;
+  // The sight is fixed to the seat's view, not to where the head looks.
+  MatrixClass axes = orientation;
+  if (m_Seat) fmatMultiply(&axes, &orientation, &m_Seat->viewOrientation);
+  g_Gunsight.Draw(axes.row[0], axes.row[1], axes.row[2], m_Seat ? m_Seat->viewAngles.x : 0.0f, suppress);
+  return 1;
 }
 
 void AircraftCockpitClass::PlaceModel() {
@@ -394,9 +423,6 @@ float AircraftCockpitClass::InstrumentValue(const InstrumentItemClass& item, con
       }
       return in.type == 25 ? engine->GetRPM() : engine->GetManifoldPressure();
     case 27: return f->internalFuel;
-    case 28:
-      // The drop tanks' fuel by station comes with the stations.
-      return (flags & FLIGHT_DROP_TANKS) ? std::max(0.0f, f->fuelQuantity - f->internalFuel) : 0.0f;
     case 29: return f->fuelQuantity;
     case 30: return engine ? engine->GetFuelFlow() : 0.0f;
     case 31: return f->inletTemperature;
@@ -430,7 +456,6 @@ float AircraftCockpitClass::InstrumentValue(const InstrumentItemClass& item, con
     case 74: return float(w.seconds);
     case 75: return float(w.minutes) + float(w.seconds) * 0.0166667f;
     case 76: return float(w.hours > 12 ? w.hours - 12 : w.hours) + float(w.minutes) * 0.0166667f;
-    case 80: return 0.0f;  // the ECM pod comes with the equipment
     case 81: return wrapSigned(body->angles.x);
     case 82: return wrapSigned(body->angles.z);
     case 83: return m_PeakLoad;
@@ -441,9 +466,120 @@ float AircraftCockpitClass::InstrumentValue(const InstrumentItemClass& item, con
       }
       return m_Owner->animationPositions[itemNumber - 1];
     case 85: return engine && engine->IsAfterburnerOn() ? 1.0f : 0.0f;
+    default: return WeaponValue(item, in, flag);
+  }
+}
+
+float AircraftCockpitClass::WeaponValue(const InstrumentItemClass& item, const CockpitInstrumentClass& in, int* flag) {
+  const AircraftFlightState* f = acftFlightState(m_Owner);
+  const JetbodyClass* jet = m_Owner ? dynamic_cast<const JetbodyClass*>(m_Owner->object) : nullptr;
+  // The weapon panel reads the aircraft's stations and selections; a stand-in owner has none.
+  if (!f || !jet) {
+    *flag = -1;
+    return 0.0f;
+  }
+  const AircraftCommandState& c = const_cast<JetbodyClass*>(jet)->Commands();
+  const int itemNumber = item.itemNumber;
+  const uint32_t flags = f->flags;
+  const bool safe = (flags & FLIGHT_WEAPONS_SAFE) != 0;
+  const int kind = jet->GetWeaponKind();
+  const int selected = jet->GetSelectedStation();
+  const WeaponTypeRecord* store = JetbodyInfoTable::SelectedStoreType(jet);
+  const WeaponStationClass* station = acftStationByIndex(jet, selected);
+  const bool locked = station && station->IsLocked();
+  AVNInterface* avn = g_Jetbody.avn;
+  const float minRange = jet->GetWeaponMinRange(), maxRange = jet->GetWeaponMaxRange();
+  auto lockedRange = [&](float* range) {
+    if (!avn || avn->avnGetLockedTargetID() == -1) return false;
+    *range = avn->avnGetTargetRange();
+    return true;
+  };
+  auto stationState = [&](int i) { return i >= 0 && i < ACFT_MAX_STATIONS ? c.stations[i].state : 0; };
+  switch (in.type) {
+    case 28: {
+      if (!(flags & FLIGHT_DROP_TANKS)) return 0.0f;
+      if (itemNumber >= 1 && itemNumber <= ACFT_MAX_STATIONS) {
+        const WeaponStationClass* s = acftStationByIndex(jet, itemNumber - 1);
+        auto* tank = s ? dynamic_cast<const FuelTankClass*>(s->GetAttachedSystem()) : nullptr;
+        return tank ? tank->GetFuel() : 0.0f;
+      }
+      return std::max(0.0f, f->fuelQuantity - f->internalFuel);
+    }
+    case 45: return itemNumber == -1 ? float(c.hudMode) : 0.0f;
+    case 46: return itemNumber == -1 ? float(kind) : itemNumber == kind ? 1.0f : 0.0f;
+    case 49: {
+      int rounds = 0;
+      jet->ForEachSystem([&](SystemClass* s) {
+        auto* gun = dynamic_cast<FixedGunClass*>(s);
+        if (gun && (itemNumber <= 0 || gun->GetGunGroup() == itemNumber - 1)) rounds += gun->GetAmmo();
+      });
+      return float(rounds);
+    }
+    case 50:
+      // The sight serves the player's aircraft and keeps the depression it set.
+      return (m_Owner->status & STATUS_PLAYER) ? float(g_Gunsight.GetDepression()) : 0.0f;
+    case 51:
+      if (safe || kind != 1) return 0.0f;
+      if (itemNumber <= 0) return float(static_cast<uint32_t>(c.gunMask));
+      return itemNumber <= 32 && (static_cast<uint32_t>(c.gunMask) >> (itemNumber - 1) & 1u) ? 1.0f : 0.0f;
+    case 53:
+      if (safe) return 0.0f;
+      if (itemNumber == -1) return float(selected + 1);
+      if (kind == 2 || kind == 3 || kind == 5 || kind == 6)
+        return itemNumber == selected + 1 && stationState(selected) == 2 ? 1.0f : 0.0f;
+      return itemNumber >= 1 && itemNumber <= ACFT_MAX_STATIONS && stationState(itemNumber - 1) == 2 ? 1.0f : 0.0f;
+    case 55: {
+      float r = 0.0f;
+      return kind == 3 && lockedRange(&r) && minRange < r && r < maxRange ? 1.0f : 0.0f;
+    }
+    case 56:
+      if (!(flags & FLIGHT_DROP_TANKS)) return 0.0f;
+      if (itemNumber < 1 || itemNumber > ACFT_MAX_STATIONS) return 1.0f;
+      return c.stations[itemNumber - 1].store && c.stations[itemNumber - 1].store->storeKind == STORE_DROP_TANK ? 1.0f
+                                                                                                                 : 0.0f;
+    case 80: return (f->stepFlags & STEP_ECM_ON) ? 1.0f : 0.0f;
+    case 86: {
+      if (itemNumber != -1 && itemNumber != kind) return 0.0f;
+      bool ready = false;
+      float r = 0.0f;
+      if (kind == 3)
+        ready = locked && lockedRange(&r) && minRange < r && r < maxRange && store && store->storeKind == STORE_MISSILE;
+      else if (kind == 2)
+        ready = locked && store && store->storeKind == STORE_MISSILE;
+      else if (kind >= 4)
+        ready = locked && store && (store->storeKind == STORE_UNGUIDED || store->storeKind == STORE_MISSILE);
+      return ready && std::fabs(f->loadFactor) <= store->guidance.maneuverLimit ? 1.0f : 0.0f;
+    }
+    case 87: {
+      float r = 0.0f;
+      return kind == 3 && lockedRange(&r) && r < minRange ? 1.0f : 0.0f;
+    }
+    case 88: {
+      if (itemNumber >= 1 && itemNumber <= MISSION_STATIONS) return loadoutEntry(f, itemNumber - 1).m_Quantity;
+      if (itemNumber != -1) return 0.0f;
+      // The counts are the loadout's; which stations hold the selected type, the selections'.
+      int count = 0;
+      for (int i = 0; i < MISSION_STATIONS; ++i)
+        if (stationState(i) == 2) count += loadoutEntry(f, i).m_Quantity;
+      return float(count);
+    }
+    case 89:
+    case 90: {
+      const int i = in.type == 89 ? c.rippleQuantityIndex : c.rippleIntervalIndex;
+      if (!m_Data || i < 0 || i >= 16) return 0.0f;
+      return float(in.type == 89 ? m_Data->rippleQuantity[i] : m_Data->rippleInterval[i]);
+    }
+    case 91: {
+      const int s = itemNumber == -1 ? selected : itemNumber - 1;
+      const WeaponTypeRecord* t = s >= 0 && s < ACFT_MAX_STATIONS ? c.stations[s].store : nullptr;
+      if (!t) return -1.0f;
+      const CockpitFileData* file = m_Data ? m_Data->file : nullptr;
+      for (int k = 0; file && k < file->weaponTypeIdCount; ++k)
+        if (strCompareNoCase(file->weaponTypeIds[k].name, t->name) == 0) return float(file->weaponTypeIds[k].id);
+      return -1.0f;
+    }
     default:
-      // The weapon panel's instruments come with the stations; the displays are made at the
-      // graphics load.
+      // The displays are made at the graphics load; the warning receivers are not driven.
       *flag = -1;
       return 0.0f;
   }

@@ -56,11 +56,14 @@ class AircraftCockpitClass final : public CockpitClass {
   void UpdateHead();
   void UpdateInstruments();
   void PlaceModel();
-  // The player's HUD, once a drawn frame.
-  void DrawHud();
+  // The player's gunsight and HUD, once a drawn frame, on the view axes of the orientation and
+  // the seat; 0 for an aircraft that is not the player's.
+  int DrawGunsight(const MatrixClass& orientation, int suppress);
   // The value an instrument shows; 0 in flag when it is not to be driven.
   float InstrumentValue(const InstrumentItemClass& item, const CockpitInstrumentClass& in, const CockpitWorldValues& w,
                         int* drive);
+  // The weapon panel's values, from the aircraft's stations and selections.
+  float WeaponValue(const InstrumentItemClass& item, const CockpitInstrumentClass& in, int* drive);
   void DriveInstrument(const InstrumentItemClass& item, const CockpitInstrumentClass& in, float value, int flag);
 
   const CockpitSeatViewClass* Seat() const { return m_Seat; }

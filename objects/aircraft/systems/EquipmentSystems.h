@@ -48,6 +48,8 @@ class SensorSystemClass : public SystemClass {
   SensorSystemClass(const SensorSystemDataClass* record, ObjectStateBlock* owner, uint32_t presentBit);
   void Disable(int detach, int send) override;
   virtual const CameraDataClass* GetCameraData() { return m_Active ? &m_Record->camera : nullptr; }
+  // SYSFLAG_CAMERA or SYSFLAG_DESIGNATOR: which sensor it is.
+  uint32_t GetPresentBit() const { return m_PresentBit; }
 
  private:
   const SensorSystemDataClass* m_Record;

@@ -160,6 +160,12 @@ bool FlightHarness::Start(const HarnessOptions& o) {
     fs::create_directories(objects + "/Aircraft");
     fs::copy_file(KESH_RUN_DIR "/Objects/Jetbody.ini", objects + "/Jetbody.ini");
     fs::copy(KESH_RUN_DIR "/Objects/Aircraft/Tiira", objects + "/Aircraft/Tiira", fs::copy_options::recursive);
+    if (o.weapons) {
+      for (const char* ini : {"Rocketunit.ini", "Gunround.ini", "Artyround.ini"})
+        if (fs::exists(std::string(KESH_RUN_DIR "/Objects/") + ini))
+          fs::copy_file(std::string(KESH_RUN_DIR "/Objects/") + ini, objects + "/" + ini);
+      fs::copy(KESH_RUN_DIR "/Objects/Weapons", objects + "/Weapons", fs::copy_options::recursive);
+    }
     for (const HarnessAircraft& a : o.extraAircraft) {
       fs::create_directories(objects + "/Aircraft/" + a.folder);
       std::ofstream(objects + "/Aircraft/" + a.folder + "/" + a.folder + ".INI", std::ios::binary)
