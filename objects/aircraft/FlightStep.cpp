@@ -202,12 +202,21 @@ void JetbodyClass::UpdateSmoke() {
 
 // ---- the component step ---------------------------------------------------------------------------
 
+namespace {
+constexpr float kFirstLiftOffMargin = 0.5f;  // m
+}  // namespace
+
 void JetbodyClass::UpdateGroundProximity() {
   AircraftFlightState& f = m_Flight;
   WLDInterface* wld = g_ObjWorld.wld;
   const float radius = std::max(m_GroundRadius, m_Type->groundHeight);
   const float above = f.heightAboveGround - (wld ? wld->wldGetMaxProviderHeight() : 0.0f);
-  if (above > radius || IsRemote()) {
+  // An aircraft that has not flown yet stands at its centre-of-gravity height, the radius
+  // itself: the gear's first spring-back lifted it a few millimetres over and made a parked
+  // aircraft airborne, so its pilot refused every ground state. It leaves the ground once
+  // clear of it by a margin.
+  const float margin = (f.flags & FLIGHT_AIRBORNE) ? 0.0f : kFirstLiftOffMargin;
+  if (above > radius + margin || IsRemote()) {
     if ((m_State.status & STATUS_PLAYER) && !(f.flags & FLIGHT_AIRBORNE) &&
         m_AI.GetFlightPhase() < FLIGHT_PHASE_AIRBORNE)
       m_AI.SetFlightPhase(FLIGHT_PHASE_TAKEOFF);

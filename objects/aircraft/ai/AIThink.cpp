@@ -311,6 +311,10 @@ void AircraftAIClass::Think() {
     m_Radar.SetTarget(m_LinkedOrders->GetTargetID());
     const int leaderOrder = m_LinkedOrders->GetOrder();
     if (leaderOrder != m_Order) BeginOrder(leaderOrder, 0);
+  } else if (c == AI_ORDER_TAKEOFF && Airborne()) {
+    // The flight's take-off order stands until it has all its members up: one already
+    // airborne flies the route (taking it again sent it to taxi, refused, then straight).
+    if (m_Order != AI_ORDER_ROUTE) BeginOrder(AI_ORDER_ROUTE, 0);
   } else if (c == m_Order) {
     BeginOrder(AI_ORDER_NONE, 0);
   } else if (BeginOrder(c, 0)) {

@@ -270,3 +270,59 @@ TEST(AIFormationTest, AFourShipJoinsAndKeepsItsSlotsStraightAndInTurns) {
   EXPECT_GT(closest, 20.0);
   EXPECT_FALSE(avoided);
 }
+
+// The take-off from parked: the roll keeps the runway's centre line, the wheels leave the
+// ground inside the runway, the pilot is on its route soon after, and nothing is damaged.
+TEST(AITakeoffTest, FromParkedTheRollKeepsTheCentreLineAndLiftsOffInsideTheRunway) {
+  const Scenario s = load("takeoff");
+  ScenarioRun run(s);
+  ASSERT_TRUE(run.Started()) << run.Error();
+  ASSERT_EQ("", run.Error());
+  const int id = run.Member(0, 0);
+  JetbodyClass* jet = run.Aircraft(0, 0);
+  AircraftAIClass& ai = jet->Pilot();
+  const HarnessMission::Runway rw = sampleRunway();
+  EXPECT_NE(STATE_WAYPOINT, ai.State());
+  double worstAcross = 0, liftOffAlong = 1e9, liftOffTime = -1, waypointTime = -1;
+  bool rolled = false;
+  int lastState = ai.State();
+  for (int n = 0; n < run.Steps(); ++n) {
+    lastState = ai.State();
+    // The tower clears it after five seconds parked.
+    if (n == int(5 / run.harness.StepTime())) {
+      EXPECT_EQ(STATE_PARKED, ai.State());
+      ai.HandleMessage(30, 0, 0);
+    }
+    run.harness.Step(1);
+    const AircraftSample a = run.harness.Sample(id);
+    const double dx = a.position.x - rw.x, dy = a.position.y - rw.y;
+    const double along = dx * std::sin(rw.heading) + dy * std::cos(rw.heading);
+    const double across = dx * std::cos(rw.heading) - dy * std::sin(rw.heading);
+    const bool onGround = jet->Flight().wheelsOnGround > 0;
+    rolled = rolled || ai.State() == STATE_TAKEOFF_ROLL;
+    if (onGround && liftOffTime < 0) {
+      worstAcross = std::max(worstAcross, std::fabs(across));
+    }
+    if (!onGround && liftOffTime < 0 && a.heightAboveGround > 1.0f) {
+      liftOffTime = a.time;
+      liftOffAlong = along;
+    }
+    if (waypointTime < 0 && ai.State() == STATE_WAYPOINT) waypointTime = a.time;
+    if (getenv("AI_TRACE") && (n % 30 == 0 || ai.State() != lastState))
+      std::printf("T t %.1f st %d along %.0f across %.2f h %.1f v %.1f pitch %.1f thr %.2f\n", a.time, ai.State(), along,
+                  across, a.heightAboveGround, a.speed(), a.angles.x / kDeg, jet->Flight().controls[3]);
+  }
+  ResultsFile results("takeoff");
+  results.Add("centreline_deviation_worst_m", worstAcross);
+  results.Add("lift_off_along_m", liftOffAlong);
+  results.Add("runway_end_along_m", rw.length / 2);
+  results.Add("lift_off_s", liftOffTime);
+  results.Add("waypoint_state_s", waypointTime);
+  results.Add("damage_state", jet->State().damageState);
+  EXPECT_TRUE(rolled);
+  EXPECT_GT(liftOffTime, 0.0);
+  EXPECT_LT(liftOffAlong, rw.length / 2) << "the wheels leave inside the runway";
+  EXPECT_LT(worstAcross, 5.0);
+  EXPECT_GT(waypointTime, 0.0);
+  EXPECT_EQ(0, jet->State().damageState);
+}
