@@ -12,6 +12,10 @@
 #include "MissionControl.h"
 #include "MissionTestSupport.h"
 #include "Objectives.h"
+#include "TestbodyProbe.h"
+#include "interfaces/env.h"
+#include "interfaces/gfx.h"
+#include "interfaces/pts.h"
 #include "interfaces/obj.h"
 #include "interfaces/ter.h"
 #include "interfaces/weapons.h"
@@ -20,6 +24,27 @@ namespace {
 
 namespace fs = std::filesystem;
 using missiontest::FakeMMG;
+
+// The particle system's effects by name, each one started recorded with where it starts.
+class RecordingPTS final : public NullPTS {
+ public:
+  int ptsGetEffectId(const char* name) override {
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return static_cast<int>(i);
+    names.emplace_back(name);
+    return static_cast<int>(names.size()) - 1;
+  }
+  void ptsCreateEffect(int* handle, int id, const ParticleEffectParams* p, float) override {
+    started.push_back({id < 0 ? std::string() : names[static_cast<size_t>(id)], p->position[0], p->position[1]});
+    if (handle) *handle = static_cast<int>(started.size());
+  }
+  struct Effect {
+    std::string name;
+    double x, y;
+  };
+  std::vector<std::string> names;
+  std::vector<Effect> started;
+};
 
 class RealWorldTest : public ::testing::Test {
  protected:
@@ -93,7 +118,7 @@ class RealWorldTest : public ::testing::Test {
   FakeMMG mmg;
   NullTXT txt;
   NullSND snd;
-  NullPTS pts;
+  RecordingPTS pts;
   TERInterface* ter = nullptr;
   OBJInterface* obj = nullptr;
   std::unique_ptr<MissionControlClass> manager;
@@ -308,4 +333,197 @@ TEST_F(RealMissionRunTest, TwoMissionsAndTheExitLeaveNothingBehind) {
   Land();
   manager->msnExit();
   manager.reset();
+}
+
+// Harjuranta's areas placed at the mission's start by the real graphics engine, terrain engine
+// and object manager (Landunit for the guns, a Testbody standing in for the player), with the
+// particle system recorded.
+class RealPlacementTest : public RealWorldTest {
+ protected:
+  class DayENV final : public NullENV {
+   public:
+    float envGetLightLevel() override { return light; }
+    float light = 1.0f;
+  };
+  void SetUp() override {
+    RealWorldTest::SetUp();
+    ASSERT_EQ(1, core.dll.dllLoadLibrary("Renderer.dll"));
+    gfx = coreGet<GFXInterface>(core, "GFX");
+    ASSERT_TRUE(gfx);
+    GraphicsSettings s = {};
+    s.width = 320, s.height = 240, s.colourDepth = 32, s.depthBuffer = 1, s.depthBufferBits = 24;
+    s.maxVertexCount = 8192, s.maxIndexCount = 12288, s.maxTextureCount = 128, s.maxModelType = 32;
+    s.maxMeshPerScene = 256, s.maxModelPerScene = 64, s.maxLightPerScene = 8;
+    RendererOptions options = {};
+    ASSERT_EQ(1, gfx->gfxInitialize(&s, &options));
+    camera = gfx->gfxCreateCamera(CAMERA_PERSPECTIVE);
+    ASSERT_TRUE(camera);
+    CameraParams* p = nullptr;
+    camera->GetParams(&p);
+    p->left = p->top = 0;
+    p->right = 319;
+    p->bottom = 239;
+    p->fov = 90.0f;
+    p->aspect = 320.0f / 240.0f;
+    p->nearDistance = 1.0f;
+    p->farDistance = 20000.0f;
+    p->minPixelRadius = 1.0f;
+    gfx->gfxSetCurrentCamera(camera);
+    core.interfaces.ifmRegisterInterface("ENV", static_cast<ENVInterface*>(&env), nullptr);
+    missiontest::writeFile(dir.File("BodyList.ini"), "[ObjectList]\r\nModule000=" KESH_TEST_MODULE_DIR
+                                                     "/Testbody.so\r\nGroup000=TestbodyGroup\r\n");
+    obj->objLoadObjectList(dir.File("BodyList.ini").c_str());
+    // The objects take the graphics at the flight's start.
+    obj->objBeginFlight();
+    TestbodyRecord r{};
+    r.kind = 0;
+    r.components = 1;
+    r.stopped = 1;
+    r.position[0] = 90000;
+    r.position[1] = 20000;
+    r.position[2] = 500;
+    player = obj->objCreateObject(obj->objGetClassID("Testbody"), obj->objGetGroupID("TestbodyGroup"), &r);
+    ASSERT_NE(-1, player);
+    Start();
+    manager->msnLoadMission("Test");
+    ASSERT_EQ(1, manager->HasValidMission());
+    ASSERT_EQ(1, manager->msnStartMission());
+    manager->msnBeginMission();
+    field = manager->World().GetTargetArea(manager->World().FindTargetAreaByName("Harjuranta Field"));
+    ASSERT_NE(nullptr, field);
+  }
+  void TearDown() override {
+    if (manager) manager->msnCleanupMission();
+    if (obj) obj->objEndFlight();
+    core.interfaces.ifmUnregisterInterface("ENV");
+    if (manager) manager->msnExit();
+    manager.reset();
+    if (gfx) {
+      if (camera) gfx->gfxReleaseCamera(&camera);
+      gfx->gfxShutdown();
+      coreRelease(core, "GFX", &gfx);
+    }
+    core.dll.dllFreeLibrary("Renderer.dll");
+    RealWorldTest::TearDown();
+  }
+  // The stand-in player moved; the mission's steps of dt seconds, the player's position given
+  // to the mission world as the mission gives it its own player's.
+  void FlyTo(double x, double y, float seconds, float dt = 0.1f) {
+    void* motion = nullptr;
+    obj->objGetObjectInterface(player, OBJECT_KIND_MOTION, &motion);
+    ASSERT_TRUE(motion);
+    PositionClass at{x, y, 500};
+    static_cast<ObjectMotionClass*>(motion)->SetPosition(&at);
+    for (float t = 0; t < seconds - 1e-4f; t += dt) {
+      obj->objUpdateObjects(dt);
+      g_Mission.playerPosition[0] = x;
+      g_Mission.playerPosition[1] = y;
+      g_Mission.playerPosition[2] = 500;
+      manager->msnUpdate(dt);
+    }
+  }
+  // One frame's meshes handed to the renderer, the camera over the field looking east along
+  // the strip.
+  int MeshesDrawn() {
+    PositionClass eye{field->m_Position.x - 500, field->m_Position.y - 600, 120};
+    camera->SetPosition(&eye);
+    MatrixClass look{{{0, -1, 0}, {1, 0, -0.1f}, {0.1f, 0, 1}}};
+    camera->SetOrientation(&look);
+    camera->Update();
+    gfx->gfxBeginScene();
+    gfx->gfxSetCurrentCamera(camera);
+    gfx->gfxClearBackground();
+    manager->msnDrawTargetAreas();
+    gfx->gfxRenderScene();
+    int meshes = gfx->gfxGetMeshCount();
+    gfx->gfxClearSceneLists();
+    gfx->gfxEndScene();
+    return meshes;
+  }
+  TargetClass* Target(int n) { return field->GetTarget(n); }
+
+  GFXInterface* gfx = nullptr;
+  CameraClass* camera = nullptr;
+  DayENV env;
+  int player = -1;
+  TargetAreaClass* field = nullptr;
+};
+
+TEST_F(RealPlacementTest, TheFieldStandsTurnedByItsRunwayLightsUpAtDuskAndItsGunSleepsTillThePlayerNears) {
+  ASSERT_EQ(1, field->m_InPlay) << "the player's base";
+  ASSERT_NE(nullptr, field->m_Airfield);
+  // The hangars' offsets are in the runway's frame (heading 90: x to the south, y to the east):
+  // (160, -700) lies 700 m west and 160 m south of the area's position; each hangar faces 180
+  // degrees from the runway, west.
+  const double offsets[][2] = {{160, -700}, {160, -500}, {160, -300}};
+  for (int n = 1; n <= 3; ++n) {
+    TargetClass* hangar = Target(n);
+    const double rx = offsets[n - 1][0], ry = offsets[n - 1][1];
+    EXPECT_NEAR(ry, hangar->m_OffsetX, 0.01) << n;  // along the runway: east
+    EXPECT_NEAR(-rx, hangar->m_OffsetY, 0.01) << n;  // to its right: south
+    EXPECT_NEAR(1.5 * M_PI, hangar->m_Heading, 1e-3) << n;
+    ASSERT_NE(nullptr, hangar->m_Instance) << n;
+    MatrixClass m{};
+    hangar->m_Instance->GetOrientation(&m);
+    EXPECT_NEAR(-1.0, m.row[1].x, 0.02) << "the instance looks west; " << n;
+    EXPECT_NEAR(0.0, m.row[1].y, 0.02) << n;
+    const float ground = ter->terGetHeight(field->m_Position.x + hangar->m_OffsetX, field->m_Position.y + hangar->m_OffsetY);
+    EXPECT_NEAR(ground, hangar->m_Height, 0.5) << n;
+  }
+
+  // Light sets hand their quads to the renderer below their LightOn level only (the hangars
+  // are models, which the mesh count leaves out).
+  ASSERT_GT(field->m_Airfield->m_LightSets.GetCount(), 0);
+  env.light = 1.0f;
+  EXPECT_EQ(0, MeshesDrawn()) << "by day";
+  env.light = 0.2f;
+  EXPECT_GT(MeshesDrawn(), 0) << "at dusk";
+  env.light = 1.0f;
+  EXPECT_EQ(0, MeshesDrawn()) << "by day again";
+
+  // The gun: an object of the ground module, targetable and asleep until the player is within
+  // ActivationDist (20 km), asleep again 2 s after he is beyond DeactivationDist (25 km).
+  TargetClass* gun = Target(4);
+  ASSERT_NE(-1, gun->m_ObjectId);
+  BaseObjectClass* unit = obj->objGetObject(gun->m_ObjectId);
+  ASSERT_NE(nullptr, unit);
+  const int asleep = obj->objGetNamedValue("ASLEEP"), targetable = obj->objGetNamedValue("TARGETABLE");
+  ASSERT_TRUE(asleep && targetable);
+  EXPECT_NE(0, unit->GetFlags() & targetable);
+  EXPECT_NE(0, unit->GetFlags() & asleep);
+  FlyTo(field->m_Position.x + 30000, field->m_Position.y, 1.0f);
+  EXPECT_NE(0, unit->GetFlags() & asleep) << "30 km out";
+  FlyTo(field->m_Position.x + 15000, field->m_Position.y, 0.2f);
+  EXPECT_EQ(1, field->m_Awake);
+  EXPECT_EQ(0, unit->GetFlags() & asleep) << "woken 15 km out";
+  FlyTo(field->m_Position.x + 30000, field->m_Position.y, 1.9f);
+  EXPECT_EQ(0, unit->GetFlags() & asleep) << "not yet 2 s beyond";
+  FlyTo(field->m_Position.x + 30000, field->m_Position.y, 0.3f);
+  EXPECT_NE(0, unit->GetFlags() & asleep) << "asleep 2 s after leaving";
+  EXPECT_EQ(0, field->m_Awake);
+}
+
+TEST_F(RealPlacementTest, ABlastOnAHangarLogsItDestroyedSwapsItsModelAndStartsItsEffect) {
+  TargetClass* hangar = Target(2);
+  ModelClass* intact = hangar->m_Instance;
+  ASSERT_NE(nullptr, intact);
+  ASSERT_GE(hangar->m_Type->m_DestroyedModelId, 0) << "HangarRuin loads from the terrain folder";
+  const PositionClass at = manager->World().GetTargetWorldPosition(0, hangar);
+  pts.started.clear();
+  const PositionClass blast{at.x, at.y, at.z + 2};
+  // A 250 kg bomb's energy, in joules.
+  manager->msnApplyBlastDamage(-1, &blast, 1.0e9f, 400.0f, player, 0, 0);
+  EXPECT_GE(hangar->m_Damage, 100);
+  EXPECT_EQ(2, hangar->m_ModelState);
+  EXPECT_NE(intact, hangar->m_Instance) << "the ruin's instance";
+  const MissionStatusClass& s = manager->Status();
+  int destroyed = 0;
+  for (int n = 0; n < s.m_EventCount; ++n)
+    destroyed += s.m_Events[n].kind == 2 && s.m_Events[n].objectId == MissionWorldClass::EncodeTarget(0, 2);
+  EXPECT_EQ(1, destroyed);
+  bool effect = false;
+  for (const auto& e : pts.started)
+    effect |= e.name == "Explosion" && std::hypot(e.x - at.x, e.y - at.y) < 1.0;
+  EXPECT_TRUE(effect) << pts.started.size() << " effects";
+  EXPECT_EQ(4, manager->World().GetTargetDamageState(MissionWorldClass::EncodeTarget(0, 2)));
 }
