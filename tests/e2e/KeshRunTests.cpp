@@ -574,6 +574,15 @@ TEST_F(KeshFlightTest, TheSampleCockpitFromTheSeat) {
   // The panel: dark grey across the screen's foot.
   auto panel = [](Rgb c) { return c.r > 35 && c.r < 75 && std::abs(c.r - c.g) < 12 && std::abs(c.b - c.r) < 15; };
   EXPECT_GT(Count(shot, 0, 640, 440, 480, panel), 640 * 40 / 3) << "the panel";
+  // The HUD, drawn in the cockpit's pass by the gunsight's drawing: its green symbols over the
+  // nose. The weapon panel: master arm lit red right of the middle; the empty stations' lights
+  // (right of the attitude ball) dark.
+  auto hud = [](Rgb c) { return c.g > 150 && c.r < 150 && c.b < 150; };
+  EXPECT_GT(Count(shot, 240, 400, 150, 330, hud), 500) << "the HUD";
+  auto red = [](Rgb c) { return c.r > 170 && c.g < 90 && c.b < 90; };
+  EXPECT_GT(Count(shot, 300, 345, 440, 468, red), 150) << "master arm";
+  auto amber = [](Rgb c) { return c.r > 200 && c.g > 110 && c.g < 190 && c.b < 60; };
+  EXPECT_EQ(0, Count(shot, 400, 600, 430, 480, amber)) << "no station holds a store";
 
   // The airspeed dial (white) and its needle (red), left of the middle under the horizon.
   auto face = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 190; };
