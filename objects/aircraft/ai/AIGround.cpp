@@ -29,6 +29,8 @@ constexpr float kPi = 3.14159265f;
 constexpr float kDeg = 0.017453292f;
 constexpr float kKnot = 0.514444f;
 constexpr int kRoleBomber = 2, kRoleTransport = 3;
+constexpr float kFlareHeight = 12.0f;   // m of the wheels above the runway where the flare begins
+constexpr float kTouchdownSink = 1.0f;  // m/s asked for as the wheels meet the runway
 
 float clampf(float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); }
 
@@ -593,7 +595,14 @@ void AircraftAIClass::StepFinal() {
     float U = m_GoalPitch - 0.06981317f;
     float C = theta;
     const float slope = ratio(static_cast<float>(P.z - T.z), L, 0.0f);
-    const float G = -slope * m_GoalSpeed - b.velocity.z;
+    // The flare: over the last kFlareHeight above the wheels the sink asked for shrinks from
+    // the glide path's to kTouchdownSink. The near-ground bit alone came only with the
+    // wheels at the runway, so the path's full sink reached the gear.
+    const float wheels = height - m_Type->groundHeight;
+    const bool flare = wheels < kFlareHeight;
+    float sinkGoal = slope * m_GoalSpeed;
+    if (flare) sinkGoal = kTouchdownSink + (sinkGoal - kTouchdownSink) * std::max(0.0f, wheels) / kFlareHeight;
+    const float G = -sinkGoal - b.velocity.z;
     V = m_FC->m_CruiseThrottle - 0.1f;
     const float pitch = Pitch();
     float d;
@@ -643,7 +652,7 @@ void AircraftAIClass::StepFinal() {
           if (pitch < 0.0f) d -= pitch;
         }
       }
-      if ((m_Air->flags & FLIGHT_NEAR_GROUND) || (low && height < 50.0f)) {
+      if ((m_Air->flags & FLIGHT_NEAR_GROUND) || flare || (low && height < 50.0f)) {
         if (G > 0.0f) d -= G * A.pitchForVerticalVelocity;
         if (pitch < 0.0f) {
           V = 0.0f;
@@ -739,7 +748,9 @@ void AircraftAIClass::StepLandingRoll() {
     if (m_Phase == 2) {
       g = groundPitch;
     } else if (m_Phase == 1) {
-      g = groundPitch + 5.0f * kDeg;
+      // The nose wheel comes down: held 5 degrees up, a soft touchdown kept the nose off the
+      // runway and the brakes weak for a minute, and the aircraft rolled off the far end.
+      g = groundPitch;
       if (wheels >= m_Type->gearContactCount) m_Phase = 2;
     } else {
       if (wheels > 0) Command(25);
@@ -777,6 +788,15 @@ void AircraftAIClass::StepLandingRoll() {
         if (ship && ship->GetInterface(OBJECT_KIND_INFO, &p) && p) shipSpeed = static_cast<ObjectInfoClass*>(p)->GetSpeed();
         if (speed < shipSpeed + 2.0f) {
           m_Phase = 4;
+          // Asleep it is no longer stepped: it stops here (or moves with the ship) rather
+          // than keep its last creep in its velocity.
+          if (ship) {
+            VectorClass v{0, 0, 0};
+            if (ObjectMotionClass* motion = MotionOf(ship)) motion->GetVelocity(&v);
+            b.SetVelocity(v);
+          } else {
+            b.SetBodyVelocity({0.0f, 0.0f, 0.0f});
+          }
           Sleep();
         }
       }

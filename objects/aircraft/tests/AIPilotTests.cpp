@@ -326,3 +326,68 @@ TEST(AITakeoffTest, FromParkedTheRollKeepsTheCentreLineAndLiftsOffInsideTheRunwa
   EXPECT_GT(waypointTime, 0.0);
   EXPECT_EQ(0, jet->State().damageState);
 }
+
+// The approach and landing to a stop: the final's touchdown near the touchdown point and on
+// the centre line, a sink rate a gear takes, the roll stopping on the runway, and the pilot
+// asleep there.
+TEST(AILandingTest, TheApproachAndFinalTouchDownOnThePointAndStopOnTheRunway) {
+  const Scenario s = load("landing");
+  ScenarioRun run(s);
+  ASSERT_TRUE(run.Started()) << run.Error();
+  ASSERT_EQ("", run.Error());
+  const int id = run.Member(0, 0);
+  JetbodyClass* jet = run.Aircraft(0, 0);
+  AircraftAIClass& ai = jet->Pilot();
+  const HarnessMission::Runway rw = sampleRunway();
+  const std::vector<MissionWaypointClass> route = routeOf(run, 0);
+  ASSERT_EQ(4u, route.size());
+  const PositionClass T = route[3].m_Position;
+  double touchAlong = 1e9, touchAcross = 1e9, sink = 0, touchTime = -1, worstFinite = 0;
+  bool approached = false, finalled = false;
+  int lastState = ai.State();
+  for (int n = 0; n < run.Steps(); ++n) {
+    lastState = ai.State();
+    run.harness.Step(1);
+    const AircraftSample a = run.harness.Sample(id);
+    approached = approached || ai.State() == STATE_APPROACH;
+    finalled = finalled || ai.State() == STATE_FINAL;
+    if (!std::isfinite(a.position.x) || !std::isfinite(a.position.z) || !std::isfinite(a.velocity.z)) worstFinite = 1;
+    if (touchTime < 0 && jet->Flight().wheelsOnGround > 0) {
+      touchTime = a.time;
+      const double dx = a.position.x - T.x, dy = a.position.y - T.y;
+      touchAlong = dx * std::sin(rw.heading) + dy * std::cos(rw.heading);
+      touchAcross = dx * std::cos(rw.heading) - dy * std::sin(rw.heading);
+      sink = -a.velocity.z;
+    }
+    if (getenv("AI_TRACE") && (n % 60 == 0 || ai.State() != lastState))
+      std::printf("N t %.1f st %d ph %d x %.0f y %.0f z %.1f h %.1f v %.1f vz %.1f pitch %.1f thr %.2f\n", a.time, ai.State(),
+                  ai.Phase(), a.position.x, a.position.y, a.position.z, a.heightAboveGround, a.speed(), a.velocity.z,
+                  a.angles.x / kDeg, jet->Flight().controls[3]);
+  }
+  const AircraftSample end = run.harness.Sample(id);
+  const Position2Class at{end.position.x, end.position.y};
+  const bool onRunway = run.mission.RunwayAt(&at) != nullptr;
+  BaseObjectClass* own = run.harness.Object(id);
+  const int asleepFlag = run.harness.Obj()->objGetNamedValue("ASLEEP");
+  const bool asleep = own && asleepFlag && (own->GetFlags() & asleepFlag);
+  ResultsFile results("landing");
+  results.Add("touchdown_s", touchTime);
+  results.Add("touchdown_along_m", touchAlong);
+  results.Add("touchdown_across_m", touchAcross);
+  results.Add("touchdown_sink_m_s", sink);
+  results.Add("stop_speed_m_s", end.speed());
+  results.Add("stop_x", end.position.x);
+  results.Add("stop_y", end.position.y);
+  results.Add("damage_state", jet->State().damageState);
+  EXPECT_TRUE(approached);
+  EXPECT_TRUE(finalled);
+  EXPECT_EQ(0, worstFinite);
+  ASSERT_GT(touchTime, 0.0);
+  EXPECT_LT(std::fabs(touchAlong), 300.0);
+  EXPECT_LT(std::fabs(touchAcross), 5.0);
+  EXPECT_LT(sink, 3.0);
+  EXPECT_LT(end.speed(), 1.0f);
+  EXPECT_TRUE(onRunway);
+  EXPECT_TRUE(asleep);
+  EXPECT_EQ(0, jet->State().damageState);
+}
