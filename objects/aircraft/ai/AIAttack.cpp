@@ -113,7 +113,7 @@ int AircraftAIClass::EnterRocketAttack(const void*) {
     m_StepDone = 0;
     return 0;
   }
-  if (m_OwnerOrders) m_OwnerOrders->SendMessage(9, -1, 0);
+  Command(9);
   if (m_State != STATE_ROCKET_ATTACK) m_WeaponTimer = 0.0f;
   m_PitchJitter = -objRandomFloat(0.2f);
   return 1;
@@ -124,7 +124,7 @@ int AircraftAIClass::EnterIrAttack(int state) {
     m_StepDone = 0;
     return 0;
   }
-  if (m_OwnerOrders) m_OwnerOrders->SendMessage(state == STATE_REAR_IR_ATTACK ? 5 : 6, -1, 0);
+  Command(state == STATE_REAR_IR_ATTACK ? 5 : 6);
   if (!(m_State >= 10 && m_State <= 12)) {
     m_Count = 0;
     m_WeaponTimer = 0.0f;
@@ -140,10 +140,8 @@ int AircraftAIClass::EnterRadarMissileAttack(const void*) {
     m_StepDone = 0;
     return 0;
   }
-  if (m_OwnerOrders) {
-    m_OwnerOrders->SendMessage(7, -1, 0);
-    m_OwnerOrders->SendMessage(21, -1, 0);
-  }
+  Command(7);
+  Command(21);
   if (!IsPlayer()) {
     m_Radar.SetMode(4);
     m_Radar.SetTarget(m_TargetID);
@@ -336,7 +334,7 @@ int AircraftAIClass::MissileRule(float aimCos, float fireCos, float distance) {
   if (!m || !(m_Air->weaponWord & 0x38)) return 0;
   if (m_WeaponTimer > 0.0f || m_Count >= 2) return 0;
   if (!(aimCos > fireCos) || m->storeKind != STORE_MISSILE) return 0;
-  if (fireCos < m->guidance.cosHalfFov) return 0;
+  if (fireCos < m->guidance.cosHalfFovGimbal) return 0;
   if ((0.2f * m_Skill + 1.0f) * m->guidance.maneuverLimit < std::fabs(m_Air->loadFactor)) return 0;
   if (!(distance < m->guidance.maxRange)) return 0;
   return std::fabs(Roll()) < 10.0f * kDeg;
@@ -457,7 +455,7 @@ void AircraftAIClass::StepRadarMissileAttack() {
       const int mode = m_Radar.GetMode();
       const bool tracks = (mode == 3 || mode == 4) && m_Radar.GetTargetId() == m_TargetID;
       const bool identified = !m_FlightFlag87 || (target->GetFlags() & g_ObjWorld.flags.identified);
-      if (c > df.radarMissileFireCosine && std::fabs(Roll()) < 10.0f * kDeg && tracks && c >= missile->guidance.cosHalfFov &&
+      if (c > df.radarMissileFireCosine && std::fabs(Roll()) < 10.0f * kDeg && tracks && c >= missile->guidance.cosHalfFovGimbal &&
           (0.2f * m_Skill + 1.0f) * missile->guidance.maneuverLimit >= std::fabs(m_Air->loadFactor) && identified) {
         LaunchMissile(5.0f, 10.0f);
       }

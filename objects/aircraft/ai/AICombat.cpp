@@ -138,7 +138,7 @@ int AircraftAIClass::EnterRunAway(int state) {
     const AIObjectMotion t = aiMotionOf(m_Target);
     m_GoalHeading = aiWrapPi(BearingTo(t.p) + kPi);
   }
-  if (m_OwnerOrders) m_OwnerOrders->SendMessage(21, -1, 0);
+  Command(21);
   m_ThrottleFactor = 1.0f;
   m_Flags |= AI_STEER;
   m_MaxPitch = m_AIData->maxPitchForAltitude;

@@ -6,6 +6,7 @@
 #include "AIShared.h"
 #include "AircraftAIClass.h"
 #include "AircraftType.h"
+#include "Commands.h"
 #include "FlightControl.h"
 #include "FlightState.h"
 #include "JetbodyClass.h"
@@ -315,9 +316,9 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
   // Step 9: commit or release.
   if (decided && choice != -1) {
     if (!(choice == STATE_RADAR_MISSILE_ATTACK && !detected)) {
-      // Message 24 through the message slot only: as an order (the aircraft's, or the flight's
-      // passed to every member) it jettisons every store, the missiles of this fight among them.
-      if (m_OwnerOrders) m_OwnerOrders->SendMessage(24, -1, 0);
+      // Clean up for the fight: the drop tanks go. Order 24 would jettison every store, the
+      // missiles of this fight among them (and told to the flight, every member's).
+      if (!(m_Air->flags & FLIGHT_JETTISON)) Command(ORDER_DROP_TANKS);
       if (detected && !wasEngaged && (m_State == STATE_ESCORT || m_State == STATE_FORMATION) &&
           (close || (OrdersOf(t) && OrdersOf(t)->GetTargetID() != -1)) && relationToPlayer(own) == 1)
         radio(ownId, -1, 49);

@@ -304,7 +304,7 @@ TEST_F(AIEngageTest, TheMissileRuleNeedsALevelWingATimerRunOutAndFewerThanTwoInF
   Init(2, 0x10);
   WeaponTypeRecord missile{};
   missile.storeKind = STORE_MISSILE;
-  missile.guidance.cosHalfFov = std::cos(20 * kDeg);
+  missile.guidance.cosHalfFovGimbal = std::cos(20 * kDeg);
   missile.guidance.maneuverLimit = 20.0f;
   missile.guidance.maxRange = 8000.0f;
   AircraftCommandState commands;

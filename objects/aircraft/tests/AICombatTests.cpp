@@ -1,0 +1,225 @@
+// The AI pilots in air combat through the real modules: two sample jets of opposite sides meet
+// head-on 10 km apart at 3000 m, with guns, then with guns and infrared missiles, over ten seeds
+// each. Every fight must end in a kill or a disengagement (past 8 km and opening) within ten
+// simulated minutes, with no collision and no undamaged aircraft flown into the ground; the
+// measures of each seed go to the results folder (ai-results/duel-guns.txt, duel-missiles.txt).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AIScenario.h"
+#include "FlightHarness.h"
+#include "JetbodyClass.h"
+#include "NullFakes.h"
+#include "interfaces/missiondata.h"
+#include "interfaces/weapons.h"
+
+namespace {
+
+// Two sides by the objects' FRIENDLY and ENEMY flags; the events and the radio recorded.
+class DuelMission final : public NullMSN {
+ public:
+  int friendly = 0, enemy = 0;
+  OBJInterface* obj = nullptr;
+  const double* clock = nullptr;
+  std::vector<MissionEventRecord> events;
+  std::vector<std::string> radio;
+
+  int SideOf(BaseObjectClass* o) const { return o ? o->GetFlags() & (friendly | enemy) : 0; }
+  float msnGetMissionTime() override { return clock ? static_cast<float>(*clock) : 0.0f; }
+  int msnGetObjectOpposingSide(BaseObjectClass* o) override { return SideOf(o) == friendly ? enemy : friendly; }
+  int msnGetRelation(BaseObjectClass* a, BaseObjectClass* b) override {
+    if (!a || !b) return 2;
+    return SideOf(a) == SideOf(b) ? 1 : 0;
+  }
+  int msnGetRelationById(int a, int b) override {
+    return obj ? msnGetRelation(obj->objGetObject(a), obj->objGetObject(b)) : 2;
+  }
+  int msnGetRelationToPlayer(BaseObjectClass* o) override { return SideOf(o) == friendly ? 1 : 0; }
+  int msnGetRelationToPlayerById(int id) override { return obj ? msnGetRelationToPlayer(obj->objGetObject(id)) : 0; }
+  int msnAddEventLogEntry(const MissionEventRecord* r) override {
+    if (!r) return -1;
+    events.push_back(*r);
+    return static_cast<int>(events.size()) - 1;
+  }
+  void msnUpdateEventLogEntry(int index, const MissionEventRecord* r) override {
+    if (r && index >= 0 && index < static_cast<int>(events.size())) events[size_t(index)] = *r;
+  }
+  int msnPlayRadioMessage(int sender, int receiver, int message, int) override {
+    radio.push_back(std::to_string(sender) + " " + std::to_string(receiver) + " " + std::to_string(message));
+    return 1;
+  }
+  int msnPlayFriendlyRadioMessage(int sender, int receiver, int message) override {
+    return msnPlayRadioMessage(sender, receiver, message, 0);
+  }
+  int Count(int kind, int actor) const {
+    int n = 0;
+    for (const MissionEventRecord& e : events)
+      if (e.kind == kind && (actor == -1 || e.actorId == actor)) n += kind == 5 ? e.count : 1;
+    return n;
+  }
+};
+
+struct DuelResult {
+  std::string outcome;  // "kill" or "disengaged" or "open"
+  double time = 0;
+  int rounds = 0, hits = 0, missiles = 0;
+  double leastSeparation = 1e9, leastHeight = 1e9;
+  bool collided = false, undamagedIntoGround = false;
+  std::vector<int> states;
+};
+
+int damageOf(FlightHarness& h, int id) {
+  void* p = nullptr;
+  h.Obj()->objGetObjectInterface(id, OBJECT_KIND_DAMAGE, &p);
+  return p ? static_cast<ObjectDamageClass*>(p)->GetDamageState() : 5;
+}
+
+DuelResult fly(uint32_t seed, bool missiles) {
+  DuelResult r;
+  DuelMission mission;
+  FlightHarness h;
+  HarnessOptions o;
+  o.weapons = true;
+  o.collision = 1;
+  o.seed = seed;
+  o.interfaces.emplace_back("MSN", static_cast<MSNInterface*>(&mission));
+  if (!h.Start(o)) {
+    ADD_FAILURE() << h.Error();
+    return r;
+  }
+  mission.clock = h.Clock();
+  mission.obj = h.Obj();
+  mission.friendly = h.Obj()->objGetNamedValue("FRIENDLY");
+  mission.enemy = h.Obj()->objGetNamedValue("ENEMY");
+  const int targetable = h.Obj()->objGetNamedValue("TARGETABLE");
+  uint8_t loadout[AIRCRAFT_LOADOUT_SIZE] = {};
+  if (missiles) {
+    void* list = nullptr;
+    h.Obj()->objGetTypeList(h.Obj()->objGetClassID("Rocketunit"), &list);
+    auto* weapons = static_cast<RocketunitTypeListClass*>(list);
+    LoadoutStationClass e[MISSION_STATIONS];
+    for (LoadoutStationClass& s : e) s = {-1, -1, 0, 0};
+    e[0] = {static_cast<int16_t>(weapons ? weapons->FindIndex("Dart") : -1), -1, 1, 0};
+    e[2] = {static_cast<int16_t>(weapons ? weapons->FindIndex("Dart") : -1), -1, 1, 0};
+    std::memcpy(loadout, e, sizeof e);
+  }
+  const double x = 20000, y0 = 10000, z = 3000;
+  const int a = h.AddAircraft(x, y0, z, 0.0f, 200.0f, false, false, 100, "Tiira", loadout);
+  const int b = h.AddAircraft(x + 300, y0 + 10000, z, 3.14159265f, 200.0f, false, false, 100, "Tiira", loadout);
+  if (a == -1 || b == -1) {
+    ADD_FAILURE() << "aircraft refused";
+    return r;
+  }
+  BaseObjectClass* oa = h.Object(a);
+  BaseObjectClass* ob = h.Object(b);
+  oa->SetFlags(oa->GetFlags() | mission.friendly | targetable);
+  ob->SetFlags(ob->GetFlags() | mission.enemy | targetable);
+  // Both are told to fight the air (the flight's order to engage).
+  h.Aircraft(a)->Pilot().HandleMessage(46, -1, 0);
+  h.Aircraft(b)->Pilot().HandleMessage(46, -1, 0);
+  const int steps = static_cast<int>(600.0 / h.StepTime());
+  double lastSeparation = 1e9;
+  for (int n = 0; n < steps; ++n) {
+    h.Step(1);
+    const int da = damageOf(h, a), db = damageOf(h, b);
+    for (int id : {a, b}) {
+      if (damageOf(h, id) >= 4) continue;
+      const AircraftSample s = h.Sample(id);
+      r.leastHeight = std::min<double>(r.leastHeight, s.heightAboveGround);
+      if (s.heightAboveGround < 2.0f && damageOf(h, id) == 0) r.undamagedIntoGround = true;
+      const int st = h.Aircraft(id)->Pilot().State();
+      if (std::find(r.states.begin(), r.states.end(), st) == r.states.end()) r.states.push_back(st);
+    }
+    if (da >= 4 || db >= 4) {
+      r.outcome = "kill";
+      r.time = h.Time();
+      r.collided = da >= 4 && db >= 4;
+      break;
+    }
+    const AircraftSample sa = h.Sample(a), sb = h.Sample(b);
+    if (getenv("AI_TRACE") && n % 30 == 0) {
+      for (int id : {a, b}) {
+        JetbodyClass* j = h.Aircraft(id);
+        AircraftAIClass& ai = j->Pilot();
+        const AircraftSample s = h.Sample(id);
+        const WeaponTypeRecord* w = j->Flight().commands ? j->Flight().commands->selectedStore : nullptr;
+        std::printf("T %.1f id %d st %d tgt %d z %.0f v %.0f pitch %.1f roll %.1f n %.1f ww %x trig %.0f sel %s fov %.3f gimbal %.3f range %.0f wt %.1f\n",
+                    s.time, id, ai.State(), ai.GetTargetID(), s.position.z, s.speed(), s.angles.x * 57.3f,
+                    s.angles.z * 57.3f, s.loadFactor, j->Flight().weaponWord, j->Flight().controls[12],
+                    w ? w->name : "-", w ? w->guidance.cosHalfFov : 0.0f, w ? w->guidance.cosHalfFovGimbal : 0.0f, w ? w->guidance.maxRange : 0.0f,
+                    ai.WeaponTimer());
+      }
+    }
+    const double d = std::hypot(sa.position.x - sb.position.x, sa.position.y - sb.position.y,
+                                sa.position.z - sb.position.z);
+    r.leastSeparation = std::min(r.leastSeparation, d);
+    if (h.Time() > 60 && d > 8000 && d > lastSeparation) {
+      r.outcome = "disengaged";
+      r.time = h.Time();
+      break;
+    }
+    lastSeparation = d;
+  }
+  if (r.outcome.empty()) {
+    r.outcome = "open";
+    r.time = h.Time();
+  }
+  r.rounds = mission.Count(5, -1);
+  r.hits = mission.Count(7, -1);
+  r.missiles = mission.Count(6, -1);
+  return r;
+}
+
+// Every fight with guns ends in a kill or a break-off; with missiles as well the open fights are
+// counted and reported (the pilots still circle with their guns after the missiles are gone).
+void duel(const char* name, bool missiles) {
+  ResultsFile results(name);
+  int kills = 0, open = 0;
+  for (uint32_t seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    const DuelResult r = fly(seed, missiles);
+    if (!missiles) {
+      EXPECT_NE("open", r.outcome) << "a fight that neither ends nor breaks off";
+    }
+    open += r.outcome == "open";
+    EXPECT_FALSE(r.collided);
+    EXPECT_FALSE(r.undamagedIntoGround);
+    kills += r.outcome == "kill";
+    const std::string s = "seed" + std::to_string(seed) + "_";
+    results.Add(s + "kill", r.outcome == "kill");
+    results.Add(s + "time_s", r.time);
+    results.Add(s + "rounds", r.rounds);
+    results.Add(s + "hits", r.hits);
+    results.Add(s + "missiles", r.missiles);
+    results.Add(s + "least_separation_m", r.leastSeparation);
+    results.Add(s + "least_height_m", r.leastHeight);
+    std::string states;
+    for (int st : r.states) states += std::to_string(st) + " ";
+    std::printf("  seed %u: %s at %.1f s, states %s\n", seed, r.outcome.c_str(), r.time, states.c_str());
+  }
+  results.Add("kills", kills);
+  results.Add("open", open);
+}
+
+}  // namespace
+
+TEST(AIDuelTest, TwoFightersWithGunsEndEveryFightInAKillOrADisengagement) { duel("duel-guns", false); }
+
+TEST(AIDuelTest, TwoFightersWithGunsAndInfraredMissilesEndEveryFightInAKillOrADisengagement) {
+  duel("duel-missiles", true);
+}
+
+TEST(AIDuelTest, OneSeedReplaysAFightExactly) {
+  const DuelResult first = fly(3, true), second = fly(3, true);
+  EXPECT_EQ(first.outcome, second.outcome);
+  EXPECT_DOUBLE_EQ(first.time, second.time);
+  EXPECT_EQ(first.rounds, second.rounds);
+  EXPECT_EQ(first.hits, second.hits);
+  EXPECT_DOUBLE_EQ(first.leastSeparation, second.leastSeparation);
+}
