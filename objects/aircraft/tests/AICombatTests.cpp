@@ -16,54 +16,11 @@
 #include "FlightHarness.h"
 #include "JetbodyClass.h"
 #include "NullFakes.h"
+#include "SidesMission.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/weapons.h"
 
 namespace {
-
-// Two sides by the objects' FRIENDLY and ENEMY flags; the events and the radio recorded.
-class DuelMission final : public NullMSN {
- public:
-  int friendly = 0, enemy = 0;
-  OBJInterface* obj = nullptr;
-  const double* clock = nullptr;
-  std::vector<MissionEventRecord> events;
-  std::vector<std::string> radio;
-
-  int SideOf(BaseObjectClass* o) const { return o ? o->GetFlags() & (friendly | enemy) : 0; }
-  float msnGetMissionTime() override { return clock ? static_cast<float>(*clock) : 0.0f; }
-  int msnGetObjectOpposingSide(BaseObjectClass* o) override { return SideOf(o) == friendly ? enemy : friendly; }
-  int msnGetRelation(BaseObjectClass* a, BaseObjectClass* b) override {
-    if (!a || !b) return 2;
-    return SideOf(a) == SideOf(b) ? 1 : 0;
-  }
-  int msnGetRelationById(int a, int b) override {
-    return obj ? msnGetRelation(obj->objGetObject(a), obj->objGetObject(b)) : 2;
-  }
-  int msnGetRelationToPlayer(BaseObjectClass* o) override { return SideOf(o) == friendly ? 1 : 0; }
-  int msnGetRelationToPlayerById(int id) override { return obj ? msnGetRelationToPlayer(obj->objGetObject(id)) : 0; }
-  int msnAddEventLogEntry(const MissionEventRecord* r) override {
-    if (!r) return -1;
-    events.push_back(*r);
-    return static_cast<int>(events.size()) - 1;
-  }
-  void msnUpdateEventLogEntry(int index, const MissionEventRecord* r) override {
-    if (r && index >= 0 && index < static_cast<int>(events.size())) events[size_t(index)] = *r;
-  }
-  int msnPlayRadioMessage(int sender, int receiver, int message, int) override {
-    radio.push_back(std::to_string(sender) + " " + std::to_string(receiver) + " " + std::to_string(message));
-    return 1;
-  }
-  int msnPlayFriendlyRadioMessage(int sender, int receiver, int message) override {
-    return msnPlayRadioMessage(sender, receiver, message, 0);
-  }
-  int Count(int kind, int actor) const {
-    int n = 0;
-    for (const MissionEventRecord& e : events)
-      if (e.kind == kind && (actor == -1 || e.actorId == actor)) n += kind == 5 ? e.count : 1;
-    return n;
-  }
-};
 
 struct DuelResult {
   std::string outcome;  // "kill" or "disengaged" or "open"
@@ -82,7 +39,7 @@ int damageOf(FlightHarness& h, int id) {
 
 DuelResult fly(uint32_t seed, bool missiles) {
   DuelResult r;
-  DuelMission mission;
+  SidesMission mission;
   FlightHarness h;
   HarnessOptions o;
   o.weapons = true;
@@ -97,7 +54,6 @@ DuelResult fly(uint32_t seed, bool missiles) {
   mission.obj = h.Obj();
   mission.friendly = h.Obj()->objGetNamedValue("FRIENDLY");
   mission.enemy = h.Obj()->objGetNamedValue("ENEMY");
-  const int targetable = h.Obj()->objGetNamedValue("TARGETABLE");
   uint8_t loadout[AIRCRAFT_LOADOUT_SIZE] = {};
   if (missiles) {
     void* list = nullptr;
@@ -116,10 +72,8 @@ DuelResult fly(uint32_t seed, bool missiles) {
     ADD_FAILURE() << "aircraft refused";
     return r;
   }
-  BaseObjectClass* oa = h.Object(a);
-  BaseObjectClass* ob = h.Object(b);
-  oa->SetFlags(oa->GetFlags() | mission.friendly | targetable);
-  ob->SetFlags(ob->GetFlags() | mission.enemy | targetable);
+  sidesMark(h.Obj(), a, true);
+  sidesMark(h.Obj(), b, false);
   // Both are told to fight the air (the flight's order to engage).
   h.Aircraft(a)->Pilot().HandleMessage(46, -1, 0);
   h.Aircraft(b)->Pilot().HandleMessage(46, -1, 0);
