@@ -197,6 +197,11 @@ void AircraftAIClass::UpdatePlayer() {
 }
 
 void AircraftAIClass::CheckLinks() {
+  // A target the manager deleted in its finish pass (a missile that burst) is dropped by its id
+  // before anything reads it: the base only asks the object it still points at.
+  if (m_Target && FindObject(m_TargetID) != m_Target) ClearTarget();
+  if (m_Threat && FindObject(m_ThreatID) != m_Threat) ClearThreat();
+  if (m_ExtraTarget && FindObject(m_ExtraTargetID) != m_ExtraTarget) ClearExtraTarget();
   ObjectAIClass::CheckLinks();
   if (m_Partner && !IsLive(m_Partner)) m_Partner = nullptr;
   if (m_AttackObject && !IsLive(m_AttackObject)) m_AttackObject = nullptr;
@@ -290,6 +295,12 @@ int AircraftAIClass::EnterState(int state, const void* argument, int fallback) {
 }
 
 void AircraftAIClass::StepState() {
+  // The fight dives and turns faster than a think period allows for: its states look ahead for
+  // the ground every frame (the guard answers at once above 1666.7 m).
+  if (((m_State >= STATE_GUN_ATTACK && m_State <= STATE_CLIMB_AWAY) || m_State == STATE_MISSILE_EVASION ||
+       m_State == STATE_RADAR_EVASION || m_State == STATE_COLLISION_AVOIDANCE) &&
+      m_State != STATE_VERTICAL_REVERSAL)
+    CheckGroundClearance();
   switch (m_State) {
     case STATE_WAYPOINT: StepWaypoint(); break;
     case STATE_FORMATION: StepFormation(); break;
