@@ -1,8 +1,8 @@
 // Flights of the sample jet made by the real Echelon module in the aircraft's flight harness (the
 // real Jetbody, Entityhub, Globe, Landscape and Skyworks). The mission manager is the test's own:
 // it creates the aircraft through the object manager, keeps the mission time and answers the
-// formation table. The AI pilots do not fly stations yet: the tests check what the formation
-// does (names, leaders, stations, the air start's placing, lead take-over, launch order).
+// formation table. The tests check what the formation does (names, leaders, stations, the air
+// start's placing, lead take-over, launch order).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +12,7 @@
 
 #include "FlightFormation.h"
 #include "FlightHarness.h"
+#include "JetbodyClass.h"
 #include "NullFakes.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/missiondata.h"
@@ -179,8 +180,17 @@ TEST(FlightFormation, ALeadThatCannotLeadIsReplacedByTheNextAndItsFollowersRefor
   const int flight = w.Create(r);
   int ids[4];
   for (int i = 0; i < 4; ++i) ids[i] = w.Member(flight, i);
+  // Order 79 (re-form) makes a pilot think at once: its timer is set past the period, so after
+  // the step it holds the period + 1 s (not yet updated) or 1 s + dt (thought since).
+  const float dt = w.h.StepTime();
+  auto reformed = [&](int i) {
+    const AircraftAIClass& ai = w.h.Aircraft(ids[i])->Pilot();
+    const float t = ai.ThinkTimer(), p = ai.ThinkPeriod();
+    return std::fabs(t - (p + 1.0f)) < 1e-4f || std::fabs(t - (1.0f + dt)) < 1e-4f;
+  };
   w.Tick();
   EXPECT_EQ(ids[0], w.Formation(flight)->LeaderID());
+  for (int i = 1; i < 4; ++i) EXPECT_FALSE(reformed(i)) << "a step without a take-over, aircraft " << i;
   // Heavy damage takes the lead even from a live aircraft.
   w.Interface<ObjectDamageClass>(ids[0], OBJECT_KIND_DAMAGE)->SetDamageState(DAMAGE_HEAVY);
   w.Tick();
@@ -188,6 +198,9 @@ TEST(FlightFormation, ALeadThatCannotLeadIsReplacedByTheNextAndItsFollowersRefor
   EXPECT_EQ(-1, w.LeaderOf(ids[1]));
   EXPECT_EQ(ids[1], w.LeaderOf(ids[2]));
   EXPECT_EQ(ids[2], w.LeaderOf(ids[3]));
+  // The new lead and the wingman that changed leaders are told to re-form; the second element's
+  // wingman re-forms on its lead as that one joins its new leader.
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(reformed(i)) << "aircraft " << i;
 }
 
 TEST(FlightFormation, ARunwayStartLaunchesTheNextAt250MetresAndTaxisTheRestUpAt50) {
