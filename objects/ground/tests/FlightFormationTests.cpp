@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <deque>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "JetbodyClass.h"
 #include "NullFakes.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/groundunit.h"
+#include "interfaces/wld.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/ter.h"
 
@@ -53,9 +56,10 @@ class FlightMSN final : public NullMSN {
 
 class FlightWorld {
  public:
-  FlightWorld() {
+  explicit FlightWorld(std::vector<std::string> modules = {}) {
     HarnessOptions o;
     o.modules = {"Echelon.dll"};
+    o.modules.insert(o.modules.end(), modules.begin(), modules.end());
     o.interfaces = {{"MSN", static_cast<MSNInterface*>(&msn)}};
     started = h.Start(o);
     msn.obj = h.Obj();
@@ -102,6 +106,29 @@ class FlightWorld {
   int Create(AircraftMissionClass& r) {
     return h.Obj()->objCreateObject(h.Obj()->objGetClassID("Echelon"), h.Obj()->objGetGroupID("EchelonGroup"), &r);
   }
+  // A lone carrier of the sample type on the sea west of the coast, made by Marchline; its id.
+  int Carrier(double x, double y) {
+    void* list = nullptr;
+    h.Obj()->objGetTypeList(h.Obj()->objGetClassID("Landunit"), &list);
+    GroundMissionClass g{};
+    std::snprintf(g.m_Name, sizeof g.m_Name, "Laivue");
+    g.m_Size = 1;
+    g.m_Formation = -1;
+    g.m_Flags = GROUP_SHIP;
+    g.m_Position = {x, y, 0.0};
+    for (int i = 0; i < MISSION_UNITS; ++i) g.m_Objects[i].typeIndex = -1;
+    g.m_Objects[0].typeIndex = list ? static_cast<LandunitTypeListClass*>(list)->FindIndex("Tukialus") : -1;
+    g.m_Objects[0].textureSet = -1;
+    g.m_Objects[0].position[0] = x;
+    g.m_Objects[0].position[1] = y;
+    g.m_Objects[0].flags = h.Obj()->objGetNamedValue("GROUND");
+    m_Groups.push_back(g);
+    const int group =
+        h.Obj()->objCreateObject(h.Obj()->objGetClassID("Marchline"), h.Obj()->objGetGroupID("MarchlineGroup"), &m_Groups.back());
+    Tick();
+    auto* members = group == -1 ? nullptr : Interface<FormationGroupClass>(group, OBJECT_KIND_FORMATION);
+    return members ? members->GetMemberID(0) : -1;
+  }
   FlightFormationClass* Formation(int id) { return static_cast<FlightFormationClass*>(h.Obj()->objGetObject(id)); }
   template <class T>
   T* Interface(int id, int kind) {
@@ -130,6 +157,7 @@ class FlightWorld {
 
   FlightMSN msn;
   FlightHarness h;
+  std::deque<GroundMissionClass> m_Groups;  // the groups keep their records
   bool started = false;
 };
 
@@ -289,4 +317,63 @@ TEST(FlightFormation, SpacingDoublesUpToFourAndHalvesDownToAHalf) {
   EXPECT_EQ(1, orders->GiveOrder(84, 0, reinterpret_cast<intptr_t>(&element)));
   EXPECT_FLOAT_EQ(2.0f, f->ElementSpacing(1));
   EXPECT_EQ(0, orders->GiveOrder(84, 0, 0));
+}
+
+// A deck start: the flight finds the carrier under its start point, makes its deck busy (the
+// carrier turns into the wind for it) and launches as many as the carrier has free catapults, the
+// second 10 s after the first; the rest wait until a catapult is free again, after the
+// first aircraft is airborne. The pilots are off: the test checks the flight's launch order.
+TEST(FlightFormation, ADeckStartLaunchesOffTheCarriersTwoCatapultsTenSecondsApart) {
+  FlightWorld w({"Landunit.dll", "Shipunit.dll", "Marchline.dll"});
+  ASSERT_TRUE(w.started) << w.h.Error();
+  const double cx = 12000.0, cy = 12000.0;  // open sea
+  const int carrier = w.Carrier(cx, cy);
+  ASSERT_NE(-1, carrier) << "the sample carrier";
+  auto* deckOrders = w.Interface<ObjectOrdersClass>(carrier, OBJECT_KIND_ORDERS);
+  int freeCatapults = 0;
+  ASSERT_EQ(1, deckOrders->GiveOrder(SHIP_CMD_FREE_CATAPULTS, 0, reinterpret_cast<intptr_t>(&freeCatapults)));
+  ASSERT_EQ(2, freeCatapults);
+  const PositionClass at = w.PositionOf(carrier);
+  AircraftMissionClass r = w.Flight(int(FLIGHT_START_ON_GROUND) | int(FLIGHT_CARRIER_BASED));
+  r.m_Position = {at.x, at.y, 0.0};
+  for (int i = 0; i < 4; ++i) {
+    r.m_Aircraft[i].position[0] = at.x;
+    r.m_Aircraft[i].position[1] = at.y - 20.0 * i;
+  }
+  const int flight = w.Create(r);
+  ASSERT_NE(-1, flight);
+  FlightFormationClass* f = w.Formation(flight);
+  EXPECT_EQ(carrier, f->CarrierID());
+  EXPECT_EQ(1, f->DeckBusy());
+  EXPECT_EQ(2, f->Launchable()) << "one aircraft a free catapult";
+  for (int i = 0; i < 4; ++i) {
+    w.h.Aircraft(w.Member(flight, i))->Pilot().SetActive(0);
+    // On the deck: the world's ground there is the carrier's, above the sea.
+    EXPECT_GT(w.PositionOf(w.Member(flight, i)).z, 5.0) << i;
+  }
+  const float dt = w.h.StepTime();
+  std::vector<float> launched;
+  int last = 0;
+  for (float t = 0.0f; t < 25.0f; t += dt) {
+    w.Tick();
+    if (f->LaunchIndex() != last) {
+      last = f->LaunchIndex();
+      launched.push_back(t);
+    }
+  }
+  // The two aircraft made on the deck hold the two catapults as their deck spots.
+  EXPECT_EQ(0, deckOrders->GiveOrder(SHIP_CMD_FREE_CATAPULTS, 0, reinterpret_cast<intptr_t>(&freeCatapults)));
+  ASSERT_EQ(1u, launched.size()) << "two catapults: the third waits";
+  EXPECT_NEAR(10.0f, launched[0], 2.0f * dt);
+  // The first is airborne and lets its catapult go (the port one, id 1, as the aircraft tell
+  // the deck): the flight asks the deck again and sends the next after 10 s.
+  int port = 1;
+  ASSERT_EQ(1, deckOrders->GiveOrder(SHIP_CMD_RELEASE_CATAPULT, 0, reinterpret_cast<intptr_t>(&port)));
+  auto* flightOrders = w.Interface<ObjectOrdersClass>(flight, OBJECT_KIND_ORDERS);
+  flightOrders->GiveOrder(29, w.Member(flight, 0), 0);
+  float waited = 0.0f;
+  for (; waited < 12.0f && f->LaunchIndex() == 1; waited += dt) w.Tick();
+  EXPECT_EQ(2, f->LaunchIndex());
+  EXPECT_EQ(3, f->Launchable());
+  EXPECT_NEAR(10.0f, waited, 2.0f * dt);
 }
