@@ -5,6 +5,7 @@
 // start's placing, lead take-over, launch order).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <cmath>
@@ -376,4 +377,57 @@ TEST(FlightFormation, ADeckStartLaunchesOffTheCarriersTwoCatapultsTenSecondsApar
   EXPECT_EQ(2, f->LaunchIndex());
   EXPECT_EQ(3, f->Launchable());
   EXPECT_NEAR(10.0f, waited, 2.0f * dt);
+}
+
+// In flight: the air-started four fly on with their pilots keeping station. Each aircraft's
+// error is measured as the pilots' own tests measure it: from the station behind its own
+// leader (the formation table's offsets, the leader's less its own, turned by the leader's
+// heading), once the wings have been level for 20 s.
+TEST(FlightFormation, TheFourKeepTheirStationsBehindTheirLeadersInFlight) {
+  FlightWorld w;
+  ASSERT_TRUE(w.started) << w.h.Error();
+  AircraftMissionClass r = w.Flight(0);
+  r.m_MissionType = MISSION_TRANSFER;
+  const int flight = w.Create(r);
+  int ids[4];
+  for (int i = 0; i < 4; ++i) ids[i] = w.Member(flight, i);
+  w.Tick();
+  ASSERT_EQ(1, w.Interface<ObjectOrdersClass>(flight, OBJECT_KIND_ORDERS)->GiveOrder(2, 0, 0));
+  auto indexOf = [&](int id) {
+    for (int i = 0; i < 4; ++i)
+      if (ids[i] == id) return i;
+    return -1;
+  };
+  double sq[4] = {}, worst[4] = {};
+  int count[4] = {};
+  double level = 0, lastBank = 0;
+  const float dt = w.h.StepTime();
+  // 180 s: the flight stays over the sample terrain.
+  for (double t = 0; t < 180.0; t += dt) {
+    w.Tick();
+    if (std::fabs(w.h.Sample(ids[0]).angles.z) > 0.0175f) lastBank = t;
+    if (t - lastBank <= 20.0) continue;
+    level += dt;
+    for (int i = 1; i < 4; ++i) {
+      const int j = indexOf(w.LeaderOf(ids[i]));
+      ASSERT_GE(j, 0) << "aircraft " << i << " follows one of the flight";
+      const AircraftSample L = w.h.Sample(ids[j]), a = w.h.Sample(ids[i]);
+      const auto &oi = w.msn.offsets[size_t(i)], &oj = w.msn.offsets[size_t(j)];
+      const double x = oi[0] - oj[0], y = oi[1] - oj[1], z = oi[2] - oj[2];
+      const double sh = std::sin(L.angles.y), ch = std::cos(L.angles.y);
+      const double ex = L.position.x + x * ch + y * sh - a.position.x, ey = L.position.y - x * sh + y * ch - a.position.y;
+      const double ez = L.position.z + z - a.position.z, e = std::sqrt(ex * ex + ey * ey + ez * ez);
+      sq[i] += e * e;
+      ++count[i];
+      worst[i] = std::max(worst[i], e);
+    }
+  }
+  EXPECT_GT(level, 120.0);
+  for (int i = 1; i < 4; ++i) {
+    const double rms = std::sqrt(sq[i] / std::max(1, count[i]));
+    std::printf("  %s: wings level %.0f s, station error rms %.2f m, worst %.2f m\n", w.NameOf(ids[i]).c_str(), level, rms,
+                worst[i]);
+    EXPECT_LT(rms, 5.0) << "aircraft " << i;
+    EXPECT_LT(worst[i], 10.0) << "aircraft " << i;
+  }
 }
