@@ -108,6 +108,12 @@ DuelResult fly(uint32_t seed, bool missiles) {
         AircraftAIClass& ai = j->Pilot();
         const AircraftSample s = h.Sample(id);
         const WeaponTypeRecord* w = j->Flight().commands ? j->Flight().commands->selectedStore : nullptr;
+        const AircraftSample other = h.Sample(id == a ? b : a);
+        const double dx = other.position.x - s.position.x, dy = other.position.y - s.position.y,
+                     dz = other.position.z - s.position.z, dd = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const MatrixClass& m = j->Body().orientation;
+        const double off = std::acos(std::min(1.0, (m.row[1].x * dx + m.row[1].y * dy + m.row[1].z * dz) / dd)) * 57.3;
+        std::printf("off %.1f deg at %.0f m; ", off, dd);
         std::printf("T %.1f id %d st %d tgt %d z %.0f v %.0f pitch %.1f roll %.1f n %.1f ww %x trig %.0f sel %s fov %.3f gimbal %.3f range %.0f wt %.1f\n",
                     s.time, id, ai.State(), ai.GetTargetID(), s.position.z, s.speed(), s.angles.x * 57.3f,
                     s.angles.z * 57.3f, s.loadFactor, j->Flight().weaponWord, j->Flight().controls[12],
