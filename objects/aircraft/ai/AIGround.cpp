@@ -829,9 +829,16 @@ void AircraftAIClass::StepCollisionAvoidance() {
   BaseObjectClass* other = FindObject(m_NearestId);
   const RigidBodyClass& b = *m_Owner->body;
   if (other && other->IsActive()) {
-    const float c = Speed() * std::max(m_ThinkPeriod, 2.0f);
     PositionClass op{0, 0, 0};
-    if (ObjectMotionClass* motion = MotionOf(other)) motion->GetPosition(&op);
+    VectorClass ov{0, 0, 0};
+    if (ObjectMotionClass* motion = MotionOf(other)) {
+      motion->GetPosition(&op);
+      motion->GetVelocity(&ov);
+    }
+    // As far as the guard looked: at the speed the two close at, not the own speed alone
+    // (that let the state end at once for an aircraft met head-on).
+    const VectorClass rv{ov.x - b.velocity.x, ov.y - b.velocity.y, ov.z - b.velocity.z};
+    const float c = std::max(Speed(), rv.Length()) * (std::max(m_ThinkPeriod, 2.0f) + 2.0f);
     const double dx = op.x - b.position.x, dy = op.y - b.position.y, dz = op.z - b.position.z;
     const double d2 = dx * dx + dy * dy + dz * dz;
     const double ahead = dx * b.velocity.x + dy * b.velocity.y + dz * b.velocity.z;

@@ -411,10 +411,13 @@ int AircraftAIClass::CheckThreat() {
   const double d2 = s.bestSq;
   bool act = d2 <= double(r) * r;
   if (!act) {
-    float t = std::min(2.0f, m_ThinkPeriod);
+    // The guard runs once a think: it looks ahead to the next one at the speed the two close
+    // at, and takes their closest approach on the way. Looking 2 s ahead at the own speed,
+    // two aircraft meeting head-on closed the last 700 m between two thinks unseen.
+    // The avoidance step looks as far.
+    // Two seconds more than the think period: what the turn away takes.
+    float t = m_ThinkPeriod + 2.0f;
     if (m_State >= 28 && m_State <= 36) t = 1.0f;
-    const float reach = t * Speed();
-    if (d2 >= double(reach) * reach) return 0;
     void* p = nullptr;
     VectorClass ov{0, 0, 0};
     PositionClass op = s.at;
@@ -423,8 +426,14 @@ int AircraftAIClass::CheckThreat() {
       static_cast<ObjectMotionClass*>(p)->GetPosition(&op);
     }
     const VectorClass& v = m_Owner->body->velocity;
-    const double dx = (op.x + ov.x * t) - (s.at.x + v.x * t), dy = (op.y + ov.y * t) - (s.at.y + v.y * t),
-                 dz = (op.z + ov.z * t) - (s.at.z + v.z * t);
+    const double rvx = ov.x - v.x, rvy = ov.y - v.y, rvz = ov.z - v.z;
+    const double closing = std::sqrt(rvx * rvx + rvy * rvy + rvz * rvz);
+    const double reach = t * std::max(double(Speed()), closing);
+    if (d2 >= reach * reach) return 0;
+    const double rx = op.x - s.at.x, ry = op.y - s.at.y, rz = op.z - s.at.z;
+    const double rv2 = rvx * rvx + rvy * rvy + rvz * rvz;
+    const double tc = rv2 > 1e-6 ? std::clamp(-(rx * rvx + ry * rvy + rz * rvz) / rv2, 0.0, double(t)) : 0.0;
+    const double dx = rx + rvx * tc, dy = ry + rvy * tc, dz = rz + rvz * tc;
     const double D2 = dx * dx + dy * dy + dz * dz;
     const bool friendly = g_ObjWorld.msn && g_ObjWorld.msn->msnGetRelation(other, Own()) == 1;
     const float limit = (friendly && (m_State == STATE_FORMATION || m_State == STATE_ESCORT)) ? r : 1.2f * r;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "AIScenario.h"
 #include "interfaces/missiondata.h"
@@ -390,4 +391,90 @@ TEST(AILandingTest, TheApproachAndFinalTouchDownOnThePointAndStopOnTheRunway) {
   EXPECT_TRUE(onRunway);
   EXPECT_TRUE(asleep);
   EXPECT_EQ(0, jet->State().damageState);
+}
+
+// Head-on: two aircraft on one line at one height closing at 360 m/s pass clear of each other,
+// the collision guard turning them away in time.
+TEST(AICollisionTest, TwoAircraftClosingHeadOnPassClear) {
+  const Scenario s = load("headon");
+  ScenarioRun run(s);
+  ASSERT_TRUE(run.Started()) << run.Error();
+  ASSERT_EQ("", run.Error());
+  const int a = run.Member(0, 0), b = run.Member(1, 0);
+  double gap = 1e9, gapTime = 0;
+  bool avoided = false;
+  for (int n = 0; n < run.Steps(); ++n) {
+    run.harness.Step(1);
+    const AircraftSample p = run.harness.Sample(a), q = run.harness.Sample(b);
+    const double d = std::sqrt((p.position.x - q.position.x) * (p.position.x - q.position.x) +
+                               (p.position.y - q.position.y) * (p.position.y - q.position.y) +
+                               (p.position.z - q.position.z) * (p.position.z - q.position.z));
+    if (d < gap) {
+      gap = d;
+      gapTime = p.time;
+    }
+    avoided = avoided || run.Aircraft(0, 0)->Pilot().State() == STATE_COLLISION_AVOIDANCE ||
+              run.Aircraft(1, 0)->Pilot().State() == STATE_COLLISION_AVOIDANCE;
+  }
+  ResultsFile results("headon");
+  results.Add("closest_gap_m", gap);
+  results.Add("closest_s", gapTime);
+  results.Add("avoidance_entered", avoided);
+  EXPECT_TRUE(avoided);
+  EXPECT_GT(gap, 50.0);
+  EXPECT_EQ(0, run.Aircraft(0, 0)->State().damageState);
+  EXPECT_EQ(0, run.Aircraft(1, 0)->State().damageState);
+}
+
+// Seeds: a scenario run twice with one seed ends bit for bit alike, and the head-on pass and
+// the landing hold their figures over twenty seeds.
+namespace {
+
+struct SeedRun {
+  PositionClass a, b;
+  double gap = 1e9;
+  bool landed = false;
+};
+
+SeedRun runSeed(const std::string& name, uint32_t seed) {
+  Scenario s = load(name);
+  s.seed = seed;
+  ScenarioRun run(s);
+  SeedRun out;
+  if (!run.Started()) return out;
+  const bool two = run.flights.size() > 1;
+  for (int n = 0; n < run.Steps(); ++n) {
+    run.harness.Step(1);
+    out.a = run.harness.Sample(run.Member(0, 0)).position;
+    if (two) {
+      out.b = run.harness.Sample(run.Member(1, 0)).position;
+      out.gap = std::min(out.gap, std::sqrt((out.a.x - out.b.x) * (out.a.x - out.b.x) + (out.a.y - out.b.y) * (out.a.y - out.b.y) +
+                                            (out.a.z - out.b.z) * (out.a.z - out.b.z)));
+    }
+  }
+  const Position2Class at{out.a.x, out.a.y};
+  out.landed = run.Aircraft(0, 0)->Pilot().State() == STATE_LANDING_ROLL && run.mission.RunwayAt(&at) &&
+               run.Aircraft(0, 0)->State().damageState == 0;
+  return out;
+}
+
+}  // namespace
+
+TEST(AISeedTest, OneSeedRepeatsItsRunAndTwentySeedsAllPass) {
+  const SeedRun first = runSeed("headon", 21), again = runSeed("headon", 21);
+  EXPECT_EQ(0, std::memcmp(&first.a, &again.a, sizeof first.a));
+  EXPECT_EQ(0, std::memcmp(&first.b, &again.b, sizeof first.b));
+  double worstGap = 1e9;
+  int landed = 0;
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    const SeedRun h = runSeed("headon", seed);
+    worstGap = std::min(worstGap, h.gap);
+    EXPECT_GT(h.gap, 50.0) << "seed " << seed;
+    const SeedRun l = runSeed("landing", seed);
+    landed += l.landed;
+    EXPECT_TRUE(l.landed) << "seed " << seed;
+  }
+  ResultsFile results("seeds");
+  results.Add("headon_worst_gap_m", worstGap);
+  results.Add("landings_on_the_runway", landed);
 }
