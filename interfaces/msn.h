@@ -101,8 +101,9 @@ class MSNInterface {
   virtual int msnGetObjectiveTargetCount(int entry) = 0;
   // Object id, -1 when there is none.
   virtual int msnGetObjectiveTarget(int entry, int n) = 0;
-  // Receiver -1: nobody. 0 when a chatter message was suppressed, else 1.
-  virtual int msnPlayRadioMessage(int senderId, int receiverId, int message, int extra) = 0;
+  // Receiver -1: nobody; extra: the event spoken about, null for none. 0 when a chatter message
+  // was suppressed, else 1.
+  virtual int msnPlayRadioMessage(int senderId, int receiverId, int message, const MissionEventRecord* extra) = 0;
   // Plays only for a sender (or, without one, a receiver) on the player's side; 0 otherwise.
   virtual int msnPlayFriendlyRadioMessage(int senderId, int receiverId, int message) = 0;
   virtual int msnGetLastRadioSender() = 0;

@@ -271,8 +271,6 @@ MSNInterface* MissionControlClass::msnDestroy(int flags) {
 
 // ---- mission data ----------------------------------------------------------------------------
 
-void MissionControlClass::msnLoadRadioConcepts(const char*) {}
-void MissionControlClass::msnFreeRadioConcepts() {}
 void MissionControlClass::msnReserved3(intptr_t) {}
 IniFileClass* MissionControlClass::msnGetModeIni() { return m_ModeIni; }
 
@@ -381,10 +379,6 @@ int MissionControlClass::msnGetObjectTypeId(int objectId) {
 int MissionControlClass::msnIsObjectiveTarget(int, int) { return 0; }
 int MissionControlClass::msnGetObjectiveTargetCount(int) { return 0; }
 int MissionControlClass::msnGetObjectiveTarget(int, int) { return -1; }
-int MissionControlClass::msnPlayRadioMessage(int, int, int, int) { return 0; }
-int MissionControlClass::msnPlayFriendlyRadioMessage(int, int, int) { return 0; }
-int MissionControlClass::msnGetLastRadioSender() { return -1; }
-int MissionControlClass::msnGetLastRadioReceiver() { return -1; }
 
 // ---- sides -----------------------------------------------------------------------------------
 

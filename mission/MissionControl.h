@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "MissionControlData.h"
+#include "MissionRadio.h"
 #include "MissionLists.h"
 #include "MissionWorld.h"
 #include "Roster.h"
@@ -73,7 +76,7 @@ class MissionControlClass : public MSNInterface {
   int msnIsObjectiveTarget(int objectId, int entry) override;
   int msnGetObjectiveTargetCount(int entry) override;
   int msnGetObjectiveTarget(int entry, int n) override;
-  int msnPlayRadioMessage(int senderId, int receiverId, int message, int extra) override;
+  int msnPlayRadioMessage(int senderId, int receiverId, int message, const MissionEventRecord* extra) override;
   int msnPlayFriendlyRadioMessage(int senderId, int receiverId, int message) override;
   int msnGetLastRadioSender() override;
   int msnGetLastRadioReceiver() override;
@@ -291,6 +294,9 @@ class MissionControlClass : public MSNInterface {
   MissionStatusClass& Status() { return m_Status; }
   MissionWorldClass& World() { return m_World; }
   const MissionControlSettings& Settings() const { return m_Settings; }
+  // The radio-chatter switch (the player's option).
+  void SetRadioChatter(int on) { m_RadioChatter = on != 0; }
+  void SetHasSpeech(int on) { m_Settings.hasSpeech = on != 0; }
   NationListClass& Nations() { return m_Nations; }
   FormationListClass& Formations() { return m_Formations; }
   const ListClass& SquadronNames() const { return m_SquadronNames; }
@@ -308,6 +314,15 @@ class MissionControlClass : public MSNInterface {
   void DeletePilots(UnitMissionClass* unit, int onlyPlain);
   void ApplyLoadout(AircraftMissionClass* flight, const char* name);
   MissionStatusEntry* GetEntry(int entry);
+  // The radio's state at mission start: no last pair, the element's and the flights' voices.
+  void ResetRadioState();
+  // The entry whose group or member an object is; -1 none.
+  int FlightOfObject(int id);
+  int CallsignOfEntry(int entry);
+  int LiveOfGroup(int id);
+  void ContactReport(void* sentence, int objectId);
+  int AreaClockAndRange(void* sentence, int area);
+  int RunwayClassAt(int area);
   BaseObjectClass* GetObject(int id);
   int SideOf(int flags) const;
   void ObjectiveStep();
@@ -345,6 +360,13 @@ class MissionControlClass : public MSNInterface {
   int32_t m_CasTrigger = 0, m_ArmedReconTrigger = 0;
   // Set once msnUpdatePilotRecords has counted the mission in the pilot record.
   int32_t m_PlayerFlightCounted = 0;
+  // The radio: the concept table by message number, and what playing it keeps.
+  std::vector<RadioConceptRecord> m_RadioConcepts;
+  int32_t m_LastRadioSender = -1, m_LastRadioReceiver = -1;
+  int32_t m_RadioChatter = 1, m_PlayerHasWingmen = 0;
+  int16_t m_ElementVoices[4] = {};
+  std::vector<int16_t> m_FlightVoices;
+  float m_NextCallTimer = 0;
   std::string m_MedalText;             // the first medal of the last result
   int32_t m_ReferencePointSet = 0;
   Position2Class m_ReferencePoint = {};

@@ -339,7 +339,7 @@ class ScriptRunner {
         if (a.namedSound) {
           QueueSpeech(m_Script.GetWord(a.bound));
         } else if (m_Manager) {
-          m_Manager->msnPlayRadioMessage(-1, -1, a.intValue, 0);
+          m_Manager->msnPlayRadioMessage(-1, -1, a.intValue, nullptr);
         }
         break;
       case ACTION_PLAY_AUDIO:

@@ -530,5 +530,6 @@ int MissionControlClass::msnStartMission() {
     if (BaseObjectClass* object = g_Mission.obj->objGetObject(m_PlayerObjectId))
       object->SetFlags((object->GetFlags() | g_Mission.flags.awake) & ~g_Mission.flags.asleep);
   }
+  ResetRadioState();
   return 1;
 }

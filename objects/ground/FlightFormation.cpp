@@ -630,7 +630,7 @@ int FlightFormationClass::MemberAirborne(int id) {
   if (follows || m_AirborneCount < live) m_AllAirborne = 0;
   MSNInterface* msn = g_ObjWorld.msn;
   if (msn && at >= 1 && at <= 3 && MemberID(0) != -1 && MemberID(0) == msn->msnGetPlayerObjectId())
-    msn->msnPlayRadioMessage(id, -1, 66, at);
+    msn->msnPlayRadioMessage(id, -1, 66, nullptr);
   m_CarrierLaunchArmed = 1;
   return follows;
 }
@@ -687,9 +687,9 @@ void FlightFormationClass::ResendElement(int element) {
     VectorClass offset = (FormationOffset(i) - origin) * m_ElementSpacing[element];
     o->SetGoalPoint(&offset);
     seenPlayer |= MemberID(i) == player;
-    if (playerIn && seenPlayer && msn) msn->msnPlayRadioMessage(MemberID(i), -1, 77, 0);
+    if (playerIn && seenPlayer && msn) msn->msnPlayRadioMessage(MemberID(i), -1, 77, nullptr);
   }
-  if (!playerIn && firstIndex != -1 && msn) msn->msnPlayRadioMessage(MemberID(firstIndex), -1, 77, 0);
+  if (!playerIn && firstIndex != -1 && msn) msn->msnPlayRadioMessage(MemberID(firstIndex), -1, 77, nullptr);
 }
 
 int FlightFormationClass::SetElementFormation(int element, int setNumber) {
@@ -716,7 +716,7 @@ void FlightFormationClass::ResendFlight() {
     o->SetGoalPoint(&offset);
     playerLead |= player != -1 && MemberID(i) == player;
   }
-  if (playerLead && msn) msn->msnPlayRadioMessage(player, -1, 77, 0);
+  if (playerLead && msn) msn->msnPlayRadioMessage(player, -1, 77, nullptr);
 }
 
 int FlightFormationClass::SetFlightFormation(int setNumber) {

@@ -46,12 +46,12 @@ class HarnessMission final : public NullMSN {
     return -1;
   }
   int msnGetRelation(BaseObjectClass* a, BaseObjectClass* b) override { return a && b ? relation : 2; }
-  int msnPlayRadioMessage(int sender, int receiver, int message, int) override {
+  int msnPlayRadioMessage(int sender, int receiver, int message, const MissionEventRecord*) override {
     radio.push_back(std::to_string(sender) + " " + std::to_string(receiver) + " " + std::to_string(message));
     return 1;
   }
   int msnPlayFriendlyRadioMessage(int sender, int receiver, int message) override {
-    return msnPlayRadioMessage(sender, receiver, message, 0);
+    return msnPlayRadioMessage(sender, receiver, message, nullptr);
   }
   int msnAddEventLogEntry(const MissionEventRecord* r) override {
     if (r) events.push_back(std::to_string(r->kind) + " " + std::to_string(r->actorId) + " " + std::to_string(r->objectId));

@@ -37,12 +37,12 @@ class SidesMission final : public NullMSN {
   void msnUpdateEventLogEntry(int index, const MissionEventRecord* r) override {
     if (r && index >= 0 && index < static_cast<int>(events.size())) events[size_t(index)] = *r;
   }
-  int msnPlayRadioMessage(int sender, int receiver, int message, int) override {
+  int msnPlayRadioMessage(int sender, int receiver, int message, const MissionEventRecord*) override {
     radio.push_back(std::to_string(sender) + " " + std::to_string(receiver) + " " + std::to_string(message));
     return 1;
   }
   int msnPlayFriendlyRadioMessage(int sender, int receiver, int message) override {
-    return msnPlayRadioMessage(sender, receiver, message, 0);
+    return msnPlayRadioMessage(sender, receiver, message, nullptr);
   }
   int Count(int kind, int actor) const {
     int n = 0;
