@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "IniFile.h"
 #include "MissionRadio.h"
 #include "RunTestSupport.h"
 #include "interfaces/spc.h"
@@ -151,6 +155,58 @@ TEST_F(RadioTest, NoSpeechWithoutHasSpeech) {
   manager->SetHasSpeech(0);
   EXPECT_EQ(1, manager->msnPlayRadioMessage(-1, -1, 0, nullptr));
   EXPECT_TRUE(spc.sentences.empty());
+}
+
+// The sample speech file: every concept names fragments the file has, and each of BLUE's call
+// signs is spoken by its own name at the number the mission gives it ((set + 1) x 8 + entry).
+TEST_F(RadioTest, TheSampleConceptsResolveAndEachCallsignSpeaksItsName) {
+  const std::string speech = KESH_DATA_DIR "/Speech/";
+  IniFileClass ini((speech + "Speech.ini").c_str(), 0, 0, 0);
+  ASSERT_FALSE(ini.IsNew());
+  spc.names.clear();
+  std::map<std::string, std::string> defines;  // fragment name -> its first text define
+  for (int n = 1;; ++n) {
+    char section[32], name[64] = "", define[64] = "";
+    std::snprintf(section, sizeof section, "Fragment%03d", n);
+    if (!ini.SectionExists(section)) break;
+    ini.GetString(section, "Name", "", name, sizeof name);
+    ini.GetString(section, "TextDefine", "", define, sizeof define);
+    spc.names.emplace_back(name);
+    defines[name] = define;
+  }
+  AddFlight(2, kFriendly);
+  Begin();
+  manager->msnLoadRadioConcepts((speech + "Speech.ini").c_str());
+  EXPECT_FALSE(Logged("names no speech fragment")) << "every name resolves";
+  EXPECT_EQ(107, ini.CountSections("Concept%03d"));
+  // The subtitles in order; a fragment's variation v is the v-th text from its define.
+  std::ifstream texts(speech + "SpeechText.txt");
+  std::vector<std::pair<std::string, std::string>> table;
+  const std::regex line(R"re(^\s*(\S+)\s+"([^"]*)"\s*$)re");
+  for (std::string l; std::getline(texts, l);) {
+    std::smatch m;
+    if (std::regex_match(l, m, line)) table.emplace_back(m[1], m[2]);
+  }
+  size_t first = 0;
+  while (first < table.size() && table[first].first != defines["Callsign"]) ++first;
+  ASSERT_LT(first, table.size());
+  std::ifstream list(KESH_DATA_DIR "/Flight/BlueCallsigns.LST");
+  int set = -1, entry = 0, checked = 0;
+  for (std::string l; std::getline(list, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.empty() || l[0] == ';') continue;
+    if (l[0] == '[') {
+      set = l == "[DefaultCallsign]" ? -1 : l.rfind("[CallsignSet", 0) == 0 ? std::atoi(l.c_str() + 12) - 1 : -2;
+      entry = 0;
+      continue;
+    }
+    if (set < -1) continue;
+    const size_t number = static_cast<size_t>((set + 1) * 8 + entry++);
+    ASSERT_LT(first + number, table.size());
+    EXPECT_EQ(l, table[first + number].second) << "call sign number " << number;
+    ++checked;
+  }
+  EXPECT_EQ(18, checked);
 }
 
 }  // namespace
