@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "IniFile.h"
 #include "Os.h"
@@ -154,6 +156,8 @@ void EntityhubClass::objUnload() {
 void EntityhubClass::Shutdown() {
   objUnload();
   ForgetControls();
+  if (m_Trace >= 0) os::osClose(m_Trace);
+  m_Trace = -1;
   if (m_Ctl) shellReleaseInterface("CTL", &m_Ctl);
   m_Ctl = nullptr;
 }
@@ -165,6 +169,9 @@ void EntityhubClass::objBeginFlight() {
   ForgetControls();  // the control map is loaded afresh for every flight
   m_InFlight = true;
   m_DrawnThisFrame = false;
+  m_FlightTime = 0;
+  if (m_Trace < 0)
+    if (const char* trace = std::getenv("KESH_OBJ_TRACE"); trace && *trace) m_Trace = os::osCreateWrite(trace);
   for (size_t i = 0; i < m_Modules.size(); ++i) m_Modules[i].factory->BeginSession();
 }
 
@@ -175,6 +182,26 @@ void EntityhubClass::objEndFlight() {
   m_PlayerId = -1;
   m_InFlight = false;
   ForgetControls();
+}
+
+void EntityhubClass::Trace(const char* what, int id, int classId, int groupId, BaseObjectClass* object) {
+  if (m_Trace < 0) return;
+  const char* className = classId >= 1 && classId <= static_cast<int>(m_Modules.size())
+                              ? m_Modules[size_t(classId) - 1].className.c_str() : "-";
+  const char* groupName = groupId >= 1 && groupId <= static_cast<int>(m_Groups.size())
+                              ? m_Groups[size_t(groupId) - 1].c_str() : "-";
+  char line[256];
+  int n = std::snprintf(line, sizeof line, "%.3f %s %d %s %s", m_FlightTime, what, id, className, groupName);
+  void* motion = nullptr;
+  if (object && object->GetInterface(OBJECT_KIND_MOTION, &motion) && motion && n > 0 && n < int(sizeof line)) {
+    PositionClass p;
+    static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
+    n += std::snprintf(line + n, sizeof line - size_t(n), " at %.2f %.2f %.2f", p.x, p.y, p.z);
+  }
+  if (n < 0) return;
+  n = std::min(n, int(sizeof line) - 2);
+  line[n++] = '\n';
+  os::osWrite(m_Trace, line, uint32_t(n));
 }
 
 // ---- names and ids --------------------------------------------------------------------------
@@ -229,12 +256,17 @@ int EntityhubClass::CreateObject(int classId, int groupId, void* record) {
   m_Objects.push_back({id, object, factory, classId, groupId});
   object->SetID(id);
   object->Initialize(record);
+  Trace("create", id, classId, groupId, object);
   return id;
 }
 
 void EntityhubClass::objRemoveObject(int id) {
   Lock lock(m_Lock);
-  if (BaseObjectClass* object = objGetObject(id)) object->SetRemoved(1);
+  if (BaseObjectClass* object = objGetObject(id)) {
+    object->SetRemoved(1);
+    auto it = m_Index.find(id);
+    Trace("remove", id, m_Objects[it->second].classId, m_Objects[it->second].groupId, object);
+  }
 }
 
 BaseObjectClass* EntityhubClass::objGetObject(int id) {
@@ -256,6 +288,7 @@ void EntityhubClass::DeleteEntry(size_t index) {
   BaseObjectClass* object = e.object;
   ObjectDLLClass* factory = e.factory;
   int id = e.id;
+  Trace("delete", id, e.classId, e.groupId, object);
   // Gone from the list before its release runs, so nothing it calls can find it.
   e.object = nullptr;
   m_Index.erase(id);
@@ -295,6 +328,7 @@ void EntityhubClass::Compact() {
 
 void EntityhubClass::objUpdateObjects(float seconds) {
   Lock lock(m_Lock);
+  m_FlightTime += seconds;
   {
     WalkGuard walk(m_Walks);
     size_t count = m_Objects.size();

@@ -76,6 +76,8 @@ class EntityhubClass final : public OBJInterface, public EntityhubProbeInterface
   int NearestMatch(const ObjectEnumerationRecord* r);
   CTLInterface* Controls();
   void ForgetControls();
+  // KESH_OBJ_TRACE: one line per create, remove and delete, for runs that check what a flight made.
+  void Trace(const char* what, int id, int classId, int groupId, BaseObjectClass* object);
 
   std::recursive_mutex m_Lock;
   std::vector<ModuleEntry> m_Modules;  // class id = index + 1
@@ -93,6 +95,8 @@ class EntityhubClass final : public OBJInterface, public EntityhubProbeInterface
   CTLInterface* m_Ctl = nullptr;
   std::string m_ObjectDirectory;
   std::string m_DataDirectory;
+  int m_Trace = -1;          // the trace file, -1 without one
+  double m_FlightTime = 0;   // simulated seconds since the flight began, for the trace
 };
 
 extern EntityhubClass g_Entityhub;

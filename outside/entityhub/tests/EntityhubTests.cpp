@@ -177,6 +177,40 @@ TEST_F(EntityhubTest, RemovedObjectsStayFoundUntilTheNextFinishPass) {
   obj->objEndFlight();
 }
 
+// KESH_OBJ_TRACE: what a flight made and ended, with the flight's simulated time and where each
+// object was.
+TEST_F(EntityhubTest, TheTraceListsEachCreateRemoveAndDelete) {
+  const std::string path = listDir + "/trace.txt";
+  setenv("KESH_OBJ_TRACE", path.c_str(), 1);
+  obj->objBeginFlight();
+  unsetenv("KESH_OBJ_TRACE");
+  TestbodyRecord moving = Record(1, 0);
+  moving.stopped = 1;
+  moving.position[1] = 20.0;
+  moving.position[2] = 30.0;
+  int a = Create(moving, 10.0);
+  int b = Create(Record(0, 0));
+  obj->objUpdateObjects(0.25f);
+  obj->objRemoveObject(a);
+  obj->objUpdateObjects(0.25f);
+  obj->objEndFlight();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(nullptr, f);
+  std::vector<std::string> lines;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) lines.emplace_back(line);
+  std::fclose(f);
+  const std::string sa = std::to_string(a), sb = std::to_string(b);
+  const std::vector<std::string> wanted = {
+      "0.000 create " + sa + " Testbody TestbodyGroup at 10.00 20.00 30.00\n",
+      "0.000 create " + sb + " Testbody TestbodyGroup at 0.00 0.00 0.00\n",
+      "0.250 remove " + sa + " Testbody TestbodyGroup at 10.00 20.00 30.00\n",
+      "0.500 delete " + sa + " Testbody TestbodyGroup at 10.00 20.00 30.00\n",
+      "0.500 delete " + sb + " Testbody TestbodyGroup at 0.00 0.00 0.00\n",
+  };
+  EXPECT_EQ(wanted, lines);
+}
+
 TEST_F(EntityhubTest, InterfaceKindsThroughTheManager) {
   obj->objBeginFlight();
   int ground = Create(Record(0, 0)), pilot = Create(Record(1, 0));
