@@ -15,6 +15,7 @@
 #include "interfaces/avn.h"
 #include "interfaces/ctl.h"
 #include "interfaces/env.h"
+#include "interfaces/flt.h"
 #include "interfaces/pts.h"
 #include "interfaces/ter.h"
 #include "interfaces/wld.h"
@@ -89,6 +90,9 @@ void JetbodyClass::Update(float dt) {
       m_ControlValues[1] = signedSquare(m_ControlValues[1]);
     }
     if (f.flags & FLIGHT_AUTOPILOT) RunAutopilot();
+    // The release input's press releases; outside a network flight, whose releases come as commands.
+    const bool network = g_Jetbody.flt && g_Jetbody.flt->fltIsNetworkReady();
+    if (!network && m_LastReleaseInput <= 0.0f && acftControl(&f, 14) >= 1.0f) RunCommand(CMD_RELEASE);
   }
 
   // The sums the systems fill during the step.

@@ -277,6 +277,7 @@ class TestMissionClass : public MissionControlClass {
       r.flags = obj->objGetNamedValue("AIR");
       r.fuelPercent = 100;
       r.ammoPercent = 100;
+      PlayerLoadout(obj, jet, &r);
       m_PlayerId = obj->objCreateObject(jet, obj->objGetGroupID("AircraftGroup"), &r);
       shellPrintf("Solosortie: player object %d", m_PlayerId);
     } else if (int pilot = obj->objGetClassID("Testbody"); pilot >= 0) {
@@ -292,6 +293,32 @@ class TestMissionClass : public MissionControlClass {
     }
     if (ter) shellReleaseInterface("TER", &ter);
     shellReleaseInterface("OBJ", &obj);
+  }
+  // KESH_E2E_LOADOUT names a section of the sample jet's loadout file: the player's stores, read
+  // as a mission reads a flight's; logged per station (weapon type, rack type, count).
+  void PlayerLoadout(OBJInterface* obj, int jet, AircraftCreationRecord* r) {
+    const char* section = getenv("KESH_E2E_LOADOUT");
+    if (!section || !*section) return;
+    void* list = nullptr;
+    obj->objGetTypeList(jet, &list);
+    auto* types = static_cast<JetbodyTypeListClass*>(list);
+    const int index = types ? types->FindIndex("Tiira") : -1;
+    if (index < 0) return;
+    types->MarkUsed(index);  // the names of its files are read as the type is bound
+    types->LoadMarked();
+    const char* path = types->GetLoadoutFilePath(index);
+    if (!path || !*path) return;
+    // The mission core took the type lists when it started, which may be before this flight's
+    // object list loaded the store module.
+    if (!g_Mission.missileTypes) obj->objGetTypeList(obj->objGetClassID("Rocketunit"), &g_Mission.missileTypes);
+    IniFileClass ini(path, 0, 0, 0);
+    LoadoutStationClass stations[MISSION_STATIONS];
+    ReadLoadout(&ini, section, stations);
+    std::memcpy(r->loadout, stations, sizeof stations);
+    for (int i = 0; i < MISSION_STATIONS; ++i)
+      if (stations[i].m_WeaponType >= 0)
+        shellPrintf("Solosortie: player station %d: weapon type %d, rack type %d, %d stores", i + 1,
+                    stations[i].m_WeaponType, stations[i].m_RackType, stations[i].m_Quantity);
   }
   // Where the main camera puts the horizon (the direction level with the eye straight ahead)
   // and the highest terrain straight ahead, as screen rows, and how high the eye is over the
@@ -508,12 +535,25 @@ class TestMissionClass : public MissionControlClass {
     }
     return -1;
   }
+  // The gun bursts (kind 5) and store releases (kind 6) of any aircraft with their counts, type,
+  // further ids and the flight's time; a burst's entry is logged again when the burst ends.
+  void LogWeaponEvent(const char* what, const MissionEventRecord* e) {
+    if (e && (e->kind == 5 || e->kind == 6))
+      shellPrintf("Solosortie: weapon %s %d by %d: count %d, type %d, ids %d %d, flight %.2f s", what, e->kind,
+                  e->actorId, e->count, e->value, e->further[0], e->further[1], m_StateTime);
+  }
+  void msnUpdateEventLogEntry(int index, const MissionEventRecord* e) override {
+    LogWeaponEvent("update", e);
+    if (m_TestMission) MissionControlClass::msnUpdateEventLogEntry(index, e);
+  }
   int msnAddEventLogEntry(const MissionEventRecord* e) override {
     if (e) shellPrintf("Solosortie: event %d by %d on %d at %.2f s", e->kind, e->actorId, e->objectId, m_ShowTime);
+    LogWeaponEvent("event", e);
     if (m_TestMission) return MissionControlClass::msnAddEventLogEntry(e);
     if (e && e->kind == 5 && m_FirstBurst < 0) m_FirstBurst = m_ShowTime;
     if (e && e->kind == 6 && m_FirstLaunch < 0) m_FirstLaunch = m_ShowTime;
-    return -1;
+    // Without a mission there is no log, but a burst's entry is answered so that its end comes.
+    return e && e->kind >= 1 && e->kind <= 10 ? m_EventEntries++ : -1;
   }
   // KESH_E2E_GROUND: a gun battery and a missile site of the sample types on the airfield ahead
   // of the chase view, and an enemy aircraft flying in from the east over them; the pictures are
@@ -842,6 +882,7 @@ class TestMissionClass : public MissionControlClass {
   float m_ShowTime = 0.0f, m_Rounds = 0.0f;
   int m_Shots = 0, m_ShowTarget = -1, m_MissileLaunched = 0, m_BombDropped = 0, m_RoundCount = 0;
   float m_FirstBurst = -1.0f, m_FirstLaunch = -1.0f;
+  int m_EventEntries = 0;  // entries answered without a mission
   int m_GroundTarget = -1, m_BurstShot = 0, m_LaunchShot = 0;
   PositionClass m_GroundTargetAt{};
   int m_Convoy = -1, m_Navy = -1, m_FirstFormationShot = 0, m_SecondFormationShot = 0;

@@ -1798,3 +1798,171 @@ TEST_F(KeshFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
   EXPECT_GT(Count(shots[4], 13, 397, 316, 413, white), 30) << "gear down, flaps half";
   EXPECT_GT(Count(shots[6], 13, 397, 316, 413, white), 30) << "gear up, flaps up";
 }
+
+// The player's own weapons: the sample jet on the strike loadout, low over the airfield's
+// country, fires its cannon on the trigger key for two seconds and then drops one bomb on the
+// release key. The object manager's trace lists every round the gun made, at the type's rate,
+// with a shell case each, and the bomb, which hangs on its station from the start, leaves at the
+// key, falls and ends on the ground where it bursts; the burst and the release are logged. The
+// pictures before and during the burst: behind the jet the muzzle flash at the nose and the
+// tracers ahead, in the cockpit the sight.
+TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
+  PrepareFlight("@5 tap KEY_F1\n@14 @500ms tap KEY_S\n@16 @550ms tap KEY_F2\n@24 @800ms tap KEY_S\n"
+                "@26 @850ms key KEY_SPACE down\n@40 @1800ms tap KEY_S\n@42 @1850ms tap KEY_F1\n@50 @2300ms tap KEY_S\n"
+                "@60 @3000ms key KEY_SPACE up\n@62 @3050ms tap KEY_X\n@64 @3100ms key KEY_BACKSPACE down\n"
+                "@78 @3600ms key KEY_BACKSPACE up\n@80 @3650ms tap KEY_F2\n@200 @11000ms tap KEY_ESCAPE\n");
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nModule002=Rocketunit.dll\r\n"
+         "Module003=Gunround.dll\r\nModule004=Artyround.dll\r\nModule005=Fragmentunit.dll\r\n"
+         "Module006=Hulkunit.dll\r\nGroup000=TestbodyGroup\r\nGroup001=AircraftGroup\r\n";
+  // Shell cases at every effects level above 0; no jams, which draw on the shell's generator
+  // (the unit tests script it).
+  std::ofstream(m_Run + "/Options.ini", std::ios::binary)
+      << "[GraphicsOptions]\r\nEffectsDetail=2\r\n[GameplayOptions]\r\nWeaponEffectiveness=0\r\n";
+  // The sample control map as data/ has it (the trigger and the release keys).
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Controls/Default.ini", m_Run + "/Controls/Default.ini",
+                fs::copy_options::overwrite_existing);
+  // The chase camera close behind and above, so that the flash at the nose and the tracers
+  // ahead are large enough to count.
+  std::string views = Read("Flight/Views.ini");
+  size_t at = views.find("Distance=30\nHeight=8\nLag=0.3");
+  ASSERT_NE(std::string::npos, at) << views;
+  views.replace(at, 28, "Distance=18\nHeight=5\nLag=0");
+  std::ofstream(m_Run + "/Flight/Views.ini", std::ios::binary) << views;
+  m_Env += "KESH_E2E_PLAYER=22500,20000,150,90,200 KESH_E2E_LOADOUT=Strike KESH_OBJ_TRACE='" + m_Run +
+           "/objects.txt' KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    for (const char* f : {"debug.txt", "objects.txt", "effects.txt"})
+      if (fs::exists(m_Run + "/" + f))
+        fs::copy_file(m_Run + "/" + f, std::string(keep) + "/guns-" + f, fs::copy_options::overwrite_existing);
+    for (int i = 2; i <= 5; ++i)
+      if (fs::exists(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp"))
+        fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp",
+                      std::string(keep) + "/guns-" + std::to_string(i) + ".bmp", fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  ASSERT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  const int player = m_PlayerIdFrom(debug);
+  ASSERT_GT(player, 0) << debug;
+
+  // The trace: time, what, id, class, group and where.
+  struct Entry {
+    double t = 0;
+    std::string what, className, group;
+    int id = -1;
+    bool placed = false;
+    double x = 0, y = 0, z = 0;
+  };
+  std::vector<Entry> trace;
+  std::istringstream lines(Read("objects.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    Entry e;
+    char what[16], cls[32], group[32];
+    ASSERT_GE(std::sscanf(line.c_str(), "%lf %15s %d %31s %31s", &e.t, what, &e.id, cls, group), 5) << line;
+    e.what = what, e.className = cls, e.group = group;
+    size_t a = line.find(" at ");
+    e.placed = a != std::string::npos && std::sscanf(line.c_str() + a, " at %lf %lf %lf", &e.x, &e.y, &e.z) == 3;
+    trace.push_back(e);
+  }
+  auto made = [&](const char* cls) {
+    std::vector<Entry> out;
+    for (const Entry& e : trace)
+      if (e.what == "create" && e.className == cls) out.push_back(e);
+    return out;
+  };
+  // The burst: one round per shot interval of the type (0.05 s), a shell case with each, and the
+  // burst's event with its count at its end (the rounds after the first).
+  const std::vector<Entry> rounds = made("Gunround"), cases = made("Artyround");
+  ASSERT_GT(rounds.size(), 20u) << Read("objects.txt");
+  for (const Entry& e : rounds) EXPECT_EQ("BulletGroup", e.group);
+  const double span = rounds.back().t - rounds.front().t;
+  EXPECT_GT(span, 1.2) << "the trigger held for about two seconds";
+  EXPECT_NEAR(span / 0.05 + 1, double(rounds.size()), 1.5) << "one round every 0.05 s";
+  EXPECT_EQ(rounds.size(), cases.size()) << "a shell case with every round";
+  for (const Entry& e : cases) EXPECT_EQ("ShellGroup", e.group);
+  const std::string burst = "Solosortie: weapon update 5 by " + std::to_string(player) + ": count ";
+  size_t b = debug.find(burst);
+  ASSERT_NE(std::string::npos, b) << "the burst's end is logged\n" << debug;
+  EXPECT_EQ(int(rounds.size()) - 1, std::atoi(debug.c_str() + b + burst.size())) << debug.substr(b, 100);
+  EXPECT_EQ(std::string::npos, debug.find(burst, b + 1)) << "one burst";
+
+  // The bomb: made with the jet, on its station beside it, until the release names it; then it
+  // falls with the jet's speed and reaches the ground, where it bursts, long after the release.
+  const std::string release = "Solosortie: weapon event 6 by " + std::to_string(player) + ": count 1, type ";
+  size_t rel = debug.find(release);
+  ASSERT_NE(std::string::npos, rel) << "the release is logged\n" << debug;
+  int storeType = -1, station = -1, bomb = -1;
+  double released = 0;
+  ASSERT_EQ(4, std::sscanf(debug.c_str() + rel + release.size(), "%d, ids %d %d, flight %lf s", &storeType, &station,
+                           &bomb, &released))
+      << debug.substr(rel, 120);
+  EXPECT_EQ(std::string::npos, debug.find(release, rel + 1)) << "one bomb";
+  const std::vector<Entry> stores = made("Rocketunit");
+  EXPECT_EQ(6u, stores.size()) << "five bombs and the centre station's rack";
+  const Entry* created = nullptr;
+  const Entry* ended = nullptr;
+  for (const Entry& e : trace) {
+    if (e.id != bomb) continue;
+    if (e.what == "create") created = &e;
+    if (e.what == "delete") ended = &e;
+  }
+  ASSERT_TRUE(created && ended) << "the released store " << bomb << "\n" << Read("objects.txt");
+  EXPECT_EQ("MissileGroup", created->group);
+  EXPECT_EQ(0.0, created->t);
+  EXPECT_LT(std::hypot(created->x - 22500, created->y - 20000), 6) << "on a station of the jet";
+  const double fall = ended->t - released;
+  EXPECT_GT(fall, 3.5) << "a fall from about 150 m";
+  EXPECT_LT(fall, 9.0);
+  EXPECT_GT(ended->x - created->x, 200 * ended->t * 0.8) << "it flew on with the jet's speed";
+  EXPECT_NEAR(20000, ended->y, 30) << "along the jet's track";
+  EXPECT_LT(ended->z, created->z - 120) << "down on the ground";
+  for (const Entry& e : stores) {
+    if (e.id == bomb) continue;
+    for (const Entry& d : trace) {
+      if (d.id == e.id && d.what == "delete") {
+        EXPECT_GT(d.t, ended->t) << "the other stores stay until the end";
+      }
+    }
+  }
+  // The particle system's log (its own clock): the bomb's burst on the ground where it ended; the
+  // muzzle flash through the burst at the cannon's muzzle, right of the jet's centre line (heading
+  // east: south of its track, which drifts by a metre or so meanwhile).
+  bool burstThere = false;
+  int flashes = 0, flashesOff = 0;
+  std::istringstream effects(Read("effects.txt"));
+  for (std::string line; std::getline(effects, line);) {
+    double t, x, y, z;
+    int handle;
+    char name[32];
+    if (std::sscanf(line.c_str(), "%lf start %d %31s %lf %lf %lf", &t, &handle, name, &x, &y, &z) != 6) continue;
+    if (std::string(name) == "Explosion" && std::hypot(x - ended->x, y - ended->y) < 15 && std::fabs(z - ended->z) < 3)
+      burstThere = true;
+    if (std::string(name) != "MuzzleFlash") continue;
+    ++flashes;
+    if (t < rounds.front().t - 0.2 || t > rounds.back().t + 0.2 || std::fabs(y - (20000 - 0.45)) > 1.5) {
+      ++flashesOff;
+      ADD_FAILURE() << "a flash away from the muzzle or the burst: " << line;
+    }
+  }
+  EXPECT_TRUE(burstThere) << Read("effects.txt");
+  EXPECT_GT(flashes, int(rounds.size()) / 4) << "the flash through the burst";
+  EXPECT_EQ(0, flashesOff);
+
+  // The pictures: the cockpit and the chase view before the trigger, then the chase view and the
+  // cockpit during the burst.
+  Picture shots[6];
+  for (int i = 2; i <= 5; ++i) {
+    shots[i] = ReadPicture(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp");
+    ASSERT_EQ(640, shots[i].width) << "screenshot " << i << "\n" << debug;
+  }
+  // Tracers: white spots ahead of the jet, over the ground beyond the nose (the flash lasts a
+  // frame or two: the particle log above shows it).
+  auto white = [](Rgb c) { return c.r > 190 && c.g > 190 && c.b > 190; };
+  EXPECT_EQ(0, Count(shots[3], 250, 390, 60, 175, white)) << "no tracers before the trigger";
+  EXPECT_GE(Count(shots[4], 250, 390, 60, 175, white), 2) << "tracers ahead";
+  // In the cockpit: the head-up display's sight in the middle, green, before and during the burst.
+  auto ink = [](Rgb c) { return c.g > 170 && c.g > c.r + 70 && c.g > c.b + 60; };
+  for (int i : {2, 5}) EXPECT_GT(Count(shots[i], 300, 340, 225, 260, ink), 15) << "the sight, screenshot " << i;
+}

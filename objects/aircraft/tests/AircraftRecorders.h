@@ -90,6 +90,8 @@ struct RecordingNET : NullNET {
 struct RecordingMSN : NullMSN {
   std::vector<MissionEventRecord> events;
   int airfield = -1;  // the answer for an airfield area
+  int opposing = 0;   // the side mask of every object's enemies
+  int msnGetObjectOpposingSide(BaseObjectClass*) override { return opposing; }
   int msnAddEventLogEntry(const MissionEventRecord* r) override {
     events.push_back(*r);
     return 1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "AircraftRecorders.h"
@@ -16,6 +17,7 @@
 #include "interfaces/missiondata.h"
 #include "Ballistics.h"
 #include "interfaces/weapons.h"
+#include "systems/EquipmentSystems.h"
 #include "weapons/AircraftGuns.h"
 #include "weapons/StationAccess.h"
 #include "weapons/WeaponStation.h"
@@ -88,10 +90,11 @@ class WeaponFlightTest : public ::testing::Test {
     std::memcpy(l.bytes, e, sizeof e);
     return l;
   }
-  bool Start(const std::string& extra = "") {
+  bool Start(const std::string& extra = "", std::vector<HarnessAircraft> aircraft = {}) {
     HarnessOptions o;
     o.weapons = true;
     o.extraOptions = extra;
+    o.extraAircraft = std::move(aircraft);
     rec.AddTo(o);
     if (!h.Start(o)) {
       ADD_FAILURE() << h.Error();
@@ -129,7 +132,7 @@ TEST_F(WeaponFlightTest, ABurstInLevelFlightMakesOneRealBulletPerRoundAlongTheGu
   int tracers = 0;
   for (const BulletClass* r : rounds) tracers += r->tracer;
   EXPECT_EQ(4, tracers) << "every fifth round of the sample cannon";
-  EXPECT_EQ(0u, InGroup(h, "ShellGroup").size()) << "the sample cannon ejects none";
+  EXPECT_EQ(20u, InGroup(h, "ShellGroup").size()) << "a shell case with every round, at EffectsDetail 1";
   // One burst event, its count the rounds less one.
   EXPECT_EQ(1, rec.msn.Count(5));
 }
@@ -252,6 +255,94 @@ TEST_F(WeaponFlightTest, AnAIsInfraredMissileLocksATargetAheadOnACheckFrameAndLe
     if (e.kind == 6) {
       EXPECT_EQ(guided, e.objectId);
     }
+}
+
+// A gunner's flexible gun: a two-seater whose rear gunner turns his turret to an enemy behind
+// and fires bursts of the gun's burst amount; every round leaves from the muzzle where the
+// turret has turned it, along the gunner's aim with the aircraft's velocity on top.
+const char* const kGunshipData =
+    "[AircraftData]\r\nEmptyMass=2000\r\nDefaultArmorThickness=0\r\nComponent[001]=Body\r\n"
+    "[Body]\r\nMaxExtentPosition=1,4,1\r\nMinExtentPosition=-1,-4,-1\r\nCollisionPoint[001]=0,4,-1\r\n"
+    "SystemName[001]=Gunner\r\nSystemName[002]=TailGun\r\n"
+    "[Gunner]\r\nSystemType=GUNNER_STATION\r\nGunnerID=1\r\nGunRange=3000\r\nPitchAngleRate=180\r\n"
+    "MaxPitch=89\r\nMinPitch=-89\r\nYawLimited=FALSE\r\nYawAngleRate=360\r\nGunnerFireChance=100\r\n"
+    "GunnerFireTime=0.25\r\n"
+    "[TailGun]\r\nSystemType=FLEXIBLE_GUN\r\nGunnerID=1\r\nGunTypeName=Kanuuna30\r\nMaxAmmo=200\r\n"
+    "BurstAmount=6\r\nTracerLoading=3\r\nMuzzlePosition=0,1.5,0.5\r\n";
+
+TEST_F(WeaponFlightTest, AGunnersFlexibleGunFiresAlongItsAimFromTheTurnedMuzzle) {
+  ASSERT_TRUE(Start("", {{"Gunship", kGunshipData}}));
+  const int enemySide = h.Obj()->objGetNamedValue("ENEMY");
+  rec.msn.opposing = enemySide;
+  const int ship = h.AddAircraft(10000, 8000, 3000, 0.0f, 150.0f, false, false, 100, "Gunship");
+  const int enemy = h.AddAircraft(10000, 7600, 3000, 0.0f, 150.0f, false, false);
+  ASSERT_NE(-1, ship);
+  ASSERT_NE(-1, enemy);
+  BaseObjectClass* e = h.Object(enemy);
+  e->SetFlags(e->GetFlags() | enemySide | h.Obj()->objGetNamedValue("TARGETABLE"));
+  JetbodyClass* a = h.Aircraft(ship);
+  GunnerStationClass* gunner = nullptr;
+  a->ForEachSystem([&](SystemClass* s) {
+    if (auto* g = dynamic_cast<GunnerStationClass*>(s); g && !gunner) gunner = g;
+  });
+  ASSERT_NE(nullptr, gunner);
+  // The enemy held 400 m behind and 60 m above, until the gunner has fired.
+  auto holdEnemy = [&] {
+    PositionClass& p = h.Aircraft(enemy)->Body().position;
+    p = a->Body().position;
+    p.y -= 400.0;
+    p.z += 60.0;
+  };
+  std::vector<BulletClass*> rounds;
+  for (int i = 0; i < 600 && rounds.empty(); ++i) {
+    holdEnemy();
+    h.Step(1);
+    for (BulletClass* b : Bullets(h))
+      if (b->shooterId == ship) rounds.push_back(b);
+  }
+  ASSERT_FALSE(rounds.empty()) << "the gunner never fired";
+  // The rounds of the first step, checked against the turret and the aircraft of that step.
+  const RigidBodyClass& body = a->Body();
+  const VectorClass aim = gunner->GetAimDirection();
+  const CrewAnglesClass turret = gunner->GetTurret();
+  const float cy = std::cos(turret.yaw), sy = std::sin(turret.yaw), cp = std::cos(turret.pitch),
+              sp = std::sin(turret.pitch);
+  // The barrel's muzzle 1.5 m ahead of the turret's centre and 0.5 m above it at rest, pitched and
+  // then yawed with the turret (the model has no turret nodes: the centre is the aircraft's).
+  const VectorClass pitched = {0.0f, 1.5f * cp - 0.5f * sp, 1.5f * sp + 0.5f * cp};
+  const VectorClass local = {pitched.x * cy + pitched.y * sy, -pitched.x * sy + pitched.y * cy, pitched.z};
+  VectorClass offset;
+  body.BodyToWorldVector(offset, local);
+  const PositionClass toEnemy = h.Aircraft(enemy)->Body().position;
+  const double ex = toEnemy.x - body.position.x, ey = toEnemy.y - body.position.y, ez = toEnemy.z - body.position.z;
+  const double en = std::sqrt(ex * ex + ey * ey + ez * ez);
+  EXPECT_GT((aim.x * ex + aim.y * ey + aim.z * ez) / en, std::cos(10 * M_PI / 180)) << "the aim on the enemy";
+  for (BulletClass* b : rounds) {
+    const VectorClass v = b->body.velocity;
+    const VectorClass own = {v.x - body.velocity.x, v.y - body.velocity.y, v.z - body.velocity.z};
+    const float speed = std::sqrt(own.x * own.x + own.y * own.y + own.z * own.z);
+    EXPECT_NEAR(800.0f, speed, 15.0f) << "the muzzle speed on top of the aircraft's";
+    EXPECT_GT((own.x * aim.x + own.y * aim.y + own.z * aim.z) / speed, 0.999f) << "along the aim";
+    // Where it left: the muzzle, moved on for at most one step of its flight.
+    const double dt = h.StepTime();
+    const double mx = b->body.position.x - (body.position.x + offset.x), my = b->body.position.y - (body.position.y + offset.y),
+                 mz = b->body.position.z - (body.position.z + offset.z);
+    const double along = mx * aim.x + my * aim.y + mz * aim.z;
+    EXPECT_GT(along, -1.0);
+    EXPECT_LT(along, 1000.0 * dt + 1.0);
+    EXPECT_LT(std::sqrt(std::max(0.0, mx * mx + my * my + mz * mz - along * along)), 1.5) << "from the muzzle";
+  }
+  // The burst runs on to the burst amount and is logged once with its count.
+  h.Step(40);
+  int fired = 0, tracers = 0;
+  for (BulletClass* b : Bullets(h))
+    if (b->shooterId == ship) ++fired, tracers += b->tracer;
+  EXPECT_GE(fired, 6) << "at least one burst of six";
+  EXPECT_EQ(0, fired % 6) << "whole bursts of six";
+  EXPECT_EQ(fired / 3, tracers) << "every third a tracer";
+  int bursts = 0;
+  for (const MissionEventRecord& r : rec.msn.events) bursts += r.kind == 5 && r.actorId == ship;
+  EXPECT_GE(bursts, 1);
 }
 
 }  // namespace
