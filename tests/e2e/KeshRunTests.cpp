@@ -1900,7 +1900,7 @@ TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
       << debug.substr(rel, 120);
   EXPECT_EQ(std::string::npos, debug.find(release, rel + 1)) << "one bomb";
   const std::vector<Entry> stores = made("Rocketunit");
-  EXPECT_EQ(6u, stores.size()) << "five bombs and the centre station's rack";
+  EXPECT_EQ(8u, stores.size()) << "seven bombs and the centre station's rack";
   const Entry* created = nullptr;
   const Entry* ended = nullptr;
   for (const Entry& e : trace) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AircraftType.h"
+#include "CockpitData.h"
 #include "CoreAccess.h"
 #include "Dir.h"
 #include "ModelDescription.h"
@@ -174,6 +175,35 @@ TEST_F(SampleJetTest, EveryNameResolvesAndTheWheelsStandOnTheGround) {
   EXPECT_TRUE(t->typeFlags & TYPE_RETRACTABLE_GEAR);
   EXPECT_TRUE(t->typeFlags & TYPE_AFTERBURNER);
   EXPECT_EQ(2, t->flapSettingCount);
+}
+
+// The sample cockpit's reflector sight: the seat's record with its flags and sizes, and its
+// five pictures (drawn by the build into the type's folder) loaded with the cockpit's graphics.
+TEST_F(SampleJetTest, TheCockpitsReflectorSightLoadsItsPictures) {
+  const int index = g_JetbodyTypeList.FindIndex("Tiira");
+  ASSERT_GE(index, 0);
+  AircraftTypeClass* t = g_JetbodyTypeList.Type(index);
+  g_JetbodyTypeList.MarkUsed(index);
+  g_JetbodyTypeList.LoadMarked();
+  ASSERT_TRUE(t->cockpit.file);
+  ASSERT_GE(t->cockpit.file->seatCount, 1);
+  const GunsightDataClass& g = t->cockpit.file->seats[0].gunsight;
+  const uint32_t wanted = GUNSIGHT_PRESENT | GUNSIGHT_COMPUTED_IMAGE | GUNSIGHT_HIDE_ROLL_TABS_AG | GUNSIGHT_LEAD_COMPUTING |
+                          GUNSIGHT_RANGE_BAR_GUN;
+  EXPECT_EQ(wanted, g.flags);
+  EXPECT_NEAR(80 * 0.0005585f, g.milSize, 1e-6f);
+  EXPECT_EQ(60, g.defaultDepression);
+  // As the player's bind loads them: from the type's folder.
+  dirPush();
+  ASSERT_EQ(1, dirChange(t->folderPath));
+  ckpLoadCockpitGraphics(&t->cockpit, t->name);
+  dirPop();
+  for (GunsightImage i : {GUNSIGHT_IMAGE_MAIN, GUNSIGHT_IMAGE_AG, GUNSIGHT_IMAGE_ROLL_TABS, GUNSIGHT_IMAGE_RANGE_BAR,
+                          GUNSIGHT_IMAGE_COMPUTED})
+    EXPECT_NE(-1, g.textures[i]) << g.imageNames[i];
+  EXPECT_EQ(-1, g.textures[GUNSIGHT_IMAGE_FIXED]) << "no fixed image";
+  EXPECT_EQ(-1, g.textures[GUNSIGHT_IMAGE_HEADING_SCALE]) << "no heading scale";
+  ckpReleaseCockpitGraphics(&t->cockpit);
 }
 
 }  // namespace

@@ -257,6 +257,71 @@ TEST_F(WeaponFlightTest, AnAIsInfraredMissileLocksATargetAheadOnACheckFrameAndLe
     }
 }
 
+// The sample jet's belly bay: two bombs inside; asked to release, the doors open, and the first
+// bomb leaves only once they are fully open, 3 s (twice BombBayOpenTime) after the request.
+TEST_F(WeaponFlightTest, TheSampleBaysDoorsGateItsRelease) {
+  ASSERT_TRUE(Start());
+  const Loadout bay = Stations({{nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {nullptr, nullptr, 0}, {"Pommi250", nullptr, 2}});
+  const int id = h.AddAircraft(10000, 8000, 3000, 0.0f, 200.0f, false, false, 100, "Tiira", bay.bytes);
+  JetbodyClass* jet = h.Aircraft(id);
+  jet->Pilot().SetActive(0);
+  WeaponStationClass* station = acftStationByIndex(jet, 3);
+  ASSERT_NE(nullptr, station);
+  ASSERT_EQ(2, station->GetStoreCount());
+  EXPECT_EQ(0.0f, station->GetDoorPosition());
+  const int wanted = acftStationWeaponClass(station->GetStoreType());
+  const std::pair<int, int> orders[] = {{8, 5}, {16, 6}, {32, 7}, {4, 8}, {2, 9}, {128, 10}, {64, 11}};
+  int order = -1;
+  for (auto [cls, code] : orders)
+    if (cls == wanted) order = code;
+  ASSERT_NE(-1, order) << wanted;
+  ASSERT_EQ(1, Order(h, id, order));
+  Order(h, id, ORDER_RELEASE);
+  const double asked = h.Time();
+  const int steps = h.StepWhile([&] { return station->GetStoreCount() == 2; }, 600);
+  ASSERT_EQ(1, station->GetStoreCount()) << "after " << steps << " steps";
+  EXPECT_FLOAT_EQ(2.0f, station->GetDoorPosition()) << "fully open";
+  EXPECT_NEAR(3.0, h.Time() - asked, 2 * h.StepTime());
+}
+
+// A semi-active radar missile leaves with the radar's single-target track: the radar goes from
+// track-while-scan to it at the launch; a heat seeker's launch leaves the radar as it was.
+TEST_F(WeaponFlightTest, ASemiActiveMissilesLaunchTakesTheRadarToSingleTargetTrack) {
+  ASSERT_TRUE(Start());
+  struct Case {
+    const char* store;
+    int order;  // the station selection by the store's class
+    int after;
+  };
+  const Case cases[] = {{"Lanssi", 7, AIRCRAFT_RADAR_SINGLE_TARGET}, {"Dart", 6, AIRCRAFT_RADAR_TRACK_WHILE_SCAN}};
+  double x = 10000;
+  for (const Case& c : cases) {
+    const Loadout load = Stations({{c.store, nullptr, 1}});
+    const int id = h.AddAircraft(x, 8000, 3000, 0.0f, 200.0f, false, false, 100, "Tiira", load.bytes);
+    const int target = h.AddAircraft(x, 10000, 3000, 0.0f, 180.0f, false, false);
+    x += 5000;
+    ASSERT_NE(-1, target);
+    JetbodyClass* jet = h.Aircraft(id);
+    jet->Pilot().SetActive(0);  // the test picks the target and fires
+    WeaponStationClass* station = acftStationByIndex(jet, 0);
+    ASSERT_NE(nullptr, station);
+    ASSERT_EQ(1, station->GetStoreCount()) << c.store;
+    void* p = nullptr;
+    h.Obj()->objGetObjectInterface(id, OBJECT_KIND_ORDERS, &p);
+    ASSERT_NE(nullptr, p);
+    static_cast<ObjectOrdersClass*>(p)->AssignTarget(target);
+    ASSERT_EQ(1, Order(h, id, c.order)) << c.store;
+    h.Step(70);  // past a check frame of the heat seeker
+    jet->Radar().SetMode(AIRCRAFT_RADAR_TRACK_WHILE_SCAN);
+    jet->Radar().SetTarget(target);
+    ASSERT_EQ(AIRCRAFT_RADAR_TRACK_WHILE_SCAN, jet->Radar().GetMode());
+    Order(h, id, ORDER_RELEASE);
+    h.Step(1);
+    EXPECT_EQ(0, station->GetStoreCount()) << c.store << " left";
+    EXPECT_EQ(c.after, jet->Radar().GetMode()) << c.store;
+  }
+}
+
 // A gunner's flexible gun: a two-seater whose rear gunner turns his turret to an enemy behind
 // and fires bursts of the gun's burst amount; every round leaves from the muzzle where the
 // turret has turned it, along the gunner's aim with the aircraft's velocity on top.

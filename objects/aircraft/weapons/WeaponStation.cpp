@@ -12,6 +12,7 @@
 #include "FlightModel.h"
 #include "ForceFeedback.h"
 #include "IrGrowlTone.h"
+#include "JetbodyClass.h"
 #include "ObjectAIClass.h"
 #include "ObjectWorld.h"
 #include "PercentChance.h"
@@ -653,6 +654,11 @@ void WeaponStationClass::ReleaseOne() {
   const bool networkPlayer = net && net->netIsPlayerObject(ownId(m_Owner));
   const bool launch = t->storeKind != STORE_MISSILE || playerObject ||
                       (!networkPlayer && (hasFlag(target, g_ObjWorld.flags.playerObject) || !remote));
+  // A semi-active missile rides the radar's single-target track from the launch on.
+  if (t->guidance.guidanceType == GUIDANCE_SEMI_ACTIVE || t->guidance.guidanceType == GUIDANCE_SEMI_ACTIVE_PN)
+    if (auto* jet = dynamic_cast<JetbodyClass*>(m_Owner->object);
+        jet && jet->Radar().GetMode() == AIRCRAFT_RADAR_TRACK_WHILE_SCAN)
+      jet->Radar().SetMode(AIRCRAFT_RADAR_SINGLE_TARGET);
   int storeId = id;
   if (auto* mount = objectInterface<ObjectMountClass>(id, OBJECT_KIND_MOUNT); mount && launch) {
     mount->SetShown(1);
