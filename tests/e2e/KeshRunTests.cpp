@@ -1804,8 +1804,8 @@ TEST_F(KeshFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
 // release key. The object manager's trace lists every round the gun made, at the type's rate,
 // with a shell case each, and the bomb, which hangs on its station from the start, leaves at the
 // key, falls and ends on the ground where it bursts; the burst and the release are logged. The
-// pictures before and during the burst: behind the jet the muzzle flash at the nose and the
-// tracers ahead, in the cockpit the sight.
+// pictures before and during the burst: behind the jet the tracers ahead, in the cockpit the
+// head-up display and the reflector sight over it.
 TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
   PrepareFlight("@5 tap KEY_F1\n@14 @500ms tap KEY_S\n@16 @550ms tap KEY_F2\n@24 @800ms tap KEY_S\n"
                 "@26 @850ms key KEY_SPACE down\n@40 @1800ms tap KEY_S\n@42 @1850ms tap KEY_F1\n@50 @2300ms tap KEY_S\n"
@@ -1962,7 +1962,15 @@ TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
   auto white = [](Rgb c) { return c.r > 190 && c.g > 190 && c.b > 190; };
   EXPECT_EQ(0, Count(shots[3], 250, 390, 60, 175, white)) << "no tracers before the trigger";
   EXPECT_GE(Count(shots[4], 250, 390, 60, 175, white), 2) << "tracers ahead";
-  // In the cockpit: the head-up display's sight in the middle, green, before and during the burst.
+  // In the cockpit, before and during the burst: the head-up display's green symbols, and over
+  // them in the middle the reflector sight's amber rings and ticks added to the picture (white
+  // over the sky); lines, not a filled square: most of its square shows what lies behind.
   auto ink = [](Rgb c) { return c.g > 170 && c.g > c.r + 70 && c.g > c.b + 60; };
-  for (int i : {2, 5}) EXPECT_GT(Count(shots[i], 300, 340, 225, 260, ink), 15) << "the sight, screenshot " << i;
+  auto sight = [](Rgb c) { return c.r > 230 && c.g > 200; };
+  for (int i : {2, 5}) {
+    EXPECT_GT(Count(shots[i], 240, 400, 150, 330, ink), 300) << "the HUD, screenshot " << i;
+    const int lit = Count(shots[i], 296, 346, 215, 266, sight);
+    EXPECT_GT(lit, 60) << "the reflector sight, screenshot " << i;
+    EXPECT_LT(lit, 50 * 51 / 3) << "its lines, not its square, screenshot " << i;
+  }
 }

@@ -136,10 +136,9 @@ TEST_F(CockpitWeaponTest, TheSelectedWeaponIsAnsweredFromTheRealStations) {
   JetbodyClass* jet = h.Aircraft(id);
   ObjectInfoClass* info = Info(id);
   ASSERT_NE(nullptr, info);
-  // Nothing selected: no guidance, no store, no range.
-  EXPECT_EQ(-1, info->GetState(ACFT_STATE_GUIDANCE_KIND));
-  EXPECT_EQ(nullptr, Item(id, ACFT_ITEM_SELECTED_STORE));
-  EXPECT_EQ(0.0f, info->GetValue(ACFT_VALUE_WEAPON_MAX_RANGE));
+  // An air start selects the first store of the air-to-air class: the Dart's station.
+  EXPECT_EQ(0, jet->GetSelectedStation());
+  EXPECT_EQ(GUIDANCE_HEAT, info->GetState(ACFT_STATE_GUIDANCE_KIND));
 
   struct Case {
     const char* store;
@@ -197,7 +196,7 @@ TEST_F(CockpitWeaponTest, SensorsOnBoardAreAnsweredUntilKnockedOut) {
   ASSERT_NE(nullptr, gun);
   EXPECT_STREQ("Kanuuna30", gun->name);
   EXPECT_EQ(nullptr, Item(proto, ACFT_ITEM_GUN));
-  EXPECT_EQ(nullptr, Item(tiira, ACFT_ITEM_GUNSIGHT)) << "the sample seat has no sight";
+  EXPECT_NE(nullptr, Item(tiira, ACFT_ITEM_GUNSIGHT)) << "the sample seat's reflector sight";
   // The camera knocked out: the designator stays.
   h.Aircraft(proto)->ForEachSystem([](SystemClass* s) {
     auto* sensor = dynamic_cast<SensorSystemClass*>(s);
