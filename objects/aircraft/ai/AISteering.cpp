@@ -364,6 +364,9 @@ int nearestCallback(BaseObjectClass* object, ObjectEnumerationRecord* record) {
   auto* s = reinterpret_cast<NearestSearch*>(record);
   if (object == s->self || !object->IsActive()) return 0;
   void* p = nullptr;
+  // A formation answers its lead's motion: no body to steer clear of (the lead would forever
+  // avoid its own flight).
+  if (object->GetInterface(OBJECT_KIND_FORMATION, &p) && p) return 0;
   if (!object->GetInterface(OBJECT_KIND_MOTION, &p) || !p) return 0;
   PositionClass pos;
   static_cast<ObjectMotionClass*>(p)->GetPosition(&pos);

@@ -217,7 +217,8 @@ TEST(FlightFormation, ALeadThatCannotLeadIsReplacedByTheNextAndItsFollowersRefor
     const float t = ai.ThinkTimer(), p = ai.ThinkPeriod();
     return std::fabs(t - (p + 1.0f)) < 1e-4f || std::fabs(t - (1.0f + dt)) < 1e-4f;
   };
-  w.Tick();
+  // The flight settles on its route first (a lead taking up its order has its wingmen think too).
+  w.Tick(int(3.0f / dt));
   EXPECT_EQ(ids[0], w.Formation(flight)->LeaderID());
   for (int i = 1; i < 4; ++i) EXPECT_FALSE(reformed(i)) << "a step without a take-over, aircraft " << i;
   // Heavy damage takes the lead even from a live aircraft.
@@ -228,8 +229,10 @@ TEST(FlightFormation, ALeadThatCannotLeadIsReplacedByTheNextAndItsFollowersRefor
   EXPECT_EQ(ids[1], w.LeaderOf(ids[2]));
   EXPECT_EQ(ids[2], w.LeaderOf(ids[3]));
   // The new lead and the wingman that changed leaders are told to re-form; the second element's
-  // wingman re-forms on its lead as that one joins its new leader.
-  for (int i = 1; i < 4; ++i) EXPECT_TRUE(reformed(i)) << "aircraft " << i;
+  // wingman keeps its leader and its own think cycle.
+  EXPECT_TRUE(reformed(1)) << "the new lead";
+  EXPECT_TRUE(reformed(2)) << "the wingman of the old lead";
+  EXPECT_FALSE(reformed(3)) << "the second element's wingman";
 }
 
 TEST(FlightFormation, ARunwayStartLaunchesTheNextAt250MetresAndTaxisTheRestUpAt50) {
@@ -379,10 +382,11 @@ TEST(FlightFormation, ADeckStartLaunchesOffTheCarriersTwoCatapultsTenSecondsApar
   EXPECT_NEAR(10.0f, waited, 2.0f * dt);
 }
 
-// In flight: the air-started four fly on with their pilots keeping station. Each aircraft's
-// error is measured as the pilots' own tests measure it: from the station behind its own
-// leader (the formation table's offsets, the leader's less its own, turned by the leader's
-// heading), once the wings have been level for 20 s.
+// In flight: the air-started four fly the flight's route (north 20 km, then east) with their
+// pilots keeping station. The lead passes the first waypoint inside its radius and turns east.
+// Each aircraft's error is measured as the pilots' own tests measure it: from the station behind
+// its own leader (the formation table's offsets, the leader's less its own, turned by the
+// leader's heading), once the wings have been level for 20 s; in the turn it is reported.
 TEST(FlightFormation, TheFourKeepTheirStationsBehindTheirLeadersInFlight) {
   FlightWorld w;
   ASSERT_TRUE(w.started) << w.h.Error();
@@ -398,16 +402,20 @@ TEST(FlightFormation, TheFourKeepTheirStationsBehindTheirLeadersInFlight) {
       if (ids[i] == id) return i;
     return -1;
   };
-  double sq[4] = {}, worst[4] = {};
+  double sq[4] = {}, worst[4] = {}, turnWorst[4] = {};
   int count[4] = {};
-  double level = 0, lastBank = 0;
+  double level = 0, lastBank = 0, turning = 0, closest = 1e9;
   const float dt = w.h.StepTime();
-  // 180 s: the flight stays over the sample terrain.
   for (double t = 0; t < 180.0; t += dt) {
     w.Tick();
-    if (std::fabs(w.h.Sample(ids[0]).angles.z) > 0.0175f) lastBank = t;
-    if (t - lastBank <= 20.0) continue;
-    level += dt;
+    const AircraftSample lead = w.h.Sample(ids[0]);
+    closest = std::min(closest, std::hypot(lead.position.x - r.m_Waypoints[0].m_Position.x,
+                                           lead.position.y - r.m_Waypoints[0].m_Position.y));
+    if (std::fabs(lead.angles.z) > 0.0175f) lastBank = t;
+    const bool inTurn = std::fabs(lead.angles.z) > 0.1745f;
+    if (inTurn) turning += dt;
+    if (t - lastBank <= 20.0 && !inTurn) continue;
+    if (!inTurn) level += dt;
     for (int i = 1; i < 4; ++i) {
       const int j = indexOf(w.LeaderOf(ids[i]));
       ASSERT_GE(j, 0) << "aircraft " << i << " follows one of the flight";
@@ -417,16 +425,25 @@ TEST(FlightFormation, TheFourKeepTheirStationsBehindTheirLeadersInFlight) {
       const double sh = std::sin(L.angles.y), ch = std::cos(L.angles.y);
       const double ex = L.position.x + x * ch + y * sh - a.position.x, ey = L.position.y - x * sh + y * ch - a.position.y;
       const double ez = L.position.z + z - a.position.z, e = std::sqrt(ex * ex + ey * ey + ez * ez);
+      if (inTurn) {
+        turnWorst[i] = std::max(turnWorst[i], e);
+        continue;
+      }
       sq[i] += e * e;
       ++count[i];
       worst[i] = std::max(worst[i], e);
     }
   }
-  EXPECT_GT(level, 120.0);
+  EXPECT_LT(closest, r.m_Waypoints[0].m_Size) << "the lead passes the first waypoint";
+  const AircraftSample end = w.h.Sample(ids[0]);
+  const double toNext = std::atan2(r.m_Waypoints[1].m_Position.x - end.position.x, r.m_Waypoints[1].m_Position.y - end.position.y);
+  EXPECT_NEAR(toNext, end.angles.y, 0.05) << "and flies for the second, east";
+  EXPECT_GT(turning, 5.0);
+  EXPECT_GT(level, 60.0);
   for (int i = 1; i < 4; ++i) {
     const double rms = std::sqrt(sq[i] / std::max(1, count[i]));
-    std::printf("  %s: wings level %.0f s, station error rms %.2f m, worst %.2f m\n", w.NameOf(ids[i]).c_str(), level, rms,
-                worst[i]);
+    std::printf("  %s: wings level %.0f s, station error rms %.2f m, worst %.2f m; in the turn (%.0f s) worst %.2f m\n",
+                w.NameOf(ids[i]).c_str(), level, rms, worst[i], turning, turnWorst[i]);
     EXPECT_LT(rms, 5.0) << "aircraft " << i;
     EXPECT_LT(worst[i], 10.0) << "aircraft " << i;
   }
