@@ -16,6 +16,7 @@
 #include "interfaces/missiondata.h"
 #include "interfaces/weapons.h"
 #include "systems/EquipmentSystems.h"
+#include "weapons/Gunsight.h"
 #include "weapons/StationAccess.h"
 #include "weapons/WeaponStation.h"
 
@@ -321,6 +322,43 @@ TEST_F(WeaponPanelTest, TheRadarMissilesCuesFollowTheLockedRangeAgainstTheWeapon
     EXPECT_FLOAT_EQ(c.inRange, Show(jet, 55, 0)) << c.locked << " at " << c.range;
     EXPECT_FLOAT_EQ(c.breakX, Show(jet, 87, 0)) << c.locked << " at " << c.range;
   }
+}
+
+// The cockpit hands the sight the aircraft's HUD mode and weapon; the depression the sight sets
+// is what the panel's indicator shows.
+TEST_F(WeaponPanelTest, TheSightTakesTheHudModeAndWeaponAndThePanelShowsItsDepression) {
+  Begin();
+  const int id = Add("Proto", Loadout({"Pommi250"}), true);
+  const int ai = Add("Proto", Loadout({"Pommi250"}));
+  JetbodyClass* jet = h.Aircraft(id);
+  ASSERT_TRUE(Select(id, "Pommi250"));
+  ASSERT_EQ(4, jet->GetWeaponKind());
+  GunsightDataClass sight{};
+  sight.flags = GUNSIGHT_PRESENT;
+  for (int32_t& t : sight.textures) t = -1;
+  sight.textures[GUNSIGHT_IMAGE_MAIN] = 1;
+  sight.milSize = 0.01f;
+  sight.defaultDepression = 35;
+  sight.maxDepression = 200;
+  sight.rocketDepression = sight.gunDepression = -1;
+  g_Gunsight.Attach(&sight, nullptr);
+  const MatrixClass level = MatrixClass::Identity();
+  struct Case {
+    int hudMode;
+    float depression;
+  } cases[] = {{2, 35.0f}, {1, 0.0f}, {2, 35.0f}, {0, 0.0f}};
+  for (const Case& c : cases) {
+    jet->Commands().hudMode = static_cast<int16_t>(c.hudMode);
+    ASSERT_EQ(1, jet->Cockpit().DrawGunsight(level, 1));
+    EXPECT_FLOAT_EQ(c.depression, Show(jet, 50, 0)) << "HUD mode " << c.hudMode;
+  }
+  // Bombs in air-to-ground: the sight line is pushed down by the depression.
+  jet->Commands().hudMode = 2;
+  jet->Cockpit().DrawGunsight(level, 1);
+  EXPECT_LT(g_Gunsight.GetSightLine().z, -0.03f);
+  EXPECT_EQ(0, h.Aircraft(ai)->Cockpit().DrawGunsight(level, 1)) << "the sight is the player's";
+  EXPECT_FLOAT_EQ(0.0f, Show(h.Aircraft(ai), 50, 0));
+  g_Gunsight.Attach(nullptr, nullptr);
 }
 
 TEST_F(CockpitWeaponTest, TheHudIsDrawnOnceADrawnCockpitFrameOfThePlayersAircraft) {
