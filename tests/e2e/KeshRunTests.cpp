@@ -123,6 +123,23 @@ class KeshRunTest : public ::testing::Test {
     return s.str();
   }
 
+  // Sets a key of the run tree's Flight/Aerocore.ini (its section holds both step keys).
+  void SetFlightKey(const std::string& key, const std::string& value) {
+    std::string flight = Read("Flight/Aerocore.ini");
+    size_t at = flight.find("\n" + key + "=");
+    ASSERT_NE(std::string::npos, at) << key;
+    at += key.size() + 2;
+    flight.replace(at, flight.find_first_of("\r\n", at) - at, value);
+    std::ofstream(m_Run + "/Flight/Aerocore.ini", std::ios::binary) << flight;
+  }
+  // A loaded machine's long frames would move the flight on by up to MaxDeltaT each: events then
+  // fall a frame later in flight time and pictures are taken further on. With short sub-steps
+  // and a small frame limit the flight runs slower than the clock instead, on the same path.
+  void LimitFlightSteps() {
+    SetFlightKey("DeltaT", "0.02");
+    SetFlightKey("MaxDeltaT", "0.04");
+  }
+
   // Replaces the [Window] section of the run's startup.ini.
   void SetWindow(const std::string& keys) {
     std::string ini = Read("startup.ini");
@@ -818,14 +835,9 @@ TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
          "Module003=Fragmentunit.dll\r\nModule004=Artyround.dll\r\nModule005=Decoyunit.dll\r\n"
          "Module006=Hulkunit.dll\r\nGroup000=TestbodyGroup\r\n";
   m_Env += "KESH_E2E_WEAPONS=1 KESH_E2E_PLAYER=22500,20000,60,90 KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
-  // Sub-steps of at most 0.02 s: a loaded machine's long frames split into as many steps as a
-  // fast one's, so the missile flies the same path either way.
-  std::string flight = Read("Flight/Aerocore.ini");
-  size_t step = flight.find("\nDeltaT=");
-  ASSERT_NE(std::string::npos, step);
-  step += 8;
-  flight.replace(step, flight.find_first_of("\r\n", step) - step, "0.02");
-  std::ofstream(m_Run + "/Flight/Aerocore.ini", std::ios::binary) << flight;
+  // The missile leaves on the first frame past 0.3 s and bursts about 1.5 s later, just before
+  // the burst's picture: a long frame would delay the launch past it.
+  LimitFlightSteps();
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
@@ -1072,6 +1084,8 @@ TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
 // jet, and nowhere else.
 TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
   PrepareFlight("@40 @1500ms tap KEY_S\n@50 @1800ms tap KEY_ESCAPE\n");
+  // The picture must find the jet still over the field, not flown on by long frames.
+  LimitFlightSteps();
   // The ground module's types too: the depot's guns and the targets' air defences.
   std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
       << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nModule002=Landunit.dll\r\n"
