@@ -17,6 +17,7 @@
 #include "interfaces/types.h"
 
 class MeshClass;
+struct TargetSectionSurvey;
 class ModelClass;
 class MissionWorldClass;
 struct MatrixClass;
@@ -117,8 +118,10 @@ class AirfieldClass {
 
 class TargetClass {
  public:
-  // Reads one target entry; without a matching type the target keeps no type.
-  void Read(MissionWorldClass& world, IniFileClass* ini, const char* section, const char* prefix);
+  // Reads one target entry; without a matching type the target keeps no type. present holds
+  // which optional keys the entry has (bits of the target file's reader; all by default).
+  void Read(MissionWorldClass& world, IniFileClass* ini, const char* section, const char* prefix,
+            unsigned present = ~0u);
   // Nothing for a target without a type.
   void Write(IniFileClass* ini, const char* section, const char* prefix) const;
   // Turns the target about its area centre: offset by -angle, heading + angle.
@@ -188,7 +191,9 @@ class TargetAreaClass {
   TargetAreaClass(const TargetAreaClass&) = delete;
   TargetAreaClass& operator=(const TargetAreaClass&) = delete;
 
-  void Read(MissionWorldClass& world, IniFileClass* ini, const char* section, float viewScale);
+  // survey: which keys the section has, when the reader has looked already.
+  void Read(MissionWorldClass& world, IniFileClass* ini, const char* section, float viewScale,
+            const TargetSectionSurvey* survey = nullptr);
   void Write(MissionWorldClass& world, IniFileClass* ini, const char* section) const;
   // The area's type bits masked with the type class (0 -> 0xF, 1 -> 0x3, 2 -> 0x1, 3 -> 0x20F).
   uint32_t GetTypeBits(int typeClass) const;

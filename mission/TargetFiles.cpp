@@ -32,17 +32,68 @@ constexpr int kTargetWriterSpare = 0x100000;
 
 std::string targetKey(const char* prefix, const char* key) { return std::string(prefix) + key; }
 
-// How many consecutive numbers from 1 have the key pattern % n + suffix in the section.
-int countNumberedKeys(IniFileClass* ini, const char* section, const char* pattern, const char* suffix, int cap) {
-  char key[64];
-  int n = 0;
-  while (n < cap) {
-    snprintf(key, sizeof key, pattern, n + 1);
-    strAppend(key, suffix, sizeof key);
-    if (!ini->KeyExists(section, key)) break;
-    ++n;
+// Which keys an area section has. A key the section lacks costs a look through all its keys,
+// so one pass over the section notes which optional keys the area and each target entry have.
+enum : unsigned {
+  KEY_OFFSET = 1, KEY_HEADING = 2, KEY_ACTIVE_DATE = 4, KEY_ACTIVE_YEAR = 8, KEY_INACTIVE_DATE = 16,
+  KEY_INACTIVE_YEAR = 32, KEY_RANDOM_CHANCE = 64, KEY_TYPE = 128, KEY_LOCATION = 256, KEY_CARRIER = 512,
+  KEY_NATION = 1024, KEY_AIRFIELD = 2048
+};
+
+}  // namespace
+
+struct TargetSectionSurvey {
+  unsigned area = 0;             // KEY_ bits of the area's own keys
+  std::vector<unsigned> targets;  // [n] for entry n of "Target[%03d].", 1..count
+  int count = 0;                  // entries numbered from 1 with a Type
+};
+
+namespace {
+
+TargetSectionSurvey surveyArea(IniFileClass* ini, const char* section) {
+  static const struct {
+    const char* name;
+    unsigned bit;
+  } kTargetKeys[] = {{"Type", KEY_TYPE},
+                     {"Offset", KEY_OFFSET},
+                     {"Heading", KEY_HEADING},
+                     {"ActiveDate", KEY_ACTIVE_DATE},
+                     {"ActiveYear", KEY_ACTIVE_YEAR},
+                     {"InactiveDate", KEY_INACTIVE_DATE},
+                     {"InactiveYear", KEY_INACTIVE_YEAR},
+                     {"RandomChance", KEY_RANDOM_CHANCE}},
+    kAreaKeys[] = {{"ActiveDate", KEY_ACTIVE_DATE},     {"ActiveYear", KEY_ACTIVE_YEAR},
+                   {"InactiveDate", KEY_INACTIVE_DATE}, {"InactiveYear", KEY_INACTIVE_YEAR},
+                   {"Location", KEY_LOCATION},          {"CarrierStation", KEY_CARRIER},
+                   {"Nation", KEY_NATION},              {"AirfieldDataFile", KEY_AIRFIELD}};
+  TargetSectionSurvey survey;
+  char key[IniFileClass::kPathSize];
+  const int keys = ini->GetKeyCount(section);
+  survey.targets.assign(static_cast<size_t>(keys) + 2, 0);
+  ini->FirstKey(section);
+  for (int k = 0; k < keys; ++k, ini->NextKey(section)) {
+    ini->GetKeyName(section, key, sizeof key);
+    if (!strEqualN(key, "Target[", 7, 0)) {
+      for (const auto& f : kAreaKeys)
+        if (strEqual(key, f.name, 0)) survey.area |= f.bit;
+      continue;
+    }
+    // Entries past the key count cannot all have a Type: they end the count anyway.
+    char* end = nullptr;
+    const long n = std::strtol(key + 7, &end, 10);
+    if (end == key + 7 || n < 1 || n > keys || end[0] != ']' || end[1] != '.') continue;
+    for (const auto& f : kTargetKeys)
+      if (strEqual(end + 2, f.name, 0)) survey.targets[static_cast<size_t>(n)] |= f.bit;
   }
-  return n;
+  // The entries counted as the exact key names are looked up: "Target[%03d].Type".
+  char name[64];
+  while (survey.count < 0x7FFF && survey.count + 1 < static_cast<int>(survey.targets.size()) &&
+         (survey.targets[static_cast<size_t>(survey.count) + 1] & KEY_TYPE)) {
+    snprintf(name, sizeof name, "Target[%03d].Type", survey.count + 1);
+    if (!ini->KeyExists(section, name)) break;
+    ++survey.count;
+  }
+  return survey;
 }
 
 int roundHalfAway(float v) { return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f); }
@@ -156,7 +207,7 @@ void MissionWorldClass::ReadTargetTypes(const char* path) {
 
 // ---- targets and areas ---------------------------------------------------------------------
 
-void TargetClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s, const char* prefix) {
+void TargetClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s, const char* prefix, unsigned present) {
   *this = TargetClass{};
   m_ObjectId = -1;
   m_EffectHandle = -1;
@@ -165,14 +216,22 @@ void TargetClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* 
   msnIniText(ini, s, targetKey(prefix, "Type").c_str(), name, sizeof name);
   m_Type = world.FindTargetType(name);
   if (!m_Type) return;
-  auto offset = msnIniVector2(ini, s, targetKey(prefix, "Offset").c_str());
+  // The readers answer their defaults without an INI: keys the entry lacks are not looked up.
+  auto with = [&](unsigned bits) { return present & bits ? ini : nullptr; };
+  auto offset = msnIniVector2(with(KEY_OFFSET), s, targetKey(prefix, "Offset").c_str());
   m_OffsetX = offset[0];
   m_OffsetY = offset[1];
-  m_Heading = msnIniFloat(ini, s, targetKey(prefix, "Heading").c_str(), 0) * kDegrees;
-  m_ActiveDate = msnIniDateOrYear(ini, s, targetKey(prefix, "ActiveDate").c_str(), targetKey(prefix, "ActiveYear").c_str());
-  m_InactiveDate =
-      msnIniEndDateOrYear(ini, s, targetKey(prefix, "InactiveDate").c_str(), targetKey(prefix, "InactiveYear").c_str());
-  m_RandomChance = ini->GetInt(s, targetKey(prefix, "RandomChance").c_str(), 100);
+  m_Heading = msnIniFloat(with(KEY_HEADING), s, targetKey(prefix, "Heading").c_str(), 0) * kDegrees;
+  if (present & (KEY_ACTIVE_DATE | KEY_ACTIVE_YEAR))
+    m_ActiveDate = msnIniDateOrYear(ini, s, targetKey(prefix, "ActiveDate").c_str(), targetKey(prefix, "ActiveYear").c_str());
+  else
+    m_ActiveDate = msnIniDateOrYear(nullptr, s, "", "");
+  if (present & (KEY_INACTIVE_DATE | KEY_INACTIVE_YEAR))
+    m_InactiveDate =
+        msnIniEndDateOrYear(ini, s, targetKey(prefix, "InactiveDate").c_str(), targetKey(prefix, "InactiveYear").c_str());
+  else
+    m_InactiveDate = msnIniEndDateOrYear(nullptr, s, "", "");
+  if (present & KEY_RANDOM_CHANCE) m_RandomChance = ini->GetInt(s, targetKey(prefix, "RandomChance").c_str(), 100);
 }
 
 void TargetClass::Rotate(float angle) {
@@ -185,7 +244,10 @@ void TargetClass::Rotate(float angle) {
   m_Heading += angle;
 }
 
-void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s, float viewScale) {
+void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s, float viewScale,
+                           const TargetSectionSurvey* surveyed) {
+  const TargetSectionSurvey survey = surveyed ? *surveyed : surveyArea(ini, s);
+  auto with = [&](unsigned bits) { return survey.area & bits ? ini : nullptr; };
   m_Active = m_InPlay = 0;
   m_Alignment = 0;
   m_SupplyCounter = m_TargetValue = 0;
@@ -194,12 +256,12 @@ void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const ch
   auto position = msnIniVector2d(ini, s, "Position");
   m_Position = Position2Class{position[0], position[1]};
   m_Radius = 100.0f;
-  m_ActiveDate = msnIniDateOrYear(ini, s, "ActiveDate", "ActiveYear");
-  m_InactiveDate = msnIniEndDateOrYear(ini, s, "InactiveDate", "InactiveYear");
-  m_Location = ini->GetInt(s, "Location", 0) - 1;
-  m_CarrierStation = static_cast<int16_t>(ini->GetBool(s, "CarrierStation", 0));
+  m_ActiveDate = msnIniDateOrYear(with(KEY_ACTIVE_DATE | KEY_ACTIVE_YEAR), s, "ActiveDate", "ActiveYear");
+  m_InactiveDate = msnIniEndDateOrYear(with(KEY_INACTIVE_DATE | KEY_INACTIVE_YEAR), s, "InactiveDate", "InactiveYear");
+  m_Location = (survey.area & KEY_LOCATION ? ini->GetInt(s, "Location", 0) : 0) - 1;
+  m_CarrierStation = static_cast<int16_t>(survey.area & KEY_CARRIER ? ini->GetBool(s, "CarrierStation", 0) : 0);
   char text[64];
-  m_NationRead = msnFindNationId(msnIniText(ini, s, "Nation", text, sizeof text));
+  m_NationRead = msnFindNationId(msnIniText(with(KEY_NATION), s, "Nation", text, sizeof text));
   m_AlignmentRead = msnSideValue(msnIniText(ini, s, "Alignment", text, sizeof text));
   m_TypeBits = 0;
   m_DetectedSams = m_DetectedAaa = m_IntactAirDefenses = m_Radars = 0;
@@ -207,10 +269,10 @@ void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const ch
   m_Airfield = nullptr;
   m_ViewDistanceSquared = (viewScale * 100.0f) * (viewScale * 100.0f);
 
-  int count = countNumberedKeys(ini, s, "Target[%03d].", "Type", 0x7FFF);
+  const int count = survey.count;
   m_Targets.Free();
   if (count > 0) m_Targets.SetFixedSize(count);
-  int isAirfield = ini->KeyExists(s, "AirfieldDataFile");
+  int isAirfield = survey.area & KEY_AIRFIELD ? ini->KeyExists(s, "AirfieldDataFile") : 0;
   TargetClass* runway = nullptr;
   float runwayHeading = 0;
   char prefix[32];
@@ -218,7 +280,7 @@ void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const ch
     TargetClass* target = world.TakeTarget();
     if (!target) break;
     snprintf(prefix, sizeof prefix, "Target[%03d].", n);
-    target->Read(world, ini, s, prefix);
+    target->Read(world, ini, s, prefix, survey.targets[static_cast<size_t>(n)]);
     if (isAirfield && runway) target->Rotate(runwayHeading);
     target->m_Index = m_Targets.GetCount();
     m_Targets.Add(target);
@@ -252,17 +314,20 @@ void MissionWorldClass::ReadTargetAreas(const char* path) {
   // First pass: the sizes of the three blocks.
   int targets = 0, airfields = 0;
   char section[32];
+  std::vector<TargetSectionSurvey> surveys(static_cast<size_t>(count));
   for (int n = 1; n <= count; ++n) {
     snprintf(section, sizeof section, "TargetArea%03d", n);
-    targets += countNumberedKeys(&ini, section, "Target[%03d].", "Type", 0x7FFF);
-    airfields += ini.KeyExists(section, "AirfieldDataFile");
+    TargetSectionSurvey& survey = surveys[static_cast<size_t>(n) - 1];
+    survey = surveyArea(&ini, section);
+    targets += survey.count;
+    airfields += (survey.area & KEY_AIRFIELD) && ini.KeyExists(section, "AirfieldDataFile");
   }
   if (!m_TargetAreas.Allocate(count)) return;
   if (targets > 0) m_TargetPool.Allocate(targets);
   if (airfields > 0) m_Airfields.Allocate(airfields);
   for (int n = 1; n <= count; ++n) {
     snprintf(section, sizeof section, "TargetArea%03d", n);
-    m_TargetAreas.GetAt(n - 1)->Read(*this, &ini, section, m_ViewScale);
+    m_TargetAreas.GetAt(n - 1)->Read(*this, &ini, section, m_ViewScale, &surveys[static_cast<size_t>(n) - 1]);
   }
   for (int n = 0; n < count; ++n) {
     AirfieldClass* airfield = m_TargetAreas.GetAt(n)->m_Airfield;
