@@ -17,7 +17,7 @@
 #include "AircraftModule.h"
 #include "Commands.h"
 #include "ObjectWorld.h"
-#include "ScriptedDraws.h"
+#include "TwoSidedBodies.h"
 #include "Shell.h"
 #include "WeaponWorld.h"
 #include "interfaces/msg.h"
@@ -50,15 +50,10 @@ class OneText final : public NullTXT {
   std::string text = "Target: %s";
 };
 
-class AIEngageTest : public ::testing::Test {
+class AIEngageTest : public TwoSidedBodiesTest {
  protected:
   void SetUp() override {
-    w.Start({"Testbody"}, false, true);
-    w.msn.opposingSide = w.Flag("ENEMY");
-    m_SavedRnd = g_Shell.rnd;
-    g_Shell.rnd = &rnd;
-    objWorldBeginSession();
-    base = {10000.0, 5000.0, w.Ground(10000.0, 5000.0) + 3000.0};
+    TwoSidedBodiesTest::SetUp();
     ownId = Body(base, w.Flag("AIR"), 8000.0f);
     a.state.object = w.obj->objGetObject(ownId);
     a.body.position = base;
@@ -81,27 +76,13 @@ class AIEngageTest : public ::testing::Test {
     }
   }
   void TearDown() override {
-    objWorldEndSession();
-    g_Shell.rnd = m_SavedRnd;
+    TwoSidedBodiesTest::TearDown();
     g_ObjWorld.targeting = 2;
   }
 
-  int Body(const PositionClass& at, int flags, float visible) {
-    TestbodyRecord r{};
-    r.components = 1;
-    r.stopped = 1;
-    r.flags = flags;
-    r.position[0] = at.x;
-    r.position[1] = at.y;
-    r.position[2] = at.z;
-    r.visibleDistance = visible;
-    r.radarCrossSection = 1.0f;
-    return w.Create("Testbody", "AircraftGroup", &r);
-  }
   // An enemy east and north of the own aircraft, at its height.
   int Enemy(double east, double north, float visible = 8000.0f) {
-    return Body({base.x + east, base.y + north, base.z}, w.Flag("AIR") | w.Flag("ENEMY") | w.Flag("TARGETABLE"),
-                visible);
+    return Body({base.x + east, base.y + north, base.z}, EnemyFlags(), visible);
   }
   void Damage(int id, int state) { w.Interface<ObjectDamageClass>(id, OBJECT_KIND_DAMAGE)->SetDamageState(state); }
   // The own aircraft's pilot, airborne with the given skill and weapons.
@@ -111,14 +92,8 @@ class AIEngageTest : public ::testing::Test {
     a.flight.weaponWord = weapons;
   }
 
-  WeaponWorld w;
-  ScriptedDraws rnd;
-  PositionClass base{};
   int ownId = -1;
   FakeAircraft a;
-
- private:
-  RNDInterface* m_SavedRnd = nullptr;
 };
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "ObjectStateBlock.h"
 #include "ObjectWorld.h"
 #include "RigidBodyClass.h"
-#include "ScriptedDraws.h"
+#include "TwoSidedBodies.h"
 #include "Shell.h"
 #include "WeaponWorld.h"
 #include "interfaces/aircraft.h"
@@ -41,44 +41,20 @@ DetectSystemDataClass interceptRadar() {
   return d;
 }
 
-class AircraftRadarTest : public ::testing::Test {
+class AircraftRadarTest : public TwoSidedBodiesTest {
  protected:
   void SetUp() override {
-    w.Start({"Testbody"}, false, true);
-    w.msn.opposingSide = w.Flag("ENEMY");
-    m_SavedRnd = g_Shell.rnd;
-    g_Shell.rnd = &rnd;
-    objWorldBeginSession();
-    base = {10000.0, 5000.0, w.Ground(10000.0, 5000.0) + 3000.0};
+    TwoSidedBodiesTest::SetUp();
     // The radar's aircraft: a friendly body heading north.
-    ownerId = Body(base, 0, 0.0f, w.Flag("AIR"));
+    ownerId = Body(base, w.Flag("AIR"), 0.0f, 0.0f);
     block.object = w.obj->objGetObject(ownerId);
     body.position = base;
     block.body = &body;
     block.frameTime = 0.1f;
     data = interceptRadar();
   }
-  void TearDown() override {
-    objWorldEndSession();
-    g_Shell.rnd = m_SavedRnd;
-  }
-
-  // A stopped Testbody; enemies are AIR, ENEMY and TARGETABLE.
-  int Body(const PositionClass& at, float crossSection, float visible, int flags) {
-    TestbodyRecord r{};
-    r.components = 1;
-    r.stopped = 1;
-    r.flags = flags;
-    r.position[0] = at.x;
-    r.position[1] = at.y;
-    r.position[2] = at.z;
-    r.visibleDistance = visible;
-    r.radarCrossSection = crossSection;
-    return w.Create("Testbody", "AircraftGroup", &r);
-  }
   int Enemy(double north, float crossSection = 1.0f, double east = 0.0, float visible = 8000.0f) {
-    const int enemy = w.Flag("AIR") | w.Flag("ENEMY") | w.Flag("TARGETABLE");
-    return Body({base.x + east, base.y + north, base.z}, crossSection, visible, enemy);
+    return Body({base.x + east, base.y + north, base.z}, EnemyFlags(), visible, crossSection);
   }
   void Move(int id, double north) {
     w.Place(id, {base.x, base.y + north, base.z}, {0.0f, 0.0f, 0.0f});
@@ -92,17 +68,11 @@ class AircraftRadarTest : public ::testing::Test {
     radar.SetMode(mode);
   }
 
-  WeaponWorld w;
-  ScriptedDraws rnd;
-  PositionClass base{};
   int ownerId = -1;
   ObjectStateBlock block{};
   RigidBodyClass body;
   DetectSystemDataClass data{};
   AircraftRadarClass radar;
-
- private:
-  RNDInterface* m_SavedRnd = nullptr;
 };
 
 TEST(AircraftRadarModes, ModesStatesAndTheRangeWithAndWithoutAnInterceptRadar) {
@@ -152,7 +122,7 @@ TEST(AircraftRadarModes, ModesStatesAndTheRangeWithAndWithoutAnInterceptRadar) {
 TEST_F(AircraftRadarTest, ASweepKeepsTheNearestAcquiresAtTheTrackSignalsChanceAndLocksAfterTheTrackTime) {
   const int near = Enemy(10000.0);
   const int far = Enemy(15000.0);
-  Body({base.x, base.y + 5000.0, base.z}, 1.0f, 8000.0f, w.Flag("AIR") | w.Flag("TARGETABLE"));  // a friend
+  Body({base.x, base.y + 5000.0, base.z}, w.Flag("AIR") | w.Flag("TARGETABLE"), 8000.0f);  // a friend
   Enemy(-5000.0);                                                                                     // behind
   StartRadar(AIRCRAFT_RADAR_SINGLE_TARGET);
   ASSERT_EQ(AIRCRAFT_RADAR_SEARCHING, radar.GetState());
