@@ -258,9 +258,10 @@ void WorldClass::ApplyEvent(WorldEvent* e, int c) {
 
 void WorldClass::FinishEvent(const WorldEvent& e) {
   const PositionClass centre{e.position[0], e.position[1], e.position[2]};
-  m_Services.msn->msnApplyBlastDamage(-1, &centre, e.damage, e.radius * e.radius, e.attackerId, e.attackerWeapon,
-                                      e.damageClass);
-  if (e.effectId != -1) {
+  if (m_Services.msn)
+    m_Services.msn->msnApplyBlastDamage(-1, &centre, e.damage, e.radius * e.radius, e.attackerId, e.attackerWeapon,
+                                        e.damageClass);
+  if (e.effectId != -1 && m_Services.pts) {
     ParticleEffectParams params{};
     params.position[0] = e.position[0];
     params.position[1] = e.position[1];
@@ -269,7 +270,7 @@ void WorldClass::FinishEvent(const WorldEvent& e) {
     int handle = -1;
     m_Services.pts->ptsCreateEffect(&handle, e.effectId, &params, 0.0f);
   }
-  if (e.soundId != -1) {
+  if (e.soundId != -1 && m_Services.snd) {
     int channel = -1;
     m_Services.snd->sndPlaySound3D(&channel, e.soundId, &e, 0);
   }
@@ -331,7 +332,7 @@ int WorldClass::wldCheckPointCollision(const PositionClass* p, CollisionResult* 
       }
     }
   }
-  const int target = m_Services.msn->msnFindTargetAt(p, 0);
+  const int target = m_Services.msn ? m_Services.msn->msnFindTargetAt(p, 0) : -1;
   if (target != -1) {
     setResult(out, 2, target, *p);
     return 1;
@@ -372,7 +373,7 @@ int WorldClass::wldCheckSegmentCollision(const PositionClass* a, const PositionC
   }
   if (found) return 1;
   PositionClass hit{0.0, 0.0, 0.0};
-  const int target = m_Services.msn->msnFindTargetHitOnSegment(a, b, &hit);
+  const int target = m_Services.msn ? m_Services.msn->msnFindTargetHitOnSegment(a, b, &hit) : -1;
   if (target != -1) {
     setResult(out, 2, target, hit);
     return 1;

@@ -15,7 +15,9 @@ class ObjectHeightProviderClass;
 
 namespace globe {
 
-// What the world manager calls; fetched once by the module entry, fakes in tests.
+// What the world manager calls; fetched once by the module entry, fakes in tests. A host may
+// run a world without the mission manager, sound or particles (tools, test benches): then there
+// are no mission targets, no mission blast damage and no event effects.
 struct WorldServices {
   ENVInterface* env = nullptr;
   TERInterface* ter = nullptr;

@@ -411,3 +411,24 @@ TEST_F(WeaponFlightTest, AGunnersFlexibleGunFiresAlongItsAimFromTheTurnedMuzzle)
 }
 
 }  // namespace
+
+// Without a mission manager (the benchmark's flight) the rounds still fly through the world's
+// segment checks, not in a missing mission's target search.
+TEST(WeaponFlightAloneTest, WithoutAMissionManagerABurstFlies) {
+  FlightHarness h;
+  HarnessOptions o;
+  o.weapons = true;
+  ASSERT_TRUE(h.Start(o)) << h.Error();
+  const int id = h.AddAircraft(10000, 8000, 1500, 0.0f, 200.0f, false, false);
+  ASSERT_NE(-1, id);
+  h.Aircraft(id)->Pilot().SetActive(0);
+  h.Step(30);
+  SetControl(h, id, kTrigger, 1.0f);
+  h.Step(20);
+  SetControl(h, id, kTrigger, 0.0f);
+  h.Step(60);
+  const std::vector<BulletClass*> rounds = Bullets(h);
+  ASSERT_FALSE(rounds.empty());
+  // The first round, a second and more out, is well ahead of the jet.
+  EXPECT_GT(rounds.front()->body.position.y - h.Sample(id).position.y, 500.0);
+}

@@ -199,5 +199,36 @@ TEST_F(WorldEventTest, WithoutAGridEventsDoNothing) {
   EXPECT_TRUE(peers.msn.blasts.empty());
 }
 
+// A world run without the mission manager, sound and particles (a test bench, a tool): the
+// objects still collide and take blasts, segments and points fall through to the ground.
+TEST_F(WorldEventTest, WithoutTheMissionSoundAndParticlesObjectsAndGroundStillAnswer) {
+  globe::WorldServices alone = peers.Services();
+  alone.msn = nullptr;
+  alone.snd = nullptr;
+  alone.pts = nullptr;
+  world.Reset(alone);
+  world.wldCreateGrid(16, 8, 4);
+  FakeObject* o = Add(1, {50000.0, 20000.0, 100.0}, 15.0f);
+  WorldEvent e = MakeEvent(50000.0, 20000.0, 100.0, 50.0f);
+  e.effectId = 3;
+  e.soundId = 4;
+  world.wldAddEvent(&e);
+  world.wldUpdate(0.01f);
+  EXPECT_EQ(1u, o->blasts.size());
+
+  CollisionResult out{};
+  PositionClass a{1000.0, 1000.0, 50.0}, b{1000.0, 1100.0, 50.0}, down{1000.0, 1100.0, -50.0};
+  EXPECT_EQ(0, world.wldCheckSegmentCollision(&a, &b, &out, -1));
+  EXPECT_EQ(1, world.wldCheckSegmentCollision(&a, &down, &out, -1));
+  EXPECT_EQ(3, out.kind);
+  EXPECT_EQ(0, world.wldCheckPointCollision(&a, &out, -1));
+  EXPECT_EQ(1, world.wldCheckPointCollision(&down, &out, -1));
+  EXPECT_EQ(3, out.kind);
+  PositionClass through{50000.0, 19900.0, 100.0}, past{50000.0, 20100.0, 100.0};
+  EXPECT_EQ(1, world.wldCheckSegmentCollision(&past, &through, &out, -1));
+  EXPECT_EQ(1, out.kind);
+  EXPECT_EQ(1, out.id);
+}
+
 }  // namespace
 }  // namespace globe_test
