@@ -234,7 +234,8 @@ class MissionControlClass : public MSNInterface {
   // 1 when the target's (or area's) side is hostile to the side bits.
   int IsTargetAreaHostile(int targetOrArea, int sideBits);
   double GetDistanceFromPlayerStart(const Position2Class& position);
-  // Until the route's legs are measured: the distance from the player's start.
+  // The nearest of the lines through the player flight's home and target areas and through
+  // its route's legs (whole lines); 0 without a player flight.
   double GetDistanceToPlayerRoute(const Position2Class& position);
   // 1 when a flight has the area as its target, home or landing area.
   int IsAreaUsedByAircraftMission(int area);
@@ -290,6 +291,40 @@ class MissionControlClass : public MSNInterface {
   void ComputeResults();
   void FillAwardEntry(PilotAwardEntry& award);
 
+  // ---- mission generation (generation/) ------------------------------------------------------
+  // A flight without a target area gets the one nearest its first objective waypoint, else its
+  // position; then its home and landing airfield areas (not for carrier flights).
+  void FindAircraftMissionTargetArea(AircraftMissionClass* flight);
+  void FindAircraftMissionBases(AircraftMissionClass* flight);
+  // Waypoint timing and base waypoints; each takes a flight index and ignores one out of range.
+  void SetAircraftMissionSchedule(int n, float t);
+  float GetAircraftMissionObjectiveTime(int n);
+  void SetAircraftMissionObjectiveWaypoint(int n);
+  void SetAircraftMissionObjectiveID(int n, int value);
+  void SetAircraftMissionRandomChance(int n, int value);
+  void MoveAircraftMissionObjective(int n, double x, double y);
+  void AdjustAircraftMissionBaseWaypoints(int n);
+  // The carrier ground group nearest the flight's base waypoint; -1 none.
+  int FindCarrierForFlight(const AircraftMissionClass& flight);
+  void JoinEscortAtMarshal(AircraftMissionClass* escort, const AircraftMissionClass* escorted);
+  void JoinEscortAtIP(AircraftMissionClass* escort, const AircraftMissionClass* escorted);
+  // The weather block drawn for the player's type: word 0 (RANDOM) draws the type from the
+  // terrain's climate (or the season and the type's capability), 1..5 fix it; cloud, fog and
+  // wind are drawn either way.
+  void GenerateWeather(int aircraftType, int word);
+  int DrawWeatherType(int aircraftType);
+  TimeClass GenerateStartTime(int aircraftType);
+  int DateRandomValue(const DateClass& date);
+  struct BaseSpeeds {
+    float climb, lineupFloor, final, touchdown;
+  };
+  static BaseSpeeds GetBaseSpeeds(const AircraftTypeInfo& type);
+  // base + half the turn toward target, at most limit either way (radians).
+  static double LimitedHeading(double base, double target, double limit);
+  // The runway in use of the area's airfield; null without an airfield or runways.
+  const RunwayClass* GetHomeRunway(int area);
+  Position2Class RunwayOrigin(int area, const RunwayClass& r);
+
   MissionDataClass& Data() { return m_Data; }
   MissionStatusClass& Status() { return m_Status; }
   MissionWorldClass& World() { return m_World; }
@@ -326,6 +361,24 @@ class MissionControlClass : public MSNInterface {
   BaseObjectClass* GetObject(int id);
   int SideOf(int flags) const;
   void ObjectiveStep();
+  // Base-waypoint steps: where the taxi, roll and touchdown points lie, the base heading F and
+  // the heading E toward the target area.
+  struct TakeoffPoints {
+    Position2Class origin, taxi, roll;
+    float taxiSize, rollSize;  // a taxi size of 0 keeps the waypoint's own
+    double heading, targetHeading;
+  };
+  struct LandingPoints {
+    Position2Class origin, touchdown;
+    float touchdownSize;
+    double heading, targetHeading;
+    double lineupScale;
+  };
+  void FitTakeoffWaypoints(AircraftMissionClass& flight, const BaseSpeeds& speeds, const TakeoffPoints& t);
+  void FitLandingWaypoints(AircraftMissionClass& flight, const BaseSpeeds& speeds, const LandingPoints& l);
+  // The heading from a point of the area toward the flight's target area; a random one when the
+  // area is the target area itself.
+  double HeadingToTargetArea(const AircraftMissionClass& flight, int fromArea, const Position2Class& from);
 
   int32_t m_Running = 0;
   int32_t m_MissionStatusCode = 0;

@@ -181,6 +181,8 @@ int MissionControlClass::ReadAircraftMission(IniFileClass* ini, const char* s, A
   if (ini->GetBool(s, "CarrierBased", 0)) flight->m_Flags |= FLIGHT_CARRIER_BASED;
   flight->m_Alignment = msnSideValue(msnIniText(ini, s, "Alignment", text, sizeof text));
   ReadWaypoints(ini, s, flight, 0);
+  FindAircraftMissionTargetArea(flight);
+  FindAircraftMissionBases(flight);
 
   switch (flight->m_MissionType) {
     case MISSION_SEAD: {
@@ -451,8 +453,12 @@ void MissionControlClass::msnLoadMission(const char* name) {
   (void)firstEnemyFac;
   if (player->m_MissionType == MISSION_CAS) m_Data.m_CasControllerFlight = m_Data.m_FacFlight;
 
-  // 14. Drawn weather: clear skies until the weather generator takes it.
-  if (drawWeather) m_Data.m_WeatherType = WEATHER_CLEAR - 1;
+  // 14. Drawn weather for the header's aircraft type.
+  if (drawWeather) GenerateWeather(m_Data.m_AircraftType, WEATHER_RANDOM);
+
+  // 15. Take-off and landing waypoints fitted to the runways or carriers in use.
+  if (m_Data.m_AdjustBaseWaypoint)
+    for (int n = 0; n < m_Data.m_Flights.GetCount(); ++n) AdjustAircraftMissionBaseWaypoints(n);
 
   // 16.-17. The event script, then the folder back.
   m_Script.Load(m_ScriptFile);

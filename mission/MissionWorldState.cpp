@@ -8,6 +8,7 @@
 #include "MissionGlobals.h"
 #include "MissionWords.h"
 #include "MissionWorld.h"
+#include "generation/GenerationMath.h"
 #include "PercentChance.h"
 #include "Roster.h"
 #include "Shell.h"
@@ -311,16 +312,7 @@ int MissionWorldClass::IsOnSideOfFrontLine(int alignment, const Position2Class& 
                                 : alignment & g_Mission.enemy  ? m_EnemyBase
                                                                : nullptr;
   if (!base) return 2;
-  auto& line = const_cast<ListClass&>(m_ShownFrontLine);
-  if (line.GetCount() < 2) return 0;
-  int count = 0;
-  const Position2Class* previous = nullptr;
-  for (int ok = line.First(); ok; ok = line.Next()) {
-    const auto* p = static_cast<const Position2Class*>(line.GetCurrent());
-    if (previous && msnSegmentsCross(pos, base->m_Position, *previous, *p)) ++count;
-    previous = p;
-  }
-  return count % 2 == 0 ? 1 : 0;
+  return PolygonContainsPoint(m_ShownFrontLine, pos, base->m_Position);
 }
 
 int msnSegmentsCross(const Position2Class& a, const Position2Class& b, const Position2Class& c, const Position2Class& d) {

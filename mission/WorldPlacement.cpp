@@ -437,10 +437,6 @@ void MissionWorldClass::UnloadTargetObjects() {
 
 // ---- what the placement asks the mission manager ------------------------------------------------
 
-double MissionControlClass::GetDistanceToPlayerRoute(const Position2Class& position) {
-  return GetDistanceFromPlayerStart(position);
-}
-
 int MissionControlClass::IsAreaUsedByAircraftMission(int area) {
   if (area < 0) return 0;
   for (int n = 0; AircraftMissionClass* flight = GetAircraftMission(n); ++n)

@@ -164,7 +164,7 @@ TEST_F(MissionFileTest, TheHeaderAndMissionDataAreRead) {
   EXPECT_EQ(1, manager->msnStartMission());
 }
 
-TEST_F(MissionFileTest, FixedWeatherIsReadAndDrawnWeatherIsClear) {
+TEST_F(MissionFileTest, FixedWeatherIsReadAndRandomWeatherIsDrawnFromTheClimate) {
   manager->msnLoadMission("Test");
   EXPECT_EQ(WEATHER_BROKEN - 1, Data().m_WeatherType);
   EXPECT_FLOAT_EQ(3000.0f, Data().m_WeatherAlt);
@@ -172,9 +172,10 @@ TEST_F(MissionFileTest, FixedWeatherIsReadAndDrawnWeatherIsClear) {
   EXPECT_NEAR(M_PI / 2, Data().m_StartWindDirection, 1e-6);
 
   LoadVariant("WeatherType=BROKEN", "WeatherType=RANDOM");
-  EXPECT_EQ(WEATHER_CLEAR - 1, Data().m_WeatherType);
-  EXPECT_FLOAT_EQ(0.0f, Data().m_WeatherAlt) << "no other weather key is read";
-  EXPECT_FLOAT_EQ(0.0f, Data().m_StartWindSpeed);
+  EXPECT_EQ(WEATHER_CLEAR - 1, Data().m_WeatherType) << "the test terrain's climate has no cloud at all";
+  EXPECT_FLOAT_EQ(0.0f, Data().m_HighLayerAlt > 0 ? 0.0f : 1.0f) << "drawn, not read";
+  EXPECT_GE(Data().m_WeatherThickness, 200.0f) << "clear skies draw a thickness above 200 m";
+  EXPECT_LE(Data().m_StartWindSpeed, 5 * 0.514444f) << "and at most 5 knots of wind";
 
   LoadVariant("WeatherType=BROKEN", "WeatherType=BROKEN\nHasHighLayer=TRUE");
   EXPECT_FLOAT_EQ(9000.0f, Data().m_HighLayerAlt);

@@ -122,6 +122,13 @@ QuaternionClass* quatMultiply(QuaternionClass* out, const QuaternionClass* a, co
 }
 
 float mathWrapAngleNear(float a, float b) {
+  // A NaN or infinity would never come inside, and a huge angle would take millions of steps.
+  if (!std::isfinite(a) || !std::isfinite(b)) {
+    shellPrintf("...angle %f about %f is not a number: taken as 0!", static_cast<double>(a), static_cast<double>(b));
+    return 0.0f;
+  }
+  if (std::fabs(static_cast<double>(a) - b) > 64.0 * OBJ_PI)
+    a = static_cast<float>(b + std::remainder(static_cast<double>(a) - b, 2.0 * OBJ_PI));
   // Compared in double so that an angle a float step outside the interval still moves.
   while (a <= b - OBJ_PI) a += OBJ_TWO_PI;
   while (a >= b + OBJ_PI) a -= OBJ_TWO_PI;

@@ -42,7 +42,8 @@ QuaternionClass* quatScalarMul(QuaternionClass* out, float s, const QuaternionCl
 QuaternionClass* quatMultiply(QuaternionClass* out, const QuaternionClass* a, const QuaternionClass* b);
 
 // ---- numbers and angles --------------------------------------------------------------------
-// a moved by whole turns into the open interval (b - pi, b + pi).
+// a moved by whole turns into the open interval (b - pi, b + pi); 0 (and a message) when a or
+// b is not finite.
 float mathWrapAngleNear(float a, float b);
 // a wrapped into (-pi, pi).
 float mathWrapAnglePi(float a);
