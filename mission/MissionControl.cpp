@@ -214,6 +214,8 @@ void MissionControlClass::msnPrepareMission(ModeParameterBlock*) {
   if (const char* fixed = std::getenv("KESH_RANDOM_SEED"); fixed && *fixed)
     seed = static_cast<uint32_t>(std::strtoul(fixed, nullptr, 0));
   if (g_Shell.rnd) g_Shell.rnd->rndSetSeed(seed);
+  shellPrintf("...mission prepared with random seed %u (KESH_RANDOM_SEED replays it).", seed);
+  m_GeneratedFlights = 0;
   m_GeneratedValues[0] = m_GeneratedValues[1] = 0;
   m_Settings.callsignSet = -1;
   m_GeneratedValue3 = 0;

@@ -4,6 +4,7 @@
 // the settings of MissionControl.ini, and holds the interfaces the mission core uses.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <vector>
@@ -239,10 +240,16 @@ class MissionControlClass : public MSNInterface {
   double GetDistanceToPlayerRoute(const Position2Class& position);
   // 1 when a flight has the area as its target, home or landing area.
   int IsAreaUsedByAircraftMission(int area);
-  // A ground type of the role for a target of the side: the first whose nation is on the side;
-  // SAM launchers (role 9) carry the NetworkType in systemName, a SAM radar (role 11) leaves its
-  // own there. -1 none.
-  int SelectLandunitTypeForSide(int role, int sideBits, char* systemName);
+  // Weighted draws of a type of the role (-1 none): aircraft by rating, years and nation; ground
+  // types at the mission date for a nation or for a side. With fallback, the ground type whose
+  // service began nearest the mission year when nothing is in service. SAM launchers (role 9)
+  // match the NetworkType in the buffer, a SAM radar (role 11) leaves its own there.
+  int SelectAircraftType(int role, int minRating, int firstYear, int lastYear, int ownOnly, int nationId);
+  int SelectLandunitType(int role, int ownOnly, int nationId, int fallback);
+  int SelectLandunitTypeForSide(int role, int sideBits, int fallback, char* buffer);
+  int GetAircraftTypeWeightAt(const DateClass& date, const AircraftTypeInfo& type);
+  int GetAircraftExportWeightAt(const DateClass& date, const AircraftTypeInfo& type);
+  WeightedChoiceClass& Chooser() { return m_Chooser; }
 
   // The running mission (MissionRun.cpp): the status entries, the group activation of the
   // campaign and the event script, and the script's skip to a mission time (1 when it moved).
@@ -296,6 +303,28 @@ class MissionControlClass : public MSNInterface {
   // position; then its home and landing airfield areas (not for carrier flights).
   void FindAircraftMissionTargetArea(AircraftMissionClass* flight);
   void FindAircraftMissionBases(AircraftMissionClass* flight);
+  // Flight records of a generated mission: supplies, formation, rating, element counts.
+  void SetDefaultAircraftMissionSupplies(AircraftMissionClass* flight);
+  void SetAircraftMissionFormation(AircraftMissionClass* flight);
+  void SetDefaultRatingForSuccess(AircraftMissionClass* flight);
+  static int FormationElementCount(int size, int positions);
+  int GetAircraftMissionElementCount(int n);
+  // n > 2: a times 2, 3 or 4; n = 2: a or 2a; else b or 2b.
+  int RandomGroupMultiple(int n, int a, int b);
+  void PickRandomCallsignSet();
+  void AssignAircraftMissionCallsign(AircraftMissionClass* flight);
+  void ChooseAltitudeBand(AircraftMissionClass* flight);
+  // A ground start becomes an air start at Low plus stack x StackAltDiff.
+  void ConvertToAirStart(AircraftMissionClass* flight, int stack);
+  // Flights that share a home airfield with the player or an earlier flight start in the air.
+  void SeparateSharedBases();
+  // Ground groups: kind 1 ship convoy, 2 truck convoy, 4 battle group; percent -1 keeps Size.
+  void SizeGroupForKind(GroundMissionClass* group, int kind, int percent);
+  void SetUpGroundAttack(GroundMissionClass* group, int area);
+  void FaceGroundMissionToTargetArea(GroundMissionClass* group, int area);
+  // A copy of the record appended to the ground groups; its index, -1 when refused.
+  int AddGroundMission(const GroundMissionClass& record, int routeOrArea, int kind, int flag);
+  void SetGroundMissionStartTimes();
   // Waypoint timing and base waypoints; each takes a flight index and ignores one out of range.
   void SetAircraftMissionSchedule(int n, float t);
   float GetAircraftMissionObjectiveTime(int n);
@@ -315,6 +344,13 @@ class MissionControlClass : public MSNInterface {
   int DrawWeatherType(int aircraftType);
   TimeClass GenerateStartTime(int aircraftType);
   int DateRandomValue(const DateClass& date);
+  // The whole route of a generated flight from its home, target and landing areas, band, type
+  // and mission type; the generated-flight counter stacks consecutive flights apart.
+  void GenerateFlightRoute(int n);
+  void BuildFlightRoute(int n) { GenerateFlightRoute(n); }
+  // Inside the terrain by a waypoint's size; an air point at least 100 m above the highest
+  // ground around it.
+  void KeepRoutePointInTerrain(PositionClass& p, bool air);
   struct BaseSpeeds {
     float climb, lineupFloor, final, touchdown;
   };
@@ -361,6 +397,15 @@ class MissionControlClass : public MSNInterface {
   BaseObjectClass* GetObject(int id);
   int SideOf(int flags) const;
   void ObjectiveStep();
+  // A nation test of the ground type draws: 1 own, 2 another nation of the side, 3 on the side
+  // either way, 0 off the side, -1 unknown (only the fallback).
+  using GroundNationTest = std::function<int(const char*)>;
+  int SelectLandunitTypeWith(int role, const GroundNationTest& test, int fallback, char* buffer);
+  int NationSideOf(int nationId);
+  WeightedChoiceClass m_Chooser;  // the module-wide weighted chooser of the type draws
+  int32_t m_GeneratedFlights = 0;  // routes generated since msnPrepareMission
+  void SetGeneratedFlightStart(AircraftMissionClass& flight, const Position2Class& h, double a, double course,
+                               float speed);
   // Base-waypoint steps: where the taxi, roll and touchdown points lie, the base heading F and
   // the heading E toward the target area.
   struct TakeoffPoints {

@@ -169,11 +169,11 @@ void TargetClass::Place(const TargetAreaClass& area, int areaIndex, char* system
       if (kind == LANDUNIT_STATIC_AAA) {
         // Some guns are mobile ones dug in; kind 6 also stands in where no static gun exists.
         int mobile = rndPercentChance(25);
-        groundType = manager->SelectLandunitTypeForSide(mobile ? LANDUNIT_MOBILE_AAA : kind, area.m_Alignment, nullptr);
+        groundType = manager->SelectLandunitTypeForSide(mobile ? LANDUNIT_MOBILE_AAA : kind, area.m_Alignment, 1, nullptr);
         if (groundType < 0 && !mobile)
-          groundType = manager->SelectLandunitTypeForSide(LANDUNIT_MOBILE_AAA, area.m_Alignment, nullptr);
+          groundType = manager->SelectLandunitTypeForSide(LANDUNIT_MOBILE_AAA, area.m_Alignment, 1, nullptr);
       } else {
-        groundType = manager->SelectLandunitTypeForSide(kind, area.m_Alignment, sam ? systemName : nullptr);
+        groundType = manager->SelectLandunitTypeForSide(kind, area.m_Alignment, 1, sam ? systemName : nullptr);
       }
     }
     LandunitTypeClass* info = nullptr;
@@ -444,20 +444,3 @@ int MissionControlClass::IsAreaUsedByAircraftMission(int area) {
   return 0;
 }
 
-int MissionControlClass::SelectLandunitTypeForSide(int role, int sideBits, char* systemName) {
-  LandunitTypeListClass* types = g_Mission.groundTypes;
-  if (!types) return -1;
-  for (int i = 0; i < types->GetCount(); ++i) {
-    LandunitTypeClass* t = nullptr;
-    if (!types->GetType(i, &t) || !t || t->mission.role != role) continue;
-    // A type of no nation in the list serves every side.
-    const char* nation = t->mission.nationName;
-    if (m_Nations.FindNationRecord(nation) && msnCompareSides(sideBits, msnGetNationSide(nation)) != 1) continue;
-    if (systemName && role == LANDUNIT_STATIC_SAM && systemName[0] &&
-        !strEqual(systemName, t->detect.networkType, 0))
-      continue;
-    if (systemName && role == LANDUNIT_SAM_RADAR) strCopy(systemName, t->detect.networkType, 64);
-    return i;
-  }
-  return -1;
-}

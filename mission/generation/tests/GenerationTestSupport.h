@@ -12,7 +12,9 @@
 
 namespace missiontest {
 
-inline const char* kGenerationControl = R"([Waypoint]
+inline const char* kGenerationControl = R"([MissionControl]
+NationList=Nations.ini
+[Waypoint]
 TaxiTime=60
 TakeoffTime=30
 InitialClimbDist=5000
@@ -56,7 +58,15 @@ class GenerationTest : public ManagerTest {
       t->flightControl.ceiling = 12000;
     }
   }
-  MissionControlClass& StartGeneration() { return Start(kGenerationControl); }
+  // BLUE and TEAL on the friendly side, RED against them, ANY the generic nation.
+  MissionControlClass& StartGeneration() {
+    writeFile(mmg.control + "/Nations.ini",
+              "[NationData]\nGenericNationName=ANY\n"
+              "[Nation001]\nName=BLUE\nAlignment=FRIENDLY\n"
+              "[Nation002]\nName=TEAL\nAlignment=FRIENDLY\n"
+              "[Nation003]\nName=RED\nAlignment=ENEMY\n");
+    return Start(kGenerationControl);
+  }
 
   // Areas in order; each airfield has one runway of the heading (radians) with its ends along
   // it: take-off tail and touch-down tail 900 m behind the centre, the heads 900 m ahead.
