@@ -84,24 +84,29 @@ void MissionControlClass::PlaceAircraftOnGround(AircraftMissionClass* flight) {
   if ((flight->m_Size > 1 || m_Data.m_Generated) && airfield && area && airfield->m_RunwayCount > 0) {
     const RunwayClass& r = airfield->m_Runways[std::clamp<int>(airfield->m_RunwayInUse, 0, AIRFIELD_RUNWAYS - 1)];
     double ox = area->m_Position.x + r.m_Offset.x, oy = area->m_Position.y + r.m_Offset.y;
+    const bool parked = flight->m_Flags & FLIGHT_START_PARKED;
+    const RunwayPointClass* points = parked ? r.m_Parking : airfield->m_Reversed ? r.m_TaxiHead : r.m_TaxiTail;
+    int listed = std::clamp<int>(parked ? r.m_ParkingCount : airfield->m_Reversed ? r.m_TaxiHeadCount : r.m_TaxiTailCount,
+                                 0, RUNWAY_POINTS);
+    RunwayPointClass head = airfield->m_Reversed
+                                ? RunwayPointClass{r.m_Heading + static_cast<float>(M_PI), r.m_TakeOffHead.x, r.m_TakeOffHead.y}
+                                : RunwayPointClass{r.m_Heading, r.m_TakeOffTail.x, r.m_TakeOffTail.y};
+    const int first = parked ? 0 : 1;  // aircraft 0 of a runway start stands on the runway itself
+    if (size - first > listed)
+      shellPrintf("...airfield %s has %d %s points for %d aircraft: the rest line up 20 m apart behind the last.",
+                  area->m_Name, listed, parked ? "parking" : "taxi", size);
     for (int i = 0; i < size; ++i) {
-      MissionAircraftEntry& a = flight->m_Aircraft[i];
-      if (flight->m_Flags & FLIGHT_START_PARKED) {
-        const RunwayPointClass& s = r.m_Parking[std::min(i, RUNWAY_POINTS - 1)];
-        park(a, ox + s.x, oy + s.y, s.heading);
-      } else if (airfield->m_Reversed) {
-        if (i == 0) {
-          park(a, ox + r.m_TakeOffHead.x, oy + r.m_TakeOffHead.y, r.m_Heading + static_cast<float>(M_PI));
-        } else {
-          const RunwayPointClass& t = r.m_TaxiHead[std::min(i - 1, RUNWAY_POINTS - 1)];
-          park(a, ox + t.x, oy + t.y, t.heading);
-        }
-      } else if (i == 0) {
-        park(a, ox + r.m_TakeOffTail.x, oy + r.m_TakeOffTail.y, r.m_Heading);
-      } else {
-        const RunwayPointClass& t = r.m_TaxiTail[std::min(i - 1, RUNWAY_POINTS - 1)];
-        park(a, ox + t.x, oy + t.y, t.heading);
+      RunwayPointClass at = head;
+      int n = i - first;
+      if (n >= 0 && n < listed) {
+        at = points[n];
+      } else if (n >= listed) {
+        // More aircraft than points: a line behind the last point listed (or the runway start).
+        const RunwayPointClass& last = listed > 0 ? points[listed - 1] : head;
+        float behind = 20.0f * static_cast<float>(n - listed + 1);
+        at = {last.heading, last.x - behind * std::sin(last.heading), last.y - behind * std::cos(last.heading)};
       }
+      park(flight->m_Aircraft[i], ox + at.x, oy + at.y, at.heading);
     }
     return;
   }

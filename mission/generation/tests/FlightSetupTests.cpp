@@ -191,3 +191,50 @@ TEST_F(FlightSetupTest, AGroundAttackStandsBackFromTheAreaAndDrivesAtIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FlightSetupTest, MoreAircraftThanTaxiPointsLineUpBehindTheLastOneTwentyMetresApart) {
+  AircraftMissionClass* f = nullptr;
+  AddFlight(&f);
+  f->m_Size = 6;
+  f->m_HomeArea = 0;
+  f->m_Flags |= FLIGHT_START_ON_GROUND;
+  manager->PlaceAircraftInFormation(f);
+  manager->PlaceAircraftOnGround(f);
+  // The fixture's field: take-off tail at (0, -900), taxi-tail points 30 and 60 m behind it,
+  // 40 m to the side, all facing north.
+  const MissionAircraftEntry* a = f->m_Aircraft;
+  EXPECT_DOUBLE_EQ(-900, a[0].position[1]);
+  EXPECT_DOUBLE_EQ(40, a[1].position[0]);
+  EXPECT_DOUBLE_EQ(-960, a[2].position[1]);
+  for (int i = 3; i < 6; ++i) {
+    EXPECT_DOUBLE_EQ(40, a[i].position[0]) << i;
+    EXPECT_NEAR(-960 - 20.0 * (i - 2), a[i].position[1], 1e-3) << i;
+    EXPECT_EQ(1, a[i].groundStart);
+  }
+  EXPECT_TRUE(Logged("Area1 has 2 taxi points for 6 aircraft"));
+  for (int i = 0; i < 6; ++i)
+    for (int j = i + 1; j < 6; ++j)
+      EXPECT_GE(std::hypot(a[i].position[0] - a[j].position[0], a[i].position[1] - a[j].position[1]), 15) << i << j;
+}
+
+TEST_F(FlightSetupTest, ALoneAircraftOfALoadedMissionStaysWhereItIsButAGeneratedOneTakesTheRunway) {
+  for (int generated : {0, 1}) {
+    manager->Data().m_Generated = static_cast<int16_t>(generated);
+    AircraftMissionClass* f = nullptr;
+    AddFlight(&f);
+    f->m_HomeArea = 0;
+    f->m_Flags |= FLIGHT_START_ON_GROUND;
+    f->m_Position = PositionClass(123, 456, 0);
+    manager->PlaceAircraftOnGround(f);
+    EXPECT_DOUBLE_EQ(generated ? -900 : 456, f->m_Aircraft[0].position[1]) << generated;
+  }
+  AircraftMissionClass* f = nullptr;
+  AddFlight(&f);
+  f->m_Size = 32;
+  manager->PlaceAircraftInFormation(f);
+  EXPECT_EQ(31, f->m_Size) << "a record's 32 is placed as 31";
+}
+
+}  // namespace
