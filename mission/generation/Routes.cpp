@@ -112,7 +112,7 @@ void MissionControlClass::GenerateFlightRoute(int n) {
       g = kPi - s.ipAngle;
       p = {(h.x + t.x) / 2, (h.y + t.y) / 2};
     } else {
-      if (distance > ip) g = (kPi / 2 - s.ipAngle) * (distance - ip) / ip + kPi / 2;
+      if (ip > 0 && distance > ip) g = (kPi / 2 - s.ipAngle) * (distance - ip) / ip + kPi / 2;
       p = Position2Class::Subtract(t, Position2Class::ScalarMul(ip, toward));
     }
     double egress = std::min(ip, static_cast<double>(va * s.ipTime));

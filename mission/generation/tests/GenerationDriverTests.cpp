@@ -1,0 +1,257 @@
+// The generation routines composed as a generator will compose them, on the sample terrain,
+// its targets and the real type lists of Jetbody, Landunit and Rocketunit: every mission type
+// over a few hundred seeds, each mission checked by the independent validator of
+// tests/support; one seed gives one mission, two seeds two.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "CoreAccess.h"
+#include "GenerationMath.h"
+#include "MissionControl.h"
+#include "MissionTestSupport.h"
+#include "MissionValidator.h"
+#include "MissionWords.h"
+#include "interfaces/obj.h"
+#include "interfaces/ter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GenerationDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    capture.Attach(core.debug);
+    ASSERT_EQ(1, coreInit(core));
+    fs::copy(KESH_RUN_DIR "/Terrain", dir.File("Terrain"), fs::copy_options::recursive);
+    mmg.control = KESH_RUN_DIR "/Flight";
+    mmg.missions = KESH_DATA_DIR "/Missions";
+    mmg.pilots = dir.File("PilotData");
+    fs::create_directories(mmg.pilots);
+    core.interfaces.ifmRegisterInterface("MMG", static_cast<MMGInterface*>(&mmg), nullptr);
+    core.interfaces.ifmRegisterInterface("TXT", static_cast<TXTInterface*>(&txt), nullptr);
+    core.interfaces.ifmRegisterInterface("SND", static_cast<SNDInterface*>(&snd), nullptr);
+    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+    for (const char* m : {"Landscape.dll", "Entityhub.dll"}) ASSERT_EQ(1, core.dll.dllLoadLibrary(m)) << m;
+    ter = coreGet<TERInterface>(core, "TER");
+    obj = coreGet<OBJInterface>(core, "OBJ");
+    ASSERT_TRUE(ter && obj);
+    ter->terSetDirectory(dir.File("Terrain").c_str());
+    ter->terStart();
+    ASSERT_EQ(1, ter->terSelectTerrain("Harjuranta"));
+    obj->objSetDirectory(KESH_RUN_DIR "/Objects");
+    missiontest::writeFile(dir.File("ObjectList.ini"),
+                           "[ObjectList]\r\nModule000=Jetbody.dll\r\nModule001=Landunit.dll\r\n"
+                           "Module002=Rocketunit.dll\r\nGroup000=AircraftGroup\r\nGroup001=LandunitGroup\r\n"
+                           "Group002=MissileGroup\r\n");
+    obj->objLoadObjectList(dir.File("ObjectList.ini").c_str());
+    manager = std::make_unique<MissionControlClass>();
+    manager->msnInit();
+    // The sample mission brings the terrain's target areas, nations and theater.
+    manager->msnLoadMission("Test");
+    ASSERT_EQ(1, manager->HasValidMission()) << Log();
+    lists.terrain = ter;
+    lists.aircraft = g_Mission.aircraftTypes;
+    lists.ground = g_Mission.groundTypes;
+    lists.weapons = static_cast<RocketunitTypeListClass*>(g_Mission.missileTypes);
+    // Missions over empty lists would pass the validator for nothing.
+    ASSERT_TRUE(lists.aircraft && lists.ground && lists.weapons);
+    ASSERT_GE(lists.aircraft->GetCount(), 1);
+    ASSERT_GE(lists.ground->GetCount(), 1);
+    ASSERT_GE(lists.weapons->GetCount(), 1);
+  }
+  void TearDown() override {
+    if (manager) manager->msnExit();
+    manager.reset();
+    if (obj) {
+      obj->objUnload();
+      coreRelease(core, "OBJ", &obj);
+    }
+    if (ter) {
+      ter->terUnload();
+      coreRelease(core, "TER", &ter);
+    }
+    core.dll.dllFreeLibrary("Entityhub.dll");
+    core.dll.dllFreeLibrary("Landscape.dll");
+    for (const char* tag : {"MMG", "TXT", "SND"}) core.interfaces.ifmUnregisterInterface(tag);
+    coreShutdown(core);
+  }
+
+  // One flight as a generator makes it: record, type, areas, band, route, callsign, supplies.
+  int AddFlight(int missionType, int subType, int home, int target, int alignment, int nation, bool ground) {
+    MissionControlClass& m = *manager;
+    auto* f = new AircraftMissionClass;
+    m.InitAircraftMission(f);
+    f->m_MissionType = static_cast<int16_t>(missionType);
+    f->m_MissionSubType = static_cast<int16_t>(subType);
+    f->m_Alignment = alignment;
+    f->m_Nation = static_cast<int16_t>(nation);
+    int type = m.SelectAircraftType(AIRCRAFT_FIGHTER, 0, 1900, 1972, 0, nation);
+    f->m_AircraftType = type >= 0 ? type : m.Data().m_AircraftType;
+    f->m_Size = static_cast<int16_t>(1 + mathRandomInt(4));
+    f->m_HomeArea = home;
+    f->m_TargetArea = target;
+    if (ground) f->m_Flags |= FLIGHT_START_ON_GROUND;
+    m.Data().m_Flights.Append(f);
+    int n = m.Data().m_Flights.GetCount() - 1;
+    m.SetDefaultAircraftMissionSupplies(f);
+    m.SetAircraftMissionFormation(f);
+    m.SetDefaultRatingForSuccess(f);
+    m.ChooseAltitudeBand(f);
+    m.GenerateFlightRoute(n);
+    m.AssignAircraftMissionCallsign(f);
+    return n;
+  }
+
+  // A whole mission of the type from the seed: the player's flight and a second one from the
+  // player's field, an enemy patrol over the depot, a ground group at the target; schedule,
+  // shared bases, base waypoints, placement and weather.
+  void Compose(int missionType, int subType, uint32_t seed) {
+    MissionControlClass& m = *manager;
+    m.msnPrepareMission(nullptr);
+    g_Shell.rnd->rndSetSeed(seed);
+    m.Data().m_Header.m_StartDate.m_Year = 1972;
+    m.Data().m_Header.m_StartDate.m_Month = 6;
+    m.Data().m_Header.m_StartDate.m_Day = 15;
+    m.PickRandomCallsignSet();
+    const int blue = m.msnFindNationId("BLUE"), red = m.msnFindNationId("RED");
+    const int field = m.FindTargetAreaByName("Harjuranta Field");
+    const int depot = m.FindTargetAreaByName("Eastern Depot");
+    const int target = mathRandomInt(m.World().GetTargetAreaCount());
+    m.Data().m_PlayerFlight = AddFlight(missionType, subType, field, target, g_Mission.friendly, blue, true);
+    m.Data().m_PlayerPosition = 0;
+    AddFlight(MISSION_ESCORT, SUBTYPE_NORMAL, field, target, g_Mission.friendly, blue, true);
+    AddFlight(MISSION_CAP, SUBTYPE_NORMAL, depot, depot, g_Mission.enemy, red, false);
+    const float t = 600 + mathRandomFloat(600);
+    for (int n = 0; n < m.Data().m_Flights.GetCount(); ++n) {
+      m.SetAircraftMissionSchedule(n, t);
+      m.AdjustAircraftMissionBaseWaypoints(n);
+      AircraftMissionClass* f = m.GetAircraftMission(n);
+      m.InitAircraftMissionAircraft(f);
+      m.PlaceFlight(f);
+    }
+    m.SeparateSharedBases();
+    m.GenerateWeather(m.Data().m_AircraftType, WEATHER_RANDOM);
+    GroundMissionClass group{};
+    group.m_GroundType = m.SelectLandunitType(LANDUNIT_TANK, 0, red, 1);
+    group.m_Nation = static_cast<int16_t>(red);
+    group.m_Alignment = g_Mission.enemy;
+    const TargetAreaClass* d = m.World().GetTargetArea(depot);
+    group.m_Position = PositionClass(d->m_Position.x + 3000, d->m_Position.y, 0);
+    if (group.m_GroundType >= 0) m.AddGroundMission(group, target, 4, 1);
+  }
+  std::string Log() const {
+    std::string all;
+    for (const auto& l : capture.lines) all += l + "\n";
+    return all;
+  }
+  std::vector<std::string> Validate() {
+    std::vector<const AircraftMissionClass*> flights;
+    std::vector<const GroundMissionClass*> groups;
+    for (int n = 0; AircraftMissionClass* f = manager->GetAircraftMission(n); ++n) flights.push_back(f);
+    for (int n = 0; GroundMissionClass* g = manager->GetGroundMission(n); ++n) groups.push_back(g);
+    return missioncheck::MissionValidator(lists).Check(flights, groups);
+  }
+  // What a replay must give again: every flight's waypoints and aircraft, the groups, the weather.
+  std::string Fingerprint() {
+    std::ostringstream out;
+    out.precision(17);
+    for (int n = 0; AircraftMissionClass* f = manager->GetAircraftMission(n); ++n) {
+      out << f->m_Name << ' ' << f->m_AircraftType << ' ' << f->m_Size << ' ' << f->m_AltitudeBand << ' '
+          << f->m_StartTime << '\n';
+      for (int i = 0; i < f->m_WaypointCount; ++i) {
+        const MissionWaypointClass& w = f->m_Waypoints[i];
+        out << w.m_Type << ' ' << w.m_Position.x << ' ' << w.m_Position.y << ' ' << w.m_Position.z << ' '
+            << w.m_ArrivalTime << ' ' << w.m_Speed << '\n';
+      }
+      for (int a = 0; a < f->m_Size; ++a)
+        out << f->m_Aircraft[a].position[0] << ' ' << f->m_Aircraft[a].position[1] << ' ' << f->m_Aircraft[a].position[2]
+            << '\n';
+    }
+    for (int n = 0; GroundMissionClass* g = manager->GetGroundMission(n); ++n)
+      out << g->m_GroundType << ' ' << g->m_Size << ' ' << g->m_Position.x << ' ' << g->m_Position.y << '\n';
+    const MissionDataClass& d = manager->Data();
+    out << d.m_WeatherType << ' ' << d.m_WeatherAlt << ' ' << d.m_StartWindDirection << ' ' << d.m_StartWindSpeed;
+    return out.str();
+  }
+
+  CoreServices core;
+  DebugCapture capture;
+  TestTempDir dir{"generation"};
+  missiontest::FakeMMG mmg;
+  NullTXT txt;
+  NullSND snd;
+  TERInterface* ter = nullptr;
+  OBJInterface* obj = nullptr;
+  std::unique_ptr<MissionControlClass> manager;
+  missioncheck::Lists lists;
+};
+
+struct TypeCase {
+  int mission, subType;
+};
+const TypeCase kMissionTypes[] = {
+    {MISSION_SWEEP, SUBTYPE_NORMAL},      {MISSION_CAP, SUBTYPE_NORMAL},        {MISSION_INTERCEPT, SUBTYPE_NORMAL},
+    {MISSION_INTERCEPT, SUBTYPE_SCRAMBLE}, {MISSION_ESCORT, SUBTYPE_NORMAL},    {MISSION_STRIKE, SUBTYPE_NORMAL},
+    {MISSION_CAS, SUBTYPE_NORMAL},        {MISSION_SEAD, SUBTYPE_NORMAL},       {MISSION_ARMED_RECON, SUBTYPE_NORMAL},
+    {MISSION_ANTI_SHIP, SUBTYPE_NORMAL},  {MISSION_FAC, SUBTYPE_NORMAL},        {MISSION_RECON, SUBTYPE_NORMAL},
+    {MISSION_TRANSFER, SUBTYPE_NORMAL},   {MISSION_TRAINING, SUBTYPE_NORMAL},   {MISSION_SPECIAL_ATTACK, SUBTYPE_NORMAL},
+};
+
+TEST_F(GenerationDriverTest, EveryMissionTypeOverManySeedsPassesTheValidator) {
+  int missions = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    const TypeCase& c = kMissionTypes[seed % std::size(kMissionTypes)];
+    Compose(c.mission, c.subType, seed);
+    std::vector<std::string> problems = Validate();
+    ASSERT_TRUE(problems.empty()) << "seed " << seed << " type " << c.mission << ": " << problems.front();
+    ASSERT_GE(manager->GetAircraftMission(0)->m_WaypointCount, 5) << "seed " << seed;
+    ++missions;
+  }
+  EXPECT_EQ(300, missions);
+}
+
+TEST_F(GenerationDriverTest, OneSeedReplaysTheSameMissionAndAnotherSeedMakesAnother) {
+  for (const TypeCase& c : {kMissionTypes[5], kMissionTypes[12]}) {
+    Compose(c.mission, c.subType, 4242);
+    std::string first = Fingerprint();
+    Compose(c.mission, c.subType, 4242);
+    EXPECT_EQ(first, Fingerprint()) << c.mission;
+    Compose(c.mission, c.subType, 4243);
+    EXPECT_NE(first, Fingerprint()) << c.mission;
+  }
+}
+
+TEST_F(GenerationDriverTest, TheValidatorFindsWhatIsWrong) {
+  Compose(MISSION_STRIKE, SUBTYPE_NORMAL, 7);
+  ASSERT_TRUE(Validate().empty());
+  AircraftMissionClass* f = manager->GetAircraftMission(0);
+  struct Fault {
+    const char* what;
+    std::function<void()> apply, undo;
+  };
+  MissionWaypointClass saved = f->m_Waypoints[2];
+  MissionAircraftEntry a0 = f->m_Aircraft[0];
+  int16_t size = f->m_Size;
+  Fault faults[] = {
+      {"underground", [&] { f->m_Waypoints[2].m_Position.z = -50; }, [&] { f->m_Waypoints[2] = saved; }},
+      {"outside", [&] { f->m_Waypoints[2].m_Position.x = -10; }, [&] { f->m_Waypoints[2] = saved; }},
+      {"size", [&] { f->m_Size = 32; }, [&] { f->m_Size = size; }},
+      {"crowded", [&] {
+         f->m_Aircraft[0].groundStart = f->m_Aircraft[1].groundStart = 1;
+         f->m_Size = 2;
+         std::memcpy(f->m_Aircraft[1].position, f->m_Aircraft[0].position, sizeof a0.position);
+       },
+       [&] { f->m_Size = size; }},
+  };
+  for (const Fault& fault : faults) {
+    fault.apply();
+    EXPECT_FALSE(Validate().empty()) << fault.what;
+    fault.undo();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// An independent check of a generated mission, written from the mission records' contract and
+// not from the generator: every waypoint and aircraft inside the terrain's extent, air
+// waypoints above the ground the terrain engine reports, ground-starting aircraft of airfield
+// flights at least 15 m apart, sizes of 1 to 31, types and stores that exist in their lists.
+// It answers a list of problems, empty for a sound mission.
+#pragma once
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "interfaces/missiondata.h"
+#include "interfaces/ter.h"
+#include "interfaces/weapons.h"
+
+namespace missioncheck {
+
+// The waypoint-type words that stand on the ground: TAXI, TAKEOFF, LAND_TOUCHDOWN.
+inline bool onGroundType(int type) { return type == 4 || type == 5 || type == 9; }
+
+struct Lists {
+  TERInterface* terrain = nullptr;          // heights and extent; required
+  JetbodyTypeListClass* aircraft = nullptr;
+  LandunitTypeListClass* ground = nullptr;
+  RocketunitTypeListClass* weapons = nullptr;
+};
+
+class MissionValidator {
+ public:
+  explicit MissionValidator(const Lists& lists) : m_Lists(lists) {}
+
+  std::vector<std::string> Check(const std::vector<const AircraftMissionClass*>& flights,
+                                 const std::vector<const GroundMissionClass*>& groups) {
+    m_Problems.clear();
+    std::vector<std::pair<double, double>> parked;
+    for (size_t n = 0; n < flights.size(); ++n) CheckFlight(*flights[n], static_cast<int>(n), parked);
+    for (size_t i = 0; i < parked.size(); ++i)
+      for (size_t j = i + 1; j < parked.size(); ++j)
+        if (std::hypot(parked[i].first - parked[j].first, parked[i].second - parked[j].second) < 15.0)
+          Problem("ground-starting aircraft %zu and %zu stand closer than 15 m", i, j);
+    for (size_t n = 0; n < groups.size(); ++n) CheckGroup(*groups[n], static_cast<int>(n));
+    return m_Problems;
+  }
+
+ private:
+  template <class... A>
+  void Problem(const char* format, A... args) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, args...);
+    m_Problems.push_back(text);
+  }
+  bool Inside(double x, double y) const {
+    float sx = m_Lists.terrain->terGetSizeX(), sy = m_Lists.terrain->terGetSizeY();
+    return std::isfinite(x) && std::isfinite(y) && x >= 0 && y >= 0 && x <= sx && y <= sy;
+  }
+  void CheckFlight(const AircraftMissionClass& f, int n, std::vector<std::pair<double, double>>& parked) {
+    if (f.m_Size < 1 || f.m_Size > 31) Problem("flight %d: size %d", n, f.m_Size);
+    AircraftTypeInfo* type = nullptr;
+    if (!m_Lists.aircraft || !m_Lists.aircraft->GetType(f.m_AircraftType, &type) || !type)
+      Problem("flight %d: aircraft type %d is not in the list", n, f.m_AircraftType);
+    if (f.m_WaypointCount < 0 || f.m_WaypointCount > MISSION_WAYPOINTS) {
+      Problem("flight %d: %d waypoints", n, f.m_WaypointCount);
+      return;
+    }
+    for (int i = 0; i < f.m_WaypointCount; ++i) {
+      const MissionWaypointClass& w = f.m_Waypoints[i];
+      if (!Inside(w.m_Position.x, w.m_Position.y))
+        Problem("flight %d waypoint %d at (%.0f, %.0f) lies outside the terrain", n, i, w.m_Position.x, w.m_Position.y);
+      else if (!onGroundType(w.m_Type) && !(w.m_Position.z > m_Lists.terrain->terGetHeight(w.m_Position.x, w.m_Position.y)))
+        Problem("flight %d waypoint %d at %.0f m is not above the ground (%.0f m)", n, i, w.m_Position.z,
+                m_Lists.terrain->terGetHeight(w.m_Position.x, w.m_Position.y));
+    }
+    const bool onDeck = f.m_Flags & FLIGHT_CARRIER_BASED;
+    for (int a = 0; a < f.m_Size && a < MISSION_UNITS; ++a) {
+      const MissionAircraftEntry& e = f.m_Aircraft[a];
+      if (e.typeIndex != f.m_AircraftType) Problem("flight %d aircraft %d: type %d", n, a, e.typeIndex);
+      if (!Inside(e.position[0], e.position[1])) Problem("flight %d aircraft %d lies outside the terrain", n, a);
+      if (e.groundStart && !onDeck) parked.push_back({e.position[0], e.position[1]});
+      for (int s = 0; s < MISSION_STATIONS; ++s) CheckStation(e.GetStation(s), n, a, s);
+    }
+  }
+  void CheckStation(const LoadoutStationClass& s, int n, int a, int station) {
+    if (s.m_WeaponType == -1 && s.m_Quantity == 0) return;
+    WeaponTypeRecord* w = nullptr;
+    if (s.m_Quantity < 0 || s.m_Quantity > 32) Problem("flight %d aircraft %d station %d: %d stores", n, a, station, s.m_Quantity);
+    if (s.m_WeaponType >= 0 && m_Lists.weapons && (!m_Lists.weapons->GetType(s.m_WeaponType, &w) || !w))
+      Problem("flight %d aircraft %d station %d: weapon %d is not in the list", n, a, station, s.m_WeaponType);
+    if (w && (w->typeFlags & WEAPON_FLAG_ALWAYS_LOAD))
+      Problem("flight %d aircraft %d station %d: %s is never loaded on a station", n, a, station, w->name);
+  }
+  void CheckGroup(const GroundMissionClass& g, int n) {
+    if (g.m_Size < 1 || g.m_Size > 31) Problem("ground group %d: size %d", n, g.m_Size);
+    LandunitTypeClass* type = nullptr;
+    if (!m_Lists.ground || !m_Lists.ground->GetType(g.m_GroundType, &type) || !type)
+      Problem("ground group %d: ground type %d is not in the list", n, g.m_GroundType);
+    for (int i = 0; i < g.m_Size && i < MISSION_UNITS; ++i)
+      if (!Inside(g.m_Objects[i].position[0], g.m_Objects[i].position[1]))
+        Problem("ground group %d object %d lies outside the terrain", n, i);
+  }
+
+  Lists m_Lists;
+  std::vector<std::string> m_Problems;
+};
+
+}  // namespace missioncheck
