@@ -16,6 +16,7 @@
 #include "RigidBodyClass.h"
 #include "Shell.h"
 #include "interfaces/env.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/msn.h"
 #include "interfaces/obj.h"
@@ -219,7 +220,12 @@ void AircraftAIClass::StepRotate() {
 int AircraftAIClass::EnterCatapult(const void*) {
   if (!m_HomeObject) return 0;
   ObjectOrdersClass* deck = OrdersOf(m_HomeObject);
-  if (m_State != STATE_CATAPULT && deck) deck->GiveOrder(12, m_ParkingId, 1);
+  if (m_State != STATE_CATAPULT && deck) {
+    ShipCatapultRecord ready{};
+    ready.catapultId = m_ParkingId;
+    ready.request = 1;  // launch after the deck's wait
+    deck->GiveOrder(SHIP_CMD_READY_CATAPULT, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&ready));
+  }
   if (!IsPlayer()) {
     m_Radar.SetMode(0);
     ClearTarget();
@@ -233,31 +239,35 @@ int AircraftAIClass::EnterCatapult(const void*) {
   return 1;
 }
 
-// The launch record the deck fills: the launch direction (world) and heading.
-struct CatapultLaunchRecord {
-  VectorClass direction;
-  float heading;
-};
-
 void AircraftAIClass::StepCatapult() {
   RigidBodyClass& b = *m_Owner->body;
   ObjectOrdersClass* deck = m_HomeObject ? OrdersOf(m_HomeObject) : nullptr;
   if (deck && m_ParkingId >= 0 && m_Phase == 0) {
-    const int state = deck->GiveOrder(15, Own() ? Own()->GetID() : -1, m_ParkingId);
-    if (state == 2) {
-      CatapultLaunchRecord launch{{0.0f, 1.0f, 0.0f}, Heading()};
-      deck->GiveOrder(14, m_ParkingId, reinterpret_cast<intptr_t>(&launch));
-      VectorClass body;
-      b.WorldToBodyVector(body, launch.direction);
-      const float push = 1.1f * m_Owner->massSum * std::max(m_GoalSpeed, 1.0f);
-      b.AddForce({body.x * push, body.y * push, body.z * push}, {0.0f, 0.0f, 0.0f});
-      if (std::isfinite(launch.heading)) {
-        m_Owner->heading = launch.heading;
-        m_GoalHeading = launch.heading;
+    const int ownId = Own() ? Own()->GetID() : -1;
+    int catapult = m_ParkingId;
+    const int state = deck->GiveOrder(SHIP_CMD_CATAPULT_STATE, ownId, reinterpret_cast<intptr_t>(&catapult));
+    ShipCatapultRecord launch{};
+    launch.catapultId = m_ParkingId;
+    if (state == 2 && deck->GiveOrder(SHIP_CMD_CATAPULT_PUSH, ownId, reinterpret_cast<intptr_t>(&launch))) {
+      // The deck's heading first, so that the push along the shuttle's stroke is taken into
+      // the axes the body then has.
+      if (std::isfinite(launch.launchHeading)) {
+        float heading = std::fmod(launch.launchHeading, 2.0f * kPi);
+        if (heading < 0.0f) heading += 2.0f * kPi;
+        m_Owner->heading = heading;
+        m_GoalHeading = heading;
         VectorClass angles = b.angles;
-        angles.y = launch.heading;
+        angles.y = heading;
         b.SetAngles(angles);
       }
+      // The shuttle's acceleration on the aircraft's whole mass, and a tenth more.
+      const float mass = m_Owner->massSum > 0.0f ? m_Owner->massSum : b.mass;
+      const VectorClass world{launch.acceleration[0], launch.acceleration[1], launch.acceleration[2]};
+      VectorClass body;
+      b.WorldToBodyVector(body, world);
+      const float push = 1.1f * mass;
+      if (std::isfinite(body.x) && std::isfinite(body.y) && std::isfinite(body.z))
+        b.AddForce({body.x * push, body.y * push, body.z * push}, {0.0f, 0.0f, 0.0f});
       Command(26);
     } else if (state == 3) {
       m_Phase = 1;

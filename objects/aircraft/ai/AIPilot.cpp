@@ -19,6 +19,7 @@
 #include "RigidBodyClass.h"
 #include "Shell.h"
 #include "Text.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/msg.h"
 #include "interfaces/msn.h"
@@ -473,7 +474,9 @@ void AircraftAIClass::ResumeAfterTakeoff() {
   TellFlight(29, own ? own->GetID() : -1);
   if (!IsPlayer()) Command(16);
   if (m_HomeObject && m_ParkingId >= 0) {
-    if (ObjectOrdersClass* deck = OrdersOf(m_HomeObject)) deck->GiveOrder(11, own ? own->GetID() : -1, m_ParkingId);
+    int catapult = m_ParkingId;
+    if (ObjectOrdersClass* deck = OrdersOf(m_HomeObject))
+      deck->GiveOrder(SHIP_CMD_RELEASE_CATAPULT, own ? own->GetID() : -1, reinterpret_cast<intptr_t>(&catapult));
   }
   m_HomeObject = nullptr;
   m_ParkingId = -1;

@@ -16,20 +16,18 @@
 #include "RigidBodyClass.h"
 #include "AIFakeAircraft.h"
 #include "ai/AircraftAIClass.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/missiondata.h"
+#include "interfaces/wld.h"
 
 namespace {
 
 constexpr float kDeg = 0.017453292f;
 
-// The flight: route records and an order kind; everything else answers nothing.
-class FakeFlight final : public BaseObjectClass, public ObjectOrdersClass {
+// An object whose orders answer nothing: the fakes below override what they answer.
+class NullOrdersObject : public BaseObjectClass, public ObjectOrdersClass {
  public:
-  FakeFlight() { m_Active = 1; }
-  std::vector<MissionWaypointClass> route;
-  int index = 0, order = 1;
-  std::vector<int> messages;
-
+  NullOrdersObject() { m_Active = 1; }
   int GetInterface(int kind, void** out) override {
     if (!out) return 0;
     *out = nullptr;
@@ -39,29 +37,23 @@ class FakeFlight final : public BaseObjectClass, public ObjectOrdersClass {
   }
   int OrdersReserved1() override { return -1; }
   int GiveOrder(int, int) override { return 0; }
-  int GetOrder() override { return order; }
+  int GetOrder() override { return 0; }
   int SendMessage(int, int, int) override { return 0; }
   int GetState() override { return 0; }
   void SetParameter(int) override {}
   int GetParameter() override { return 0; }
-  int GiveOrder(int code, int, intptr_t) override {
-    messages.push_back(code);
-    return 0;
-  }
+  int GiveOrder(int, int, intptr_t) override { return 0; }
   int AssignTarget(int) override { return 0; }
   int ChangeThreat(int, int) override { return 0; }
   int GetTargetID() override { return -1; }
   int GetThreatID() override { return -1; }
   int OrdersReserved13() override { return -1; }
-  int GetWaypointCount() override { return static_cast<int>(route.size()); }
-  void SetCurrentWaypoint(int i) override { index = i; }
-  int GetCurrentWaypoint() override { return index; }
+  int GetWaypointCount() override { return 0; }
+  void SetCurrentWaypoint(int) override {}
+  int GetCurrentWaypoint() override { return 0; }
   int IsAtWaypoint(int, const PositionClass*) override { return 0; }
   int GetWaypointPosition(int, PositionClass*) override { return 0; }
-  int GetWaypoint(int i, void** out) override {
-    *out = i >= 0 && i < GetWaypointCount() ? &route[i] : nullptr;
-    return *out ? route[i].m_Type : -1;
-  }
+  int GetWaypoint(int, void** out) override { return *out = nullptr, -1; }
   float GetWaypointFloat(int) override { return 0; }
   float GetWaypointValue(int) override { return 0; }
   int GetCurrentWaypointPosition(PositionClass*) override { return 0; }
@@ -76,6 +68,28 @@ class FakeFlight final : public BaseObjectClass, public ObjectOrdersClass {
   float GetSecondRange() override { return 0; }
   int GetTargetScoreByID(int) override { return 0; }
   int GetThreatScoreByID(int) override { return 0; }
+};
+
+// The flight: route records and an order kind; everything else answers nothing.
+class FakeFlight final : public NullOrdersObject {
+ public:
+  std::vector<MissionWaypointClass> route;
+  int index = 0, order = 1;
+  std::vector<int> messages;
+
+  int GetOrder() override { return order; }
+  int GiveOrder(int code, int, intptr_t) override {
+    messages.push_back(code);
+    return 0;
+  }
+  using ObjectOrdersClass::GiveOrder;
+  int GetWaypointCount() override { return static_cast<int>(route.size()); }
+  void SetCurrentWaypoint(int i) override { index = i; }
+  int GetCurrentWaypoint() override { return index; }
+  int GetWaypoint(int i, void** out) override {
+    *out = i >= 0 && i < GetWaypointCount() ? &route[i] : nullptr;
+    return *out ? route[i].m_Type : -1;
+  }
 
   static MissionWaypointClass Point(int kind, double x, double y, double z, float speed = 150, float time = 0) {
     MissionWaypointClass w{};
@@ -94,6 +108,55 @@ class FakeMission final : public NullMSN {
   float time = 0, runway = -1;
   float msnGetMissionTime() override { return time; }
   float msnGetRunwayHeadingAt(const Position2Class*) override { return runway; }
+};
+
+// A carrier deck that answers its catapult orders as the ships' interface lays them out:
+// catapult ids behind int pointers, the catapult record for ready and push. It writes every
+// field of the record it is handed, as a ship does.
+class FakeDeck final : public NullOrdersObject {
+ public:
+  int spot = 2, state = 0;
+  float acceleration[3] = {0, 0, 0}, heading = 0;
+  std::vector<int> codes, catapults, requests;
+
+  int GiveOrder(int code, int, intptr_t data) override {
+    codes.push_back(code);
+    if (!data) return 0;
+    switch (code) {
+      case SHIP_CMD_RESERVE_CATAPULT: *reinterpret_cast<int*>(data) = spot; return 1;
+      case SHIP_CMD_RELEASE_CATAPULT:
+      case SHIP_CMD_CATAPULT_STATE:
+        catapults.push_back(*reinterpret_cast<int*>(data));
+        return code == SHIP_CMD_CATAPULT_STATE ? state : 1;
+      case SHIP_CMD_READY_CATAPULT:
+      case SHIP_CMD_CATAPULT_PUSH: {
+        auto* r = reinterpret_cast<ShipCatapultRecord*>(data);
+        catapults.push_back(r->catapultId);
+        requests.push_back(r->request);
+        for (int k = 0; k < 3; ++k) {
+          r->shuttle[k] = 0.0;
+          r->acceleration[k] = code == SHIP_CMD_CATAPULT_PUSH ? acceleration[k] : 0.0f;
+        }
+        r->launchHeading = heading;
+        return 1;
+      }
+      default: return 0;
+    }
+  }
+  using ObjectOrdersClass::GiveOrder;
+};
+
+// The world has the deck under every point.
+class DeckWorld final : public NullWLD {
+ public:
+  explicit DeckWorld(FakeDeck* d) : deck(d) {}
+  FakeDeck* deck;
+  int wldIsOverHeightProvider(double, double) override { return 1; }
+  int wldGetProviderObject(void** out) override {
+    if (!out) return 0;
+    *out = static_cast<BaseObjectClass*>(deck);
+    return 1;
+  }
 };
 
 using aitest::FakeAircraft;
@@ -399,4 +462,48 @@ TEST(AIPilotTest, TaxiSteersOnlyInItsSpeedBandAndLinesUpOrWaits) {
   a.body.SetAngles({0, 0.5f + 0.1f * kDeg, 0});
   a.ai.StepLineUp();
   EXPECT_EQ(STATE_PARKED, a.ai.State()) << "aligned without clearance it waits";
+}
+
+// On a deck the pilot is launched by its catapult: ready with request 1 for its spot, the
+// shuttle's push on the whole mass along the deck's world acceleration, the deck's heading,
+// and once the catapult returns and the aircraft is clear of the deck, the spot given back.
+TEST(AIPilotTest, OnADeckTheCatapultLaunchesItAndItsSpotIsGivenBack) {
+  FakeDeck deck;
+  DeckWorld world(&deck);
+  g_ObjWorld.wld = &world;
+  FakeFlight flight;
+  flight.route = {FakeFlight::Point(0, 1000, 2000, 20), FakeFlight::Point(0, 1000, 30000, 3000)};
+  FakeAircraft a(false, 20);
+  a.state.massSum = 10000.0f;
+  a.Init(&flight);
+  ASSERT_EQ(STATE_PARKED, a.ai.State());
+  a.ai.EnterState(STATE_TAKEOFF_ROLL, nullptr, 1);
+  ASSERT_EQ(STATE_CATAPULT, a.ai.State()) << "a deck with a spot never rolls";
+  ASSERT_EQ(SHIP_CMD_READY_CATAPULT, deck.codes.back());
+  EXPECT_EQ(2, deck.catapults.back());
+  EXPECT_EQ(1, deck.requests.back()) << "launch after the deck's wait";
+
+  deck.state = 1;
+  a.ai.StepCatapult();
+  EXPECT_EQ(SHIP_CMD_CATAPULT_STATE, deck.codes.back());
+  EXPECT_EQ(2, deck.catapults.back());
+  EXPECT_FLOAT_EQ(0.0f, a.body.bodyForce.y) << "no push while the catapult waits";
+
+  deck.state = 2;
+  deck.heading = 0.0f;  // north, the world's y axis
+  deck.acceleration[1] = 22.4f;
+  a.body.bodyForce = {0, 0, 0};
+  a.ai.StepCatapult();
+  EXPECT_EQ(SHIP_CMD_CATAPULT_PUSH, deck.codes.back());
+  EXPECT_NEAR(0.0f, a.body.angles.y, 1e-6f) << "the deck's launch heading";
+  EXPECT_NEAR(1.1f * 10000.0f * 22.4f, a.body.bodyForce.y, 1.0f);
+  EXPECT_NEAR(0.0f, a.body.bodyForce.x, 1.0f);
+
+  deck.state = 3;
+  a.flight.heightAboveGround = 25;  // off the deck's end, above the sea
+  a.ai.StepCatapult();
+  EXPECT_EQ(STATE_WAYPOINT, a.ai.State());
+  EXPECT_EQ(SHIP_CMD_RELEASE_CATAPULT, deck.codes.back());
+  EXPECT_EQ(2, deck.catapults.back());
+  g_ObjWorld.wld = nullptr;
 }
