@@ -167,6 +167,14 @@ void AircraftAIClass::StepGunAttack() {
   const float experience = std::min(4.0f, float(m_SubPhase + m_Skill));
   VectorClass aim;
   GetManeuverLeadAimPoint(&aim, target, 0.001f, aiClamp(0.4f * experience, 0.0f, 1.0f) * (targetG - 1.0f) + 1.0f);
+  {
+    // The rounds leave with the aircraft's own velocity on top of the muzzle speed: the lead is
+    // the target's motion relative to the shooter, or every crossing shot trails by the own
+    // speed's share across the line.
+    const PositionClass tp = aiMotionOf(target).p, &op = m_Owner->body->position;
+    const VectorClass r{float(tp.x - op.x), float(tp.y - op.y), float(tp.z - op.z)};
+    aim = aim - m_Owner->body->velocity * (std::sqrt(r.Dot(r)) * 0.001f);
+  }
   float d2 = aim.Dot(aim);
   float d = std::sqrt(d2);
   if (d > 0.0f) aim = aim * (1.0f / d);

@@ -3,7 +3,7 @@
 // each, for at most ten simulated minutes. No fight may end in a collision or an undamaged
 // aircraft flown into the ground; how each ends (a kill, a disengagement past 8 km and opening,
 // or still open) and its measures go to the results folder (ai-results/duel-guns.txt,
-// duel-missiles.txt).
+// duel-missiles.txt, gun-pass.txt).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include "AIScenario.h"
 #include "FlightHarness.h"
+#include "Gunround.h"
 #include "JetbodyClass.h"
 #include "NullFakes.h"
 #include "SidesMission.h"
@@ -28,6 +29,7 @@ struct DuelResult {
   double time = 0;
   int rounds = 0, hits = 0, missiles = 0;
   double leastSeparation = 1e9, leastHeight = 1e9;
+  int within10 = 0;  // rounds passing within 10 m of the other aircraft
   bool collided = false, undamagedIntoGround = false;
   std::vector<int> states;
 };
@@ -38,10 +40,57 @@ int damageOf(FlightHarness& h, int id) {
   return p ? static_cast<ObjectDamageClass*>(p)->GetDamageState() : 5;
 }
 
-DuelResult fly(uint32_t seed, bool missiles) {
-  DuelResult r;
-  SidesMission mission;
-  FlightHarness h;
+// Where the rounds go: each round's least distance from the aircraft it was fired at, over its
+// first two seconds, from its path between steps relative to the target's.
+class RoundPasses {
+ public:
+  void Step(FlightHarness& h, int a, int b) {
+    struct Walk {
+      ObjectEnumerationRecord record;
+      std::vector<BaseObjectClass*>* out;
+    } walk{};
+    std::vector<BaseObjectClass*> rounds;
+    walk.record.groupId = h.Obj()->objGetGroupID("BulletGroup");
+    walk.out = &rounds;
+    walk.record.callback = [](BaseObjectClass* o, ObjectEnumerationRecord* r) {
+      reinterpret_cast<Walk*>(r)->out->push_back(o);
+      return 0;
+    };
+    h.Obj()->objEnumerateObjects(0, 1, &walk.record);
+    for (BaseObjectClass* o : rounds) {
+      const auto* round = static_cast<BulletClass*>(o);
+      const int target = round->shooterId == a ? b : a;
+      const PositionClass t = h.Sample(target).position, &p = round->body.position;
+      const VectorClass rel{float(p.x - t.x), float(p.y - t.y), float(p.z - t.z)};
+      auto [it, added] = m_Tracks.try_emplace(o->GetID());
+      Track& k = it->second;
+      if (!added && k.age++ < 120) {
+        const VectorClass dv = rel - k.rel;
+        const float len2 = dv.Dot(dv);
+        const float u = len2 > 0.0f ? std::clamp(-k.rel.Dot(dv) / len2, 0.0f, 1.0f) : 0.0f;
+        const VectorClass c = k.rel + dv * u;
+        k.least = std::min(k.least, double(std::sqrt(c.Dot(c))));
+      }
+      k.rel = rel;
+    }
+  }
+  int Within(double metres) const {
+    int n = 0;
+    for (const auto& [id, t] : m_Tracks) n += t.least < metres;
+    return n;
+  }
+
+ private:
+  struct Track {
+    int age = 0;
+    VectorClass rel{0.0f, 0.0f, 0.0f};
+    double least = 1e9;
+  };
+  std::map<int, Track> m_Tracks;
+};
+
+// The harness with the weapon modules, collisions and the two-sided mission.
+bool startFight(FlightHarness& h, SidesMission& mission, uint32_t seed) {
   HarnessOptions o;
   o.weapons = true;
   o.collision = 1;
@@ -49,12 +98,31 @@ DuelResult fly(uint32_t seed, bool missiles) {
   o.interfaces.emplace_back("MSN", static_cast<MSNInterface*>(&mission));
   if (!h.Start(o)) {
     ADD_FAILURE() << h.Error();
-    return r;
+    return false;
   }
   mission.clock = h.Clock();
   mission.obj = h.Obj();
   mission.friendly = h.Obj()->objGetNamedValue("FRIENDLY");
   mission.enemy = h.Obj()->objGetNamedValue("ENEMY");
+  return true;
+}
+
+// The first aircraft friendly, the second enemy; false when either was refused.
+bool takeSides(FlightHarness& h, int a, int b) {
+  if (a == -1 || b == -1) {
+    ADD_FAILURE() << "aircraft refused";
+    return false;
+  }
+  sidesMark(h.Obj(), a, true);
+  sidesMark(h.Obj(), b, false);
+  return true;
+}
+
+DuelResult fly(uint32_t seed, bool missiles) {
+  DuelResult r;
+  SidesMission mission;
+  FlightHarness h;
+  if (!startFight(h, mission, seed)) return r;
   uint8_t loadout[AIRCRAFT_LOADOUT_SIZE] = {};
   if (missiles) {
     void* list = nullptr;
@@ -69,19 +137,16 @@ DuelResult fly(uint32_t seed, bool missiles) {
   const double x = 20000, y0 = 10000, z = 3000;
   const int a = h.AddAircraft(x, y0, z, 0.0f, 200.0f, false, false, 100, "Tiira", loadout);
   const int b = h.AddAircraft(x + 300, y0 + 10000, z, 3.14159265f, 200.0f, false, false, 100, "Tiira", loadout);
-  if (a == -1 || b == -1) {
-    ADD_FAILURE() << "aircraft refused";
-    return r;
-  }
-  sidesMark(h.Obj(), a, true);
-  sidesMark(h.Obj(), b, false);
+  if (!takeSides(h, a, b)) return r;
   // Both are told to fight the air (the flight's order to engage).
   h.Aircraft(a)->Pilot().HandleMessage(46, -1, 0);
   h.Aircraft(b)->Pilot().HandleMessage(46, -1, 0);
   const int steps = static_cast<int>(600.0 / h.StepTime());
   double lastSeparation = 1e9;
+  RoundPasses passes;
   for (int n = 0; n < steps; ++n) {
     h.Step(1);
+    passes.Step(h, a, b);
     const int da = damageOf(h, a), db = damageOf(h, b);
     for (int id : {a, b}) {
       if (damageOf(h, id) >= 4) continue;
@@ -131,6 +196,7 @@ DuelResult fly(uint32_t seed, bool missiles) {
     }
     lastSeparation = d;
   }
+  r.within10 = passes.Within(10.0);
   if (r.outcome.empty()) {
     r.outcome = "open";
     r.time = h.Time();
@@ -141,8 +207,44 @@ DuelResult fly(uint32_t seed, bool missiles) {
   return r;
 }
 
-// The fights still open after ten minutes are counted, not failed: the pilots do not yet end
-// every fight (their gun passes rarely hit).
+// A gun pass from behind: the attacker starts 600 m behind a target flying the same way and is
+// the only one told to fight. The rounds must reach the target and hit it (the lead, the gun
+// line, the rounds' flight and their collision with the aircraft all take part).
+struct ChaseResult {
+  int rounds = 0, hits = 0, within10 = 0;
+  double killedAt = -1;
+};
+
+ChaseResult chase(uint32_t seed) {
+  ChaseResult r;
+  SidesMission mission;
+  FlightHarness h;
+  if (!startFight(h, mission, seed)) return r;
+  const int a = h.AddAircraft(20000, 10000, 3000, 0.0f, 200.0f, false, false);
+  const int b = h.AddAircraft(20000, 10600, 3000, 0.0f, 200.0f, false, false);
+  if (!takeSides(h, a, b)) return r;
+  h.Aircraft(a)->Pilot().HandleMessage(46, -1, 0);
+  RoundPasses passes;
+  for (int n = 0; n < static_cast<int>(120.0 / h.StepTime()) && r.killedAt < 0; ++n) {
+    h.Step(1);
+    passes.Step(h, a, b);
+    if (getenv("AI_TRACE") && n % 30 == 0) {
+      const AircraftSample sa = h.Sample(a), sb = h.Sample(b);
+      const double dx = sb.position.x - sa.position.x, dy = sb.position.y - sa.position.y, dz = sb.position.z - sa.position.z, dd = std::sqrt(dx * dx + dy * dy + dz * dz);
+      const MatrixClass& m = h.Aircraft(a)->Body().orientation;
+      std::printf("T %.1f st %d/%d d %.0f off %.1f trig %.0f v %.0f/%.0f roll %.0f/%.0f\n", h.Time(), h.Aircraft(a)->Pilot().State(), h.Aircraft(b)->Pilot().State(), dd,
+        std::acos(std::min(1.0, (m.row[1].x * dx + m.row[1].y * dy + m.row[1].z * dz) / dd)) * 57.3, h.Aircraft(a)->Flight().controls[12], sa.speed(), sb.speed(), sa.angles.z * 57.3, sb.angles.z * 57.3);
+    }
+    if (damageOf(h, b) >= 4) r.killedAt = h.Time();
+  }
+  r.rounds = mission.Count(5, a);
+  r.hits = mission.Count(7, a);
+  r.within10 = passes.Within(10.0);
+  return r;
+}
+
+// The fights still open after ten minutes are counted, not failed: many head-on meetings end in
+// both pilots running before either has a gun pass.
 void duel(const char* name, bool missiles) {
   ResultsFile results(name);
   int kills = 0, open = 0;
@@ -158,6 +260,7 @@ void duel(const char* name, bool missiles) {
     results.Add(s + "time_s", r.time);
     results.Add(s + "rounds", r.rounds);
     results.Add(s + "hits", r.hits);
+    results.Add(s + "rounds_within_10m", r.within10);
     results.Add(s + "missiles", r.missiles);
     results.Add(s + "least_separation_m", r.leastSeparation);
     results.Add(s + "least_height_m", r.leastHeight);
@@ -175,6 +278,22 @@ TEST(AIDuelTest, TwoFightersWithGunsNeitherCollideNorFlyIntoTheGround) { duel("d
 
 TEST(AIDuelTest, TwoFightersWithGunsAndInfraredMissilesNeitherCollideNorFlyIntoTheGround) {
   duel("duel-missiles", true);
+}
+
+TEST(AIDuelTest, AGunPassFromBehindHitsAndKillsTheTarget) {
+  ResultsFile results("gun-pass");
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    const ChaseResult r = chase(seed);
+    const std::string s = "seed" + std::to_string(seed) + "_";
+    results.Add(s + "rounds", r.rounds);
+    results.Add(s + "hits", r.hits);
+    results.Add(s + "rounds_within_10m", r.within10);
+    results.Add(s + "killed_at_s", r.killedAt);
+    EXPECT_GT(r.rounds, 0);
+    EXPECT_GT(r.hits, 0);
+    EXPECT_GT(r.killedAt, 0.0);
+  }
 }
 
 TEST(AIDuelTest, OneSeedReplaysAFightExactly) {

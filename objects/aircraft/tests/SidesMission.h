@@ -44,6 +44,11 @@ class SidesMission final : public NullMSN {
   int msnPlayFriendlyRadioMessage(int sender, int receiver, int message) override {
     return msnPlayRadioMessage(sender, receiver, message, nullptr);
   }
+  // No mission targets: the null fake's 0 would be target 0, hit by every round's first step.
+  int msnFindTargetNear(const Position2Class*, int) override { return -1; }
+  int msnFindTargetAt(const PositionClass*, int) override { return -1; }
+  int msnFindTargetHitOnSegment(const PositionClass*, const PositionClass*, PositionClass*) override { return -1; }
+  int msnFindTargetOnSegment(const PositionClass*, const PositionClass*) override { return -1; }
   int Count(int kind, int actor) const {
     int n = 0;
     for (const MissionEventRecord& e : events)
