@@ -52,7 +52,7 @@ class ListsLoaderTest : public missiontest::ManagerTest {
     Write("Targets.ini", kTargets);
     Write("Types.ini", kTypes);
     ter.SetFiles(dir.Path(), "Targets.ini", "Types.ini", "");
-    writeFile(mmg.control + "/Nations.ini", kNations);
+    writeFile(mmg.control + "/Nations.ini", nationsText);
     writeFile(mmg.control + "/Formations.ini", kFormations);
     writeFile(mmg.control + "/BlueCalls.LST",
               "[DefaultCallsign]\nHaukka\nKotka\n[CallsignSet001]\nIlves\n[CallsignSet002]\nKarhu\nSusi\n");
@@ -72,6 +72,7 @@ class ListsLoaderTest : public missiontest::ManagerTest {
   }
   AircraftMissionClass* Flight(int n) { return manager->GetAircraftMission(n); }
 
+  std::string nationsText = kNations;
   missiontest::FakeWeaponTypes weapons;
 };
 
@@ -228,6 +229,121 @@ TEST_F(TextureSetTest, SquadronsOfANationSortByTheNumberInTheirNames) {
   EXPECT_TRUE(msnSquadronsOfNation(-1).empty());
   EXPECT_EQ(3, msnFindSquadronSection("iap 1"));
   EXPECT_EQ(-1, msnFindSquadronSection(""));
+}
+
+// The loader's steps on the lists, one row a flight: the player's flight first, the row's flight
+// second, in a mission of the row's date. BLUE continues from 1980 as NEWBLUE; the Orphan type's
+// nation is in no list.
+class LoaderRowsTest : public TextureSetTest {
+ protected:
+  void SetUp() override {
+    nationsText += "[Nation003]\nName=NEWBLUE\nAlignment=FRIENDLY\nAlternateDecal=BLUE\nActiveDate=1/1/1980\n";
+    TextureSetTest::SetUp();
+    aircraftTypes.Add("Orphan", "GREY");
+  }
+  AircraftMissionClass* LoadFlight(const char* type, const char* name, const std::string& keys,
+                                   const char* date = "6/15/1972") {
+    WriteMission("Row.MSN", std::string("[MissionHeader]\nAircraftType=Tiira\nMissionMap=Testmap\nStartDate=") + date +
+                                "\n[MissionData]\nPlayerMissionID=1\n"
+                                "[AircraftMission001]\nAircraftType=Tiira\nName=Kotka\nNation=BLUE\nAlignment=FRIENDLY\n"
+                                "[AircraftMission002]\nAircraftType=" +
+                                type + "\nName=" + name + "\nAlignment=FRIENDLY\n" + keys + "\n");
+    manager->msnLoadMission("Row");
+    EXPECT_EQ(1, manager->HasValidMission());
+    return Flight(1);
+  }
+};
+
+TEST_F(LoaderRowsTest, NationsFallBackToTheTypeAndMoveToTheMissionDate) {
+  const struct {
+    const char* type;
+    const char* keys;
+    const char* date;
+    int nation, marking;
+  } rows[] = {
+      {"Tiira", "Nation=red", "6/15/1972", 2, 2},
+      {"Tiira", "Nation=GREEN", "6/15/1972", 1, 1},  // Tiira's own BLUE
+      {"Kestrel", "", "6/15/1972", 2, 2},
+      {"Orphan", "Nation=GREEN", "6/15/1972", -1, 0},
+      {"Orphan", "Nation=GREEN\nNationalMarking=9", "6/15/1972", -1, 9},
+      {"Tiira", "Nation=NEWBLUE", "6/15/1972", 1, 1},  // before its ActiveDate: its predecessor
+      {"Tiira", "Nation=NEWBLUE", "1/1/1985", 3, 3},
+      {"Tiira", "Nation=BLUE", "1/1/1985", 1, 1},  // BLUE's own ActiveDate has passed: kept
+      {"Tiira", "Nation=NEWBLUE\nNationalMarking=2", "1/1/1985", 3, 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.type) + " " + r.keys + " " + r.date);
+    AircraftMissionClass* flight = LoadFlight(r.type, "Kotka", r.keys, r.date);
+    ASSERT_NE(nullptr, flight);
+    EXPECT_EQ(r.nation, flight->m_Nation);
+    EXPECT_EQ(r.marking, flight->m_NationalMarking);
+    EXPECT_EQ(r.nation < 0, (flight->m_Flags & FLIGHT_NO_CALLSIGN) != 0) << "no nation, no callsign";
+  }
+}
+
+TEST_F(LoaderRowsTest, FormationsByNameAndCallsignNumbersBySetAndEntry) {
+  const struct {
+    const char* type;
+    const char* name;
+    const char* keys;
+    int formation, callsign;
+  } rows[] = {
+      {"Tiira", "Haukka", "FormationType=FINGER FOUR", 1, 0},   // default list, entry 0
+      {"Tiira", "kotka", "FormationType=Pair", 0, 1},           // upper-cased, found whatever the case
+      {"Tiira", "Ilves", "FormationType=Vic", 0, 10},           // set 1 of 10 a set, entry 0
+      {"Tiira", "Karhu", "", 0, 20},
+      {"Tiira", "Susi", "FormationType=Finger Four", 1, 21},
+      {"Tiira", "Nobody", "", 0, 0},                            // in no list: entry 0 of the default list
+      {"Kestrel", "Karhu", "", 0, 0},                           // RED has no callsign list
+      {"Orphan", "Karhu", "FormationType=finger four", 1, -1},  // no nation, no callsign
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.type) + " " + r.name + " " + r.keys);
+    AircraftMissionClass* flight = LoadFlight(r.type, r.name, r.keys);
+    ASSERT_NE(nullptr, flight);
+    EXPECT_EQ(r.formation, flight->m_Formation);
+    EXPECT_EQ(r.callsign, flight->m_CallsignNumber);
+  }
+}
+
+TEST_F(LoaderRowsTest, SeadFlightsNeedTheirShareOfTheAreasAirDefences) {
+  const struct {
+    const char* keys;
+    int objective, rating;
+    bool defended;
+  } rows[] = {
+      {"MissionType=SEAD\nTargetArea=Site\nRatingForSuccess=50", 3, 2, true},  // ceil(1.5)
+      {"MissionType=SEAD\nTargetArea=Site", 3, 2, true},                        // 50 by default
+      {"MissionType=SEAD\nTargetArea=Site\nRatingForSuccess=100", 3, 3, true},
+      {"MissionType=SEAD\nTargetArea=Site\nRatingForSuccess=1", 3, 1, true},
+      {"MissionType=SEAD\nTargetAreaID=2\nRatingForSuccess=34", 3, 2, true},  // ceil(1.02)
+      {"MissionType=SEAD\nTargetArea=Base\nRatingForSuccess=50", 0, 0, false},
+      {"MissionType=CAP\nTargetArea=Site\nObjectiveID=4", 3, 50, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.keys);
+    AircraftMissionClass* flight = LoadFlight("Tiira", "Kotka", r.keys);
+    ASSERT_NE(nullptr, flight);
+    EXPECT_EQ(r.objective, flight->m_Objective);
+    EXPECT_EQ(r.rating, flight->m_RatingForSuccess);
+    EXPECT_EQ(r.defended, (flight->m_Flags & FLIGHT_AREA_AIR_DEFENSES) != 0);
+  }
+}
+
+TEST_F(LoaderRowsTest, TextureSetsByDirectoryThenNumberThenTextureSet) {
+  const struct {
+    const char* keys;
+    int set;
+  } rows[] = {
+      {"Texture=camo2", 1},          {"Texture=Grey\nTextureSet=3", 0},    {"Texture=3", 2},
+      {"Texture=0\nTextureSet=2", 1}, {"Texture=Desert\nTextureSet=3", 2}, {"", 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.keys);
+    AircraftMissionClass* flight = LoadFlight("Tiira", "Kotka", r.keys);
+    ASSERT_NE(nullptr, flight);
+    EXPECT_EQ(r.set, flight->m_TextureSet);
+  }
 }
 
 }  // namespace
