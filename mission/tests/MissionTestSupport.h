@@ -82,7 +82,12 @@ class FakeTER : public NullTER {
     strCopy(info.targetTypesFile, types, sizeof info.targetTypesFile);
     strCopy(info.frontLineFile, front, sizeof info.frontLineFile);
   }
+  // The season of every date; none while its folder is empty.
+  const TerrainSeason* terGetSeasonRecord(const DateClass*) override {
+    return season.textureFolder[0] ? &season : nullptr;
+  }
   TerrainInfo info{};
+  TerrainSeason season{};
   std::vector<std::string> selected;
 };
 

@@ -136,6 +136,7 @@ class WorldOBJ : public FakeOBJ {
     }
     return o->GetInterface(kind, out);
   }
+  void objRemoveObject(int id) override { removed.push_back(id); }
   int objGetNamedValue(const char* name) override {
     if (strEqual(name, "DETECTED", 0)) return 0x40;
     if (strEqual(name, "IDENTIFIED", 0)) return 0x80;
@@ -166,6 +167,7 @@ class WorldOBJ : public FakeOBJ {
   std::map<int, MemberObject*> members;
   std::map<int, int> memberGroups;
   std::vector<std::pair<int, int>> created;
+  std::vector<int> removed;
 };
 
 // Records each line of the message window: the format and the text it gave.

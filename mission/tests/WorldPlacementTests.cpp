@@ -15,6 +15,7 @@
 #include "NullCamera.h"
 #include "NullMesh.h"
 #include "NullModel.h"
+#include "RunTestSupport.h"
 #include "interfaces/env.h"
 #include "interfaces/gfx.h"
 #include "interfaces/pts.h"
@@ -136,6 +137,21 @@ class FixedENV : public NullENV {
   float envGetLightLevel() override { return light; }
   float envGetWindDirection() override { return 0.0f; }
   float light = 1.0f;
+};
+
+// The renderer's calls in one sequence: texture paths, model loads and instances.
+class SequenceGFX : public RecordingGFX {
+ public:
+  void gfxAddTexturePath(const char* directory) override { calls.push_back(std::string("path ") + directory); }
+  void gfxClearTexturePaths() override { calls.push_back("clear"); }
+  int gfxLoadModel(const char* name, const char* folder, int flags) override {
+    calls.push_back(std::string("load ") + name);
+    return RecordingGFX::gfxLoadModel(name, folder, flags);
+  }
+  size_t At(const std::string& call) const {
+    return static_cast<size_t>(std::find(calls.begin(), calls.end(), call) - calls.begin());
+  }
+  std::vector<std::string> calls;
 };
 
 // A ground object as the manager makes it: active, with the record's flags.
@@ -521,6 +537,77 @@ TEST_F(WorldPlacementTest, PointsAndSegmentsFindTheTargetWhoseBoxTheyMeet) {
   EXPECT_EQ(-1, World().FindTargetOnSegment({23700, 20000, 0}, {23700, 20000, 100}));
   EXPECT_EQ(-1, World().FindTargetAt({23700, 20000, 15}, 0));
   EXPECT_EQ(runway, World().FindTargetAt({23700, 20000, 15}, 1));
+}
+
+// The mission's own run places the world: its start, every update and its clean-up, against the
+// run tests' object manager (a Tykki gun type for the base's AAA) and a recording renderer.
+class RunPlacementTest : public missiontest::RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    groundTypes.names.push_back("Tykki");
+    LandunitTypeClass* t = nullptr;
+    ASSERT_TRUE(groundTypes.GetType(2, &t));
+    t->mission.role = LANDUNIT_STATIC_AAA;
+    Register("GFX", static_cast<GFXInterface*>(&gfx));
+    Write("Types.ini", kTypes);
+    Write("Targets.ini", kTargets);
+    Write("Base.ini", kBase);
+    ter.SetFiles(dir.Path(), "Targets.ini", "Types.ini", "");
+    strCopy(ter.info.targetTextureFolder, "Targets", sizeof ter.info.targetTextureFolder);
+    strCopy(ter.season.textureFolder, "Summer", sizeof ter.season.textureFolder);
+    manager->World().LoadTerrainTargets("Test");
+    ASSERT_EQ(3, manager->World().GetTargetAreaCount());
+    manager->World().SetMissionDate(DateClass{}.Set(1975, 1, 1));
+  }
+  void TearDown() override {
+    RunTest::TearDown();
+    core.interfaces.ifmUnregisterInterface("GFX");
+  }
+  TargetClass* Target(int area, int n) { return manager->World().GetTargetArea(area)->GetTarget(n); }
+
+  SequenceGFX gfx;
+};
+
+TEST_F(RunPlacementTest, StartUpdateAndCleanUpPlaceWakeAndReleaseTheAreas) {
+  AddFlight(2, kFriendly);  // the player's, 4 km west of the base
+  Begin();
+  // The start loads the used models while the season's target textures are on the path.
+  const std::string path = "path Targets\\Summer";
+  ASSERT_LT(gfx.At(path), gfx.calls.size()) << "no season path";
+  EXPECT_LT(gfx.At(path), gfx.At("load Shed"));
+  ASSERT_LT(gfx.At("load Shed"), gfx.calls.size());
+  EXPECT_LT(gfx.At("load Shed"), gfx.At("clear"));
+  ASSERT_NE(nullptr, Target(0, 1)->m_Instance);
+  // The base's gun is an object, targetable and asleep until an update finds the player near.
+  TargetClass* gun = Target(0, 2);
+  ASSERT_NE(-1, gun->m_ObjectId);
+  BaseObjectClass* object = world.objGetObject(gun->m_ObjectId);
+  ASSERT_NE(nullptr, object);
+  EXPECT_EQ(missiontest::kTargetable | missiontest::kAsleep,
+            object->GetFlags() & (missiontest::kTargetable | missiontest::kAsleep));
+  TargetAreaClass* base = manager->World().GetTargetArea(0);
+  EXPECT_EQ(0, base->m_Awake);
+
+  Run(1, 0.5f);
+  EXPECT_EQ(1, base->m_Awake);
+  EXPECT_FALSE(object->GetFlags() & missiontest::kAsleep);
+  // The update steps the sleep timer with its own step: the friendly gun sleeps 2 s after the
+  // player has left.
+  Member(0, 0)->position = PositionClass(20000, 200000, 1000);
+  Run(2, 0.9f);
+  EXPECT_EQ(1, base->m_Awake) << "1.8 s away";
+  Run(1, 0.9f);
+  EXPECT_EQ(0, base->m_Awake);
+  EXPECT_TRUE(object->GetFlags() & missiontest::kAsleep);
+
+  const int objectId = gun->m_ObjectId;
+  manager->msnCleanupMission();
+  EXPECT_EQ(1, std::count(world.removed.begin(), world.removed.end(), objectId));
+  EXPECT_EQ(-1, gun->m_ObjectId);
+  EXPECT_EQ(nullptr, Target(0, 1)->m_Instance);
+  EXPECT_EQ(1, std::count(gfx.released.begin(), gfx.released.end(), 0)) << "the shed's instance";
+  EXPECT_EQ(1, std::count(gfx.unloaded.begin(), gfx.unloaded.end(), 0)) << "the shed's model";
 }
 
 }  // namespace
