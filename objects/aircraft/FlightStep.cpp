@@ -69,7 +69,6 @@ void JetbodyClass::Update(float dt) {
 
   m_LastReleaseInput = acftControl(&f, 14);
   UpdateController();
-  if (!IsRemote()) RunReleaseStep(dt);
 
   if (!IsRemote() && player && m_ControlValues) {
     if ((f.flags & FLIGHT_AUTOPILOT) || (m_State.status & STATUS_PLAYER_HELD_OFF)) {
@@ -94,6 +93,8 @@ void JetbodyClass::Update(float dt) {
     const bool network = g_Jetbody.flt && g_Jetbody.flt->fltIsNetworkReady();
     if (!network && m_LastReleaseInput <= 0.0f && acftControl(&f, 14) >= 1.0f) RunCommand(CMD_RELEASE);
   }
+  // After the player's controls: a press of this step starts its release sequence at once.
+  if (!IsRemote()) RunReleaseStep(dt);
 
   // The sums the systems fill during the step.
   f.tanksFed = 0;

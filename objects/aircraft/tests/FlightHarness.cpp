@@ -67,8 +67,9 @@ class HarnessControls final : public NullCTL {
  public:
   HarnessInputs inputs;
   int ctlGetControlId(const char* name) override {
-    static const char* const kNames[] = {"PITCH_CONTROL", "ROLL_CONTROL", "YAW_CONTROL", "THROTTLE_CONTROL"};
-    for (int i = 0; i < 4; ++i)
+    static const char* const kNames[] = {"PITCH_CONTROL", "ROLL_CONTROL", "YAW_CONTROL", "THROTTLE_CONTROL",
+                                         "WEAPON_RELEASE"};
+    for (int i = 0; i < 5; ++i)
       if (name && strcasecmp(name, kNames[i]) == 0) return i + 1;
     return -1;
   }
@@ -81,6 +82,7 @@ class HarnessControls final : public NullCTL {
       default: return 0.0f;
     }
   }
+  int ctlIsControlDown(int id) override { return id == 5 && inputs.release ? 1 : 0; }
 };
 
 // ---- the harness ------------------------------------------------------------------------------------
@@ -106,7 +108,7 @@ bool FlightHarness::Start(const HarnessOptions& o) {
   std::ofstream(m_Dir.File("Options.ini"), std::ios::binary)
       << "[GameplayOptions]\r\nFlightModel=" << o.flightModel << "\r\nFuelUsage=" << o.fuelUsage
       << "\r\nBlackout=" << o.blackout << "\r\nCollision=" << o.collision << "\r\nLanding=" << o.landing << "\r\n"
-      << o.extraOptions;
+      << o.gameplayOptions << o.extraOptions;
   m_Core.options.optLoadOptionIniFile(m_Dir.File("Options.ini").c_str());
   m_Core.interfaces.ifmRegisterInterface("GFX", static_cast<GFXInterface*>(m_Gfx.get()), nullptr);
   m_Core.interfaces.ifmRegisterInterface("CTL", static_cast<CTLInterface*>(m_Ctl.get()), nullptr);

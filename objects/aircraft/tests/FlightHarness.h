@@ -25,9 +25,11 @@ class WLDInterface;
 class HarnessGraphics;
 class HarnessControls;
 
-// The player's value controls of the sample list, as the stand-in control map answers them.
+// The player's value controls of the sample list and its release, as the stand-in control map
+// answers them.
 struct HarnessInputs {
   float pitch = 0, roll = 0, yaw = 0, throttle = 0;  // -1..1 (a push, right, right), 0..1
+  bool release = false;                              // WEAPON_RELEASE held
 };
 
 // What the harness reads of an aircraft after a step.
@@ -56,6 +58,7 @@ struct HarnessOptions {
   int collision = 0;
   int landing = 0;
   std::string extraOptions;  // further lines of Options.ini
+  std::string gameplayOptions;  // further lines of its [GameplayOptions]
   // With further aircraft the list is a copy of the run tree's with these beside the sample jet.
   std::vector<HarnessAircraft> extraAircraft;
   // A cockpit data file's text for further aircraft, by folder.

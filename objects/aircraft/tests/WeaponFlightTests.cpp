@@ -412,6 +412,54 @@ TEST_F(WeaponFlightTest, AGunnersFlexibleGunFiresAlongItsAimFromTheTurnedMuzzle)
 
 }  // namespace
 
+// The player's release input on a store released one at a time: with "WeaponEffectiveness"
+// above 1 a press releases one store once the store's release interval has run, counted from the
+// press's own step (the release sequence steps after the press is read); at 1 or below at once.
+TEST_F(WeaponFlightTest, APlayersPressReleasesOneStoreAfterTheIntervalCountedFromThePressStep) {
+  struct Case {
+    int effectiveness;
+    float steps;  // the release interval in 60 Hz steps
+    int leaves;   // the step, from the press's (1), the store leaves in
+  };
+  for (const Case c : {Case{2, 2.5f, 3}, Case{2, 0.6f, 1}, Case{0, 2.5f, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.effectiveness << " " << c.steps);
+    FlightHarness fresh;
+    HarnessOptions o;
+    o.weapons = true;
+    o.gameplayOptions = "WeaponEffectiveness=" + std::to_string(c.effectiveness) + "\r\n";
+    ASSERT_TRUE(fresh.Start(o)) << fresh.Error();
+    void* list = nullptr;
+    fresh.Obj()->objGetTypeList(fresh.Obj()->objGetClassID("Rocketunit"), &list);
+    auto* types = static_cast<RocketunitTypeListClass*>(list);
+    ASSERT_NE(nullptr, types);
+    WeaponTypeRecord* bomb = nullptr;
+    types->GetType(types->FindIndex("Pommi250"), &bomb);
+    ASSERT_NE(nullptr, bomb);
+    bomb->releaseInterval = c.steps * fresh.StepTime();
+    bomb->typeFlags &= ~uint32_t(STORE_RIPPLE);
+    LoadoutStationClass e[MISSION_STATIONS];
+    for (LoadoutStationClass& s : e) s = {-1, -1, 0, 0};
+    e[1] = {types->FindIndex("Pommi250"), types->FindIndex("Teline3"), 3, 0};
+    uint8_t loadout[AIRCRAFT_LOADOUT_SIZE];
+    std::memcpy(loadout, e, sizeof e);
+    const int id = fresh.AddAircraft(10000, 8000, 3000, 0.0f, 200.0f, false, true, 100, "Tiira", loadout);
+    ASSERT_NE(-1, id);
+    fresh.Step(2);
+    ASSERT_EQ(1, Order(fresh, id, 8)) << "the bomb station is selected";
+    WeaponStationClass* station = acftStationByIndex(fresh.Aircraft(id), 1);
+    ASSERT_NE(nullptr, station);
+    ASSERT_EQ(3, station->GetStoreCount());
+    fresh.Inputs().release = true;
+    int leftIn = 0;
+    for (int step = 1; step <= 30; ++step) {
+      fresh.Step(1);
+      if (!leftIn && station->GetStoreCount() < 3) leftIn = step;
+    }
+    EXPECT_EQ(c.leaves, leftIn);
+    EXPECT_EQ(2, station->GetStoreCount()) << "one store a press";
+  }
+}
+
 // Without a mission manager (the benchmark's flight) the rounds still fly through the world's
 // segment checks, not in a missing mission's target search.
 TEST(WeaponFlightAloneTest, WithoutAMissionManagerABurstFlies) {
