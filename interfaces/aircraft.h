@@ -191,6 +191,7 @@ enum AircraftStateId : int {
   ACFT_STATE_HAS_CAMERA = 48,         // an EO camera is carried (also in a pod)
   ACFT_STATE_HAS_DESIGNATOR = 51,     // a laser designator is carried (also in a pod)
   ACFT_STATE_HUD_MODE = 54,           // 0 caged, 1 air-to-air, 2 air-to-ground
+  ACFT_STATE_HAS_RADIO = 57,          // the type's "HasRadio": a flight it leads shares targets by section
   ACFT_STATE_MOTION_STOPPED = 59,
   ACFT_STATE_WEAPONS_ARMED = 63,
   ACFT_STATE_PILOT_KILLED = 70,

@@ -133,6 +133,7 @@ int JetbodyInfoTable::GetState(int id) {
     case ACFT_STATE_HAS_CAMERA: return (f.systemFlags & SYSFLAG_CAMERA) != 0;
     case ACFT_STATE_HAS_DESIGNATOR: return (f.systemFlags & SYSFLAG_DESIGNATOR) != 0;
     case ACFT_STATE_HUD_MODE: return a->m_Commands.hudMode;
+    case ACFT_STATE_HAS_RADIO: return a->m_Type && (a->m_Type->typeFlags & TYPE_HAS_RADIO) ? 1 : 0;
     case ACFT_STATE_MOTION_STOPPED: return (a->m_State.status & STATUS_STOPPED) != 0;
     case ACFT_STATE_WEAPONS_ARMED: return !(f.flags & FLIGHT_WEAPONS_SAFE);
     case ACFT_STATE_PILOT_KILLED: return (f.flags & FLIGHT_PILOT_KILLED) != 0;

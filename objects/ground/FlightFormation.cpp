@@ -8,6 +8,7 @@
 #include "Position2Class.h"
 #include "Shell.h"
 #include "VectorClass.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/groundunit.h"
 #include "interfaces/msn.h"
 #include "interfaces/wld.h"
@@ -659,7 +660,7 @@ void FlightFormationClass::SetLeadValue() {
     BaseObjectClass* m = Member(i);
     if (!IsPresent(m)) continue;
     ObjectInfoClass* info = interfaceOf<ObjectInfoClass>(m, OBJECT_KIND_INFO);
-    m_LeadValue = info ? info->GetObjectValue(57, nullptr) : 0;
+    m_LeadValue = info ? info->GetState(ACFT_STATE_HAS_RADIO) : 0;
     return;
   }
 }

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <cmath>
+#include <deque>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "FlightHarness.h"
 #include "JetbodyClass.h"
 #include "NullFakes.h"
+#include "SidesMission.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/groundunit.h"
 #include "interfaces/wld.h"
@@ -46,7 +49,14 @@ class FlightMSN final : public NullMSN {
   const int16_t* msnGetFormationPosition(int f, int n) override {
     return f == 0 && n >= 0 && n < int(positions.size()) ? positions[size_t(n)].data() : nullptr;
   }
+  // Two sides by the FRIENDLY and ENEMY flags: a flight's own aircraft are no targets to it.
+  int msnGetObjectOpposingSide(BaseObjectClass* o) override { return sides.msnGetObjectOpposingSide(o); }
+  int msnGetRelation(BaseObjectClass* a, BaseObjectClass* b) override { return sides.msnGetRelation(a, b); }
+  int msnGetRelationById(int a, int b) override { return sides.msnGetRelationById(a, b); }
+  int msnGetRelationToPlayer(BaseObjectClass* o) override { return sides.msnGetRelationToPlayer(o); }
+  int msnGetRelationToPlayerById(int id) override { return sides.msnGetRelationToPlayerById(id); }
   OBJInterface* obj = nullptr;
+  SidesMission sides;
   float time = 0.0f;
   std::vector<MissionEventRecord> events;
   // A finger four: two elements of two.
@@ -57,21 +67,26 @@ class FlightMSN final : public NullMSN {
 
 class FlightWorld {
  public:
-  explicit FlightWorld(std::vector<std::string> modules = {}) {
+  explicit FlightWorld(std::vector<std::string> modules = {}, std::vector<HarnessAircraft> aircraft = {}) {
     HarnessOptions o;
+    o.extraAircraft = std::move(aircraft);
     o.modules = {"Echelon.dll"};
     o.modules.insert(o.modules.end(), modules.begin(), modules.end());
     o.interfaces = {{"MSN", static_cast<MSNInterface*>(&msn)}};
     started = h.Start(o);
-    msn.obj = h.Obj();
+    msn.obj = msn.sides.obj = h.Obj();
+    if (started) {
+      msn.sides.friendly = h.Obj()->objGetNamedValue("FRIENDLY");
+      msn.sides.enemy = h.Obj()->objGetNamedValue("ENEMY");
+    }
   }
-  int TiiraIndex() {
+  int TiiraIndex(const char* folder = "Tiira") {
     void* list = nullptr;
     h.Obj()->objGetTypeList(h.Obj()->objGetClassID("Jetbody"), &list);
-    return list ? static_cast<JetbodyTypeListClass*>(list)->FindIndex("Tiira") : -1;
+    return list ? static_cast<JetbodyTypeListClass*>(list)->FindIndex(folder) : -1;
   }
   // A flight of four Tiiras named Hawk at (kX, kY), 3000 m up unless on the ground.
-  AircraftMissionClass Flight(int flags) {
+  AircraftMissionClass Flight(int flags, const char* folder = "Tiira") {
     AircraftMissionClass r{};
     std::snprintf(r.m_Name, sizeof r.m_Name, "Hawk");
     r.m_Size = 4;
@@ -80,7 +95,7 @@ class FlightWorld {
     r.m_MissionType = MISSION_CAP;
     r.m_Flags = flags;
     r.m_Position = {kX, kY, 3000.0};
-    const int type = TiiraIndex();
+    const int type = TiiraIndex(folder);
     for (int i = 0; i < MISSION_UNITS; ++i) r.m_Aircraft[i].typeIndex = -1;
     for (int i = 0; i < 4; ++i) {
       MissionAircraftEntry& e = r.m_Aircraft[i];
@@ -90,7 +105,7 @@ class FlightWorld {
       e.position[2] = 3000.0;
       e.forwardSpeed = (flags & FLIGHT_START_ON_GROUND) ? 0.0f : 150.0f;
       e.fuelPercent = e.ammoPercent = 100;
-      e.flags = h.Obj()->objGetNamedValue("AIR");
+      e.flags = h.Obj()->objGetNamedValue("AIR") | msn.sides.friendly;
     }
     AddWaypoint(r, kX, kY + 20000.0, 3000.0, WAYPOINT_PLAIN, 150.0f);
     AddWaypoint(r, kX + 20000.0, kY + 20000.0, 3000.0, WAYPOINT_PLAIN, 150.0f);
@@ -446,5 +461,68 @@ TEST(FlightFormation, TheFourKeepTheirStationsBehindTheirLeadersInFlight) {
                 w.NameOf(ids[i]).c_str(), level, rms, worst[i], turning, turnWorst[i]);
     EXPECT_LT(rms, 5.0) << "aircraft " << i;
     EXPECT_LT(worst[i], 10.0) << "aircraft " << i;
+  }
+}
+
+// Targets of an enemy flight handed out when the lead asks to share its own (order 53, the enemy
+// flight being the objective of the CAP). The flight is one element of four in sections of two.
+// With the lead's radio ("HasRadio", the lead value) a section shares its leader's target: the
+// wingman is sent to join its section lead's attack (order 40) and takes no enemy, the second
+// section's lead takes the next enemy (order 58). A lead without a radio hands each aircraft an
+// enemy of its own.
+TEST(FlightFormation, AnEnemyFlightIsHandedOutBySectionWhileTheLeadHasARadio) {
+  std::ifstream in(KESH_RUN_DIR "/Objects/Aircraft/Tiira/TiiraData.ini", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string mute = text.str();
+  const size_t at = mute.find("HasRadio=TRUE");
+  ASSERT_NE(std::string::npos, at);
+  mute.replace(at, 13, "HasRadio=FALSE");
+  struct Case {
+    const char* folder;
+    int sectionsShare;
+  } cases[] = {{"Tiira", 1}, {"Mute", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    FlightWorld w({}, {{"Mute", mute}});
+    ASSERT_TRUE(w.started) << w.h.Error();
+    ASSERT_NE(-1, w.TiiraIndex(c.folder));
+    w.msn.sizes[1] = 4;  // element
+    w.msn.sizes[2] = 2;  // section
+    AircraftMissionClass own = w.Flight(0, c.folder);
+    own.m_Objective = 3;
+    // The enemy: four Tiiras 15 km north flying south, the flight the objective names.
+    AircraftMissionClass enemy = w.Flight(0);
+    std::snprintf(enemy.m_Name, sizeof enemy.m_Name, "Raven");
+    enemy.m_Formation = -1;
+    enemy.m_StatusIndex = 3;
+    enemy.m_Position.y += 15000.0;
+    for (int i = 0; i < 4; ++i) enemy.m_Aircraft[i].position[1] += 15000.0;
+    enemy.m_WaypointCount = 0;
+    for (int i = 0; i < 4; ++i) enemy.m_Aircraft[i].flags = w.h.Obj()->objGetNamedValue("AIR") | w.msn.sides.enemy;
+    FlightWorld::AddWaypoint(enemy, kX, kY - 20000.0, 3000.0, WAYPOINT_PLAIN, 150.0f);
+    const int flight = w.Create(own), raven = w.Create(enemy);
+    ASSERT_NE(-1, flight);
+    ASSERT_NE(-1, raven);
+    w.Tick();
+    for (int f : {flight, raven}) ASSERT_EQ(1, w.Interface<ObjectOrdersClass>(f, OBJECT_KIND_ORDERS)->GiveOrder(2, 0, 0));
+    w.Tick(2);  // airborne: the flight reads its lead value
+    int ids[4], enemies[4];
+    for (int i = 0; i < 4; ++i) ids[i] = w.Member(flight, i), enemies[i] = w.Member(raven, i);
+    auto target = [&](int i) { return w.Interface<ObjectOrdersClass>(ids[i], OBJECT_KIND_ORDERS)->GetTargetID(); };
+    for (int i = 1; i < 4; ++i) ASSERT_EQ(-1, target(i)) << "no target before the hand-out, aircraft " << i;
+
+    auto* orders = w.Interface<ObjectOrdersClass>(flight, OBJECT_KIND_ORDERS);
+    int first = enemies[0];
+    EXPECT_EQ(1, orders->GiveOrder(53, ids[0], reinterpret_cast<intptr_t>(&first))) << "the lead claims its own";
+    if (c.sectionsShare) {
+      EXPECT_EQ(-1, target(1)) << "the lead's wingman shares the lead's";
+      EXPECT_EQ(enemies[1], target(2)) << "the second section's lead takes the next enemy";
+      EXPECT_EQ(-1, target(3)) << "and its wingman shares it";
+    } else {
+      for (int i = 1; i < 4; ++i) EXPECT_EQ(enemies[i], target(i)) << "aircraft " << i;
+    }
+    // A wingman asking answers that it has no unit to share with.
+    EXPECT_EQ(c.sectionsShare ? 0 : 1, orders->GiveOrder(53, ids[1], reinterpret_cast<intptr_t>(&first)));
   }
 }
