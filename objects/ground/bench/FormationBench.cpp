@@ -44,8 +44,7 @@ class FormationBenchWorld : public GroundWorld {
     Start({"Landunit.dll", "Shipunit.dll", "Vehicleunit.dll", "Marchline.dll", "Rocketunit.dll", "Gunround.dll",
            "Hulkunit.dll", "Fragmentunit.dll"},
           false, false, true);
-    fmsn.obj = obj;
-    fmsn.relation = 1;  // everybody friends: a unit bumped by the one behind does not take it for a threat
+    fmsn.SetSides(obj);  // one side: a unit bumped by the one behind does not take it for a threat
   }
   // A group of `count` of the types in turn, in column north from (x, y), with a route 30 km north.
   int Group(const std::vector<const char*>& types, int count, double x, double y, int flags) {

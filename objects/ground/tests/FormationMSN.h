@@ -1,6 +1,7 @@
 // The mission manager of the formation tests and benchmark: it creates objects through the
-// object manager, keeps the mission time and answers the formation queries from a table the
-// test writes.
+// object manager, keeps the mission time, answers the formation queries from a table the test
+// writes and the sides as the mission does, by the objects' ENEMY flag (a group's own units are
+// no enemies to each other).
 #pragma once
 #include <array>
 #include <vector>
@@ -30,7 +31,20 @@ class FormationMSN final : public weapontest::FakeMSN {
     if (f < 0 || f >= int(formations.size()) || n < 0 || n >= int(formations[size_t(f)].positions.size())) return nullptr;
     return formations[size_t(f)].positions[size_t(n)].data();
   }
+  int msnGetObjectOpposingSide(BaseObjectClass* o) override { return o && (o->GetFlags() & enemy) ? friendly : enemy; }
+  int msnGetRelationById(int a, int b) override {
+    BaseObjectClass *x = obj ? obj->objGetObject(a) : nullptr, *y = obj ? obj->objGetObject(b) : nullptr;
+    if (!x || !y) return 2;
+    return (x->GetFlags() & enemy) == (y->GetFlags() & enemy) ? 1 : 0;
+  }
+  // The side flags, from the object manager's names.
+  void SetSides(OBJInterface* manager) {
+    obj = manager;
+    friendly = manager->objGetNamedValue("FRIENDLY");
+    enemy = manager->objGetNamedValue("ENEMY");
+  }
   OBJInterface* obj = nullptr;
+  int friendly = 0, enemy = 0;
   float time = 0.0f;
   std::vector<Formation> formations;
 };

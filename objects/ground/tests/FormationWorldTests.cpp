@@ -30,7 +30,7 @@ class FormationWorld : public GroundWorld {
     Start({"Landunit.dll", "Shipunit.dll", "Vehicleunit.dll", "Marchline.dll", "Rocketunit.dll", "Gunround.dll",
            "Hulkunit.dll", "Fragmentunit.dll"},
           false, false, true);
-    fmsn.obj = obj;
+    fmsn.SetSides(obj);
   }
   // One sub-step, then the frame's end (the formations take the mission time there).
   void Tick(int times = 1) {
@@ -475,4 +475,35 @@ TEST(NavalWorld, TwoFlightsBusyAndOneFreeLeaveTheCarrierHeadingIntoTheWind) {
   float heading = 0.0f;
   EXPECT_EQ(1, orders->GiveOrder(SHIP_CMD_LAND_HEADING, 0, reinterpret_cast<intptr_t>(&heading)));
   EXPECT_NEAR(intoWind + carrier->Deck()->Data().landDeckAngle, heading, 1e-5f);
+}
+
+// Tanks see and shoot ground targets: a column of the sample tank 30 m apart takes its own for no
+// enemies (one side, by the mission's sides) and drives its route from its start time, every tank
+// still there, the column closed up behind the lead on the route's line.
+TEST(ConvoyWorld, AColumnOfTanksDrivesItsRouteWithoutTakingItsOwnForEnemies) {
+  FormationWorld w;
+  w.StartFormations();
+  GroundMissionClass r = w.Group("Tanks", "Rynnakko", 3, kLandX, kLandY, GROUP_MOBILE);
+  for (int i = 0; i < 3; ++i) r.m_Objects[i].position[1] = kLandY - 30.0 * i;
+  r.m_StartTime = 0.0f;
+  w.AddWaypoint(r, kLandX, kLandY + 300.0, 30.0f, 8.0f);
+  w.AddWaypoint(r, kLandX, kLandY + 600.0, 30.0f, 8.0f);
+  FormationGroupClass* group = w.GroupOf(w.CreateGroup(r));
+  ASSERT_TRUE(group);
+  ASSERT_EQ(3, group->GetMemberCount());
+  std::vector<int> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(group->GetMemberID(i));
+  w.Tick(int(45.0f / kDt));
+  EXPECT_EQ(1, w.Events(13));
+  EXPECT_EQ(0, w.Events(16)) << "no tank reports another as an enemy";
+  EXPECT_EQ(1, w.Events(14)) << "the lead passed the first waypoint";
+  double previous = 1e9;
+  for (int id : ids) {
+    EXPECT_EQ(0, w.DamageState(id)) << id;
+    PositionClass p = w.PositionOf(id);
+    EXPECT_NEAR(kLandX, p.x, 2.0) << "on the route's line, tank " << id;
+    EXPECT_LT(p.y, previous) << "behind the one ahead, tank " << id;
+    EXPECT_GT(p.y, kLandY + 250.0) << "tank " << id;
+    previous = p.y;
+  }
 }
