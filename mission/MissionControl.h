@@ -365,8 +365,16 @@ class MissionControlClass : public MSNInterface {
   MissionStatusClass& Status() { return m_Status; }
   MissionWorldClass& World() { return m_World; }
   const MissionControlSettings& Settings() const { return m_Settings; }
-  // The radio-chatter switch (the player's option).
-  void SetRadioChatter(int on) { m_RadioChatter = on != 0; }
+  // The radio-chatter switch (recomputed from the live flights on the radio's request).
+  void SetRadioChatter(int on) { m_Radio.chatter = on != 0; }
+  // The radio by itself (RadioChatter.cpp): the flight-phase calls every frame (the mission
+  // mode's update runs it after the core's), the queue that keeps voices from talking over each
+  // other, the flags a time skip leaves done, and the reaction to a logged event.
+  void UpdateRadioChatter(float dt);
+  int PlayQueuedRadioMessage(int message, int sender, int value);
+  void RefreshRadioFlags();
+  void ReactToEvent(const MissionEventRecord* event);
+  const RadioRunState& RadioState() const { return m_Radio; }
   void SetHasSpeech(int on) { m_Settings.hasSpeech = on != 0; }
   NationListClass& Nations() { return m_Nations; }
   FormationListClass& Formations() { return m_Formations; }
@@ -385,8 +393,15 @@ class MissionControlClass : public MSNInterface {
   void DeletePilots(UnitMissionClass* unit, int onlyPlain);
   void ApplyLoadout(AircraftMissionClass* flight, const char* name);
   MissionStatusEntry* GetEntry(int entry);
-  // The radio's state at mission start: no last pair, the element's and the flights' voices.
+  // The radio's state at mission start: no last pair, the phase calls a start on the ground or
+  // in the air leaves out, the element's and the flights' voices.
   void ResetRadioState();
+  void RecomputeRadioChatter();
+  void PhaseCall();
+  void ForwardAirControllerStep(int currentWaypoint);
+  int OnceForGroup(int objectId, int bit);
+  void BanditCall(const MissionEventRecord* event);
+  int EntryLives(int entry);
   // The entry whose group or member an object is; -1 none.
   int FlightOfObject(int id);
   int CallsignOfEntry(int entry);
@@ -461,10 +476,10 @@ class MissionControlClass : public MSNInterface {
   // The radio: the concept table by message number, and what playing it keeps.
   std::vector<RadioConceptRecord> m_RadioConcepts;
   int32_t m_LastRadioSender = -1, m_LastRadioReceiver = -1;
-  int32_t m_RadioChatter = 1, m_PlayerHasWingmen = 0;
+  RadioRunState m_Radio;
   int16_t m_ElementVoices[4] = {};
   std::vector<int16_t> m_FlightVoices;
-  float m_NextCallTimer = 0;
+  std::vector<int16_t> m_GroupCalls;   // per status entry: the once-bits of calls about the group
   std::string m_MedalText;             // the first medal of the last result
   int32_t m_ReferencePointSet = 0;
   Position2Class m_ReferencePoint = {};

@@ -61,6 +61,11 @@ int AltitudeClass(double metres) {
 int GroupSizeA(int live) { return live < 2 ? 0 : live < 6 ? 1 : 2; }
 int GroupSizeB(int live) { return live < 2 ? 0 : live < 4 ? 1 : live < 8 ? 2 : live < 16 ? 3 : 4; }
 
+double ApproximateLength(double dx, double dy) {
+  const double a = std::fabs(dx), b = std::fabs(dy);
+  return a > b ? 0.96 * a + 0.4 * b : 0.96 * b + 0.4 * a;
+}
+
 int WindSpeedClass(double v, double speedFactor) {
   double s = (v * speedFactor - 2.5) * 0.2;
   if (!std::isfinite(s) || s < 1) return 0;
@@ -69,12 +74,12 @@ int WindSpeedClass(double v, double speedFactor) {
 
 }  // namespace radio
 
-namespace {
-
-int randomBelow(int n) {
+int radio::RandomBelow(int n) {
   if (n <= 0 || !g_Shell.rnd) return 0;
   return std::clamp(g_Shell.rnd->rndGetInt(n), 0, n - 1);
 }
+
+namespace {
 
 // Resolves a fragment name of a concept; an empty name is none, an unknown one is logged.
 int32_t fragmentOf(IniFileClass& ini, const char* section, const char* key) {
@@ -122,17 +127,6 @@ void MissionControlClass::msnFreeRadioConcepts() { m_RadioConcepts.clear(); }
 
 int MissionControlClass::msnGetLastRadioSender() { return m_LastRadioSender; }
 int MissionControlClass::msnGetLastRadioReceiver() { return m_LastRadioReceiver; }
-
-void MissionControlClass::ResetRadioState() {
-  m_LastRadioSender = m_LastRadioReceiver = -1;
-  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
-  m_PlayerHasWingmen = player && player->m_Size > 1;
-  const int voices = std::max<int>(1, m_Settings.speech.maxWingmanVoice);
-  const int v = randomBelow(voices);
-  for (int i = 0; i < 4; ++i) m_ElementVoices[i] = static_cast<int16_t>((v + i) % voices);
-  m_FlightVoices.assign(static_cast<size_t>(std::max(0, m_Data.m_Flights.GetCount())), 0);
-  for (int16_t& f : m_FlightVoices) f = static_cast<int16_t>(randomBelow(voices));
-}
 
 // ---- one sentence ---------------------------------------------------------------------------------
 
@@ -262,9 +256,9 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
     m_LastRadioSender = m_LastRadioReceiver = -1;
     return 0;
   };
-  if (message >= 41 && message <= 64 && !m_RadioChatter) return suppressed();
-  if (message >= 87 && message <= 102 && !m_RadioChatter) return suppressed();
-  if (message >= 65 && message <= 86 && !m_PlayerHasWingmen) return suppressed();
+  if (message >= 41 && message <= 64 && !m_Radio.chatter) return suppressed();
+  if (message >= 87 && message <= 102 && !m_Radio.chatter) return suppressed();
+  if (message >= 65 && message <= 86 && !m_Radio.hasWingmen) return suppressed();
   const RadioConceptRecord& r = m_RadioConcepts[static_cast<size_t>(message)];
   // The sender's place among the first four of the player's element.
   int place = -1;
@@ -384,12 +378,12 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
     return 1;
   }
   if (message <= 64) {
-    if (!s.Begin(randomBelow(std::max<int>(1, m_Settings.speech.maxWingmanVoice)))) return 1;
+    if (!s.Begin(radio::RandomBelow(std::max<int>(1, m_Settings.speech.maxWingmanVoice)))) return 1;
     s.Rest();
     return 1;
   }
   if (message <= 86) {
-    const int voice = place >= 0 ? m_ElementVoices[place] : randomBelow(std::max<int>(1, m_Settings.speech.maxWingmanVoice));
+    const int voice = place >= 0 ? m_ElementVoices[place] : radio::RandomBelow(std::max<int>(1, m_Settings.speech.maxWingmanVoice));
     if (!s.Begin(voice)) return 1;
     switch (message) {
       case 65: case 66: case 71: case 72: case 84: case 85:
@@ -438,7 +432,7 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
     const int flight = FlightOfObject(sender);
     const int voice = flight >= 0 && flight < static_cast<int>(m_FlightVoices.size())
                           ? m_FlightVoices[static_cast<size_t>(flight)]
-                          : randomBelow(std::max<int>(1, m_Settings.speech.maxWingmanVoice));
+                          : radio::RandomBelow(std::max<int>(1, m_Settings.speech.maxWingmanVoice));
     if (!s.Begin(voice)) return 1;
     const int callsign = flight >= 0 ? CallsignOfEntry(flight) : -1;
     if (message == 87 || message == 88) {
@@ -473,7 +467,7 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
     s.Rest();
   }
   if (playerFlight && playerFlight->m_MissionType == MISSION_CAS)
-    m_NextCallTimer = std::max(m_NextCallTimer, m_Settings.speech.normalDelay);
+    m_Radio.nextCallTimer = std::max(m_Radio.nextCallTimer, m_Settings.speech.normalDelay);
   return 1;
 }
 
@@ -483,6 +477,5 @@ int MissionControlClass::msnPlayFriendlyRadioMessage(int sender, int receiver, i
   if (sender != -1 && o && o->IsActive() && msnCompareSides(o->GetFlags() & g_Mission.sideMask, m_PlayerSide) != 1)
     return 0;
   if (sender == -1 && o && msnCompareSides(o->GetFlags() & g_Mission.sideMask, m_PlayerSide) != 1) return 0;
-  // The radio queue is still to come: the message plays at once.
-  return msnPlayRadioMessage(sender, receiver, message, nullptr);
+  return PlayQueuedRadioMessage(message, sender, receiver);
 }

@@ -136,7 +136,8 @@ int MissionControlClass::msnAddEventLogEntry(const MissionEventRecord* record) {
       }
     }
   }
-  // The radio reactions (kinds 11 and 12 too) are the radio's own work; nothing answers here yet.
+  // Every record, logged or not (kinds 11 and 12 too), may have the radio comment on it.
+  ReactToEvent(record);
   return result;
 }
 
@@ -344,5 +345,7 @@ int MissionControlClass::SkipToTime(float t) {
   if (!(d > 0)) return 0;
   AdvanceFlights(d);
   m_MissionTime = t;
+  // The departure calls belong to the time skipped.
+  RefreshRadioFlags();
   return 1;
 }

@@ -217,14 +217,18 @@ class RunTest : public ManagerTest {
     Register("CTL", static_cast<CTLInterface*>(&ctl));
     world.lists[0] = static_cast<JetbodyTypeListClass*>(&aircraftTypes);
     world.lists[1] = static_cast<LandunitTypeListClass*>(&groundTypes);
-    Start("[MissionControl]\nMaxEventLog=200\n[ResultModifiers]\nPartialRating=20\nPartialLossRate=60\n"
-          "OutstandingRating=90\nOutstandingLossRate=10\n");
+    Start(ControlText());
     world.msn = manager.get();
   }
   void TearDown() override {
     if (manager) manager->msnCleanupMission();
     for (const char* tag : {"MSG", "CTL"}) core.interfaces.ifmUnregisterInterface(tag);
     ManagerTest::TearDown();
+  }
+  // MissionControl.ini as the manager reads it at msnInit.
+  virtual std::string ControlText() const {
+    return "[MissionControl]\nMaxEventLog=200\n[ResultModifiers]\nPartialRating=20\nPartialLossRate=60\n"
+           "OutstandingRating=90\nOutstandingLossRate=10\n";
   }
   // A flight of `size` aircraft at a position, with its side and mission type.
   AircraftMissionClass* AddFlight(int size, int alignment, int missionType = 0, PositionClass at = {20000, 20000, 1000}) {

@@ -330,6 +330,8 @@ class TestMissionClass : public MissionControlClass {
       UpdateTargetAreas(seconds);
     else if (m_TestMission)
       MissionControlClass::msnUpdate(seconds);
+    // The mode's update runs the radio's phase calls after the core's update.
+    if (m_TestMission) UpdateRadioChatter(seconds);
     if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
     if (getenv("KESH_E2E_TESTJETS")) LogCockpitSight();
     if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);

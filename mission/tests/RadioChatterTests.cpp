@@ -1,0 +1,238 @@
+// The radio by itself, heard through the real speech system: every concept of the fixture
+// speaks one fragment of its own ("M" and the message number, one variation per value the
+// sentence gives it), so the files the speech queue hands the sound manager, read back in
+// order, say which messages played, in which voice and with which value.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "RunTestSupport.h"
+#include "SpeechManager.h"
+
+namespace {
+
+using namespace missiontest;
+
+// The sound manager's stream: each file the speech queue starts, finished at once.
+class StreamLog final : public NullSND {
+ public:
+  void sndPlayStream(const char* file, int) override { files.emplace_back(file ? file : ""); }
+  std::vector<std::string> files;
+};
+
+struct Heard {
+  int message, voice, variation;  // voice and variation counted from 0
+  bool operator==(const Heard&) const = default;
+};
+
+std::string speechFile() {
+  std::string s = "[Voicebox]\nMaxSpeechFragments=64\n";
+  char line[160];
+  for (int m = 0; m <= 106; ++m) {
+    std::snprintf(line, sizeof line, "[Fragment%03d]\nName=M%03d\nSpeechFormat=M%03d_%%d_%%d.wav\nNumVariation=1\n",
+                  m + 1, m, m);
+    s += line;
+  }
+  return s + "[Fragment108]\nName=Runway\nSpeechFormat=Runway_%d_%d.wav\nNumVariation=12\n";
+}
+
+// Message m is section m + 1 and speaks M<m>; the wingmen's chatter (41 to 64) has Priority 0.
+// The tower's 21 and 23 start with the runway, which a flight without an airfield leaves out.
+std::string conceptFile() {
+  std::string s;
+  char line[160];
+  for (int m = 0; m <= 106; ++m) {
+    std::snprintf(line, sizeof line, "[Concept%03d]\nPriority=%d\n%sBodyFragment%03d=M%03d\n", m + 1,
+                  m >= 41 && m <= 64 ? 0 : 1, m == 21 || m == 23 ? "BodyFragment001=Runway\n" : "",
+                  m == 21 || m == 23 ? 2 : 1, m);
+    s += line;
+  }
+  return s;
+}
+
+class RadioChatterTest : public RunTest {
+ protected:
+  std::string ControlText() const override {
+    return RunTest::ControlText() +
+           "[Speech]\nHasSpeech=TRUE\nNormalDelay=10\nHandOffDelay=12\nChatterTime=5\nMaxWingmanVoice=4\n"
+           "SpeedUnit=KNOTS\n";
+  }
+  void SetUp() override {
+    RunTest::SetUp();
+    speech.Attach(&streams, &msg, nullptr);
+    speech.Initialize();
+    Write("Voice.ini", speechFile());
+    speech.spcLoad(dir.File("Voice.ini").c_str());
+    Register("SPC", static_cast<SPCInterface*>(&speech));
+  }
+  void TearDown() override {
+    RunTest::TearDown();
+    core.interfaces.ifmUnregisterInterface("SPC");
+    speech.Shutdown();
+  }
+  // Player flight 0 of `size` with its start flags, another friendly flight of two and an
+  // enemy flight of two; a ground group of each side.
+  void Fly(int size = 2, int flags = 0) {
+    AddFlight(size, kFriendly)->m_Flags |= flags;
+    AddFlight(2, kFriendly);
+    AddFlight(2, kEnemy);
+    AddGroup(2, kFriendly);
+    AddGroup(2, kEnemy);
+    Begin();
+    Write("Speech.ini", conceptFile());
+    manager->msnLoadRadioConcepts(dir.File("Speech.ini").c_str());
+  }
+  // The queue played out, each file as the message, voice and value it speaks.
+  std::vector<Heard> Drain() {
+    for (int guard = 0; speech.spcIsSpeaking() && guard < 100; ++guard) speech.spcUpdate();
+    std::vector<Heard> heard;
+    static const std::regex name(R"re(M(\d+)_(\d+)_(\d+)\.wav$)re");
+    for (const std::string& f : streams.files) {
+      std::smatch m;
+      if (std::regex_search(f, m, name))
+        heard.push_back({std::stoi(m[1]), std::stoi(m[2]) - 1, std::stoi(m[3]) - 1});
+    }
+    streams.files.clear();
+    return heard;
+  }
+  static std::vector<int> Messages(const std::vector<Heard>& heard) {
+    std::vector<int> out;
+    for (const Heard& h : heard) out.push_back(h.message);
+    return out;
+  }
+  // Frames of the radio alone, the speech of each frame played out before the next.
+  std::vector<Heard> Chatter(int frames, float dt = 1) {
+    std::vector<Heard> all;
+    for (int i = 0; i < frames; ++i) {
+      manager->UpdateRadioChatter(dt);
+      for (const Heard& h : Drain()) all.push_back(h);
+    }
+    return all;
+  }
+  int Member(int entry, int i) { return Entry(entry).m_MemberIds[i]; }
+  MissionEventRecord Event(int kind, int actor, int object, int value = -1) {
+    MissionEventRecord r{};
+    r.kind = static_cast<int16_t>(kind);
+    r.count = 1;
+    r.actorId = actor;
+    r.objectId = object;
+    r.value = value;
+    r.further[0] = r.further[1] = -1;
+    return r;
+  }
+
+  StreamLog streams;
+  voicebox::SpeechManagerClass speech;
+};
+
+// The phase calls by how the flight starts: a wingman's check-in on the ground, then one call
+// per NormalDelay (10 s): the take-off call only when parked, the tower's call only on the
+// ground, nothing of either for a flight in the air, a carrier's flight or one whose departure a
+// time skip passed over.
+TEST_F(RadioChatterTest, TheStartDecidesTheTowerTakeOffAndCheckInCalls) {
+  struct Case {
+    const char* what;
+    int flags;
+    bool skip;
+    std::vector<int> heard;
+  } cases[] = {
+      {"air start", 0, false, {}},
+      {"on the runway", FLIGHT_START_ON_GROUND, false, {65, 65, 65, 22}},
+      {"parked", FLIGHT_START_ON_GROUND | FLIGHT_START_PARKED, false, {65, 65, 65, 21, 22}},
+      {"carrier", FLIGHT_START_ON_GROUND | FLIGHT_CARRIER_BASED, false, {}},
+      {"skipped", FLIGHT_START_ON_GROUND | FLIGHT_START_PARKED, true, {65, 65, 65}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (manager->Data().m_Flights.GetCount()) {
+      manager->msnCleanupMission();
+      manager->ResetMission();
+    }
+    Fly(4, c.flags);
+    if (c.skip) manager->SkipToTime(manager->msnGetMissionTime() + 600);
+    const std::vector<Heard> heard = Chatter(35);
+    EXPECT_EQ(c.heard, Messages(heard));
+    if (c.heard.size() < 3) continue;
+    // The three after the lead, each in the element voice of its place, saying its place.
+    for (int p = 1; p <= 3; ++p) {
+      EXPECT_EQ(p - 1, heard[size_t(p - 1)].variation);
+      EXPECT_EQ((heard[0].voice + p - 1) % 4, heard[size_t(p - 1)].voice);
+    }
+  }
+}
+
+TEST_F(RadioChatterTest, WithoutHasSpeechNothingSpeaks) {
+  Fly(2, FLIGHT_START_ON_GROUND | FLIGHT_START_PARKED);
+  manager->SetHasSpeech(0);
+  MissionEventRecord kill = Event(1, Member(1, 0), Member(2, 0), 1);
+  manager->msnAddEventLogEntry(&kill);
+  EXPECT_TRUE(Chatter(30).empty());
+}
+
+// Priority 0 repeats only once the cool-down has run out and the radio has been silent for
+// ChatterTime (5 s); a message with Priority that differs from the last plays at once.
+TEST_F(RadioChatterTest, TheQueueSpacesRepeatsOfPriorityZero) {
+  Fly();
+  const int wingman = Member(0, 1);
+  Chatter(1);
+  std::vector<int> played;
+  for (int frame = 0; frame < 40; ++frame) {
+    manager->UpdateRadioChatter(1);
+    Drain();
+    if (manager->PlayQueuedRadioMessage(46, wingman, -1)) played.push_back(frame);
+  }
+  ASSERT_GE(played.size(), 3u);
+  for (size_t i = 1; i < played.size(); ++i) EXPECT_GE(played[i] - played[i - 1], 5) << "repeat " << i;
+  EXPECT_EQ(wingman, manager->msnGetLastRadioSender());
+  // Priority: a different message plays in the cool-down, the same one waits for silence.
+  ASSERT_EQ(1, manager->PlayQueuedRadioMessage(27, -1, -1));
+  manager->UpdateRadioChatter(1);  // still speaking: silence is 0
+  EXPECT_EQ(0, manager->PlayQueuedRadioMessage(27, -1, -1));
+  EXPECT_EQ(1, manager->PlayQueuedRadioMessage(28, -1, -1));
+  EXPECT_EQ((std::vector<int>{27, 28}), Messages(Drain()));
+  // A friendly sender's message goes through the queue; an enemy's is refused.
+  Chatter(6);
+  EXPECT_EQ(0, manager->msnPlayFriendlyRadioMessage(Member(2, 0), -1, 49));
+  EXPECT_EQ(1, manager->msnPlayFriendlyRadioMessage(wingman, Member(1, 0), 48));
+  EXPECT_EQ(48, manager->RadioState().lastQueued);
+  EXPECT_EQ(Member(1, 0), manager->msnGetLastRadioReceiver()) << "the receiver is the queue's value";
+  EXPECT_EQ((std::vector<int>{48}), Messages(Drain()));
+}
+
+// The reactions to kills: which message is heard, whether it went through the queue (the
+// last queued message) and who the radio then takes as the last sender.
+TEST_F(RadioChatterTest, KillsAreCommentedByWhoSawThem) {
+  Fly();
+  const int me = Member(0, 0), wingman = Member(0, 1), friendOther = Member(1, 0), enemy = Member(2, 0),
+            enemyGround = Member(4, 0);
+  struct Case {
+    const char* what;
+    int actor, object, value;
+    std::vector<int> heard;
+    int queued, sender;
+  } cases[] = {
+      {"a wingman shot down speaks at once", enemy, wingman, 1, {50}, -1, wingman},
+      {"a friendly kill of an enemy aircraft is queued", friendOther, enemy, 1, {52}, 52, friendOther},
+      {"and of an enemy on the ground", friendOther, enemyGround, 1, {53}, 53, friendOther},
+      {"friendly on friendly: nothing", friendOther, wingman, 1, {}, -1, -1},
+      {"the player's kill of an enemy aircraft", me, enemy, 1, {63}, -1, -1},
+      {"the player shot down: nothing", enemy, me, 1, {}, -1, -1},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Chatter(7);  // the cool-down run out, the radio silent
+    const int before = manager->RadioState().lastQueued;
+    MissionEventRecord e = Event(1, c.actor, c.object, c.value);
+    manager->msnAddEventLogEntry(&e);
+    EXPECT_EQ(c.heard, Messages(Drain()));
+    EXPECT_EQ(c.queued == -1 ? before : c.queued, manager->RadioState().lastQueued);
+    if (!c.heard.empty()) {
+      EXPECT_EQ(c.sender, manager->msnGetLastRadioSender());
+    }
+  }
+}
+
+}  // namespace
