@@ -215,7 +215,11 @@ void JetbodyClass::UpdateGroundProximity() {
   AircraftFlightState& f = m_Flight;
   WLDInterface* wld = g_ObjWorld.wld;
   const float radius = std::max(m_GroundRadius, m_Type->groundHeight);
-  const float above = f.heightAboveGround - (wld ? wld->wldGetMaxProviderHeight() : 0.0f);
+  float above = f.heightAboveGround - (wld ? wld->wldGetMaxProviderHeight() : 0.0f);
+  // Over a deck the height is the deck's: the terrain under a ship at sea is its sea bed, so the
+  // height above the terrain less the tallest deck left an aircraft parked on a carrier falling.
+  if (wld && wld->wldIsOverHeightProvider(m_Body.position.x, m_Body.position.y))
+    above = std::min(above, float(m_Body.position.z - wld->wldGetGroundHeight(m_Body.position.x, m_Body.position.y)));
   // An aircraft that has not flown yet stands at its centre-of-gravity height, the radius
   // itself: the gear's first spring-back lifted it a few millimetres over and made a parked
   // aircraft airborne, so its pilot refused every ground state. It leaves the ground once

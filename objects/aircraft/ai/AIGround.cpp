@@ -55,6 +55,10 @@ static float runwayHeadingAt(const PositionClass& at, float ownHeading, float fa
 
 int AircraftAIClass::EnterParked(const void*) {
   if (Airborne()) return 0;
+  // A think on the deck during the launch (a fighter told to engage, say) keeps the catapult:
+  // parking anew asked the deck for a second spot, slept without one and froze the aircraft on
+  // its stroke with the first catapult still reserved.
+  if (m_State == STATE_CATAPULT && m_HomeObject && m_ParkingId >= 0) return 2;
   if (!(m_State == STATE_PARKED && m_HomeObject && m_ParkingId >= 0)) {
     WLDInterface* wld = g_ObjWorld.wld;
     const PositionClass& p = m_Owner->body->position;
@@ -235,7 +239,7 @@ int AircraftAIClass::EnterCatapult(const void*) {
   Command(18);
   m_Flags &= ~AI_STEER;
   m_StepDone = 1;
-  m_Phase = 0;
+  if (m_State != STATE_CATAPULT) m_Phase = 0;  // a think's re-entry keeps the launch's progress
   return 1;
 }
 

@@ -488,6 +488,11 @@ TEST(AIPilotTest, OnADeckTheCatapultLaunchesItAndItsSpotIsGivenBack) {
   EXPECT_EQ(SHIP_CMD_CATAPULT_STATE, deck.codes.back());
   EXPECT_EQ(2, deck.catapults.back());
   EXPECT_FLOAT_EQ(0.0f, a.body.bodyForce.y) << "no push while the catapult waits";
+  // A think on the deck that falls back to parking keeps the catapult and asks for no spot.
+  const size_t asked = deck.codes.size();
+  a.ai.EnterState(STATE_PARKED, nullptr, 1);
+  EXPECT_EQ(STATE_CATAPULT, a.ai.State());
+  EXPECT_EQ(asked, deck.codes.size());
 
   deck.state = 2;
   deck.heading = 0.0f;  // north, the world's y axis

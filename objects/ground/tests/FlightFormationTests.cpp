@@ -111,6 +111,16 @@ class FlightWorld {
     AddWaypoint(r, kX + 20000.0, kY + 20000.0, 3000.0, WAYPOINT_PLAIN, 150.0f);
     return r;
   }
+  // The four parked on the carrier at, one behind the other down its deck.
+  AircraftMissionClass DeckFlight(const PositionClass& at) {
+    AircraftMissionClass r = Flight(int(FLIGHT_START_ON_GROUND) | int(FLIGHT_CARRIER_BASED));
+    r.m_Position = {at.x, at.y, 0.0};
+    for (int i = 0; i < 4; ++i) {
+      r.m_Aircraft[i].position[0] = at.x;
+      r.m_Aircraft[i].position[1] = at.y - 20.0 * i;
+    }
+    return r;
+  }
   static void AddWaypoint(AircraftMissionClass& r, double x, double y, double z, int type, float speed) {
     MissionWaypointClass& w = r.m_Waypoints[r.m_WaypointCount++];
     w.m_Type = static_cast<int16_t>(type);
@@ -353,12 +363,7 @@ TEST(FlightFormation, ADeckStartLaunchesOffTheCarriersTwoCatapultsTenSecondsApar
   ASSERT_EQ(1, deckOrders->GiveOrder(SHIP_CMD_FREE_CATAPULTS, 0, reinterpret_cast<intptr_t>(&freeCatapults)));
   ASSERT_EQ(2, freeCatapults);
   const PositionClass at = w.PositionOf(carrier);
-  AircraftMissionClass r = w.Flight(int(FLIGHT_START_ON_GROUND) | int(FLIGHT_CARRIER_BASED));
-  r.m_Position = {at.x, at.y, 0.0};
-  for (int i = 0; i < 4; ++i) {
-    r.m_Aircraft[i].position[0] = at.x;
-    r.m_Aircraft[i].position[1] = at.y - 20.0 * i;
-  }
+  AircraftMissionClass r = w.DeckFlight(at);
   const int flight = w.Create(r);
   ASSERT_NE(-1, flight);
   FlightFormationClass* f = w.Formation(flight);
@@ -380,6 +385,8 @@ TEST(FlightFormation, ADeckStartLaunchesOffTheCarriersTwoCatapultsTenSecondsApar
       launched.push_back(t);
     }
   }
+  // Parked, they stand on the deck (the terrain under the carrier is the sea bed).
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(21.5, w.PositionOf(w.Member(flight, i)).z, 1.0) << i;
   // The two aircraft made on the deck hold the two catapults as their deck spots.
   EXPECT_EQ(0, deckOrders->GiveOrder(SHIP_CMD_FREE_CATAPULTS, 0, reinterpret_cast<intptr_t>(&freeCatapults)));
   ASSERT_EQ(1u, launched.size()) << "two catapults: the third waits";
@@ -525,4 +532,77 @@ TEST(FlightFormation, AnEnemyFlightIsHandedOutBySectionWhileTheLeadHasARadio) {
     // A wingman asking answers that it has no unit to share with.
     EXPECT_EQ(c.sectionsShare ? 0 : 1, orders->GiveOrder(53, ids[1], reinterpret_cast<intptr_t>(&first)));
   }
+}
+
+// A deck start with the pilots on: the flight launches its four off the carrier's two
+// catapults, each pilot readies its catapult, is pushed along the stroke, leaves the deck's end
+// flying and climbs out on its route; every catapult is given back. Measured per aircraft: the
+// time it is launched, its speed off the deck, the lowest height above the sea afterwards, the
+// height 30 s later and its heading against the carrier's launch heading.
+TEST(FlightFormation, ADeckStartWithPilotsLaunchesAllFourOffTheCatapultsAndTheyClimbOut) {
+  FlightWorld w({"Landunit.dll", "Shipunit.dll", "Marchline.dll"});
+  ASSERT_TRUE(w.started) << w.h.Error();
+  const int carrier = w.Carrier(12000.0, 12000.0);
+  ASSERT_NE(-1, carrier);
+  auto* deckOrders = w.Interface<ObjectOrdersClass>(carrier, OBJECT_KIND_ORDERS);
+  const PositionClass at = w.PositionOf(carrier);
+  AircraftMissionClass r = w.DeckFlight(at);
+  r.m_Waypoints[0].m_Position = {at.x, at.y + 20000.0, 3000.0};
+  const int flight = w.Create(r);
+  ASSERT_NE(-1, flight);
+  int ids[4];
+  for (int i = 0; i < 4; ++i) ids[i] = w.Member(flight, i);
+
+  struct Launch {
+    double catapult = -1, off = -1, lowest = 1e9, heightLater = -1;
+    float speedOff = 0, headingError = 0;
+    int stateOff = -1;
+  } launch[4];
+  const float dt = w.h.StepTime();
+  double t = 0;
+  for (; t < 150.0; t += dt) {
+    w.Tick();
+    for (int i = 0; i < 4; ++i) {
+      Launch& l = launch[i];
+      JetbodyClass* a = w.h.Aircraft(ids[i]);
+      ASSERT_NE(nullptr, a) << "aircraft " << i << " is gone at " << t << " s";
+      const int state = a->Pilot().State();
+      const AircraftSample s = w.h.Sample(ids[i]);
+      if (state == STATE_CATAPULT && l.catapult < 0) l.catapult = t;
+      if (l.catapult >= 0 && l.off < 0 && state != STATE_CATAPULT) {
+        l.off = t;
+        l.stateOff = state;
+        l.speedOff = s.speed();
+        ShipCatapultRecord port{};
+        port.catapultId = 1;  // both of the sample carrier's catapults launch along its length
+        deckOrders->GiveOrder(SHIP_CMD_CATAPULT_SHUTTLE, 0, reinterpret_cast<intptr_t>(&port));
+        l.headingError = std::fabs(std::remainder(s.angles.y - port.launchHeading, 6.2831853f));
+      }
+      if (l.off >= 0) {
+        l.lowest = std::min(l.lowest, s.position.z);
+        if (l.heightLater < 0 && t - l.off >= 30.0) l.heightLater = s.position.z;
+      }
+      EXPECT_EQ(0, a->State().damageState) << "aircraft " << i << " at " << t << " s";
+    }
+    if (launch[3].heightLater >= 0) break;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const Launch& l = launch[i];
+    std::printf("  %s: on the catapult at %.1f s, off the deck at %.1f s at %.1f m/s, heading off the launch "
+                "heading %.2f deg, lowest %.1f m above the sea, %.0f m 30 s later\n",
+                w.NameOf(ids[i]).c_str(), l.catapult, l.off, l.speedOff, l.headingError * 57.29578f, l.lowest,
+                l.heightLater);
+    ASSERT_GE(l.off, 0.0) << "aircraft " << i << " is launched";
+    EXPECT_EQ(STATE_WAYPOINT, l.stateOff) << "off the catapult onto the route, " << i;
+    EXPECT_GT(l.speedOff, 62.0f) << "above the stall speed, " << i;
+    EXPECT_LT(l.headingError, 0.02f) << i;
+    EXPECT_GT(l.lowest, 10.0) << "clear of the sea, " << i;
+    EXPECT_GT(l.heightLater, l.lowest + 150.0) << "climbing, " << i;
+  }
+  EXPECT_LT(launch[0].catapult, launch[1].catapult);
+  // Every catapult is given back once its aircraft is airborne.
+  int freeCatapults = 0;
+  w.Tick(int(5.0f / dt));
+  EXPECT_EQ(1, deckOrders->GiveOrder(SHIP_CMD_FREE_CATAPULTS, 0, reinterpret_cast<intptr_t>(&freeCatapults)));
+  EXPECT_EQ(2, freeCatapults);
 }
