@@ -102,6 +102,10 @@ bool FlightHarness::Start(const HarnessOptions& o) {
   if (!coreInit(m_Core)) return m_Error = "the core services did not start", false;
   m_CoreUp = true;
   m_Core.random.rndSetSeed(o.seed);
+  if (o.rnd) {
+    m_Core.interfaces.ifmUnregisterInterface("RND");
+    m_Core.interfaces.ifmRegisterInterface("RND", o.rnd, nullptr);
+  }
   std::string error;
   if (!m_Gfx->model.Load(KESH_DATA_DIR "/Objects/Aircraft/Tiira/Tiira.model", &error)) return m_Error = error, false;
 

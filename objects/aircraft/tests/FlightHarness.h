@@ -20,6 +20,7 @@
 #include "interfaces/obj.h"
 
 class ENVInterface;
+class RNDInterface;
 class TERInterface;
 class WLDInterface;
 class HarnessGraphics;
@@ -73,6 +74,8 @@ struct HarnessOptions {
   std::vector<std::string> testModules;
   // The seed of the shell's random numbers.
   uint32_t seed = 1;
+  // In place of the shell's random numbers for every module (null: the core's, seeded).
+  RNDInterface* rnd = nullptr;
 };
 
 class JetbodyClass;

@@ -13,6 +13,7 @@
 #include "FlightHarness.h"
 #include "Gunround.h"
 #include "JetbodyClass.h"
+#include "ScriptedDraws.h"
 #include "ObjectWorld.h"
 #include "interfaces/missiondata.h"
 #include "Ballistics.h"
@@ -58,6 +59,13 @@ void SetControl(FlightHarness& h, int id, int index, float value) {
   static_cast<ObjectPlayerClass*>(p)->SetControlValue(index, value);
 }
 
+// The trigger held for the steps, then let go.
+void Burst(FlightHarness& h, int id, int steps) {
+  SetControl(h, id, kTrigger, 1.0f);
+  h.Step(steps);
+  SetControl(h, id, kTrigger, 0.0f);
+}
+
 // The sample jet's three stations loaded by weapon names (empty for none).
 struct Loadout {
   uint8_t bytes[AIRCRAFT_LOADOUT_SIZE];
@@ -95,6 +103,7 @@ class WeaponFlightTest : public ::testing::Test {
     o.weapons = true;
     o.extraOptions = extra;
     o.extraAircraft = std::move(aircraft);
+    o.rnd = rnd;
     rec.AddTo(o);
     if (!h.Start(o)) {
       ADD_FAILURE() << h.Error();
@@ -103,6 +112,8 @@ class WeaponFlightTest : public ::testing::Test {
     return true;
   }
   AircraftRecorders rec;
+  ScriptedDraws draws;          // outlives the harness, which may draw as it ends
+  RNDInterface* rnd = nullptr;  // the core's seeded generator unless a test sets &draws
   FlightHarness h;
 };
 
@@ -216,7 +227,15 @@ TEST_F(WeaponFlightTest, ABombLeavesWithTheAircraftsVelocityAndFallsWhereTheBall
   g_ObjWorld = {};
 }
 
-TEST_F(WeaponFlightTest, AnAIsInfraredMissileLocksATargetAheadOnACheckFrameAndLeavesWithIt) {
+// An AI's heat seeker through the real Rocketunit: the target ahead is held on a check frame, and
+// the missile leaves with it when the launch test (a Regular pilot's: the store's lock chance,
+// drawn on the scripted generator) passes, else at nothing.
+class InfraredLaunchTest : public WeaponFlightTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InfraredLaunchTest, AnAIsInfraredMissileLocksATargetAheadOnACheckFrameAndLeavesWithItWhenTheLaunchTestPasses) {
+  const bool passes = GetParam();
+  draws.fallback = passes ? 0 : -1;  // every chance passes, or every chance below 100 fails
+  rnd = &draws;
   ASSERT_TRUE(Start());
   const Loadout darts = Stations({{"Dart", nullptr, 1}});
   const int id = h.AddAircraft(10000, 8000, 3000, 0.0f, 200.0f, false, false, 100, "Tiira", darts.bytes);
@@ -246,16 +265,17 @@ TEST_F(WeaponFlightTest, AnAIsInfraredMissileLocksATargetAheadOnACheckFrameAndLe
   void* g = nullptr;
   h.Obj()->objGetObjectInterface(missile, OBJECT_KIND_WEAPON, &g);
   ASSERT_NE(nullptr, g);
-  // A Regular pilot's launch passes with the store's lock chance (the unit tests script it):
-  // the missile flies at the target or at nothing, as the release event says.
   const int guided = static_cast<WeaponGuidanceClass*>(g)->GetTargetID();
-  EXPECT_TRUE(guided == target || guided == -1) << guided;
+  EXPECT_EQ(passes ? target : -1, guided);
   ASSERT_EQ(1, rec.msn.Count(6));
   for (const MissionEventRecord& e : rec.msn.events)
     if (e.kind == 6) {
-      EXPECT_EQ(guided, e.objectId);
+      EXPECT_EQ(guided, e.objectId) << "the release event names what the missile flies at";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LaunchTest, InfraredLaunchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Passes" : "Fails"; });
 
 // The sample jet's belly bay: two bombs inside; asked to release, the doors open, and the first
 // bomb leaves only once they are fully open, 3 s (twice BombBayOpenTime) after the request.
@@ -471,12 +491,32 @@ TEST(WeaponFlightAloneTest, WithoutAMissionManagerABurstFlies) {
   ASSERT_NE(-1, id);
   h.Aircraft(id)->Pilot().SetActive(0);
   h.Step(30);
-  SetControl(h, id, kTrigger, 1.0f);
-  h.Step(20);
-  SetControl(h, id, kTrigger, 0.0f);
+  Burst(h, id, 20);
   h.Step(60);
   const std::vector<BulletClass*> rounds = Bullets(h);
   ASSERT_FALSE(rounds.empty());
   // The first round, a second and more out, is well ahead of the jet.
   EXPECT_GT(rounds.front()->body.position.y - h.Sample(id).position.y, 500.0);
+}
+
+// A second's burst at a jet 250 m ahead on the same course: the rounds meet it through the world's
+// segment checks and each hit is logged against the shooter and the target.
+TEST_F(WeaponFlightTest, ABurstAtAJetAheadHitsIt) {
+  ASSERT_TRUE(Start());
+  const int id = h.AddAircraft(10000, 8000, 3000, 0.0f, 200.0f, false, false);
+  const int target = h.AddAircraft(10000, 8250, 3000, 0.0f, 200.0f, false, false);
+  ASSERT_NE(-1, target);
+  h.Aircraft(id)->Pilot().SetActive(0);
+  h.Aircraft(target)->Pilot().SetActive(0);
+  h.Step(2);
+  Burst(h, id, 59);
+  h.Step(30);
+  const int hits = rec.msn.Count(7);
+  EXPECT_GE(hits, 10) << "most of the 20 rounds";
+  EXPECT_LE(hits, 20);
+  for (const MissionEventRecord& e : rec.msn.events)
+    if (e.kind == 7) {
+      EXPECT_EQ(id, e.actorId);
+      EXPECT_EQ(target, e.objectId);
+    }
 }
