@@ -246,16 +246,37 @@ TEST_F(StationTest, JettisonRemovesEveryStoreAndTanksStayWithNoJettisonTank) {
   EXPECT_EQ(0, Entry(0).m_Value);
 }
 
-TEST_F(StationTest, StoresAddTheirMassAtTheStation) {
+TEST_F(StationTest, StoresAddTheirMassAndDragAtTheStation) {
   g_FlightModel.level = 1;
-  Load(0, BOMB, RACK, 3);
-  WeaponStationDataClass d;
-  Station(d, 0);
-  d.pylonMass = 35;
-  WeaponStationClass s(&d, &a.state);
-  a.state.massSum = 0;
-  s.UpdateForces();
-  EXPECT_FLOAT_EQ(3 * 250.0f + 40.0f, a.state.massSum) << "stores and rack (no pylon node shown)";
+  weapons.types[BOMB].referenceArea = 0.07f;
+  weapons.types[BOMB].subsonicDrag = 0.5f;
+  weapons.types[RACK].referenceArea = 0.2f;
+  weapons.types[RACK].subsonicDrag = 0.3f;
+  a.flight.dynamicPressure = 1000.0f;  // Pa
+  a.flight.cosAlpha = 1.0f;
+  a.flight.sinAlpha = 0.0f;
+  struct Case {
+    const char* what;
+    int stationType, rack, count;
+    float mass, dragArea;  // m2
+  } cases[] = {
+      {"three on a rack", STATION_EXTERNAL, RACK, 3, 3 * 250.0f + 40.0f, 3 * 0.035f + 0.06f},
+      {"one under the wing", STATION_EXTERNAL, -1, 1, 250.0f, 0.035f},
+      {"one in a closed bay: no drag", STATION_INTERNAL, -1, 1, 250.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(0, BOMB, c.rack, c.count);
+    WeaponStationDataClass d;
+    Station(d, 0, c.stationType);
+    d.pylonMass = 35;
+    WeaponStationClass s(&d, &a.state);
+    a.state.massSum = 0;
+    a.body.bodyForce = {0.0f, 0.0f, 0.0f};
+    s.UpdateForces();
+    EXPECT_FLOAT_EQ(c.mass, a.state.massSum) << "no pylon node shown";
+    EXPECT_NEAR(-c.dragArea * 1000.0f, a.body.bodyForce.y, 1e-3f) << "the drag against the flight path";
+  }
 }
 
 TEST_F(StationTest, TheGrowlFollowsTheSearchStrengthAndLocksOnACheckFrame) {
