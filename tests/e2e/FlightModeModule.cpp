@@ -151,6 +151,31 @@ class TestMissionClass : public MissionControlClass {
     }
     shellPrintf("Solosortie: target areas placed: %d in play, %d models, %d objects", inPlay, models, objects);
   }
+  // Where the camera puts each placed target that is drawn (a model, or an object at its own
+  // place), a metre over its base, at the first screenshot key.
+  void LogTargetsInView(CameraClass* camera) {
+    if (m_TargetsInViewLogged) return;
+    m_TargetsInViewLogged = 1;
+    for (int i = 0; i < World().GetTargetAreaCount(); ++i) {
+      TargetAreaClass* a = World().GetTargetArea(i);
+      for (int n = 0; n < a->GetTargetCount(); ++n) {
+        TargetClass* t = a->GetTarget(n);
+        if (!t->m_Instance && !t->m_Object) continue;
+        PositionClass p = World().GetTargetWorldPosition(i, t);
+        void* motion = nullptr;
+        if (t->m_Object && t->m_Object->GetInterface(OBJECT_KIND_MOTION, &motion) && motion)
+          static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
+        p.z += 1.0;
+        VectorClass s{};
+        camera->ProjectWorldPoint(&s, &p);
+        PositionClass eye{};
+        camera->GetPosition(&eye);
+        shellPrintf("Solosortie: shot key: target %d of %s (%s) at column %.0f row %.0f, %.0f m away", n + 1,
+                    a->m_Name, t->m_Object ? "object" : "model", s.x, s.z,
+                    std::sqrt((p.x - eye.x) * (p.x - eye.x) + (p.y - eye.y) * (p.y - eye.y) + (p.z - eye.z) * (p.z - eye.z)));
+      }
+    }
+  }
   void UpdatePlayerPosition() {
     void* motion = nullptr;
     if (g_Mission.obj && g_Mission.obj->objGetObjectInterface(m_PlayerId, OBJECT_KIND_MOTION, &motion) && motion) {
@@ -351,6 +376,7 @@ class TestMissionClass : public MissionControlClass {
     // The key's picture is read back at once: it shows the camera of the frame before this one.
     const bool shot = ctl && ctl->ctlIsControlDown(ctl->ctlGetControlId("SCREEN_SHOT"));
     if (m_TestMission) LogFlightPositions(shot);
+    if (shot && m_TestMission && camera) LogTargetsInView(camera);
     if (shot) LogHorizon();
     if (shot) LogPlayerFlight();
     Horizon h{};
@@ -873,6 +899,7 @@ class TestMissionClass : public MissionControlClass {
   int m_TestMission = 0;
   int m_TerrainSelected = 0;
   int m_AreasPlaced = 0;
+  int m_TargetsInViewLogged = 0;
   float m_AreaTime = 0.0f;
   int m_PlayerId = -1;
   int m_StateFrames = 0, m_LoggedGear = -1, m_LoggedFlaps = -1;

@@ -1081,7 +1081,7 @@ TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
 // start: Harjuranta Field's hangars stand as models, its guns are ground objects made asleep and
 // woken as the player is within reach; the screenshot behind the player, 400 m over the ground
 // flying east along the strip, shows the brick-red hangars south of it, on the right below the
-// jet, and nowhere else.
+// jet, and nowhere else, and the gun across the strip from them, each where the camera puts it.
 TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
   PrepareFlight("@40 @1500ms tap KEY_S\n@50 @1800ms tap KEY_ESCAPE\n");
   // The picture must find the jet still over the field, not flown on by long frames.
@@ -1115,6 +1115,30 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
   EXPECT_GT(Count(shot, 330, 640, 300, 480, brick), 40) << "the hangars right of the strip, below the jet";
   EXPECT_EQ(0, Count(shot, 0, 640, 0, 240, brick)) << "nothing of them in the sky";
   EXPECT_EQ(0, Count(shot, 0, 300, 240, 480, brick)) << "nothing left of the strip";
+  // Each of the field's placed targets the camera puts in view within 2 km is drawn there: a few
+  // pixels of its 9 x 9 box far from the colour of the box's corner (the strip or the grass).
+  // The gun at the strip's far end, 3.6 km off, is less than a pixel.
+  auto unlike = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 80; };
+  int hangars = 0, guns = 0;
+  const std::string key = "Solosortie: shot key: target ";
+  for (size_t p = debug.find(key); p != std::string::npos; p = debug.find(key, p + 1)) {
+    int n = -1;
+    char area[64] = {}, kind[16] = {};
+    float x = 0, y = 0, away = 0;
+    if (std::sscanf(debug.c_str() + p + key.size(), "%d of %63[^(](%15[^)]) at column %f row %f, %f m away", &n, area,
+                    kind, &x, &y, &away) != 6)
+      continue;
+    const int cx = int(std::lround(x)), cy = int(std::lround(y));
+    if (std::string(area) != "Harjuranta Field " || away > 2000 || cx < 8 || cx >= 632 || cy < 8 || cy >= 472)
+      continue;
+    const Rgb around = shot.At(cx - 4, cy - 4);
+    EXPECT_GE(Count(shot, cx - 4, cx + 5, cy - 4, cy + 5, [&](Rgb c) { return unlike(c, around); }), 3)
+        << "target " << n << " (" << kind << ") drawn at " << cx << "," << cy;
+    hangars += std::string(kind) == "model" && n >= 2 && n <= 4;
+    guns += std::string(kind) == "object" && n == 5;
+  }
+  EXPECT_GE(hangars, 2) << "hangars in view\n" << debug;
+  EXPECT_EQ(1, guns) << "the gun across the strip in view\n" << debug;
 }
 
 // The sample mission flown by the mission core through the sample object list: its flights are
