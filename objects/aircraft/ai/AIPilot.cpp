@@ -278,6 +278,13 @@ int AircraftAIClass::EnterState(int state, const void* argument, int fallback) {
     case STATE_CLIMB_AWAY: result = EnterRunAway(state); break;
     case STATE_MISSILE_EVASION: result = EnterMissileEvasion(argument); break;
     case STATE_RADAR_EVASION: result = EnterRadarEvasion(argument); break;
+    case STATE_ROUTE_BOMBING: result = EnterRouteBombing(argument); break;
+    case STATE_LEVEL_BOMBING: result = EnterLevelBombing(argument); break;
+    case STATE_DIVE_BOMBING: result = EnterDiveBombing(argument); break;
+    case STATE_ROCKET_RUN:
+    case STATE_STRAFE_RUN: result = EnterGroundRun(state); break;
+    case STATE_MISSILE_RUN:
+    case STATE_GUIDED_RUN: result = EnterMissileRun(state); break;
     // States without an entry of their own refuse.
     default: result = 0; break;
   }
@@ -336,6 +343,13 @@ void AircraftAIClass::StepState() {
     case STATE_CLIMB_AWAY: StepRunAway(); break;
     case STATE_MISSILE_EVASION: StepMissileEvasion(); break;
     case STATE_RADAR_EVASION: StepRadarEvasion(); break;
+    case STATE_ROUTE_BOMBING: StepRouteBombing(); break;
+    case STATE_LEVEL_BOMBING: StepLevelBombing(); break;
+    case STATE_DIVE_BOMBING: StepDiveBombing(); break;
+    case STATE_ROCKET_RUN:
+    case STATE_STRAFE_RUN: StepGroundRun(m_State); break;
+    case STATE_MISSILE_RUN:
+    case STATE_GUIDED_RUN: StepMissileRun(m_State); break;
     default: StepStraight(); break;
   }
   FinishStep();

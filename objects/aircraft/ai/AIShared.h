@@ -21,6 +21,12 @@ inline float aiWrapPi(float a) { return mathWrapAnglePi(a); }
 inline float aiClamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 inline float aiFinite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
+// A bomb's fall time from a height over its point, -1 when the point is not below (no root).
+inline float aiBombFallTime(float height, float gravity) {
+  if (!(height > 0.0f) || !(gravity > 0.0f)) return -1.0f;
+  return std::sqrt(height * 2.0f / gravity);
+}
+
 // Where an object is, how it moves and where it points; zeros (forward north) without motion.
 struct AIObjectMotion {
   PositionClass p{0.0, 0.0, 0.0};

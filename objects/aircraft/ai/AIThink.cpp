@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "AIShared.h"
 #include "AircraftAIClass.h"
 #include "AircraftType.h"
 #include "FlightControl.h"
@@ -116,11 +117,89 @@ void AircraftAIClass::ThinkOrder2() {
   if (!(m_Flags & AI_ENGAGED) && HasAirToAirWeapons()) m_Radar.SetMode(3);
 }
 
-int AircraftAIClass::EngageGroundTarget(int) {
+// The attack run for a ground target (an object id, or a mission target reference with bit 30)
+// by the weapons aboard.
+int AircraftAIClass::EngageGroundTarget(int id) {
   if (m_State == STATE_VERTICAL_REVERSAL || m_State == STATE_STALL_RECOVERY) return 1;
-  // No attack run can be flown yet: the target is let go.
+  if (!IsPlayer()) m_Radar.SetMode(5);
+  int candidate = STATE_STRAIGHT;
+  const uint32_t w = m_Air->weaponWord;
+  if (id != -1) {
+    m_CountLimit = 1;
+    const bool reference = (id & 0x40000000) != 0;
+    BaseObjectClass* o = reference ? nullptr : FindObject(id);
+    const bool ground = o && IsLive(o) && g_ObjWorld.flags.ground && (o->GetFlags() & g_ObjWorld.flags.ground);
+    ObjectInfoClass* info = ground ? aiInterface<ObjectInfoClass>(o, OBJECT_KIND_INFO) : nullptr;
+    const int category = info ? static_cast<int>(info->GetValue(0)) : 0;
+    const bool emitter = category >= 6 && category <= 11 && (w & 0x40);
+    const int bombing = Height() <= m_Type->attack[0].releaseHeight ? STATE_LEVEL_BOMBING : STATE_DIVE_BOMBING;
+    if (reference) {
+      SetTarget(-1);
+      m_TargetRef = id;
+      if (w & 0x80) candidate = STATE_GUIDED_RUN;
+      else if (w & 0x4) candidate = bombing;
+      else if (w & 0x2) candidate = STATE_ROCKET_RUN;
+      else if (w & 0x1) candidate = STATE_STRAFE_RUN;
+    } else if (ground) {
+      // An id of no live ground object is dropped unread.
+      m_TargetRef = -1;
+      SetTarget(id);
+      if (w & 0x80) candidate = emitter ? STATE_MISSILE_RUN : STATE_GUIDED_RUN;
+      else if (emitter) candidate = STATE_MISSILE_RUN;
+      else if (w & 0x2) candidate = STATE_ROCKET_RUN;
+      else if (w & 0x4) candidate = bombing;
+      else if (w & 0x1) candidate = STATE_STRAFE_RUN;
+    }
+  }
+  if (Role() == kRoleBomber) {
+    if (candidate == STATE_DIVE_BOMBING) candidate = STATE_LEVEL_BOMBING;
+    if (candidate == STATE_STRAFE_RUN) candidate = STATE_STRAIGHT;
+  }
+  if (candidate == STATE_STRAIGHT || (candidate == STATE_STRAFE_RUN && m_Owner->damageState > 0)) {
+    EnterState(STATE_STRAIGHT, nullptr, 1);
+  } else if (const int r = EnterState(candidate, nullptr, 1)) {
+    m_Flags &= ~AI_ENGAGED;
+    m_StepDone = 1;
+    return r;
+  }
   SetTarget(-1);
   return 0;
+}
+
+// The ground engagement order: a second target, the radar's ground object, or the flight's.
+void AircraftAIClass::ThinkOrder5() {
+  if (EngageSecondGroundTarget()) return;
+  BaseObjectClass* own = Own();
+  const int ownId = own ? own->GetID() : -1;
+  int target = -1;
+  BaseObjectClass* radar = FindObject(m_Radar.GetTargetId());
+  const auto liveEnemyGround = [&](BaseObjectClass* o) {
+    return o && IsLive(o) && g_ObjWorld.flags.ground && (o->GetFlags() & g_ObjWorld.flags.ground) &&
+           !(g_ObjWorld.msn && g_ObjWorld.msn->msnGetRelation(o, own) == 1);
+  };
+  if (liveEnemyGround(radar)) {
+    int offered = radar->GetID();
+    if (TellFlight(55, ownId, reinterpret_cast<intptr_t>(&offered))) target = offered;
+  } else {
+    const int named = TellFlight(59, ownId);
+    if (liveEnemyGround(FindObject(named))) target = named;
+  }
+  if (target == -1 || !EngageGroundTarget(target)) ThinkDefault();
+}
+
+int AircraftAIClass::EngageSecondGroundTarget() {
+  BaseObjectClass* o = m_Threat;
+  const int id = m_ThreatID;
+  ClearThreat();
+  int result = 0;
+  if (o && IsLive(o) && g_ObjWorld.flags.ground && (o->GetFlags() & g_ObjWorld.flags.ground) && IsTargetFree(id)) {
+    const int priority = TargetPriority(o);
+    const bool fighter = Role() == kRoleFighter;
+    if (priority > 0 && ((m_Flags & AI_ENGAGE_GROUND) || (!fighter && priority >= 100) ||
+                         (fighter && ((m_Flags & AI_MAY_ENGAGE) || priority >= 50))))
+      result = EngageGroundTarget(id);
+  }
+  return result;
 }
 
 // ---- orders ---------------------------------------------------------------------------------------------
@@ -153,10 +232,7 @@ int AircraftAIClass::BeginOrder(int kind, int) {
       m_Radar.SetMode(1);
       result = 1;
       break;
-    case AI_ORDER_ENGAGE_GROUND:
-      // Without attack runs nothing carries air-to-ground weapons the pilot could use.
-      result = 0;
-      break;
+    case AI_ORDER_ENGAGE_GROUND: result = HasAirToGroundWeapons() ? 1 : 0; break;
     case AI_ORDER_LOITER:
       m_StepDone = 1;
       result = 1;
@@ -326,6 +402,7 @@ void AircraftAIClass::Think() {
   switch (m_Order) {
     case AI_ORDER_ROUTE: ThinkOrder1(); break;
     case AI_ORDER_ENGAGE_AIR: ThinkOrder2(); break;
+    case AI_ORDER_ENGAGE_GROUND: ThinkOrder5(); break;
     case AI_ORDER_ROUTE_BOMBING:
       if (!(m_Air->flags & FLIGHT_DROP_TANKS)) {
         ThinkDefault();
@@ -426,8 +503,11 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
       if (!readArgument(pointer, &id)) return 0;
       if (m_State == STATE_MISSILE_EVASION || Role() == kRoleTransport || !Airborne() || m_Owner->damageState >= 3)
         return 1;
-      // The attacks come with the combat states: a target is refused for want of a usable weapon.
-      if (id & 0x40000000) return EngageGroundTarget(id) ? 0 : 2;
+      if (id & 0x40000000) {
+        if (!EngageGroundTarget(id)) return 2;
+        m_Flags |= AI_ENGAGE_ORDERED;
+        return 0;
+      }
       BaseObjectClass* o = FindObject(id);
       if (!IsLive(o)) return 1;
       if (g_ObjWorld.msn && g_ObjWorld.msn->msnGetRelation(o, Own()) == 1) return 1;
@@ -438,7 +518,10 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
         m_Flags = (m_Flags | 0x130u) & ~0x40u;
         return 0;
       }
-      return 2;
+      if (!HasAirToGroundWeapons()) return 2;
+      if (!EngageGroundTarget(id)) return 1;
+      m_Flags = (m_Flags | 0x150u) & ~0x20u;
+      return 0;
     }
     case 40: {
       if (player || returning || Role() == kRoleBomber || Role() == kRoleTransport || !Airborne() || destroyed) return 0;

@@ -11,6 +11,7 @@
 
 struct AircraftFlightState;
 struct AircraftTypeClass;
+struct AttackProfileDataClass;
 struct AIDataClass;
 struct DogfightDataClass;
 class FlightControlClass;
@@ -223,6 +224,8 @@ class AircraftAIClass : public PlayerControllerClass {
   int EngageSecondTarget();
   int EngageRadarTarget();
   int EngageGroundTarget(int id);
+  void ThinkOrder5();
+  int EngageSecondGroundTarget();
   // ---- air engagement (AIEngage.cpp) ----
   int EngageAirTarget(int targetId, int forced, int enter, int keep);
   void UpdateAircraftSwitches();
@@ -341,6 +344,37 @@ class AircraftAIClass : public PlayerControllerClass {
   float AttackRoll(float x, float y, float z, float fireCos, float gain, float* aimRoll);
   void LaunchMissile(float soon, float later);
 
+  // ---- ground attack runs (AIStrike.cpp) ----
+  struct StrikeGeometry {
+    PositionClass target{0.0, 0.0, 0.0};
+    float dx = 0, dy = 0, r2 = 0, horizontal = 0;  // to the target, horizontal
+    float bearing = 0, e = 0;                      // bearing and heading error
+    float h = 0;                                   // height above the target
+    float o = 0;                                   // the roll-in distance squared
+    bool pointed = false;
+  };
+  int EnterLevelBombing(const void* argument);
+  void StepLevelBombing();
+  int EnterRouteBombing(const void* argument);
+  void StepRouteBombing();
+  int EnterDiveBombing(const void* argument);
+  void StepDiveBombing();
+  int EnterGroundRun(int state);  // the rocket run and the strafe
+  void StepGroundRun(int state);
+  int EnterMissileRun(int state);  // the anti-radar and the guided missile runs
+  void StepMissileRun(int state);
+  // The stores of the stations with a capability bit.
+  int StoresAboard(uint32_t capability) const;
+  const AttackProfileDataClass& AttackProfile(int index) const;
+  int StrikePoint(PositionClass* out);
+  int StrikeStart(uint32_t capability, const AttackProfileDataClass& profile, StrikeGeometry* g);
+  void StrikeRadio(int message);
+  void StrikeExtend(const StrikeGeometry& g, float factor, double height);
+  float LevelReleaseTimer(float horizontal, float fallHeight, float interval);
+  void EndPass();
+  void TurnNoseTowards(const VectorClass& aim, float rate);
+  float RocketElevation(float horizontal, float height) const;
+
   // ---- what the tests read ----
   int State() const { return m_State; }
   int Order() const { return m_Order; }
@@ -361,6 +395,7 @@ class AircraftAIClass : public PlayerControllerClass {
   int Phase() const { return m_Phase; }
   int SubPhase() const { return m_SubPhase; }
   float WeaponTimer() const { return m_WeaponTimer; }
+  float TargetTimer() const { return m_TargetTimer; }
   float Interval() const { return m_Interval; }
   int MissilesInFlight() const { return m_Count; }
   int TargetReference() const { return m_TargetRef; }
@@ -431,6 +466,7 @@ class AircraftAIClass : public PlayerControllerClass {
   float m_AfterburnerTimer = 0.0f;
   float m_WeaponTimer = 0.0f;
   float m_LastHeadingError = 0.0f;
+  float m_LastLateral = 0.0f;  // the ground runs: the aim's side of the weapon line last frame
   float m_VelocitySlewTimer = 0.0f;  // seconds in formation, ramps the velocity slew in
   int m_DeckFlag = 0;
   BaseObjectClass* m_HomeObject = nullptr;

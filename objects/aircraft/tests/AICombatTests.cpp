@@ -19,6 +19,8 @@
 #include "JetbodyClass.h"
 #include "NullFakes.h"
 #include "SidesMission.h"
+#include "ai/AIShared.h"
+#include "TestbodyProbe.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/weapons.h"
 
@@ -60,7 +62,12 @@ class RoundPasses {
     for (BaseObjectClass* o : rounds) {
       const auto* round = static_cast<BulletClass*>(o);
       const int target = round->shooterId == a ? b : a;
-      const PositionClass t = h.Sample(target).position, &p = round->body.position;
+      PositionClass t{0.0, 0.0, 0.0};
+      void* motion = nullptr;
+      h.Obj()->objGetObjectInterface(target, OBJECT_KIND_MOTION, &motion);
+      if (!motion) continue;
+      static_cast<ObjectMotionClass*>(motion)->GetPosition(&t);
+      const PositionClass& p = round->body.position;
       const VectorClass rel{float(p.x - t.x), float(p.y - t.y), float(p.z - t.z)};
       auto [it, added] = m_Tracks.try_emplace(o->GetID());
       Track& k = it->second;
@@ -73,6 +80,10 @@ class RoundPasses {
       }
       k.rel = rel;
     }
+  }
+  void Dump() const {
+    for (const auto& [id, t] : m_Tracks)
+      std::printf("round %d: least %.1f, last at %.1f %.1f %.1f after %d steps\n", id, t.least, t.rel.x, t.rel.y, t.rel.z, t.age);
   }
   int Within(double metres) const {
     int n = 0;
@@ -90,11 +101,12 @@ class RoundPasses {
 };
 
 // The harness with the weapon modules, collisions and the two-sided mission.
-bool startFight(FlightHarness& h, SidesMission& mission, uint32_t seed) {
+bool startFight(FlightHarness& h, SidesMission& mission, uint32_t seed, bool groundTargets = false) {
   HarnessOptions o;
   o.weapons = true;
   o.collision = 1;
   o.seed = seed;
+  if (groundTargets) o.testModules.push_back("Testbody");
   o.interfaces.emplace_back("MSN", static_cast<MSNInterface*>(&mission));
   if (!h.Start(o)) {
     ADD_FAILURE() << h.Error();
@@ -303,4 +315,183 @@ TEST(AIDuelTest, OneSeedReplaysAFightExactly) {
   EXPECT_EQ(first.rounds, second.rounds);
   EXPECT_EQ(first.hits, second.hits);
   EXPECT_DOUBLE_EQ(first.leastSeparation, second.leastSeparation);
+}
+
+// ---- ground attack runs ------------------------------------------------------------------------------
+namespace {
+
+// A ground target of the Testbody module standing on the sample airfield: three boxes, 5 m by
+// 4 m by 1 m, enemy and targetable.
+int groundTarget(FlightHarness& h, double x, double y) {
+  TestbodyRecord r{};
+  r.components = 3;
+  r.stopped = 1;
+  r.flags = h.Obj()->objGetNamedValue("GROUND") | h.Obj()->objGetNamedValue("ENEMY") |
+            h.Obj()->objGetNamedValue("TARGETABLE");
+  r.position[0] = x;
+  r.position[1] = y;
+  r.position[2] = h.Ter()->terGetHeight(x, y) + 0.5;
+  return h.Obj()->objCreateObject(h.Obj()->objGetClassID("Testbody"), h.Obj()->objGetGroupID("GroundGroup"), &r);
+}
+
+struct StrikeResult {
+  int rollIns = 0, pullOuts = 0, rounds = 0, hits = 0, releases = 0;
+  double lowest = 1e9;              // least height above the ground once the first pass began
+  double worstHeadingError = 0;     // at a release, degrees
+  std::vector<double> missX, missY;  // impact less target, metres
+  std::vector<int> states;
+  std::vector<int> within;  // rounds passing within 3, 10, 30 m of the target
+};
+
+// One attacker flies at the target from 8 km west, told to attack it (message 39), for the time given.
+StrikeResult strike(uint32_t seed, double height, const uint8_t* loadout, double seconds) {
+  StrikeResult r;
+  SidesMission mission;
+  FlightHarness h;
+  if (!startFight(h, mission, seed, true)) return r;
+  const double tx = FlightHarness::kFieldX, ty = FlightHarness::kFieldY;
+  const double ground = h.Ter()->terGetHeight(tx - 8000, ty);
+  const int a = h.AddAircraft(tx - 8000, ty, ground + height, 1.5707964f, 200.0f, false, false, 100, "Tiira", loadout);
+  const int t = groundTarget(h, tx, ty);
+  if (a == -1 || t == -1) {
+    ADD_FAILURE() << "refused: aircraft " << a << ", target " << t;
+    return r;
+  }
+  sidesMark(h.Obj(), a, true);
+  int id = t;
+  EXPECT_EQ(0, h.Aircraft(a)->Pilot().HandleMessage(39, 0, reinterpret_cast<intptr_t>(&id))) << "the attack order taken";
+  const PositionClass target = h.Sample(t).position;
+  std::map<int, PositionClass> bombs;  // released store id: its last position
+  size_t seen = 0;
+  bool begun = false;
+  RoundPasses passes;
+  for (int n = 0; n < static_cast<int>(seconds / h.StepTime()); ++n) {
+    h.Step(1);
+    passes.Step(h, a, t);
+    if (damageOf(h, a) >= 4) break;
+    const AircraftSample s = h.Sample(a);
+    const int st = h.Aircraft(a)->Pilot().State();
+    if (std::find(r.states.begin(), r.states.end(), st) == r.states.end()) r.states.push_back(st);
+    for (; seen < mission.events.size(); ++seen) {
+      const MissionEventRecord& e = mission.events[seen];
+      if (e.kind != 6 || e.actorId != a) continue;
+      ++r.releases;
+      bombs[e.further[1]] = s.position;
+      const double bearing = std::atan2(target.x - s.position.x, target.y - s.position.y);
+      const double err = std::fabs(std::remainder(bearing - s.angles.y, 2 * M_PI)) * 57.29578;
+      r.worstHeadingError = std::max(r.worstHeadingError, err);
+    }
+    for (auto& [bomb, at] : bombs) {
+      void* p = nullptr;
+      h.Obj()->objGetObjectInterface(bomb, OBJECT_KIND_MOTION, &p);
+      if (p && h.Obj()->objGetObject(bomb)->IsActive()) static_cast<ObjectMotionClass*>(p)->GetPosition(&at);
+    }
+    if (getenv("AI_TRACE") && n % 30 == 0 && st == STATE_LEVEL_BOMBING) {
+      const AircraftAIClass& ai = h.Aircraft(a)->Pilot();
+      std::printf("L %.1f ph %d timer %.2f x %.0f y %.0f hdg %.1f brg %.1f hgt %.0f v %.0f rel %d\n", h.Time(), ai.Phase(), ai.TargetTimer(),
+                  s.position.x - target.x, s.position.y - target.y, s.angles.y * 57.3,
+                  std::atan2(target.x - s.position.x, target.y - s.position.y) * 57.3, s.heightAboveGround, s.speed(), r.releases);
+    }
+    begun = begun || st == STATE_STRAFE_RUN || st == STATE_LEVEL_BOMBING;
+    if (begun) r.lowest = std::min<double>(r.lowest, s.heightAboveGround);
+  }
+  for (const std::string& call : mission.radio) {
+    r.rollIns += call == std::to_string(a) + " -1 71";
+    r.pullOuts += call == std::to_string(a) + " -1 72";
+  }
+  for (auto& [bomb, at] : bombs) {
+    r.missX.push_back(at.x - target.x);
+    r.missY.push_back(at.y - target.y);
+  }
+  r.rounds = mission.Count(5, a);
+  r.hits = mission.Count(7, a);
+  r.within = {passes.Within(3.0), passes.Within(10.0), passes.Within(30.0)};
+  if (getenv("AI_ROUNDS")) passes.Dump();
+  return r;
+}
+
+}  // namespace
+
+TEST(AIStrikeTest, AStrafeRunFiresOnTheGroundTargetHitsItAndPullsOutAboveTheGround) {
+  ResultsFile results("strafe");
+  int hits = 0;
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(seed);
+    const StrikeResult r = strike(seed, 600.0, nullptr, 150.0);
+    const std::string s = "seed" + std::to_string(seed) + "_";
+    results.Add(s + "passes", r.rollIns);
+    results.Add(s + "pull_outs", r.pullOuts);
+    results.Add(s + "rounds", r.rounds);
+    results.Add(s + "hits", r.hits);
+    results.Add(s + "rounds_within_3m", r.within[0]);
+    results.Add(s + "rounds_within_10m", r.within[1]);
+    results.Add(s + "rounds_within_30m", r.within[2]);
+    results.Add(s + "lowest_m", r.lowest);
+    std::string states;
+    for (int st : r.states) states += std::to_string(st) + " ";
+    std::printf("  seed %u: states %s\n", seed, states.c_str());
+    hits += r.hits;
+    EXPECT_GE(r.pullOuts, 2) << "a second pass follows the first";
+    EXPECT_GT(r.rounds, 0);
+    EXPECT_GT(r.within[1], 0) << "rounds fall on the target, not beside it";
+    EXPECT_GT(r.lowest, 30.0) << "the pull-out keeps clear of the ground";
+  }
+  // The target is 5 m by 4 m: most rounds land within 30 m; a few passes hit it.
+  EXPECT_GT(hits, 0);
+}
+
+TEST(AIStrikeTest, ALevelBombingRunReleasesItsStickOnTheTarget) {
+  ResultsFile results("level-bombing");
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(seed);
+    uint8_t loadout[AIRCRAFT_LOADOUT_SIZE] = {};
+    {
+      // A bomb under each wing: fewer than the profile's ReleaseCount of 4.
+      FlightHarness probe;
+      HarnessOptions o;
+      o.weapons = true;
+      ASSERT_TRUE(probe.Start(o)) << probe.Error();
+      void* l = nullptr;
+      probe.Obj()->objGetTypeList(probe.Obj()->objGetClassID("Rocketunit"), &l);
+      auto* weapons = static_cast<RocketunitTypeListClass*>(l);
+      const int16_t bomb = static_cast<int16_t>(weapons ? weapons->FindIndex("Pommi250") : -1);
+      LoadoutStationClass e[MISSION_STATIONS];
+      for (LoadoutStationClass& st : e) st = {-1, -1, 0, 0};
+      e[0] = {bomb, -1, 1, 0};
+      e[2] = {bomb, -1, 1, 0};
+      std::memcpy(loadout, e, sizeof e);
+    }
+    const StrikeResult r = strike(seed, 800.0, loadout, 120.0);
+    double mx = 0, my = 0;
+    for (size_t i = 0; i < r.missX.size(); ++i) mx += r.missX[i], my += r.missY[i];
+    const double n = std::max<size_t>(1, r.missX.size());
+    mx /= n, my /= n;
+    double spread = 0;
+    for (size_t i = 0; i < r.missX.size(); ++i) spread = std::max(spread, std::hypot(r.missX[i] - mx, r.missY[i] - my));
+    const std::string s = "seed" + std::to_string(seed) + "_";
+    results.Add(s + "releases", r.releases);
+    results.Add(s + "heading_error_deg", r.worstHeadingError);
+    results.Add(s + "mean_miss_m", std::hypot(mx, my));
+    results.Add(s + "mean_miss_along_m", mx);
+    results.Add(s + "spread_m", spread);
+    std::string states;
+    for (int st : r.states) states += std::to_string(st) + " ";
+    std::printf("  seed %u: states %s\n", seed, states.c_str());
+    EXPECT_EQ(2, r.releases) << "min(ReleaseCount 4, bombs aboard 2)";
+    EXPECT_LT(r.worstHeadingError, 30.0);
+  }
+}
+
+// Level bombing below the release point: no square root of a negative height; the planner
+// then holds the release (timer 9999). Over it, the textbook fall sqrt(2 h / g).
+TEST(AIStrikeTest, ABombFallsOnlyFromAboveItsPoint) {
+  struct Case {
+    float height, gravity;
+    double expected;
+  } cases[] = {{490.0f, 9.80665f, std::sqrt(2.0 * 490.0 / 9.80665)}, {2000.0f, 9.80665f, std::sqrt(4000.0 / 9.80665)},
+               {-50.0f, 9.80665f, -1.0}, {0.0f, 9.80665f, -1.0}, {490.0f, 0.0f, -1.0}, {NAN, 9.80665f, -1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    EXPECT_NEAR(c.expected, aiBombFallTime(c.height, c.gravity), 1e-4);
+  }
 }

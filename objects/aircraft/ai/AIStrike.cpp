@@ -1,0 +1,860 @@
+// The attack runs against ground targets: route and level bombing, dive bombing, the rocket run,
+// the strafe and the two guided-missile runs. Each entry is the run's planner: the think runs it
+// again every period and it moves the pass through its phases (0 approach, 1 attack, 2 extend,
+// 3 reposition); the steps fly the phase every frame and release the weapons.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "AIShared.h"
+#include "AircraftAIClass.h"
+#include "AircraftType.h"
+#include "FlightControl.h"
+#include "FlightState.h"
+#include "JetbodyClass.h"
+#include "ObjectStateBlock.h"
+#include "ObjectVectorMath.h"
+#include "ObjectWorld.h"
+#include "RigidBodyClass.h"
+#include "Shell.h"
+#include "weapons/WeaponStation.h"
+#include "interfaces/missiondata.h"
+#include "interfaces/msn.h"
+#include "interfaces/ter.h"
+
+namespace {
+
+constexpr float kDeg = 0.017453292f;
+constexpr float kPointed = 30.0f * kDeg;
+constexpr uint32_t kReleasing = 0x200;  // releasing, or released in this pass
+constexpr float kNoRelease = 9999.0f;
+
+enum Profile { kLevel = 0, kDive = 1, kRocket = 2, kStrafe = 3 };
+
+// A profile whose ranges and heights all stayed at the built-in zeros.
+bool emptyProfile(const AttackProfileDataClass& p) {
+  return p.rollInRangeSquared == 0.0f && p.rollInHeight == 0.0f && p.pullOutRangeSquared == 0.0f &&
+         p.pullOutHeight == 0.0f && p.releaseRangeSquared == 0.0f && p.releaseHeight == 0.0f &&
+         p.secondPassRangeSquared == 0.0f && p.secondPassHeight == 0.0f;
+}
+
+// a / b, or the fallback where b is 0 (or not a number).
+float safeRatio(float a, float b, float fallback) {
+  const float r = a / b;
+  return b != 0.0f && std::isfinite(r) ? r : fallback;
+}
+
+}  // namespace
+
+// ---- shared pieces -------------------------------------------------------------------------------------
+
+int AircraftAIClass::StoresAboard(uint32_t capability) const {
+  const JetbodyClass* jet = m_Owner ? dynamic_cast<const JetbodyClass*>(m_Owner->object) : nullptr;
+  if (!jet) return 0;
+  int n = 0;
+  jet->ForEachSystem([&](SystemClass* s) {
+    const auto* station = dynamic_cast<const WeaponStationClass*>(s);
+    if (station && (station->GetCapabilityBits() & capability)) n += station->GetStoreCount();
+  });
+  return n;
+}
+
+const AttackProfileDataClass& AircraftAIClass::AttackProfile(int index) const {
+  static std::set<std::pair<const void*, int>> named;
+  const AttackProfileDataClass& p = m_Type->attack[index];
+  if (emptyProfile(p) && named.insert({m_Type, index}).second) {
+    static const char* const kNames[] = {"LevelBombAI", "DiveBombAI", "RocketAttackAI", "StrafeAI"};
+    shellPrintf("AI pilot: type %s has no %s attack profile (its values are all 0)", m_Type->name, kNames[index]);
+  }
+  return p;
+}
+
+void AircraftAIClass::StrikeRadio(int message) {
+  if (g_ObjWorld.msn && Own() && g_ObjWorld.msn->msnGetRelationToPlayer(Own()) == 1)
+    g_ObjWorld.msn->msnPlayRadioMessage(Own()->GetID(), -1, message, nullptr);
+}
+
+// Where the run aims: the target object, or the mission target of the reference 2 m up.
+int AircraftAIClass::StrikePoint(PositionClass* out) {
+  if (m_Target && IsLive(m_Target)) {
+    if (ObjectSignatureClass* sig = aiInterface<ObjectSignatureClass>(m_Target, OBJECT_KIND_SIGNATURE)) {
+      sig->GetCenter(out);
+      return 1;
+    }
+    *out = aiMotionOf(m_Target).p;
+    return 1;
+  }
+  if (m_TargetRef != -1 && g_ObjWorld.msn && g_ObjWorld.msn->msnGetTargetPosition(m_TargetRef, out)) {
+    out->z += 2.0;
+    return 1;
+  }
+  return 0;
+}
+
+// The common start of the planners: the capability, the target point, the weapon selection and
+// the geometry. 1 to go on; 0 refused; 2 when the target went to another run.
+int AircraftAIClass::StrikeStart(uint32_t capability, const AttackProfileDataClass& p, StrikeGeometry* g) {
+  if (!(m_Air->weaponWord & capability)) {
+    const int id = m_TargetRef != -1 && !m_Target ? m_TargetRef : m_TargetID;
+    const int before = m_State;
+    if (id != -1 && EngageGroundTarget(id) && m_State != before) return 2;
+    return 0;
+  }
+  if (!StrikePoint(&g->target)) return 0;
+  const PositionClass& own = m_Owner->body->position;
+  g->dx = static_cast<float>(g->target.x - own.x);
+  g->dy = static_cast<float>(g->target.y - own.y);
+  g->r2 = g->dx * g->dx + g->dy * g->dy;
+  g->horizontal = std::sqrt(g->r2);
+  g->bearing = BearingTo(g->target);
+  g->e = aiWrapPi(g->bearing - Heading());
+  g->h = static_cast<float>(own.z - g->target.z);
+  g->o = p.rollInRangeSquared;
+  // Above the roll-in height the roll-in starts further out; a profile without one keeps its range.
+  if (p.rollInHeight > 0.0f && g->h > p.rollInHeight) g->o *= (g->h / p.rollInHeight) * (g->h / p.rollInHeight);
+  g->pointed = std::fabs(g->e) < kPointed;
+  return 1;
+}
+
+// The extend leg: away from the target along the line from it, at the given height.
+void AircraftAIClass::StrikeExtend(const StrikeGeometry& g, float factor, double height) {
+  const PositionClass& own = m_Owner->body->position;
+  m_GoalPosition = {own.x - factor * g.dx, own.y - factor * g.dy, height};
+  m_GoalHeading = BearingTo(m_GoalPosition);
+  m_GoalAltitude = static_cast<float>(height);
+  m_GoalSpeed = m_FC->GetMaxSpeedSL() * TasFactor();
+}
+
+// The release timer of a level pass: the time to the release point less a spread of the stick.
+float AircraftAIClass::LevelReleaseTimer(float horizontal, float fallHeight, float interval) {
+  const float t = aiBombFallTime(fallHeight, g_ObjWorld.gravity);
+  if (t < 0.0f) return kNoRelease;  // the aircraft or the blend is not above the point
+  const VectorClass& v3 = m_Owner->body->velocity;
+  const float ground = std::sqrt(v3.x * v3.x + v3.y * v3.y);
+  const float v = 0.7f * ground + 0.3f * m_GoalSpeed;
+  float timer = horizontal - v * t;
+  if (v > 1.0f) timer /= v;
+  return timer - objRandomFloat(std::max(0, m_CountLimit - 1) * interval);
+}
+
+// ---- level bombing -------------------------------------------------------------------------------------
+
+int AircraftAIClass::EnterLevelBombing(const void*) {
+  const AttackProfileDataClass& p = AttackProfile(kLevel);
+  StrikeGeometry g;
+  const int start = StrikeStart(CAPABILITY_BOMBS, p, &g);
+  if (start != 1) return start;
+  Command(8);
+  const int from = m_State;
+  if (from == STATE_VERTICAL_REVERSAL || from == STATE_LEVEL_BOMBING || from == STATE_STALL_RECOVERY) {
+    if (m_Phase == 2) {
+      if (g.r2 > p.secondPassRangeSquared) {
+        m_Phase = 1;
+        m_Count = 0;
+      }
+    } else {
+      m_Phase = 1;
+      if (!(m_Flags & kReleasing) && g.r2 < p.pullOutRangeSquared) m_Phase = 2;
+    }
+  } else {
+    m_Flags &= ~kReleasing;
+    m_TargetTimer = 0.0f;
+    m_Count = 0;
+    const bool fromRun = from >= STATE_ROUTE_BOMBING && from <= 36;
+    m_Phase = fromRun || g.r2 < p.pullOutRangeSquared || (g.r2 < p.secondPassRangeSquared && !g.pointed) ? 2 : 1;
+  }
+  const AIDataClass& a = *m_AIData;
+  m_ThrottleFactor = m_FC->GetMaxNormalThrottle();
+  m_MaxPitch = a.maxPitchForAltitude;
+  m_MaxRoll = g.pointed ? a.maxRollForHeading : a.maxRollCombat;
+  m_Flags &= ~AI_STEER;
+  const double release = g.target.z + p.releaseHeight;
+  const float tas = TasFactor();
+  if (m_Phase == 2) {
+    m_GoalSpeed = m_FC->GetMaxSpeedSL() * tas;
+    if (Speed() < m_FC->GetCruiseSpeed() * tas) m_ThrottleFactor = 1.0f;
+    StrikeExtend(g, 100.0f, release);
+    m_Flags &= ~kReleasing;
+  } else {
+    m_GoalSpeed = m_FC->GetCruiseSpeed() * tas;
+    if (m_Flags & kReleasing) {
+      m_GoalAltitude = Altitude();
+    } else {
+      m_CountLimit = static_cast<int16_t>(std::min<int>(p.releaseCount, StoresAboard(CAPABILITY_BOMBS)));
+      m_GoalAltitude = static_cast<float>(std::min<double>(Altitude(), release));
+      m_GoalPosition = g.target;
+      m_GoalHeading = g.bearing;
+      if (!g.pointed) {
+        m_TargetTimer = kNoRelease;
+      } else {
+        const float blend = 0.7f * Altitude() + 0.3f * m_GoalAltitude - static_cast<float>(g.target.z);
+        m_TargetTimer = LevelReleaseTimer(g.horizontal, blend, p.releaseInterval);
+        if (m_Air->weaponWord & WEAPON_WAITING_FOR_DOORS) Command(13);
+      }
+      m_Count = 0;
+    }
+  }
+  m_StepDone = 1;
+  return 1;
+}
+
+void AircraftAIClass::StepLevelBombing() {
+  if (!m_Target && m_TargetRef == -1) {
+    EnterState(STATE_STRAIGHT, nullptr, 1);
+    return;
+  }
+  const AttackProfileDataClass& p = m_Type->attack[kLevel];
+  SetSpeed(m_GoalSpeed - Speed(), 0);
+  SetAltitude(m_GoalAltitude - Altitude(), 0.0f);
+  SetHeadingCombat(aiWrapPi(m_GoalHeading - Heading()), -Pitch());
+  ApplyPitchCorrection();
+  if (m_Phase != 1 || !(m_Air->weaponWord & CAPABILITY_BOMBS)) return;
+  m_TargetTimer -= FrameTime();
+  if (m_TargetTimer < 0.0f && std::fabs(Roll()) < 2.5f * kDeg) {
+    m_Flags |= kReleasing;
+    m_TargetTimer = p.releaseInterval;
+    RequestRelease();
+    if (++m_Count >= m_CountLimit) {
+      m_Flags &= ~kReleasing;
+      m_Phase = 2;
+    }
+  }
+}
+
+// ---- bombing at a route point --------------------------------------------------------------------------
+
+int AircraftAIClass::EnterRouteBombing(const void*) {
+  MissionWaypointClass* point = m_Waypoint;
+  if (!point) return 0;
+  const AIDataClass& a = *m_AIData;
+  const AttackProfileDataClass& p = AttackProfile(kLevel);
+  m_MaxPitch = a.maxPitchForAltitude;
+  m_MaxRoll = a.maxRollForHeading;
+  m_StepDone = 1;
+  if (m_Flags & kReleasing) return 1;
+  m_CountLimit = static_cast<int16_t>(StoresAboard(CAPABILITY_BOMBS));
+  PositionClass at = point->m_Position;
+  const float ground = g_ObjWorld.ter ? g_ObjWorld.ter->terGetHeight(at.x, at.y) : 0.0f;
+  if (point->m_Flags & WAYPOINT_ABOVE_GROUND) at.z += ground;
+  m_GoalPosition = at;
+  m_GoalAltitude = static_cast<float>(std::min<double>(Altitude(), at.z));
+  if (point->m_Speed > 0.0f) m_GoalSpeed = point->m_Speed;
+  const float c = aiWrapPi(BearingTo(at) - Heading());
+  if (std::fabs(c) >= kPointed) {
+    m_MaxRoll = a.maxRollCombat;
+    m_TargetTimer = kNoRelease;
+  } else {
+    const float blend = 0.7f * Altitude() + 0.3f * m_GoalAltitude - ground;
+    m_TargetTimer = LevelReleaseTimer(HorizontalDistance(at, m_Owner->body->position), blend, p.releaseInterval);
+    if (m_Air->weaponWord & WEAPON_WAITING_FOR_DOORS) Command(13);
+  }
+  return 1;
+}
+
+void AircraftAIClass::StepRouteBombing() {
+  const AttackProfileDataClass& p = m_Type->attack[kLevel];
+  SetSpeed(m_GoalSpeed - Speed(), 0);
+  SetHeading(aiWrapPi(BearingTo(m_GoalPosition) - Heading()));
+  SetAltitude(m_GoalAltitude - Altitude(), 0.0f);
+  ApplyPitchCorrection();
+  if (!(m_Air->weaponWord & CAPABILITY_BOMBS)) {
+    m_StepDone = 0;
+    return;
+  }
+  m_TargetTimer -= FrameTime();
+  if (m_TargetTimer < 0.0f && std::fabs(Roll()) < 5.0f * kDeg) {
+    m_Flags |= kReleasing;
+    m_TargetTimer = p.releaseInterval;
+    if (!(m_Linked && m_LinkedOrders && m_LinkedOrders->GiveOrder(12, -1, 0))) RequestRelease();
+  }
+}
+
+// ---- dive bombing --------------------------------------------------------------------------------------
+
+int AircraftAIClass::EnterDiveBombing(const void*) {
+  const AttackProfileDataClass& p = AttackProfile(kDive);
+  StrikeGeometry g;
+  const int start = StrikeStart(CAPABILITY_BOMBS, p, &g);
+  if (start != 1) return start;
+  Command(8);
+  Command(23);
+  const int from = m_State;
+  if (from == STATE_VERTICAL_REVERSAL || from == STATE_DIVE_BOMBING || from == STATE_STALL_RECOVERY) {
+    switch (m_Phase) {
+      case 1:
+        if (g.r2 < p.pullOutRangeSquared || Height() < p.pullOutHeight) {
+          m_Phase = 2;
+          StrikeRadio(72);
+        }
+        break;
+      case 2:
+        if (!g.pointed && g.r2 > p.secondPassRangeSquared && g.h > p.secondPassHeight) m_Phase = 3;
+        break;
+      case 3:
+        if (g.pointed && g.r2 < g.o) {
+          m_Phase = 1;
+          StrikeRadio(71);
+          m_Count = 0;
+        }
+        break;
+      default:
+        if (g.r2 < g.o && g.h > p.secondPassHeight) {
+          if (!g.pointed) {
+            m_Phase = 3;
+          } else {
+            m_Phase = 1;
+            StrikeRadio(71);
+            m_Count = 0;
+          }
+        }
+        break;
+    }
+  } else {
+    m_Flags &= ~kReleasing;
+    m_TargetTimer = 0.0f;
+    m_Count = 0;
+    const bool fromRun = from >= STATE_ROUTE_BOMBING && from <= 36;
+    if (fromRun || g.r2 < p.pullOutRangeSquared || (g.r2 < p.secondPassRangeSquared && !g.pointed))
+      m_Phase = 2;
+    else if (g.r2 < g.o || g.h > p.secondPassHeight || !g.pointed)
+      m_Phase = 3;
+    else
+      m_Phase = 0;
+  }
+  const AIDataClass& a = *m_AIData;
+  const double base = g.target.z + p.rollInHeight;
+  const float tas = TasFactor();
+  m_ThrottleFactor = m_FC->GetMaxNormalThrottle();
+  m_MaxPitch = a.maxPitchForAltitude;
+  m_MaxRoll = a.maxRollCombat;
+  m_GoalAltitude = static_cast<float>(base);
+  switch (m_Phase) {
+    case 1:
+      if (!(m_Flags & kReleasing)) {
+        m_CountLimit = static_cast<int16_t>(std::min<int>(p.releaseCount, StoresAboard(CAPABILITY_BOMBS)));
+        m_GoalPosition = g.target;
+        m_GoalHeading = g.bearing;
+        // The bomb's fall through the release height at the sink rate: the positive root, or none.
+        const float s = -m_Owner->body->velocity.z;
+        float t1 = 0.0f, t2 = 0.0f, t = 0.0f;
+        if (mathSolveQuadratic(0.5f * g_ObjWorld.gravity, s, -p.releaseHeight, &t1, &t2))
+          t = t2 > 0.0f ? t2 : (t1 > 0.0f ? t1 : 0.0f);
+        m_GoalPosition.z += p.releaseHeight - t * s;
+        m_PitchJitter = -objRandomFloat(m_CountLimit * 0.5f * kDeg);
+        m_TargetTimer = static_cast<float>(g.target.z + p.releaseHeight);
+        if (m_Air->weaponWord & WEAPON_WAITING_FOR_DOORS) Command(13);
+      }
+      m_GoalSpeed = m_FC->GetCornerSpeed() * tas;
+      m_Flags &= ~AI_STEER;
+      break;
+    case 2:
+      StrikeExtend(g, 10.0f, base);
+      if (Height() < p.pullOutHeight) m_ThrottleFactor = 1.0f;
+      m_Flags = (m_Flags | AI_STEER) & ~kReleasing;
+      break;
+    case 3:
+      m_GoalPosition = {g.target.x, g.target.y, base};
+      m_GoalHeading = g.bearing;
+      m_GoalSpeed = m_FC->GetCornerSpeed() * tas;
+      m_Flags &= ~AI_STEER;
+      break;
+    default: {
+      m_GoalPosition = g.target;
+      const float G = std::min(15.0f * kDeg, safeRatio(g.o, g.r2, 1.0f) * 15.0f * kDeg);
+      m_GoalHeading = g.e > 0.0f ? g.bearing - G : g.bearing + G;
+      m_GoalSpeed = m_FC->GetMaxSpeedSL() * tas;
+      m_Flags = (m_Flags | AI_STEER) & ~kReleasing;
+      break;
+    }
+  }
+  m_StepDone = 1;
+  return 1;
+}
+
+// The end of a pass: extend away, the radio call.
+void AircraftAIClass::EndPass() {
+  m_Phase = 2;
+  m_Flags &= ~kReleasing;
+  StrikeRadio(72);
+}
+
+// The nose turned directly towards the aim by at most the rate (radians a second).
+void AircraftAIClass::TurnNoseTowards(const VectorClass& aim, float rate) {
+  const float step = rate * FrameTime();
+  VectorClass angles = m_Owner->body->angles;
+  const float len = std::sqrt(aim.Dot(aim));
+  if (!(len > 0.0f) || !(step > 0.0f)) return;
+  const float wantPitch = std::asin(aiClamp(aim.z / len, -1.0f, 1.0f));
+  const float wantHeading = std::atan2(aim.x, aim.y);
+  angles.x += aiClamp(wantPitch - angles.x, -step, step);
+  angles.y += aiClamp(aiWrapPi(wantHeading - angles.y), -step, step);
+  m_Owner->body->SetAngles(angles);
+}
+
+void AircraftAIClass::StepDiveBombing() {
+  const AttackProfileDataClass& p = m_Type->attack[kDive];
+  PositionClass target;
+  if (!StrikePoint(&target)) {
+    if (m_Phase == 1) StrikeRadio(72);
+    m_Flags &= ~kReleasing;
+    m_Phase = 2;
+    EnterState(STATE_STRAIGHT, nullptr, 1);
+    return;
+  }
+  SetSpeed(m_GoalSpeed - Speed(), 1);
+  const PositionClass& own = m_Owner->body->position;
+  const VectorClass r{static_cast<float>(m_GoalPosition.x - own.x), static_cast<float>(m_GoalPosition.y - own.y),
+                      static_cast<float>(m_GoalPosition.z - own.z)};
+  const MatrixClass& m = m_Owner->body->orientation;
+  const float y = m.row[1].Dot(r), z = m.row[2].Dot(r);
+  const float e = aiWrapPi(BearingTo(target) - Heading());
+  const float dx = static_cast<float>(target.x - own.x), dy = static_cast<float>(target.y - own.y);
+  const float r2 = dx * dx + dy * dy;
+  if (m_Phase == 1 && y > 0.0f) {
+    Control(2) = 0.0f;
+    const float aimPitch = m_Count * kDeg + std::atan2(z, y) + p.aimPitchOffset + m_PitchJitter;
+    Control(0) = aiFinite(-(aiClamp(5.0f * aimPitch, -1.0f, 1.0f) * m_AIData->elevatorDeltaPitch) -
+                          2.0f * m_AIData->elevatorPitchRate * m_Owner->body->angularVelocity.x);
+    SetHeadingCombat(e, aimPitch);
+    ApplyPitchCorrection();
+    if (r2 < p.pullOutRangeSquared || Height() < p.pullOutHeight || !(m_Air->weaponWord & CAPABILITY_BOMBS)) {
+      EndPass();
+      return;
+    }
+    if (!(m_Flags & kReleasing)) {
+      if (Altitude() < m_TargetTimer && std::fabs(Roll()) < 5.0f * kDeg && aimPitch > -10.0f * kDeg &&
+          aimPitch < 10.0f * kDeg) {
+        m_WeaponTimer = 0.0f;
+        m_Flags |= kReleasing;
+      }
+    }
+    if (m_Flags & kReleasing) {
+      m_WeaponTimer -= FrameTime();
+      if (m_WeaponTimer < 0.0f) {
+        m_WeaponTimer = p.releaseInterval;
+        RequestRelease();
+        if (++m_Count >= m_CountLimit && m_TargetRef == -1) {
+          EndPass();
+          return;
+        }
+      }
+    }
+    TurnNoseTowards(r, (0.8f * m_Skill + 2.0f) * kDeg);
+    const float dive = Pitch();
+    if (!(m_Flags & kReleasing) && std::fabs(e) < 90.0f * kDeg && aimPitch < -20.0f * kDeg && dive < -20.0f * kDeg &&
+        EnterState(STATE_VERTICAL_REVERSAL, nullptr, 0)) {
+      m_TurnAngle = e;
+      m_GoalPitch = std::min(dive, -p.rollInAngle);
+    }
+    return;
+  }
+  SetAltitude(m_GoalAltitude - Altitude(), 0.0f);
+  SetHeadingCombat(aiWrapPi(m_GoalHeading - Heading()), -Pitch());
+  ApplyPitchCorrection();
+  if (m_Phase == 1 && (m_Flags & kReleasing)) EndPass();
+}
+
+// ---- rocket run and strafe -----------------------------------------------------------------------------
+
+int AircraftAIClass::EnterGroundRun(int state) {
+  const bool rockets = state == STATE_ROCKET_RUN;
+  const AttackProfileDataClass& p = AttackProfile(rockets ? kRocket : kStrafe);
+  StrikeGeometry g;
+  const int start = StrikeStart(rockets ? CAPABILITY_ROCKETS : CAPABILITY_GUNS, p, &g);
+  if (start != 1) return start;
+  if (rockets) Command(9);
+  Command(23);
+  const bool shallow = g.h * g.h * 3.0f < g.r2;
+  const int from = m_State;
+  if (from == STATE_VERTICAL_REVERSAL) {
+    m_Phase = 1;
+    m_SubPhase = 0;
+    if (rockets) m_Count = 0;
+    m_WeaponTimer = 0.0f;
+  } else if (from == state || from == STATE_STALL_RECOVERY) {
+    switch (m_Phase) {
+      case 1:
+        if (g.r2 < p.pullOutRangeSquared || Height() < p.pullOutHeight) {
+          m_Phase = 2;
+          StrikeRadio(72);
+          if (!rockets) Control(12) = 0.0f;
+        }
+        break;
+      case 2:
+        if (shallow && g.r2 > p.secondPassRangeSquared && g.h > p.secondPassHeight) m_Phase = 3;
+        break;
+      case 3:
+        if (!g.pointed) {
+          if (g.r2 < (p.pullOutRangeSquared + p.secondPassRangeSquared) * 0.5f) m_Phase = 2;
+        } else if (g.r2 < g.o) {
+          m_Phase = 1;
+          StrikeRadio(71);
+        }
+        break;
+      default:
+        if (g.r2 < g.o) {
+          if (!g.pointed) {
+            m_Phase = 2;
+          } else {
+            m_Phase = 1;
+            StrikeRadio(71);
+          }
+        }
+        break;
+    }
+  } else {
+    const bool fromRun = from >= STATE_ROUTE_BOMBING && from <= 36;
+    if ((!rockets && m_Count > 0) || fromRun) {
+      m_Phase = 2;
+    } else if (shallow && g.r2 >= p.pullOutRangeSquared) {
+      if (g.r2 >= p.secondPassRangeSquared) {
+        m_Phase = g.r2 < g.o ? 3 : 0;
+      } else {
+        const float share = safeRatio(g.r2 - p.pullOutRangeSquared, p.secondPassRangeSquared - p.pullOutRangeSquared, 1.0f);
+        m_Phase = share * 30.0f * kDeg >= std::fabs(g.e) ? 3 : 2;
+      }
+    } else {
+      m_Phase = 2;
+    }
+  }
+  const AIDataClass& a = *m_AIData;
+  const float tas = TasFactor();
+  m_MaxPitch = 10.0f * kDeg;
+  m_MaxRoll = a.maxRollCombat;
+  m_ThrottleFactor = m_FC->GetMaxNormalThrottle();
+  if (!rockets) m_Interval = p.releaseInterval;
+  const float A = static_cast<float>(g.target.z) + p.rollInHeight;
+  const float C = std::max(2.0f * (static_cast<float>(g.target.z) + p.pullOutHeight), Altitude());
+  switch (m_Phase) {
+    case 1:
+      m_GoalAltitude = std::min(C, A);
+      m_GoalPosition = g.target;
+      m_GoalSpeed = m_FC->GetCornerSpeed() * tas;
+      m_Flags &= ~AI_STEER;
+      if (rockets) {
+        if (!(m_Flags & kReleasing)) {
+          m_Flags |= kReleasing;
+          m_CountLimit = static_cast<int16_t>(std::min<int>(p.releaseCount, StoresAboard(CAPABILITY_ROCKETS)));
+          m_PitchJitter = (objRandomFloat(1.0f) - 0.7f) * kDeg;
+        }
+        m_GoalPitch = (std::atan2(-g.h, g.horizontal - Speed() * 0.392f) - RocketElevation(g.horizontal, g.h)) * 1.5f +
+                      Pitch();
+      } else if (Control(12) < 1.0f) {
+        m_PitchJitter = (objRandomFloat(1.0f) - 0.7f) * kDeg;
+      }
+      break;
+    case 2:
+      StrikeExtend(g, 10.0f, A);
+      if (Speed() < m_FC->GetCornerSpeed() * tas || Height() < p.pullOutHeight) m_ThrottleFactor = 1.0f;
+      m_Flags |= AI_STEER;
+      m_Flags &= ~kReleasing;
+      break;
+    case 3:
+      m_GoalPosition = g.target;
+      m_GoalAltitude = g.pointed && !shallow ? A - 10000.0f : A;
+      m_GoalHeading = g.bearing;
+      m_GoalSpeed = m_FC->GetCornerSpeed() * tas;
+      m_Flags &= ~AI_STEER;
+      break;
+    default: {
+      m_GoalAltitude = std::min(C, A);
+      m_GoalPosition = g.target;
+      const float most = (rockets ? 15.0f : 5.0f) * kDeg;
+      const float G = std::min(most, safeRatio(g.o, g.r2, 1.0f) * most);
+      m_GoalHeading = g.e > 0.0f ? g.bearing - G : g.bearing + G;
+      m_GoalSpeed = m_FC->GetMaxSpeedSL() * tas;
+      m_Flags |= AI_STEER;
+      break;
+    }
+  }
+  m_StepDone = 1;
+  return 1;
+}
+
+// The rocket's elevation above the line of sight for the drop over the range: the selected
+// rocket's own ballistics where it has them, else a fall at the rocket speed of 500 m/s.
+float AircraftAIClass::RocketElevation(float horizontal, float height) const {
+  const float d = std::sqrt(horizontal * horizontal + height * height);
+  const float t = d * 0.002f;
+  return d > 0.0f ? std::atan2(0.5f * g_ObjWorld.gravity * t * t, d) : 0.0f;
+}
+
+void AircraftAIClass::StepGroundRun(int state) {
+  const bool rockets = state == STATE_ROCKET_RUN;
+  const AttackProfileDataClass& p = m_Type->attack[rockets ? kRocket : kStrafe];
+  PositionClass target;
+  if (!StrikePoint(&target)) {
+    EnterState(STATE_STRAIGHT, nullptr, 1);
+    return;
+  }
+  const PositionClass& own = m_Owner->body->position;
+  const float dx = static_cast<float>(target.x - own.x), dy = static_cast<float>(target.y - own.y);
+  const float r2 = dx * dx + dy * dy, horizontal = std::sqrt(r2);
+  const float h = static_cast<float>(own.z - target.z);
+  const float e = aiWrapPi(BearingTo(target) - Heading());
+  SetSpeed(m_GoalSpeed - Speed(), 1);
+  float& trigger = Control(12);
+  if (m_Phase != 1) {
+    // Extend, approach, reposition.
+    if (!rockets && trigger >= 1.0f) trigger = 0.0f;
+    m_LastLateral = 0.0f;
+    SetAltitude(m_GoalAltitude - Altitude(), 0.0f);
+    const float he = aiClamp(aiWrapPi(m_GoalHeading - Heading()), -90.0f * kDeg, 90.0f * kDeg);
+    if (m_Phase == 2 && !rockets && Height() < 100.0f)
+      SetHeading(he);
+    else
+      SetHeadingCombat(he, m_Phase == 2 ? 10.0f * kDeg - Pitch() : -Pitch());
+    ApplyPitchCorrection();
+    return;
+  }
+  // The aim: ballistic lead to the target at the weapon's flight time per metre.
+  VectorClass aim;
+  const float k = rockets ? 0.002f : 0.001f;
+  if (m_Target && IsLive(m_Target)) {
+    GetManeuverLeadAimPoint(&aim, m_Target, k, 1.0f);
+  } else {
+    GetBallisticAimPoint(&aim, &target, k);
+  }
+  const bool inRange = r2 <= p.releaseRangeSquared;
+  float spread = 0.0f;
+  if (rockets)
+    spread = safeRatio(m_Count * 2.0f, m_CountLimit, 0.0f) * kDeg;
+  else if (trigger >= 1.0f)
+    spread = safeRatio(m_WeaponTimer, m_Interval, 0.0f) * 2.0f * kDeg;
+  float C = (m_PitchJitter + spread) * p.aimSpread + p.aimPitchOffset +
+            (rockets ? m_GoalPitch : -std::atan2(h, horizontal));
+  if (!inRange && r2 > p.secondPassRangeSquared && h < p.secondPassHeight && C < 0.0f) C = 0.0f;
+  const float angle = rockets ? m_Type->flightControl.rocketBoresightAngle : m_Type->flightControl.gunBoresightAngle;
+  const MatrixClass& m = m_Owner->body->orientation;
+  const float c = std::cos(angle), s = std::sin(angle);
+  const VectorClass line = m.row[1] * c + m.row[2] * s;
+  const float len = std::sqrt(aim.Dot(aim));
+  const VectorClass unit = len > 0.0f ? aim * (1.0f / len) : line;
+  const float lateral = m.row[0].Dot(unit);
+  const float ahead = line.Dot(unit);
+  const float F = std::sqrt(m.row[0].z * m.row[0].z + m.row[2].z * m.row[2].z) * (m.row[2].z < 0.0f ? -1.0f : 1.0f);
+  if (ahead > 0.0f) {
+    // Crossed since the last frame; the first frame of a pass has no side yet and counts.
+    const bool crossed = lateral * m_LastLateral <= 0.0f;
+    if (std::fabs(e) < 8.0f * kDeg && (m_SubPhase || crossed)) {
+      SetPitch((C - Pitch()) * F * 10.0f);
+      if (std::fabs(e) < 0.5f * kDeg)
+        SetRoll(-Roll());
+      else
+        SetHeading(10.0f * e);
+      Control(2) = aiFinite(aiClamp(lateral * 10.0f, -1.0f, 1.0f));
+      m_SubPhase = 1;
+    } else {
+      SetPitch((C - Pitch()) * F * 5.0f);
+      SetHeadingCombat(e, C - Pitch());
+      ApplyPitchCorrection();
+      Control(2) = aiFinite(aiClamp(lateral, -1.0f, 1.0f));
+      m_SubPhase = 0;
+      if (!rockets) trigger = 0.0f;
+    }
+  } else {
+    SetAltitude(m_GoalAltitude - Altitude(), 0.0f);
+    if (Height() > (rockets ? 250.0f : 100.0f))
+      SetHeadingCombat(e, -Pitch());
+    else
+      SetHeading(e);
+    m_SubPhase = 0;
+  }
+  m_LastLateral = lateral;
+  // The pull-out: nearer than the limit, too low, or the weapon gone. A full salvo or burst pulls
+  // out earlier; against some objects at the release range.
+  float limit = p.pullOutRangeSquared;
+  const bool complete = rockets ? (m_CountLimit > 0 && m_Count >= m_CountLimit) : m_WeaponTimer >= m_Interval;
+  if (complete) limit += 0.45f * (p.releaseRangeSquared - p.pullOutRangeSquared);
+  if (m_Target) {
+    ObjectInfoClass* info = aiInterface<ObjectInfoClass>(m_Target, OBJECT_KIND_INFO);
+    const int kind = info ? static_cast<int>(info->GetValue(0)) : 0;
+    if (kind == 6 || kind == 7) limit = p.releaseRangeSquared;
+  }
+  const bool weapon = (m_Air->weaponWord & (rockets ? CAPABILITY_ROCKETS : CAPABILITY_GUNS)) != 0;
+  if (r2 < limit || Height() < p.pullOutHeight || !weapon) {
+    m_SubPhase = 0;
+    if (rockets) m_Count = 0;
+    trigger = 0.0f;
+    EndPass();
+    return;
+  }
+  const float aimCos = line.Dot(unit);
+  if (rockets) {
+    m_WeaponTimer -= FrameTime();
+    if (m_WeaponTimer < 0.0f && inRange) {
+      if (m_Count < m_CountLimit) {
+        const bool first = m_Count == 0;
+        if (!first || (std::fabs(Roll()) < 5.0f * kDeg && std::fabs(e) < 2.5f * kDeg && aimCos > std::cos(8.0f * kDeg))) {
+          m_WeaponTimer = p.releaseInterval;
+          RequestRelease();
+          ++m_Count;
+        }
+      } else {
+        m_WeaponTimer = std::sqrt(r2 + h * h) * 0.002f - p.releaseCount * p.releaseInterval * 0.5f +
+                        (p.releaseCount == 1 ? 1.0f : 0.0f);
+        m_Count = 0;
+      }
+    }
+  } else if (trigger >= 1.0f) {
+    m_WeaponTimer += FrameTime();
+    if (!inRange) trigger = 0.0f;
+  } else {
+    m_WeaponTimer += FrameTime();
+    if (m_WeaponTimer > 1.5f * m_Interval) m_WeaponTimer = 0.0f;
+    if (inRange && std::fabs(e) < 2.5f * kDeg && aimCos > std::cos(8.0f * kDeg)) {
+      trigger = 1.0f;
+      m_WeaponTimer = 0.0f;
+    }
+  }
+  // The run aid, and the reversal into a steep dive from out of range.
+  TurnNoseTowards(aim, (rockets ? 1.6f * m_Skill + 2.0f : 2.0f * m_Skill + 4.0f) * kDeg);
+  const float pitchError = C - Pitch();
+  if (!inRange && std::fabs(e) < 90.0f * kDeg && pitchError < -20.0f * kDeg && C < -20.0f * kDeg &&
+      EnterState(STATE_VERTICAL_REVERSAL, nullptr, 0)) {
+    m_TurnAngle = e;
+    m_GoalPitch = std::min(C, -p.rollInAngle);
+  }
+}
+
+// ---- the guided-missile runs ---------------------------------------------------------------------------
+
+int AircraftAIClass::EnterMissileRun(int state) {
+  const bool radar = state == STATE_MISSILE_RUN;
+  const AttackProfileDataClass& p = AttackProfile(kRocket);
+  StrikeGeometry g;
+  const int start = StrikeStart(radar ? CAPABILITY_ANTI_RADAR : CAPABILITY_GUIDED_GROUND, p, &g);
+  if (start != 1) return start;
+  Command(radar ? 11 : 10);
+  ObjectInfoClass* info = aiInterface<ObjectInfoClass>(Own(), OBJECT_KIND_INFO);
+  const float M = info ? info->GetValue(42) : 0.0f, m = info ? info->GetValue(43) : 0.0f;
+  const bool ok = m * m < g.r2 && g.r2 > p.pullOutRangeSquared && g.r2 > 3.0f * g.h * g.h;
+  const float lo = std::min(g.h, p.secondPassHeight);
+  const bool near = ((m + M) * 0.5f) * ((m + M) * 0.5f) < g.r2 ||
+                    (g.r2 > p.secondPassRangeSquared && g.r2 > lo * lo * 13.928204f);
+  const int from = m_State;
+  if (from == STATE_VERTICAL_REVERSAL || from == state || from == STATE_STALL_RECOVERY) {
+    if (m_Phase == 2) {
+      if (ok && near) {
+        m_Phase = 1;
+        m_SubPhase = 0;
+      }
+    } else {
+      m_Phase = ok ? 1 : 2;
+    }
+  } else {
+    m_Flags &= ~kReleasing;
+    m_TargetTimer = 0.0f;
+    m_Count = 0;
+    m_SubPhase = 0;
+    m_Phase = ok && near ? 1 : 2;
+  }
+  const AIDataClass& a = *m_AIData;
+  m_GoalSpeed = m_FC->GetCruiseSpeed() * TasFactor();
+  m_ThrottleFactor = m_FC->GetMaxNormalThrottle();
+  m_MaxPitch = a.maxPitchCombat;
+  m_MaxRoll = a.maxRollCombat;
+  const float top = static_cast<float>(g.target.z) + p.rollInHeight;
+  float v = top;
+  float safe = 0.0f;
+  if (!radar) {
+    const float ground = g_ObjWorld.ter ? g_ObjWorld.ter->terGetHeight(m_Owner->body->position.x, m_Owner->body->position.y)
+                                        : 0.0f;
+    const float margin = std::max(m_Dogfight->safeAltitude, 166.0f);
+    safe = ground + margin;
+    v = std::min(top, std::max({Altitude(), safe, static_cast<float>(g.target.z) + margin}));
+  }
+  if (m_Phase == 2) {
+    StrikeExtend(g, 10.0f, radar ? v : std::max(safe, v));
+    m_GoalSpeed = m_FC->GetCruiseSpeed() * TasFactor();
+  } else {
+    m_GoalAltitude = radar ? std::min(Altitude(), v) : v;
+    m_GoalPosition = g.target;
+    m_GoalHeading = g.bearing;
+    if (m_Count >= 1)
+      m_GoalHeading = g.e > 0.0f ? g.bearing - 45.0f * kDeg : g.bearing + 45.0f * kDeg;
+    else
+      m_Flags &= ~kReleasing;
+  }
+  m_Flags |= AI_STEER;
+  m_StepDone = 1;
+  return 1;
+}
+
+void AircraftAIClass::StepMissileRun(int state) {
+  const bool radar = state == STATE_MISSILE_RUN;
+  const AttackProfileDataClass& p = m_Type->attack[kRocket];
+  PositionClass target;
+  if (!StrikePoint(&target)) {
+    EnterState(STATE_STRAIGHT, nullptr, 1);
+    return;
+  }
+  ObjectInfoClass* info = aiInterface<ObjectInfoClass>(Own(), OBJECT_KIND_INFO);
+  const float M = info ? info->GetValue(42) : 0.0f, m = info ? info->GetValue(43) : 0.0f;
+  const PositionClass& own = m_Owner->body->position;
+  const float dx = static_cast<float>(target.x - own.x), dy = static_cast<float>(target.y - own.y);
+  const float r2 = dx * dx + dy * dy, h = static_cast<float>(own.z - target.z);
+  const float e = aiWrapPi(m_GoalHeading - Heading());
+  const uint32_t capability = radar ? CAPABILITY_ANTI_RADAR : CAPABILITY_GUIDED_GROUND;
+  const bool weapon = (m_Air->weaponWord & capability) != 0;
+  const float fireWindow = (0.2f * m_Skill + 1.0f) * kDeg;
+  const float reach = SkillScaled(M);
+  SetSpeed(m_GoalSpeed - Speed(), 0);
+  if (radar) {
+    SetAltitude(m_GoalAltitude - Altitude(), 0.0f);
+    SetHeadingCombat(e, -Pitch());
+    ApplyPitchCorrection();
+    if (m_Phase != 1) return;
+    const float d2 = r2 + h * h;
+    if (d2 >= p.pullOutRangeSquared && 4.0f * h * h <= d2 && weapon) {
+      if (!(m_Flags & kReleasing) && std::fabs(Roll()) < 5.0f * kDeg && d2 < reach * reach) {
+        SetPitch(0.5f * kDeg - Pitch());
+        if (Pitch() > 0.0f && std::fabs(e) < fireWindow) {
+          RequestRelease();
+          m_Flags |= kReleasing;
+          ++m_Count;
+        }
+      }
+    } else {
+      m_Phase = 2;
+    }
+    return;
+  }
+  if (m_Phase != 1) {
+    SetAltitude(m_GoalAltitude - Altitude(), 0.0f);
+    SetHeadingCombat(e, -Pitch());
+    ApplyPitchCorrection();
+    return;
+  }
+  VectorClass aim;
+  if (m_Target && IsLive(m_Target))
+    GetManeuverLeadAimPoint(&aim, m_Target, 0.001f, 1.0f);
+  else
+    GetBallisticAimPoint(&aim, &target, 0.001f);
+  const float aimPitch = std::atan2(aim.z, std::sqrt(aim.x * aim.x + aim.y * aim.y));
+  const float be = aiWrapPi(std::atan2(aim.x, aim.y) - Heading());
+  const MatrixClass& mm = m_Owner->body->orientation;
+  if (mm.row[1].Dot(aim) > 0.0f) {
+    if (std::fabs(be) < 10.0f * kDeg) {
+      SetPitch(std::min(aimPitch, 0.0f) - Pitch());
+      SetHeading(10.0f * be);
+    } else {
+      SetPitch(aimPitch - Pitch());
+      SetHeadingCombat(be, aimPitch - Pitch());
+    }
+  } else {
+    SetAltitude(m_GoalAltitude - Altitude(), 0.0f);
+    SetHeadingCombat(be, -Pitch());
+  }
+  ApplyPitchCorrection();
+  if (r2 < m * m || r2 < p.pullOutRangeSquared || 4.0f * h * h > r2 || !weapon) {
+    m_Phase = 2;
+    return;
+  }
+  if (!(m_Flags & kReleasing) && std::fabs(Roll()) < 5.0f * kDeg && aimPitch > -5.0f * kDeg && aimPitch < 0.0f &&
+      r2 < reach * reach && std::fabs(be) < fireWindow) {
+    RequestRelease();
+    m_Flags |= kReleasing;
+    ++m_Count;
+  }
+}
