@@ -177,6 +177,7 @@ void MissionControlClass::DeletePilots(UnitMissionClass* unit, int onlyPlain) {
 }
 
 void MissionControlClass::ResetMission() {
+  m_MissionSummary.Reset();
   for (int ok = m_Data.m_Flights.First(); ok; ok = m_Data.m_Flights.Next())
     DeletePilots(static_cast<AircraftMissionClass*>(m_Data.m_Flights.GetCurrent()), 1);
   m_Data.m_Flights.DeleteAll<AircraftMissionClass>();
@@ -654,7 +655,10 @@ int MissionControlClass::msnOpenLoadout(ScreenHandlerClass** out) { return openH
 int MissionControlClass::msnCloseLoadout() { return closeHandler(m_Handlers[4]); }
 void MissionControlClass::msnSetNextScreen(const char* name) { copyText(m_NextScreen, sizeof m_NextScreen, name); }
 void MissionControlClass::msnGetNextScreen(char* buffer, int size) { copyText(buffer, size, m_NextScreen); }
-int MissionControlClass::msnBuildMissionSummary() { return 0; }
+int MissionControlClass::msnBuildMissionSummary() {
+  m_MissionSummary.Build(this, -1);
+  return 1;
+}
 void MissionControlClass::msnReserved124(intptr_t, intptr_t) {}
 
 // ---- reference point -------------------------------------------------------------------------

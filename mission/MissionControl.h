@@ -11,6 +11,7 @@
 
 #include "MissionControlData.h"
 #include "MissionRadio.h"
+#include "MissionSummary.h"
 #include "MissionLists.h"
 #include "MissionWorld.h"
 #include "Roster.h"
@@ -375,6 +376,9 @@ class MissionControlClass : public MSNInterface {
   void RefreshRadioFlags();
   void ReactToEvent(const MissionEventRecord* event);
   const RadioRunState& RadioState() const { return m_Radio; }
+  // The names, places and date the briefing prints for the player's flight (MissionSummary.cpp).
+  void FillBriefingFields(BriefingFieldsRecord* record);
+  MissionSummaryClass& Summary() { return m_MissionSummary; }
   void SetHasSpeech(int on) { m_Settings.hasSpeech = on != 0; }
   NationListClass& Nations() { return m_Nations; }
   FormationListClass& Formations() { return m_Formations; }
@@ -469,6 +473,7 @@ class MissionControlClass : public MSNInterface {
   ScreenHandlerClass* m_Handlers[5] = {};  // briefing, debrief, roster, planning map, loadout
   char m_NextScreen[KESH_MAX_PATH] = {};
   MissionSummaryTableClass m_SummaryTable;
+  MissionSummaryClass m_MissionSummary;
   MissionScriptClass m_Script;
   int32_t m_CasTrigger = 0, m_ArmedReconTrigger = 0;
   // Set once msnUpdatePilotRecords has counted the mission in the pilot record.

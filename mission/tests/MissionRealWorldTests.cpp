@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 
 #include "CoreAccess.h"
 #include "MissionControl.h"
@@ -181,6 +182,32 @@ TEST_F(RealWorldTest, TheTestMissionLoadsWithTheModulesTypesAndTheTerrainsTarget
   EXPECT_EQ(gun, aaa->m_GroundType);
   EXPECT_NE(0, aaa->m_Flags & TARGET_TYPE_GROUND_OBJECT);
   EXPECT_EQ(-1, w.FindTargetType("Hangar")->m_GroundType);
+}
+
+// The sample mission's summary from the sample layout and the built MissionSummary.str through
+// the real text manager, and its briefing fields.
+TEST_F(RealWorldTest, TheSampleMissionsSummaryAndBriefingFields) {
+  core.interfaces.ifmUnregisterInterface("TXT");
+  ASSERT_EQ(1, core.dll.dllLoadLibrary("Wordbank.dll"));
+  MissionControlClass& m = Start();
+  m.msnLoadMission("Test");
+  ASSERT_EQ(1, m.HasValidMission());
+  EXPECT_EQ(1, m.msnBuildMissionSummary());
+  const std::string summary = m.Data().m_Summary;
+  const std::regex sweep("(Fly a fighter sweep along your route\\.|Sweep the sky ahead of our strike flights\\.)  "
+                         "Engage every enemy aircraft you meet\\.  "
+                         "(Return to base when the sky is clear\\.|Keep your wingman with you and come home together\\.)");
+  EXPECT_TRUE(std::regex_match(summary, sweep)) << summary;
+  BriefingFieldsRecord r;
+  m.FillBriefingFields(&r);
+  EXPECT_STREQ("Test", r.missionName);
+  EXPECT_STREQ(AircraftTypes()->GetFullName(AircraftTypes()->FindIndex("Tiira")), r.aircraftName);
+  EXPECT_STREQ("HARJURANTA", r.headerTexts[1]);
+  EXPECT_EQ(summary.substr(0, 259), r.headerTexts[2]);
+  manager->msnExit();
+  manager.reset();
+  EXPECT_EQ(1, core.dll.dllFreeLibrary("Wordbank.dll"));
+  core.interfaces.ifmRegisterInterface("TXT", static_cast<TXTInterface*>(&txt), nullptr);
 }
 
 TEST_F(RealWorldTest, EditsOfTheTerrainsTargetsReloadEqualAndTheBackupHoldsTheOldFile) {
