@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FormationMSN.h"
@@ -94,6 +96,40 @@ class FormationWorld : public GroundWorld {
     auto* ship = Object<ShipunitClass>(GroupOf(group)->GetMemberID(0));
     if (ship) ship->AI()->SetActive(0);
     return ship;
+  }
+
+  // Two patrol boats led from (x, y), the wingman on its station 40 m right and 80 m aft: the
+  // formation table's first entry.
+  GroundMissionClass PatrolPair(double x, double y) {
+    FormationMSN::Formation pair;
+    pair.positions = {{0, 0, 0, 0}, {0, 1, 0, 0}};
+    pair.offsets = {{0.0f, 0.0f, 0.0f}, {40.0f, -80.0f, 0.0f}};
+    pair.sizes[0] = 2;
+    fmsn.formations.push_back(pair);
+    GroundMissionClass r = Group("Partio", "Vartiovene", 2, x, y, GROUP_SHIP);
+    r.m_Formation = static_cast<int16_t>(fmsn.formations.size() - 1);
+    r.m_Objects[1].position[0] = x + 40.0;
+    r.m_Objects[1].position[1] = y - 80.0;
+    return r;
+  }
+  // A copy of the sample patrol boat under another name, its data's lines replaced as given;
+  // made before the flight starts.
+  void PatrolBoatVariant(const std::string& name, const std::vector<std::pair<std::string, std::string>>& lines) {
+    namespace fs = std::filesystem;
+    const std::string from = "Vartiovene", folder = Folder() + "/Ground/" + name;
+    fs::copy(Folder() + "/Ground/" + from, folder, fs::copy_options::recursive);
+    for (const auto& f : fs::directory_iterator(folder)) {
+      std::string file = f.path().filename().string();
+      if (file.rfind(from, 0) == 0) fs::rename(f.path(), f.path().parent_path() / (name + file.substr(from.size())));
+    }
+    for (const auto& f : fs::directory_iterator(folder)) {
+      if (f.path().extension() == ".LOD" || f.path().extension() == ".SHD") continue;
+      std::string text = readText(f.path().string());
+      for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), name);
+      if (f.path().filename() == name + "Data.ini")
+        for (const auto& [old, now] : lines) text.replace(text.find(old), old.size(), now);
+      Write("Ground/" + name + "/" + f.path().filename().string(), text);
+    }
   }
 
   FormationMSN fmsn;
@@ -284,21 +320,7 @@ TEST(NavalWorld, AShipTurnsAtItsRateAndSpeedsUpAsPowerOverMassSays) {
 
 TEST(NavalWorld, AShipWithoutPowerNeverSpeedsUp) {
   FormationWorld w;
-  namespace fs = std::filesystem;
-  fs::copy(w.Folder() + "/Ground/Vartiovene", w.Folder() + "/Ground/Voimaton", fs::copy_options::recursive);
-  for (const auto& f : fs::directory_iterator(w.Folder() + "/Ground/Voimaton")) {
-    std::string name = f.path().filename().string();
-    if (name.rfind("Vartiovene", 0) == 0) fs::rename(f.path(), f.path().parent_path() / ("Voimaton" + name.substr(10)));
-  }
-  std::string data = readText(w.Folder() + "/Ground/Voimaton/VoimatonData.ini");
-  data.replace(data.find("PowerAvailable=2000000"), 22, "PowerAvailable=0");
-  w.Write("Ground/Voimaton/VoimatonData.ini", data);
-  for (const auto& f : fs::directory_iterator(w.Folder() + "/Ground/Voimaton")) {
-    std::string text = readText(f.path().string());
-    if (f.path().extension() == ".LOD" || f.path().extension() == ".SHD") continue;
-    for (size_t at; (at = text.find("Vartiovene")) != std::string::npos;) text.replace(at, 10, "Voimaton");
-    w.Write("Ground/Voimaton/" + f.path().filename().string(), text);
-  }
+  w.PatrolBoatVariant("Voimaton", {{"PowerAvailable=2000000", "PowerAvailable=0"}});
   w.StartFormations();
   double sx = 0, sy = 0;
   ASSERT_TRUE(findWater(w, &sx, &sy));
@@ -315,15 +337,7 @@ TEST(NavalWorld, AFollowerTakesTheLeadersHeadingAndSpeedOnStationAndSteersForItO
   w.StartFormations();
   double sx = 0, sy = 0;
   ASSERT_TRUE(findWater(w, &sx, &sy));
-  FormationMSN::Formation pair;
-  pair.positions = {{0, 0, 0, 0}, {0, 1, 0, 0}};
-  pair.offsets = {{0.0f, 0.0f, 0.0f}, {40.0f, -80.0f, 0.0f}};
-  pair.sizes[0] = 2;
-  w.fmsn.formations.push_back(pair);
-  GroundMissionClass r = w.Group("Partio", "Vartiovene", 2, sx, sy, GROUP_SHIP);
-  r.m_Formation = 0;
-  r.m_Objects[1].position[0] = sx + 40.0;
-  r.m_Objects[1].position[1] = sy - 80.0;
+  GroundMissionClass r = w.PatrolPair(sx, sy);
   w.AddWaypoint(r, sx, sy + 5000.0, 100.0f, 6.0f);
   int group = w.CreateGroup(r);
   w.Tick(200);  // both have thought: the lead follows the route, the wingman its station
@@ -358,19 +372,66 @@ TEST(NavalWorld, AFollowerTakesTheLeadersHeadingAndSpeedOnStationAndSteersForItO
   }
 }
 
+// A naval group off the coast sails its route: the lead passes its first waypoint (event 14) and
+// turns for the second, both ships on the water every step, the wingman on its station.
+TEST(NavalWorld, ANavalGroupSailsItsRouteWithItsWingmanOnStation) {
+  FormationWorld w;
+  w.StartFormations();
+  double sx = 0, sy = 0;
+  ASSERT_TRUE(findWater(w, &sx, &sy));
+  GroundMissionClass r = w.PatrolPair(sx, sy - 1000.0);
+  r.m_StartTime = 0.0f;
+  w.AddWaypoint(r, sx, sy, 100.0f, 8.0f);
+  w.AddWaypoint(r, sx + 1000.0, sy, 100.0f, 8.0f);
+  const int group = w.CreateGroup(r);
+  FormationGroupClass* g = w.GroupOf(group);
+  ASSERT_TRUE(g);
+  const int lead = g->GetMemberID(0), wing = g->GetMemberID(1);
+  double offWater = 0.0, worstStation = 0.0;
+  int steps = 0;
+  for (; steps < int(300.0f / kDt) && w.Events(14) < 1; ++steps) {
+    w.Tick();
+    for (int id : {lead, wing}) {
+      const PositionClass p = w.PositionOf(id);
+      offWater = std::max(offWater, std::fabs(p.z - w.ter->terGetWaterHeight(p.x, p.y)));
+    }
+    // On the straight leg north, once the pair has formed up: the station 40 m right, 80 m aft.
+    const PositionClass l = w.PositionOf(lead), m = w.PositionOf(wing);
+    if (steps * kDt > 60.0f) worstStation = std::max(worstStation, std::hypot(m.x - (l.x + 40.0), m.y - (l.y - 80.0)));
+  }
+  std::printf("  first waypoint after %.0f s, station error at most %.1f m, off the water %.3f m\n", steps * kDt, worstStation, offWater);
+  ASSERT_EQ(1, w.Events(14)) << "the first waypoint passed within " << steps * kDt << " s";
+  const PositionClass passed = w.PositionOf(lead);
+  EXPECT_LT(std::hypot(passed.x - sx, passed.y - sy), 100.0 + 1.0);
+  EXPECT_LT(offWater, 0.01) << "both ships on the water";
+  EXPECT_LT(worstStation, 10.0) << "the wingman on its station";
+  // On for the second: the lead turns east.
+  w.Tick(int(30.0f / kDt));
+  EXPECT_NEAR(1.5707964f, w.Object<ShipunitClass>(lead)->Heading(), 0.1f);
+  EXPECT_GT(w.PositionOf(lead).x, sx + 100.0);
+}
+
 TEST(NavalWorld, ADestroyedShipSinksAndIsRemovedWithinItsSinkTimeButACarrierNeverSinks) {
   FormationWorld w;
+  w.PatrolBoatVariant("Hetki", {{"SinkTime=15", "SinkTime=0"}, {"SinkTimeVariation=15", "SinkTimeVariation=0"}});
   w.StartFormations();
   double sx = 0, sy = 0;
   ASSERT_TRUE(findWater(w, &sx, &sy));
   ShipunitClass* boat = w.LoneShip("Vartiovene", sx, sy);
   ShipunitClass* carrier = w.LoneShip("Tukialus", sx + 800.0, sy);
-  ASSERT_TRUE(boat && carrier && carrier->Deck());
-  const int boatId = boat->GetID(), carrierId = carrier->GetID();
+  ShipunitClass* instant = w.LoneShip("Hetki", sx - 800.0, sy);
+  ASSERT_TRUE(boat && carrier && carrier->Deck() && instant);
+  const int boatId = boat->GetID(), carrierId = carrier->GetID(), instantId = instant->GetID();
+  const double instantZ = instant->Position().z;
   const float sinkTime = boat->Type()->sinkTime, variation = boat->Type()->sinkTimeVariation;
-  w.Interface<ObjectDamageClass>(boatId, OBJECT_KIND_DAMAGE)->MarkRemoved();
-  w.Interface<ObjectDamageClass>(carrierId, OBJECT_KIND_DAMAGE)->MarkRemoved();
+  for (int id : {boatId, carrierId, instantId}) w.Interface<ObjectDamageClass>(id, OBJECT_KIND_DAMAGE)->MarkRemoved();
   w.Tick();
+  // No sink time at all: gone on its first sinking step, from where it floated, with no rate of 1/0.
+  if (ShipunitClass* b = w.Object<ShipunitClass>(instantId)) {
+    EXPECT_NEAR(instantZ, b->Position().z, 0.01);
+  }
+  w.Tick();
+  EXPECT_FALSE(w.Object<ShipunitClass>(instantId) && w.Object<ShipunitClass>(instantId)->IsActive());
   ASSERT_TRUE(w.Object<ShipunitClass>(boatId)->IsSinking());
   const double z0 = w.Object<ShipunitClass>(boatId)->Position().z;
   float t = 0.0f, gone = -1.0f;
