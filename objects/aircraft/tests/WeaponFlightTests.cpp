@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -111,6 +114,32 @@ class WeaponFlightTest : public ::testing::Test {
     }
     return true;
   }
+  // One bomb on the left station of an aircraft of the type in level flight at 1500 m, selected
+  // and released: the bomb's motion a step after the release, the aircraft before it.
+  struct Released {
+    int aircraft = -1, bomb = -1;
+    AircraftSample before{};
+    ObjectMotionClass* motion = nullptr;
+  };
+  Released ReleaseOneBomb(const char* type) {
+    Released r;
+    const Loadout one = Stations({{"Pommi250", nullptr, 1}});
+    r.aircraft = h.AddAircraft(10000, 8000, 1500, 0.0f, 200.0f, false, false, 100, type, one.bytes);
+    if (r.aircraft == -1) return ADD_FAILURE() << type << " refused", r;
+    h.Step(2);
+    EXPECT_EQ(1, Order(h, r.aircraft, 8)) << "the bomb station is selected";
+    const std::vector<BaseObjectClass*> hanging = InGroup(h, "MissileGroup");
+    if (hanging.size() != 1u) return ADD_FAILURE() << hanging.size() << " stores hang", r;
+    r.bomb = hanging[0]->GetID();
+    Order(h, r.aircraft, ORDER_RELEASE);
+    r.before = h.Sample(r.aircraft);
+    h.Step(1);
+    void* p = nullptr;
+    h.Obj()->objGetObjectInterface(r.bomb, OBJECT_KIND_MOTION, &p);
+    r.motion = static_cast<ObjectMotionClass*>(p);
+    EXPECT_NE(nullptr, r.motion) << "the bomb flies";
+    return r;
+  }
   AircraftRecorders rec;
   ScriptedDraws draws;          // outlives the harness, which may draw as it ends
   RNDInterface* rnd = nullptr;  // the core's seeded generator unless a test sets &draws
@@ -179,23 +208,34 @@ TEST_F(WeaponFlightTest, StoresHangAsRealObjectsAddTheirMassAndLeaveOnJettison) 
   EXPECT_NEAR(0.7f * pylons, h.Sample(armed).mass - h.Sample(clean).mass, 1.0f) << "the pylons stay";
 }
 
+// A station that ejects its stores: the sample jet's data with the left station pushing its bomb
+// down at 3 m/s; the bomb leaves with the aircraft's velocity plus that (no spread: the spread
+// scales with the ejection's forward part, which is 0).
+TEST_F(WeaponFlightTest, ABombLeavesWithTheAircraftsPlusItsStationsEjectionVelocity) {
+  std::ifstream in(KESH_RUN_DIR "/Objects/Aircraft/Tiira/TiiraData.ini", std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t at = data.find("StationID=1");
+  ASSERT_NE(std::string::npos, at);
+  data.insert(at, "EjectVelocity=0,0,-3\r\n");
+  ASSERT_TRUE(Start("", {{"Ejector", data}}));
+  const Released r = ReleaseOneBomb("Ejector");
+  ASSERT_NE(nullptr, r.motion);
+  const AircraftSample& before = r.before;
+  VectorClass v;
+  r.motion->GetVelocity(&v);
+  EXPECT_NEAR(before.velocity.x, v.x, 0.5);
+  EXPECT_NEAR(before.velocity.y, v.y, 1.0);
+  EXPECT_NEAR(before.velocity.z - 3.0, v.z, 0.6) << "pushed down off the station";
+}
+
 TEST_F(WeaponFlightTest, ABombLeavesWithTheAircraftsVelocityAndFallsWhereTheBallisticsSay) {
   ASSERT_TRUE(Start());
-  const Loadout one = Stations({{"Pommi250", nullptr, 1}});
-  const int id = h.AddAircraft(10000, 8000, 1500, 0.0f, 200.0f, false, false, 100, "Tiira", one.bytes);
-  ASSERT_NE(-1, id);
-  h.Step(2);
-  ASSERT_EQ(1, Order(h, id, 8)) << "the bomb station is selected";
-  const std::vector<BaseObjectClass*> hanging = InGroup(h, "MissileGroup");
-  ASSERT_EQ(1u, hanging.size());
-  const int bomb = hanging[0]->GetID();
-  Order(h, id, ORDER_RELEASE);
-  const AircraftSample at = h.Sample(id);
-  h.Step(1);
+  const Released r = ReleaseOneBomb("Tiira");
+  ASSERT_NE(nullptr, r.motion);
+  const int id = r.aircraft, bomb = r.bomb;
+  const AircraftSample& at = r.before;
+  ObjectMotionClass* motion = r.motion;
   void* p = nullptr;
-  h.Obj()->objGetObjectInterface(bomb, OBJECT_KIND_MOTION, &p);
-  ASSERT_NE(nullptr, p);
-  auto* motion = static_cast<ObjectMotionClass*>(p);
   VectorClass v;
   motion->GetVelocity(&v);
   EXPECT_NEAR(at.velocity.y, v.y, 2.0) << "the sample stations eject nothing";

@@ -91,9 +91,10 @@ MatrixClass orientationOf(const VectorClass& angles, float extraRoll) {
   return m;
 }
 
-// Bombs leave pushed by the ejector; missiles and rockets slide off their rails.
+// Bombs leave pushed by the ejector; missiles and rockets slide off their rails. By kind: the
+// rocket bit of the type flags is also the air-to-ground selection class, which every bomb has.
 bool railLaunched(const WeaponTypeRecord* t) {
-  return t && (t->storeKind == STORE_MISSILE || (t->typeFlags & WEAPON_FLAG_ROCKET));
+  return t && (t->storeKind == STORE_MISSILE || t->storeKind == STORE_ROCKET_POD);
 }
 
 }  // namespace
