@@ -21,6 +21,20 @@ inline float aiWrapPi(float a) { return mathWrapAnglePi(a); }
 inline float aiClamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 inline float aiFinite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
+// The ground runs' pull-out distance squared: the profile's, moved 45 % towards the release
+// range once the salvo or the burst is complete; the release range against target objects of
+// information kind 6 or 7.
+inline float aiPullOutLimit(float pullOut2, float release2, bool complete, int targetKind) {
+  if (targetKind == 6 || targetKind == 7) return release2;
+  return complete ? pullOut2 + 0.45f * (release2 - pullOut2) : pullOut2;
+}
+
+// The salvo's first rocket leaves wings level (under 5 deg), on the heading (under 2.5 deg) and
+// with the rocket line within 8 deg of the aim (its cosine).
+inline bool aiFirstRocketMayLeave(float roll, float headingError, float aimCos) {
+  return std::fabs(roll) < 0.08726646f && std::fabs(headingError) < 0.04363323f && aimCos > 0.99026807f;
+}
+
 // A bomb's fall time from a height over its point, -1 when the point is not below (no root).
 inline float aiBombFallTime(float height, float gravity) {
   if (!(height > 0.0f) || !(gravity > 0.0f)) return -1.0f;

@@ -663,14 +663,11 @@ void AircraftAIClass::StepGroundRun(int state) {
   m_LastLateral = lateral;
   // The pull-out: nearer than the limit, too low, or the weapon gone. A full salvo or burst pulls
   // out earlier; against some objects at the release range.
-  float limit = p.pullOutRangeSquared;
-  const bool complete = rockets ? (m_CountLimit > 0 && m_Count >= m_CountLimit) : m_WeaponTimer >= m_Interval;
-  if (complete) limit += 0.45f * (p.releaseRangeSquared - p.pullOutRangeSquared);
-  if (m_Target) {
-    ObjectInfoClass* info = aiInterface<ObjectInfoClass>(m_Target, OBJECT_KIND_INFO);
-    const int kind = info ? static_cast<int>(info->GetValue(0)) : 0;
-    if (kind == 6 || kind == 7) limit = p.releaseRangeSquared;
-  }
+  const bool complete = rockets ? (m_CountLimit > 0 && m_Count >= m_CountLimit)
+                                 : trigger >= 1.0f && m_WeaponTimer >= m_Interval;
+  ObjectInfoClass* info = m_Target ? aiInterface<ObjectInfoClass>(m_Target, OBJECT_KIND_INFO) : nullptr;
+  const float limit = aiPullOutLimit(p.pullOutRangeSquared, p.releaseRangeSquared, complete,
+                                     info ? static_cast<int>(info->GetValue(0)) : 0);
   const bool weapon = (m_Air->weaponWord & (rockets ? CAPABILITY_ROCKETS : CAPABILITY_GUNS)) != 0;
   if (r2 < limit || Height() < p.pullOutHeight || !weapon) {
     m_SubPhase = 0;
@@ -685,7 +682,7 @@ void AircraftAIClass::StepGroundRun(int state) {
     if (m_WeaponTimer < 0.0f && inRange) {
       if (m_Count < m_CountLimit) {
         const bool first = m_Count == 0;
-        if (!first || (std::fabs(Roll()) < 5.0f * kDeg && std::fabs(e) < 2.5f * kDeg && aimCos > std::cos(8.0f * kDeg))) {
+        if (!first || aiFirstRocketMayLeave(Roll(), e, aimCos)) {
           m_WeaponTimer = p.releaseInterval;
           RequestRelease();
           ++m_Count;

@@ -32,6 +32,13 @@ struct DuelResult {
   int rounds = 0, hits = 0, missiles = 0;
   double leastSeparation = 1e9, leastHeight = 1e9;
   int within10 = 0;  // rounds passing within 10 m of the other aircraft
+  // Missile evasions (state 50) ended with the missile still flying: seconds, the pilot's skill
+  // and the state after.
+  struct Evasion {
+    double seconds;
+    int skill, next;
+  };
+  std::vector<Evasion> evasions;
   bool collided = false, undamagedIntoGround = false;
   std::vector<int> states;
 };
@@ -156,6 +163,8 @@ DuelResult fly(uint32_t seed, bool missiles) {
   const int steps = static_cast<int>(600.0 / h.StepTime());
   double lastSeparation = 1e9;
   RoundPasses passes;
+  std::map<int, double> evadingSince{{a, -1.0}, {b, -1.0}};
+  std::map<int, int> evadedMissile;
   for (int n = 0; n < steps; ++n) {
     h.Step(1);
     passes.Step(h, a, b);
@@ -171,6 +180,16 @@ DuelResult fly(uint32_t seed, bool missiles) {
                     s.angles.z * 57.3f);
       const int st = h.Aircraft(id)->Pilot().State();
       if (std::find(r.states.begin(), r.states.end(), st) == r.states.end()) r.states.push_back(st);
+      double& since = evadingSince[id];
+      if (st == STATE_MISSILE_EVASION) {
+        if (since < 0) since = h.Time();
+        evadedMissile[id] = h.Aircraft(id)->Pilot().GetTargetID();
+      } else if (since >= 0) {
+        // Counted while the missile still flies: a beam ends with the missile.
+        BaseObjectClass* m = h.Obj()->objGetObject(evadedMissile[id]);
+        if (m && m->IsActive()) r.evasions.push_back({h.Time() - since, h.Aircraft(id)->Pilot().Skill(), st});
+        since = -1;
+      }
     }
     if (da >= 4 || db >= 4) {
       r.outcome = "kill";
@@ -282,6 +301,25 @@ void duel(const char* name, bool missiles) {
   }
   results.Add("kills", kills);
   results.Add("open", open);
+  if (!missiles) return;
+  // Every beam flown to its end lasts 6 - skill seconds at least (one a ground or stall guard
+  // cut short is counted apart).
+  int beams = 0, cut = 0;
+  double shortest = 1e9;
+  for (uint32_t seed = 1; seed <= 10; ++seed) {
+    for (const DuelResult::Evasion& e : fly(seed, true).evasions) {
+      if (e.next == STATE_COLLISION_AVOIDANCE || e.next == STATE_STALL_RECOVERY) {
+        ++cut;
+        continue;
+      }
+      ++beams;
+      shortest = std::min(shortest, e.seconds - (6 - e.skill));
+      EXPECT_GE(e.seconds, 6.0 - e.skill - 0.05) << "seed " << seed << ", skill " << e.skill << ", then state " << e.next;
+    }
+  }
+  results.Add("beams", beams);
+  results.Add("beams_cut_by_guards", cut);
+  results.Add("least_beam_over_6_less_skill_s", beams ? shortest : 0.0);
 }
 
 }  // namespace
@@ -493,5 +531,34 @@ TEST(AIStrikeTest, ABombFallsOnlyFromAboveItsPoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.height);
     EXPECT_NEAR(c.expected, aiBombFallTime(c.height, c.gravity), 1e-4);
+  }
+}
+
+// The pull-out of the rocket run and the strafe (ranges squared: pull-out 400 m, release 1000 m).
+TEST(AIStrikeTest, ThePullOutMovesOutAfterAFullBurstAndToTheReleaseRangeAgainstKinds6And7) {
+  const float pull = 400.0f * 400.0f, release = 1000.0f * 1000.0f;
+  struct Case {
+    bool complete;
+    int kind;
+    float expected;
+  } cases[] = {{false, 0, pull},    {true, 0, pull + 0.45f * (release - pull)}, {false, 6, release},
+               {true, 7, release},  {false, 5, pull},                            {false, 8, pull}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_FLOAT_EQ(c.expected, aiPullOutLimit(pull, release, c.complete, c.kind));
+  }
+}
+
+// The salvo's first rocket: wings level, on the heading, the rocket line on the aim.
+TEST(AIStrikeTest, TheFirstRocketOfASalvoWaitsForLevelWingsTheHeadingAndTheAim) {
+  const float deg = 0.017453292f;
+  struct Case {
+    float roll, heading, aimAngle;
+    bool leaves;
+  } cases[] = {{0, 0, 0, true},          {4.9f * deg, 0, 0, true},  {5.1f * deg, 0, 0, false}, {-5.1f * deg, 0, 0, false},
+               {0, 2.4f * deg, 0, true}, {0, -2.6f * deg, 0, false}, {0, 0, 7.9f * deg, true},  {0, 0, 8.1f * deg, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.roll / deg << " " << c.heading / deg << " " << c.aimAngle / deg);
+    EXPECT_EQ(c.leaves, aiFirstRocketMayLeave(c.roll, c.heading, std::cos(c.aimAngle)));
   }
 }
