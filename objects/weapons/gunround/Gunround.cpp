@@ -320,7 +320,7 @@ void BulletClass::Hit(int kind, int id, const PositionClass& at, const PositionC
   MSNInterface* msn = g_ObjWorld.msn;
   if (kind == 1 || kind == 2) {
     int player = msn ? msn->msnGetPlayerObjectId() : -1;
-    // Rounds of others pass friends by; the player's do not.
+    // A round of others ends harmlessly on a friend; the player's hits whatever it meets.
     if (kind == 1 && shooterId != player && msn && msn->msnGetRelationById(shooterId, id) == 1) return;
     if (msn) {
       MissionEventRecord e{};
