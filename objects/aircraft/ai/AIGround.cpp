@@ -333,7 +333,9 @@ static BaseObjectClass* landingObject(ObjectOrdersClass* flight, int* answered) 
 
 int AircraftAIClass::EnterApproach(const void*) {
   if (m_State != STATE_APPROACH) {
-    m_Phase = 0;
+    // The holding position the approach order moved the goal out for; setting it to 0 here
+    // flew every aircraft of a flight as the first, at the first's height and speed.
+    m_Phase = static_cast<int16_t>(std::max(0, HoldingPosition()));
     m_TargetTimer = 0.0f;
   }
   if (!IsPlayer()) {
@@ -383,11 +385,15 @@ int AircraftAIClass::EnterApproach(const void*) {
   return 1;
 }
 
+int AircraftAIClass::HoldingPosition() {
+  void* group = nullptr;
+  if (!m_Commander || !Own() || !m_Commander->GetInterface(OBJECT_KIND_FORMATION, &group) || !group) return 0;
+  return static_cast<FormationGroupClass*>(group)->GetMemberRank(Own()->GetID());
+}
+
 void AircraftAIClass::OffsetGoalForHolding(const PositionClass& from, const PositionClass& to, float extra) {
   m_Phase = 0;
-  void* group = nullptr;
-  if (!m_Commander || !Own() || !m_Commander->GetInterface(OBJECT_KIND_FORMATION, &group) || !group) return;
-  const int index = static_cast<FormationGroupClass*>(group)->GetMemberRank(Own()->GetID());
+  const int index = HoldingPosition();
   if (index == -1) return;
   m_Phase = static_cast<int16_t>(index);
   double nx = from.x - to.x, ny = from.y - to.y, nz = from.z - to.z;

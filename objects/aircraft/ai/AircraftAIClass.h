@@ -292,6 +292,8 @@ class AircraftAIClass : public PlayerControllerClass {
   int EnterApproach(const void* argument);
   void StepApproach();
   void OffsetGoalForHolding(const PositionClass& from, const PositionClass& to, float extra);
+  // The aircraft's place in its flight (the leader 0); -1 when it is no member, 0 without a flight.
+  int HoldingPosition();
   int EnterFinal(const void* argument);
   void StepFinal();
   int EnterLandingRoll(const void* argument);

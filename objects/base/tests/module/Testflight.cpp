@@ -11,6 +11,7 @@
 //   waypoint <kind> <x> <y> <z> [radius <m>] [speed <m/s>] [time <s>] [aboveground]
 //   start <route index>
 //   loiter <x> <y> <z>
+//   landon <object id>        (the ship the flight lands on; without it the flight lands on an airfield)
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -175,6 +176,18 @@ class TestflightObject final : public BaseObjectClass {
   std::map<int, int> m_Answers;  // "answer <message> <value>": what the flight answers a message
   int m_HasLoiter = 0;
   PositionClass m_Loiter{0, 0, 0};
+  int m_LandOn = -1;  // the landing ship's id; -1 an airfield
+
+  // The nearest member before the given one that is still there: the aircraft it lands behind.
+  int MemberAhead(int id) const {
+    for (size_t i = m_Members.size(); i-- > 1;) {
+      if (m_Members[i] != id) continue;
+      for (size_t k = i; k-- > 0;)
+        if (m_Members[k] != -1 && g_ObjWorld.obj && g_ObjWorld.obj->objGetObject(m_Members[k])) return m_Members[k];
+      return -1;
+    }
+    return -1;
+  }
 
  private:
   void Read(const std::string& path) {
@@ -247,6 +260,8 @@ class TestflightObject final : public BaseObjectClass {
         if (ok) m_Answers[code] = value;
       } else if (word == "start") {
         ok = bool(s >> m_Index);
+      } else if (word == "landon") {
+        ok = bool(s >> m_LandOn);
       } else if (word == "loiter") {
         ok = bool(s >> m_Loiter.x >> m_Loiter.y >> m_Loiter.z);
         m_HasLoiter = ok;
@@ -328,6 +343,22 @@ int FlightOrders::GiveOrder(int code, int value, intptr_t data) {
       if (m_Flight->m_HasLoiter && data) {
         std::memcpy(reinterpret_cast<void*>(data), &m_Flight->m_Loiter, sizeof(PositionClass));
         answer = 1;
+      }
+      break;
+    // Only a flight landing on a ship answers, with the ship's id.
+    case 71:
+      if (m_Flight->m_LandOn != -1) {
+        if (data) *reinterpret_cast<int*>(data) = m_Flight->m_LandOn;
+        answer = 1;
+      }
+      break;
+    case 75:
+      if (data && value != -1) {
+        const int ahead = m_Flight->MemberAhead(value);
+        if (ahead != -1) {
+          *reinterpret_cast<int*>(data) = ahead;
+          answer = 1;
+        }
       }
       break;
     default:
