@@ -537,8 +537,11 @@ int AircraftAIClass::EnterGroundRun(int state) {
           m_CountLimit = static_cast<int16_t>(std::min<int>(p.releaseCount, StoresAboard(CAPABILITY_ROCKETS)));
           m_PitchJitter = (objRandomFloat(1.0f) - 0.7f) * kDeg;
         }
-        m_GoalPitch = (std::atan2(-g.h, g.horizontal - Speed() * 0.392f) - RocketElevation(g.horizontal, g.h)) * 1.5f +
-                      Pitch();
+        // The sight line to the target less the distance flown while the salvo leaves, raised by
+        // the rockets' drop. (Scaling the difference by 1.5 and adding the own pitch, re-planned
+        // every think, steepened the dive at each think: the pass flew into the ground short of
+        // the release range.)
+        m_GoalPitch = std::atan2(-g.h, std::max(1.0f, g.horizontal - Speed() * 0.392f)) + RocketElevation(g.horizontal, g.h);
       } else if (Control(12) < 1.0f) {
         m_PitchJitter = (objRandomFloat(1.0f) - 0.7f) * kDeg;
       }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -372,6 +373,35 @@ int groundTarget(FlightHarness& h, double x, double y) {
   return h.Obj()->objCreateObject(h.Obj()->objGetClassID("Testbody"), h.Obj()->objGetGroupID("GroundGroup"), &r);
 }
 
+// A loadout of stations by weapon names of the Rocketunit list: station, name, quantity.
+struct Loadout {
+  uint8_t bytes[AIRCRAFT_LOADOUT_SIZE] = {};
+};
+struct NamedStation {
+  int station;
+  const char* weapon;
+  int16_t quantity;
+};
+Loadout namedLoadout(std::initializer_list<NamedStation> stations) {
+  Loadout out;
+  FlightHarness probe;
+  HarnessOptions o;
+  o.weapons = true;
+  if (!probe.Start(o)) {
+    ADD_FAILURE() << probe.Error();
+    return out;
+  }
+  void* list = nullptr;
+  probe.Obj()->objGetTypeList(probe.Obj()->objGetClassID("Rocketunit"), &list);
+  auto* weapons = static_cast<RocketunitTypeListClass*>(list);
+  LoadoutStationClass e[MISSION_STATIONS];
+  for (LoadoutStationClass& st : e) st = {-1, -1, 0, 0};
+  for (const NamedStation& n : stations)
+    e[n.station] = {static_cast<int16_t>(weapons ? weapons->FindIndex(n.weapon) : -1), -1, n.quantity, 0};
+  std::memcpy(out.bytes, e, sizeof e);
+  return out;
+}
+
 struct StrikeResult {
   int rollIns = 0, pullOuts = 0, rounds = 0, hits = 0, releases = 0;
   double lowest = 1e9;              // least height above the ground once the first pass began
@@ -424,13 +454,19 @@ StrikeResult strike(uint32_t seed, double height, const uint8_t* loadout, double
       h.Obj()->objGetObjectInterface(bomb, OBJECT_KIND_MOTION, &p);
       if (p && h.Obj()->objGetObject(bomb)->IsActive()) static_cast<ObjectMotionClass*>(p)->GetPosition(&at);
     }
+    if (getenv("AI_TRACE") && n % 15 == 0 && st == STATE_ROCKET_RUN) {
+      const AircraftAIClass& ai = h.Aircraft(a)->Pilot();
+      const double dx = target.x - s.position.x, dy = target.y - s.position.y, dz = target.z - s.position.z;
+      std::printf("R %.1f ph %d d %.0f hgt %.0f pitch %.1f los %.1f sub %d wt %.2f ctl0 %.2f\n", h.Time(), ai.Phase(), std::hypot(dx, dy), s.heightAboveGround,
+                  s.angles.x * 57.3, std::atan2(dz, std::hypot(dx, dy)) * 57.3, ai.SubPhase(), ai.WeaponTimer(), h.Aircraft(a)->Flight().controls[0]);
+    }
     if (getenv("AI_TRACE") && n % 30 == 0 && st == STATE_LEVEL_BOMBING) {
       const AircraftAIClass& ai = h.Aircraft(a)->Pilot();
       std::printf("L %.1f ph %d timer %.2f x %.0f y %.0f hdg %.1f brg %.1f hgt %.0f v %.0f rel %d\n", h.Time(), ai.Phase(), ai.TargetTimer(),
                   s.position.x - target.x, s.position.y - target.y, s.angles.y * 57.3,
                   std::atan2(target.x - s.position.x, target.y - s.position.y) * 57.3, s.heightAboveGround, s.speed(), r.releases);
     }
-    begun = begun || st == STATE_STRAFE_RUN || st == STATE_LEVEL_BOMBING;
+    begun = begun || (st >= STATE_LEVEL_BOMBING && st <= STATE_GUIDED_RUN);
     if (begun) r.lowest = std::min<double>(r.lowest, s.heightAboveGround);
   }
   for (const std::string& call : mission.radio) {
@@ -482,24 +518,9 @@ TEST(AIStrikeTest, ALevelBombingRunReleasesItsStickOnTheTarget) {
   ResultsFile results("level-bombing");
   for (uint32_t seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE(seed);
-    uint8_t loadout[AIRCRAFT_LOADOUT_SIZE] = {};
-    {
-      // A bomb under each wing: fewer than the profile's ReleaseCount of 4.
-      FlightHarness probe;
-      HarnessOptions o;
-      o.weapons = true;
-      ASSERT_TRUE(probe.Start(o)) << probe.Error();
-      void* l = nullptr;
-      probe.Obj()->objGetTypeList(probe.Obj()->objGetClassID("Rocketunit"), &l);
-      auto* weapons = static_cast<RocketunitTypeListClass*>(l);
-      const int16_t bomb = static_cast<int16_t>(weapons ? weapons->FindIndex("Pommi250") : -1);
-      LoadoutStationClass e[MISSION_STATIONS];
-      for (LoadoutStationClass& st : e) st = {-1, -1, 0, 0};
-      e[0] = {bomb, -1, 1, 0};
-      e[2] = {bomb, -1, 1, 0};
-      std::memcpy(loadout, e, sizeof e);
-    }
-    const StrikeResult r = strike(seed, 800.0, loadout, 120.0);
+    // A bomb under each wing: fewer than the profile's ReleaseCount of 4.
+    const Loadout loadout = namedLoadout({{0, "Pommi250", 1}, {2, "Pommi250", 1}});
+    const StrikeResult r = strike(seed, 800.0, loadout.bytes, 120.0);
     double mx = 0, my = 0;
     for (size_t i = 0; i < r.missX.size(); ++i) mx += r.missX[i], my += r.missY[i];
     const double n = std::max<size_t>(1, r.missX.size());
@@ -560,5 +581,35 @@ TEST(AIStrikeTest, TheFirstRocketOfASalvoWaitsForLevelWingsTheHeadingAndTheAim) 
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.roll / deg << " " << c.heading / deg << " " << c.aimAngle / deg);
     EXPECT_EQ(c.leaves, aiFirstRocketMayLeave(c.roll, c.heading, std::cos(c.aimAngle)));
+  }
+}
+
+// Dive bombing from above the level release height, and a rocket run with two pods: the runs
+// release, pull out clear of the ground and the aircraft survives them.
+TEST(AIStrikeTest, ADiveBombingRunAndARocketRunReleaseAndPullOutClearOfTheGround) {
+  ResultsFile results("dive-and-rockets");
+  struct Case {
+    const char* name;
+    double height;
+    Loadout loadout;
+    int state;
+  } cases[] = {{"dive", 2500.0, namedLoadout({{0, "Pommi250", 1}, {2, "Pommi250", 1}}), STATE_DIVE_BOMBING},
+               {"rockets", 1000.0, namedLoadout({{0, "Kennel19", 1}, {2, "Kennel19", 1}}), STATE_ROCKET_RUN}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StrikeResult r = strike(1, c.height, c.loadout.bytes, 150.0);
+    double miss = 0;
+    for (size_t i = 0; i < r.missX.size(); ++i) miss += std::hypot(r.missX[i], r.missY[i]) / r.missX.size();
+    const std::string s = std::string(c.name) + "_";
+    results.Add(s + "releases", r.releases);
+    results.Add(s + "passes", r.rollIns);
+    results.Add(s + "mean_miss_m", miss);
+    results.Add(s + "lowest_m", r.lowest);
+    std::string states;
+    for (int st : r.states) states += std::to_string(st) + " ";
+    std::printf("  %s: states %s\n", c.name, states.c_str());
+    EXPECT_NE(r.states.end(), std::find(r.states.begin(), r.states.end(), c.state));
+    EXPECT_GT(r.releases, 0);
+    EXPECT_GT(r.lowest, 30.0);
   }
 }
