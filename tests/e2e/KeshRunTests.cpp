@@ -1141,6 +1141,77 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
   EXPECT_EQ(1, guns) << "the gun across the strip in view\n" << debug;
 }
 
+// The runway mission: the player's pair lined up on Harjuranta Field. The wingman checks in
+// (message 65: "Lead", then his place), then the tower clears the flight (message 22: the
+// player's call sign Haukka, "Tower", the wind from 250 degrees + 180 at 2 o'clock, 6 m/s as 11.7
+// knots in class 1, cleared for take-off). The sound manager's trace names the files the speech
+// system streamed, in that order; each is found in the mixed sound (numpy's cross-correlation
+// with the fragment's own WAV), one after another and not overlapping; both subtitles stand in
+// the message window.
+TEST_F(KeshFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTheFlight) {
+  PrepareFlight("@100 @2500ms tap KEY_S\n@450 tap KEY_ESCAPE\n");
+  LimitFlightSteps();
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
+                fs::copy_options::overwrite_existing);
+  m_Env += "KESH_TEST_MISSION=Runway KESH_SND_VIRTUAL=1 KESH_SND_CAPTURE='" + m_Run + "/heard.wav' KESH_SND_TRACE='" +
+           m_Run + "/sound.txt' ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/runway.bmp",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(m_Run + "/heard.wav", std::string(keep) + "/runway.wav", fs::copy_options::overwrite_existing);
+    std::ofstream(std::string(keep) + "/runway.txt") << debug << Read("sound.txt");
+  }
+  std::vector<std::string> streamed;
+  std::istringstream trace(Read("sound.txt"));
+  for (std::string line; std::getline(trace, line);) {
+    if (line.rfind("stream ", 0) != 0 || line.rfind("stream end", 0) == 0 || line.rfind("stream stop", 0) == 0) continue;
+    std::string file = line.substr(7, line.rfind(' ') - 7);
+    streamed.push_back(file.substr(file.find_last_of("/\\") + 1));
+  }
+  const std::vector<std::string> expected = {"_lead_01.wav", "_checkin_01.wav", "v1_callsign_01.wav", "v1_tower_01.wav",
+                                             "v1_windfrom_03.wav", "v1_windspeed_02.wav", "v1_takeoff_01.wav"};
+  ASSERT_GE(streamed.size(), expected.size()) << Read("sound.txt");
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NE(std::string::npos, streamed[i].find(expected[i])) << i << ": " << streamed[i];
+  EXPECT_EQ(streamed[0].substr(0, 3), streamed[1].substr(0, 3)) << "the wingman's one voice";
+  // Each file found in the mix, in order, the next starting once the last has ended.
+  std::string command = std::string(KESH_PYTHON) + " '" + KESH_FIND_SPEECH + "' '" + m_Run + "/heard.wav'";
+  for (size_t i = 0; i < expected.size(); ++i) command += " '" + std::string(KESH_SPEECH_WAV_DIR) + "/" + streamed[i] + "'";
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  ASSERT_NE(nullptr, pipe);
+  std::string found;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) found.append(buffer, n);
+  EXPECT_EQ(0, pclose(pipe)) << found;
+  std::istringstream lines(found);
+  long lastEnd = -1;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    long first = -1, last = -1;
+    double score = 0;
+    ASSERT_TRUE(lines >> first >> last >> score) << found;
+    EXPECT_GT(score, 0.8) << streamed[i] << " heard in the mix\n" << found;
+    EXPECT_GE(first, lastEnd - 441) << streamed[i] << " starts after the one before has ended\n" << found;
+    lastEnd = last;
+  }
+  // The two subtitles: two lines of ink in the message window (0.02..0.62 across, 0.66..0.86
+  // down), none right of it.
+  Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  ASSERT_EQ(640, shot.width) << debug;
+  auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
+  int bands = 0;
+  bool inked = false;
+  for (int y = 316; y < 413; ++y) {
+    bool row = Count(shot, 13, 397, y, y + 1, white) > 3;
+    if (row && !inked) ++bands;
+    inked = row;
+  }
+  EXPECT_GE(bands, 2) << "the check-in's and the tower's subtitles";
+  EXPECT_EQ(0, Count(shot, 400, 640, 300, 480, white)) << "no text right of the message window";
+}
+
 // The sample mission flown by the mission core through the sample object list: its flights are
 // formations of Echelon whose members are Jetbody's jets. The script's message at 2 s stands in
 // the message window; M opens the map, where the mission draws the grid every 10 km with its
