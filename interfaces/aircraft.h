@@ -98,6 +98,30 @@ struct DetectSystemDataClass {
   float searchFrequency, trackFrequency, guidanceFrequency;
 };
 
+// A weapon-station component (system kind 7) as missions and the loadout screen read it.
+// Components with one station number form one station; a negative number stands alone.
+constexpr int AIRCRAFT_MAX_STATION_COMPONENTS = 64;
+enum AircraftStationSideFlags : uint32_t {
+  STATION_SIDE_LEFT_ONLY = 0x100,   // of a rack's positions only those at x <= 0
+  STATION_SIDE_RIGHT_ONLY = 0x200,  // only those at x >= 0
+};
+struct AircraftStationInfo {
+  int16_t flightStation;        // 0..31: the flight's loadout station it carries
+  int16_t stationNumber;
+  int16_t capacity;             // stores it carries without a rack
+  int16_t fuelFlag;             // 1: it can carry a drop tank
+  uint32_t flags;               // AircraftStationSideFlags
+  uint32_t allowedSubKinds;     // weapon sub-kind bits
+  uint32_t allowedAttachments;  // weapon attachment bits
+  float maxLoad;                // kg
+  float maxDiameter;            // m, 0 no limit
+  float maxLength;              // m, 0 no limit
+  float pylonMass;              // kg
+  float x;                      // m, right of the centre of gravity
+  char attachmentName[16];      // a store fits only with the same name (both may be empty)
+  char fuelTankName[AIRCRAFT_NAME_SIZE];
+};
+
 // The head of every type record: names, files and the flight's binding state, then the three
 // records of the whole aircraft. A record stays the module's; it lives while the type list is
 // loaded (Reload of its index rereads it in place).
@@ -120,6 +144,8 @@ struct AircraftTypeInfo {
   TypeMissionDataClass mission;
   FlightControlDataClass flightControl;
   DetectSystemDataClass detection;
+  int32_t stationCount;                            // components in the aircraft data's order
+  AircraftStationInfo stations[AIRCRAFT_MAX_STATION_COMPONENTS];
 };
 
 // ---- the creation record ---------------------------------------------------------------------------

@@ -164,6 +164,41 @@ void resetSummary(AircraftTypeClass* t) {
   t->cockpitPositionSet = 0;
   t->cockpitPosition = {0, 0, 0};
   t->totalFuel = 0.0f;
+  t->stationCount = 0;
+}
+
+// The stations as missions see them, in the components' and systems' order.
+void publishStations(AircraftTypeClass* t) {
+  t->stationCount = 0;
+  for (int ci = 0; ci < t->componentCount; ++ci) {
+    const AircraftComponentDataClass& comp = t->components[ci];
+    for (int si = 0; si < comp.systems.GetCount(); ++si) {
+      auto* sys = static_cast<const SystemDataClass*>(comp.systems.GetAt(si));
+      if (sys->type != SYS_WEAPON_STATION) continue;
+      if (t->stationCount >= AIRCRAFT_MAX_STATION_COMPONENTS) {
+        shellPrintf("%s: more than %d weapon stations; missions arm only the first", t->name,
+                    AIRCRAFT_MAX_STATION_COMPONENTS);
+        return;
+      }
+      auto* w = static_cast<const WeaponStationDataClass*>(sys);
+      AircraftStationInfo& out = t->stations[t->stationCount++];
+      out = AircraftStationInfo{};
+      out.flightStation = w->stationIndex;
+      out.stationNumber = w->groupIndex;
+      out.capacity = w->weaponCount;
+      out.fuelFlag = (w->allowedClasses & (1u << WEAPON_FT)) && w->fuelTankName[0] ? 1 : 0;
+      out.flags = w->flags & (STATION_SIDE_LEFT_ONLY | STATION_SIDE_RIGHT_ONLY);
+      out.allowedSubKinds = w->allowedClasses;
+      out.allowedAttachments = w->attachmentStandards;
+      out.maxLoad = w->loadLimit;
+      out.maxDiameter = w->diameterLimit;
+      out.maxLength = w->lengthLimit;
+      out.pylonMass = w->pylonMass;
+      out.x = w->attachmentPosition.x;
+      strCopy(out.attachmentName, w->specificStationCode, sizeof out.attachmentName);
+      strCopy(out.fuelTankName, w->fuelTankName, sizeof out.fuelTankName);
+    }
+  }
 }
 
 int findComponent(const char* name, char (*names)[INI_VALUE_SIZE], int n, int self) {
@@ -347,6 +382,7 @@ int acftReadAircraftData(IniFileClass& ini, AircraftTypeClass* t) {
     r->mass = mass - childMass + r->massFraction * mass;
   }
 
+  publishStations(t);
   t->flightControl.ceiling = t->mission.ceiling;
   t->flightControl.inverseEmptyMass = 1.0f / mass;
 

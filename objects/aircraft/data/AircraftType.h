@@ -515,6 +515,9 @@ enum StationFlags : uint32_t {
   STATION_RACK_OUTSIDE_ONLY = 1u << 8,
   STATION_RACK_INSIDE_ONLY = 1u << 9,
 };
+static_assert(uint32_t(STATION_RACK_OUTSIDE_ONLY) == uint32_t(STATION_SIDE_LEFT_ONLY) &&
+                  uint32_t(STATION_RACK_INSIDE_ONLY) == uint32_t(STATION_SIDE_RIGHT_ONLY),
+              "missions read the rack-side flags as they are stored");
 // Weapon classes of "AllowedWeaponClass": bit n is word n of kWeaponClassWords.
 extern const char* const kWeaponClassWords[32];
 enum WeaponClassBit : int { WEAPON_ARM = 10, WEAPON_IRM = 12, WEAPON_SAHM = 13, WEAPON_AHM = 14, WEAPON_FT = 23 };

@@ -204,4 +204,40 @@ TEST_F(AircraftFileTest, TheCombatRatingWorkedByHand) {
   EXPECT_EQ(58, type.mission.combatRating);
 }
 
+// What missions arm by: every weapon station of every component, in the data's order.
+TEST_F(AircraftFileTest, WeaponStationsArePublishedForMissionsInTheirOrder) {
+  ASSERT_EQ(1, ReadType(
+                   "[AircraftData]\nEmptyMass=5000\nComponent[001]=Body\nComponent[002]=Wing\n"
+                   "[Body]\nSystemName[001]=Gun\nSystemName[002]=Bay\n"
+                   "[Gun]\nSystemType=FIXED_GUN\n"
+                   "[Bay]\nSystemType=WEAPON_STATION\nStationID=4\nStationType=INTERNAL\nNumWeapons=2\n"
+                   "AllowedWeaponClass=BOMB\nLoadLimit=600\nDiameterLimit=0.4\nLengthLimit=2.5\nSpecificStationCode=BAY\n"
+                   "[Wing]\nParentComponentName=Body\nSystemName[001]=Left\n"
+                   "[Left]\nSystemType=WEAPON_STATION\nStationID=1\nStationGroupID=2\nAllowedWeaponClass=IRM,FT\n"
+                   "LoadLimit=450\nPylonMass=35\nAttachmentPosition=-2.6,0,0\nRackLimitOutsideOnly=TRUE\n"
+                   "FuelTankName=Lisatankki\n"));
+  ASSERT_EQ(2, type.stationCount);
+  const AircraftStationInfo& bay = type.stations[0];
+  EXPECT_EQ(3, bay.flightStation);
+  EXPECT_EQ(-1, bay.stationNumber) << "no group: a station of its own";
+  EXPECT_EQ(2, bay.capacity);
+  EXPECT_EQ(1u, bay.allowedSubKinds);
+  EXPECT_FLOAT_EQ(600, bay.maxLoad);
+  EXPECT_FLOAT_EQ(0.4f, bay.maxDiameter);
+  EXPECT_FLOAT_EQ(2.5f, bay.maxLength);
+  EXPECT_STREQ("BAY", bay.attachmentName);
+  EXPECT_EQ(0, bay.fuelFlag);
+  EXPECT_EQ(0u, bay.flags) << "the door flags are the aircraft's own";
+  const AircraftStationInfo& left = type.stations[1];
+  EXPECT_EQ(0, left.flightStation);
+  EXPECT_EQ(1, left.stationNumber);
+  EXPECT_EQ(1, left.capacity);
+  EXPECT_EQ((1u << 12) | 0x800000u, left.allowedSubKinds);
+  EXPECT_EQ(uint32_t(STATION_SIDE_LEFT_ONLY), left.flags);
+  EXPECT_EQ(1, left.fuelFlag);
+  EXPECT_STREQ("Lisatankki", left.fuelTankName);
+  EXPECT_FLOAT_EQ(35, left.pylonMass);
+  EXPECT_LT(left.x, 0);
+}
+
 }  // namespace
