@@ -95,6 +95,7 @@ class RadioChatterTest : public RunTest {
       if (std::regex_search(f, m, name))
         heard.push_back({std::stoi(m[1]), std::stoi(m[2]) - 1, std::stoi(m[3]) - 1});
     }
+    files = streams.files;
     streams.files.clear();
     return heard;
   }
@@ -125,6 +126,7 @@ class RadioChatterTest : public RunTest {
   }
 
   StreamLog streams;
+  std::vector<std::string> files;  // the last Drain's files
   voicebox::SpeechManagerClass speech;
 };
 
@@ -200,6 +202,43 @@ TEST_F(RadioChatterTest, TheQueueSpacesRepeatsOfPriorityZero) {
   EXPECT_EQ(48, manager->RadioState().lastQueued);
   EXPECT_EQ(Member(1, 0), manager->msnGetLastRadioReceiver()) << "the receiver is the queue's value";
   EXPECT_EQ((std::vector<int>{48}), Messages(Drain()));
+}
+
+// What a message leaves as the last pair, and what it does not say: message 20 keeps the pair;
+// a wingman's chatter with the chatter switch off answers 0, says nothing and clears the pair;
+// a flight without a call sign hears none (not a random one); no HasSpeech, no speech.
+TEST_F(RadioChatterTest, TheLastPairChatterOffAndNoCallSign) {
+  Fly();
+  const int a = Member(0, 0), b = Member(0, 1);
+  EXPECT_EQ(1, manager->msnPlayRadioMessage(a, b, 5, nullptr));
+  EXPECT_EQ(1, manager->msnPlayRadioMessage(b, a, 20, nullptr));
+  EXPECT_EQ((std::vector<int>{5, 20}), Messages(Drain()));
+  EXPECT_EQ(a, manager->msnGetLastRadioSender()) << "message 20 keeps the last pair";
+  EXPECT_EQ(b, manager->msnGetLastRadioReceiver());
+  manager->SetRadioChatter(0);
+  EXPECT_EQ(0, manager->msnPlayRadioMessage(a, b, 45, nullptr));
+  EXPECT_TRUE(Drain().empty());
+  EXPECT_EQ(-1, manager->msnGetLastRadioSender());
+  EXPECT_EQ(-1, manager->msnGetLastRadioReceiver());
+  // The tower's 22 addresses the player's call sign: a fragment of twelve variations here.
+  std::string concepts = conceptFile();
+  const std::string tower = "[Concept023]\nPriority=1\n";
+  concepts.replace(concepts.find(tower), tower.size(), tower + "TargetFragmentID=Runway\n");
+  Write("Speech.ini", concepts);
+  manager->msnLoadRadioConcepts(dir.File("Speech.ini").c_str());
+  for (int callsign : {3, -1}) {
+    manager->GetAircraftMission(0)->m_CallsignNumber = static_cast<int16_t>(callsign);
+    manager->msnPlayRadioMessage(-1, -1, 22, nullptr);
+    EXPECT_EQ((std::vector<int>{22}), Messages(Drain()));
+    const bool named = !files.empty() && files[0].find("Runway_1_") != std::string::npos;
+    EXPECT_EQ(callsign >= 0, named) << callsign;
+    if (named) {
+      EXPECT_NE(std::string::npos, files[0].find("Runway_1_4.wav")) << "call sign 3 is its fourth variation";
+    }
+  }
+  manager->SetHasSpeech(0);
+  EXPECT_EQ(1, manager->msnPlayRadioMessage(-1, -1, 5, nullptr));
+  EXPECT_TRUE(Drain().empty());
 }
 
 // The reactions to kills: which message is heard, whether it went through the queue (the

@@ -103,12 +103,6 @@ class RadioTest : public RunTest {
   RecordingSPC spc;
 };
 
-std::string filler(int from, int to) {
-  std::string s;
-  for (int n = from; n <= to; ++n) s += "[Concept" + std::to_string(1000 + n).substr(1) + "]\nPriority=1\n";
-  return s;
-}
-
 TEST_F(RadioTest, ConceptsResolveTheirFragmentsKeepEightBodiesAndLogTheUnknown) {
   AddFlight(2, kFriendly);
   Begin();
@@ -125,36 +119,6 @@ TEST_F(RadioTest, ConceptsResolveTheirFragmentsKeepEightBodiesAndLogTheUnknown) 
   EXPECT_EQ(1, manager->msnPlayRadioMessage(-1, -1, 1, nullptr)) << "outside the table: nothing, answered 1";
   EXPECT_EQ(1, manager->msnPlayRadioMessage(-1, -1, -5, nullptr));
   EXPECT_EQ(1u, spc.sentences.size());
-}
-
-TEST_F(RadioTest, TheLastPairChatterAndCallSignsLeftOutBelowZero) {
-  AircraftMissionClass* f = AddFlight(2, kFriendly);
-  f->m_CallsignNumber = -1;  // no call sign
-  Begin();
-  std::string concepts = filler(1, 20) + "[Concept021]\nPriority=1\nTargetFragmentID=Callsign\n" + filler(22, 46);
-  Concepts(concepts);
-  const int a = Entry(0).m_MemberIds[0], b = Entry(0).m_MemberIds[1];
-  manager->msnPlayRadioMessage(a, b, 5, nullptr);
-  EXPECT_EQ(a, manager->msnGetLastRadioSender());
-  manager->msnPlayRadioMessage(b, a, 20, nullptr);
-  EXPECT_EQ(a, manager->msnGetLastRadioSender()) << "message 20 keeps the last pair";
-  EXPECT_EQ(b, manager->msnGetLastRadioReceiver());
-  ASSERT_EQ(2u, spc.sentences.size());
-  EXPECT_TRUE(spc.sentences[1].fragments.empty()) << "the call sign of no call sign is left out, not random";
-  manager->SetRadioChatter(0);
-  EXPECT_EQ(0, manager->msnPlayRadioMessage(a, b, 45, nullptr));
-  EXPECT_EQ(2u, spc.sentences.size()) << "chatter off: nothing played";
-  EXPECT_EQ(-1, manager->msnGetLastRadioSender());
-  EXPECT_EQ(-1, manager->msnGetLastRadioReceiver());
-}
-
-TEST_F(RadioTest, NoSpeechWithoutHasSpeech) {
-  AddFlight(2, kFriendly);
-  Begin();
-  Concepts(filler(1, 3));
-  manager->SetHasSpeech(0);
-  EXPECT_EQ(1, manager->msnPlayRadioMessage(-1, -1, 0, nullptr));
-  EXPECT_TRUE(spc.sentences.empty());
 }
 
 // The sample speech file: every concept names fragments the file has, and each of BLUE's call
