@@ -21,6 +21,7 @@
 
 
 struct PilotAwardEntry;
+class LoadoutBuilderClass;
 class CameraClass;
 struct CameraParams;
 
@@ -198,6 +199,14 @@ class MissionControlClass : public MSNInterface {
   float GetLegTime(const MissionWaypointClass& w, const PositionClass& p) const;
   // Arrival times along waypoints from a start point and time.
   void ComputeWaypointTimes(int count, MissionWaypointClass* waypoints, const PositionClass& start, float startTime) const;
+
+  // Arming (generation/LoadoutBuilder.cpp): a flight's stations checked against its nation's
+  // stock at the mission date; the player's flight also against the player weapon list, which
+  // takes what the builder's stock held.
+  void AssignAircraftMissionLoadout(AircraftMissionClass* flight, int player);
+  void AssignAllAircraftMissionLoadouts();
+  void AddPlayerWeapons(const LoadoutBuilderClass& builder);
+  void LimitPlayerLoadoutsToStock();
 
   // Loadouts: the section a flight gets by its mission type ("None" when the file has none of
   // them), the 32 stations of a section, and a flight's default or named section.
