@@ -21,12 +21,14 @@ class ScreenHandlerClass {
   virtual void Activate(int flag) = 0;
   // Every menu message of type 5 while the screen is current.
   virtual void HandleCommand(int value) = 0;
-  // Every input event that no item holding the input focus took.
-  virtual void InputEvent(const DeviceEventClass* event) = 0;
-  // The deleting destructor's slot; the framework never calls it.
+  // Every input event that no item holding the input focus took. The framework does not read
+  // the result; handlers answer the pressed control (0 none) or 1 for a message they posted.
+  virtual int InputEvent(const DeviceEventClass* event) = 0;
+  // The deleting destructor's slot (flag bit 0 frees the object); the framework never calls it.
   virtual void Destroy(int flags) = 0;
-  virtual void InitMenuCode() = 0;
-  virtual void ExitMenuCode() = 0;
+  // 0 when the screen could not be filled; the handler stays usable either way.
+  virtual int InitMenuCode() = 0;
+  virtual int ExitMenuCode() = 0;
 
  protected:
   ~ScreenHandlerClass() = default;

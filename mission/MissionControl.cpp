@@ -136,6 +136,7 @@ void MissionControlClass::msnInit() {
   m_AmbientHandle = m_AmbientChannel = -1;
   strFree(&m_AmbientSound);
   ReadMissionControlIni();
+  CreateScreenHandlers();
 }
 
 void MissionControlClass::msnExit() {
@@ -147,10 +148,7 @@ void MissionControlClass::msnExit() {
     delete m_ModeIni;
     m_ModeIni = nullptr;
   }
-  for (ScreenHandlerClass*& handler : m_Handlers) {
-    if (handler) handler->Destroy(1);
-    handler = nullptr;
-  }
+  for (int slot = 0; slot < SCREEN_COUNT; ++slot) SetScreenHandler(slot, nullptr);
   release("SND", g_Mission.snd);
   release("TXT", g_Mission.txt);
   release("MMG", g_Mission.mmg);
@@ -629,30 +627,45 @@ int MissionControlClass::msnGetTargetAreaCount() { return m_World.GetTargetAreaC
 
 // ---- screens and results ---------------------------------------------------------------------
 
-namespace {
-int openHandler(ScreenHandlerClass* handler, ScreenHandlerClass** out) {
+// An open while the screen's last visit is still open closes that visit first, so the
+// handler never fills its items twice over.
+int MissionControlClass::OpenScreen(int slot, ScreenHandlerClass** out) {
+  ScreenHandlerClass* handler = m_Handlers[slot];
   if (out) *out = handler;
   if (!handler) return 0;
-  handler->InitMenuCode();
-  return 1;
+  if (m_HandlerOpen[slot]) CloseScreen(slot);
+  m_HandlerOpen[slot] = true;
+  return handler->InitMenuCode();
 }
-int closeHandler(ScreenHandlerClass* handler) {
+int MissionControlClass::CloseScreen(int slot) {
+  ScreenHandlerClass* handler = m_Handlers[slot];
   if (!handler) return 0;
-  handler->ExitMenuCode();
-  return 1;
+  m_HandlerOpen[slot] = false;
+  return handler->ExitMenuCode();
 }
-}  // namespace
+void MissionControlClass::SetScreenHandler(int slot, ScreenHandlerClass* handler) {
+  if (slot < 0 || slot >= SCREEN_COUNT || m_Handlers[slot] == handler) return;
+  if (m_Handlers[slot]) {
+    if (m_HandlerOpen[slot]) CloseScreen(slot);
+    m_Handlers[slot]->Destroy(1);
+  }
+  m_Handlers[slot] = handler;
+  m_HandlerOpen[slot] = false;
+}
+ScreenHandlerClass* MissionControlClass::GetScreenHandler(int slot) const {
+  return slot >= 0 && slot < SCREEN_COUNT ? m_Handlers[slot] : nullptr;
+}
 
-int MissionControlClass::msnOpenDebrief(ScreenHandlerClass** out) { return openHandler(m_Handlers[1], out); }
-int MissionControlClass::msnCloseDebrief() { return closeHandler(m_Handlers[1]); }
-int MissionControlClass::msnOpenBriefing(ScreenHandlerClass** out) { return openHandler(m_Handlers[0], out); }
-int MissionControlClass::msnCloseBriefing() { return closeHandler(m_Handlers[0]); }
-int MissionControlClass::msnOpenRoster(ScreenHandlerClass** out) { return openHandler(m_Handlers[2], out); }
-int MissionControlClass::msnCloseRoster() { return closeHandler(m_Handlers[2]); }
-int MissionControlClass::msnOpenPlanningMap(ScreenHandlerClass** out) { return openHandler(m_Handlers[3], out); }
-int MissionControlClass::msnClosePlanningMap() { return closeHandler(m_Handlers[3]); }
-int MissionControlClass::msnOpenLoadout(ScreenHandlerClass** out) { return openHandler(m_Handlers[4], out); }
-int MissionControlClass::msnCloseLoadout() { return closeHandler(m_Handlers[4]); }
+int MissionControlClass::msnOpenDebrief(ScreenHandlerClass** out) { return OpenScreen(SCREEN_DEBRIEF, out); }
+int MissionControlClass::msnCloseDebrief() { return CloseScreen(SCREEN_DEBRIEF); }
+int MissionControlClass::msnOpenBriefing(ScreenHandlerClass** out) { return OpenScreen(SCREEN_BRIEFING, out); }
+int MissionControlClass::msnCloseBriefing() { return CloseScreen(SCREEN_BRIEFING); }
+int MissionControlClass::msnOpenRoster(ScreenHandlerClass** out) { return OpenScreen(SCREEN_ROSTER, out); }
+int MissionControlClass::msnCloseRoster() { return CloseScreen(SCREEN_ROSTER); }
+int MissionControlClass::msnOpenPlanningMap(ScreenHandlerClass** out) { return OpenScreen(SCREEN_PLANNING_MAP, out); }
+int MissionControlClass::msnClosePlanningMap() { return CloseScreen(SCREEN_PLANNING_MAP); }
+int MissionControlClass::msnOpenLoadout(ScreenHandlerClass** out) { return OpenScreen(SCREEN_LOADOUT, out); }
+int MissionControlClass::msnCloseLoadout() { return CloseScreen(SCREEN_LOADOUT); }
 void MissionControlClass::msnSetNextScreen(const char* name) { copyText(m_NextScreen, sizeof m_NextScreen, name); }
 void MissionControlClass::msnGetNextScreen(char* buffer, int size) { copyText(buffer, size, m_NextScreen); }
 int MissionControlClass::msnBuildMissionSummary() {

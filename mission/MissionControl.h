@@ -396,7 +396,18 @@ class MissionControlClass : public MSNInterface {
   const MissionScriptClass& Script() const { return m_Script; }
   int GetRandomBase() const { return m_RandomBase; }
 
+  // The five mission screens' handlers, owned by the manager from msnInit to msnExit.
+  enum ScreenSlot { SCREEN_BRIEFING, SCREEN_DEBRIEF, SCREEN_ROSTER, SCREEN_PLANNING_MAP, SCREEN_LOADOUT, SCREEN_COUNT };
+  // Puts a handler in a slot; the one there before is closed and destroyed.
+  void SetScreenHandler(int slot, ScreenHandlerClass* handler);
+  ScreenHandlerClass* GetScreenHandler(int slot) const;
+
  protected:
+  // msnInit's last step fills the empty slots: the plain classes here; a mode or the campaign
+  // puts its own derived classes there instead.
+  virtual void CreateScreenHandlers();
+  int OpenScreen(int slot, ScreenHandlerClass** out);
+  int CloseScreen(int slot);
   // The loader's steps.
   void ReadMissionData(IniFileClass* ini);
   void ReadWeather(IniFileClass* ini, int* drawWeather);
@@ -479,7 +490,8 @@ class MissionControlClass : public MSNInterface {
   IniFileClass* m_ModeIni = nullptr;   // the mode's settings file, the mode's own
   ListClass m_SquadronNames;           // SquadronNameClass records
   TargetSnapshotClass* m_Snapshot = nullptr;
-  ScreenHandlerClass* m_Handlers[5] = {};  // briefing, debrief, roster, planning map, loadout
+  ScreenHandlerClass* m_Handlers[SCREEN_COUNT] = {};  // briefing, debrief, roster, planning map, loadout
+  bool m_HandlerOpen[SCREEN_COUNT] = {};               // between the open and the close of a visit
   char m_NextScreen[KESH_MAX_PATH] = {};
   MissionSummaryTableClass m_SummaryTable;
   MissionSummaryClass m_MissionSummary;

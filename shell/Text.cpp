@@ -1,6 +1,9 @@
 #include "Text.h"
+#include "TextFormat.h"
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "Shell.h"
@@ -154,6 +157,20 @@ char* strTrimRight(char* text) {
 
 char* strTrim(char* text) { return strTrimLeft(strTrimRight(text)); }
 
+namespace {
+// p just after a '%' that opens a conversion: past its flags, width and precision, at its
+// letter (the terminator when the pattern ends inside it).
+const char* conversionLetter(const char* p) {
+  while (*p && strchr("-+ #0", *p)) ++p;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p == '.') {
+    ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+  }
+  return p;
+}
+}  // namespace
+
 int strCountConversions(const char* pattern, const char* kinds) {
   if (!pattern || !kinds) return -1;
   int conversions = 0;
@@ -161,14 +178,50 @@ int strCountConversions(const char* pattern, const char* kinds) {
     if (*p != '%') continue;
     ++p;
     if (*p == '%') continue;
-    while (*p && strchr("-+ #0", *p)) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (*p == '.') {
-      ++p;
-      while (*p >= '0' && *p <= '9') ++p;
-    }
+    p = conversionLetter(p);
     if (!*p || !strchr(kinds, *p)) return -1;
     ++conversions;
   }
   return conversions;
+}
+
+namespace {
+bool conversionMatches(char actual, char wanted) {
+  switch (wanted) {
+    case 'd': return actual == 'd' || actual == 'i';
+    case 'f': return actual == 'f' || actual == 'e' || actual == 'E' || actual == 'g' || actual == 'G';
+    case 'x': return actual == 'x' || actual == 'X';
+    default: return actual == wanted;
+  }
+}
+bool conversionsAre(const char* pattern, const char* expected) {
+  const char* want = expected;
+  for (const char* p = pattern; *p; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '%') continue;
+    p = conversionLetter(p);
+    if (!*p || !*want || !conversionMatches(*p, *want)) return false;
+    ++want;
+  }
+  return *want == 0;
+}
+}  // namespace
+
+int strFormatChecked(char* buffer, int size, const char* pattern, const char* expected, ...) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  if (!pattern) return 0;
+  if (!expected || !conversionsAre(pattern, expected)) {
+    strCopy(buffer, pattern, size);
+    return 0;
+  }
+  va_list args;
+  va_start(args, expected);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  vsnprintf(buffer, static_cast<size_t>(size), pattern, args);
+#pragma GCC diagnostic pop
+  va_end(args);
+  return 1;
 }

@@ -17,6 +17,7 @@
 #include "StringBuffer.h"
 #include "TestTemp.h"
 #include "Text.h"
+#include "TextFormat.h"
 
 namespace {
 
@@ -494,4 +495,39 @@ TEST_F(TextTest, StrCountConversionsRefusesWhatWouldReadOtherArguments) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, strCountConversions(c.pattern, c.kinds)) << c.pattern;
   EXPECT_EQ(-1, strCountConversions(nullptr, "d"));
+}
+
+// A pattern from data formats only when its conversions are the expected ones in that order;
+// any other pattern is shown as it stands (snprintf of a literal is the reference).
+TEST_F(TextTest, StrFormatCheckedUsesOnlyPatternsWithTheExpectedConversions) {
+  char want[64];
+  struct Case {
+    const char* pattern;
+    bool formats;
+  } cases[] = {
+      {"Wind %03d at %d", true}, {"%i deg, %+5d kt", true}, {"Wind %d at %d%%", true},
+      {"Wind %d", false},        {"%d %d %d", false},       {"%s at %d", false},
+      {"%d at %n", false},       {"%*d %d", false},         {"%ld %d", false},
+      {"ends %d %", false},      {"no conversions", false},
+  };
+  for (const Case& c : cases) {
+    char out[64] = "unchanged";
+    EXPECT_EQ(c.formats ? 1 : 0, strFormatChecked(out, sizeof out, c.pattern, "dd", 270, 15)) << c.pattern;
+    if (c.formats) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+      snprintf(want, sizeof want, c.pattern, 270, 15);
+#pragma GCC diagnostic pop
+      EXPECT_STREQ(want, out) << c.pattern;
+    } else {
+      EXPECT_STREQ(c.pattern, out);
+    }
+  }
+  char out[8] = "x";
+  EXPECT_EQ(1, strFormatChecked(out, sizeof out, "%s and %d", "sd", "a long name", 5));
+  EXPECT_STREQ("a long ", out) << "cut at the buffer";
+  EXPECT_EQ(1, strFormatChecked(out, sizeof out, "%.1f%%", "f", 8.33));
+  EXPECT_STREQ("8.3%", out);
+  EXPECT_EQ(0, strFormatChecked(out, sizeof out, nullptr, "d", 1));
+  EXPECT_STREQ("", out);
 }

@@ -66,20 +66,25 @@ class ProbeHandler final : public ScreenHandlerClass {
     shellPrintf("Probepage: command %d", value);
     LogItems();
   }
-  void InputEvent(const DeviceEventClass* event) override {
+  int InputEvent(const DeviceEventClass* event) override {
     int id = 0;
     if (event->type == 3 && event->code == 0 && (event->flags & 0xF) == 0) id = g_Mnu->mnuGetActivatedItem();
     if (event->type == 1 && event->code == 1 && (event->flags & 0xF)) id = 1;
     if (event->type == 1 && event->code == kKeyF12 && (event->flags & 0xF)) LogItems();
-    if (id <= 0) return;
+    if (id <= 0) return id;
     void* p = nullptr;
-    if (!g_Mnu->mnuGetItemInterface(id, MENU_KIND_DESTINATION, &p) && id != 1) return;
+    if (!g_Mnu->mnuGetItemInterface(id, MENU_KIND_DESTINATION, &p) && id != 1) return 0;
     Act(id);
+    return id;
   }
   void Destroy(int) override {}
-  void InitMenuCode() override { m_First = true; }
-  void ExitMenuCode() override {
+  int InitMenuCode() override {
+    m_First = true;
+    return 1;
+  }
+  int ExitMenuCode() override {
     if (m_Poster.joinable()) m_Poster.join();
+    return 1;
   }
 
  private:

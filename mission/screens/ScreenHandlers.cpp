@@ -1,0 +1,4 @@
+// The plain screen handlers a mission manager starts with.
+#include "MissionControl.h"
+
+void MissionControlClass::CreateScreenHandlers() {}
