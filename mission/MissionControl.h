@@ -395,6 +395,9 @@ class MissionControlClass : public MSNInterface {
   const MissionSummaryTableClass& SummaryTable() const { return m_SummaryTable; }
   const MissionScriptClass& Script() const { return m_Script; }
   int GetRandomBase() const { return m_RandomBase; }
+  NationClass* GetPlayerNation() const { return m_PlayerNation; }
+  // The first medal of the last result's awards; empty when none.
+  const char* GetMedalText() const { return m_MedalText.c_str(); }
 
   // The five mission screens' handlers, owned by the manager from msnInit to msnExit.
   enum ScreenSlot { SCREEN_BRIEFING, SCREEN_DEBRIEF, SCREEN_ROSTER, SCREEN_PLANNING_MAP, SCREEN_LOADOUT, SCREEN_COUNT };

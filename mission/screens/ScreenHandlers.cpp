@@ -1,4 +1,11 @@
 // The plain screen handlers a mission manager starts with.
+#include "Briefing.h"
+#include "Debrief.h"
 #include "MissionControl.h"
+#include "RosterScreen.h"
 
-void MissionControlClass::CreateScreenHandlers() {}
+void MissionControlClass::CreateScreenHandlers() {
+  if (!m_Handlers[SCREEN_BRIEFING]) SetScreenHandler(SCREEN_BRIEFING, new BriefingClass(this));
+  if (!m_Handlers[SCREEN_DEBRIEF]) SetScreenHandler(SCREEN_DEBRIEF, new DebriefClass(this));
+  if (!m_Handlers[SCREEN_ROSTER]) SetScreenHandler(SCREEN_ROSTER, new RosterClass(this));
+}

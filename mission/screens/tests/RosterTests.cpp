@@ -1,0 +1,92 @@
+// The roster: place texts, and the sample mission's roster clicked headless through
+// Screenframe: a row pressed and released puts its pilot in the flight, pressed on one row and
+// released on another swaps the two, and a pilot taken out ahead of the player moves the
+// player's place up with the others.
+#include <gtest/gtest.h>
+
+#include "Roster.h"
+#include "RosterScreen.h"
+#include "ScreenRunSupport.h"
+
+using namespace screentest;
+
+namespace {
+
+TEST(RosterPlace, ElementAndPlaceAfterTheFlightsName) {
+  struct {
+    int position, element;
+    const char* shown;
+  } cases[] = {{0, 4, "HAUKKA 1-1"}, {3, 4, "HAUKKA 1-4"}, {4, 4, "HAUKKA 2-1"}, {5, 4, "HAUKKA 2-2"},
+               {5, 2, "HAUKKA 3-2"}, {2, 0, "HAUKKA 3-1"}, {2, -3, "HAUKKA 3-1"}};
+  for (const auto& c : cases) EXPECT_EQ(c.shown, rosterPositionText("HAUKKA", c.position, c.element)) << c.position;
+}
+
+// The list's rows: 16 pixels of text and 2 of spacing above and below, from y 100.
+int rowY(int row) { return 100 + 20 * row + 10; }
+
+class RosterRunTest : public ScreenRunTest {
+ protected:
+  // The roster's first pilots ready, those given places in the flight, every other one out.
+  static void Seat(TestManager& m, const std::vector<int>& places) {
+    for (int i = 0; i < m.Roster().GetCount(); ++i) {
+      PilotClass* p = nullptr;
+      m.Roster().GetAt(i, &p);
+      p->m_Info.status = 0;
+      p->m_FlightPosition = i < int(places.size()) ? places[size_t(i)] : -1;
+    }
+    m.SetScreenHandler(MissionControlClass::SCREEN_ROSTER, new RosterClass(&m));
+  }
+  static int Position(TestManager& m, int i) {
+    PilotClass* p = nullptr;
+    m.Roster().GetAt(i, &p);
+    return p ? p->m_FlightPosition : -99;
+  }
+  static std::string ClickRow(int frame, int row) {
+    const std::string y = std::to_string(rowY(row));
+    return "@" + std::to_string(frame) + " mouse 100 " + y + "\n@" + std::to_string(frame + 4) + " click 100 " + y + "\n";
+  }
+  struct After {
+    int size = -1, player = -1;
+    std::vector<int> places;
+  };
+  After Roster(const std::vector<int>& places, const std::string& script) {
+    After got;
+    Hooks hooks;
+    hooks.prepare = [&](TestManager& m) { Seat(m, places); };
+    hooks.after = [&](TestManager& m) {
+      got.size = m.GetAircraftMission(m.Data().m_PlayerFlight)->m_Size;
+      got.player = m.Data().m_PlayerPosition;
+      for (int i = 0; i < 5; ++i) got.places.push_back(Position(m, i));
+    };
+    Run("RosterScreen", script, hooks);
+    return got;
+  }
+};
+
+TEST_F(RosterRunTest, AClickedRowJoinsTheFlightAndADragSwapsTwoPilots) {
+  // A four with two: the player leads, roster pilot 0 flies in place 1. Row 2 (pilot 1) is
+  // clicked in, then pressed and released over row 3 (pilot 2): the two swap.
+  EditMission("MissionType=SWEEP\nSize=2", "MissionType=SWEEP\nFormationType=Finger Four\nSize=2");
+  After got = Roster({1}, ClickRow(20, 2) + "@40 mouse 100 " + std::to_string(rowY(2)) + "\n@44 button 0 down\n@48 mouse 100 " +
+                              std::to_string(rowY(3)) + "\n@52 button 0 up\n@80 quit\n");
+  EXPECT_EQ(3, got.size) << "joined at the flight's end\n" << Log();
+  EXPECT_EQ((std::vector<int>{1, -1, 2, -1, -1}), got.places) << Log();
+  EXPECT_EQ(0, got.player);
+}
+
+TEST_F(RosterRunTest, APilotTakenOutAheadOfThePlayerMovesThePlayerUpWithTheOthers) {
+  EditMission("PlayerPositionID=1", "PlayerPositionID=4");
+  EditMission("MissionType=SWEEP\nSize=2", "MissionType=SWEEP\nFormationType=Finger Four\nSize=4");
+  // Pilots 0, 1, 2 in places 0 to 2, the player last; pilot 1 (row 2) clicked out.
+  After got = Roster({0, 1, 2}, ClickRow(20, 2) + "@60 quit\n");
+  EXPECT_EQ(3, got.size) << Log();
+  EXPECT_EQ((std::vector<int>{0, -1, 1, -1, -1}), got.places);
+  EXPECT_EQ(2, got.player) << "the player's place stays inside the flight";
+  // The row of the player presses nothing: pressed there and released on a pilot, no swap.
+  got = Roster({0, 1, 2}, "@20 mouse 100 " + std::to_string(rowY(0)) + "\n@24 button 0 down\n@28 mouse 100 " +
+                              std::to_string(rowY(2)) + "\n@32 button 0 up\n@60 quit\n");
+  EXPECT_EQ((std::vector<int>{0, 1, 2, -1, -1}), got.places);
+  EXPECT_EQ(4, got.size);
+}
+
+}  // namespace
