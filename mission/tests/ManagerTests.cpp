@@ -124,7 +124,7 @@ TEST_F(SideTest, TheRowsOfLaterWorkAnswerNone) {
   manager->msnGetPilotShortName(0, 0, text, sizeof text);
   EXPECT_STREQ("unchanged", text);
   ScreenHandlerClass* handler = reinterpret_cast<ScreenHandlerClass*>(&text);
-  EXPECT_EQ(0, manager->msnOpenDebrief(&handler));
+  EXPECT_EQ(0, manager->msnOpenLoadout(&handler));
   EXPECT_EQ(nullptr, handler);
   EXPECT_STREQ("", manager->msnGetPlayerLoadingScreenPath()) << "no mission, no aircraft type";
 }
