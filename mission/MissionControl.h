@@ -396,6 +396,7 @@ class MissionControlClass : public MSNInterface {
   const MissionScriptClass& Script() const { return m_Script; }
   int GetRandomBase() const { return m_RandomBase; }
   NationClass* GetPlayerNation() const { return m_PlayerNation; }
+  int GetEnemyAirActivity() const { return m_EnemyAirActivity; }
   // The first medal of the last result's awards; empty when none.
   const char* GetMedalText() const { return m_MedalText.c_str(); }
 

@@ -2,10 +2,12 @@
 #include "Briefing.h"
 #include "Debrief.h"
 #include "MissionControl.h"
+#include "PlanningMap.h"
 #include "RosterScreen.h"
 
 void MissionControlClass::CreateScreenHandlers() {
   if (!m_Handlers[SCREEN_BRIEFING]) SetScreenHandler(SCREEN_BRIEFING, new BriefingClass(this));
   if (!m_Handlers[SCREEN_DEBRIEF]) SetScreenHandler(SCREEN_DEBRIEF, new DebriefClass(this));
   if (!m_Handlers[SCREEN_ROSTER]) SetScreenHandler(SCREEN_ROSTER, new RosterClass(this));
+  if (!m_Handlers[SCREEN_PLANNING_MAP]) SetScreenHandler(SCREEN_PLANNING_MAP, new PlanningMapClass(this));
 }

@@ -162,6 +162,8 @@ class DebriefRunTest : public ScreenRunTest {
 TEST_F(DebriefRunTest, PagesFollowTheTabsAndShowTheFlightsStatisticsEventsAndObjective) {
   Hooks hooks;
   hooks.prepare = [this](TestManager& m) { Prepare(m); };
+  bool givenBack = false;
+  hooks.after = [&](TestManager&) { givenBack = TablesGivenBack({"Outcomepage.str", "Stats.str", "Event.str"}); };
   std::string script =
       "@30 mouse 190 452\n@34 click 190 452\n@50 mouse 300 452\n@54 click 300 452\n"
       "@70 mouse 410 452\n@74 click 410 452\n@90 mouse 320 200\n@110 quit\n";
@@ -171,6 +173,7 @@ TEST_F(DebriefRunTest, PagesFollowTheTabsAndShowTheFlightsStatisticsEventsAndObj
       << "the first update shows page 6; each tab its own; leaving the tabs keeps page 9";
   EXPECT_EQ(4u, shown.order.size()) << "the pointer off the tabs changed no page";
   EXPECT_EQ(2, shown.statsPilots);
+  EXPECT_TRUE(givenBack) << "the three tables are unloaded as often as they were loaded";
 
   // Statistics: the gun line first, then the missile; numbers right-aligned at their columns.
   const RecordingTextArea::Line* gun = Find(7, gunName);

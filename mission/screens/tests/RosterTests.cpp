@@ -47,6 +47,7 @@ class RosterRunTest : public ScreenRunTest {
   }
   struct After {
     int size = -1, player = -1;
+    bool tablesBack = false;
     std::vector<int> places;
   };
   After Roster(const std::vector<int>& places, const std::string& script) {
@@ -57,6 +58,10 @@ class RosterRunTest : public ScreenRunTest {
       got.size = m.GetAircraftMission(m.Data().m_PlayerFlight)->m_Size;
       got.player = m.Data().m_PlayerPosition;
       for (int i = 0; i < 5; ++i) got.places.push_back(Position(m, i));
+    };
+    hooks.after = [&, after = hooks.after](TestManager& m) {
+      after(m);
+      got.tablesBack = TablesGivenBack({"Crewlistpage.str"});
     };
     Run("RosterScreen", script, hooks);
     return got;
@@ -72,6 +77,7 @@ TEST_F(RosterRunTest, AClickedRowJoinsTheFlightAndADragSwapsTwoPilots) {
   EXPECT_EQ(3, got.size) << "joined at the flight's end\n" << Log();
   EXPECT_EQ((std::vector<int>{1, -1, 2, -1, -1}), got.places) << Log();
   EXPECT_EQ(0, got.player);
+  EXPECT_TRUE(got.tablesBack);
 }
 
 TEST_F(RosterRunTest, APilotTakenOutAheadOfThePlayerMovesThePlayerUpWithTheOthers) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,6 +182,15 @@ class ScreenRunTest : public ::testing::Test {
     std::string all;
     for (const auto& l : capture.lines) all += l + "\n";
     return all;
+  }
+  // After a run: 1 when none of the tables is loaded any more (each visit gave back what it took).
+  bool TablesGivenBack(std::initializer_list<const char*> tables) {
+    auto* txt = coreGet<TXTInterface>(core, "TXT");
+    if (!txt) return false;
+    bool back = true;
+    for (const char* t : tables) back = back && txt->txtGetTextByIndex(t, 0) == nullptr;
+    coreRelease(core, "TXT", &txt);
+    return back;
   }
   bool LoggedPart(const std::string& text) const { return missiontest::loggedPart(capture, text); }
   // The frames the last run composed, oldest first.

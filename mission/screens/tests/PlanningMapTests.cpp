@@ -1,0 +1,162 @@
+// The planning map: its conversions and route timing, and the sample mission's map headless
+// through Screenframe: the map dragged (the picture shifts by the drag, checked against the
+// level's picture file), a waypoint dragged (its place, its times, its panel).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PlanningMap.h"
+#include "ScreenRunSupport.h"
+
+using namespace screentest;
+
+namespace {
+
+TEST(PlanningMapMath, WorldAndMapPixelsAndTheRoutesTimes) {
+  PlanningMapLevel l;
+  l.mapWidth = l.mapHeight = 640;
+  l.scaleX = l.scaleY = 640.0 / 64000;
+  int px = 0, py = 0;
+  mapWorldToPixel(l, 30000, 21000, &px, &py);
+  EXPECT_EQ(300, px);
+  EXPECT_EQ(430, py) << "y runs down from the picture's top";
+  double x = 0, y = 0;
+  mapPixelToWorld(l, 300, 430, &x, &y);
+  EXPECT_DOUBLE_EQ(30000, x);
+  EXPECT_DOUBLE_EQ(21000, y);
+
+  AircraftMissionClass flight{};
+  flight.m_Position = {0, 0, 0};
+  flight.m_WaypointCount = 3;
+  flight.m_Waypoints[0].m_Position = {3000, 4000, 1000};  // 5000 m at 250 m/s: 20 s
+  flight.m_Waypoints[0].m_Speed = 250;
+  flight.m_Waypoints[1].m_Position = {3000, 4100, 1000};  // 100 m at 0 m/s: counted as 100 s
+  flight.m_Waypoints[1].m_Speed = 0;
+  flight.m_Waypoints[2].m_Position = {3000, 4101, 0};     // 1 m at 1 m/s: 1 s
+  flight.m_Waypoints[2].m_Speed = 1;
+  mapRetimeRoute(&flight);
+  EXPECT_FLOAT_EQ(20, flight.m_Waypoints[0].m_ArrivalTime);
+  EXPECT_FLOAT_EQ(120, flight.m_Waypoints[1].m_ArrivalTime);
+  EXPECT_FLOAT_EQ(121, flight.m_Waypoints[2].m_ArrivalTime);
+  EXPECT_EQ(3, mapRoundSeconds(2.5f));
+  EXPECT_EQ(-3, mapRoundSeconds(-2.5f));
+  EXPECT_EQ(2, mapRoundSeconds(2.49f));
+}
+
+// A map that keeps what its visit ended with and records its info panel.
+struct MapSeen {
+  int level = -1, scrollX = -1, scrollY = -1, icons = 0;
+  std::vector<RecordingTextArea::Line> panel;
+};
+class TestMap : public PlanningMapClass {
+ public:
+  TestMap(MissionControlClass* owner, MapSeen* seen) : PlanningMapClass(owner), m_Seen(seen) {}
+  int InitMenuCode() override {
+    int r = PlanningMapClass::InitMenuCode();
+    if (m_Info) {
+      m_Recorder = std::make_unique<RecordingTextArea>(m_Info);
+      m_Info = m_Recorder.get();
+    }
+    return r;
+  }
+  int ExitMenuCode() override {
+    if (const PlanningMapLevel* l = GetCurrentLevel()) {
+      m_Seen->level = GetLevel();
+      m_Seen->scrollX = l->scrollX, m_Seen->scrollY = l->scrollY;
+    }
+    m_Seen->icons = int(GetIcons().size());
+    if (m_Recorder) m_Seen->panel = m_Recorder->lines;
+    int r = PlanningMapClass::ExitMenuCode();
+    m_Recorder.reset();
+    return r;
+  }
+
+ private:
+  MapSeen* m_Seen;
+  std::unique_ptr<RecordingTextArea> m_Recorder;
+};
+
+class PlanningMapRunTest : public ScreenRunTest {
+ protected:
+  void SetUp() override {
+    ScreenRunTest::SetUp();
+    // The terrain names its map pictures for this screen.
+    std::string ini = missiontest::readFile(m_Dir + "/Terrain/Harjuranta/Harjuranta.INI");
+    ini.replace(ini.find("MapPicture=\n"), 12, "MapPicture=HarjurantaMap%d.bmp\n");
+    ini.replace(ini.find("MapLevels=0"), 11, "MapLevels=2");
+    missiontest::writeFile(m_Dir + "/Terrain/Harjuranta/Harjuranta.INI", ini);
+  }
+};
+
+TEST_F(PlanningMapRunTest, TheMapAndAWaypointAreDragged) {
+  MapSeen seen;
+  PositionClass start{}, moved{};
+  float arrival = -1, speed = 0;
+  Hooks hooks;
+  hooks.prepare = [&](TestManager& m) {
+    AircraftMissionClass* f = m.GetAircraftMission(m.Data().m_PlayerFlight);
+    ASSERT_TRUE(f);
+    // No base and no target: the view starts at the origin, the bottom-left of the picture.
+    f->m_HomeArea = f->m_TargetArea = -1;
+    start = f->m_Waypoints[0].m_Position;
+    m.SetScreenHandler(MissionControlClass::SCREEN_PLANNING_MAP, new TestMap(&m, &seen));
+  };
+  hooks.after = [&](TestManager& m) {
+    AircraftMissionClass* f = m.GetAircraftMission(m.Data().m_PlayerFlight);
+    moved = f->m_Waypoints[0].m_Position;
+    arrival = f->m_Waypoints[0].m_ArrivalTime;
+    speed = f->m_Waypoints[0].m_Speed;
+    PositionClass from = f->m_Position;
+    const double d = std::hypot(moved.x - from.x, moved.y - from.y);
+    EXPECT_NEAR(speed > 1 ? d / speed : d, arrival, 0.01) << "timed from the flight's start";
+  };
+  bool tablesBack = false;
+  hooks.after = [&, after = hooks.after](TestManager& m) {
+    after(m);
+    tablesBack = TablesGivenBack({"Chartpage.str", "MissionType.str", "WaypointType.str"});
+  };
+  // Level 2 (640 pixels over 64 km) starts scrolled to (0, 320). The map is dragged 40 pixels
+  // left and 30 down: scroll (40, 290). Waypoint 1 at (30000, 21000) then shows at (276, 188)
+  // and is dragged 20 pixels right.
+  const std::string script =
+      "@20 mouse 100 250\n@24 button 0 down\n@28 mouse 80 265\n@32 mouse 60 280\n@36 button 0 up\n"
+      "@44 mouse 276 188\n@50 button 0 down\n@54 mouse 286 188\n@58 mouse 296 188\n@62 button 0 up\n@80 quit\n";
+  EXPECT_EQ(1, Run("PlanningScreen", script, hooks)) << Log();
+  EXPECT_EQ(1, seen.level);
+  EXPECT_TRUE(tablesBack);
+  EXPECT_EQ(40, seen.scrollX) << Log();
+  EXPECT_EQ(290, seen.scrollY);
+  EXPECT_GE(seen.icons, 4) << "the player's flight, the enemy pair and the route's three waypoints";
+  EXPECT_NEAR(start.x + 2000, moved.x, 0.01) << "20 pixels at 100 m each";
+  EXPECT_NEAR(start.y, moved.y, 0.01);
+  EXPECT_NEAR(start.z, moved.z, 1e-9) << "the altitude stays";
+
+  // The panel after the drag: the waypoint's number and its new time.
+  char clock[32];
+  const int s = int(std::lround(arrival));
+  snprintf(clock, sizeof clock, "Time: %02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+  bool number = false, time = false;
+  for (const auto& l : seen.panel) {
+    number = number || l.text == "Waypoint 1";
+    time = time || l.text == clock;
+  }
+  EXPECT_TRUE(number && time) << clock;
+
+  // The picture in the window is the level's picture from the scroll position.
+  std::vector<std::string> frames = Frames();
+  ASSERT_FALSE(frames.empty());
+  TestPicture shown = testReadPicture(frames.back());
+  TestPicture level = testReadPicture(m_Dir + "/Terrain/Harjuranta/HarjurantaMap2.bmp");
+  ASSERT_EQ(640, level.width);
+  int same = 0, samples = 0;
+  for (int y = 10; y < 320; y += 23)
+    for (int x = 10; x < 200; x += 19) {
+      ++samples;
+      const uint8_t* a = shown.At(16 + x, 48 + y);
+      const uint8_t* b = level.At(40 + x, 290 + y);
+      same += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 12;
+    }
+  EXPECT_GT(same, samples * 8 / 10) << same << " of " << samples << " " << frames.back();
+}
+
+}  // namespace
