@@ -29,6 +29,9 @@ class MMGInterface {
   virtual void mmgGetPilotList(IniFileClass** out) = 0;
   // Saves the changes and clears *list.
   virtual void mmgReleasePilotList(IniFileClass** list) = 0;
+  // The name of the mode in force, as Opsdesk.ini spells it ("" when none): a screen that
+  // selected a mode compares it to see whether the swap was refused.
+  virtual void mmgGetMissionMode(char* buffer, int size) = 0;
 
  protected:
   ~MMGInterface() = default;

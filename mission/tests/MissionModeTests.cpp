@@ -1,4 +1,4 @@
-// The test mission mode (built as Solosortie) as the host gets it: the real Opsdesk loaded by
+// The test mission mode (Testsortie, standing in for Solosortie) as the host gets it: the real Opsdesk loaded by
 // the real DLL manager loads the mode, whose InitDLL initialises its mission manager; the
 // object manager, terrain, text and sound managers are fakes of this process, so the interface
 // manager's counts show what the manager holds.
@@ -56,7 +56,7 @@ class MissionModeTest : public ::testing::Test {
     ASSERT_TRUE(core.dll.dllLoadLibrary(KESH_SYSTEM_DIR "/Opsdesk.dll"));
     mmg = coreGet<MMGInterface>(core, "MMG");
     ASSERT_NE(nullptr, mmg);
-    missiontest::writeFile(dir.File("Opsdesk.ini"), "[Modes]\r\nDefault=Solosortie\r\nSolosortie=Solosortie.dll\r\n");
+    missiontest::writeFile(dir.File("Opsdesk.ini"), "[Modes]\r\nDefault=Solosortie\r\nSolosortie=Testsortie.dll\r\n");
     mmg->mmgSetMissionControlDirectory(KESH_DATA_DIR "/Flight");
     mmg->mmgSetMissionsDirectory(KESH_DATA_DIR "/Missions");
     mmg->mmgSetPilotDataDirectory(dir.Path().c_str());

@@ -119,6 +119,8 @@ void MissionManagerClass::mmgSelectMissionMode(const char* modeName) {
   LoadMode(modeName);
 }
 
+void MissionManagerClass::mmgGetMissionMode(char* buffer, int size) { copyOut(m_CurrentMode, buffer, size); }
+
 int MissionManagerClass::LoadMode(const char* name) {
   const ModeEntry* mode = FindMode(name);
   if (!mode) {

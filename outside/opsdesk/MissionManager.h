@@ -26,6 +26,7 @@ class MissionManagerClass final : public MMGInterface {
   void mmgGetPilotDataDirectory(char* buffer, int size) override;
   void mmgGetPilotList(IniFileClass** out) override;
   void mmgReleasePilotList(IniFileClass** list) override;
+  void mmgGetMissionMode(char* buffer, int size) override;
 
   // Module exit: everything mmgUnload frees, and the pilot list even while lent.
   void Shutdown();

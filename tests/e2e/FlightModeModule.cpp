@@ -1,13 +1,13 @@
 // A test-only mission mode: the least mission that lets Kesh fly on the sample data until the
-// mission modes exist. It is a mission manager of the mission core, registered under MSN as the
-// default mode Solosortie; its mission selects the first installed terrain when the mode starts
-// and puts the player in the sample jet of Jetbody, air-started over the terrain's first start
-// position; it also marks the sample aircraft type for the flight and binds it, as a mission
-// binds the types it uses. It also takes the pictures the end-to-end test looks at: a
-// screenshot while the loading screen shows, and in the debug output the screen row where the
-// main camera sees the horizon. With KESH_TEST_MISSION naming a mission file of the missions
-// folder, that mission is loaded once the manager is initialised, and logged, and its target
-// areas answer the ground map's target search.
+// mission modes exist. It is a mission manager of the mission core, registered under MSN; the
+// test's Opsdesk.ini names its file Testsortie.dll for the default mode Solosortie. Its mission
+// selects the first installed terrain when the mode starts and puts the player in the sample jet of
+// Jetbody, air-started over the terrain's first start position; it also marks the sample aircraft
+// type for the flight and binds it, as a mission binds the types it uses. It also takes the
+// pictures the end-to-end test looks at: a screenshot while the loading screen shows, and in the
+// debug output the screen row where the main camera sees the horizon. With KESH_TEST_MISSION naming
+// a mission file of the missions folder, that mission is loaded once the manager is initialised,
+// and logged, and its target areas answer the ground map's target search.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -352,7 +352,10 @@ class KeshFlightTest : public KeshRunTest {
     for (const char* m : {"Sparkworks.so", "Radiotext.so"})
       if (!fs::exists(m_Run + "/System/" + m))
         fs::copy_file(std::string(KESH_RECORDING_DIR) + "/" + m, m_Run + "/System/" + m);
-    fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Solosortie.so", m_Run + "/System/Solosortie.so");
+    // The stand-in mode under a file of its own, named for the default mode.
+    fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Testsortie.so", m_Run + "/System/Testsortie.so");
+    std::ofstream(m_Run + "/Flight/Opsdesk.ini", std::ios::binary)
+        << "[Modes]\r\nDefault=Solosortie\r\nSolosortie=Testsortie.dll\r\n";
     fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Probepage.so", m_Run + "/System/Probepage.so");
     // The player flies the sample jet; the test object module stays listed for the tests that
     // place other objects.
@@ -522,6 +525,31 @@ TEST_F(KeshFlightTest, ARefusedFlightEndsTheRunWithItsReason) {
   EXPECT_EQ(1, r.exitCode) << r.output;
   EXPECT_NE(std::string::npos, r.output.find("Kesh: The flight could not start: Error Reading ")) << r.output;
   EXPECT_NE(std::string::npos, Read("debug.txt").find("Interface Manager deinitialized...")) << "a clean shut-down";
+}
+
+// A set-up screen selects its mode as it starts: the real Opsdesk swaps the default for it at
+// once, and the flight the screen starts is flown by the mode in force.
+TEST_F(KeshFlightTest, ASetUpScreenSelectsItsModeBeforeTheFlight) {
+  PrepareFlight("");
+  std::ofstream(m_Run + "/Flight/Opsdesk.ini", std::ios::binary)
+      << "[Modes]\r\nDefault=Solosortie\r\nSolosortie=Testsortie.dll\r\nQuickfight=Testsortie.dll\r\n";
+  std::string screen = Read("Menu/ProbeFly.ini");
+  screen += "MissionMode=Quickfight\r\n";
+  std::ofstream(m_Run + "/Menu/ProbeFly.ini", std::ios::binary) << screen;
+  RunResult r = Run();
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  std::string debug = Read("debug.txt");
+  size_t first = debug.find("...Opsdesk: mission mode Solosortie loaded.");
+  size_t swapped = debug.find("...Opsdesk: mission mode Quickfight loaded.");
+  size_t told = debug.find("Probepage: mission mode Quickfight asked, Quickfight in force");
+  ASSERT_NE(std::string::npos, first) << debug;
+  ASSERT_NE(std::string::npos, swapped) << debug;
+  ASSERT_NE(std::string::npos, told) << debug;
+  EXPECT_LT(first, swapped);
+  EXPECT_LT(swapped, told);
+  size_t flown = debug.find("Solosortie: player object ");
+  ASSERT_NE(std::string::npos, flown) << "the mode in force flies the flight\n" << debug;
+  EXPECT_LT(told, flown);
 }
 
 // The player's views through the real control map: F1 puts the eye in the seat, looking level

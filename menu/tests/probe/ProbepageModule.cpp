@@ -11,6 +11,8 @@
 //   ColourLines<nnn>=<n>           TEXTAREA: n lines, line k in kProbeLineColour[k]
 //   TextFile<nnn>=<file>           TEXTAREA: the file loaded into it
 //   ThreadPosts=<n>                a second thread posts the commands 1..n, then quits (0, 2)
+//   MissionMode=<name>             selected through MMG when the screen starts, as a mode's
+//                                  set-up screen does; the mode then in force is logged
 //
 // Log lines: "Probepage: <event> ..."; item values as "item <id> <kind> <value>".
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/menuitems.h"
+#include "interfaces/mmg.h"
 #include "interfaces/mnu.h"
 
 namespace {
@@ -182,6 +185,24 @@ class ProbeHandler final : public ScreenHandlerClass {
 
 ProbeHandler g_Handler;
 
+// A set-up screen selects its mode when it starts, before anything fetches MSN.
+void selectMissionMode() {
+  IniFileClass* ini = g_Mnu ? g_Mnu->mnuGetScreenIniFile(0) : nullptr;
+  char mode[64] = {};
+  if (ini) ini->GetString("Probepage", "MissionMode", "", mode, sizeof mode);
+  if (!mode[0]) return;
+  MMGInterface* mmg = nullptr;
+  if (!shellGetInterface("MMG", &mmg) || !mmg) {
+    shellPrintf("Probepage: no MMG to select mission mode %s", mode);
+    return;
+  }
+  mmg->mmgSelectMissionMode(mode);
+  char now[260] = {};
+  mmg->mmgGetMissionMode(now, sizeof now);
+  shellReleaseInterface("MMG", &mmg);
+  shellPrintf("Probepage: mission mode %s asked, %s in force", mode, now);
+}
+
 // A pop-up of the same module shares this copy of it with the screen below: the services are
 // taken by the first screen and given back by the last.
 int g_Screens = 0;
@@ -196,6 +217,7 @@ extern "C" __attribute__((visibility("default"))) int InitMenuCode(IFMInterface*
   g_Handler.InitMenuCode();
   if (handler) *handler = &g_Handler;
   shellPrintf("Probepage: init");
+  selectMissionMode();
   return 1;
 }
 

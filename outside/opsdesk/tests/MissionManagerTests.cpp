@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -116,7 +117,10 @@ TEST_F(MissionManagerTest, ASwapIsRefusedWhileMsnIsHeld) {
   ASSERT_NE(nullptr, held);
   mmg.mmgSelectMissionMode("Netduel");
   EXPECT_TRUE(capture.Contains("...Opsdesk: MSN of mission mode Solosortie is still held; the mode stays."));
-  EXPECT_STREQ("Solosortie", mmg.GetCurrentMode());
+  // What a set-up screen reads back after selecting: the mode in force, not the one asked for.
+  char mode[260] = "stale";
+  mmg.mmgGetMissionMode(mode, sizeof mode);
+  EXPECT_STREQ("Solosortie", mode);
   EXPECT_STREQ("Alpha", held->GetModeName()) << "the holder still calls into a mapped module";
   EXPECT_FALSE(os::osIsModuleMapped("OpsdeskTestModeBeta.so"));
   coreRelease(core, "MSN", &held);
@@ -125,6 +129,23 @@ TEST_F(MissionManagerTest, ASwapIsRefusedWhileMsnIsHeld) {
   EXPECT_EQ(1, core.dll.GetUseCount("OpsdeskTestModeAlpha.dll"));
   mmg.mmgSelectMissionMode("Netduel");
   EXPECT_EQ("Beta", Msn());
+  // Spelled as Opsdesk.ini spells it, and cut to the buffer.
+  mmg.mmgGetMissionMode(mode, sizeof mode);
+  EXPECT_STREQ("NETDUEL", mode);
+  char small[4] = "xyz";
+  mmg.mmgGetMissionMode(small, sizeof small);
+  EXPECT_STREQ("NET", small);
+}
+
+TEST_F(MissionManagerTest, NoModeInForceReadsBackEmpty) {
+  char mode[260] = "stale";
+  mmg.mmgGetMissionMode(mode, sizeof mode);
+  EXPECT_STREQ("", mode) << "before the start-up file";
+  Start();
+  mmg.mmgUnload();
+  std::strcpy(mode, "stale");
+  mmg.mmgGetMissionMode(mode, sizeof mode);
+  EXPECT_STREQ("", mode) << "after the unload";
 }
 
 struct BadMode {
