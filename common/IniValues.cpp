@@ -57,18 +57,9 @@ float clampUnit(double v) {
 }
 
 std::array<double, 3> readDoubles(IniFileClass* ini, const char* section, const char* key, bool three) {
-  std::array<double, 3> v = {0.0, 0.0, 0.0};
   char text[INI_VALUE_SIZE];
   readText(ini, section, key, text, sizeof text);
-  const char* second = afterComma(text, 1);
-  if (!second) return v;
-  v[0] = strtod(text, nullptr);
-  v[1] = strtod(second, nullptr);
-  if (three) {
-    const char* third = afterComma(text, 2);
-    if (third) v[2] = strtod(third, nullptr);
-  }
-  return v;
+  return iniParseDoubles(text, three);
 }
 
 DateClass readDate(IniFileClass* ini, const char* section, const char* key, DateClass date) {
@@ -179,6 +170,21 @@ uint32_t iniGetColor(IniFileClass* ini, const char* section, const char* key) {
     color = (color << 8) | static_cast<uint32_t>(v);
   }
   return color;
+}
+
+std::array<double, 3> iniParseDoubles(const char* source, int three) {
+  std::array<double, 3> v = {0.0, 0.0, 0.0};
+  char text[INI_VALUE_SIZE];
+  strCopy(text, source ? source : "", sizeof text);
+  const char* second = afterComma(text, 1);
+  if (!second) return v;
+  v[0] = strtod(text, nullptr);
+  v[1] = strtod(second, nullptr);
+  if (three) {
+    const char* third = afterComma(text, 2);
+    if (third) v[2] = strtod(third, nullptr);
+  }
+  return v;
 }
 
 std::array<float, 2> iniGetVector2(IniFileClass* ini, const char* section, const char* key) {

@@ -34,6 +34,9 @@ int iniSetDate(IniFileClass* ini, const char* section, const char* key, const Da
 int iniGetFloatArray(IniFileClass* ini, const char* section, const char* key, int count, float* values);
 // r,g,b in 0..255, clamped, packed as 0x00RRGGBB; 0 with fewer than two commas.
 uint32_t iniGetColor(IniFileClass* ini, const char* section, const char* key);
+// The numbers of a "x,y" or "x,y,z" text as the vector readers take them from a key's text
+// (the first INI_VALUE_SIZE - 1 characters): all 0 without a comma, z 0 without a second one.
+std::array<double, 3> iniParseDoubles(const char* text, int three);
 // x,y; both 0 without a comma.
 std::array<float, 2> iniGetVector2(IniFileClass* ini, const char* section, const char* key);
 std::array<double, 2> iniGetVector2d(IniFileClass* ini, const char* section, const char* key);

@@ -40,6 +40,32 @@ std::array<float, 2> msnIniVector2(IniFileClass* ini, const char* s, const char*
   return finiteParts(iniGetVector2(ini, s, k));
 }
 
+float msnKeyFloat(IniKeyClass* key, float defaultValue) {
+  if (!key) return defaultValue;
+  key->m_Type = INI_KEY_FLOAT;
+  float value = key->GetFloatValue();
+  return std::isfinite(value) ? value : defaultValue;
+}
+
+std::array<double, 2> msnKeyVector2d(IniKeyClass* key) {
+  char text[INI_VALUE_SIZE];
+  const std::array<double, 3> v = iniParseDoubles(msnKeyText(key, text, sizeof text), 0);
+  return finiteParts(std::array<double, 2>{v[0], v[1]});
+}
+
+std::array<float, 2> msnKeyVector2(IniKeyClass* key) {
+  char text[INI_VALUE_SIZE];
+  const std::array<double, 3> v = iniParseDoubles(msnKeyText(key, text, sizeof text), 0);
+  return finiteParts(std::array<float, 2>{static_cast<float>(v[0]), static_cast<float>(v[1])});
+}
+
+char* msnKeyText(IniKeyClass* key, char* buffer, int size) {
+  if (!buffer || size <= 0) return buffer;
+  buffer[0] = 0;
+  if (key) key->GetText(buffer, size);
+  return buffer;
+}
+
 char* msnIniText(IniFileClass* ini, const char* section, const char* key, char* buffer, int size) {
   if (!buffer || size <= 0) return buffer;
   buffer[0] = 0;

@@ -18,6 +18,12 @@ double msnIniDouble(IniFileClass* ini, const char* section, const char* key, dou
 std::array<double, 2> msnIniVector2d(IniFileClass* ini, const char* section, const char* key);
 std::array<double, 3> msnIniVector3d(IniFileClass* ini, const char* section, const char* key);
 std::array<float, 2> msnIniVector2(IniFileClass* ini, const char* section, const char* key);
+// The same readings of a key record already found (null: missing), for readers that walk a
+// section's keys once (IniFileClass::GetKeys) instead of looking each name up.
+float msnKeyFloat(IniKeyClass* key, float defaultValue);
+std::array<double, 2> msnKeyVector2d(IniKeyClass* key);
+std::array<float, 2> msnKeyVector2(IniKeyClass* key);
+char* msnKeyText(IniKeyClass* key, char* buffer, int size);
 // The key's text, cut to size; empty when missing.
 char* msnIniText(IniFileClass* ini, const char* section, const char* key, char* buffer, int size);
 // A file name from data: empty when missing, and empty with a message when it holds a

@@ -18,6 +18,7 @@
 
 class MeshClass;
 struct TargetSectionSurvey;
+struct TargetEntryKeys;
 class ModelClass;
 class MissionWorldClass;
 struct MatrixClass;
@@ -118,10 +119,10 @@ class AirfieldClass {
 
 class TargetClass {
  public:
-  // Reads one target entry; without a matching type the target keeps no type. present holds
-  // which optional keys the entry has (bits of the target file's reader; all by default).
+  // Reads one target entry from its key records (the target file's reader takes them in one
+  // pass over the area's section); without a matching type the target keeps no type.
   void Read(MissionWorldClass& world, IniFileClass* ini, const char* section, const char* prefix,
-            unsigned present = ~0u);
+            const TargetEntryKeys& keys);
   // Nothing for a target without a type.
   void Write(IniFileClass* ini, const char* section, const char* prefix) const;
   // Turns the target about its area centre: offset by -angle, heading + angle.

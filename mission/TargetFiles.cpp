@@ -1,6 +1,7 @@
 // The terrain's three target files: the target types, the target areas with their targets (and
 // the airfields they name), and the front line with the routes; and the writer of the target
 // file.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,67 +33,153 @@ constexpr int kTargetWriterSpare = 0x100000;
 
 std::string targetKey(const char* prefix, const char* key) { return std::string(prefix) + key; }
 
-// Which keys an area section has. A key the section lacks costs a look through all its keys,
-// so one pass over the section notes which optional keys the area and each target entry have.
-enum : unsigned {
-  KEY_OFFSET = 1, KEY_HEADING = 2, KEY_ACTIVE_DATE = 4, KEY_ACTIVE_YEAR = 8, KEY_INACTIVE_DATE = 16,
-  KEY_INACTIVE_YEAR = 32, KEY_RANDOM_CHANCE = 64, KEY_TYPE = 128, KEY_LOCATION = 256, KEY_CARRIER = 512,
-  KEY_NATION = 1024, KEY_AIRFIELD = 2048
-};
-
 }  // namespace
 
+// The records of the keys an area section's reader uses, taken in one pass over the section:
+// a key looked up by name costs a compare against each key before it, and an area holds many.
+struct TargetEntryKeys {
+  IniKeyClass* type = nullptr;
+  IniKeyClass* offset = nullptr;
+  IniKeyClass* heading = nullptr;
+  IniKeyClass* activeDate = nullptr;
+  IniKeyClass* activeYear = nullptr;
+  IniKeyClass* inactiveDate = nullptr;
+  IniKeyClass* inactiveYear = nullptr;
+  IniKeyClass* randomChance = nullptr;
+};
+
 struct TargetSectionSurvey {
-  unsigned area = 0;             // KEY_ bits of the area's own keys
-  std::vector<unsigned> targets;  // [n] for entry n of "Target[%03d].", 1..count
-  int count = 0;                  // entries numbered from 1 with a Type
+  IniKeyClass* name = nullptr;
+  IniKeyClass* position = nullptr;
+  IniKeyClass* alignment = nullptr;
+  IniKeyClass* activeDate = nullptr;
+  IniKeyClass* activeYear = nullptr;
+  IniKeyClass* inactiveDate = nullptr;
+  IniKeyClass* inactiveYear = nullptr;
+  IniKeyClass* location = nullptr;
+  IniKeyClass* carrier = nullptr;
+  IniKeyClass* nation = nullptr;
+  IniKeyClass* airfield = nullptr;
+  std::vector<TargetEntryKeys> targets;  // [n] for entry n of "Target[%03d].", 1..count
+  int count = 0;                         // entries numbered from 1 with a Type
 };
 
 namespace {
 
-TargetSectionSurvey surveyArea(IniFileClass* ini, const char* section) {
-  static const struct {
-    const char* name;
-    unsigned bit;
-  } kTargetKeys[] = {{"Type", KEY_TYPE},
-                     {"Offset", KEY_OFFSET},
-                     {"Heading", KEY_HEADING},
-                     {"ActiveDate", KEY_ACTIVE_DATE},
-                     {"ActiveYear", KEY_ACTIVE_YEAR},
-                     {"InactiveDate", KEY_INACTIVE_DATE},
-                     {"InactiveYear", KEY_INACTIVE_YEAR},
-                     {"RandomChance", KEY_RANDOM_CHANCE}},
-    kAreaKeys[] = {{"ActiveDate", KEY_ACTIVE_DATE},     {"ActiveYear", KEY_ACTIVE_YEAR},
-                   {"InactiveDate", KEY_INACTIVE_DATE}, {"InactiveYear", KEY_INACTIVE_YEAR},
-                   {"Location", KEY_LOCATION},          {"CarrierStation", KEY_CARRIER},
-                   {"Nation", KEY_NATION},              {"AirfieldDataFile", KEY_AIRFIELD}};
+// n when text begins with the digits "%03d" prints for some n >= 1, else 0 (so "Target[1]" and
+// "Target[0012]" name no entry, as a look-up of the printed name would not find them).
+long entryNumber(const char* text, const char** end) {
+  const char* p = text;
+  long n = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (n > 0x7FFFFFF) return 0;
+    n = n * 10 + (*p - '0');
+    ++p;
+  }
+  const long digits = p - text;
+  *end = p;
+  if (n < 1 || digits < 3 || (digits > 3 && text[0] == '0')) return 0;
+  return n;
+}
+
+// name is word (lower-case ASCII letters) in any case: the names compare as the INI class
+// compares them, without its general folding, for the many keys of a target file.
+// What follows word at the start of name, or null.
+const char* afterWord(const char* name, const char* word) {
+  for (; *word; ++name, ++word)
+    if ((*name | 0x20) != *word) return nullptr;
+  return name;
+}
+
+bool isWord(const char* name, const char* word) {
+  const char* rest = afterWord(name, word);
+  return rest && *rest == 0;
+}
+
+// The slot of an entry's key by its field name, or null: one compare, chosen by the first letter.
+IniKeyClass* TargetEntryKeys::*entrySlot(const char* field) {
+  struct Field {
+    const char* word;
+    IniKeyClass* TargetEntryKeys::*slot;
+  };
+  static const Field kType{"type", &TargetEntryKeys::type}, kOffset{"offset", &TargetEntryKeys::offset},
+      kHeading{"heading", &TargetEntryKeys::heading}, kActiveDate{"activedate", &TargetEntryKeys::activeDate},
+      kActiveYear{"activeyear", &TargetEntryKeys::activeYear},
+      kInactiveDate{"inactivedate", &TargetEntryKeys::inactiveDate},
+      kInactiveYear{"inactiveyear", &TargetEntryKeys::inactiveYear},
+      kRandomChance{"randomchance", &TargetEntryKeys::randomChance};
+  const Field* f = nullptr;
+  switch (field[0] | 0x20) {
+    case 't': f = &kType; break;
+    case 'o': f = &kOffset; break;
+    case 'h': f = &kHeading; break;
+    case 'a': f = isWord(field, kActiveDate.word) ? &kActiveDate : &kActiveYear; break;
+    case 'i': f = isWord(field, kInactiveDate.word) ? &kInactiveDate : &kInactiveYear; break;
+    case 'r': f = &kRandomChance; break;
+    default: return nullptr;
+  }
+  return isWord(field, f->word) ? f->slot : nullptr;
+}
+
+// "Target[" in any case.
+bool isTargetPrefix(const char* name) {
+  const char* rest = afterWord(name, "target");
+  return rest && *rest == '[';
+}
+
+// keys and hits are the caller's scratch, kept between areas.
+struct EntryHit {
+  long n;
+  IniKeyClass* TargetEntryKeys::*slot;
+  IniKeyClass* key;
+};
+
+TargetSectionSurvey surveyArea(IniFileClass* ini, const char* section, std::vector<IniKeyClass*>& keys,
+                               std::vector<EntryHit>& hits) {
   TargetSectionSurvey survey;
-  char key[IniFileClass::kPathSize];
-  const int keys = ini->GetKeyCount(section);
-  survey.targets.assign(static_cast<size_t>(keys) + 2, 0);
-  ini->FirstKey(section);
-  for (int k = 0; k < keys; ++k, ini->NextKey(section)) {
-    ini->GetKeyName(section, key, sizeof key);
-    if (!strEqualN(key, "Target[", 7, 0)) {
-      for (const auto& f : kAreaKeys)
-        if (strEqual(key, f.name, 0)) survey.area |= f.bit;
+  keys.resize(static_cast<size_t>(std::max(ini->GetKeyCount(section), 0)));
+  const int count = keys.empty() ? 0 : ini->GetKeys(section, keys.data(), static_cast<int>(keys.size()));
+  if (count < static_cast<int>(keys.size())) keys.resize(static_cast<size_t>(count));
+  const struct {
+    const char* name;
+    IniKeyClass* TargetSectionSurvey::*slot;
+  } areaKeys[] = {{"Name", &TargetSectionSurvey::name},
+                  {"Position", &TargetSectionSurvey::position},
+                  {"Alignment", &TargetSectionSurvey::alignment},
+                  {"ActiveDate", &TargetSectionSurvey::activeDate},
+                  {"ActiveYear", &TargetSectionSurvey::activeYear},
+                  {"InactiveDate", &TargetSectionSurvey::inactiveDate},
+                  {"InactiveYear", &TargetSectionSurvey::inactiveYear},
+                  {"Location", &TargetSectionSurvey::location},
+                  {"CarrierStation", &TargetSectionSurvey::carrier},
+                  {"Nation", &TargetSectionSurvey::nation},
+                  {"AirfieldDataFile", &TargetSectionSurvey::airfield}};
+  // A section's names are unique (a repeated key keeps its first occurrence), so each slot
+  // takes at most one record. Entries past the key count cannot all have a Type: they end the
+  // count anyway.
+  hits.clear();
+  long last = 0;
+  for (IniKeyClass* key : keys) {
+    const char* name = key ? key->m_Name : nullptr;
+    if (!name) continue;
+    if (!isTargetPrefix(name)) {
+      for (const auto& f : areaKeys)
+        if (strEqual(name, f.name, 0)) survey.*f.slot = key;
       continue;
     }
-    // Entries past the key count cannot all have a Type: they end the count anyway.
-    char* end = nullptr;
-    const long n = std::strtol(key + 7, &end, 10);
-    if (end == key + 7 || n < 1 || n > keys || end[0] != ']' || end[1] != '.') continue;
-    for (const auto& f : kTargetKeys)
-      if (strEqual(end + 2, f.name, 0)) survey.targets[static_cast<size_t>(n)] |= f.bit;
+    const char* end = nullptr;
+    const long n = entryNumber(name + 7, &end);
+    if (n < 1 || n > static_cast<long>(keys.size()) || end[0] != ']' || end[1] != '.') continue;
+    IniKeyClass* TargetEntryKeys::*slot = entrySlot(end + 2);
+    if (!slot) continue;
+    hits.push_back({n, slot, key});
+    last = std::max(last, n);
   }
-  // The entries counted as the exact key names are looked up: "Target[%03d].Type".
-  char name[64];
+  survey.targets.assign(static_cast<size_t>(last) + 2, TargetEntryKeys{});
+  for (const EntryHit& h : hits) survey.targets[static_cast<size_t>(h.n)].*h.slot = h.key;
   while (survey.count < 0x7FFF && survey.count + 1 < static_cast<int>(survey.targets.size()) &&
-         (survey.targets[static_cast<size_t>(survey.count) + 1] & KEY_TYPE)) {
-    snprintf(name, sizeof name, "Target[%03d].Type", survey.count + 1);
-    if (!ini->KeyExists(section, name)) break;
+         survey.targets[static_cast<size_t>(survey.count) + 1].type)
     ++survey.count;
-  }
   return survey;
 }
 
@@ -207,31 +294,33 @@ void MissionWorldClass::ReadTargetTypes(const char* path) {
 
 // ---- targets and areas ---------------------------------------------------------------------
 
-void TargetClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s, const char* prefix, unsigned present) {
+void TargetClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s, const char* prefix,
+                       const TargetEntryKeys& keys) {
   *this = TargetClass{};
   m_ObjectId = -1;
   m_EffectHandle = -1;
   m_RandomChance = 100;
   char name[64];
-  msnIniText(ini, s, targetKey(prefix, "Type").c_str(), name, sizeof name);
-  m_Type = world.FindTargetType(name);
+  m_Type = world.FindTargetType(msnKeyText(keys.type, name, sizeof name));
   if (!m_Type) return;
-  // The readers answer their defaults without an INI: keys the entry lacks are not looked up.
-  auto with = [&](unsigned bits) { return present & bits ? ini : nullptr; };
-  auto offset = msnIniVector2(with(KEY_OFFSET), s, targetKey(prefix, "Offset").c_str());
+  auto offset = msnKeyVector2(keys.offset);
   m_OffsetX = offset[0];
   m_OffsetY = offset[1];
-  m_Heading = msnIniFloat(with(KEY_HEADING), s, targetKey(prefix, "Heading").c_str(), 0) * kDegrees;
-  if (present & (KEY_ACTIVE_DATE | KEY_ACTIVE_YEAR))
+  m_Heading = msnKeyFloat(keys.heading, 0) * kDegrees;
+  // The dates by their own readers, which the entries seldom need.
+  if (keys.activeDate || keys.activeYear)
     m_ActiveDate = msnIniDateOrYear(ini, s, targetKey(prefix, "ActiveDate").c_str(), targetKey(prefix, "ActiveYear").c_str());
   else
     m_ActiveDate = msnIniDateOrYear(nullptr, s, "", "");
-  if (present & (KEY_INACTIVE_DATE | KEY_INACTIVE_YEAR))
+  if (keys.inactiveDate || keys.inactiveYear)
     m_InactiveDate =
         msnIniEndDateOrYear(ini, s, targetKey(prefix, "InactiveDate").c_str(), targetKey(prefix, "InactiveYear").c_str());
   else
     m_InactiveDate = msnIniEndDateOrYear(nullptr, s, "", "");
-  if (present & KEY_RANDOM_CHANCE) m_RandomChance = ini->GetInt(s, targetKey(prefix, "RandomChance").c_str(), 100);
+  if (keys.randomChance) {
+    keys.randomChance->m_Type = INI_KEY_INT;
+    m_RandomChance = keys.randomChance->GetIntValue();
+  }
 }
 
 void TargetClass::Rotate(float angle) {
@@ -246,23 +335,30 @@ void TargetClass::Rotate(float angle) {
 
 void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s, float viewScale,
                            const TargetSectionSurvey* surveyed) {
-  const TargetSectionSurvey survey = surveyed ? *surveyed : surveyArea(ini, s);
-  auto with = [&](unsigned bits) { return survey.area & bits ? ini : nullptr; };
+  TargetSectionSurvey own;
+  if (!surveyed) {
+    std::vector<IniKeyClass*> keys;
+    std::vector<EntryHit> hits;
+    own = surveyArea(ini, s, keys, hits);
+  }
+  const TargetSectionSurvey& survey = surveyed ? *surveyed : own;
   m_Active = m_InPlay = 0;
   m_Alignment = 0;
   m_SupplyCounter = m_TargetValue = 0;
   m_Nation = 0;
-  msnIniText(ini, s, "Name", m_Name, sizeof m_Name);
-  auto position = msnIniVector2d(ini, s, "Position");
+  msnKeyText(survey.name, m_Name, sizeof m_Name);
+  auto position = msnKeyVector2d(survey.position);
   m_Position = Position2Class{position[0], position[1]};
   m_Radius = 100.0f;
-  m_ActiveDate = msnIniDateOrYear(with(KEY_ACTIVE_DATE | KEY_ACTIVE_YEAR), s, "ActiveDate", "ActiveYear");
-  m_InactiveDate = msnIniEndDateOrYear(with(KEY_INACTIVE_DATE | KEY_INACTIVE_YEAR), s, "InactiveDate", "InactiveYear");
-  m_Location = (survey.area & KEY_LOCATION ? ini->GetInt(s, "Location", 0) : 0) - 1;
-  m_CarrierStation = static_cast<int16_t>(survey.area & KEY_CARRIER ? ini->GetBool(s, "CarrierStation", 0) : 0);
+  auto with = [&](bool present) { return present ? ini : nullptr; };
+  m_ActiveDate = msnIniDateOrYear(with(survey.activeDate || survey.activeYear), s, "ActiveDate", "ActiveYear");
+  m_InactiveDate =
+      msnIniEndDateOrYear(with(survey.inactiveDate || survey.inactiveYear), s, "InactiveDate", "InactiveYear");
+  m_Location = (survey.location ? ini->GetInt(s, "Location", 0) : 0) - 1;
+  m_CarrierStation = static_cast<int16_t>(survey.carrier ? ini->GetBool(s, "CarrierStation", 0) : 0);
   char text[64];
-  m_NationRead = msnFindNationId(msnIniText(with(KEY_NATION), s, "Nation", text, sizeof text));
-  m_AlignmentRead = msnSideValue(msnIniText(ini, s, "Alignment", text, sizeof text));
+  m_NationRead = msnFindNationId(msnKeyText(survey.nation, text, sizeof text));
+  m_AlignmentRead = msnSideValue(msnKeyText(survey.alignment, text, sizeof text));
   m_TypeBits = 0;
   m_DetectedSams = m_DetectedAaa = m_IntactAirDefenses = m_Radars = 0;
   m_AttackValue = 0;
@@ -272,15 +368,20 @@ void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const ch
   const int count = survey.count;
   m_Targets.Free();
   if (count > 0) m_Targets.SetFixedSize(count);
-  int isAirfield = survey.area & KEY_AIRFIELD ? ini->KeyExists(s, "AirfieldDataFile") : 0;
+  const int isAirfield = survey.airfield != nullptr;
   TargetClass* runway = nullptr;
   float runwayHeading = 0;
   char prefix[32];
   for (int n = 1; n <= count; ++n) {
     TargetClass* target = world.TakeTarget();
     if (!target) break;
-    snprintf(prefix, sizeof prefix, "Target[%03d].", n);
-    target->Read(world, ini, s, prefix, survey.targets[static_cast<size_t>(n)]);
+    const TargetEntryKeys& keys = survey.targets[static_cast<size_t>(n)];
+    // The key prefix only for the dates, which are looked up by name.
+    if (keys.activeDate || keys.activeYear || keys.inactiveDate || keys.inactiveYear)
+      snprintf(prefix, sizeof prefix, "Target[%03d].", n);
+    else
+      prefix[0] = 0;
+    target->Read(world, ini, s, prefix, keys);
     if (isAirfield && runway) target->Rotate(runwayHeading);
     target->m_Index = m_Targets.GetCount();
     m_Targets.Add(target);
@@ -315,12 +416,14 @@ void MissionWorldClass::ReadTargetAreas(const char* path) {
   int targets = 0, airfields = 0;
   char section[32];
   std::vector<TargetSectionSurvey> surveys(static_cast<size_t>(count));
+  std::vector<IniKeyClass*> keys;
+  std::vector<EntryHit> hits;
   for (int n = 1; n <= count; ++n) {
     snprintf(section, sizeof section, "TargetArea%03d", n);
     TargetSectionSurvey& survey = surveys[static_cast<size_t>(n) - 1];
-    survey = surveyArea(&ini, section);
+    survey = surveyArea(&ini, section, keys, hits);
     targets += survey.count;
-    airfields += (survey.area & KEY_AIRFIELD) && ini.KeyExists(section, "AirfieldDataFile");
+    airfields += survey.airfield != nullptr;
   }
   if (!m_TargetAreas.Allocate(count)) return;
   if (targets > 0) m_TargetPool.Allocate(targets);

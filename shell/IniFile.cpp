@@ -721,6 +721,18 @@ void IniFileClass::GetKeyName(const char* section, char* buffer, int size) {
     strCopy(buffer, "", size);
 }
 
+int IniFileClass::GetKeys(const char* section, IniKeyClass** out, int max) {
+  IniSectionClass* found = FindSection(section);
+  if (!found || !found->m_Keys.First()) return 0;
+  int n = 0;
+  do {
+    if (out && n < max) out[n] = static_cast<IniKeyClass*>(found->m_Keys.GetCurrent());
+    ++n;
+  } while (found->m_Keys.Next());
+  found->m_Keys.First();
+  return n;
+}
+
 int IniFileClass::CountSections(const char* pattern) {
   if (!pattern) return 0;
   int n = 0;

@@ -184,6 +184,11 @@ class IniFileClass {
   int FirstKey(const char* section);
   void NextKey(const char* section);
   void GetKeyName(const char* section, char* buffer, int size);
+  // The section's key records in file order, at most max of them into out (owned by the
+  // object, as FindKey's): a reader that takes every key walks the section once instead of
+  // looking each name up. Answers the section's key count (0 when it is missing); the key
+  // cursor is left on the first key.
+  int GetKeys(const char* section, IniKeyClass** out, int max);
 
   // pattern is a printf format with one int, counted from 1 ("Movie%03d").
   int CountSections(const char* pattern);

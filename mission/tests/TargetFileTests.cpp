@@ -199,6 +199,44 @@ TEST_F(TargetFileTest, AreasReadTheirTargetsUpToTheFirstMissingNumber) {
   EXPECT_FLOAT_EQ(0.0f, town->GetTarget(0)->m_OffsetX) << "and nothing else of it is read";
 }
 
+// The reader walks each area's keys once: names count as a look-up of the printed name
+// ("Target[%03d].Type", any case) would find them, repeated keys keep their first value.
+TEST_F(TargetFileTest, EntryKeysAreTakenByTheirExactNamesInAnyCase) {
+  const struct {
+    const char* keys;
+    int targets;
+    float offsetX, heading;
+    const char* why;
+  } rows[] = {
+      {"Target[001].Type=Hangar\nTarget[001].Offset=5,6\nTarget[001].Heading=90\n", 1, 5, 90, "plain"},
+      {"TARGET[001].TYPE=Hangar\ntarget[001].offset=5,6\nTarget[001].HEADING=90\n", 1, 5, 90, "any case"},
+      {"Target[1].Type=Hangar\n", 0, 0, 0, "not the printed number"},
+      {"Target[0001].Type=Hangar\n", 0, 0, 0, "a fourth digit of 0 is no printed number"},
+      {"Target[001].Type=Hangar\nTarget[001].Offsets=7,8\n", 1, 0, 0, "a longer field is another key"},
+      {"Target[001].Type=Hangar\nTarget[001].Offset=5,6\nTarget[001].Offset=7,8\n", 1, 5, 0, "the first one"},
+      {"Target[002].Type=Hangar\nTarget[001].Type=Hangar\nTarget[001].Offset=5,6\n", 2, 5, 0, "in any order"},
+      {"Target[001].Type=Hangar\nTarget[001].Offset=nan,6\nTarget[001].Heading=inf\n", 1, 0, 0, "not finite: 0"},
+      {"Target[001].Type=Hangar\nTarget[001].Offset=5\n", 1, 0, 0, "one part: none"},
+      {"Target[001].Type=Hangar\nTarget[001]Offset=5,6\nTarget[001].=1\nTarget[]Type=x\n", 1, 0, 0,
+       "malformed names are no keys of the entry"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.why);
+    Write("Targets.ini", std::string("[TargetArea001]\nName=Area\nPosition=1,2\n") + r.keys);
+    world.FreeTargetData();
+    world.LoadTerrainTargets("Test");
+    ASSERT_EQ(1, world.GetTargetAreaCount());
+    TargetAreaClass* area = world.GetTargetArea(0);
+    EXPECT_STREQ("Area", area->m_Name);
+    ASSERT_EQ(r.targets, area->GetTargetCount());
+    if (!r.targets) continue;
+    TargetClass* t = area->GetTarget(0);
+    ASSERT_NE(nullptr, t->m_Type);
+    EXPECT_FLOAT_EQ(r.offsetX, t->m_OffsetX);
+    EXPECT_NEAR(r.heading * 3.14159265 / 180, t->m_Heading, 1e-5);
+  }
+}
+
 TEST_F(TargetFileTest, TargetsAfterTheRunwayOfAnAirfieldAreaStandInTheRunwaysFrame) {
   world.LoadTerrainTargets("Test");
   TargetAreaClass* base = world.GetTargetArea(0);

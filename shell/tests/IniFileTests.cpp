@@ -417,6 +417,26 @@ TEST_F(IniFileTest, StructureOperationsCountRenameAndDelete) {
   EXPECT_EQ(4, ini->GetSectionCount());
 }
 
+TEST_F(IniFileTest, GetKeysHandsOutTheSectionsRecordsInFileOrder) {
+  auto ini = Open("[Area]\r\nName=a\r\nKey=1\r\nname=dup\r\nLast=z\r\n[Empty]\r\n", 0);
+  IniKeyClass* keys[4] = {};
+  ASSERT_EQ(3, ini->GetKeys("AREA", keys, 4)) << "the repeated name keeps its first occurrence only";
+  EXPECT_EQ(ini->FindKey("Area", "Name"), keys[0]);
+  EXPECT_STREQ("a", keys[0]->m_Text);
+  EXPECT_EQ(ini->FindKey("Area", "Key"), keys[1]);
+  EXPECT_EQ(ini->FindKey("Area", "Last"), keys[2]);
+  EXPECT_EQ(nullptr, keys[3]);
+  IniKeyClass* one[1] = {};
+  EXPECT_EQ(3, ini->GetKeys("Area", one, 1)) << "the count, whatever room there is";
+  EXPECT_EQ(keys[0], one[0]);
+  char name[16];
+  ini->GetKeyName("Area", name, sizeof name);
+  EXPECT_STREQ("Name", name) << "the cursor back on the first key";
+  EXPECT_EQ(0, ini->GetKeys("Empty", keys, 4));
+  EXPECT_EQ(0, ini->GetKeys("Missing", keys, 4));
+  EXPECT_EQ(3, ini->GetKeys("Area", nullptr, 0));
+}
+
 TEST_F(IniFileTest, AMissingFileGivesAnEmptyNewObject) {
   IniFileClass ini("absent", 1, 0, 100);
   EXPECT_EQ(1, ini.IsNew());
