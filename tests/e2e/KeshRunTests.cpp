@@ -238,15 +238,18 @@ TEST_F(KeshRunTest, AnUnknownSwitchIsNamedOnceAndTheRunGoesOn) {
 TEST_F(KeshRunTest, OnADesktopTheFailureIsShownInAMessageBox) {
   // A module missing from the installation is the failure shown.
   fs::remove(m_Run + "/System/Screenframe.so");
+  // The program waits on the box: it is killed outright, as a terminated sanitizer build could
+  // hang in its exit-time leak check and hold the test's output open. Its output goes to files
+  // only, so nothing of it outlives the test.
   std::ofstream(m_Run + "/desktop.sh") << "cd '" << m_Run << "' || exit 2\n"
-                                        << "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ./Kesh 2>stderr.txt &\n"
+                                        << "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ./Kesh >stdout.txt 2>stderr.txt &\n"
                                         << "pid=$!\n"
-                                        << "for i in $(seq 200); do\n"
-                                        << "  if " KESH_XWININFO " -root -tree | grep -q '\"Error!\"'; then kill $pid; exit 0; fi\n"
+                                        << "for i in $(seq 600); do\n"
+                                        << "  if " KESH_XWININFO " -root -tree | grep -q '\"Error!\"'; then kill -KILL $pid; exit 0; fi\n"
                                         << "  kill -0 $pid 2>/dev/null || exit 3\n"
                                         << "  sleep 0.1\n"
                                         << "done\n"
-                                        << "kill $pid\n"
+                                        << "kill -KILL $pid\n"
                                         << "exit 4\n";
   std::string command = "env -u KESH_NO_MESSAGEBOX " KESH_XVFB_RUN " -a -s '-screen 0 1024x768x24' sh '" + m_Run +
                         "/desktop.sh' 2>&1";
