@@ -9,6 +9,8 @@ Usage: make_map_pictures.py icons FOLDER
 import struct
 import sys
 
+from make_menu_pictures import write_bmp24
+
 MAGENTA = (255, 0, 255)
 RED = (230, 50, 40)
 BLUE = (50, 120, 255)
@@ -16,23 +18,6 @@ YELLOW = (255, 220, 40)
 WHITE = (255, 255, 255)
 ORANGE = (255, 140, 0)
 SIZE = 16
-
-
-def write_bmp24(path, width, height, pixel):
-    stride = (width * 3 + 3) // 4 * 4
-    rows = []
-    for y in range(height - 1, -1, -1):
-        row = bytearray()
-        for x in range(width):
-            r, g, b = pixel(x, y)
-            row += bytes((b, g, r))
-        row += bytes(stride - len(row))
-        rows.append(bytes(row))
-    data = b"".join(rows)
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
 
 
 def read_bmp24(path):
