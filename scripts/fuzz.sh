@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets in build-fuzz/ and runs each for the given
+# Builds the libFuzzer targets in build-fuzz/ and runs them, side by side, for the given
 # number of seconds (default 30). Seed catalogs are written by kcat into the
 # build folder; a finding stops the script with a non-zero status and leaves
 # the input in build-fuzz/artifacts/.
@@ -30,14 +30,20 @@ export ASAN_OPTIONS="alloc_dealloc_mismatch=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}"
 mkdir -p "$build/artifacts"
 
+# The targets run side by side, each into its own log, so the whole run takes about the time
+# of one; the logs are shown in order once all have ended.
+mkdir -p "$build/logs"
+targets=()
+pids=()
 run() {
   local target="$1" seed="$2"
   local corpus="$build/corpus/$target"
   mkdir -p "$corpus"
-  echo "== $target for ${seconds}s"
   # A single input that takes 10 s is a hang: a finding, not a stalled run.
   "$build/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/$target-" "$corpus" "$seed"
+    -artifact_prefix="$build/artifacts/$target-" "$corpus" "$seed" >"$build/logs/$target.log" 2>&1 &
+  targets+=("$target")
+  pids+=("$!")
 }
 
 run CatalogFuzz "$seeds"
@@ -138,3 +144,17 @@ if [ -x "$build/MissionScriptFuzz" ]; then
   find data/Missions -iname '*.msr' -type f -exec cp {} "$msr/" \;
   run MissionScriptFuzz "$msr"
 fi
+
+status=0
+for i in "${!targets[@]}"; do
+  target="${targets[$i]}"
+  echo "== $target for ${seconds}s"
+  if wait "${pids[$i]}"; then
+    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$build/logs/$target.log" || true
+  else
+    tail -60 "$build/logs/$target.log"
+    echo "== $target found a fault (input in $build/artifacts/)"
+    status=1
+  fi
+done
+exit "$status"
