@@ -117,6 +117,8 @@ struct RecordingAVN : NullAVN {
 
 struct RecordingVMG : NullVMG {
   std::vector<int> selected;
+  int cockpit = 0;  // the answer to "is the view the cockpit's"
+  int vmgIsCockpitView() override { return cockpit; }
   int vmgFindView(const char*) override { return 7; }
   void vmgSelectView(int view, int) override { selected.push_back(view); }
 };

@@ -3,9 +3,11 @@
 // drops its stores; the rounds and stores are read back from the objects the modules made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <cstring>
 #include <tuple>
@@ -19,6 +21,7 @@
 #include "ScriptedDraws.h"
 #include "ObjectWorld.h"
 #include "interfaces/missiondata.h"
+#include "interfaces/snd.h"
 #include "Ballistics.h"
 #include "interfaces/weapons.h"
 #include "systems/EquipmentSystems.h"
@@ -79,6 +82,47 @@ int Order(FlightHarness& h, int id, int code) {
   h.Obj()->objGetObjectInterface(id, OBJECT_KIND_ORDERS, &p);
   return p ? static_cast<ObjectOrdersClass*>(p)->GiveOrder(code, -1, 0) : -1;
 }
+
+// The cockpit's sound stand-in: sounds by name (1 + the order loaded), what was played on which
+// channel, the channels stopped and each channel's last volume.
+struct CockpitSND final : NullSND {
+  std::vector<std::string> names;
+  struct Play {
+    int sound, channel;
+  };
+  std::vector<Play> plays;
+  std::vector<int> stops;
+  std::map<int, int> volumes;
+  int nextChannel = 100;
+  int sndLoadSound(int* handle, const char* name, int) override {
+    names.emplace_back(name ? name : "");
+    *handle = int(names.size());
+    return 1;
+  }
+  int sndPlaySound(int* channel, int sound, int) override {
+    if (*channel == -1) *channel = nextChannel++;
+    plays.push_back({sound, *channel});
+    return 1;
+  }
+  int sndPlaySound3D(int* channel, int sound, const void*, int flags) override { return sndPlaySound(channel, sound, flags); }
+  void sndStopSound(int* channel) override {
+    stops.push_back(*channel);
+    *channel = -1;
+  }
+  void sndSetVolume(int channel, int percent) override { volumes[channel] = percent; }
+  int Sound(const std::string& name) const {
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return int(i) + 1;
+    return -1;
+  }
+  // The channel the sound was last played on in the plays from `from` on (-1: not played).
+  int PlayedSince(size_t from, int sound) const {
+    int channel = -1;
+    for (size_t i = from; i < plays.size(); ++i)
+      if (plays[i].sound == sound) channel = plays[i].channel;
+    return channel;
+  }
+};
 
 class WeaponFlightTest : public ::testing::Test {
  protected:
@@ -141,6 +185,7 @@ class WeaponFlightTest : public ::testing::Test {
     return r;
   }
   AircraftRecorders rec;
+  CockpitSND snd;               // registered by the tests that listen; outlives the harness
   ScriptedDraws draws;          // outlives the harness, which may draw as it ends
   RNDInterface* rnd = nullptr;  // the core's seeded generator unless a test sets &draws
   FlightHarness h;
@@ -206,6 +251,59 @@ TEST_F(WeaponFlightTest, StoresHangAsRealObjectsAddTheirMassAndLeaveOnJettison) 
   EXPECT_EQ(0, jet->Commands().stations[1].state);
   h.Step(1);
   EXPECT_NEAR(0.7f * pylons, h.Sample(armed).mass - h.Sample(clean).mass, 1.0f) << "the pylons stay";
+}
+
+// The drag of each aircraft's last step over the dynamic pressure it flew that step at: its drag
+// area (m^2). Every aircraft is read over the same one step.
+std::vector<float> DragAreas(FlightHarness& h, std::initializer_list<int> ids) {
+  std::vector<float> q;
+  for (int id : ids) q.push_back(h.Aircraft(id)->Flight().dynamicPressure);
+  h.Step(1);
+  std::vector<float> out;
+  size_t i = 0;
+  for (int id : ids) out.push_back(h.Aircraft(id)->Control().m_LastDrag / q[i++]);
+  return out;
+}
+
+// The stores' drag as the store records give it (reference area times subsonic drag) and the
+// station records' pylons: a loaded jet drags that much more than a clean one flying beside it,
+// a release takes one store's share away and a jettison the rest, leaving the pylons.
+TEST_F(WeaponFlightTest, StoresAddTheDragTheirRecordsGiveUntilTheyLeave) {
+  ASSERT_TRUE(Start());
+  auto area = [&](const char* name) {
+    WeaponTypeRecord* r = nullptr;
+    Weapons()->GetType(Weapons()->FindIndex(name), &r);
+    return r ? r->referenceArea * r->subsonicDrag : -1.0f;
+  };
+  const float bomb = area("Pommi250"), rack = area("Teline3");
+  ASSERT_GT(bomb, 0.0f);
+  ASSERT_GT(rack, 0.0f);
+  const float pylons = 0.04f + 0.05f;  // PylonDragArea of the left and centre stations
+  const Loadout strike = Stations({{"Pommi250", nullptr, 1}, {"Pommi250", "Teline3", 3}});
+  const int clean = h.AddAircraft(10000, 8000, 3000, 0.0f, 200.0f, false, false);
+  const int armed = h.AddAircraft(12000, 8000, 3000, 0.0f, 200.0f, false, false, 100, "Tiira", strike.bytes);
+  ASSERT_NE(-1, armed);
+  for (int id : {clean, armed}) h.Aircraft(id)->Pilot().SetActive(0);
+  h.Step(2);
+  // The clean jet beside it flies the same airframe drag: the difference is the stores'.
+  auto extra = [&] {
+    const std::vector<float> d = DragAreas(h, {clean, armed});
+    EXPECT_GT(d[0], 0.0f);
+    return d[1] - d[0];
+  };
+  constexpr float kSlack = 0.003f;  // a fifth of one bomb's share
+  EXPECT_NEAR(pylons + 4 * bomb + rack, extra(), kSlack);
+  // The left station's bomb released: one bomb's share less.
+  ASSERT_EQ(1, Order(h, armed, 8));
+  JetbodyClass* jet = h.Aircraft(armed);
+  Order(h, armed, ORDER_RELEASE);
+  h.Step(1);
+  ASSERT_EQ(0, jet->Commands().stations[0].state) << "the left bomb left";
+  EXPECT_NEAR(pylons + 3 * bomb + rack, extra(), kSlack);
+  Order(h, armed, ORDER_JETTISON);
+  h.Step(2);
+  ASSERT_EQ(0, jet->Commands().stations[1].state) << "the rack and its bombs left";
+  EXPECT_NEAR(pylons, extra(), kSlack) << "the pylons stay";
 }
 
 // A station that ejects its stores: the sample jet's data with the left station pushing its bomb
@@ -316,6 +414,110 @@ TEST_P(InfraredLaunchTest, AnAIsInfraredMissileLocksATargetAheadOnACheckFrameAnd
 
 INSTANTIATE_TEST_SUITE_P(LaunchTest, InfraredLaunchTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Passes" : "Fails"; });
+
+// The player's heat seeker through the real Rocketunit, heard in the cockpit: with the target
+// behind the growl searches at its floor, with the target ahead at the strength the real seeker
+// query gives, the lock tone takes over once the seeker holds the target on a check frame, and
+// deselecting the missile silences it.
+TEST_F(WeaponFlightTest, ThePlayersGrowlFollowsTheRealSeekerAndStopsWhenDeselected) {
+  rec.vmg.cockpit = 1;
+  draws.fallback = -1;  // every lock chance below 100 fails until the test lets it pass
+  rnd = &draws;
+  HarnessOptions o;
+  o.weapons = true;
+  o.rnd = rnd;
+  o.gameplayOptions = "WeaponEffectiveness=2\r\n";
+  rec.AddTo(o);
+  o.interfaces.emplace_back("SND", static_cast<SNDInterface*>(&snd));
+  ASSERT_TRUE(h.Start(o)) << h.Error();
+  // A host's frame: the objects' step, the draw pass (which tells the player's aircraft its view
+  // is the cockpit's) and the late pass, where the cockpit's audio follows the view.
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      h.Step(1);
+      h.Obj()->objDrawObjects(h.StepTime());
+      h.Obj()->objDrawObjectsLate();
+    }
+  };
+  const Loadout darts = Stations({{"Dart", nullptr, 1}});
+  const int id = h.AddAircraft(10000, 8000, 3000, 0.0f, 200.0f, false, true, 100, "Tiira", darts.bytes);
+  const int target = h.AddAircraft(10000, 6500, 3000, 0.0f, 200.0f, false, false);
+  ASSERT_NE(-1, target);
+  const int growl = snd.Sound("SeekerGrowl"), lock = snd.Sound("SeekerLock");
+  ASSERT_NE(-1, growl);
+  ASSERT_NE(-1, lock);
+  JetbodyClass* jet = h.Aircraft(id);
+  h.Aircraft(target)->Pilot().SetActive(0);
+  BaseObjectClass* t = h.Object(target);
+  t->SetFlags(t->GetFlags() | h.Obj()->objGetNamedValue("TARGETABLE"));  // what the seeker searches
+  WeaponStationClass* station = acftStationByIndex(jet, 0);
+  ASSERT_NE(nullptr, station);
+  frames(2);
+  const int wanted = acftStationWeaponClass(station->GetStoreType());
+  ASSERT_EQ(1, Order(h, id, wanted == CAPABILITY_ALL_ASPECT_IR ? 6 : 5));
+  // Target 1500 m behind: nothing in the seeker's view, the growl at its floor.
+  size_t from = snd.plays.size();
+  frames(10);
+  int channel = snd.PlayedSince(from, growl);
+  ASSERT_NE(-1, channel) << "the selected heat seeker growls";
+  EXPECT_EQ(40, snd.volumes[channel]);
+  // The target put ahead on the same course, far and then nearer: the growl at the strength the
+  // real seeker query gives, louder nearer; each held over a check frame whose lock roll fails.
+  double distance = 0;
+  auto ahead = [&] {
+    PositionClass& p = h.Aircraft(target)->Body().position;
+    p = jet->Body().position;
+    p.y += distance;
+  };
+  RocketunitTypeListClass* list = Weapons();
+  const int dart = list->FindIndex("Dart");
+  int last = 40;
+  for (double d : {6000.0, 4000.0}) {
+    SCOPED_TRACE(d);
+    distance = d;
+    from = snd.plays.size();
+    int strength = 0;
+    for (int i = 0; i < 65; ++i) {
+      ahead();
+      frames(1);
+      VectorClass forward = jet->Body().orientation.row[1];
+      int best = -1;
+      ASSERT_TRUE(list->FindSeekerTarget(h.Object(id), dart, &forward, &best, &strength));
+      ASSERT_EQ(target, best);
+    }
+    ASSERT_GT(strength, 0);
+    ASSERT_LT(strength, 60) << "a strength the volume can follow";
+    channel = snd.PlayedSince(from, growl);
+    ASSERT_NE(-1, channel);
+    EXPECT_NEAR(strength + 40, snd.volumes[channel], 2);
+    EXPECT_GT(snd.volumes[channel], last) << "louder nearer";
+    last = snd.volumes[channel];
+    EXPECT_EQ(-1, station->GetTargetId()) << "the lock roll failed";
+  }
+  // The lock roll passes from now on: held on the next check frame, the lock tone replaces the growl.
+  draws.fallback = 0;
+  from = snd.plays.size();
+  int steps = 0;
+  for (; steps < 70 && station->GetTargetId() < 0; ++steps) {
+    ahead();
+    frames(1);
+  }
+  ASSERT_EQ(target, station->GetTargetId()) << "after " << steps << " steps";
+  ahead();
+  frames(1);
+  const int lockChannel = snd.PlayedSince(from, lock);
+  ASSERT_NE(-1, lockChannel) << "the lock tone plays";
+  EXPECT_EQ(100, snd.volumes[lockChannel]);
+  EXPECT_NE(std::find(snd.stops.begin(), snd.stops.end(), channel), snd.stops.end()) << "the growl stopped";
+  // Nothing of the missile's class selected any more: the tone stops and stays off.
+  Order(h, id, 11);
+  frames(2);
+  EXPECT_NE(std::find(snd.stops.begin(), snd.stops.end(), lockChannel), snd.stops.end()) << "the lock tone stopped";
+  from = snd.plays.size();
+  frames(30);
+  EXPECT_EQ(-1, snd.PlayedSince(from, growl));
+  EXPECT_EQ(-1, snd.PlayedSince(from, lock));
+}
 
 // The sample jet's belly bay: two bombs inside; asked to release, the doors open, and the first
 // bomb leaves only once they are fully open, 3 s (twice BombBayOpenTime) after the request.
