@@ -442,6 +442,9 @@ void MissionControlClass::msnLoadMission(const char* name) {
   m_PlayerNation = m_Nations.GetNation(root);
   m_Data.m_Header.m_PlayerNationId = root;
 
+  // 11. Every flight armed from its nation's stock at the mission's date.
+  AssignAllAircraftMissionLoadouts();
+
   // 12. A random roster of the player's squadron unless the mission brings its own pilots.
   if (!ini.SectionExists("SquadronPilots")) {
     CreatePlayerSquadronRoster();

@@ -145,18 +145,36 @@ TEST_F(RealWorldTest, TheTestMissionLoadsWithTheModulesTypesAndTheTerrainsTarget
   const char* loadouts = AircraftTypes()->GetLoadoutFilePath(tiira);
   ASSERT_NE(nullptr, loadouts);
   EXPECT_NE(std::string::npos, std::string(loadouts).find("TiiraLoadout.ini")) << loadouts;
-  // AirToAir, the file's first section, names the sweep among its DefaultFor types: the
-  // wing stations carry a Dart each from the weapon module's list.
+  // AirToAir, the file's first section, names the sweep among its DefaultFor types: a Dart on
+  // each wing and the drop tank on the centre. BLUE has no Dart before 1975, so the load arms
+  // both pairs with RED's Neula (exported from 1965, RED's own for the enemy pair) of the same
+  // class; the tank stays.
   const AircraftMissionClass* sweep = m.GetAircraftMission(0);
   EXPECT_EQ(0, sweep->m_LoadoutSection);
   void* weapons = nullptr;
   obj->objGetTypeList(obj->objGetClassID("Rocketunit"), &weapons);
   ASSERT_NE(nullptr, weapons);
-  const int dart = static_cast<RocketunitTypeListClass*>(weapons)->FindIndex("Dart");
-  ASSERT_GE(dart, 0);
-  EXPECT_EQ(dart, sweep->m_Stations[0].m_WeaponType);
-  EXPECT_EQ(1, sweep->m_Stations[0].m_Quantity);
-  EXPECT_EQ(dart, sweep->m_Stations[2].m_WeaponType);
+  auto* list = static_cast<RocketunitTypeListClass*>(weapons);
+  const int neula = list->FindIndex("Neula"), tank = list->FindIndex("Lisatankki");
+  ASSERT_GE(list->FindIndex("Dart"), 0);
+  ASSERT_TRUE(neula >= 0 && tank >= 0);
+  for (int f = 0; f < 2; ++f) {
+    const AircraftMissionClass* flight = m.GetAircraftMission(f);
+    for (int a = 0; a < 2; ++a) {
+      const MissionAircraftEntry& e = flight->m_Aircraft[a];
+      for (int s : {0, 2}) {
+        EXPECT_EQ(neula, e.GetStation(s).m_WeaponType) << f << " " << a << " " << s;
+        EXPECT_EQ(1, e.GetStation(s).m_Quantity) << f << " " << a << " " << s;
+      }
+      EXPECT_EQ(tank, e.GetStation(1).m_WeaponType) << f << " " << a;
+    }
+  }
+  // The player's weapon list holds what the pair carries: four Neulas and its tanks.
+  int neulas = 0;
+  for (int more = data.m_PlayerWeapons.First(); more; more = data.m_PlayerWeapons.Next())
+    if (auto* p = static_cast<PlayerWeaponStock*>(data.m_PlayerWeapons.GetCurrent()); p && p->m_WeaponType == neula)
+      neulas += p->m_Quantity;
+  EXPECT_EQ(4, neulas);
   for (int f = 0; f < 2; ++f) {
     AircraftMissionClass* flight = m.GetAircraftMission(f);
     EXPECT_EQ(tiira, flight->m_AircraftType) << f;

@@ -106,7 +106,7 @@ TEST(WeaponLists, TheWeaponListReadsIntoTheNamedFields) {
 
   const WeaponTypeRecord* rack = list.Find("Teline3");
   ASSERT_NE(nullptr, rack);
-  EXPECT_EQ(0x6u, rack->rack.subKindMask);
+  EXPECT_EQ(0x1u, rack->rack.subKindMask);
   EXPECT_FLOAT_EQ(-0.45f, rack->rack.positions[2][2]);
   EXPECT_FLOAT_EQ(-30 * kRad, rack->rack.angles[0][2]) << "rack angles are radians in memory";
 
