@@ -1,10 +1,14 @@
 // An independent check of a generated mission, written from the mission records' contract and
 // not from the generator: every waypoint and aircraft inside the terrain's extent, air
 // waypoints above the ground the terrain engine reports, ground-starting aircraft of airfield
-// flights at least 15 m apart, sizes of 1 to 31, types and stores that exist in their lists.
+// flights at least 15 m apart, sizes of 1 to 31, types and stores that exist in their lists,
+// and each loaded station within what its hardpoint bears (stores x mass, rack included) and
+// holding only stores (and racks) it takes.
 // It answers a list of problems, empty for a sound mission.
 #pragma once
 #include <cmath>
+#include <cstring>
+#include <strings.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -76,17 +80,62 @@ class MissionValidator {
       if (e.typeIndex != f.m_AircraftType) Problem("flight %d aircraft %d: type %d", n, a, e.typeIndex);
       if (!Inside(e.position[0], e.position[1])) Problem("flight %d aircraft %d lies outside the terrain", n, a);
       if (e.groundStart && !onDeck) parked.push_back({e.position[0], e.position[1]});
-      for (int s = 0; s < MISSION_STATIONS; ++s) CheckStation(e.GetStation(s), n, a, s);
+      for (int s = 0; s < MISSION_STATIONS; ++s) CheckStation(e.GetStation(s), type, n, a, s);
     }
   }
-  void CheckStation(const LoadoutStationClass& s, int n, int a, int station) {
-    if (s.m_WeaponType == -1 && s.m_Quantity == 0) return;
+  const WeaponTypeRecord* Weapon(int index) const {
     WeaponTypeRecord* w = nullptr;
+    if (index < 0 || !m_Lists.weapons || !m_Lists.weapons->GetType(index, &w)) return nullptr;
+    return w;
+  }
+  // Whether a hardpoint takes the store: its class among the allowed ones, a drop tank by the
+  // tank name the hardpoint names, any other store by attachment standard, size and name.
+  static bool Takes(const AircraftStationInfo& c, const WeaponTypeRecord& w) {
+    if (!(static_cast<uint32_t>(w.subKind) & c.allowedSubKinds)) return false;
+    if (w.subKind == 0x800000) return c.fuelTankName[0] && strcasecmp(c.fuelTankName, w.name) == 0;
+    if (!(w.attachmentBits & c.allowedAttachments)) return false;
+    if (c.maxDiameter > 0 && w.diameter > c.maxDiameter) return false;
+    if (c.maxLength > 0 && w.length > c.maxLength) return false;
+    return strcasecmp(c.attachmentName, w.attachmentName) == 0;
+  }
+  void CheckStation(const LoadoutStationClass& s, const AircraftTypeInfo* type, int n, int a, int station) {
+    if (s.m_WeaponType == -1 && s.m_Quantity == 0) return;
     if (s.m_Quantity < 0 || s.m_Quantity > 32) Problem("flight %d aircraft %d station %d: %d stores", n, a, station, s.m_Quantity);
-    if (s.m_WeaponType >= 0 && m_Lists.weapons && (!m_Lists.weapons->GetType(s.m_WeaponType, &w) || !w))
+    const WeaponTypeRecord* w = Weapon(s.m_WeaponType);
+    if (s.m_WeaponType >= 0 && m_Lists.weapons && !w)
       Problem("flight %d aircraft %d station %d: weapon %d is not in the list", n, a, station, s.m_WeaponType);
     if (w && (w->typeFlags & WEAPON_FLAG_ALWAYS_LOAD))
       Problem("flight %d aircraft %d station %d: %s is never loaded on a station", n, a, station, w->name);
+    if (w && w->storeKind == STORE_RACK)
+      Problem("flight %d aircraft %d station %d: rack %s loaded as a store", n, a, station, w->name);
+    const WeaponTypeRecord* rack = Weapon(s.m_RackType);
+    if (s.m_RackType >= 0 && m_Lists.weapons && (!rack || rack->storeKind != STORE_RACK))
+      Problem("flight %d aircraft %d station %d: rack %d is not a rack of the list", n, a, station, s.m_RackType);
+    if (!w || s.m_Quantity <= 0 || !type || type->stationCount <= 0) return;
+    if (rack && (!(static_cast<uint32_t>(w->subKind) & rack->rack.subKindMask) ||
+                 (rack->rack.maxStoreMass > 0 && w->fullMass > rack->rack.maxStoreMass)))
+      Problem("flight %d aircraft %d station %d: rack %s does not carry %s", n, a, station, rack->name, w->name);
+    // An aircraft without hardpoint data keeps its stores unchecked; with it, some hardpoint of
+    // this station must take the store (and its rack) and bear their mass.
+    const double load = s.m_Quantity * double(w->fullMass) + (rack ? rack->fullMass : 0.0);
+    bool held = false, taken = false;
+    const int count = type->stationCount < AIRCRAFT_MAX_STATION_COMPONENTS ? type->stationCount : AIRCRAFT_MAX_STATION_COMPONENTS;
+    for (int i = 0; i < count; ++i) {
+      const AircraftStationInfo& c = type->stations[i];
+      if (c.flightStation != station) continue;
+      held = true;
+      if (!Takes(c, *w) || (rack && !Takes(c, *rack))) continue;
+      taken = true;
+      if (load <= c.maxLoad + 1e-3) return;
+    }
+    if (!held)
+      Problem("flight %d aircraft %d station %d: %s on a station the aircraft does not have", n, a, station, w->name);
+    else if (!taken)
+      Problem("flight %d aircraft %d station %d: the hardpoint does not take %s%s%s", n, a, station, w->name,
+              rack ? " on " : "", rack ? rack->name : "");
+    else
+      Problem("flight %d aircraft %d station %d: %d x %s (%.0f kg) is over the hardpoint's load", n, a, station,
+              int(s.m_Quantity), w->name, load);
   }
   void CheckGroup(const GroundMissionClass& g, int n) {
     if (g.m_Size < 1 || g.m_Size > 31) Problem("ground group %d: size %d", n, g.m_Size);

@@ -108,7 +108,7 @@ class GenerationDriverTest : public ::testing::Test {
 
   // A whole mission of the type from the seed: the player's flight and a second one from the
   // player's field, an enemy patrol over the depot, a ground group at the target; schedule,
-  // shared bases, base waypoints, placement and weather.
+  // shared bases, base waypoints, placement, loadouts and weather.
   void Compose(int missionType, int subType, uint32_t seed) {
     MissionControlClass& m = *manager;
     m.msnPrepareMission(nullptr);
@@ -134,6 +134,7 @@ class GenerationDriverTest : public ::testing::Test {
       m.PlaceFlight(f);
     }
     m.SeparateSharedBases();
+    m.AssignAllAircraftMissionLoadouts();
     m.GenerateWeather(m.Data().m_AircraftType, WEATHER_RANDOM);
     GroundMissionClass group{};
     group.m_GroundType = m.SelectLandunitType(LANDUNIT_TANK, 0, red, 1);
@@ -202,7 +203,7 @@ const TypeCase kMissionTypes[] = {
 };
 
 TEST_F(GenerationDriverTest, EveryMissionTypeOverManySeedsPassesTheValidator) {
-  int missions = 0;
+  int missions = 0, stores = 0;
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     const TypeCase& c = kMissionTypes[seed % std::size(kMissionTypes)];
     Compose(c.mission, c.subType, seed);
@@ -210,8 +211,13 @@ TEST_F(GenerationDriverTest, EveryMissionTypeOverManySeedsPassesTheValidator) {
     ASSERT_TRUE(problems.empty()) << "seed " << seed << " type " << c.mission << ": " << problems.front();
     ASSERT_GE(manager->GetAircraftMission(0)->m_WaypointCount, 5) << "seed " << seed;
     ++missions;
+    for (int n = 0; AircraftMissionClass* f = manager->GetAircraftMission(n); ++n)
+      for (int a = 0; a < f->m_Size; ++a)
+        for (int s = 0; s < MISSION_STATIONS; ++s) stores += f->m_Aircraft[a].GetStation(s).m_Quantity > 0;
   }
   EXPECT_EQ(300, missions);
+  // The station checks would pass unarmed flights for nothing.
+  EXPECT_GT(stores, 300 * 3) << "loaded stations";
 }
 
 TEST_F(GenerationDriverTest, OneSeedReplaysTheSameMissionAndAnotherSeedMakesAnother) {
@@ -234,6 +240,31 @@ TEST_F(GenerationDriverTest, TheValidatorFindsWhatIsWrong) {
     std::function<void()> apply, undo;
   };
   MissionWaypointClass saved = f->m_Waypoints[2];
+  // The sample jet's hardpoints: 0 and 2 the wings (450 kg; no radar missile on the centre), 1
+  // the centre (1200 kg), 3 the bay (two bombs, 600 kg).
+  const int lance = lists.weapons->FindIndex("Lanssi"), bomb = lists.weapons->FindIndex("Pommi250");
+  const int rack = lists.weapons->FindIndex("Teline3"), tank = lists.weapons->FindIndex("Lisatankki");
+  const int cluster = lists.weapons->FindIndex("Rypale500");
+  ASSERT_TRUE(lance >= 0 && bomb >= 0 && rack >= 0 && tank >= 0 && cluster >= 0);
+  auto load = [&](int station, int weapon, int quantity, int rackType) {
+    return [=] {
+      for (MissionAircraftEntry& e : f->m_Aircraft) {
+        LoadoutStationClass st[MISSION_STATIONS];
+        for (int s = 0; s < MISSION_STATIONS; ++s) st[s] = e.GetStation(s);
+        st[station] = LoadoutStationClass{weapon, rackType, static_cast<int16_t>(quantity), 0};
+        e.SetStations(st);
+      }
+    };
+  };
+  MissionAircraftEntry entries[MISSION_UNITS];
+  std::copy(std::begin(f->m_Aircraft), std::end(f->m_Aircraft), entries);
+  auto unload = [&] { std::copy(std::begin(entries), std::end(entries), f->m_Aircraft); };
+  // What a sound loadout may hold: the bombs on the rack, the tank on the centre, two in the bay.
+  for (auto sound : {load(1, bomb, 3, rack), load(1, tank, 1, -1), load(3, bomb, 2, -1), load(0, lance, 1, -1)}) {
+    sound();
+    EXPECT_TRUE(Validate().empty()) << Validate().front();
+    unload();
+  }
   MissionAircraftEntry a0 = f->m_Aircraft[0];
   int16_t size = f->m_Size;
   Fault faults[] = {
@@ -246,6 +277,12 @@ TEST_F(GenerationDriverTest, TheValidatorFindsWhatIsWrong) {
          std::memcpy(f->m_Aircraft[1].position, f->m_Aircraft[0].position, sizeof a0.position);
        },
        [&] { f->m_Size = size; }},
+      {"over the wing's load", load(0, bomb, 2, -1), unload},
+      {"rack over the centre's load", load(1, bomb, 5, rack), unload},
+      {"radar missile on the centre", load(1, lance, 1, -1), unload},
+      {"tank in the bay", load(3, tank, 1, -1), unload},
+      {"dispenser too long for the bay", load(3, cluster, 1, -1), unload},
+      {"a rack as the store", load(0, rack, 1, -1), unload},
   };
   for (const Fault& fault : faults) {
     fault.apply();
