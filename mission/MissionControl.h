@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-
+#include <utility>
 #include <vector>
 
 #include "MissionControlData.h"
@@ -433,6 +433,10 @@ class MissionControlClass : public MSNInterface {
   // The entry whose group or member an object is; -1 none.
   int FlightOfObject(int id);
   int CallsignOfEntry(int entry);
+  void PilotName(int flight, int member, char* buffer, int size, bool full);
+  // The fragment that speaks an entry's call sign: the one named like its flight's nation's
+  // callsign list, whose numbers it follows; -1 for the concept's own.
+  int CallsignFragmentOfEntry(int entry);
   int LiveOfGroup(int id);
   void ContactReport(void* sentence, int objectId);
   int AreaClockAndRange(void* sentence, int area);
@@ -505,6 +509,7 @@ class MissionControlClass : public MSNInterface {
   int32_t m_PlayerFlightCounted = 0;
   // The radio: the concept table by message number, and what playing it keeps.
   std::vector<RadioConceptRecord> m_RadioConcepts;
+  std::vector<std::pair<int, int>> m_NationCallsignFragments;  // nation id, its fragment (-1 none)
   int32_t m_LastRadioSender = -1, m_LastRadioReceiver = -1;
   RadioRunState m_Radio;
   int16_t m_ElementVoices[4] = {};

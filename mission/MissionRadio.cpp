@@ -120,10 +120,26 @@ void MissionControlClass::msnLoadRadioConcepts(const char* file) {
     }
     m_RadioConcepts.push_back(r);
   }
+  // Call-sign numbers count within each nation's own lists, so a nation whose names the speech
+  // file has a fragment for speaks them from it (named like its callsign list).
+  for (int i = 0; i < m_Data.m_Flights.GetCount(); ++i) {
+    const AircraftMissionClass* f = GetAircraftMission(i);
+    if (!f || f->m_Nation < 0) continue;
+    bool known = false;
+    for (const auto& n : m_NationCallsignFragments) known = known || n.first == f->m_Nation;
+    if (known) continue;
+    const NationClass* nation = m_Nations.GetNation(f->m_Nation);
+    const int fragment = nation && !nation->m_CallsignList.empty() && g_Mission.spc
+                             ? g_Mission.spc->spcFindFragment(nation->m_CallsignList.c_str()) : -1;
+    m_NationCallsignFragments.emplace_back(f->m_Nation, fragment);
+  }
   if (borrowed) shellReleaseInterface("SPC", &g_Mission.spc);
 }
 
-void MissionControlClass::msnFreeRadioConcepts() { m_RadioConcepts.clear(); }
+void MissionControlClass::msnFreeRadioConcepts() {
+  m_RadioConcepts.clear();
+  m_NationCallsignFragments.clear();
+}
 
 int MissionControlClass::msnGetLastRadioSender() { return m_LastRadioSender; }
 int MissionControlClass::msnGetLastRadioReceiver() { return m_LastRadioReceiver; }
@@ -163,8 +179,9 @@ class Sentence {
   static void Add(int fragment, int variation) {
     if (fragment >= 0 && variation >= 0 && g_Mission.spc) g_Mission.spc->spcAddFragment(fragment, variation);
   }
-  void Target(int variation) { Add(m_Record.target, variation); }
-  void Caller(int variation) { Add(m_Record.caller, variation); }
+  // A call sign may come with the fragment of its nation's names, spoken in the concept's place.
+  void Target(int variation, int fragment = -1) { Add(Speaking(m_Record.target, fragment), variation); }
+  void Caller(int variation, int fragment = -1) { Add(Speaking(m_Record.caller, fragment), variation); }
   // The next body fragment with a value; -1 as a value leaves it out.
   void Body(int variation) {
     if (m_Next < m_Record.bodyCount) Add(m_Record.body[m_Next], variation);
@@ -188,6 +205,7 @@ class Sentence {
   int Next() const { return m_Next; }
 
  private:
+  static int Speaking(int own, int fragment) { return own >= 0 && fragment >= 0 ? fragment : own; }
   const RadioConceptRecord& m_Record;
   int m_Next = 0;
 };
@@ -208,6 +226,15 @@ int MissionControlClass::FlightOfObject(int id) {
 int MissionControlClass::CallsignOfEntry(int entry) {
   AircraftMissionClass* f = entry >= 0 && entry < m_Data.m_Flights.GetCount() ? GetAircraftMission(entry) : nullptr;
   return f ? f->m_CallsignNumber : m_Data.m_GroundCallsign;
+}
+
+int MissionControlClass::CallsignFragmentOfEntry(int entry) {
+  const AircraftMissionClass* f =
+      entry >= 0 && entry < m_Data.m_Flights.GetCount() ? GetAircraftMission(entry) : nullptr;
+  if (!f) return -1;
+  for (const auto& n : m_NationCallsignFragments)
+    if (n.first == f->m_Nation) return n.second;
+  return -1;
 }
 
 int MissionControlClass::LiveOfGroup(int id) {
@@ -276,12 +303,14 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
     m_LastRadioReceiver = receiver;
   }
   const int playerCallsign = CallsignOfEntry(m_Data.m_PlayerFlight);
+  const int playerNames = CallsignFragmentOfEntry(m_Data.m_PlayerFlight);
   const int objectId = extra ? extra->objectId : -1;
   AircraftMissionClass* playerFlight = GetAircraftMission(m_Data.m_PlayerFlight);
   Sentence s(r);
   if (message <= 20) {
     if (!s.Begin(0)) return 1;
-    s.Target(message == 20 ? CallsignOfEntry(FlightOfObject(receiver)) : playerCallsign);
+    const int addressed = message == 20 ? FlightOfObject(receiver) : m_Data.m_PlayerFlight;
+    s.Target(CallsignOfEntry(addressed), CallsignFragmentOfEntry(addressed));
     s.Caller(m_Data.m_TaccCallsign);
     switch (message) {
       case 1:
@@ -333,7 +362,7 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
   }
   if (message <= 24) {
     if (!s.Begin(0)) return 1;
-    s.Target(playerCallsign);
+    s.Target(playerCallsign, playerNames);
     s.Caller(0);
     const double wind = m_Data.m_StartWindDirection + 3.141592653589793;
     const int windClass = radio::ClockOf(wind);
@@ -351,14 +380,17 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
   }
   if (message <= 30) {
     if (!s.Begin(0)) return 1;
-    s.Target(playerCallsign);
+    s.Target(playerCallsign, playerNames);
     s.Caller(0);
     s.Rest();
     return 1;
   }
   if (message <= 40) {
     if (!s.Begin(0)) return 1;
-    s.Target(message == 37 || message == 40 ? m_Data.m_GroundCallsign : playerCallsign);
+    if (message == 37 || message == 40)
+      s.Target(m_Data.m_GroundCallsign);
+    else
+      s.Target(playerCallsign, playerNames);
     s.Caller(m_Data.m_FacCallsign);
     if (message <= 33) {
       s.Random();
@@ -438,11 +470,11 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
     if (message == 87 || message == 88) {
       s.Target(0);
     } else if (message == 92 || message == 99) {
-      s.Target(playerCallsign);
+      s.Target(playerCallsign, playerNames);
     } else {
       s.Target(m_Data.m_TaccCallsign);
     }
-    s.Caller(callsign);
+    s.Caller(callsign, flight >= 0 ? CallsignFragmentOfEntry(flight) : -1);
     if (message == 89) {
       s.Body(extra ? extra->value + 1 : -1);
       s.End();

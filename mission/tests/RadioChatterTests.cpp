@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -272,6 +273,63 @@ TEST_F(RadioChatterTest, KillsAreCommentedByWhoSawThem) {
       EXPECT_EQ(c.sender, manager->msnGetLastRadioSender());
     }
   }
+}
+
+// Call-sign numbers count within each nation's lists, so RED's Sokol (set 1, entry 0) has BLUE's
+// Ilves's number 8: a flight speaks its call sign from the fragment named like its nation's
+// callsign list when the speech file has one, else from the concept's own.
+TEST_F(RadioChatterTest, EachFlightSpeaksItsCallSignInItsNationsNames) {
+  Fly();
+  Write("Nations.ini", "[Nation001]\nName=BLUE\nCallsignList=BlueCallsigns\n"
+                       "[Nation002]\nName=RED\nCallsignList=RedCallsigns\n");
+  manager->Nations().Load(dir.File("Nations.ini").c_str());
+  std::string voices = speechFile();
+  voices += "[Fragment109]\nName=Callsign\nSpeechFormat=Callsign_%d_%d.wav\nNumVariation=24\n"
+            "[Fragment110]\nName=RedCallsigns\nSpeechFormat=Red_%d_%d.wav\nNumVariation=10\n";
+  Write("Voice.ini", voices);
+  speech.spcLoad(dir.File("Voice.ini").c_str());
+  std::string concepts = conceptFile();
+  for (const char* c : {"[Concept021]\n", "[Concept023]\n"})  // 20 and 22 address a flight
+    concepts.replace(concepts.find(c), std::strlen(c), std::string(c) + "TargetFragmentID=Callsign\n");
+  const std::string other = "[Concept090]\n";  // 89: a flight calls its waypoint
+  concepts.replace(concepts.find(other), other.size(), other + "CallerFragmentID=Callsign\n");
+  struct { int flight, nation, callsign; } flights[] = {{0, 1, 8}, {1, -1, 1}, {2, 2, 8}};
+  for (const auto& f : flights) {
+    manager->GetAircraftMission(f.flight)->m_Nation = static_cast<int16_t>(f.nation);
+    manager->GetAircraftMission(f.flight)->m_CallsignNumber = static_cast<int16_t>(f.callsign);
+  }
+  Write("Speech.ini", concepts);
+  manager->msnLoadRadioConcepts(dir.File("Speech.ini").c_str());
+  auto callsignFile = [&] {
+    for (const std::string& f : files)
+      if (f.find("Callsign_") != std::string::npos || f.find("Red_") != std::string::npos)
+        return f.substr(f.find_last_of("/\\") + 1);
+    return std::string("none");
+  };
+  struct Case {
+    const char* what;
+    int sender, receiver, message;
+    std::string file;
+  } cases[] = {
+      {"the tower to BLUE's player flight: no BlueCallsigns fragment here", -1, -1, 22, "Callsign_1_9.wav"},
+      {"a RED flight at its waypoint", Member(2, 0), -1, 89, "Red_" },
+      {"the controller's answer to the RED flight", -1, Member(2, 0), 20, "Red_1_9.wav"},
+      {"a flight of no nation", Member(1, 0), -1, 89, "Callsign_"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MissionEventRecord at = Event(14, c.sender, -1, 0);
+    manager->msnPlayRadioMessage(c.sender, c.receiver, c.message, &at);
+    EXPECT_EQ((std::vector<int>{c.message}), Messages(Drain()));
+    EXPECT_EQ(0u, callsignFile().rfind(c.file, 0)) << callsignFile();
+  }
+  // The flights' own voices: only the variation is the call sign.
+  manager->msnPlayRadioMessage(Member(2, 0), -1, 89, nullptr);
+  Drain();
+  EXPECT_NE(std::string::npos, callsignFile().find("_9.wav")) << "Sokol is RED's ninth name: " << callsignFile();
+  manager->msnPlayRadioMessage(Member(1, 0), -1, 89, nullptr);
+  Drain();
+  EXPECT_NE(std::string::npos, callsignFile().find("_2.wav")) << callsignFile();
 }
 
 }  // namespace

@@ -121,8 +121,9 @@ TEST_F(RadioTest, ConceptsResolveTheirFragmentsKeepEightBodiesAndLogTheUnknown) 
   EXPECT_EQ(1u, spc.sentences.size());
 }
 
-// The sample speech file: every concept names fragments the file has, and each of BLUE's call
-// signs is spoken by its own name at the number the mission gives it ((set + 1) x 8 + entry).
+// The sample speech file: every concept names fragments the file has, and each nation's call
+// signs are spoken by their own names at the numbers the mission gives them ((set + 1) x 8 +
+// entry, counted in the nation's own lists).
 TEST_F(RadioTest, TheSampleConceptsResolveAndEachCallsignSpeaksItsName) {
   const std::string speech = KESH_DATA_DIR "/Speech/";
   IniFileClass ini((speech + "Speech.ini").c_str(), 0, 0, 0);
@@ -151,26 +152,41 @@ TEST_F(RadioTest, TheSampleConceptsResolveAndEachCallsignSpeaksItsName) {
     std::smatch m;
     if (std::regex_match(l, m, line)) table.emplace_back(m[1], m[2]);
   }
-  size_t first = 0;
-  while (first < table.size() && table[first].first != defines["Callsign"]) ++first;
-  ASSERT_LT(first, table.size());
-  std::ifstream list(KESH_DATA_DIR "/Flight/BlueCallsigns.LST");
-  int set = -1, entry = 0, checked = 0;
-  for (std::string l; std::getline(list, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (l.empty() || l[0] == ';') continue;
-    if (l[0] == '[') {
-      set = l == "[DefaultCallsign]" ? -1 : l.rfind("[CallsignSet", 0) == 0 ? std::atoi(l.c_str() + 12) - 1 : -2;
-      entry = 0;
-      continue;
+  // Each nation's names from the fragment named like its callsign list; BLUE's also from the
+  // concepts' own Callsign fragment, which flights of no nation speak.
+  auto speaks = [&](const std::string& fragment, const std::string& listFile) {
+    SCOPED_TRACE(fragment);
+    size_t first = 0;
+    while (first < table.size() && table[first].first != defines[fragment]) ++first;
+    if (first >= table.size()) return ADD_FAILURE() << "no texts", 0;
+    std::ifstream list(KESH_DATA_DIR "/Flight/" + listFile);
+    int set = -1, entry = 0, checked = 0;
+    for (std::string l; std::getline(list, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      if (l.empty() || l[0] == ';') continue;
+      if (l[0] == '[') {
+        set = l == "[DefaultCallsign]" ? -1 : l.rfind("[CallsignSet", 0) == 0 ? std::atoi(l.c_str() + 12) - 1 : -2;
+        entry = 0;
+        continue;
+      }
+      if (set < -1) continue;
+      const size_t number = static_cast<size_t>((set + 1) * 8 + entry++);
+      if (first + number >= table.size()) return ADD_FAILURE() << "number " << number, 0;
+      EXPECT_EQ(l, table[first + number].second) << "call sign number " << number;
+      ++checked;
     }
-    if (set < -1) continue;
-    const size_t number = static_cast<size_t>((set + 1) * 8 + entry++);
-    ASSERT_LT(first + number, table.size());
-    EXPECT_EQ(l, table[first + number].second) << "call sign number " << number;
-    ++checked;
-  }
-  EXPECT_EQ(18, checked);
+    return checked;
+  };
+  EXPECT_EQ(18, speaks("Callsign", "BlueCallsigns.LST"));
+  EXPECT_EQ(18, speaks("BlueCallsigns", "BlueCallsigns.LST"));
+  EXPECT_EQ(4, speaks("RedCallsigns", "RedCallsigns.LST"));
+  // The nations name those lists.
+  IniFileClass nations(KESH_DATA_DIR "/Flight/Nations.ini", 0, 0, 0);
+  char list[64] = "";
+  nations.GetString("Nation003", "CallsignList", "", list, sizeof list);
+  EXPECT_STREQ("RedCallsigns", list);
+  nations.GetString("Nation002", "CallsignList", "", list, sizeof list);
+  EXPECT_STREQ("BlueCallsigns", list);
 }
 
 }  // namespace

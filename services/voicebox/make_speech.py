@@ -117,6 +117,8 @@ def main():
                 at = first + variation - 1
                 text = texts[at] if first >= 0 and at < len(texts) else f["name"]
                 out = os.path.join(args.out, name)
+                if os.path.abspath(out) in written:
+                    continue  # a second fragment over the same files (a nation's names) speaks them as they are
                 if args.espeak:
                     speak(args.espeak, args.sox, voice, text, out)
                 else:
