@@ -10,6 +10,7 @@
 #include "MissionGlobals.h"
 #include "MissionIni.h"
 #include "MissionWords.h"
+#include "PilotRecord.h"
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/gfx.h"
@@ -492,8 +493,41 @@ const int16_t* MissionControlClass::msnGetFormationPosition(int formation, int n
 
 // ---- names -----------------------------------------------------------------------------------
 
-void MissionControlClass::msnGetPilotFullName(int, int, char*, int) {}
-void MissionControlClass::msnGetPilotShortName(int, int, char*, int) {}
+// Only the player's flight has named pilots: the player from the pilot record, the others from the
+// roster. Without a pilot record nothing is written, and a rank the nation has no name for is
+// left out rather than shown as a leading blank.
+void MissionControlClass::PilotName(int flight, int member, char* buffer, int size, bool full) {
+  if (!buffer || size <= 0 || flight < 0 || flight != m_Data.m_PlayerFlight) return;
+  if (member != m_Data.m_PlayerPosition) {
+    m_Roster.GetPilotName(member, buffer, size);
+    return;
+  }
+  char first[64] = "", last[64] = "", rankName[64] = "";
+  int rank = 0;
+  pltGetPilotName(first, last, &rank, sizeof first);
+  if (!first[0] && !last[0]) return;
+  if (m_PlayerNation) {
+    if (full)
+      m_PlayerNation->GetRankFullName(rank, rankName, sizeof rankName);
+    else
+      m_PlayerNation->GetRankShortName(rank, rankName, sizeof rankName);
+  }
+  std::string name;
+  for (const char* part : {static_cast<const char*>(rankName), full ? static_cast<const char*>(first) : "",
+                           static_cast<const char*>(last)}) {
+    if (!*part) continue;
+    if (!name.empty()) name += ' ';
+    name += part;
+  }
+  strCopy(buffer, name.c_str(), size);
+}
+
+void MissionControlClass::msnGetPilotFullName(int flight, int member, char* buffer, int size) {
+  PilotName(flight, member, buffer, size, true);
+}
+void MissionControlClass::msnGetPilotShortName(int flight, int member, char* buffer, int size) {
+  PilotName(flight, member, buffer, size, false);
+}
 
 void MissionControlClass::msnGetObjectPilotShortName(int objectId, char* buffer, int size) {
   if (objectId == -1) return;

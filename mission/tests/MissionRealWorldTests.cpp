@@ -13,6 +13,7 @@
 #include "MissionControl.h"
 #include "MissionTestSupport.h"
 #include "Objectives.h"
+#include "PilotRecord.h"
 #include "TestbodyProbe.h"
 #include "interfaces/env.h"
 #include "interfaces/gfx.h"
@@ -287,6 +288,52 @@ TEST_F(RealWorldTest, TheSampleListsGiveTheMissionItsNationsTheaterCallsignsAndR
   EXPECT_STREQ("BLUE", wingman->m_Info.service);
   EXPECT_NE('\0', wingman->m_Info.lastName[0]);
   EXPECT_EQ(23, m.Roster().GetCount());
+}
+
+// The names of the player's flight: the player's from the pilot record with its nation's rank
+// names (BLUE's rank 2 is Captain, Capt), the wingman's from the roster; nothing for another
+// flight or without a pilot record.
+TEST_F(RealWorldTest, ThePlayersFlightNamesItsPilotsFromTheRecordAndTheRoster) {
+  MissionControlClass& m = Start();
+  m.msnLoadMission("Test");
+  ASSERT_EQ(1, m.HasValidMission());
+  ASSERT_EQ(0, m.Data().m_PlayerFlight);
+  ASSERT_EQ(0, m.Data().m_PlayerPosition);
+  char name[64] = "unchanged";
+  m.msnGetPilotFullName(0, 0, name, sizeof name);
+  EXPECT_STREQ("unchanged", name) << "no pilot record";
+
+  missiontest::writeFile(mmg.pilots + "/Pilots.ini", "[CurrentPilot]\nPilotID=7\n[Pilot001]\nPilotID=7\nFilename=aaro\n");
+  mmg.pilotList = mmg.pilots + "/Pilots.ini";
+  PilotRecordClass record;
+  strCopy(record.m_FirstName, "Aaro", sizeof record.m_FirstName);
+  strCopy(record.m_LastName, "Virtanen", sizeof record.m_LastName);
+  strCopy(record.m_Service, "BLUE", sizeof record.m_Service);
+  record.m_Rank = 2;
+  ASSERT_EQ(1, pltSaveRecord(&record));
+  struct Case {
+    int flight, member;
+    bool full;
+    std::string name;
+  } cases[] = {{0, 0, true, "Captain Aaro Virtanen"}, {0, 0, false, "Capt Virtanen"}, {1, 0, true, "unchanged"},
+               {1, 1, false, "unchanged"}, {-1, 0, true, "unchanged"}};
+  for (const Case& c : cases) {
+    strCopy(name, "unchanged", sizeof name);
+    if (c.full)
+      m.msnGetPilotFullName(c.flight, c.member, name, sizeof name);
+    else
+      m.msnGetPilotShortName(c.flight, c.member, name, sizeof name);
+    EXPECT_EQ(c.name, name) << c.flight << " " << c.member;
+  }
+  char roster[64] = "";
+  m.Roster().GetPilotName(1, roster, sizeof roster);
+  ASSERT_NE('\0', roster[0]);
+  m.msnGetPilotShortName(0, 1, name, sizeof name);
+  EXPECT_STREQ(roster, name) << "the wingman, as the roster names him";
+  BriefingFieldsRecord fields;
+  m.FillBriefingFields(&fields);
+  EXPECT_STREQ("Captain Aaro Virtanen", fields.pilotName);
+  mmg.list.reset();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DebugCapture.h"
+#include "IniFile.h"
 #include "MissionGlobals.h"
 #include "NullFakes.h"
 #include "Shell.h"
@@ -237,7 +238,17 @@ class FakeMMG : public NullMMG {
   void mmgGetMissionControlDirectory(char* b, int n) override { strCopy(b, control.c_str(), n); }
   void mmgGetMissionsDirectory(char* b, int n) override { strCopy(b, missions.c_str(), n); }
   void mmgGetPilotDataDirectory(char* b, int n) override { strCopy(b, pilots.c_str(), n); }
-  std::string control, missions, pilots;
+  // The pilot list file, when a test names one; saved as it is given back.
+  void mmgGetPilotList(IniFileClass** out) override {
+    if (!list && !pilotList.empty()) list = std::make_unique<IniFileClass>(pilotList.c_str(), 1, 0, 4096);
+    *out = list.get();
+  }
+  void mmgReleasePilotList(IniFileClass** l) override {
+    if (*l) (*l)->Save(nullptr);
+    *l = nullptr;
+  }
+  std::string control, missions, pilots, pilotList;
+  std::unique_ptr<IniFileClass> list;
 };
 
 // 1 when a debug line holds the text.

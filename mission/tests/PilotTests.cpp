@@ -183,21 +183,6 @@ TEST_F(RosterTest, TheRosterFormReadsBackAndAShortOrBadFileChangesNothing) {
 // ---- the career file -------------------------------------------------------------------------
 
 // A pilot list lent as the mission manager lends it.
-class PilotListMMG : public NullMMG {
- public:
-  void mmgGetPilotDataDirectory(char* b, int n) override { strCopy(b, folder.c_str(), n); }
-  void mmgGetPilotList(IniFileClass** out) override {
-    if (!list) list = std::make_unique<IniFileClass>(path.c_str(), 1, 0, 4096);
-    *out = list.get();
-  }
-  void mmgReleasePilotList(IniFileClass** l) override {
-    if (*l) (*l)->Save(nullptr);
-    *l = nullptr;
-  }
-  std::string folder, path;
-  std::unique_ptr<IniFileClass> list;
-};
-
 struct Text {
   const char* text;
   int32_t length;  // -1: strlen + 1
@@ -207,8 +192,8 @@ class CareerTest : public missiontest::MissionTest {
  protected:
   void SetUp() override {
     MissionTest::SetUp();
-    mmg.folder = dir.Path();
-    mmg.path = dir.File("Pilots.ini");
+    mmg.pilots = dir.Path();
+    mmg.pilotList = dir.File("Pilots.ini");
     Write("Pilots.ini", "[CurrentPilot]\nPilotID=7\n[Pilot001]\nPilotID=3\nFilename=other\n"
                         "[Pilot002]\nPilotID=7\nFilename=aaro\nDisplayName=Old\n");
     core.interfaces.ifmRegisterInterface("MMG", static_cast<MMGInterface*>(&mmg), nullptr);
@@ -274,7 +259,7 @@ class CareerTest : public missiontest::MissionTest {
     return std::vector<uint8_t>(s.begin(), s.end());
   }
 
-  PilotListMMG mmg;
+  missiontest::FakeMMG mmg;
 };
 
 TEST_F(CareerTest, AWholeFileLoadsByItsOffsetsAndSavesBackByteForByte) {
