@@ -167,7 +167,8 @@ TEST_F(KeshRunTest, StartsOnTheSampleDataAndShowsTheMainMenu) {
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
   EXPECT_NE(std::string::npos, debug.find("OpenGL Version")) << "the graphics check ran";
   EXPECT_NE(std::string::npos, debug.find("...Landscape: 1 terrains found")) << "the sample terrain is listed";
-  EXPECT_NE(std::string::npos, debug.find("Jetbody: type 0 Tiira (Tiira light fighter)")) << "the sample aircraft";
+  EXPECT_NE(std::string::npos, debug.find("Jetbody: type 1 Tiira (Tiira light fighter)")) << "the sample aircraft";
+  EXPECT_NE(std::string::npos, debug.find("Jetbody: type 0 Kestrel (Kestrel light fighter-trainer)")) << "RED's type";
   EXPECT_EQ(std::string::npos, debug.find("error reading .BMP")) << "the menu pictures come from MenuData.cat";
   // The main menu's module is not built yet: the menu shows without it and says what is missing.
   EXPECT_NE(std::string::npos, debug.find("...screen MainScreen runs without its module: unable to load " + m_Run +
@@ -1127,9 +1128,9 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
   EXPECT_EQ(0, r.exitCode) << r.output;
   EXPECT_NE(std::string::npos,
             debug.find("Solosortie: test mission Test loaded: 2 flights, 1 ground groups, player flight 1 position 1, "
-                       "terrain HARJURANTA with 3 target areas, 11 targets, 1 airfields"))
+                       "terrain HARJURANTA with 4 target areas, 15 targets, 2 airfields"))
       << debug;
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: flight 1 HAUKKA: type 0, 2 aircraft, 3 waypoints")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: flight 1 HAUKKA: type 1, 2 aircraft, 3 waypoints")) << debug;
   EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
@@ -1137,7 +1138,7 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
                   fs::copy_options::overwrite_existing);
     std::ofstream(std::string(keep) + "/airfield.txt") << debug;
   }
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: target areas placed: 3 in play, 3 models, 3 objects")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: target areas placed: 4 in play, 5 models, 4 objects")) << debug;
   EXPECT_NE(std::string::npos, debug.find("Solosortie: target 5 of Harjuranta Field is object")) << debug;
   EXPECT_NE(std::string::npos, debug.find("Solosortie: target area Harjuranta Field awake at")) << debug;
   Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");

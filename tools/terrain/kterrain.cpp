@@ -1,6 +1,6 @@
 // kterrain: writes the sample terrain's height file from closed-form shapes, so the terrain
 // is reviewed here rather than as bytes: a sea to the west behind a winding coast, lowland,
-// hills rising to the east, and a flat airfield site.
+// hills rising to the east, and two flat airfield sites.
 //
 //   kterrain <terrain.INI> <height file out> [<colour file out>]
 //
@@ -8,7 +8,7 @@
 // [Terrain] section, so the file always matches what Landscape reads. Output: raw unsigned
 // 16-bit little-endian samples, row j = 0 (the south edge) first; height = sample * scale + offset.
 // The colour file: a 24-bit BMP of the ground, two pixels per sample cell, its bottom row the
-// south edge: seabed, beach, fields, woods, rock and snow by height, the airfield site pale.
+// south edge: seabed, beach, fields, woods, rock and snow by height, the airfield sites pale.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -48,11 +48,15 @@ double smoothstep(double edge0, double edge1, double x) {
   return t * t * (3 - 2 * t);
 }
 
-// The shapes, in metres.
-constexpr double kAirfieldX = 24000, kAirfieldY = 20000;  // centre of the site
-constexpr double kAirfieldHalfLength = 2000, kAirfieldHalfWidth = 500;  // east-west strip
-constexpr double kAirfieldBlend = 800;   // falloff to the ground around it
-constexpr double kAirfieldHeight = 55;
+// The shapes, in metres. The airfield sites: flat, an east-west strip each, blended into the
+// ground around them; the first is Harjuranta Field, the second RED's Itaranta Field.
+struct AirfieldSite {
+  double x, y;                   // centre of the site
+  double halfLength, halfWidth;  // east-west strip
+  double height;
+};
+constexpr AirfieldSite kAirfields[] = {{24000, 20000, 2000, 500, 55}, {36000, 40000, 1500, 400, 180}};
+constexpr double kAirfieldBlend = 800;  // falloff to the ground around a site
 
 double coastX(double y) { return 14000 + 2500 * std::sin(y / 7000) + 1200 * std::sin(y / 2300 + 1); }
 
@@ -73,11 +77,14 @@ double groundHeight(double x, double y) {
   }
   rise += 120 * (1 + std::sin(x / 3100) * std::sin(y / 2700));
   h += rise * smoothstep(4000, 20000, s);
-  // The airfield: flat over the strip, blended into the ground around it.
-  double ox = std::max(std::fabs(x - kAirfieldX) - kAirfieldHalfLength, 0.0);
-  double oy = std::max(std::fabs(y - kAirfieldY) - kAirfieldHalfWidth, 0.0);
-  double w = 1 - smoothstep(0, kAirfieldBlend, std::sqrt(ox * ox + oy * oy));
-  return h + (kAirfieldHeight - h) * w;
+  // The airfields: flat over the strip, blended into the ground around it.
+  for (const AirfieldSite& a : kAirfields) {
+    double ox = std::max(std::fabs(x - a.x) - a.halfLength, 0.0);
+    double oy = std::max(std::fabs(y - a.y) - a.halfWidth, 0.0);
+    double w = 1 - smoothstep(0, kAirfieldBlend, std::sqrt(ox * ox + oy * oy));
+    h += (a.height - h) * w;
+  }
+  return h;
 }
 
 struct Rgb {
@@ -107,9 +114,11 @@ Rgb groundColour(double x, double y) {
     double patch = std::sin(x / 900 + std::sin(y / 2900)) * std::sin(y / 700 + 2) + 0.5 * std::sin((x + y) / 1300);
     c = mix(c, patch > 0 ? Rgb{0.55, 0.62, 0.30} : Rgb{0.30, 0.45, 0.18}, 0.3 * std::min(std::fabs(patch), 1.0));
   }
-  // The airfield site: mown grass round a concrete strip along its middle.
-  double ox = std::fabs(x - kAirfieldX) - kAirfieldHalfLength, oy = std::fabs(y - kAirfieldY) - kAirfieldHalfWidth;
-  if (ox < 0 && oy < 0) c = std::fabs(y - kAirfieldY) < 250 ? Rgb{0.62, 0.62, 0.60} : Rgb{0.66, 0.70, 0.45};
+  // The airfield sites: mown grass round a concrete strip along the middle.
+  for (const AirfieldSite& a : kAirfields) {
+    double ox = std::fabs(x - a.x) - a.halfLength, oy = std::fabs(y - a.y) - a.halfWidth;
+    if (ox < 0 && oy < 0) c = std::fabs(y - a.y) < 250 ? Rgb{0.62, 0.62, 0.60} : Rgb{0.66, 0.70, 0.45};
+  }
   return c;
 }
 

@@ -107,7 +107,8 @@ class GenerationDriverTest : public ::testing::Test {
   }
 
   // A whole mission of the type from the seed: the player's flight and a second one from the
-  // player's field, an enemy patrol over the depot, a ground group at the target; schedule,
+  // player's field, two enemy patrols over the depot (one from RED's field), a ground group at
+  // the target; schedule,
   // shared bases, base waypoints, placement, loadouts and weather.
   void Compose(int missionType, int subType, uint32_t seed) {
     MissionControlClass& m = *manager;
@@ -120,10 +121,13 @@ class GenerationDriverTest : public ::testing::Test {
     const int blue = m.msnFindNationId("BLUE"), red = m.msnFindNationId("RED");
     const int field = m.FindTargetAreaByName("Harjuranta Field");
     const int depot = m.FindTargetAreaByName("Eastern Depot");
+    const int redField = m.FindTargetAreaByName("Itaranta Field");
     const int target = mathRandomInt(m.World().GetTargetAreaCount());
     m.Data().m_PlayerFlight = AddFlight(missionType, subType, field, target, g_Mission.friendly, blue, true);
     m.Data().m_PlayerPosition = 0;
     AddFlight(MISSION_ESCORT, SUBTYPE_NORMAL, field, target, g_Mission.friendly, blue, true);
+    // RED's: a patrol over the depot from its own field, and one already aloft.
+    AddFlight(MISSION_CAP, SUBTYPE_NORMAL, redField, depot, g_Mission.enemy, red, true);
     AddFlight(MISSION_CAP, SUBTYPE_NORMAL, depot, depot, g_Mission.enemy, red, false);
     const float t = 600 + mathRandomFloat(600);
     for (int n = 0; n < m.Data().m_Flights.GetCount(); ++n) {
@@ -203,7 +207,9 @@ const TypeCase kMissionTypes[] = {
 };
 
 TEST_F(GenerationDriverTest, EveryMissionTypeOverManySeedsPassesTheValidator) {
-  int missions = 0, stores = 0;
+  int missions = 0, stores = 0, redFromField = 0;
+  const int kestrel = lists.aircraft->FindIndex("Kestrel");
+  ASSERT_GE(kestrel, 0);
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     const TypeCase& c = kMissionTypes[seed % std::size(kMissionTypes)];
     Compose(c.mission, c.subType, seed);
@@ -211,6 +217,9 @@ TEST_F(GenerationDriverTest, EveryMissionTypeOverManySeedsPassesTheValidator) {
     ASSERT_TRUE(problems.empty()) << "seed " << seed << " type " << c.mission << ": " << problems.front();
     ASSERT_GE(manager->GetAircraftMission(0)->m_WaypointCount, 5) << "seed " << seed;
     ++missions;
+    // Both sides fly from their fields: RED's patrol from its own on its own type.
+    const AircraftMissionClass* redPatrol = manager->GetAircraftMission(2);
+    redFromField += redPatrol->m_AircraftType == kestrel && redPatrol->m_Aircraft[0].groundStart;
     for (int n = 0; AircraftMissionClass* f = manager->GetAircraftMission(n); ++n)
       for (int a = 0; a < f->m_Size; ++a)
         for (int s = 0; s < MISSION_STATIONS; ++s) stores += f->m_Aircraft[a].GetStation(s).m_Quantity > 0;
@@ -218,6 +227,7 @@ TEST_F(GenerationDriverTest, EveryMissionTypeOverManySeedsPassesTheValidator) {
   EXPECT_EQ(300, missions);
   // The station checks would pass unarmed flights for nothing.
   EXPECT_GT(stores, 300 * 3) << "loaded stations";
+  EXPECT_EQ(300, redFromField);
 }
 
 TEST_F(GenerationDriverTest, OneSeedReplaysTheSameMissionAndAnotherSeedMakesAnother) {
