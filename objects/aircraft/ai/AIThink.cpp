@@ -370,7 +370,7 @@ void AircraftAIClass::Think() {
     return;
   }
   if (m_StepDone) {
-    if (!(m_Flags & AI_ENGAGED) || !EngageAirTarget(-1, AI_TARGET_FORCED, 1, 0)) EnterState(m_State, nullptr, 1);
+    if (!(m_Flags & AI_ENGAGED) || !EngageAirTarget(-1, m_Flags & AI_TARGET_FORCED, 1, 0)) EnterState(m_State, nullptr, 1);
     UpdateAircraftSwitches();
     return;
   }
