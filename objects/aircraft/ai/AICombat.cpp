@@ -241,10 +241,7 @@ void AircraftAIClass::StepPursuit(float leadCap) {
   const PositionClass& op = m_Owner->body->position;
   VectorClass r{float(t.p.x - op.x), float(t.p.y - op.y), 0.0f};
   const float aimSpeed = fvecApproxLength2D(&aimVelocity);
-  const float cap = leadCap > 0.0f ? leadCap : 5.0f;
-  // A target standing still (or an aim speed of 0) takes the longest lead, not a division by 0.
-  float tgo = aimSpeed > 1.0f ? fvecApproxLength2D(&r) / aimSpeed : cap;
-  tgo = std::min(tgo, cap);
+  const float tgo = aiPursuitTimeToGo(fvecApproxLength2D(&r), aimSpeed, leadCap);
   PositionClass aim = t.p;
   aim.x += t.v.x * tgo;
   aim.y += t.v.y * tgo;
@@ -271,7 +268,7 @@ void AircraftAIClass::StepDogfight() {
   const PositionClass& op = m_Owner->body->position;
   const float dx = float(t.p.x - op.x), dy = float(t.p.y - op.y);
   const float d2 = dx * dx + dy * dy;
-  const float e = std::min(2.0f, 0.000032f * d2 - 2.0f);
+  const float e = aiDogfightLead(d2);
   PositionClass aim = t.p;
   aim.x -= t.v.x * e;
   aim.y -= t.v.y * e;

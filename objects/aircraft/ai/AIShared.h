@@ -41,6 +41,26 @@ inline float aiBombFallTime(float height, float gravity) {
   return std::sqrt(height * 2.0f / gravity);
 }
 
+// A search candidate's score: how near the search axis (u · axis) plus how deep inside the
+// search range (the squared distance times the range's inverse square); outside the range a
+// small penalty instead of the bonus.
+inline float aiSearchScore(float axisCos, float d2, float range2, float inverseRange2) {
+  const float score = (axisCos + 3.0f) * 25.0f;
+  return d2 < range2 ? score + (1.0f - d2 * inverseRange2) * 100.0f : score - d2 * inverseRange2 * 0.25f;
+}
+
+// The dogfight's lead in seconds from the squared horizontal distance: a lag point (negative)
+// close in, 2 s from 353.6 m on.
+inline float aiDogfightLead(float d2) { return std::min(2.0f, 0.000032f * d2 - 2.0f); }
+
+// The pursuit's time to go: the horizontal distance over the aim speed, at most the cap (5 s
+// unless a positive cap is given); a target standing still (or an aim speed of 0) takes the cap,
+// not a division by 0.
+inline float aiPursuitTimeToGo(float distance, float aimSpeed, float leadCap) {
+  const float cap = leadCap > 0.0f ? leadCap : 5.0f;
+  return std::min(aimSpeed > 1.0f ? distance / aimSpeed : cap, cap);
+}
+
 // Where an object is, how it moves and where it points; zeros (forward north) without motion.
 struct AIObjectMotion {
   PositionClass p{0.0, 0.0, 0.0};

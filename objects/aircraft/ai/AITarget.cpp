@@ -98,11 +98,7 @@ float scoreGeneral(TargetTrackClass& t, BaseObjectClass* o) {
   if (d2 > R * R) return -1.0f;
   if (damageOf(o) > 2) return -1.0f;
   if (d2 > 0.0f) u = u * (1.0f / std::sqrt(d2));
-  float score = (u.Dot(t.axis) + 3.0f) * 25.0f;
-  if (d2 < t.range2)
-    score += (1.0f - d2 * t.inverseRange2) * 100.0f;
-  else
-    score -= d2 * t.inverseRange2 * 0.25f;
+  const float score = aiSearchScore(u.Dot(t.axis), d2, t.range2, t.inverseRange2);
   if (!(score > t.bestScore)) return -1.0f;
   const bool skipSight = t.filterFlag && !t.visibilityFlag && targeting == 0;
   if (!skipSight && !lineOfSight(t.centre, p)) return -1.0f;

@@ -20,6 +20,7 @@
 #include "TwoSidedBodies.h"
 #include "Shell.h"
 #include "WeaponWorld.h"
+#include "ai/AIShared.h"
 #include "interfaces/msg.h"
 #include "interfaces/txt.h"
 #include "interfaces/weapons.h"
@@ -306,4 +307,37 @@ TEST_F(AIEngageTest, TheMissileRuleNeedsALevelWingATimerRunOutAndFewerThanTwoInF
   missile.storeKind = STORE_UNGUIDED;
   EXPECT_EQ(0, a.ai.MissileRule(1.0f, fire, 3000.0f));
   a.flight.commands = nullptr;
+}
+
+// ---- the formulas the searches and the pursuits share, against hand-worked values ----------------------
+
+TEST(AIFormulaTest, SearchScoresLeadFactorsAndTimesToGo) {
+  const float r2 = 8000.0f * 8000.0f, inv = 1.0f / r2;
+  const struct {
+    float axisCos, d2, score;
+  } scores[] = {
+      {1.0f, 0.0f, 200.0f},                   // on the axis at the centre
+      {-1.0f, 2000.0f * 2000.0f, 143.75f},    // behind, 2 km: 50 + (1 - 4/64) 100
+      {0.0f, r2, 74.75f},                     // exactly at the range: the penalty, not the bonus
+      {0.5f, 10000.0f * 10000.0f, 87.109375f} // beyond: 87.5 - (100/64) 0.25
+  };
+  for (const auto& c : scores) EXPECT_NEAR(c.score, aiSearchScore(c.axisCos, c.d2, r2, inv), 1e-3f) << c.d2;
+
+  const struct {
+    float distance, lead;
+  } leads[] = {{0.0f, -2.0f}, {250.0f, 0.0f}, {300.0f, 0.88f}, {353.5534f, 2.0f}, {1000.0f, 2.0f}};
+  for (const auto& c : leads) EXPECT_NEAR(c.lead, aiDogfightLead(c.distance * c.distance), 1e-4f) << c.distance;
+
+  const struct {
+    float distance, aimSpeed, cap, tgo;
+  } tgos[] = {
+      {1000, 250, 0, 4},  {2000, 250, 0, 5},  // a cap of 0 means 5 s
+      {6000, 250, 12, 12}, {2000, 250, 12, 8},
+      {1000, 0, 0, 5},    {1000, 0, 12, 12},  {1000, 0.5f, -1, 5},  // no aim speed: the cap, finite
+  };
+  for (const auto& c : tgos) {
+    const float t = aiPursuitTimeToGo(c.distance, c.aimSpeed, c.cap);
+    EXPECT_TRUE(std::isfinite(t));
+    EXPECT_NEAR(c.tgo, t, 1e-4f) << c.distance << " m at " << c.aimSpeed << " m/s, cap " << c.cap;
+  }
 }
