@@ -356,6 +356,93 @@ TEST(AIDuelTest, OneSeedReplaysAFightExactly) {
   EXPECT_DOUBLE_EQ(first.leastSeparation, second.leastSeparation);
 }
 
+namespace {
+
+// A missile from behind: the attacker, with two infrared missiles, starts 3 km behind a target
+// flying the same way, and only the attacker is told to fight. The target is in no attack state
+// (where a pilot does not turn away from a missile), so once it notices the missile it beams it:
+// for at least 6 - skill seconds, or until the missile is gone.
+struct BeamResult {
+  int missiles = 0, beams = 0, beamsBeyondMissile = 0;
+  double shortestOver = 1e9;  // the least beam time (ended with its missile flying) over 6 - skill
+  bool killed = false;
+};
+
+BeamResult beamFrom(uint32_t seed) {
+  BeamResult r;
+  SidesMission mission;
+  FlightHarness h;
+  if (!startFight(h, mission, seed)) return r;
+  void* list = nullptr;
+  h.Obj()->objGetTypeList(h.Obj()->objGetClassID("Rocketunit"), &list);
+  auto* weapons = static_cast<RocketunitTypeListClass*>(list);
+  LoadoutStationClass e[MISSION_STATIONS];
+  for (LoadoutStationClass& st : e) st = {-1, -1, 0, 0};
+  const int16_t dart = static_cast<int16_t>(weapons ? weapons->FindIndex("Dart") : -1);
+  e[0] = {dart, -1, 1, 0};
+  e[2] = {dart, -1, 1, 0};
+  uint8_t loadout[AIRCRAFT_LOADOUT_SIZE] = {};
+  std::memcpy(loadout, e, sizeof e);
+  const int a = h.AddAircraft(20000, 10000, 3000, 0.0f, 220.0f, false, false, 100, "Tiira", loadout);
+  const int b = h.AddAircraft(20000, 13000, 3000, 0.0f, 200.0f, false, false);
+  if (!takeSides(h, a, b)) return r;
+  h.Aircraft(a)->Pilot().HandleMessage(46, -1, 0);
+  double since = -1;
+  int missile = -1;
+  for (int n = 0; n < static_cast<int>(90.0 / h.StepTime()); ++n) {
+    h.Step(1);
+    if (damageOf(h, b) >= 4) {
+      r.killed = true;
+      break;
+    }
+    AircraftAIClass& ai = h.Aircraft(b)->Pilot();
+    if (ai.State() == STATE_MISSILE_EVASION) {
+      if (since < 0) {
+        since = h.Time();
+        ++r.beams;
+      }
+      missile = ai.GetTargetID();
+    } else if (since >= 0) {
+      BaseObjectClass* m = h.Obj()->objGetObject(missile);
+      if (m && m->IsActive()) {
+        ++r.beamsBeyondMissile;
+        r.shortestOver = std::min(r.shortestOver, h.Time() - since - (6 - ai.Skill()));
+      }
+      since = -1;
+    }
+  }
+  r.missiles = mission.Count(6, a);
+  return r;
+}
+
+}  // namespace
+
+TEST(AIDuelTest, AnAIBeamsAMissileFromBehindForAtLeast6LessSkillSeconds) {
+  ResultsFile results("beam");
+  int beams = 0, measured = 0;
+  double shortest = 1e9;
+  for (uint32_t seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    const BeamResult r = beamFrom(seed);
+    const std::string s = "seed" + std::to_string(seed) + "_";
+    results.Add(s + "missiles", r.missiles);
+    results.Add(s + "beams", r.beams);
+    results.Add(s + "beams_past_their_missile", r.beamsBeyondMissile);
+    results.Add(s + "killed", r.killed);
+    beams += r.beams;
+    measured += r.beamsBeyondMissile;
+    shortest = std::min(shortest, r.shortestOver);
+  }
+  results.Add("beams", beams);
+  results.Add("beams_past_their_missile", measured);
+  if (measured) results.Add("least_beam_over_6_less_skill_s", shortest);
+  EXPECT_GT(beams, 0) << "a missile from behind is noticed and beamed";
+  // One frame of tolerance: the beam is timed in frames.
+  if (measured) {
+    EXPECT_GE(shortest, -1.0 / 60.0 - 1e-6);
+  }
+}
+
 // ---- ground attack runs ------------------------------------------------------------------------------
 namespace {
 
@@ -412,14 +499,28 @@ struct StrikeResult {
 };
 
 // One attacker flies at the target from 8 km west, told to attack it (message 39), for the time given.
-StrikeResult strike(uint32_t seed, double height, const uint8_t* loadout, double seconds) {
+// A store type without drag (no reference area), for the release solution's own check.
+void withoutDrag(FlightHarness& h, const char* weapon) {
+  void* list = nullptr;
+  h.Obj()->objGetTypeList(h.Obj()->objGetClassID("Rocketunit"), &list);
+  WeaponTypeRecord* type = nullptr;
+  if (!list || !static_cast<RocketunitTypeListClass*>(list)->FindType(weapon, &type) || !type) {
+    ADD_FAILURE() << "no weapon type " << weapon;
+    return;
+  }
+  type->referenceArea = 0.0f;
+}
+
+StrikeResult strike(uint32_t seed, double height, const uint8_t* loadout, double seconds,
+                    const char* dragFree = nullptr, float speed = 200.0f) {
   StrikeResult r;
   SidesMission mission;
   FlightHarness h;
   if (!startFight(h, mission, seed, true)) return r;
+  if (dragFree) withoutDrag(h, dragFree);
   const double tx = FlightHarness::kFieldX, ty = FlightHarness::kFieldY;
   const double ground = h.Ter()->terGetHeight(tx - 8000, ty);
-  const int a = h.AddAircraft(tx - 8000, ty, ground + height, 1.5707964f, 200.0f, false, false, 100, "Tiira", loadout);
+  const int a = h.AddAircraft(tx - 8000, ty, ground + height, 1.5707964f, speed, false, false, 100, "Tiira", loadout);
   const int t = groundTarget(h, tx, ty);
   if (a == -1 || t == -1) {
     ADD_FAILURE() << "refused: aircraft " << a << ", target " << t;
@@ -445,6 +546,11 @@ StrikeResult strike(uint32_t seed, double height, const uint8_t* loadout, double
       if (e.kind != 6 || e.actorId != a) continue;
       ++r.releases;
       bombs[e.further[1]] = s.position;
+      if (getenv("AI_BOMB")) {
+        const double hh = s.position.z - target.z, dd = std::hypot(target.x - s.position.x, target.y - s.position.y);
+        const double gs = std::hypot(s.velocity.x, s.velocity.y);
+        std::printf("release t %.2f h %.1f d %.1f gs %.1f vz %.2f ideal %.1f timer %.2f\n", h.Time(), hh, dd, gs, s.velocity.z, gs * std::sqrt(2 * hh / 9.81), h.Aircraft(a)->Pilot().TargetTimer());
+      }
       const double bearing = std::atan2(target.x - s.position.x, target.y - s.position.y);
       const double err = std::fabs(std::remainder(bearing - s.angles.y, 2 * M_PI)) * 57.29578;
       r.worstHeadingError = std::max(r.worstHeadingError, err);
@@ -538,6 +644,28 @@ TEST(AIStrikeTest, ALevelBombingRunReleasesItsStickOnTheTarget) {
     std::printf("  seed %u: states %s\n", seed, states.c_str());
     EXPECT_EQ(2, r.releases) << "min(ReleaseCount 4, bombs aboard 2)";
     EXPECT_LT(r.worstHeadingError, 30.0);
+  }
+}
+
+// The release solution itself: one bomb without drag (so no random stick offset and no drag the
+// vacuum fall leaves out), from a run flown at its goal speed (the cruise speed, true), lands on
+// the target. The sample bomb's miss (its drag) is reported beside it.
+TEST(AIStrikeTest, ADragFreeBombFromALevelRunAtCruiseSpeedLandsWithin30m) {
+  ResultsFile results("level-bombing-drag-free");
+  const Loadout loadout = namedLoadout({{0, "Pommi250", 1}});
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::string s = "seed" + std::to_string(seed) + "_";
+    for (const char* dragFree : {"Pommi250", static_cast<const char*>(nullptr)}) {
+      const StrikeResult r = strike(seed, 800.0, loadout.bytes, 120.0, dragFree, 240.0f);
+      ASSERT_EQ(1u, r.missX.size());
+      const double miss = std::hypot(r.missX[0], r.missY[0]);
+      results.Add(s + (dragFree ? "drag_free_miss_m" : "sample_bomb_miss_m"), miss);
+      results.Add(s + (dragFree ? "drag_free_miss_along_m" : "sample_bomb_miss_along_m"), r.missX[0]);
+      if (dragFree) {
+        EXPECT_LT(miss, 30.0);
+      }
+    }
   }
 }
 
