@@ -418,6 +418,32 @@ TEST_F(RealMissionRunTest, TheTestMissionFliesItsScriptOnceAndScoresAsItsLogSays
   Land();
 }
 
+// The runway mission's pair starts on the ground at Harjuranta Field: the loader gives it the
+// field as home and landing area, and the start stands the lead on the runway's take-off
+// point and the wingman on the first taxi point, both facing the strip's heading of 90.
+TEST_F(RealMissionRunTest, TheRunwayMissionsPairStandsOnTheRunwayPoints) {
+  manager->msnLoadMission("Runway");
+  ASSERT_EQ(1, manager->HasValidMission());
+  const int field = manager->World().FindTargetAreaByName("Harjuranta Field");
+  ASSERT_GE(field, 0);
+  AircraftMissionClass* pair = manager->GetAircraftMission(0);
+  EXPECT_EQ(field, pair->m_HomeArea);
+  EXPECT_EQ(field, pair->m_LandingArea);
+  obj->objBeginFlight();
+  ASSERT_EQ(1, manager->msnStartMission());
+  // The strip runs east from 24000,20000; the points are given along it (y) and to its right (x).
+  struct { double x, y; } expected[] = {{24000 - 1900, 20000}, {24000 - 1850, 20000 - 40}};
+  for (int i = 0; i < 2; ++i) {
+    const MissionAircraftEntry& a = pair->m_Aircraft[i];
+    EXPECT_NEAR(expected[i].x, a.position[0], 0.5) << i;
+    EXPECT_NEAR(expected[i].y, a.position[1], 0.5) << i;
+    EXPECT_NEAR(M_PI / 2, a.heading, 1e-3) << i;
+    EXPECT_EQ(1, a.groundStart) << i;
+  }
+  manager->msnEndMission();
+  Land();
+}
+
 TEST_F(RealMissionRunTest, TwoMissionsAndTheExitLeaveNothingBehind) {
   Fly(5);
   Land();

@@ -115,6 +115,19 @@ class TestMissionClass : public MissionControlClass {
         strAppend(members, one, sizeof members);
       }
       shellPrintf("Solosortie: entry %d group %d, %d members:%s", e, entry.m_GroupId, entry.m_StartMembers, members);
+      // Where each member stands at the start, and its heading in degrees.
+      for (int i = 0; i < entry.m_StartMembers && i < MISSION_ENTRY_MEMBERS; ++i) {
+        void* motion = nullptr;
+        if (!obj->objGetObjectInterface(entry.m_MemberIds[i], OBJECT_KIND_MOTION, &motion) || !motion) continue;
+        PositionClass p{};
+        VectorClass angles{};
+        static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
+        static_cast<ObjectMotionClass*>(motion)->GetAngles(&angles);
+        void* info = nullptr;
+        obj->objGetObjectInterface(entry.m_MemberIds[i], OBJECT_KIND_INFO, &info);
+        shellPrintf("Solosortie: entry %d member %d at %.1f,%.1f,%.1f heading %.1f, told %.1f", e, i, p.x, p.y, p.z,
+                    angles.y * 57.29578, info ? static_cast<ObjectInfoClass*>(info)->GetHeading() * 57.29578 : -1.0);
+      }
     }
     shellReleaseInterface("OBJ", &obj);
   }
@@ -443,6 +456,8 @@ class TestMissionClass : public MissionControlClass {
       m_FlightLogged = 1;
       shellPrintf("Solosortie: player airspeed %.2f m/s at the first screenshot",
                   static_cast<ObjectInfoClass*>(p)->GetValue(ACFT_VALUE_AIRSPEED));
+      shellPrintf("Solosortie: player heading %.1f at the first screenshot",
+                  static_cast<ObjectInfoClass*>(p)->GetHeading() * 57.29578);
     }
     shellReleaseInterface("OBJ", &obj);
   }

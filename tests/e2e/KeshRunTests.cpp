@@ -16,6 +16,7 @@
 #include <iostream>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1180,8 +1181,10 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
 // system streamed, in that order; each is found in the mixed sound (numpy's cross-correlation
 // with the fragment's own WAV), one after another and not overlapping; both subtitles stand in
 // the message window.
+// The speech streams in real time: the flight ends once both 450 frames and 10 s have passed,
+// so a fast machine does not end it before the last fragment has played.
 TEST_F(KeshFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTheFlight) {
-  PrepareFlight("@100 @2500ms tap KEY_S\n@450 tap KEY_ESCAPE\n");
+  PrepareFlight("@100 @2500ms tap KEY_S\n@450 @10000ms tap KEY_ESCAPE\n");
   LimitFlightSteps();
   fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
                 fs::copy_options::overwrite_existing);
@@ -1196,6 +1199,23 @@ TEST_F(KeshFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTheFlight)
     fs::copy_file(m_Run + "/heard.wav", std::string(keep) + "/runway.wav", fs::copy_options::overwrite_existing);
     std::ofstream(std::string(keep) + "/runway.txt") << debug << Read("sound.txt");
   }
+  // The pair stands on Harjuranta Field's points, facing the strip's 90 degrees: the lead on the
+  // take-off point 1900 m west of the field's centre, the wingman on the first taxi point 50 m
+  // further along and 40 m to the right (south); the lead still faces 90 at the screenshot.
+  const std::regex member(R"re(Solosortie: entry 0 member (\d) at ([-\d.]+),([-\d.]+),[-\d.]+ heading ([-\d.]+), told ([-\d.]+))re");
+  const double at[2][2] = {{22100, 20000}, {22150, 19960}};
+  int placed = 0;
+  for (std::sregex_iterator m(debug.begin(), debug.end(), member), end; m != end; ++m) {
+    const int i = std::stoi((*m)[1]);
+    if (i > 1) continue;
+    ++placed;
+    EXPECT_NEAR(at[i][0], std::stod((*m)[2]), 1.0) << "member " << i;
+    EXPECT_NEAR(at[i][1], std::stod((*m)[3]), 1.0) << "member " << i;
+    EXPECT_NEAR(90.0, std::stod((*m)[4]), 0.5) << "member " << i;
+    EXPECT_NEAR(90.0, std::stod((*m)[5]), 0.5) << "member " << i << " as its information tells it";
+  }
+  EXPECT_EQ(2, placed) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: player heading 90.0 at the first screenshot")) << debug;
   std::vector<std::string> streamed;
   std::istringstream trace(Read("sound.txt"));
   for (std::string line; std::getline(trace, line);) {
