@@ -365,6 +365,7 @@ namespace {
 struct BeamResult {
   int missiles = 0, beams = 0, beamsBeyondMissile = 0;
   double shortestOver = 1e9;  // the least beam time (ended with its missile flying) over 6 - skill
+  double shortest = 1e9, longest = 0;  // every beam, seconds
   bool killed = false;
 };
 
@@ -404,6 +405,8 @@ BeamResult beamFrom(uint32_t seed) {
       missile = ai.GetTargetID();
     } else if (since >= 0) {
       BaseObjectClass* m = h.Obj()->objGetObject(missile);
+      r.shortest = std::min(r.shortest, h.Time() - since);
+      r.longest = std::max(r.longest, h.Time() - since);
       if (m && m->IsActive()) {
         ++r.beamsBeyondMissile;
         r.shortestOver = std::min(r.shortestOver, h.Time() - since - (6 - ai.Skill()));
@@ -428,6 +431,10 @@ TEST(AIDuelTest, AnAIBeamsAMissileFromBehindForAtLeast6LessSkillSeconds) {
     results.Add(s + "missiles", r.missiles);
     results.Add(s + "beams", r.beams);
     results.Add(s + "beams_past_their_missile", r.beamsBeyondMissile);
+    if (r.beams) {
+      results.Add(s + "shortest_beam_s", r.shortest);
+      results.Add(s + "longest_beam_s", r.longest);
+    }
     results.Add(s + "killed", r.killed);
     beams += r.beams;
     measured += r.beamsBeyondMissile;

@@ -246,6 +246,37 @@ TEST_F(AIEngageTest, TheGunAttackIsNotLeftWhileTheTriggerIsHeld) {
   EXPECT_EQ(STATE_GUN_ATTACK, a.ai.State());
 }
 
+// The review of the target: a forced target gives way to a second air target (the threat) when
+// the review's chances pass, but not in the gun attack, and an ordered engagement (message 39)
+// never changes its target.
+TEST_F(AIEngageTest, TheReviewTakesTheThreatUnlessInTheGunAttackOrOrderedToTheTarget) {
+  const struct {
+    bool ordered;
+    double north;  // of the first target: 3 km (a pursuit) or 500 m (the gun attack)
+    bool takesThreat;
+  } cases[] = {{false, 3000, true}, {true, 3000, false}, {false, 500, false}};
+  const int threat = Enemy(800, -1500);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ordered " << c.ordered << ", first target " << c.north << " m ahead");
+    Init(0, 0x1);
+    for (DogfightDataClass& d : a.type.dogfight) d.chanceCheckNewTarget = 100;
+    int first = Enemy(0, c.north);
+    rnd.fallback = 0;  // every chance above 0 passes
+    if (c.ordered) {
+      ASSERT_EQ(0, a.ai.HandleMessage(39, 0, reinterpret_cast<intptr_t>(&first)));
+      EXPECT_TRUE(a.ai.Flags() & AI_ENGAGE_ORDERED);
+    } else {
+      a.ai.EngageAirTarget(first, 1, 1, 0);
+    }
+    ASSERT_EQ(first, a.ai.GetTargetID());
+    EXPECT_EQ(c.north < 1000 ? STATE_GUN_ATTACK : a.ai.State(), a.ai.State());
+    a.ai.SetThreat(threat);
+    for (int n = 0; n < 3; ++n) a.ai.ReviewTargets();
+    EXPECT_EQ(c.takesThreat ? threat : first, a.ai.GetTargetID());
+    Damage(first, 4);  // out of the next case's way
+  }
+}
+
 // ---- the gun pass and the missile rule --------------------------------------------------------------------
 
 TEST_F(AIEngageTest, AnAcePausesHalfAShortBurstANoviceAFullLongBurstAndOneBurstPerEntry) {
