@@ -157,11 +157,11 @@ void AircraftComponentClass::ComputeCoefficients(AircraftFlightState* f, int sim
   const float qn = flow.rates.x * h, pn = flow.rates.y * h;
   // The body's z rate turns the nose left; the coefficients take yaw rates to the right.
   const float rn = -(flow.rates.z * h);
-  const float cl0 = c.cl0 * c.tables[AERO_CL0_MACH].Interpolate(mach);
-  const float claFactor = c.tables[AERO_CLA_MACH].Interpolate(mach);
+  const float cl0 = c.cl0 * acftLookUp(c.tables[AERO_CL0_MACH], mach);
+  const float claFactor = acftLookUp(c.tables[AERO_CLA_MACH], mach);
   const float cla = c.cla * claFactor;
-  const float cd0 = c.cd0 * c.tables[AERO_CD0_MACH].Interpolate(mach);
-  const float cmq = c.cmq * c.tables[AERO_CMQ_MACH].Interpolate(mach);
+  const float cd0 = c.cd0 * acftLookUp(c.tables[AERO_CD0_MACH], mach);
+  const float cmq = c.cmq * acftLookUp(c.tables[AERO_CMQ_MACH], mach);
 
   // The working angle: the surface's own deflection or incidence, less the flaps' stall shift.
   float w = a, area = 1.0f;
@@ -179,23 +179,24 @@ void AircraftComponentClass::ComputeCoefficients(AircraftFlightState* f, int sim
       area *= flap->GetAreaFactor();
     }
   }
-  float xac = -(c.tables[AERO_XAC_MACH].Interpolate(mach) - 0.1f * f->stepValue);
-  const float lh = cla * halfAngle(w) + cl0;
+  float xac = -(acftLookUp(c.tables[AERO_XAC_MACH], mach) - 0.1f * f->stepValue);
+  const float hw = halfAngle(w);
+  const float lh = cla * hw + cl0;
   const bool positive = w >= 0.0f;
-  float cl, cd, cm = c.cm0 * c.tables[AERO_CM0_ALPHA].Interpolate(a);
+  float cl, cd, cm = c.cm0 * acftLookUp(c.tables[AERO_CM0_ALPHA], a);
 
   const StallDataClass* st = c.checkStall ? c.stall : nullptr;
   float a1 = 0.0f, a3 = 0.0f;
   if (!st) {
     cl = lh;
-    cd = c.cdl * c.tables[AERO_CDL_ALPHA].Interpolate(halfAngle(w)) + cd0;
+    cd = c.cdl * acftLookUp(c.tables[AERO_CDL_ALPHA], hw) + cd0;
   } else {
     a1 = positive ? st->alphaStall : st->mirroredStall;
     const float a2 = positive ? st->alphaMax : st->mirroredMax;
     a3 = positive ? st->alphaDepart : st->mirroredDepart;
     const float sign = positive ? 1.0f : -1.0f;
     const float clMax = cl0 + (positive ? st->liftIncrement : st->mirroredLiftIncrement) * claFactor;
-    cd = c.cdl * c.tables[AERO_CDL_ALPHA].Interpolate(a) + cd0;
+    cd = c.cdl * acftLookUp(c.tables[AERO_CDL_ALPHA], a) + cd0;
     const float linear = cla * w + cl0;
     const float quadratic = st->dragDueToLiftFactor * lh * lh + cd0;
     const float shift = -(st->xacShiftTable ? st->xacShiftTable->Interpolate(a) : 0.0f) * st->chord;
@@ -244,7 +245,7 @@ void AircraftComponentClass::ComputeCoefficients(AircraftFlightState* f, int sim
   if (x > 0.25f * kPi) cl *= (kHalfPi - x) * (4.0f / kPi);
 
   const float q = flow.dynamicPressure * area * lowSpeed;
-  const float forceScale = q * (level >= 2 ? c.tables[AERO_QR_ALPHA].Interpolate(a) : 1.0f);
+  const float forceScale = q * (level >= 2 ? acftLookUp(c.tables[AERO_QR_ALPHA], a) : 1.0f);
   const float cosA = flow.cosAlpha, sinA = flow.sinAlpha;
   VectorClass force{(c.cyb * flow.beta + c.cyp * pn + c.cyr * rn) * forceScale, (cl * sinA - cd * cosA) * forceScale,
                     (cl * cosA + cd * sinA) * forceScale};
@@ -254,13 +255,13 @@ void AircraftComponentClass::ComputeCoefficients(AircraftFlightState* f, int sim
   float roll, yaw;
   const float beta = flow.beta;
   if (simplified) {
-    roll = c.clp * c.tables[AERO_CLP_ALPHA].Interpolate(a) * pn;
-    yaw = c.cnr * c.tables[AERO_CNR_ALPHA].Interpolate(a) * rn + c.cnb * c.tables[AERO_CNB_ALPHA].Interpolate(a) * beta;
+    roll = c.clp * acftLookUp(c.tables[AERO_CLP_ALPHA], a) * pn;
+    yaw = c.cnr * acftLookUp(c.tables[AERO_CNR_ALPHA], a) * rn + c.cnb * acftLookUp(c.tables[AERO_CNB_ALPHA], a) * beta;
   } else {
-    roll = c.clb * c.tables[AERO_CLB_ALPHA].Interpolate(a) * beta + c.clp * c.tables[AERO_CLP_ALPHA].Interpolate(a) * pn +
-           c.clr * c.tables[AERO_CLR_ALPHA].Interpolate(a) * rn;
-    yaw = c.cnb * c.tables[AERO_CNB_ALPHA].Interpolate(a) * beta + c.cnp * c.tables[AERO_CNP_ALPHA].Interpolate(a) * pn +
-          c.cnr * c.tables[AERO_CNR_ALPHA].Interpolate(a) * rn;
+    roll = c.clb * acftLookUp(c.tables[AERO_CLB_ALPHA], a) * beta + c.clp * acftLookUp(c.tables[AERO_CLP_ALPHA], a) * pn +
+           c.clr * acftLookUp(c.tables[AERO_CLR_ALPHA], a) * rn;
+    yaw = c.cnb * acftLookUp(c.tables[AERO_CNB_ALPHA], a) * beta + c.cnp * acftLookUp(c.tables[AERO_CNP_ALPHA], a) * pn +
+          c.cnr * acftLookUp(c.tables[AERO_CNR_ALPHA], a) * rn;
   }
   // The coefficients' yaw is to the right: the body's z axis turns the other way, so a positive
   // Cnb turns the nose into the wind.
@@ -286,14 +287,17 @@ void AircraftComponentClass::ComputeCoefficients(AircraftFlightState* f, int sim
   }
   if (m_Owner->damageState > DAMAGE_DISABLED) force = force * 0.8f;
   RigidBodyClass* body = m_Owner->body;
-  body->AddForce(force, m_Centre);
+  // The force at the component's centre (as RigidBodyClass::AddForce), its arm's moment once.
+  const VectorClass arm = fvecCrossByValue(m_Centre, force);
+  body->bodyForce = body->bodyForce + force;
+  body->bodyMoment = body->bodyMoment + arm;
   body->bodyMoment = body->bodyMoment + moment;
   if (FlightControlClass* fc = f->flightControl) {
     fc->m_LiftSum += lift;
     fc->m_DragSum += drag;
   }
   m_Force = force;
-  m_Moment = moment + fvecCrossByValue(m_Centre, force);
+  m_Moment = moment + arm;
   m_Cl = cl;
   m_Cd = cd;
 }

@@ -40,20 +40,6 @@ float mathStepToward(float rate, float current, float target, float dt) {
   return current;
 }
 
-float acftLimitedStep(const SurfaceLimiterClass& l, float current, float target, float dt, float q) {
-  float lo = l.min, hi = l.max, step = l.rate * dt;
-  if (l.pressureLimit > 0.0f && q > l.pressureLimit) {
-    const float k = l.pressureLimit / q;
-    lo *= k;
-    hi *= k;
-    step *= k;
-    target *= k;
-  }
-  target = std::clamp(target, lo, hi);
-  if (std::fabs(target - current) <= step) return target;
-  return current + (target > current ? step : -step);
-}
-
 void acftAddCentralMass(ObjectStateBlock* owner, int, float mass) {
   if (owner) owner->massSum += scaledMass(owner, mass);
 }

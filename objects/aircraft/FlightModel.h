@@ -3,7 +3,11 @@
 // by which systems add mass and drag, and the step helpers of the moving parts. An aircraft
 // sets these at the start of its own step, so every routine it calls reads its values.
 #pragma once
+#include <algorithm>
+#include <cmath>
+
 #include "FlightState.h"
+#include "LookupTable1DClass.h"
 #include "PositionClass.h"
 #include "VectorClass.h"
 
@@ -36,6 +40,12 @@ struct ComponentFlowClass {
 };
 extern ComponentFlowClass g_ComponentFlow;
 
+// A table's value at x; a table without values (most of a component's coefficient tables) gives
+// its default without the call, as Interpolate would.
+inline float acftLookUp(const LookupTable1DClass& table, float x) {
+  return table.GetValues() ? table.Interpolate(x) : table.m_Default;
+}
+
 // Mass at the centre of gravity (fuel tanks, crew).
 void acftAddCentralMass(ObjectStateBlock* owner, int ignored, float mass);
 // Mass at a body point (tanks, stations): at level 2 also inertia and a rolling moment.
@@ -56,7 +66,20 @@ float mathStepToward(float rate, float current, float target, float dt);
 struct SurfaceLimiterClass {
   float min, max, rate, pressureLimit;
 };
-float acftLimitedStep(const SurfaceLimiterClass& limiter, float current, float target, float dt, float q);
+// Inline: every control surface and flap takes a step of it each sub-step.
+inline float acftLimitedStep(const SurfaceLimiterClass& l, float current, float target, float dt, float q) {
+  float lo = l.min, hi = l.max, step = l.rate * dt;
+  if (l.pressureLimit > 0.0f && q > l.pressureLimit) {
+    const float k = l.pressureLimit / q;
+    lo *= k;
+    hi *= k;
+    step *= k;
+    target *= k;
+  }
+  target = std::clamp(target, lo, hi);
+  if (std::fabs(target - current) <= step) return target;
+  return current + (target > current ? step : -step);
+}
 
 // 2^-23: below it a command or a speed counts as none.
 constexpr float ACFT_TINY = 1.1920929e-7f;

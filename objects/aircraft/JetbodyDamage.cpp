@@ -247,6 +247,8 @@ void AircraftComponentClass::CheckCollisionPoints() {
   const AircraftComponentDataClass* d = m_AircraftData;
   const bool player = (m_Owner->status & STATUS_PLAYER) != 0;
   const int collision = g_Jetbody.options.collision;
+  // Clear of the ground, only the player's collisions with mission targets need the points.
+  if (!(f->flags & FLIGHT_NEAR_GROUND) && (!player || collision <= 0 || !g_ObjWorld.msn)) return;
   for (int i = 0; i < d->collisionPointCount && i < ACFT_MAX_COLLISION_POINTS; ++i) {
     PositionClass at;
     body->BodyToWorldPoint(at, d->collisionPoints[i]);

@@ -85,8 +85,8 @@ void ControlSurfaceClass::UpdateForces() {
   VectorClass moment{0.0f, 0.0f, 0.0f};
   if (g_FlightModel.level >= 2 || (f->systemFlags & SYSFLAG_FULL_TABLES)) {
     const float a = flow.alpha;
-    moment = {r->pitchTable.Interpolate(a) * u * r->pitchMoment, r->rollTable.Interpolate(a) * u * r->rollMoment,
-              r->yawTable.Interpolate(a) * u * r->yawMoment};
+    moment = {acftLookUp(r->pitchTable, a) * u * r->pitchMoment, acftLookUp(r->rollTable, a) * u * r->rollMoment,
+              acftLookUp(r->yawTable, a) * u * r->yawMoment};
   } else {
     // The simple model: the moments of the surface's own channels only, without tables.
     auto channel = [&](int c) {
