@@ -48,6 +48,14 @@ void release(const char* tag, T*& p) {
   if (p) shellReleaseInterface(tag, &p);
 }
 
+// KESH_RANDOM_SEED fixes the random numbers for a test or a bug report; 0 when it is not set.
+int fixedRandomSeed(uint32_t* seed) {
+  const char* fixed = std::getenv("KESH_RANDOM_SEED");
+  if (!fixed || !*fixed) return 0;
+  *seed = static_cast<uint32_t>(std::strtoul(fixed, nullptr, 0));
+  return 1;
+}
+
 const char* workingDirectory() {
   const char* dir = shellGetWorkingDirectory();
   if (dir && *dir) return dir;
@@ -466,6 +474,13 @@ int flightPhaseRun() {
       setPhaseVolumes(snd, "SpeechVolume");
       flt->fltSetScreenShotDirectory(h.screenShotsDirectory);
       if (flt->fltCheckHostIdentity(shellGetBuildStamp()) == 0) {
+        // The menus draw as often as the machine shows them: a fixed seed starts each flight
+        // afresh, so that one seed flies one flight.
+        uint32_t seed = 0;
+        if (g_Shell.rnd && fixedRandomSeed(&seed)) {
+          g_Shell.rnd->rndSetSeed(seed);
+          shellPrintf("The flight's random numbers start from seed %u (KESH_RANDOM_SEED).", seed);
+        }
         result = flt->fltRunFlight(h.flightDirectory, h.aerocoreInitFile) == 0 ? 1 : 0;
         if (!result && reportRefusedFlight(flt)) h.startFailed = 1;
       } else {
@@ -533,7 +548,9 @@ void hostUnload() {
 }
 
 int hostRun(const CommandLineClass& commandLine) {
-  if (g_Shell.rnd) g_Shell.rnd->rndSetSeed(static_cast<uint32_t>(time(nullptr)));
+  uint32_t seed = static_cast<uint32_t>(time(nullptr));
+  fixedRandomSeed(&seed);
+  if (g_Shell.rnd) g_Shell.rnd->rndSetSeed(seed);
   shellShowCursor(0);
   if (hostInit(commandLine)) {
     hostWaitForWindow();

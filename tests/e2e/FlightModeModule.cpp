@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "MissionControl.h"
+#include "Os.h"
 #include "MissionGlobals.h"
 #include "MissionWorld.h"
 #include "Shell.h"
@@ -375,6 +376,7 @@ class TestMissionClass : public MissionControlClass {
     if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);
     if (getenv("KESH_E2E_FORMATIONS")) FormationShow(seconds);
     LogPlayerStates(seconds);
+    if (m_TestMission && getenv("KESH_E2E_WINGMEN")) WingmenShow();
     if (m_HorizonLogged) {
       if (m_TestMission) LogShotPositions();
       return;
@@ -771,6 +773,98 @@ class TestMissionClass : public MissionControlClass {
     }
     shellReleaseInterface("OBJ", &obj);
   }
+  // KESH_E2E_WINGMEN="<frame>,<frame>,...": the player's flight logged at fixed frames and
+  // pictured at the frames named; the flight ends 5 frames after the last. Each frame lasts at
+  // least 50 ms, so with the test's MaxDeltaT of 0.04 s every frame steps the flight by just that:
+  // the path flown no longer follows the machine's speed, and one seed flies one path. Every 25th
+  // frame: each member, where it is, its heading, bank and speed, its place in the leader's axes
+  // (right, ahead, up) and the flight's current waypoint. At a picture: where the picture shows
+  // each member, as it was in the frame drawn.
+  void WingmenShow() {
+    const uint32_t began = os::osTimeMs();
+    const char* list = getenv("KESH_E2E_WINGMEN");
+    std::vector<int> frames;
+    for (const char* p = list; p && *p;) {
+      char* end = nullptr;
+      const long n = std::strtol(p, &end, 10);
+      if (end == p) break;
+      frames.push_back(static_cast<int>(n));
+      p = *end == ',' ? end + 1 : end;
+    }
+    OBJInterface* obj = nullptr;
+    const MissionStatusEntry* entry = GetEntry(Data().m_PlayerFlight);
+    if (entry && shellGetInterface("OBJ", &obj) && obj) {
+      struct Member {
+        PositionClass at{};
+        VectorClass forward{0.0f, 1.0f, 0.0f}, angles{};
+        float speed = 0.0f;
+      };
+      std::vector<Member> now;
+      for (int i = 0; i < entry->m_StartMembers && i < MISSION_ENTRY_MEMBERS; ++i) {
+        MotionOf m(obj, entry->m_MemberIds[i]);
+        Member one;
+        if (m.motion) {
+          m.motion->GetPosition(&one.at);
+          m.motion->GetForward(&one.forward);
+          m.motion->GetAngles(&one.angles);
+          VectorClass v{};
+          m.motion->GetVelocity(&v);
+          one.speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        }
+        now.push_back(one);
+      }
+      const bool shot = std::find(frames.begin(), frames.end(), m_StateFrames) != frames.end();
+      if (shot && !m_WingmenDrawn.empty()) {
+        GFXInterface* gfx = nullptr;
+        shellGetInterface("GFX", &gfx);
+        CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
+        ++m_Shots;
+        for (size_t i = 0; camera && i < m_WingmenDrawn.size(); ++i) {
+          VectorClass screen{-1.0f, -1.0f, -1.0f}, relative{};
+          camera->ProjectWorldPoint(&screen, &m_WingmenDrawn[i]);
+          camera->GetRelativePosition(&relative, &m_WingmenDrawn[i]);
+          const float away = std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z);
+          shellPrintf("Solosortie: wingmen picture Shot%03d at frame %d: member %d at column %.0f row %.0f, %.0f m away",
+                      m_Shots + 1, m_StateFrames, int(i) + 1, screen.x, screen.z, away);
+        }
+        if (gfx) shellReleaseInterface("GFX", &gfx);
+        FLTInterface* flt = nullptr;
+        if (shellGetInterface("FLT", &flt) && flt) {
+          flt->fltTakeScreenShot();
+          shellReleaseInterface("FLT", &flt);
+        }
+      }
+      if (m_StateFrames % 25 == 0 && !now.empty()) {
+        void* p = nullptr;
+        obj->objGetObjectInterface(entry->m_GroupId, OBJECT_KIND_ORDERS, &p);
+        const int waypoint = p ? static_cast<ObjectOrdersClass*>(p)->GetCurrentWaypoint() : -1;
+        const Member& lead = now[0];
+        const double level = std::hypot(lead.forward.x, lead.forward.y) > 0.1 ? std::hypot(lead.forward.x, lead.forward.y) : 1.0;
+        const double fx = lead.forward.x / level, fy = lead.forward.y / level;  // ahead on the map; right is (fy, -fx)
+        for (size_t i = 0; i < now.size(); ++i) {
+          const Member& m = now[i];
+          const double dx = m.at.x - lead.at.x, dy = m.at.y - lead.at.y;
+          shellPrintf("Solosortie: wingmen frame %d, waypoint %d: member %d at %.1f %.1f %.1f heading %.2f bank %.2f, "
+                      "%.1f m/s; from the lead %.1f right %.1f ahead %.1f up",
+                      m_StateFrames, waypoint, int(i) + 1, m.at.x, m.at.y, m.at.z, m.angles.y * 57.29578f,
+                      m.angles.z * 57.29578f, m.speed, dx * fy - dy * fx, dx * fx + dy * fy, m.at.z - lead.at.z);
+        }
+      }
+      m_WingmenDrawn.clear();
+      for (const Member& m : now) m_WingmenDrawn.push_back(m.at);
+      shellReleaseInterface("OBJ", &obj);
+    }
+    if (!frames.empty() && m_StateFrames >= frames.back() + 5) {
+      FLTInterface* flt = nullptr;
+      if (shellGetInterface("FLT", &flt) && flt) {
+        flt->fltSetExitCode(1);
+        shellReleaseInterface("FLT", &flt);
+      }
+    }
+    // This frame's clock tick came before this call: the next one comes 50 ms after it at the soonest.
+    const uint32_t spent = os::osTimeDiff(os::osTimeMs(), began);
+    if (spent < 50) os::osSleepMs(50 - spent);
+  }
   // KESH_E2E_WEAPONS: in front of the chase view, a target 600 m ahead of and 80 m above the
   // player, a heat
   // seeker launched at it from beside the player, a burst of tracers toward it, and a bomb
@@ -931,6 +1025,7 @@ class TestMissionClass : public MissionControlClass {
   PositionClass m_GroundTargetAt{};
   int m_Convoy = -1, m_Navy = -1, m_FirstFormationShot = 0, m_SecondFormationShot = 0;
   GroundMissionClass m_ConvoyRecord{}, m_NavyRecord{};
+  std::vector<PositionClass> m_WingmenDrawn;  // the player's flight in the frame last drawn
 };
 
 TestMissionClass g_Manager;

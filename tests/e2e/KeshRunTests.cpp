@@ -2137,3 +2137,138 @@ TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
     EXPECT_LT(lit, 50 * 51 / 3) << "its lines, not its square, screenshot " << i;
   }
 }
+
+// A flight of three on a test mission: the AI pilot takes the player's jet (Ctrl+A) along the
+// route, east, then a climbing turn north-east, and the two AI wingmen keep the slots of a vic
+// (60 m right and left, 40 m back). The mode steps every frame by the flight file's MaxDeltaT and
+// logs the flight every 25 frames; two runs with one seed log the same lines. A chase view from
+// 200 m behind shows both wingmen where the log puts them, on either side of the jet.
+TEST_F(KeshFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
+  const std::string mission =
+      "[MissionHeader]\r\nAircraftType=Tiira\r\nMissionMap=Harjuranta\r\nStartTime=10:30:00\r\nStartDate=6/15/1972\r\n"
+      "MissionType=SWEEP\r\nMissionSummary=A flight of three east of Harjuranta Field.\r\n"
+      "[MissionData]\r\nPlayerMissionID=1\r\nPlayerPositionID=1\r\nMissionNumber=3\r\nAdjustStartPosition=FALSE\r\n"
+      "AdjustBaseWaypoint=FALSE\r\n"
+      "[Weather]\r\nWeatherType=CLEAR\r\nFogAmount=0.1\r\nContrailAlt=9000\r\nStartWindDirection=250\r\n"
+      "StartWindSpeed=6\r\nWindGustingAmount=1\r\n"
+      "[AircraftMission001]\r\nAircraftType=Tiira\r\nName=Haukka\r\nNation=BLUE\r\nAlignment=FRIENDLY\r\n"
+      "MissionType=SWEEP\r\nFormationType=Vic\r\nSize=3\r\nPosition=22500,20000,1500\r\nHeading=90\r\nSpeed=200\r\n"
+      "AircraftNumber=11\r\nSquadron=1\r\n"
+      "Waypoint[01].Position=27000,20000,1500\r\nWaypoint[01].Command=WAYPOINT\r\nWaypoint[01].Size=1000\r\n"
+      "Waypoint[02].Position=33000,23000,1800\r\nWaypoint[02].Command=WAYPOINT\r\nWaypoint[02].Size=1000\r\n"
+      "Waypoint[03].Position=40000,23000,1800\r\nWaypoint[03].Command=WAYPOINT\r\nWaypoint[03].Size=1000\r\n"
+      "PilotTrainingStandard=NORMAL\r\n"
+      "[Callsign]\r\nGroundCallsignID=1\r\nFACCallsignID=1\r\nTACCCallsignID=1\r\n";
+  PrepareFlight("@3 key KEY_LCTRL down\n@4 tap KEY_A\n@6 key KEY_LCTRL up\n@8 tap KEY_F2\n");
+  LimitFlightSteps();
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(m_Run + "/Missions/Wingmen.MSN", std::ios::binary) << mission;
+  std::ofstream(m_Run + "/Flight/Formations.ini", std::ios::app | std::ios::binary)
+      << "\r\n[FormationType004]\r\nName=Vic\r\nBaseLevel=1\r\nLevel[01].Name=Vic\r\nLevel[01].Size=3\r\n"
+         "Level[01].Formation[01]=VicSlots\r\n[VicSlots]\r\nPosition[01].Offset=0,0,0\r\n"
+         "Position[02].Offset=60,-40,0\r\nPosition[03].Offset=-60,-40,0\r\n";
+  std::string views = Read("Flight/Views.ini");
+  for (auto [from, to] : {std::pair{"Distance=30\n", "Distance=200\n"}, std::pair{"Height=8\n", "Height=20\n"}}) {
+    const size_t at = views.find(from);
+    ASSERT_NE(std::string::npos, at) << views;
+    views.replace(at, std::strlen(from), to);
+  }
+  std::ofstream(m_Run + "/Flight/Views.ini", std::ios::binary) << views;
+  // The mode ends the flight; the script's own quit far off.
+  std::string input = Read("input.txt");
+  const size_t quit = input.find("@20000ms quit");
+  ASSERT_NE(std::string::npos, quit);
+  input.replace(quit, 13, "@400000ms quit");
+  std::ofstream(m_Run + "/input.txt") << input;
+  m_Env += "KESH_TEST_MISSION=Wingmen KESH_RANDOM_SEED=4711 KESH_E2E_WINGMEN=400,1000 ";
+
+  std::string debug[2];
+  std::vector<std::string> logged[2];
+  for (int run = 0; run < 2; ++run) {
+    fs::remove(m_Run + "/debug.txt");
+    fs::remove_all(m_Run + "/ScreenShots");
+    fs::create_directory(m_Run + "/ScreenShots");
+    RunResult r = Run();
+    debug[run] = Read("debug.txt");
+    ASSERT_EQ(0, r.exitCode) << r.output;
+    std::istringstream lines(debug[run]);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t at = line.find("Solosortie: wingmen frame ");
+      if (at != std::string::npos) logged[run].push_back(line.substr(at));
+    }
+    if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+      for (int n : {2, 3})
+        fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp",
+                      std::string(keep) + "/wingmen" + std::to_string(run) + std::to_string(n) + ".bmp",
+                      fs::copy_options::overwrite_existing);
+      std::ofstream(std::string(keep) + "/wingmen" + std::to_string(run) + ".txt") << debug[run];
+    }
+  }
+  EXPECT_NE(std::string::npos, debug[0].find("The flight's random numbers start from seed 4711 (KESH_RANDOM_SEED).")) << debug[0];
+  ASSERT_EQ(3u * 40u, logged[0].size()) << debug[0];  // frames 25, 50, .. 1000
+  ASSERT_EQ(logged[0].size(), logged[1].size());
+  for (size_t i = 0; i < logged[0].size(); ++i) EXPECT_EQ(logged[0][i], logged[1][i]) << "one seed, one flight";
+
+  // Where each wingman flew against its slot; the lead's waypoint.
+  struct Line {
+    int frame, waypoint, member;
+    float bank, right, ahead, up;
+  };
+  std::vector<Line> flown;
+  for (const std::string& l : logged[0]) {
+    Line f{};
+    float x, y, z, heading, speed;
+    ASSERT_EQ(12, std::sscanf(l.c_str(),
+                              "Solosortie: wingmen frame %d, waypoint %d: member %d at %f %f %f heading %f bank %f, %f "
+                              "m/s; from the lead %f right %f ahead %f up",
+                              &f.frame, &f.waypoint, &f.member, &x, &y, &z, &heading, &f.bank, &speed, &f.right,
+                              &f.ahead, &f.up))
+        << l;
+    flown.push_back(f);
+  }
+  int straightLines = 0;
+  for (const Line& f : flown) {
+    if (f.member == 1) continue;
+    const float slot = f.member == 2 ? 60.0f : -60.0f;
+    const float error = std::sqrt((f.right - slot) * (f.right - slot) + (f.ahead + 40) * (f.ahead + 40) + f.up * f.up);
+    // Level, on the first leg, once settled from the start's climb.
+    if (f.frame >= 275 && f.frame <= 450) {
+      ++straightLines;
+      EXPECT_LT(error, 5.0f) << "member " << f.member << " at frame " << f.frame;
+    }
+  }
+  EXPECT_EQ(16, straightLines);
+  EXPECT_EQ(1, flown.back().waypoint) << "the first point confirmed, the flight on to the second";
+
+  // The pictures: each member drawn where the log puts it (pixels far from the colour around
+  // the spot), the wingmen right and left of the lead at frame 400.
+  auto unlike = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60; };
+  int pictured = 0;
+  const std::string key = "Solosortie: wingmen picture Shot";
+  for (size_t p = debug[0].find(key); p != std::string::npos; p = debug[0].find(key, p + 1)) {
+    int shot = 0, frame = 0, member = 0;
+    float column = 0, row = 0, away = 0;
+    if (std::sscanf(debug[0].c_str() + p, "Solosortie: wingmen picture Shot%d at frame %d: member %d at column %f row %f, %f m away",
+                    &shot, &frame, &member, &column, &row, &away) != 6)
+      continue;
+    const int cx = int(std::lround(column)), cy = int(std::lround(row));
+    if (frame == 400) {
+      if (member == 2) {
+        EXPECT_GT(cx, 420) << "the right wingman right of the lead";
+      } else if (member == 3) {
+        EXPECT_LT(cx, 220) << "the left wingman left of the lead";
+      }
+      EXPECT_NEAR(member == 1 ? 230.0 : 200.0, away, 25.0) << member;
+    }
+    if (cx < 10 || cx >= 630 || cy < 10 || cy >= 470) continue;  // out of the picture in the turn
+    Picture shotPicture = ReadPicture(m_Run + "/ScreenShots/Shot" + (shot < 10 ? "00" : "0") + std::to_string(shot) +
+                                      ".bmp");
+    ASSERT_EQ(640, shotPicture.width) << shot;
+    const Rgb around = shotPicture.At(cx - 9, cy - 6);
+    EXPECT_GE(Count(shotPicture, cx - 8, cx + 9, cy - 5, cy + 6, [&](Rgb c) { return unlike(c, around); }), 5)
+        << "member " << member << " drawn at " << cx << "," << cy << " in Shot" << shot;
+    pictured += frame == 400;
+  }
+  EXPECT_EQ(3, pictured) << "the lead and both wingmen in the picture at frame 400";
+}
