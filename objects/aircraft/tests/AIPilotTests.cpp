@@ -516,6 +516,10 @@ TEST(AILandingTest, TheSecondHoldsFurtherOutAndLandsAfterTheFirst) {
         t.holdHeight = static_cast<float>(ai.GoalPoint().z - lineUp.z);
       }
       if (ai.State() == STATE_FINAL && t.finalAt < 0) t.finalAt = p.time;
+      if (getenv("AI_TRACE") && ai.State() == STATE_FINAL && n % 15 == 0 && t.touchAt < 0)
+        std::printf("%d t %.2f ph %d x %.0f y %.0f z %.1f h %.1f v %.1f vz %.2f pitch %.1f thr %.2f\n", int(&t - a),
+                    p.time, ai.Phase(), p.position.x, p.position.y, p.position.z, p.heightAboveGround, p.speed(),
+                    p.velocity.z, p.angles.x / kDeg, t.jet->Flight().controls[3]);
       if (t.touchAt < 0 && t.jet->Flight().wheelsOnGround > 0) {
         t.touchAt = p.time;
         const double dx = p.position.x - T.x, dy = p.position.y - T.y;
