@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "AIScenario.h"
 #include "interfaces/missiondata.h"
@@ -46,15 +47,37 @@ float wrap(float a) {
   return a;
 }
 
+// A scenario of the scenarios folder started through the real modules; a test that cannot start
+// it stops there.
+class AIScenarioTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& name) {
+    m_Scenario = load(name);
+    m_Run = std::make_unique<ScenarioRun>(m_Scenario);
+    ASSERT_TRUE(m_Run->Started()) << m_Run->Error();
+    ASSERT_EQ("", m_Run->Error());
+  }
+  const Scenario& scenario() const { return m_Scenario; }
+  ScenarioRun& run() { return *m_Run; }
+
+ private:
+  Scenario m_Scenario;
+  std::unique_ptr<ScenarioRun> m_Run;
+};
+using AIRouteTest = AIScenarioTest;
+using AILoiterTest = AIScenarioTest;
+using AIFormationTest = AIScenarioTest;
+using AITakeoffTest = AIScenarioTest;
+using AILandingTest = AIScenarioTest;
+using AICollisionTest = AIScenarioTest;
+
 }  // namespace
 
 // The route: every point confirmed by the flight inside its radius, the timed point on time,
 // the altitudes held, the wings level on the straight parts of the legs.
-TEST(AIRouteTest, ARouteWithAClimbADescentAndATimedPointIsFlownOnTime) {
-  const Scenario s = load("route");
-  ScenarioRun run(s);
-  ASSERT_TRUE(run.Started()) << run.Error();
-  ASSERT_EQ("", run.Error());
+TEST_F(AIRouteTest, ARouteWithAClimbADescentAndATimedPointIsFlownOnTime) {
+  ASSERT_NO_FATAL_FAILURE(Start("route"));
+  ScenarioRun& run = this->run();
   const int id = run.Member(0, 0);
   ASSERT_NE(-1, id);
   const std::vector<MissionWaypointClass> route = routeOf(run, 0);
@@ -112,11 +135,10 @@ TEST(AIRouteTest, ARouteWithAClimbADescentAndATimedPointIsFlownOnTime) {
 // The pilot holds the height above the ground, so where the ground rises or falls steeply
 // under it the height lags; the figure that counts is over ground that has been level for
 // the last ten seconds, the worst over the hills is reported beside it.
-TEST(AILoiterTest, TheLoiterCirclesThePointAtTheHeightItsDistanceGives) {
-  const Scenario s = load("loiter");
-  ScenarioRun run(s);
-  ASSERT_TRUE(run.Started()) << run.Error();
-  ASSERT_EQ("", run.Error());
+TEST_F(AILoiterTest, TheLoiterCirclesThePointAtTheHeightItsDistanceGives) {
+  ASSERT_NO_FATAL_FAILURE(Start("loiter"));
+  ScenarioRun& run = this->run();
+  const Scenario& s = scenario();
   const int id = run.Member(0, 0);
   AircraftAIClass& ai = run.Aircraft(0, 0)->Pilot();
   const PositionClass point{24000, 20000, 55};
@@ -166,11 +188,10 @@ TEST(AILoiterTest, TheLoiterCirclesThePointAtTheHeightItsDistanceGives) {
 // leader's heading: on straight legs after the join it stays within a few metres; in turns it is
 // reported. Within 2 km of its slot no wingman banks beyond the leader's bank plus
 // MaxRollFormation, and no one comes close enough to another to need collision avoidance.
-TEST(AIFormationTest, AFourShipJoinsAndKeepsItsSlotsStraightAndInTurns) {
-  const Scenario s = load("fourship");
-  ScenarioRun run(s);
-  ASSERT_TRUE(run.Started()) << run.Error();
-  ASSERT_EQ("", run.Error());
+TEST_F(AIFormationTest, AFourShipJoinsAndKeepsItsSlotsStraightAndInTurns) {
+  ASSERT_NO_FATAL_FAILURE(Start("fourship"));
+  ScenarioRun& run = this->run();
+  const Scenario& s = scenario();
   struct Slot {
     float x, y, z;
   };
@@ -274,11 +295,9 @@ TEST(AIFormationTest, AFourShipJoinsAndKeepsItsSlotsStraightAndInTurns) {
 
 // The take-off from parked: the roll keeps the runway's centre line, the wheels leave the
 // ground inside the runway, the pilot is on its route soon after, and nothing is damaged.
-TEST(AITakeoffTest, FromParkedTheRollKeepsTheCentreLineAndLiftsOffInsideTheRunway) {
-  const Scenario s = load("takeoff");
-  ScenarioRun run(s);
-  ASSERT_TRUE(run.Started()) << run.Error();
-  ASSERT_EQ("", run.Error());
+TEST_F(AITakeoffTest, FromParkedTheRollKeepsTheCentreLineAndLiftsOffInsideTheRunway) {
+  ASSERT_NO_FATAL_FAILURE(Start("takeoff"));
+  ScenarioRun& run = this->run();
   const int id = run.Member(0, 0);
   JetbodyClass* jet = run.Aircraft(0, 0);
   AircraftAIClass& ai = jet->Pilot();
@@ -331,11 +350,9 @@ TEST(AITakeoffTest, FromParkedTheRollKeepsTheCentreLineAndLiftsOffInsideTheRunwa
 // The approach and landing to a stop: the final's touchdown near the touchdown point and on
 // the centre line, a sink rate a gear takes, the roll stopping on the runway, and the pilot
 // asleep there.
-TEST(AILandingTest, TheApproachAndFinalTouchDownOnThePointAndStopOnTheRunway) {
-  const Scenario s = load("landing");
-  ScenarioRun run(s);
-  ASSERT_TRUE(run.Started()) << run.Error();
-  ASSERT_EQ("", run.Error());
+TEST_F(AILandingTest, TheApproachAndFinalTouchDownOnThePointAndStopOnTheRunway) {
+  ASSERT_NO_FATAL_FAILURE(Start("landing"));
+  ScenarioRun& run = this->run();
   const int id = run.Member(0, 0);
   JetbodyClass* jet = run.Aircraft(0, 0);
   AircraftAIClass& ai = jet->Pilot();
@@ -395,11 +412,9 @@ TEST(AILandingTest, TheApproachAndFinalTouchDownOnThePointAndStopOnTheRunway) {
 
 // Head-on: two aircraft on one line at one height closing at 360 m/s pass clear of each other,
 // the collision guard turning them away in time.
-TEST(AICollisionTest, TwoAircraftClosingHeadOnPassClear) {
-  const Scenario s = load("headon");
-  ScenarioRun run(s);
-  ASSERT_TRUE(run.Started()) << run.Error();
-  ASSERT_EQ("", run.Error());
+TEST_F(AICollisionTest, TwoAircraftClosingHeadOnPassClear) {
+  ASSERT_NO_FATAL_FAILURE(Start("headon"));
+  ScenarioRun& run = this->run();
   const int a = run.Member(0, 0), b = run.Member(1, 0);
   double gap = 1e9, gapTime = 0;
   bool avoided = false;
@@ -483,11 +498,9 @@ TEST(AISeedTest, OneSeedRepeatsItsRunAndTwentySeedsAllPass) {
 // higher on the approach, turns to final only once the first has left the approach (the flight
 // names the aircraft ahead in the landing sequence, message 75), and both touch down on the
 // point and stop on the runway one behind the other.
-TEST(AILandingTest, TheSecondHoldsFurtherOutAndLandsAfterTheFirst) {
-  const Scenario s = load("holding");
-  ScenarioRun run(s);
-  ASSERT_TRUE(run.Started()) << run.Error();
-  ASSERT_EQ("", run.Error());
+TEST_F(AILandingTest, TheSecondHoldsFurtherOutAndLandsAfterTheFirst) {
+  ASSERT_NO_FATAL_FAILURE(Start("holding"));
+  ScenarioRun& run = this->run();
   const std::vector<MissionWaypointClass> route = routeOf(run, 0);
   ASSERT_EQ(4u, route.size());
   const PositionClass T = route[3].m_Position, lineUp = route[2].m_Position;
@@ -517,9 +530,9 @@ TEST(AILandingTest, TheSecondHoldsFurtherOutAndLandsAfterTheFirst) {
       }
       if (ai.State() == STATE_FINAL && t.finalAt < 0) t.finalAt = p.time;
       if (getenv("AI_TRACE") && ai.State() == STATE_FINAL && n % 15 == 0 && t.touchAt < 0)
-        std::printf("%d t %.2f ph %d x %.0f y %.0f z %.1f h %.1f v %.1f vz %.2f pitch %.1f thr %.2f\n", int(&t - a),
-                    p.time, ai.Phase(), p.position.x, p.position.y, p.position.z, p.heightAboveGround, p.speed(),
-                    p.velocity.z, p.angles.x / kDeg, t.jet->Flight().controls[3]);
+        std::printf("%d t %.2f ph %d x %.0f y %.0f z %.1f h %.1f v %.1f vz %.2f pitch %.1f thr %.2f flags %x\n",
+                    int(&t - a), p.time, ai.Phase(), p.position.x, p.position.y, p.position.z, p.heightAboveGround,
+                    p.speed(), p.velocity.z, p.angles.x / kDeg, t.jet->Flight().controls[3], t.jet->Flight().flags);
       if (t.touchAt < 0 && t.jet->Flight().wheelsOnGround > 0) {
         t.touchAt = p.time;
         const double dx = p.position.x - T.x, dy = p.position.y - T.y;
