@@ -120,6 +120,14 @@ struct AircraftStationInfo {
   float x;                      // m, right of the centre of gravity
   char attachmentName[16];      // a store fits only with the same name (both may be empty)
   char fuelTankName[AIRCRAFT_NAME_SIZE];
+  float adapterMass;            // kg: the launch rail's, counted for stores that need it
+};
+
+// A fixed gun as the loadout screen weighs its ammunition.
+constexpr int AIRCRAFT_MAX_GUN_INFOS = 8;
+struct AircraftGunInfo {
+  char typeName[AIRCRAFT_NAME_SIZE];  // in the bullet module's gun list
+  int32_t cartridges;
 };
 
 // The head of every type record: names, files and the flight's binding state, then the three
@@ -146,6 +154,13 @@ struct AircraftTypeInfo {
   DetectSystemDataClass detection;
   int32_t stationCount;                            // components in the aircraft data's order
   AircraftStationInfo stations[AIRCRAFT_MAX_STATION_COMPONENTS];
+  // What the loadout screen weighs and draws: the components' masses summed, the capacity of
+  // the fuel tanks, the fixed guns, half the reference span.
+  float componentMass;                             // kg
+  float internalFuel;                              // kg
+  float halfSpan;                                  // m
+  int32_t gunCount;
+  AircraftGunInfo guns[AIRCRAFT_MAX_GUN_INFOS];
 };
 
 // ---- the creation record ---------------------------------------------------------------------------

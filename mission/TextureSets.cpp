@@ -66,15 +66,21 @@ long squadronNumber(const std::string& name) {
 
 }  // namespace
 
-int msnReadTextureSets(const char* folder, std::vector<TextureSetInfo>& out) {
-  out.clear();
+int msnGetTypeIniPath(const char* folder, char* path, int size) {
+  if (size > 0) path[0] = 0;
   if (strIsEmpty(folder)) return 0;
   std::string dir = folder;
   while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
-  char title[KESH_MAX_PATH], path[KESH_MAX_PATH];
+  char title[KESH_MAX_PATH];
   pathGetFileTitle(dir.c_str(), title, sizeof title);
-  pathCombine(dir.c_str(), (std::string(title) + ".INI").c_str(), path, sizeof path);
-  if (!g_Shell.fmg || !g_Shell.fmg->fmgFileExists(path, 0)) return 0;
+  pathCombine(dir.c_str(), (std::string(title) + ".INI").c_str(), path, size);
+  return g_Shell.fmg && g_Shell.fmg->fmgFileExists(path, 0) ? 1 : 0;
+}
+
+int msnReadTextureSets(const char* folder, std::vector<TextureSetInfo>& out) {
+  out.clear();
+  char path[KESH_MAX_PATH];
+  if (!msnGetTypeIniPath(folder, path, sizeof path)) return 0;
   IniFileClass ini(path, 0, 0, MISSION_INI_SPARE);
   char section[32], text[KESH_MAX_PATH];
   int count = ini.CountSections("TextureSet%03d");

@@ -13,6 +13,8 @@ struct SquadronEntry {
   std::string name, displayName, nation;
 };
 
+// The type INI of a type folder: the folder's own file title with ".INI"; 1 when it exists.
+int msnGetTypeIniPath(const char* typeFolder, char* path, int size);
 // The TextureSet%03d sections of the type INI in the type folder (its own file title with
 // ".INI"); 0 when the file does not exist.
 int msnReadTextureSets(const char* typeFolder, std::vector<TextureSetInfo>& out);

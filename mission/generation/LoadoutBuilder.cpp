@@ -61,6 +61,11 @@ int lowerSubKind(int subKind) {
 
 }  // namespace
 
+const WeaponTypeRecord* LoadoutBuilderClass::WeaponType(int index) { return weaponType(index); }
+int LoadoutBuilderClass::RackPositions(const WeaponTypeRecord* rack, const AircraftStationInfo& c) {
+  return rackPositions(rack, c);
+}
+
 void LoadoutBuilderClass::SetFlight(MissionControlClass* mission, AircraftMissionClass* flight,
                                     const AircraftTypeInfo* type) {
   m_Mission = mission;

@@ -33,6 +33,10 @@ class LoadoutBuilderClass {
   void BuildStationList();
   void ClearStations() { m_Stations.clear(); }
   void ClearWeapons() { m_Stock.clear(); }
+  // The weapon list's record of the index; null without the list or out of range.
+  static const WeaponTypeRecord* WeaponType(int index);
+  // A rack's carriage positions that a component with side flags may use.
+  static int RackPositions(const WeaponTypeRecord* rack, const AircraftStationInfo& component);
   // The hardpoint test.
   static int AcceptsWeapon(const WeaponTypeRecord* weapon, const AircraftStationInfo& component);
   void BuildWeaponCandidates(int player, int percent);

@@ -1,6 +1,7 @@
 // The plain screen handlers a mission manager starts with.
 #include "Briefing.h"
 #include "Debrief.h"
+#include "Loadout.h"
 #include "MissionControl.h"
 #include "PlanningMap.h"
 #include "RosterScreen.h"
@@ -10,4 +11,5 @@ void MissionControlClass::CreateScreenHandlers() {
   if (!m_Handlers[SCREEN_DEBRIEF]) SetScreenHandler(SCREEN_DEBRIEF, new DebriefClass(this));
   if (!m_Handlers[SCREEN_ROSTER]) SetScreenHandler(SCREEN_ROSTER, new RosterClass(this));
   if (!m_Handlers[SCREEN_PLANNING_MAP]) SetScreenHandler(SCREEN_PLANNING_MAP, new PlanningMapClass(this));
+  if (!m_Handlers[SCREEN_LOADOUT]) SetScreenHandler(SCREEN_LOADOUT, new LoadoutClass(this));
 }

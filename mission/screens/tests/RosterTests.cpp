@@ -4,9 +4,12 @@
 // player's place up with the others.
 #include <gtest/gtest.h>
 
+#include "List.h"
+#include "MissionGlobals.h"
 #include "Roster.h"
 #include "RosterScreen.h"
 #include "ScreenRunSupport.h"
+#include "interfaces/weapons.h"
 
 using namespace screentest;
 
@@ -93,6 +96,92 @@ TEST_F(RosterRunTest, APilotTakenOutAheadOfThePlayerMovesThePlayerUpWithTheOther
                               std::to_string(rowY(2)) + "\n@32 button 0 up\n@60 quit\n");
   EXPECT_EQ((std::vector<int>{0, 1, 2, -1, -1}), got.places);
   EXPECT_EQ(4, got.size);
+}
+
+// Leaving the roster cuts the flight's loadouts to what the player's stock holds: a weapon the
+// stock cannot cover on a station leaves every station of that aircraft holding it.
+TEST_F(RosterRunTest, LeavingTheRosterCutsTheFlightsLoadoutsToTheStock) {
+  struct Case {
+    int darts;
+    std::vector<int> loadedPerAircraft;  // stations holding a store, aircraft 1 and 2
+  } cases[] = {{4, {3, 3}}, {2, {3, 1}}, {1, {1, 1}}};
+  for (const Case& c : cases) {
+    std::vector<int> loaded;
+    int dart = -1, tank = -1;
+    Hooks hooks;
+    hooks.prepare = [&](TestManager& m) {
+      Seat(m, {1});
+      auto* weapons = static_cast<RocketunitTypeListClass*>(g_Mission.missileTypes);
+      ASSERT_NE(nullptr, weapons);
+      dart = weapons->FindIndex("Dart"), tank = weapons->FindIndex("Lisatankki");
+      ASSERT_GE(dart, 0);
+      ASSERT_GE(tank, 0);
+      ArmPlayerPair(m, dart, tank);
+      m.Data().m_PlayerWeapons.DeleteAll<PlayerWeaponStock>();
+      m.Data().m_PlayerWeapons.Append(new PlayerWeaponStock{dart, c.darts});
+    };
+    hooks.after = [&](TestManager& m) {
+      AircraftMissionClass* f = m.GetAircraftMission(m.Data().m_PlayerFlight);
+      for (int a = 0; a < 2; ++a) {
+        int n = 0;
+        for (int s = 0; s < MISSION_STATIONS; ++s) {
+          LoadoutStationClass st = f->m_Aircraft[a].GetStation(s);
+          n += st.m_WeaponType >= 0;
+          if (st.m_WeaponType == tank) {
+            EXPECT_EQ(1, st.m_Quantity) << "a store the stock does not list stays";
+          }
+        }
+        loaded.push_back(n);
+      }
+    };
+    Run("RosterScreen", "@20 quit\n", hooks);
+    EXPECT_EQ(c.loadedPerAircraft, loaded) << c.darts << " Darts in stock\n" << Log();
+  }
+}
+
+// The rows as the list holds them: the player's and a killed pilot's skill, experience, morale
+// and condition read "---", a ready pilot's their numbers; a pilot in the flight shows his place.
+class ReadingRoster : public RosterClass {
+ public:
+  using RosterClass::RosterClass;
+  int InitMenuCode() override {
+    const int r = RosterClass::InitMenuCode();
+    for (int row = 0; m_List && row < 4; ++row) {
+      m_List->SetSelection(row);
+      rows.emplace_back();
+      for (int c = 4; c <= 9; ++c) {
+        char text[64] = "";
+        rows.back().push_back(m_List->GetSelectedCellText(c, text, sizeof text) ? text : "");
+      }
+    }
+    return r;
+  }
+  std::vector<std::vector<std::string>> rows;
+};
+
+TEST_F(RosterRunTest, ThePlayersAndAKilledPilotsRowsShowDashesForTheirRatings) {
+  EditMission("MissionType=SWEEP\nSize=2", "MissionType=SWEEP\nFormationType=Finger Four\nSize=2");
+  ReadingRoster* handler = nullptr;
+  Hooks hooks;
+  hooks.prepare = [&](TestManager& m) {
+    Seat(m, {1});
+    PilotClass* killed = nullptr;
+    m.Roster().GetAt(1, &killed);
+    ASSERT_NE(nullptr, killed);
+    killed->m_Info.status = 4;
+    handler = new ReadingRoster(&m);
+    m.SetScreenHandler(MissionControlClass::SCREEN_ROSTER, handler);
+  };
+  std::vector<std::vector<std::string>> rows;
+  hooks.after = [&](TestManager&) { rows = handler->rows; };
+  Run("RosterScreen", "@20 quit\n", hooks);
+  ASSERT_EQ(4u, rows.size()) << Log();
+  const std::vector<std::string> dashes = {"---", "---", "---", "---"};
+  EXPECT_EQ(dashes, std::vector<std::string>(rows[0].begin(), rows[0].begin() + 4)) << "the player";
+  EXPECT_EQ(dashes, std::vector<std::string>(rows[2].begin(), rows[2].begin() + 4)) << "a killed pilot";
+  for (int c = 0; c < 4; ++c) EXPECT_NE("---", rows[1][size_t(c)]) << "a ready pilot's ratings, column " << c + 4;
+  EXPECT_EQ("", rows[2][5]) << "no place in the flight";
+  EXPECT_NE(std::string::npos, rows[1][5].find(" 1-2")) << "the wingman's place in a four: " << rows[1][5];
 }
 
 }  // namespace

@@ -178,6 +178,18 @@ class ScreenRunTest : public ::testing::Test {
     return result;
   }
 
+  // The player flight's first two aircraft with one store of the wing type on each wing pylon
+  // (stations 0 and 2), one of the centre type on the centre pylon (1) and nothing else.
+  static void ArmPlayerPair(TestManager& m, int wing, int centre) {
+    AircraftMissionClass* f = m.GetAircraftMission(m.Data().m_PlayerFlight);
+    ASSERT_NE(nullptr, f);
+    LoadoutStationClass stations[MISSION_STATIONS];
+    for (LoadoutStationClass& st : stations) st = LoadoutStationClass{-1, -1, 0, 0};
+    stations[0] = stations[2] = LoadoutStationClass{wing, -1, 1, 0};
+    stations[1] = LoadoutStationClass{centre, -1, 1, 0};
+    for (int a = 0; a < 2; ++a) f->m_Aircraft[a].SetStations(stations);
+  }
+
   std::string Log() const {
     std::string all;
     for (const auto& l : capture.lines) all += l + "\n";

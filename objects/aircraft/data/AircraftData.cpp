@@ -167,18 +167,33 @@ void resetSummary(AircraftTypeClass* t) {
   t->stationCount = 0;
 }
 
-// The stations as missions see them, in the components' and systems' order.
+// The stations as missions see them, in the components' and systems' order, and what the
+// loadout screen weighs.
 void publishStations(AircraftTypeClass* t) {
   t->stationCount = 0;
+  t->componentMass = t->internalFuel = 0.0f;
+  t->halfSpan = t->referenceSpan * 0.5f;
+  t->gunCount = 0;
+  bool full = false;
   for (int ci = 0; ci < t->componentCount; ++ci) {
     const AircraftComponentDataClass& comp = t->components[ci];
+    t->componentMass += comp.mass;
     for (int si = 0; si < comp.systems.GetCount(); ++si) {
       auto* sys = static_cast<const SystemDataClass*>(comp.systems.GetAt(si));
+      if (sys->type == SYS_FUEL_TANK) t->internalFuel += static_cast<const FuelTankDataClass*>(sys)->capacity;
+      if (sys->type == SYS_FIXED_GUN && t->gunCount < AIRCRAFT_MAX_GUN_INFOS) {
+        auto* g = static_cast<const FixedGunDataClass*>(sys);
+        AircraftGunInfo& out = t->guns[t->gunCount++];
+        strCopy(out.typeName, g->gunTypeName, sizeof out.typeName);
+        out.cartridges = g->ammunition;
+      }
       if (sys->type != SYS_WEAPON_STATION) continue;
       if (t->stationCount >= AIRCRAFT_MAX_STATION_COMPONENTS) {
-        shellPrintf("%s: more than %d weapon stations; missions arm only the first", t->name,
-                    AIRCRAFT_MAX_STATION_COMPONENTS);
-        return;
+        if (!full)
+          shellPrintf("%s: more than %d weapon stations; missions arm only the first", t->name,
+                      AIRCRAFT_MAX_STATION_COMPONENTS);
+        full = true;
+        continue;
       }
       auto* w = static_cast<const WeaponStationDataClass*>(sys);
       AircraftStationInfo& out = t->stations[t->stationCount++];
@@ -194,6 +209,7 @@ void publishStations(AircraftTypeClass* t) {
       out.maxDiameter = w->diameterLimit;
       out.maxLength = w->lengthLimit;
       out.pylonMass = w->pylonMass;
+      out.adapterMass = w->railMass;
       out.x = w->attachmentPosition.x;
       strCopy(out.attachmentName, w->specificStationCode, sizeof out.attachmentName);
       strCopy(out.fuelTankName, w->fuelTankName, sizeof out.fuelTankName);

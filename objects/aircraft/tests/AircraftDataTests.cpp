@@ -207,14 +207,15 @@ TEST_F(AircraftFileTest, TheCombatRatingWorkedByHand) {
 // What missions arm by: every weapon station of every component, in the data's order.
 TEST_F(AircraftFileTest, WeaponStationsArePublishedForMissionsInTheirOrder) {
   ASSERT_EQ(1, ReadType(
-                   "[AircraftData]\nEmptyMass=5000\nComponent[001]=Body\nComponent[002]=Wing\n"
-                   "[Body]\nSystemName[001]=Gun\nSystemName[002]=Bay\n"
-                   "[Gun]\nSystemType=FIXED_GUN\n"
+                   "[AircraftData]\nEmptyMass=5000\nReferenceSpan=8\nComponent[001]=Body\nComponent[002]=Wing\n"
+                   "[Body]\nSystemName[001]=Gun\nSystemName[002]=Bay\nSystemName[003]=Tank\n"
+                   "[Gun]\nSystemType=FIXED_GUN\nGunTypeName=Kanuuna30\nMaxAmmo=150\n"
+                   "[Tank]\nSystemType=FUEL_TANK\nMaxFuelAmount=1200\n"
                    "[Bay]\nSystemType=WEAPON_STATION\nStationID=4\nStationType=INTERNAL\nNumWeapons=2\n"
                    "AllowedWeaponClass=BOMB\nLoadLimit=600\nDiameterLimit=0.4\nLengthLimit=2.5\nSpecificStationCode=BAY\n"
                    "[Wing]\nParentComponentName=Body\nSystemName[001]=Left\n"
                    "[Left]\nSystemType=WEAPON_STATION\nStationID=1\nStationGroupID=2\nAllowedWeaponClass=IRM,FT\n"
-                   "LoadLimit=450\nPylonMass=35\nAttachmentPosition=-2.6,0,0\nRackLimitOutsideOnly=TRUE\n"
+                   "LoadLimit=450\nPylonMass=35\nLaunchRailMass=12\nAttachmentPosition=-2.6,0,0\nRackLimitOutsideOnly=TRUE\n"
                    "FuelTankName=Lisatankki\n"));
   ASSERT_EQ(2, type.stationCount);
   const AircraftStationInfo& bay = type.stations[0];
@@ -237,7 +238,16 @@ TEST_F(AircraftFileTest, WeaponStationsArePublishedForMissionsInTheirOrder) {
   EXPECT_EQ(1, left.fuelFlag);
   EXPECT_STREQ("Lisatankki", left.fuelTankName);
   EXPECT_FLOAT_EQ(35, left.pylonMass);
+  EXPECT_FLOAT_EQ(12, left.adapterMass);
   EXPECT_LT(left.x, 0);
+  // What the loadout screen weighs: the components together weigh the empty mass, the tank's
+  // fuel, the gun's cartridges by its type name.
+  EXPECT_NEAR(5000, type.componentMass, 0.01);
+  EXPECT_FLOAT_EQ(1200, type.internalFuel);
+  EXPECT_FLOAT_EQ(4, type.halfSpan);
+  ASSERT_EQ(1, type.gunCount);
+  EXPECT_STREQ("Kanuuna30", type.guns[0].typeName);
+  EXPECT_EQ(150, type.guns[0].cartridges);
 }
 
 }  // namespace

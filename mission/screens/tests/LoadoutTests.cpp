@@ -1,0 +1,260 @@
+// The loadout screen: weights as the player reads them, what a station takes, and the sample
+// mission's loadout screen headless through Screenframe: the choices a station group offers
+// from the player's stock, a store chosen by clicks going onto the flight's record with its
+// markers, weights and the stock, and another aircraft's choices limited by what is left.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "List.h"
+#include "Loadout.h"
+#include "MissionGlobals.h"
+#include "ScreenRunSupport.h"
+#include "generation/LoadoutBuilder.h"
+#include "interfaces/aircraft.h"
+#include "interfaces/weapons.h"
+
+using namespace screentest;
+
+namespace {
+
+TEST(LoadoutWeight, PoundsToTheNearestTenGroupedAsPythonGroupsThem) {
+  std::ifstream in(LOADOUT_WEIGHT_REFERENCE);
+  ASSERT_TRUE(in) << LOADOUT_WEIGHT_REFERENCE;
+  std::string kg, shown;
+  int n = 0;
+  while (in >> kg >> shown) {
+    EXPECT_EQ(shown, loadoutFormatWeight(std::strtof(kg.c_str(), nullptr), "---")) << kg << " kg";
+    ++n;
+  }
+  EXPECT_GE(n, 10);
+  EXPECT_EQ("10", loadoutFormatWeight(3.0f, "---")) << "6.6 lb to the nearest 10";
+  EXPECT_EQ("1,000", loadoutFormatWeight(453.6f, "---"));
+  EXPECT_EQ("---", loadoutFormatWeight(0.0f, "---"));
+}
+
+RocketunitTypeListClass* weapons() { return static_cast<RocketunitTypeListClass*>(g_Mission.missileTypes); }
+
+WeaponTypeRecord* weapon(const char* name) {
+  WeaponTypeRecord* w = nullptr;
+  if (!weapons() || !weapons()->FindType(name, &w)) return nullptr;
+  return w;
+}
+
+int weaponIndex(const char* name) { return weapons() ? weapons()->FindIndex(name) : -1; }
+
+// A handler that notes what the screen holds after it opened and after each choice.
+class NotingLoadout : public LoadoutClass {
+ public:
+  using LoadoutClass::LoadoutClass;
+  struct Note {
+    std::vector<std::vector<std::string>> choices;
+    std::vector<int> selected;
+    std::map<int, int> stock;
+    std::vector<int> markers;  // stations whose loaded marker is shown
+    int index = -1;
+  };
+  int InitMenuCode() override {
+    const int r = LoadoutClass::InitMenuCode();
+    Take();
+    return r;
+  }
+  void HandleCommand(int value) override {
+    LoadoutClass::HandleCommand(value);
+    commands.push_back(value);
+    Take();
+  }
+  void Take() {
+    Note n;
+    for (const LoadoutGroup& g : Groups()) {
+      n.choices.emplace_back();
+      for (const LoadoutChoice& c : g.choices) n.choices.back().push_back(c.text);
+      n.selected.push_back(g.list ? g.list->GetSelection() : -2);
+    }
+    for (const auto& e : g_LoadoutBuilder.Stock()) n.stock[e.type] = e.quantity;
+    for (int s = 0; s < kStations; ++s)
+      if (StationMarker(s) && StationMarker(s)->IsShown()) n.markers.push_back(s);
+    n.index = CurrentIndex();
+    notes.push_back(n);
+  }
+  std::vector<Note> notes;
+  std::vector<int> commands;
+};
+
+// The text objects of a dumped frame: text and position.
+struct ShownText {
+  std::string text;
+  int x, y;
+};
+std::vector<ShownText> textsOf(const std::string& bmp) {
+  std::ifstream in(bmp.substr(0, bmp.size() - 4) + ".txt");
+  std::vector<ShownText> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("TEXT \"", 0) != 0) continue;
+    size_t end = line.find('"', 6);
+    ShownText t{line.substr(6, end - 6), 0, 0};
+    sscanf(line.c_str() + end + 1, " %d,%d", &t.x, &t.y);
+    out.push_back(t);
+  }
+  return out;
+}
+int countShown(const std::string& bmp, const std::string& what) {
+  std::ifstream in(bmp.substr(0, bmp.size() - 4) + ".txt");
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) n += line.find(what) != std::string::npos;
+  return n;
+}
+
+class LoadoutRunTest : public ScreenRunTest {
+ protected:
+  struct After {
+    std::vector<std::array<int, 3>> stations[2];  // aircraft 1 and 2: weapon, rack, quantity of stations 0..3
+    std::vector<NotingLoadout::Note> notes;
+    int fuel = -1;
+    bool tablesBack = false;
+    int result = -1;
+    // The sample weapons' indexes and full names, taken while the weapon module was loaded.
+    std::map<std::string, int> index;
+    std::map<std::string, std::string> fullName;
+  };
+  // Two aircraft with a Dart on each wing and a drop tank on the centre pylon; the player's
+  // stock: 10 bombs, 4 Darts (the two aircraft carry them all), 2 Lanssi.
+  After Loadout(const std::string& script) {
+    After got;
+    NotingLoadout* handler = nullptr;
+    Hooks hooks;
+    hooks.prepare = [&](TestManager& m) {
+      ArmPlayerPair(m, weaponIndex("Dart"), weaponIndex("Lisatankki"));
+      ListClass& list = m.Data().m_PlayerWeapons;
+      list.DeleteAll<PlayerWeaponStock>();
+      list.Append(new PlayerWeaponStock{weaponIndex("Pommi250"), 10});
+      list.Append(new PlayerWeaponStock{weaponIndex("Dart"), 4});
+      list.Append(new PlayerWeaponStock{weaponIndex("Lanssi"), 2});
+      handler = new NotingLoadout(&m);
+      m.SetScreenHandler(MissionControlClass::SCREEN_LOADOUT, handler);
+    };
+    hooks.after = [&](TestManager& m) {
+      AircraftMissionClass* f = m.GetAircraftMission(m.Data().m_PlayerFlight);
+      for (int a = 0; a < 2; ++a)
+        for (int s = 0; s < 4; ++s) {
+          LoadoutStationClass st = f->m_Aircraft[a].GetStation(s);
+          got.stations[a].push_back({st.m_WeaponType, st.m_RackType, st.m_Quantity});
+        }
+      got.fuel = f->m_Aircraft[0].fuelPercent;
+      for (const char* name : {"Pommi250", "Dart", "Lanssi", "Teline3", "Lisatankki"}) {
+        got.index[name] = weaponIndex(name);
+        got.fullName[name] = weapon(name) ? weapon(name)->fullName : "?";
+      }
+      got.notes = handler->notes;
+      got.tablesBack = TablesGivenBack({"Armamentpage.str"});
+    };
+    got.result = Run("LoadoutScreen", script, hooks);
+    return got;
+  }
+};
+
+// A list's drop-down opens below its field: rows of 16 pixels after a 1-pixel inset.
+int rowY(int fieldBottom, int row) { return fieldBottom + 1 + 16 * row + 8; }
+std::string clickAt(int frame, int x, int y) {
+  return "@" + std::to_string(frame) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n@" +
+         std::to_string(frame + 4) + " click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+// Opens the list whose field spans top..top + 22 at x and picks a row.
+std::string pick(int frame, int x, int top, int row) { return clickAt(frame, x, top + 11) + clickAt(frame + 10, x, rowY(top + 22, row)); }
+
+TEST_F(LoadoutRunTest, StoresChosenByGroupGoOnTheFlightFromTheStock) {
+  // The wing pylons (list at y 189) take the two Lanssi, the centre pylon (y 219) three bombs on
+  // the rack; fuel 75 %; then the second aircraft (positions list at y 16), whose wings are
+  // emptied; fly.
+  const std::string script = pick(20, 400, 189, 3) + pick(50, 400, 219, 2) + pick(80, 95, 373, 1) +
+                             pick(120, 80, 16, 1) + pick(150, 400, 189, 0) + clickAt(190, 530, 452) +
+                             "@240 quit\n";
+  After got = Loadout(script);
+  ASSERT_GE(got.notes.size(), 6u) << Log();
+  const int pommi = got.index["Pommi250"], dart = got.index["Dart"], lanssi = got.index["Lanssi"];
+  const int rack = got.index["Teline3"], tank = got.index["Lisatankki"];
+  const std::string bombs = " " + got.fullName["Pommi250"], darts = " " + got.fullName["Dart"],
+                    lanssis = " " + got.fullName["Lanssi"], tanks = " " + got.fullName["Lisatankki"];
+
+  // Opened: the player's aircraft, its Darts on the wings (the stock keeps none), the tank on
+  // the centre pylon; single-store pylons offer one store each or a rack's sum when it differs.
+  const NotingLoadout::Note& open = got.notes[0];
+  EXPECT_EQ(0, open.index);
+  ASSERT_EQ(3u, open.choices.size()) << "the wing pylons, the centre pylon, the bay";
+  EXPECT_EQ((std::vector<std::string>{"Empty", "2" + bombs, "2" + darts, "2" + lanssis}), open.choices[0]);
+  EXPECT_EQ((std::vector<std::string>{"Empty", "1" + bombs, "3" + bombs, "1" + tanks}), open.choices[1])
+      << "one bomb, the rack's three, the tank it carries";
+  EXPECT_EQ((std::vector<std::string>{"Empty", "2" + bombs}), open.choices[2]) << "the bay takes two by itself";
+  EXPECT_EQ(2, open.selected[0]) << "the Darts the wings carry";
+  EXPECT_EQ(3, open.selected[1]) << "the tank";
+  EXPECT_EQ(0, open.stock.at(dart));
+  EXPECT_EQ(2, open.stock.at(lanssi));
+  EXPECT_EQ((std::vector<int>{0, 1, 2}), open.markers);
+
+  // The Lanssi chosen: the Darts are back in the stock, the Lanssi out of it.
+  const NotingLoadout::Note& wings = got.notes[1];
+  EXPECT_EQ(2, wings.stock.at(dart));
+  EXPECT_EQ(0, wings.stock.at(lanssi));
+  EXPECT_EQ(3, wings.selected[0]);
+  // The bombs on the rack: the tank goes back, three bombs come out.
+  const NotingLoadout::Note& centre = got.notes[2];
+  EXPECT_EQ(7, centre.stock.at(pommi));
+  EXPECT_EQ(1, centre.stock.at(tank));
+  EXPECT_EQ(2, centre.selected[1]);
+  // The second aircraft offers what the stock still holds beside its own stores: no Lanssi.
+  const NotingLoadout::Note& second = got.notes[4];
+  EXPECT_EQ(1, second.index);
+  EXPECT_EQ((std::vector<std::string>{"Empty", "2" + bombs, "2" + darts}), second.choices[0]);
+  // Its wings emptied: both Darts back, their markers hidden, the tank's left.
+  const NotingLoadout::Note& emptied = got.notes[5];
+  EXPECT_EQ(4, emptied.stock.at(dart));
+  EXPECT_EQ((std::vector<int>{1}), emptied.markers);
+
+  // The flight flies what was chosen.
+  using S = std::array<int, 3>;
+  EXPECT_EQ((std::vector<S>{{lanssi, -1, 1}, {pommi, rack, 3}, {lanssi, -1, 1}, {-1, -1, 0}}), got.stations[0]);
+  EXPECT_EQ((std::vector<S>{{-1, -1, 0}, {tank, -1, 1}, {-1, -1, 0}, {-1, -1, 0}}), got.stations[1]);
+  EXPECT_EQ(75, got.fuel);
+  EXPECT_EQ(0, got.result) << "fly leaves the menus";
+  EXPECT_TRUE(got.tablesBack);
+
+  // What the player read: the weights of both groups (pounds) at their places, and the
+  // markers on the second aircraft at the end.
+  std::vector<std::string> frames = Frames();
+  ASSERT_FALSE(frames.empty());
+  auto shownAt = [&](const std::string& text, int x, int y) {
+    for (const auto& f : frames)
+      for (const ShownText& t : textsOf(f))
+        if (t.text == text && t.x == x && t.y == y) return true;
+    return false;
+  };
+  EXPECT_TRUE(shownAt("1,010", 496, 192)) << "two Lanssi of 230 kg";
+  EXPECT_TRUE(shownAt("150", 586, 192)) << "two pylons of 35 kg";
+  EXPECT_TRUE(shownAt("1,650", 496, 222)) << "three bombs of 250 kg";
+  EXPECT_TRUE(shownAt("220", 586, 222)) << "the pylon's 40 kg and the rack's 60";
+  EXPECT_EQ(1, countShown(frames.back(), "StationLoaded.bmp")) << frames.back();
+  EXPECT_EQ(4, countShown(frames.back(), "StationEmpty.bmp")) << "one marker a station on the group rows";
+}
+
+// Leaving for the map and coming back opens the screen anew on what the flight now carries.
+TEST_F(LoadoutRunTest, AReopenedScreenShowsTheFlightAsItIsNow) {
+  const std::string script = pick(20, 400, 189, 3) + clickAt(50, 110, 452) + clickAt(90, 320, 452) + "@130 quit\n";
+  After got = Loadout(script);
+  ASSERT_GE(got.notes.size(), 3u) << "opened, a choice, opened again\n" << Log();
+  const NotingLoadout::Note& again = got.notes[2];
+  const std::string lanssi = "2 " + got.fullName["Lanssi"];
+  ASSERT_FALSE(again.choices.empty());
+  ASSERT_GE(again.selected[0], 0);
+  EXPECT_EQ(lanssi, again.choices[0][size_t(again.selected[0])]) << "the Lanssi the wings carry now";
+  EXPECT_EQ(2, again.stock.at(got.index["Dart"])) << "the stock built anew from the list less what is carried";
+  EXPECT_EQ(0, again.stock.at(got.index["Lanssi"]));
+  EXPECT_TRUE(got.tablesBack) << "each visit gives its table back";
+}
+
+}  // namespace
