@@ -123,9 +123,11 @@ TEST_F(SideTest, TheRowsOfLaterWorkAnswerNone) {
   EXPECT_FLOAT_EQ(-1.0f, manager->msnGetRunwayHeadingAt(nullptr));
   manager->msnGetPilotShortName(0, 0, text, sizeof text);
   EXPECT_STREQ("unchanged", text);
-  ScreenHandlerClass* handler = reinterpret_cast<ScreenHandlerClass*>(&text);
+  // Without a mission the loadout screen finds no flight to fill, but is lent all the same.
+  ScreenHandlerClass* handler = nullptr;
   EXPECT_EQ(0, manager->msnOpenLoadout(&handler));
-  EXPECT_EQ(nullptr, handler);
+  EXPECT_NE(nullptr, handler);
+  manager->msnCloseLoadout();
   EXPECT_STREQ("", manager->msnGetPlayerLoadingScreenPath()) << "no mission, no aircraft type";
 }
 

@@ -81,8 +81,12 @@ class NotingLoadout : public LoadoutClass {
     n.index = CurrentIndex();
     notes.push_back(n);
   }
+  // With the sample's one aircraft type a pick in the type list cannot change it: the test
+  // takes the pick as a change, so the whole chain of another type runs.
+  int ReadAircraftSelection() override { return typeChange ? 1 : LoadoutClass::ReadAircraftSelection(); }
   std::vector<Note> notes;
   std::vector<int> commands;
+  bool typeChange = false;
 };
 
 // The text objects of a dumped frame: text and position.
@@ -125,7 +129,7 @@ class LoadoutRunTest : public ScreenRunTest {
   };
   // Two aircraft with a Dart on each wing and a drop tank on the centre pylon; the player's
   // stock: 10 bombs, 4 Darts (the two aircraft carry them all), 2 Lanssi.
-  After Loadout(const std::string& script) {
+  After Loadout(const std::string& script, bool typeChange = false) {
     After got;
     NotingLoadout* handler = nullptr;
     Hooks hooks;
@@ -137,6 +141,7 @@ class LoadoutRunTest : public ScreenRunTest {
       list.Append(new PlayerWeaponStock{weaponIndex("Dart"), 4});
       list.Append(new PlayerWeaponStock{weaponIndex("Lanssi"), 2});
       handler = new NotingLoadout(&m);
+      handler->typeChange = typeChange;
       m.SetScreenHandler(MissionControlClass::SCREEN_LOADOUT, handler);
     };
     hooks.after = [&](TestManager& m) {
@@ -255,6 +260,23 @@ TEST_F(LoadoutRunTest, AReopenedScreenShowsTheFlightAsItIsNow) {
   EXPECT_EQ(2, again.stock.at(got.index["Dart"])) << "the stock built anew from the list less what is carried";
   EXPECT_EQ(0, again.stock.at(got.index["Lanssi"]));
   EXPECT_TRUE(got.tablesBack) << "each visit gives its table back";
+}
+
+// Another type chosen: every station of the aircraft is emptied and its stores go back to the
+// stock before the new type's stations are shown; the other aircraft keeps its own.
+TEST_F(LoadoutRunTest, AnotherTypeEmptiesTheStationsIntoTheStock) {
+  After got = Loadout(pick(20, 250, 16, 0) + "@60 quit\n", true);
+  ASSERT_GE(got.notes.size(), 2u) << Log();
+  const NotingLoadout::Note& open = got.notes[0];
+  const NotingLoadout::Note& changed = got.notes.back();
+  EXPECT_EQ(open.stock.at(got.index["Dart"]) + 2, changed.stock.at(got.index["Dart"]));
+  EXPECT_EQ(1, changed.stock.at(got.index["Lisatankki"])) << "the tank too";
+  EXPECT_TRUE(changed.markers.empty());
+  ASSERT_EQ(3u, changed.choices.size());
+  for (int g : changed.selected) EXPECT_EQ(0, g) << "every group empty";
+  using S = std::array<int, 3>;
+  EXPECT_EQ((std::vector<S>(4, S{-1, -1, 0})), got.stations[0]);
+  EXPECT_EQ(got.index["Dart"], got.stations[1][0][0]) << "the second aircraft keeps its stores";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "MissionWords.h"
 #include "PlanningMap.h"
 #include "ScreenRunSupport.h"
 
@@ -157,6 +158,35 @@ TEST_F(PlanningMapRunTest, TheMapAndAWaypointAreDragged) {
       same += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 12;
     }
   EXPECT_GT(same, samples * 8 / 10) << same << " of " << samples << " " << frames.back();
+}
+
+// An initial point is dragged like a waypoint, except an escort's: the escort meets its
+// charges there.
+TEST_F(PlanningMapRunTest, AnEscortsInitialPointStaysWhereItIs) {
+  struct Case {
+    int missionType;
+    double movedBy;
+  } cases[] = {{MISSION_SWEEP, 2000}, {MISSION_ESCORT, 0}};
+  for (const Case& c : cases) {
+    MapSeen seen;
+    PositionClass start{}, moved{};
+    Hooks hooks;
+    hooks.prepare = [&](TestManager& m) {
+      AircraftMissionClass* f = m.GetAircraftMission(m.Data().m_PlayerFlight);
+      ASSERT_TRUE(f);
+      f->m_HomeArea = f->m_TargetArea = -1;
+      f->m_MissionType = static_cast<int16_t>(c.missionType);
+      f->m_Waypoints[0].m_Type = WP_INITIAL_POINT;
+      start = f->m_Waypoints[0].m_Position;
+      m.SetScreenHandler(MissionControlClass::SCREEN_PLANNING_MAP, new TestMap(&m, &seen));
+    };
+    hooks.after = [&](TestManager& m) { moved = m.GetAircraftMission(m.Data().m_PlayerFlight)->m_Waypoints[0].m_Position; };
+    // Level 2 scrolled to (0, 320): the point at (30000, 21000) shows at (316, 158).
+    Run("PlanningScreen",
+        "@20 mouse 316 158\n@26 button 0 down\n@30 mouse 326 158\n@34 mouse 336 158\n@38 button 0 up\n@60 quit\n", hooks);
+    EXPECT_NEAR(start.x + c.movedBy, moved.x, 0.01) << "mission type " << c.missionType << "\n" << Log();
+    EXPECT_NEAR(start.y, moved.y, 0.01);
+  }
 }
 
 }  // namespace
