@@ -1388,6 +1388,108 @@ TEST_F(KeshFlightTest, TheSampleMissionsMessageAndItsMap) {
   EXPECT_EQ(std::string::npos, debug.find("already in the pilot record")) << "written once";
 }
 
+// A generated mission through Kesh: the test mode composes a strike on Harjula from the
+// generation routines (KESH_TEST_GENERATE) under KESH_RANDOM_SEED, and the player's flight,
+// on the ground at Harjuranta Field, shows its map (M). The route runs from the home runway
+// to the target area and back, inside the terrain; a second run of the seed logs the same
+// mission, line for line, and gives the same map.
+TEST_F(KeshFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed) {
+  PrepareFlight("@40 @1500ms tap KEY_M\n@50 @1800ms tap KEY_S\n@60 @2100ms tap KEY_ESCAPE\n");
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
+                fs::copy_options::overwrite_existing);
+  LimitFlightSteps();
+  // The flight from its start on the ground (the option's default starts it in the air past
+  // its departure).
+  std::ofstream(m_Run + "/Options.ini", std::ios::binary) << "[GameplayOptions]\r\nMissionStart=2\r\n";
+  m_Env += "KESH_TEST_MISSION=Test KESH_TEST_GENERATE=STRIKE,Harjula KESH_RANDOM_SEED=4242 ";
+  auto fly = [&](std::string* debug, std::vector<std::string>* mission) {
+    RunResult r = Run();
+    *debug = Read("debug.txt");
+    EXPECT_EQ(0, r.exitCode) << r.output;
+    std::istringstream lines(*debug);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("Solosortie: generated ") != std::string::npos ||
+          line.find("mission prepared with random seed") != std::string::npos)
+        mission->push_back(line.substr(line.find("Solosortie") != std::string::npos ? line.find("Solosortie")
+                                                                                        : line.find("...mission")));
+  };
+  std::string debug;
+  std::vector<std::string> first;
+  fly(&debug, &first);
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/generated.bmp",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(std::string(keep) + "/generated.txt") << debug;
+  }
+  ASSERT_NE(std::string::npos, debug.find("...mission prepared with random seed 4242")) << debug;
+  ASSERT_NE(std::string::npos, debug.find("Solosortie: generated STRIKE mission against Harjula: 4 flights")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  Picture map = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  ASSERT_EQ(640, map.width) << debug;
+
+  // The player's route as logged: every waypoint inside the terrain (64 km square).
+  struct Point {
+    int type;
+    double x, y;
+  };
+  std::vector<Point> route;
+  for (const std::string& line : first) {
+    int w = 0, type = 0;
+    double x = 0, y = 0, z = 0, t = 0;
+    if (sscanf(line.c_str(), "Solosortie: generated flight 1 waypoint %d type %d at %lf,%lf,%lf time %lf", &w, &type, &x,
+               &y, &z, &t) == 6)
+      route.push_back({type, x, y});
+  }
+  ASSERT_GE(route.size(), 5u) << debug;
+  for (const Point& p : route) {
+    EXPECT_TRUE(p.x > 0 && p.x < 64000 && p.y > 0 && p.y < 64000) << p.x << ", " << p.y;
+  }
+  // It leaves from Harjuranta Field's runway (24, 20 km, 4 km east-west) and comes back to it.
+  EXPECT_LT(std::hypot(route.front().x - 24000, route.front().y - 20000), 2500) << route.front().x << ", " << route.front().y;
+  EXPECT_LT(std::hypot(route.back().x - 24000, route.back().y - 20000), 2500) << route.back().x << ", " << route.back().y;
+  // And reaches Harjula (21.5, 23.5 km).
+  double nearest = 1e9;
+  for (const Point& p : route) nearest = std::min(nearest, std::hypot(p.x - 21500, p.y - 23500));
+  EXPECT_LT(nearest, 3000) << "the route's nearest point to the target area";
+
+  // The map: north up, 16 km across 640 pixels about the player; the route's legs yellow where
+  // they cross it.
+  float px = 0, py = 0;
+  size_t at = debug.find("Solosortie: shot key 1: member 1 of the player's flight at ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  ASSERT_EQ(2, sscanf(debug.c_str() + at, "Solosortie: shot key 1: member 1 of the player's flight at %f,%f", &px, &py));
+  auto column = [&](double x) { return 319.5 + (x - px) / 25.0; };
+  auto row = [&](double y) { return 239.5 - (y - py) / 25.0; };
+  auto yellow = [](Rgb c) { return c.r > 200 && c.g > 190 && c.b < 90; };
+  int samples = 0, seen = 0;
+  for (size_t i = 1; i < route.size(); ++i)
+    for (double f : {0.25, 0.5, 0.75}) {
+      const int x = int(std::lround(column(route[i - 1].x + f * (route[i].x - route[i - 1].x))));
+      const int y = int(std::lround(row(route[i - 1].y + f * (route[i].y - route[i - 1].y))));
+      if (x < 30 || x > 610 || y < 30 || y > 450) continue;
+      ++samples;
+      seen += Count(map, x - 3, x + 4, y - 3, y + 4, yellow) > 0;
+    }
+  EXPECT_GE(samples, 6) << "the route crosses the map";
+  EXPECT_GE(seen, samples - 1) << "yellow along the route's legs";
+
+  // The seed again: the same mission, the same map.
+  fs::rename(m_Run + "/ScreenShots", m_Run + "/FirstShots");
+  fs::remove(m_Run + "/debug.txt");
+  std::vector<std::string> second;
+  fly(&debug, &second);
+  EXPECT_EQ(first, second);
+  Picture again = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  ASSERT_EQ(640, again.width) << debug;
+  int differ = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      Rgb a = map.At(x, y), b = again.At(x, y);
+      differ += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+    }
+  EXPECT_LT(differ, 640 * 480 / 100) << "pixels that differ between the two runs' maps";
+}
+
 // The avionics in flight, in the cockpit of a test jet that binds the sample aircraft's
 // Sensorpack70: an aircraft ahead searching and a land unit on the right tracking the player
 // stand on the warning receiver, nose up, where their bearings put them; the tones follow the

@@ -1,5 +1,6 @@
-// The generation routines composed as a generator will compose them, on the sample terrain,
-// its targets and the real type lists of Jetbody, Landunit and Rocketunit: every mission type
+// The generation routines composed as a generator will compose them (tests/support's
+// GeneratedMission.h), on the sample terrain, its targets and the real type lists of Jetbody,
+// Landunit and Rocketunit: every mission type
 // over a few hundred seeds, each mission checked by the independent validator of
 // tests/support; one seed gives one mission, two seeds two.
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <sstream>
 
 #include "CoreAccess.h"
-#include "GenerationMath.h"
+#include "GeneratedMission.h"
 #include "MissionControl.h"
 #include "MissionTestSupport.h"
 #include "MissionValidator.h"
@@ -80,73 +81,10 @@ class GenerationDriverTest : public ::testing::Test {
     coreShutdown(core);
   }
 
-  // One flight as a generator makes it: record, type, areas, band, route, callsign, supplies.
-  int AddFlight(int missionType, int subType, int home, int target, int alignment, int nation, bool ground) {
-    MissionControlClass& m = *manager;
-    auto* f = new AircraftMissionClass;
-    m.InitAircraftMission(f);
-    f->m_MissionType = static_cast<int16_t>(missionType);
-    f->m_MissionSubType = static_cast<int16_t>(subType);
-    f->m_Alignment = alignment;
-    f->m_Nation = static_cast<int16_t>(nation);
-    int type = m.SelectAircraftType(AIRCRAFT_FIGHTER, 0, 1900, 1972, 0, nation);
-    f->m_AircraftType = type >= 0 ? type : m.Data().m_AircraftType;
-    f->m_Size = static_cast<int16_t>(1 + mathRandomInt(4));
-    f->m_HomeArea = home;
-    f->m_TargetArea = target;
-    if (ground) f->m_Flags |= FLIGHT_START_ON_GROUND;
-    m.Data().m_Flights.Append(f);
-    int n = m.Data().m_Flights.GetCount() - 1;
-    m.SetDefaultAircraftMissionSupplies(f);
-    m.SetAircraftMissionFormation(f);
-    m.SetDefaultRatingForSuccess(f);
-    m.ChooseAltitudeBand(f);
-    m.GenerateFlightRoute(n);
-    m.AssignAircraftMissionCallsign(f);
-    return n;
-  }
-
-  // A whole mission of the type from the seed: the player's flight and a second one from the
-  // player's field, two enemy patrols over the depot (one from RED's field), a ground group at
-  // the target; schedule,
-  // shared bases, base waypoints, placement, loadouts and weather.
   void Compose(int missionType, int subType, uint32_t seed) {
-    MissionControlClass& m = *manager;
-    m.msnPrepareMission(nullptr);
+    manager->msnPrepareMission(nullptr);
     g_Shell.rnd->rndSetSeed(seed);
-    m.Data().m_Header.m_StartDate.m_Year = 1972;
-    m.Data().m_Header.m_StartDate.m_Month = 6;
-    m.Data().m_Header.m_StartDate.m_Day = 15;
-    m.PickRandomCallsignSet();
-    const int blue = m.msnFindNationId("BLUE"), red = m.msnFindNationId("RED");
-    const int field = m.FindTargetAreaByName("Harjuranta Field");
-    const int depot = m.FindTargetAreaByName("Eastern Depot");
-    const int redField = m.FindTargetAreaByName("Itaranta Field");
-    const int target = mathRandomInt(m.World().GetTargetAreaCount());
-    m.Data().m_PlayerFlight = AddFlight(missionType, subType, field, target, g_Mission.friendly, blue, true);
-    m.Data().m_PlayerPosition = 0;
-    AddFlight(MISSION_ESCORT, SUBTYPE_NORMAL, field, target, g_Mission.friendly, blue, true);
-    // RED's: a patrol over the depot from its own field, and one already aloft.
-    AddFlight(MISSION_CAP, SUBTYPE_NORMAL, redField, depot, g_Mission.enemy, red, true);
-    AddFlight(MISSION_CAP, SUBTYPE_NORMAL, depot, depot, g_Mission.enemy, red, false);
-    const float t = 600 + mathRandomFloat(600);
-    for (int n = 0; n < m.Data().m_Flights.GetCount(); ++n) {
-      m.SetAircraftMissionSchedule(n, t);
-      m.AdjustAircraftMissionBaseWaypoints(n);
-      AircraftMissionClass* f = m.GetAircraftMission(n);
-      m.InitAircraftMissionAircraft(f);
-      m.PlaceFlight(f);
-    }
-    m.SeparateSharedBases();
-    m.AssignAllAircraftMissionLoadouts();
-    m.GenerateWeather(m.Data().m_AircraftType, WEATHER_RANDOM);
-    GroundMissionClass group{};
-    group.m_GroundType = m.SelectLandunitType(LANDUNIT_TANK, 0, red, 1);
-    group.m_Nation = static_cast<int16_t>(red);
-    group.m_Alignment = g_Mission.enemy;
-    const TargetAreaClass* d = m.World().GetTargetArea(depot);
-    group.m_Position = PositionClass(d->m_Position.x + 3000, d->m_Position.y, 0);
-    if (group.m_GroundType >= 0) m.AddGroundMission(group, target, 4, 1);
+    missiongen::compose(*manager, missionType, subType, -1);
   }
   std::string Log() const {
     std::string all;
