@@ -219,6 +219,19 @@ int LoadoutClass::ExitMenuCode() {
   return ScreenHandlerBaseClass::ExitMenuCode();
 }
 
+void LoadoutClass::Activate(int flag) {
+  if (!flag) {
+    if (!m_ShownBeforeCover.empty()) return;
+    for (DspSurfaceClass* surface : m_Surfaces) {
+      m_ShownBeforeCover.push_back(surface->IsShown());
+      surface->Show(0);
+    }
+    return;
+  }
+  for (size_t i = 0; i < m_Surfaces.size() && i < m_ShownBeforeCover.size(); ++i) m_Surfaces[i]->Show(m_ShownBeforeCover[i]);
+  m_ShownBeforeCover.clear();
+}
+
 void LoadoutClass::HandleCommand(int value) {
   if (!m_Flight) return;
   if (value >= ITEM_GROUP_LIST && value < ITEM_GROUP_LIST + kMaxGroups) {
@@ -883,6 +896,7 @@ void LoadoutClass::ReleaseStationLines() {
   for (DspSurfaceClass*& s : m_Surfaces)
     if (s && m_Dsp) m_Dsp->dspReleaseSurface(&s);
   m_Surfaces.clear();
+  m_ShownBeforeCover.clear();
   std::fill(std::begin(m_Markers), std::end(m_Markers), nullptr);
 }
 

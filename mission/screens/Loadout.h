@@ -49,6 +49,9 @@ class LoadoutClass : public ScreenHandlerBaseClass {
   explicit LoadoutClass(MissionControlClass* owner) : m_Owner(owner) {}
   ~LoadoutClass() override;
 
+  // A screen opened over this one covers it: the station picture hides with it and comes back
+  // as it was.
+  void Activate(int flag) override;
   void HandleCommand(int value) override;
   int InputEvent(const DeviceEventClass* event) override;
   int InitMenuCode() override;
@@ -142,6 +145,7 @@ class LoadoutClass : public ScreenHandlerBaseClass {
   int m_SupplyMode = 0;
   char m_WeightText[260] = {};
   std::vector<DspSurfaceClass*> m_Surfaces;
+  std::vector<int> m_ShownBeforeCover;  // of m_Surfaces, while covered
   DspSurfaceClass* m_Markers[kStations] = {};
   DSPInterface* m_Dsp = nullptr;
   IniFileClass* m_Ini = nullptr;

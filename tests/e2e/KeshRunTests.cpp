@@ -557,6 +557,67 @@ TEST_F(KeshFlightTest, ASetUpScreenSelectsItsModeBeforeTheFlight) {
   EXPECT_LT(told, flown);
 }
 
+// The mission screens through the test mission mode: the briefing, Escape on to the roster,
+// Escape on to the loadout screen, where the wing pylons are emptied, Escape on to the planning
+// map, whose fly control starts the flight; Escape ends it. The flight takes the chosen stores.
+TEST_F(KeshFlightTest, TheMissionScreensLeadFromTheBriefingToTheFlight) {
+  PrepareFlight("@40 @1500ms tap KEY_ESCAPE\n");
+  std::string startup = Read("startup.ini");
+  size_t at = startup.find("StartupScreen=ProbeFly");
+  ASSERT_NE(std::string::npos, at);
+  startup.replace(at, 22, "StartupScreen=BriefingScreen");
+  std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
+  std::string input = Read("input.txt");
+  at = input.find("after flush");
+  ASSERT_NE(std::string::npos, at);
+  // The wing pylons' list at (320, 189): a click opens it, its first row (Empty) at y 220.
+  input.replace(0, at,
+                "@20 tap KEY_ESCAPE\n@60 tap KEY_ESCAPE\n@100 mouse 400 200\n@104 click 400 200\n@114 mouse 400 220\n"
+                "@118 click 400 220\n@140 tap KEY_ESCAPE\n@180 mouse 530 452\n@184 click 530 452\n");
+  std::ofstream(m_Run + "/input.txt") << input;
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
+      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nModule002=Rocketunit.dll\r\n"
+         "Module003=Gunround.dll\r\nGroup000=TestbodyGroup\r\nGroup001=AircraftGroup\r\nGroup002=MissileGroup\r\n"
+         "Group003=BulletGroup\r\n";
+  m_Env += "KESH_TEST_MISSION=Test KESH_DSP_DUMP='" + m_Run + "/dump' ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  size_t p = 0;
+  for (const char* screen : {"BriefingScreen", "RosterScreen", "LoadoutScreen", "PlanningScreen"}) {
+    size_t next = debug.find(std::string("Loading Menu Surface ") + screen, p);
+    EXPECT_NE(std::string::npos, next) << screen << " in turn\n" << debug;
+    if (next != std::string::npos) p = next;
+  }
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1", p)) << "the flight flown, ESCAPE ends it\n" << debug;
+  // The loadout screen's last picture: no loaded marker on either wing pylon; covered by the map,
+  // its station picture is hidden.
+  std::string last;
+  int mapFrames = 0;
+  for (const auto& e : fs::directory_iterator(m_Run + "/dump")) {
+    const std::string name = e.path().string();
+    if (e.path().extension() != ".txt") continue;
+    std::ifstream in(name);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool lines = text.find("StationEmpty.bmp") != std::string::npos;
+    if (text.find("TEXT \"Zoom in\"") != std::string::npos) {
+      ++mapFrames;
+      EXPECT_FALSE(lines) << "the map covers the station picture: " << name;
+    } else if (lines && name > last) {
+      last = name;
+    }
+  }
+  EXPECT_GT(mapFrames, 0) << "the map was drawn";
+  ASSERT_FALSE(last.empty()) << "the loadout screen was drawn";
+  std::ifstream in(last);
+  std::string frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::string::npos, frame.find("StationLoaded.bmp\" 246,196")) << last;
+  EXPECT_EQ(std::string::npos, frame.find("StationLoaded.bmp\" 78,196")) << last;
+  EXPECT_NE(std::string::npos, frame.find("StationLoaded.bmp\" 162,226")) << "the centre's store stays\n" << last;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+    fs::copy(m_Run + "/dump", std::string(keep) + "/screens", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 // The player's views through the real control map: F1 puts the eye in the seat, looking level
 // (the horizon across the middle of the screen); M opens the map, north up and centred on the
 // player, drawn from the ground picture; M again closes it, and ESCAPE ends the flight.
