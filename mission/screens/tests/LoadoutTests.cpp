@@ -279,4 +279,44 @@ TEST_F(LoadoutRunTest, AnotherTypeEmptiesTheStationsIntoTheStock) {
   EXPECT_EQ(got.index["Dart"], got.stations[1][0][0]) << "the second aircraft keeps its stores";
 }
 
+// What a station takes of the sample bomb, alone and on the three-place rack (positions at
+// x -0.35, 0.35 and 0): the count, the load and the rack's side; a store of no mass is
+// limited by the count alone.
+TEST_F(LoadoutRunTest, WhatAStationTakesByCountLoadAndRackSide) {
+  std::vector<std::string> failures;
+  Hooks hooks;
+  hooks.after = [&](TestManager& m) {
+    WeaponTypeRecord* bomb = weapon("Pommi250");
+    const int b = weaponIndex("Pommi250"), rack = weaponIndex("Teline3");
+    ASSERT_TRUE(bomb && rack >= 0);
+    struct Case {
+      const char* what;
+      int capacity;
+      float maxLoad, mass;
+      uint32_t side;
+      int rack, expected;
+    } cases[] = {{"two places, load for two", 2, 600, 250, 0, -1, 2},
+                 {"two places, load for one", 2, 400, 250, 0, -1, 1},
+                 {"no mass: the count alone", 2, 400, 0, 0, -1, 2},
+                 {"the rack's three", 1, 1200, 250, 0, rack, 3},
+                 {"the rack's three, load for two", 1, 700, 250, 0, rack, 2},
+                 {"the rack on the left only", 1, 1200, 250, STATION_SIDE_LEFT_ONLY, rack, 2},
+                 {"the rack on the right only", 1, 1200, 250, STATION_SIDE_RIGHT_ONLY, rack, 2},
+                 {"the rack, no mass", 1, 100, 0, 0, rack, 3}};
+    LoadoutClass screen(&m);
+    const float mass = bomb->fullMass;
+    for (const Case& c : cases) {
+      AircraftStationInfo s{};
+      s.flightStation = 0, s.capacity = int16_t(c.capacity), s.flags = c.side;
+      s.allowedSubKinds = 0x1, s.allowedAttachments = 0x1, s.maxLoad = c.maxLoad;
+      bomb->fullMass = c.mass;
+      const int got = screen.MaxQuantity(s, b, c.rack);
+      if (got != c.expected) failures.push_back(std::string(c.what) + ": " + std::to_string(got));
+    }
+    bomb->fullMass = mass;
+  };
+  Run("LoadoutScreen", "@10 quit\n", hooks);
+  EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures) << Log();
+}
+
 }  // namespace
