@@ -1,0 +1,208 @@
+// The instant-action manager on the sample data: the real Landscape (a copy of the run tree's
+// terrain), Entityhub with Jetbody, Landunit and Rocketunit, and the run tree's Quickfight.ini.
+// The sortie the options describe, the refusals of bad options, and the radio's 4-7-4 cycle on
+// a fixed clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "CoreAccess.h"
+#include "MissionTestSupport.h"
+#include "QuickfightControl.h"
+#include "interfaces/obj.h"
+#include "interfaces/ter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The manager with its radio calls recorded at the mission time they were made.
+class RecordingQuickfight : public QuickfightControlClass {
+ public:
+  int msnPlayRadioMessage(int sender, int receiver, int message, const MissionEventRecord* extra) override {
+    calls.push_back({message, msnGetMissionTime()});
+    arguments.push_back(extra ? extra->objectId : -2);
+    return 1;
+  }
+  void StartRadioOnly() {
+    msnBeginMission();
+    ResetStatus();
+    ResetRadioCycle();
+  }
+  using QuickfightControlClass::ResetStatus;
+  std::vector<std::pair<int, float>> calls;
+  std::vector<int> arguments;
+};
+
+const char kSampleOptions[] =
+    "[Quickfight]\r\nAircraftType=Tiira\r\nMissionMap=Harjuranta\r\nStartTime=10:30:00\r\nStartDate=6/15/1972\r\n"
+    "TextureSet=0\r\nSquadronMarking=3\r\nAircraftNumber=42\r\nKillMarking=2\r\n";
+
+class QuickfightTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    capture.Attach(core.debug);
+    ASSERT_EQ(1, coreInit(core));
+    fs::copy(KESH_RUN_DIR "/Terrain", dir.File("Terrain"), fs::copy_options::recursive);
+    mmg.control = KESH_RUN_DIR "/Flight";
+    mmg.missions = KESH_DATA_DIR "/Missions";
+    mmg.pilots = dir.File("PilotData");
+    fs::create_directories(mmg.pilots);
+    core.interfaces.ifmRegisterInterface("MMG", static_cast<MMGInterface*>(&mmg), nullptr);
+    core.interfaces.ifmRegisterInterface("TXT", static_cast<TXTInterface*>(&txt), nullptr);
+    core.interfaces.ifmRegisterInterface("SND", static_cast<SNDInterface*>(&snd), nullptr);
+    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+    for (const char* m : {"Landscape.dll", "Entityhub.dll"}) ASSERT_EQ(1, core.dll.dllLoadLibrary(m)) << m;
+    ter = coreGet<TERInterface>(core, "TER");
+    obj = coreGet<OBJInterface>(core, "OBJ");
+    ASSERT_TRUE(ter && obj);
+    ter->terSetDirectory(dir.File("Terrain").c_str());
+    ter->terStart();
+    obj->objSetDirectory(KESH_RUN_DIR "/Objects");
+    missiontest::writeFile(dir.File("ObjectList.ini"),
+                           "[ObjectList]\r\nModule000=Jetbody.dll\r\nModule001=Landunit.dll\r\n"
+                           "Module002=Rocketunit.dll\r\nGroup000=AircraftGroup\r\nGroup001=LandunitGroup\r\n"
+                           "Group002=MissileGroup\r\n");
+    obj->objLoadObjectList(dir.File("ObjectList.ini").c_str());
+    manager = std::make_unique<RecordingQuickfight>();
+    manager->msnInit();
+  }
+  void TearDown() override {
+    if (manager) manager->msnExit();
+    manager.reset();
+    if (obj) {
+      obj->objUnload();
+      coreRelease(core, "OBJ", &obj);
+    }
+    if (ter) {
+      ter->terUnload();
+      coreRelease(core, "TER", &ter);
+    }
+    core.dll.dllFreeLibrary("Entityhub.dll");
+    core.dll.dllFreeLibrary("Landscape.dll");
+    for (const char* tag : {"MMG", "TXT", "SND"}) core.interfaces.ifmUnregisterInterface(tag);
+    coreShutdown(core);
+  }
+  void Prepare(const std::string& options) {
+    missiontest::writeFile(dir.File("Options.ini"), options);
+    core.options.optLoadOptionIniFile(dir.File("Options.ini").c_str());
+    capture.lines.clear();
+    manager->msnPrepareMission(nullptr);
+  }
+  std::string Log() const {
+    std::string all;
+    for (const auto& l : capture.lines) all += l + "\n";
+    return all;
+  }
+
+  CoreServices core;
+  DebugCapture capture;
+  TestTempDir dir{"quickfight"};
+  missiontest::FakeMMG mmg;
+  NullTXT txt;
+  NullSND snd;
+  TERInterface* ter = nullptr;
+  OBJInterface* obj = nullptr;
+  std::unique_ptr<RecordingQuickfight> manager;
+};
+
+TEST_F(QuickfightTest, TheOptionsAndTheModeFileMakeTheSortie) {
+  Prepare(kSampleOptions);
+  ASSERT_TRUE(manager->IsPrepared()) << Log();
+  MissionDataClass& d = manager->Data();
+  EXPECT_EQ(MISSION_MODE_INSTANT_ACTION, d.m_Header.m_Mode);
+  EXPECT_STREQ("TIIRA", d.m_Header.m_AircraftType);
+  EXPECT_STREQ("HARJURANTA", d.m_Header.m_MissionMap);
+  EXPECT_EQ(10, d.m_Header.m_StartTime.m_Hour);
+  EXPECT_EQ(30, d.m_Header.m_StartTime.m_Minute);
+  EXPECT_EQ(1972, d.m_Header.m_StartDate.m_Year);
+  EXPECT_EQ(2, d.m_Flights.GetCount()) << "the player's pair and the enemy pair";
+  EXPECT_EQ(1, d.m_GroundGroups.GetCount()) << "the depot's guns";
+  EXPECT_EQ(0, d.m_PlayerFlight);
+  EXPECT_EQ(0, d.m_PlayerPosition);
+  EXPECT_FLOAT_EQ(20.0f, manager->GetStartRadioDelay());
+  EXPECT_EQ(1, manager->HasValidMission());
+
+  AircraftMissionClass* player = manager->GetAircraftMission(0);
+  ASSERT_TRUE(player);
+  EXPECT_EQ(d.m_AircraftType, player->m_AircraftType);
+  EXPECT_EQ(manager->msnFindNationId("BLUE"), manager->msnGetRootNation(player->m_Nation));
+  EXPECT_EQ(manager->msnGetOpposingSide(player->m_Alignment) & player->m_Alignment, 0);
+  const MissionAircraftEntry& mine = player->m_Aircraft[0];
+  EXPECT_EQ(d.m_AircraftType, mine.typeIndex);
+  EXPECT_EQ(3, mine.textureKey[1]) << "squadron marking from the options";
+  EXPECT_EQ(42, mine.textureKey[2]) << "aircraft number";
+  EXPECT_EQ(2, mine.textureKey[3]) << "kill marking";
+  EXPECT_EQ(manager->msnGetNationIdAtMissionDate(player->m_Nation), mine.textureKey[0]);
+  AircraftMissionClass* enemy = manager->GetAircraftMission(1);
+  ASSERT_TRUE(enemy);
+  EXPECT_EQ(0, manager->msnCompareSides(player->m_Alignment, enemy->m_Alignment)) << "hostile to each other";
+  EXPECT_EQ(1, player->m_Objective) << "the player's pair is sent against the enemy pair";
+  for (int n = 0; n < d.m_Flights.GetCount(); ++n) EXPECT_GT(manager->GetAircraftMission(n)->m_WaypointCount, 0);
+}
+
+TEST_F(QuickfightTest, BadOptionsOrNoPlayerFlightGiveNoSortieAndTheStartAnswersZero) {
+  struct {
+    const char* what;
+    std::string options;
+    const char* message;
+  } cases[] = {
+      {"unknown type", "[Quickfight]\r\nAircraftType=Nosuchjet\r\nMissionMap=Harjuranta\r\n", "\"NOSUCHJET\""},
+      {"no type", "[Quickfight]\r\nMissionMap=Harjuranta\r\n", "aircraft type \"\""},
+      {"unknown terrain", "[Quickfight]\r\nAircraftType=Tiira\r\nMissionMap=Atlantis\r\n", "terrain \"ATLANTIS\""},
+      {"no terrain", "[Quickfight]\r\nAircraftType=Tiira\r\n", "terrain \"\""},
+      {"no section", "", "aircraft type \"\""},
+  };
+  for (const auto& c : cases) {
+    Prepare(c.options);
+    EXPECT_FALSE(manager->IsPrepared()) << c.what;
+    EXPECT_TRUE(missiontest::loggedPart(capture, c.message)) << c.what << "\n" << Log();
+    EXPECT_EQ(0, manager->Data().m_Flights.GetCount()) << c.what;
+    EXPECT_EQ(0, manager->msnStartMission()) << c.what;
+  }
+  // A player's flight that cannot be read: its size of 0.
+  manager->msnGetModeIni()->SetString("AircraftMission001", "Size", "0");
+  Prepare(kSampleOptions);
+  EXPECT_FALSE(manager->IsPrepared());
+  EXPECT_TRUE(missiontest::loggedPart(capture, "[AircraftMission001]")) << Log();
+  EXPECT_EQ(0, manager->msnStartMission());
+}
+
+// StartRadioDelay 20 s: the contact call (4) at 20 s; the flight's success (status 1) at 33 s
+// brings the success call (7) at once and the contact call again 20 s later (the frame of the
+// restart already counts down: 52.75 s at quarter-second frames); then the cycle waits for the
+// status to change again. With the radio chatter on, its timers take the
+// countdown down a second time each frame: the first call comes after 10 s.
+TEST_F(QuickfightTest, TheRadioCallsContactSuccessAndContactAgainOnAFixedClock) {
+  Prepare(kSampleOptions);
+  ASSERT_TRUE(manager->IsPrepared()) << Log();
+  for (int chatter : {0, 1}) {
+    manager->calls.clear();
+    manager->StartRadioOnly();
+    manager->SetRadioChatter(chatter);
+    MissionStatusClass& s = manager->Status();
+    ASSERT_GE(s.m_EntryCount, 2);
+    s.m_Entries[1].m_GroupId = 777;
+    const float dt = 0.25f;  // exact in binary: the times add up without drift
+    for (int frame = 1; frame <= 400; ++frame) {
+      if (frame == 132) s.m_Entries[0].m_Status = 1;  // at 33 s
+      manager->msnUpdate(dt);
+    }
+    std::vector<std::pair<int, float>> expected =
+        chatter ? std::vector<std::pair<int, float>>{{4, 10.0f}, {7, 33.0f}, {4, 43.0f}}
+                : std::vector<std::pair<int, float>>{{4, 20.0f}, {7, 33.0f}, {4, 52.75f}};
+    const float start = manager->GetStartOffset();
+    std::vector<std::pair<int, float>> got;
+    for (auto c : manager->calls) got.push_back({c.first, c.second - start});
+    EXPECT_EQ(expected, got) << "chatter " << chatter;
+    ASSERT_GE(manager->arguments.size(), 1u);
+    EXPECT_EQ(777, manager->arguments[0]) << "the contact call is about the player's target flight";
+    manager->msnEndMission();
+    manager->arguments.clear();
+  }
+}
+
+}  // namespace
