@@ -54,6 +54,17 @@ class MissionHeaderClass {
   int32_t m_PlayerNationId;            // -1: the mode chooses
 };
 
+// What a set-up screen hands to msnPrepareMission: the header it filled (the year alone of the
+// date, the nation -1 for the aircraft's own) and four choices, 0 meaning random. The caller
+// owns it; the single-mission mode writes the nation it used back into the header.
+struct ModeParameterBlock {
+  MissionHeaderClass m_Header;
+  int32_t m_TimeOfDay;               // 0 random, 1..7 the time list's bands
+  int32_t m_Weather;                 // 0 random, 1..5 CLEAR .. INCLEMENT
+  int32_t m_EnemyAirActivity;        // 0 random, 1..3
+  int32_t m_EnemyAirDefenseActivity; // 0 random, 1..3
+};
+
 // ---- waypoints, stations, entries ------------------------------------------------------------
 
 enum MissionWaypointFlags : int32_t {

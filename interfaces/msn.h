@@ -17,7 +17,7 @@ class MissionStatusClass;
 class TargetTypeClass;
 class ScreenHandlerClass;
 // The single mission set-up screen's choices: the mission header and four choices (580 bytes).
-struct ModeParameterBlock;
+struct ModeParameterBlock;  // interfaces/missiondata.h
 
 // One mission event, as every producer fills it (aircraft, weapons, the mission manager).
 struct MissionEventRecord {

@@ -9,15 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "CoreAccess.h"
-#include "MissionTestSupport.h"
 #include "QuickfightControl.h"
-#include "interfaces/obj.h"
-#include "interfaces/ter.h"
+#include "SampleWorldTest.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The manager with its radio calls recorded at the mission time they were made.
 class RecordingQuickfight : public QuickfightControlClass {
@@ -41,72 +36,13 @@ const char kSampleOptions[] =
     "[Quickfight]\r\nAircraftType=Tiira\r\nMissionMap=Harjuranta\r\nStartTime=10:30:00\r\nStartDate=6/15/1972\r\n"
     "TextureSet=0\r\nSquadronMarking=3\r\nAircraftNumber=42\r\nKillMarking=2\r\n";
 
-class QuickfightTest : public ::testing::Test {
+class QuickfightTest : public SampleWorldTest<RecordingQuickfight> {
  protected:
-  void SetUp() override {
-    capture.Attach(core.debug);
-    ASSERT_EQ(1, coreInit(core));
-    fs::copy(KESH_RUN_DIR "/Terrain", dir.File("Terrain"), fs::copy_options::recursive);
-    mmg.control = KESH_RUN_DIR "/Flight";
-    mmg.missions = KESH_DATA_DIR "/Missions";
-    mmg.pilots = dir.File("PilotData");
-    fs::create_directories(mmg.pilots);
-    core.interfaces.ifmRegisterInterface("MMG", static_cast<MMGInterface*>(&mmg), nullptr);
-    core.interfaces.ifmRegisterInterface("TXT", static_cast<TXTInterface*>(&txt), nullptr);
-    core.interfaces.ifmRegisterInterface("SND", static_cast<SNDInterface*>(&snd), nullptr);
-    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
-    for (const char* m : {"Landscape.dll", "Entityhub.dll"}) ASSERT_EQ(1, core.dll.dllLoadLibrary(m)) << m;
-    ter = coreGet<TERInterface>(core, "TER");
-    obj = coreGet<OBJInterface>(core, "OBJ");
-    ASSERT_TRUE(ter && obj);
-    ter->terSetDirectory(dir.File("Terrain").c_str());
-    ter->terStart();
-    obj->objSetDirectory(KESH_RUN_DIR "/Objects");
-    missiontest::writeFile(dir.File("ObjectList.ini"),
-                           "[ObjectList]\r\nModule000=Jetbody.dll\r\nModule001=Landunit.dll\r\n"
-                           "Module002=Rocketunit.dll\r\nGroup000=AircraftGroup\r\nGroup001=LandunitGroup\r\n"
-                           "Group002=MissileGroup\r\n");
-    obj->objLoadObjectList(dir.File("ObjectList.ini").c_str());
-    manager = std::make_unique<RecordingQuickfight>();
-    manager->msnInit();
-  }
-  void TearDown() override {
-    if (manager) manager->msnExit();
-    manager.reset();
-    if (obj) {
-      obj->objUnload();
-      coreRelease(core, "OBJ", &obj);
-    }
-    if (ter) {
-      ter->terUnload();
-      coreRelease(core, "TER", &ter);
-    }
-    core.dll.dllFreeLibrary("Entityhub.dll");
-    core.dll.dllFreeLibrary("Landscape.dll");
-    for (const char* tag : {"MMG", "TXT", "SND"}) core.interfaces.ifmUnregisterInterface(tag);
-    coreShutdown(core);
-  }
   void Prepare(const std::string& options) {
-    missiontest::writeFile(dir.File("Options.ini"), options);
-    core.options.optLoadOptionIniFile(dir.File("Options.ini").c_str());
+    LoadOptions(options);
     capture.lines.clear();
     manager->msnPrepareMission(nullptr);
   }
-  std::string Log() const {
-    std::string all;
-    for (const auto& l : capture.lines) all += l + "\n";
-    return all;
-  }
-
-  CoreServices core;
-  DebugCapture capture;
-  TestTempDir dir{"quickfight"};
-  missiontest::FakeMMG mmg;
-  NullTXT txt;
-  NullSND snd;
-  TERInterface* ter = nullptr;
-  OBJInterface* obj = nullptr;
-  std::unique_ptr<RecordingQuickfight> manager;
 };
 
 TEST_F(QuickfightTest, TheOptionsAndTheModeFileMakeTheSortie) {
