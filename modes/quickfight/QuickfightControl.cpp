@@ -210,7 +210,7 @@ int QuickfightControlClass::msnStartMission() {
   m_Data.m_PlayerPosition = m_PlayerPositionIndex;
   if (!MissionControlClass::msnStartMission()) return 0;
   ResetRadioCycle();
-  m_ScorePending = 1;
+  OweScoreEntry();
   return 1;
 }
 

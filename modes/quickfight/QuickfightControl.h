@@ -18,6 +18,7 @@ class QuickfightControlClass : public MissionControlClass {
   int IsPrepared() const { return m_Prepared; }
   // 1 the first time the debrief asks after a mission was started: its score may enter the
   // high-score table then, and only then.
+  void OweScoreEntry() { m_ScorePending = 1; }
   int TakeScoreEntry() {
     int pending = m_ScorePending;
     m_ScorePending = 0;

@@ -9,7 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+
+#include "DebriefQuickfight.h"
+#include "IniFile.h"
 #include "QuickfightControl.h"
+#include "RecordingMnu.h"
+#include "interfaces/menuitems.h"
 #include "SampleWorldTest.h"
 
 namespace {
@@ -139,6 +145,97 @@ TEST_F(QuickfightTest, TheRadioCallsContactSuccessAndContactAgainOnAFixedClock) 
     manager->msnEndMission();
     manager->arguments.clear();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A text area that keeps what the result page writes where.
+class KeptTextArea : public TextAreaItemClass {
+ public:
+  struct Line {
+    std::string text;
+    int x, y, flags;
+  };
+  int GetInterface(int, void** out) override { return *out = nullptr, 0; }
+  int IsActive() override { return 1; }
+  int SetActive(int) override { return 1; }
+  int GetVisibleLines() override { return 20; }
+  int GetLineHeight() override { return 10; }
+  void GetCursor(int* xy) override { xy[0] = xy[1] = 0; }
+  void SetCursor(int, int) override {}
+  void GetSize(int* w, int* h) override { *w = 600, *h = 400; }
+  void Clear() override { lines.clear(); }
+  void SetClearBeforeDraw(int) override {}
+  int AddColorText(const char* t, int f, uint32_t) override { return AddText(t, f); }
+  int AddText(const char* t, int f) override { return AddTextAt(t, 0, 0, f); }
+  int AddTextAt(const char* t, int x, int y, int f) override {
+    lines.push_back({t ? t : "", x, y, f});
+    return 1;
+  }
+  int CountTextLines(const char*, int) override { return 1; }
+  int NewLine() override { return 0; }
+  void LoadTextFile(const char*) override {}
+  void SetScrollPosition(int) override {}
+  const Line* At(int x, int y) const {
+    for (const Line& l : lines)
+      if (l.x == x && l.y == y) return &l;
+    return nullptr;
+  }
+  std::vector<Line> lines;
+};
+
+// The debrief after a sortie scored 500 against a file of 12 scores: the score enters at place
+// 13 (index 12) once, however often the debrief opens; the right column shows places 11 to 15;
+// the table is written back when the screen closes.
+TEST_F(QuickfightTest, TheDebriefEntersTheScoreOnceAndShowsThePageOfItsPlace) {
+  std::string file;
+  for (int i = 0; i < 12; ++i) file += "Pilot" + std::to_string(i) + "|" + std::to_string(2000 - 100 * i) + "\n";
+  missiontest::writeFile(mmg.pilots + "/HighScores.txt", file);
+  IniFileClass screen("", 0, 1, 4096);
+  screen.SetString("Debrief", "MaxHighScores", "20");
+  screen.SetString("Debrief", "HighScoresFile", "HighScores.txt");
+  screen.SetString("Debrief", "ShowListSize", "5");
+  screen.SetString("Debrief", "ScoresLeftPosition", "30,150");
+  screen.SetString("Debrief", "ScoresRightPosition", "330,150");
+  screen.SetString("Debrief", "ScorePositionOffset", "80");
+  screen.SetString("Debrief", "NamePositionOffset", "100");
+  screentest::RecordingMnu mnu;
+  KeptTextArea area;
+  mnu.ini = &screen;
+  mnu.items[{2, MENU_KIND_TEXT_AREA}] = static_cast<TextAreaItemClass*>(&area);
+  core.interfaces.ifmRegisterInterface("MNU", static_cast<MNUInterface*>(&mnu), nullptr);
+  Prepare(kSampleOptions);
+  ASSERT_TRUE(manager->IsPrepared()) << Log();
+  manager->StartRadioOnly();
+  manager->TakeScoreEntry();
+  manager->Status().m_Score = 500;
+  // As the start would: one score entry is owed to this mission.
+  manager->OweScoreEntry();
+  auto* debrief = static_cast<DebriefQuickfightClass*>(manager->GetScreenHandler(MissionControlClass::SCREEN_DEBRIEF));
+  ASSERT_TRUE(debrief);
+  for (int visit = 0; visit < 2; ++visit) {
+    area.lines.clear();
+    ASSERT_EQ(1, debrief->InitMenuCode());
+    debrief->Update();  // the first frame shows page 6
+    EXPECT_EQ(13, debrief->Table().GetCount()) << "visit " << visit;
+    EXPECT_EQ(visit ? 0 : 12, debrief->GetNewRank()) << "visit " << visit;
+    if (visit == 0) {
+      // Left column: places 1 to 5; right column: 11 to 15, the new entry at 13.
+      ASSERT_TRUE(area.At(30, 150)) << "place 1";
+      EXPECT_EQ("1", area.At(30, 150)->text);
+      EXPECT_EQ("11", area.At(330, 150)->text);
+      EXPECT_EQ("13", area.At(330, 170)->text);
+      EXPECT_EQ("500", area.At(410, 170)->text);
+      EXPECT_EQ("15", area.At(330, 190)->text);
+    }
+    debrief->ExitMenuCode();
+    const std::string saved = missiontest::readFile(mmg.pilots + "/HighScores.txt");
+    EXPECT_EQ(13, int(std::count(saved.begin(), saved.end(), '\n'))) << "visit " << visit;
+    EXPECT_NE(std::string::npos, saved.find("|500\n")) << saved;
+  }
+  core.interfaces.ifmUnregisterInterface("MNU");
 }
 
 }  // namespace

@@ -294,15 +294,23 @@ class OpsdeskModuleTest : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(OpsdeskModuleTest, LoadsByNameRegistersMmgAndTheSampleDefaultFailsCleanly) {
+TEST_F(OpsdeskModuleTest, LoadsByNameRegistersMmgAndTheSampleDefaultMode) {
   ASSERT_EQ(1, core.dll.dllLoadLibrary("Opsdesk.dll"));
   auto* mmg = coreGet<MMGInterface>(core, "MMG");
   ASSERT_NE(nullptr, mmg);
   mmg->mmgSetMissionControlDirectory(KESH_SAMPLE_DATA_DIR "/Flight");
   mmg->mmgLoad(KESH_SAMPLE_DATA_DIR "/Flight/Opsdesk.ini");
   mmg->mmgSetPilotListFile(dir.File("PilotList.ini").c_str());
-  // The sample's modes are not built yet.
-  EXPECT_TRUE(capture.Contains("...Opsdesk: unable to load mission mode Solosortie (Solosortie.dll)!"));
+  // The sample's default is the real single-mission mode, which registers MSN.
+  EXPECT_TRUE(capture.Contains("Solosortie MissionControl DLL Initialized..."));
+  void* msn = coreGet<void>(core, "MSN");
+  EXPECT_NE(nullptr, msn);
+  if (msn) core.interfaces.ifmReleaseInterface("MSN", &msn);
+  char inForce[64] = "";
+  mmg->mmgGetMissionMode(inForce, sizeof inForce);
+  EXPECT_STREQ("Solosortie", inForce);
+  mmg->mmgUnload();
+  EXPECT_TRUE(capture.Contains("Solosortie MissionControl DLL Deinitialized..."));
   EXPECT_EQ(nullptr, coreGet<void>(core, "MSN"));
 
   // Modes from elsewhere load through the same DLL manager.
