@@ -87,7 +87,6 @@ float AircraftComponentClass::ComputeFlow(AircraftFlightState* f, int simplified
     f->airspeed = flow.equivalentSpeed;
     f->cosAlpha = flow.cosAlpha;
     f->sinAlpha = flow.sinAlpha;
-    f->halfAngle = halfAngle(flow.alpha);
     return lowSpeed;
   }
   if (simplified || m_AeroClass == AERO_NONE) {

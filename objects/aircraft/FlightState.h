@@ -108,7 +108,6 @@ struct AircraftFlightState {
   float turnProduct;
   float work[2];
   float cosAlpha, sinAlpha;
-  float halfAngle;          // alpha cos(alpha / 2)
   float wingIncidence;      // rad
   int16_t activeTankGroup;
   int16_t tanksFed;         // tanks of the active group that held fuel this step

@@ -186,6 +186,34 @@ TEST_F(AerodynamicsTest, SlowFlowAndHeavyDamageScaleTheForces) {
   state.damageState = 0;
 }
 
+// Lift across the flow and drag along it in every quadrant of the angle of attack, by the
+// textbook forms in double precision: CL = CLa alpha cos(alpha / 2) + CL0 (turned over in reversed
+// flow), CD = CDL + CD0, the force q (CL sin - CD cos, CL cos + CD sin) of the angle itself.
+TEST_F(AerodynamicsTest, LiftAndDragFollowTheFlowInEveryQuadrant) {
+  Wing w;
+  AircraftComponentClass c(&w.data, &state);
+  const double pi = std::acos(-1.0);
+  for (double alpha : {0.1, -0.3, 1.2, 2.5, -2.8, pi / 2 + 0.01}) {
+    Flow(100, float(alpha));
+    Step(c);
+    double cl = 4.0 * alpha * std::cos(0.5 * alpha) + 0.1;
+    if (std::fabs(alpha) >= pi / 2) cl = -cl;
+    const double cd = 0.12, q = 0.5 * 1.225 * 100 * 100;
+    EXPECT_NEAR(cl, Lift(c), 1e-5 * std::fabs(cl) + 1e-6) << alpha;
+    EXPECT_NEAR(cd, c.GetDragCoefficient(), 1e-6) << alpha;
+    EXPECT_NEAR(q * (cl * std::sin(alpha) - cd * std::cos(alpha)), c.GetForce().y, 2e-5 * q) << alpha;
+    EXPECT_NEAR(q * (cl * std::cos(alpha) + cd * std::sin(alpha)), c.GetForce().z, 2e-5 * q) << alpha;
+  }
+  // A flow only from the side keeps the last angle of attack: its wing lifts nothing and its drag
+  // is still the whole drag, not a division by a zero length.
+  body.SetBodyVelocity({100, 0, 0});
+  flight.beta = float(pi / 2);  // the aircraft's sideslip, as its root would find it
+  Step(c);
+  const VectorClass f = c.GetForce();
+  ASSERT_TRUE(std::isfinite(f.y) && std::isfinite(f.z));
+  EXPECT_NEAR(0.12 * 0.5 * 1.225 * 100 * 100, std::hypot(f.y, f.z), 1e-2);
+}
+
 TEST_F(AerodynamicsTest, APositiveCnbTurnsTheNoseIntoTheWindAndANegativeCnrDampsTheTurn) {
   Wing w;
   w.data.parentIndex = -1;
