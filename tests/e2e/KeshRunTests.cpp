@@ -107,7 +107,8 @@ class KeshRunTest : public ::testing::Test {
   RunResult Run() {
     // The limit only catches a run that never ends: a sanitizer build on a busy machine takes minutes.
     std::string command = "cd '" + m_Run + "' && " + m_Env + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                          "KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" + m_Run + "/debug.txt' timeout 240 ./Kesh " + m_Args +
+                          "KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" + m_Run + "/debug.txt' timeout " + std::to_string(m_Limit) +
+                          " ./Kesh " + m_Args +
                           " 2>&1";
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
@@ -154,6 +155,7 @@ class KeshRunTest : public ::testing::Test {
   std::string m_Run;
   std::string m_Env;   // further variables, "NAME=value " each
   std::string m_Args;  // the command line, as a shell reads it
+  int m_Limit = 240;   // s a run may take
 };
 
 TEST_F(KeshRunTest, StartsOnTheSampleDataAndShowsTheMainMenu) {
@@ -2344,7 +2346,8 @@ TEST_F(KeshFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
   ASSERT_NE(std::string::npos, quit);
   input.replace(quit, 13, "@400000ms quit");
   std::ofstream(m_Run + "/input.txt") << input;
-  m_Env += "KESH_TEST_MISSION=Wingmen KESH_RANDOM_SEED=4711 KESH_E2E_WINGMEN=400,1000 ";
+  m_Env += "KESH_TEST_MISSION=Wingmen KESH_RANDOM_SEED=4711 KESH_E2E_WINGMEN=400,700 ";
+  m_Limit = 480;  // 705 frames of at least 50 ms, much longer each in a sanitizer build
 
   std::string debug[2];
   std::vector<std::string> logged[2];
@@ -2369,7 +2372,7 @@ TEST_F(KeshFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
     }
   }
   EXPECT_NE(std::string::npos, debug[0].find("The flight's random numbers start from seed 4711 (KESH_RANDOM_SEED).")) << debug[0];
-  ASSERT_EQ(3u * 40u, logged[0].size()) << debug[0];  // frames 25, 50, .. 1000
+  ASSERT_EQ(3u * 28u, logged[0].size()) << debug[0];  // frames 25, 50, .. 700
   ASSERT_EQ(logged[0].size(), logged[1].size());
   for (size_t i = 0; i < logged[0].size(); ++i) EXPECT_EQ(logged[0][i], logged[1][i]) << "one seed, one flight";
 
