@@ -567,7 +567,12 @@ TEST_F(AILandingTest, TheSecondHoldsFurtherOutAndLandsAfterTheFirst) {
     EXPECT_LT(std::fabs(t.along), 300.0) << i;
     EXPECT_LT(std::fabs(t.across), 5.0) << i;
     // The second comes in from its holding position a little faster and lands firmer than the
-    // first (3.4 m/s against 1.8 m/s measured): the 3 m/s mark holds for the first only.
+    // first (3.4 m/s against 1.8 m/s measured): the 3 m/s mark holds for the first only. On the
+    // glide path the slew onto the path hides a sink of the jet's own above the path's; the
+    // throttle answers that sink, and the second settles at full normal throttle, 84.5 m/s and
+    // 6.7 m/s of its own sink (the first 82.8 and 5.9). The flare lifts the pitch ceiling, the
+    // speed's share of the pitch pulls the nose to 13 degrees, the sink stops 9 m up, and the
+    // jet slows at idle and drops onto its gear.
     EXPECT_LT(t.sink, i == 0 ? 3.0 : 4.0) << i;
     EXPECT_LT(end.speed(), 1.0f) << i;
     EXPECT_NE(nullptr, run.mission.RunwayAt(&at)) << "stopped on the runway, " << i;
