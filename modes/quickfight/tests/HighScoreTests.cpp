@@ -151,11 +151,16 @@ TEST_F(HighScoreTest, AWriterKilledMidSaveLeavesAWholeFile) {
   Write("Scores.txt", a);
   Write("A.txt", a);
   Write("B.txt", b);
-  bool changed = false;
   for (int delay : {2, 5, 9, 14, 20, 27, 35, 44}) {
+    // The child tells through a pipe when its first save is done, so each kill falls among saves
+    // however slow the build is (a sanitizer build's loads alone can outlast every delay).
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
     pid_t child = fork();
     ASSERT_NE(-1, child);
     if (child == 0) {
+      close(ready[0]);
+      bool told = false;
       // Each round reads the file and saves the other table over it.
       HighScoreTableClass sources[2];
       sources[0].Load(dir.Path().c_str(), "A.txt", 1000);
@@ -169,8 +174,17 @@ TEST_F(HighScoreTest, AWriterKilledMidSaveLeavesAWholeFile) {
           t.SetName(i, other.GetName(i));
         }
         t.Save();
+        if (!told) {
+          told = true;
+          if (write(ready[1], "s", 1) != 1) _exit(1);
+        }
       }
     }
+    close(ready[1]);
+    char saved = 0;
+    const ssize_t got = read(ready[0], &saved, 1);
+    close(ready[0]);
+    EXPECT_EQ(1, got) << "the writer never got a save done: the kills would prove nothing";
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     kill(child, SIGKILL);
     int status = 0;
@@ -178,9 +192,7 @@ TEST_F(HighScoreTest, AWriterKilledMidSaveLeavesAWholeFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
     const std::string now = readFile(Path("Scores.txt"));
     EXPECT_TRUE(now == a || now == b) << "killed after " << delay << " ms: " << now.size() << " bytes";
-    changed = changed || now == b;
   }
-  EXPECT_TRUE(changed) << "the writer never got a save done: the kills proved nothing";
 }
 
 }  // namespace
