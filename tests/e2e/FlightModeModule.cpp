@@ -641,6 +641,17 @@ class TestMissionClass : public MissionControlClass {
     LogWeaponEvent("update", e);
     if (m_TestMission) MissionControlClass::msnUpdateEventLogEntry(index, e);
   }
+  // The radio calls in the debug log: who called whom with which message, and whether it played.
+  int msnPlayRadioMessage(int senderId, int receiverId, int message, const MissionEventRecord* extra) override {
+    const int played = MissionControlClass::msnPlayRadioMessage(senderId, receiverId, message, extra);
+    shellPrintf("Solosortie: radio %d from %d to %d: %d", message, senderId, receiverId, played);
+    return played;
+  }
+  int msnPlayFriendlyRadioMessage(int senderId, int receiverId, int message) override {
+    const int played = MissionControlClass::msnPlayFriendlyRadioMessage(senderId, receiverId, message);
+    shellPrintf("Solosortie: friendly radio %d from %d to %d: %d", message, senderId, receiverId, played);
+    return played;
+  }
   int msnAddEventLogEntry(const MissionEventRecord* e) override {
     if (e) shellPrintf("Solosortie: event %d by %d on %d at %.2f s", e->kind, e->actorId, e->objectId, m_ShowTime);
     LogWeaponEvent("event", e);

@@ -1237,6 +1237,66 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
   EXPECT_EQ(1, guns) << "the gun across the strip in view\n" << debug;
 }
 
+// An air fight ahead of the player, away from the airfields' guns: a friendly pair of the sample
+// jet on a sweep 1.5 km ahead of the player and an enemy pair 800 m ahead of them flying the same
+// way, all at 3000 m. The pair finds the enemy and attacks it with its missiles and guns, and
+// calls it on the radio; the test mission mode logs every event and every radio call. Two
+// pictures of the chase view (kept with KESH_E2E_KEEP_DIR) look at the fight ahead. The flight is
+// frame-timed and its steps capped, so a loaded machine runs it slower, not differently.
+TEST_F(KeshFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
+  PrepareFlight("@5 tap KEY_F2\n@600 @9000ms tap KEY_S\n@1500 @20000ms tap KEY_S\n@2500 tap KEY_ESCAPE\n");
+  LimitFlightSteps();
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(m_Run + "/Missions/Fight.MSN", std::ios::binary)
+      << "[MissionHeader]\r\nAircraftType=Tiira\r\nMissionMap=Harjuranta\r\nStartTime=10:30:00\r\n"
+         "StartDate=6/15/1972\r\nMissionType=SWEEP\r\nMissionSummary=Sweep.\r\n"
+         "[MissionData]\r\nPlayerMissionID=1\r\nPlayerPositionID=1\r\nMissionNumber=3\r\n"
+         "AdjustStartPosition=FALSE\r\nAdjustBaseWaypoint=FALSE\r\n"
+         "[Weather]\r\nWeatherType=CLEAR\r\nFogAmount=0.1\r\nContrailAlt=9000\r\n"
+         "[AircraftMission001]\r\nAircraftType=Tiira\r\nName=Haukka\r\nNation=BLUE\r\nAlignment=FRIENDLY\r\n"
+         "MissionType=SWEEP\r\nSize=1\r\nPosition=12000,30000,3000\r\nHeading=90\r\nSpeed=220\r\nAircraftNumber=11\r\n"
+         "Waypoint[01].Position=30000,30000,3000\r\nWaypoint[01].Command=WAYPOINT\r\nPilotTrainingStandard=NORMAL\r\n"
+         "[AircraftMission002]\r\nAircraftType=Tiira\r\nName=Ilves\r\nNation=BLUE\r\nAlignment=FRIENDLY\r\n"
+         "MissionType=SWEEP\r\nSize=2\r\nPosition=13500,29800,3000\r\nHeading=90\r\nSpeed=220\r\nAircraftNumber=21\r\n"
+         "Waypoint[01].Position=30000,29800,3000\r\nWaypoint[01].Command=WAYPOINT\r\nPilotTrainingStandard=NORMAL\r\n"
+         "[AircraftMission003]\r\nAircraftType=Tiira\r\nName=Korppi\r\nNation=RED\r\nAlignment=ENEMY\r\n"
+         "MissionType=SWEEP\r\nSize=2\r\nPosition=14300,29800,3000\r\nHeading=90\r\nSpeed=200\r\nAircraftNumber=51\r\n"
+         "Waypoint[01].Position=30000,29800,3000\r\nWaypoint[01].Command=WAYPOINT\r\nPilotTrainingStandard=POOR\r\n"
+         "[Callsign]\r\nGroundCallsignID=1\r\nFACCallsignID=1\r\nTACCCallsignID=1\r\n";
+  m_Env += "KESH_TEST_MISSION=Fight ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    for (int n : {2, 3})
+      if (fs::exists(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp"))
+        fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp",
+                      std::string(keep) + "/fight" + std::to_string(n) + ".bmp", fs::copy_options::overwrite_existing);
+    std::ofstream(std::string(keep) + "/fight.txt") << debug;
+  }
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: test mission Fight loaded: 3 flights")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  // The pair's members, then their shots (events 5, a burst, and 6, a launch) and their calls.
+  const size_t pair = debug.find("Solosortie: entry 1 group ");
+  ASSERT_NE(std::string::npos, pair) << debug;
+  int group = -1, members = 0, a = -1, b = -1;
+  ASSERT_EQ(4, std::sscanf(debug.c_str() + pair, "Solosortie: entry 1 group %d, %d members: %d %d", &group, &members, &a, &b))
+      << debug;
+  int shots = 0, calls = 0;
+  for (int id : {a, b}) {
+    for (const char* kind : {"5", "6"})
+      shots += debug.find("Solosortie: event " + std::string(kind) + " by " + std::to_string(id) + " ") != std::string::npos;
+    calls += debug.find(" from " + std::to_string(id) + " to ") != std::string::npos;
+  }
+  EXPECT_GT(shots, 0) << "the pair fires at the enemy\n" << debug;
+  EXPECT_GT(calls, 0) << "the pair's radio calls\n" << debug;
+  for (int n : {2, 3}) {
+    Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp");
+    EXPECT_EQ(640, shot.width) << "picture " << n;
+  }
+}
+
 // The runway mission: the player's pair lined up on Harjuranta Field. The wingman checks in
 // (message 65: "Lead", then his place), then the tower clears the flight (message 22: the
 // player's call sign Haukka, "Tower", the wind from 250 degrees + 180 at 2 o'clock, 6 m/s as 11.7
