@@ -382,15 +382,26 @@ int AircraftAIClass::EnterStallRecovery(const void*) {
   return 1;
 }
 
-// Wings level, nose to the recovery pitch, until the speed is back.
+// Wings level, the nose pushed to the recovery pitch, until the wing flies again and the speed
+// is back; a pilot who has not recovered after 30 s gives up.
 void AircraftAIClass::StepStallRecovery() {
   SetRoll(-Roll());
-  SetPitch(m_GoalPitch - Pitch());
-  Control(3) = 1.0f;
-  SetRudder();
-  if (Speed() > 1.2f * m_FC->GetStallSpeed() * TasFactor() && m_Air->stallValue <= 0.0f) {
-    m_ThrottleFactor = m_FC->GetMaxNormalThrottle();
+  Control(2) = 0.0f;
+  const float below = m_GoalPitch - Pitch();
+  SetPitch(below < 0.0f ? below * 10.0f : below);
+  SetSpeed(m_GoalSpeed - Speed(), 0);
+  m_PitchCorrection = 0.0f;
+  if (m_Air->stallValue <= 0.0f && Speed() >= 1.02f * m_FC->GetStallSpeed() * TasFactor()) {
+    // The entry closed the throttle; the state resumed flies with the normal limit again, not at
+    // idle until the next think.
+    m_ThrottleFactor = 1.0f;
     EnterState(m_ResumeState, nullptr, 1);
+    return;
+  }
+  m_TargetTimer += FrameTime();
+  if (m_TargetTimer > 30.0f && !(m_Air->flags & FLIGHT_PILOT_KILLED)) {
+    m_Air->flags |= FLIGHT_PILOT_KILLED;
+    ThinkNow();
   }
 }
 

@@ -267,11 +267,14 @@ void AircraftAIClass::SetRudder() {
   Control(2) = finite(clampf(m_Air->beta * a.rudderForSideslip - r * a.rudderForYawRate, -limit, limit));
 }
 
+// The combat pulls are held to the type's load factor and short of the stall; the gun pass is
+// held too, since its aim gain pulls full stick at a few degrees off (10-22 g in a 7.3 g type).
 void AircraftAIClass::FinishStep() {
   Control(1) = clampf(finite(Control(1)), -1.0f, 1.0f);
   float lo = -1.0f, hi = 1.0f;
   const bool combat = m_State == STATE_PURSUIT || m_State == STATE_DOGFIGHT || m_State == STATE_DEFENSIVE_TURN ||
-                      m_State == STATE_BREAK_TURN || m_State == STATE_HARD_TURN || m_State == STATE_MISSILE_EVASION;
+                      m_State == STATE_BREAK_TURN || m_State == STATE_HARD_TURN || m_State == STATE_MISSILE_EVASION ||
+                      m_State == STATE_GUN_ATTACK;
   const float t = m_Air->stallValue;
   if (!combat) {
     if (t > 0.0f) lo = std::max(-1.0f, 0.5f * t - 1.0f);

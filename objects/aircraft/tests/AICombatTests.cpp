@@ -42,6 +42,9 @@ struct DuelResult {
   std::vector<Evasion> evasions;
   bool collided = false, undamagedIntoGround = false;
   std::vector<int> states;
+  // Stall recoveries entered, and those that ended without the target held before them.
+  int stalls = 0, stallDrops = 0;
+  double peakG = 0;
 };
 
 int damageOf(FlightHarness& h, int id) {
@@ -166,6 +169,7 @@ DuelResult fly(uint32_t seed, bool missiles) {
   RoundPasses passes;
   std::map<int, double> evadingSince{{a, -1.0}, {b, -1.0}};
   std::map<int, int> evadedMissile;
+  std::map<int, int> lastState{{a, -1}, {b, -1}}, lastTarget{{a, -1}, {b, -1}}, targetBeforeStall{{a, -1}, {b, -1}};
   for (int n = 0; n < steps; ++n) {
     h.Step(1);
     passes.Step(h, a, b);
@@ -180,6 +184,19 @@ DuelResult fly(uint32_t seed, bool missiles) {
                     h.Aircraft(id)->Pilot().State(), s.heightAboveGround, s.angles.x * 57.3f, s.speed(),
                     s.angles.z * 57.3f);
       const int st = h.Aircraft(id)->Pilot().State();
+      r.peakG = std::max<double>(r.peakG, s.loadFactor);
+      if (st == STATE_STALL_RECOVERY && lastState[id] != STATE_STALL_RECOVERY) {
+        ++r.stalls;
+        targetBeforeStall[id] = lastTarget[id];
+        if (getenv("AI_STALL"))
+          std::printf("stall: t %.1f id %d from %d stall %.2f v %.0f n %.1f alpha %.1f h %.0f pitch %.0f\n", s.time, id,
+                      lastState[id], s.stall, s.speed(), s.loadFactor, s.alpha * 57.3f, s.heightAboveGround,
+                      s.angles.x * 57.3f);
+      } else if (st != STATE_STALL_RECOVERY && lastState[id] == STATE_STALL_RECOVERY) {
+        r.stallDrops += targetBeforeStall[id] != -1 && h.Aircraft(id)->Pilot().GetTargetID() == -1;
+      }
+      lastState[id] = st;
+      lastTarget[id] = h.Aircraft(id)->Pilot().GetTargetID();
       if (std::find(r.states.begin(), r.states.end(), st) == r.states.end()) r.states.push_back(st);
       double& since = evadingSince[id];
       if (st == STATE_MISSILE_EVASION) {
@@ -296,6 +313,9 @@ void duel(const char* name, bool missiles) {
     results.Add(s + "missiles", r.missiles);
     results.Add(s + "least_separation_m", r.leastSeparation);
     results.Add(s + "least_height_m", r.leastHeight);
+    results.Add(s + "stall_recoveries", r.stalls);
+    results.Add(s + "stall_recoveries_dropping_the_target", r.stallDrops);
+    results.Add(s + "peak_load_factor", r.peakG);
     std::string states;
     for (int st : r.states) states += std::to_string(st) + " ";
     std::printf("  seed %u: %s at %.1f s, states %s\n", seed, r.outcome.c_str(), r.time, states.c_str());

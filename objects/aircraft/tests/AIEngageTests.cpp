@@ -372,3 +372,29 @@ TEST(AIFormulaTest, SearchScoresLeadFactorsAndTimesToGo) {
     EXPECT_NEAR(c.tgo, t, 1e-4f) << c.distance << " m at " << c.aimSpeed << " m/s, cap " << c.cap;
   }
 }
+
+// A Regular (skill 2) in a type with MaxG 9, engaged with a full pitch input: full pull up to
+// 6 g, fading to none at 10 g; the gun pass is held the same as the turns.
+TEST_F(AIEngageTest, TheTurnsAndTheGunPassPullFullTo6gAndNoneFrom10g) {
+  const struct {
+    float loadFactor, lowest;
+  } cases[] = {{5.0f, -1.0f}, {8.0f, -0.75f}, {10.5f, 0.0f}};
+  for (int state : {STATE_BREAK_TURN, STATE_GUN_ATTACK}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "state " << state << " at " << c.loadFactor << " g");
+      Init(2, 0x1);
+      const int id = Enemy(0, 3000);
+      a.ai.SetTarget(id);
+      ASSERT_EQ(1, a.ai.EnterState(state, nullptr, 0));
+      a.flight.loadFactor = c.loadFactor;
+      a.flight.stallValue = 0.0f;
+      a.body.SetAngles({-0.5f, 0.0f, 0.0f});  // the target far above the nose: full pull asked
+      a.ai.StepState();
+      if (state == STATE_BREAK_TURN && c.lowest <= -1.0f)
+        EXPECT_GT(0.0f, a.Elevator()) << "the turn's own pull, unlimited";
+      else
+        EXPECT_NEAR(c.lowest, a.Elevator(), 1e-4f);
+      w.obj->objRemoveObject(id);
+    }
+  }
+}

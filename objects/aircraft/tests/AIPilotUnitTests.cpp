@@ -512,3 +512,46 @@ TEST(AIPilotTest, OnADeckTheCatapultLaunchesItAndItsSpotIsGivenBack) {
   EXPECT_EQ(2, deck.catapults.back());
   g_ObjWorld.wld = nullptr;
 }
+
+// Stall recovery (stall speed 60 m/s, recovery pitch -10 degrees): the nose is pushed hard while
+// above the recovery pitch and eased up gently below it, at idle; the state is left only once the
+// wing flies and the speed reaches 1.02 times the stall speed; after 30 s the pilot gives up.
+TEST(AIPilotTest, AStallRecoveryPushesAtIdleUntilTheWingFliesAndGivesUpAfter30s) {
+  struct Case {
+    const char* name;
+    float pitch, speed, stall;
+    bool recovered;
+    float elevator;  // after the step, before the limits (push is positive)
+  } cases[] = {
+      {"level, slow and stalled: full push", 0.0f, 55, 0.5f, false, 1.0f},
+      {"below the recovery pitch: a gentle pull", -20 * kDeg, 55, 0.5f, false, -10 * kDeg * 1.5f},
+      {"fast enough but the wing still stalled", -20 * kDeg, 70, 0.1f, false, -10 * kDeg * 1.5f},
+      {"at the stall speed itself", -20 * kDeg, 60.5f, 0.0f, false, -10 * kDeg * 1.5f},
+      {"1.02 times the stall speed, the wing flying", -20 * kDeg, 61.5f, 0.0f, true, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeAircraft a;
+    a.Init();
+    a.body.SetAngles({c.pitch, 0.5f, 0.0f});
+    a.body.SetVelocity({0, c.speed, 0});
+    a.flight.stallValue = c.stall;
+    a.Throttle() = 1.0f;
+    ASSERT_EQ(1, a.ai.EnterState(STATE_STALL_RECOVERY, nullptr, 0));
+    a.ai.StepState();
+    EXPECT_EQ(c.recovered, a.ai.State() != STATE_STALL_RECOVERY);
+    if (c.recovered) continue;
+    EXPECT_NEAR(c.elevator, a.Elevator(), 1e-4f);
+    EXPECT_FLOAT_EQ(0.0f, a.Throttle()) << "the recovery flies at idle";
+  }
+  FakeAircraft a;
+  a.Init();
+  a.body.SetVelocity({0, 55, 0});
+  a.flight.stallValue = 0.5f;
+  a.ai.EnterState(STATE_STALL_RECOVERY, nullptr, 0);
+  a.state.frameTime = 1.0f;
+  for (int s = 0; s < 30; ++s) a.ai.StepState();
+  EXPECT_FALSE(a.flight.flags & FLIGHT_PILOT_KILLED) << "30 s are allowed";
+  a.ai.StepState();
+  EXPECT_TRUE(a.flight.flags & FLIGHT_PILOT_KILLED) << "the pilot gives up past 30 s";
+}
