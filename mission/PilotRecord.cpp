@@ -14,6 +14,7 @@
 #include "MissionIni.h"
 #include "Path.h"
 #include "PathExtras.h"
+#include "PilotFiles.h"
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/fmg.h"
@@ -24,26 +25,7 @@ namespace {
 
 constexpr int kServiceFixedBytes = 4 + 4 + 4 + 2 + 4;  // length, score, the two counts, the copy, medals
 
-// The pilot list, borrowed from MMG for one call.
-class BorrowedPilotList {
- public:
-  BorrowedPilotList() {
-    shellGetInterface("MMG", &m_Mmg);
-    if (m_Mmg) m_Mmg->mmgGetPilotList(&m_Ini);
-  }
-  ~BorrowedPilotList() {
-    if (m_Mmg && m_Ini) m_Mmg->mmgReleasePilotList(&m_Ini);
-    if (m_Mmg) shellReleaseInterface("MMG", &m_Mmg);
-  }
-  BorrowedPilotList(const BorrowedPilotList&) = delete;
-  BorrowedPilotList& operator=(const BorrowedPilotList&) = delete;
-  IniFileClass* Ini() const { return m_Ini; }
-  MMGInterface* Mmg() const { return m_Mmg; }
-
- private:
-  MMGInterface* m_Mmg = nullptr;
-  IniFileClass* m_Ini = nullptr;
-};
+using BorrowedPilotList = PilotListLoan;
 
 void putText(uint8_t* p, const char* text, int size) {
   std::memset(p, 0, static_cast<size_t>(size));
