@@ -345,6 +345,17 @@ int pltSaveRecord(PilotRecordClass* record) {
   return saved;
 }
 
+int pltGetAwardCount() {
+  BorrowedPilotList list;
+  std::string path = currentPilotFile(list);
+  std::vector<uint8_t> bytes;
+  if (path.empty() || !msnReadWholeFile(path.c_str(), bytes) || bytes.size() < PILOT_HEADER_SIZE) return 0;
+  PilotRecordClass header;
+  int32_t services = 0, awards = 0;
+  pltDecodeHeader(bytes.data(), &header, &services, &awards);
+  return awards > 0 && awards <= PILOT_MAX_AWARDS ? awards : 0;
+}
+
 void pltFreeRecordLists(PilotRecordClass* record) {
   if (!record) return;
   std::vector<PilotServiceEntry>().swap(record->m_Services);

@@ -109,5 +109,7 @@ int pltLoadRecord(PilotRecordClass* record);
 // entries are let go in any case.
 int pltSaveRecord(PilotRecordClass* record);
 void pltFreeRecordLists(PilotRecordClass* record);
+// The award entries the current pilot's header counts; 0 without a career file.
+int pltGetAwardCount();
 void pltGetPilotSummary(PilotInfo* info);
 void pltGetPilotName(char* first, char* last, int* rank, int size);

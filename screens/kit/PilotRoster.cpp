@@ -129,6 +129,23 @@ int pltSelectPilotFromList(ListFieldItemClass* list, ListClass* ids) {
   return 1;
 }
 
+void pltEnsureCurrentPilot() {
+  {
+    PilotListLoan pilots;
+    IniFileClass* ini = pilots.Ini();
+    if (!ini) return;
+    int current = ini->GetInt("CurrentPilot", "PilotID", -1);
+    if (current != -1 && pltFindPilotSection(ini, current) > 0) return;
+    int n = ini->CountSections("Pilot%03d");
+    for (int i = 1; i <= n; ++i)
+      if (int id = pltGetPilotIdAt(i, ini); id != -1) {
+        ini->SetInt("CurrentPilot", "PilotID", id);
+        return;
+      }
+  }
+  pltCreateDefaultPilot();
+}
+
 int pltDeleteCurrentPilotOrDefault() {
   int left = pltDeleteCurrentPilot();
   if (left == 0) pltCreateDefaultPilot();

@@ -18,6 +18,10 @@ void pltFillPilotList(ListFieldItemClass* list, ListClass* ids);
 // was made current.
 int pltSelectPilotFromList(ListFieldItemClass* list, ListClass* ids);
 
+// Makes a pilot current when none is: the first of the list, or the default pilot made for an
+// empty list (so that a first flight is recorded).
+void pltEnsureCurrentPilot();
+
 // Removes the current pilot; the default pilot is made when none is left. 1 when removed.
 int pltDeleteCurrentPilotOrDefault();
 

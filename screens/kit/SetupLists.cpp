@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Borrowed.h"
 #include "ByteOrder.h"
 #include "List.h"
 #include "MissionFileIo.h"
@@ -34,23 +35,6 @@ void addSorted(ListFieldItemClass* list, ListClass* ids, std::vector<Entry>& ent
     setupAppendId(ids, e.id);
   }
 }
-
-template <class T>
-class Borrowed {
- public:
-  explicit Borrowed(const char* tag) : m_Tag(tag) { shellGetInterface(tag, &m_P); }
-  ~Borrowed() {
-    if (m_P) shellReleaseInterface(m_Tag, &m_P);
-  }
-  Borrowed(const Borrowed&) = delete;
-  Borrowed& operator=(const Borrowed&) = delete;
-  T* operator->() const { return m_P; }
-  explicit operator bool() const { return m_P != nullptr; }
-
- private:
-  const char* m_Tag;
-  T* m_P = nullptr;
-};
 
 // The file's records, or none when it is missing; found tells which.
 std::vector<AircraftListRecord> readAircraftList(bool* found, int* count) {

@@ -8,31 +8,13 @@
 #include "ManagerTestSupport.h"
 #include "PagedScreen.h"
 #include "RecordingMnu.h"
+#include "TestLists.h"
 #include "interfaces/menuitems.h"
 
 using namespace missiontest;
 using screentest::RecordingMnu;
 
 namespace {
-
-class FakeSubMenu : public SubMenuItemClass {
- public:
-  int GetInterface(int, void**) override { return 0; }
-  int IsActive() override { return active; }
-  int SetActive(int flag) override { return active = flag; }
-  int IsEnabled() override { return 1; }
-  int SetEnabled(int flag) override { return flag; }
-  int GetMouseItem() override { return -1; }
-  int GetActivatedItem() override { return -1; }
-  int GetFocusItem() override { return -1; }
-  void SelectItem(int) override {}
-  int InputEvent(const DeviceEventClass*) override { return 0; }
-  int GetItemInterface(int, int, void** out) override {
-    *out = nullptr;
-    return 0;
-  }
-  int active = -1;
-};
 
 // A page that writes what is called on it into a shared log.
 class LoggingPage : public ScreenPageClass {

@@ -24,36 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Lends the pilot list of the test's folder and saves it on every release, as Opsdesk does.
-class PilotListMMG : public FakeMMG {
- public:
-  void mmgGetPilotList(IniFileClass** out) override {
-    if (!list) list = std::make_unique<IniFileClass>(listPath.c_str(), 0, 0, 65536);
-    ++lends;
-    *out = list.get();
-  }
-  void mmgReleasePilotList(IniFileClass** l) override {
-    if (*l == list.get() && lends > 0) {
-      list->Save(nullptr);
-      --lends;
-    }
-    *l = nullptr;
-  }
-  std::unique_ptr<IniFileClass> list;
-  std::string listPath;
-  int lends = 0;
-};
-
-class NamesTXT : public NullTXT {
- public:
-  void txtFormatFullName(const char* last, const char* first, char* b, int n) override {
-    snprintf(b, size_t(n), "%s %s", first, last);
-  }
-  const char* txtGetTextByIndex(const char* name, int index) override {
-    return strEqual(name, "MenuText.str", 0) && index == 32 ? "New pilot" : nullptr;
-  }
-};
-
 class PilotRosterTest : public ManagerTest {
  protected:
   void SetUp() override {

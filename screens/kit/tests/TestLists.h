@@ -1,10 +1,19 @@
-// A LIST item of texts for the screens' tests, and the ids of an id list.
+// The screens' tests' stand-ins: a LIST, an EDIT and a TEXT item, a mission manager (MMG) that
+// lends a pilot list of the test's folder, a text manager that formats full names; the ids of
+// an id list.
 #pragma once
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "IniFile.h"
 #include "List.h"
+#include "MissionTestSupport.h"
+#include "RecordingMnu.h"
 #include "SetupLists.h"
 #include "Text.h"
 #include "interfaces/menuitems.h"
@@ -57,3 +66,92 @@ inline std::vector<int> listIds(ListClass& ids) {
   return out;
 }
 
+
+class FakeEditField : public EditFieldItemClass {
+ public:
+  int GetInterface(int, void**) override { return 0; }
+  int IsActive() override { return 1; }
+  int SetActive(int f) override { return f; }
+  int IsEnabled() override { return 1; }
+  int SetEnabled(int f) override { return f; }
+  void Clear() override { text.clear(); }
+  void SetText(const char* t) override { text = t ? t : ""; }
+  void GetText(char* b, int n) override { strCopy(b, text.c_str(), n); }
+  std::string text;
+};
+
+class FakeStaticText : public StaticTextItemClass {
+ public:
+  int GetInterface(int, void**) override { return 0; }
+  int IsActive() override { return 1; }
+  int SetActive(int f) override { return f; }
+  void SetText(const char* t) override { text = t ? t : ""; }
+  std::string text;
+};
+
+// Lends the pilot list of the test's folder and saves it on every release, as Opsdesk does.
+class PilotListMMG : public missiontest::FakeMMG {
+ public:
+  void mmgGetPilotList(IniFileClass** out) override {
+    if (!list) list = std::make_unique<IniFileClass>(listPath.c_str(), 0, 0, 65536);
+    ++lends;
+    *out = list.get();
+  }
+  void mmgReleasePilotList(IniFileClass** l) override {
+    if (*l == list.get() && lends > 0) {
+      list->Save(nullptr);
+      --lends;
+    }
+    *l = nullptr;
+  }
+  std::unique_ptr<IniFileClass> list;
+  std::string listPath;
+  int lends = 0;
+};
+
+// "First Last", and entry 32 of MenuText.str.
+class NamesTXT : public NullTXT {
+ public:
+  void txtFormatFullName(const char* last, const char* first, char* b, int n) override {
+    snprintf(b, size_t(n), "%s %s", first, last);
+  }
+  const char* txtGetTextByIndex(const char* name, int index) override {
+    return strEqual(name, "MenuText.str", 0) && index == 32 ? "New pilot" : nullptr;
+  }
+};
+
+// A SUBMENU item with its own items, looked up by (id, kind).
+class FakeSubMenu : public SubMenuItemClass {
+ public:
+  int GetInterface(int, void**) override { return 0; }
+  int IsActive() override { return active; }
+  int SetActive(int f) override { return active = f; }
+  int IsEnabled() override { return 1; }
+  int SetEnabled(int f) override { return f; }
+  int GetMouseItem() override { return -1; }
+  int GetActivatedItem() override { return -1; }
+  int GetFocusItem() override { return -1; }
+  void SelectItem(int) override {}
+  int InputEvent(const DeviceEventClass*) override { return 0; }
+  int GetItemInterface(int id, int kind, void** out) override {
+    auto it = items.find({id, kind});
+    *out = it == items.end() ? nullptr : it->second;
+    return *out != nullptr;
+  }
+  std::map<std::pair<int, int>, void*> items;
+  int active = -1;
+};
+
+// A recording menu that keeps the message boxes (answering `answer` to a yes/no set) and the
+// default destination.
+class BoxMnu : public screentest::RecordingMnu {
+ public:
+  int mnuMessageBox(const char* text, int set) override {
+    boxes.emplace_back(text ? text : "");
+    return set == 6 ? answer : 0;
+  }
+  void mnuSetDefaultDestination(const char* n) override { destination = n ? n : ""; }
+  std::vector<std::string> boxes;
+  std::string destination = "unset";
+  int answer = 4;
+};

@@ -1,0 +1,97 @@
+#include "BayPage.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "FlightSummary.h"
+#include "IniFile.h"
+#include "PickLists.h"
+#include "PilotRecord.h"
+#include "PilotRoster.h"
+#include "Shell.h"
+#include "Text.h"
+#include "interfaces/menuitems.h"
+#include "interfaces/missiondata.h"
+#include "interfaces/mmg.h"
+#include "interfaces/msn.h"
+#include "interfaces/txt.h"
+#include "interfaces/types.h"
+
+namespace {
+
+constexpr const char* kTable = "MissionSummary.str";
+
+// The mode the definition names, in force before the sortie is prepared; 1 when it is.
+bool selectMode(const char* mode) {
+  MMGInterface* mmg = nullptr;
+  if (!shellGetInterface("MMG", &mmg) || !mmg) return false;
+  mmg->mmgSelectMissionMode(mode);
+  char now[64] = "";
+  mmg->mmgGetMissionMode(now, sizeof now);
+  shellReleaseInterface("MMG", &mmg);
+  if (strEqual(now, mode, 0)) return true;
+  shellPrintf("Baypage: mission mode %s refused, %s stays", mode, now);
+  return false;
+}
+
+}  // namespace
+
+int BayPageClass::InitMenuCode() {
+  int result = ScreenHandlerBaseClass::InitMenuCode();
+  m_HasFlight = false;
+  char mode[64] = "";
+  if (IniFileClass* ini = ScreenIni(0)) ini->GetString("Navigation", "MissionMode", "", mode, sizeof mode);
+  if (mode[0]) {
+    selectMode(mode);
+    // A first flight is recorded: some pilot is current.
+    pltEnsureCurrentPilot();
+  }
+  MSNInterface* msn = nullptr;
+  shellGetInterface("MSN", &msn);
+  TXTInterface* txt = nullptr;
+  shellGetInterface("TXT", &txt);
+  if (msn) {
+    if (mode[0]) msn->msnPrepareMission(nullptr);
+    msn->msnBuildMissionSummary();
+  }
+  MissionDataClass* data = nullptr;
+  if (msn) msn->msnGetMissionData(&data);
+  const AircraftMissionClass* flight = nullptr;
+  if (data && data->m_PlayerFlight >= 0 && data->m_Flights.SeekIndex(data->m_PlayerFlight))
+    flight = static_cast<const AircraftMissionClass*>(data->m_Flights.GetCurrent());
+  m_HasFlight = flight != nullptr;
+  if (txt) txt->txtLoadTextFile(kTable);
+  if (data) {
+    if (auto* name = Item<StaticTextItemClass>(3, MENU_KIND_STATIC_TEXT)) name->SetText(data->m_Name);
+    char label[128] = "", date[128] = "", line[300];
+    if (txt) {
+      txt->txtCopyText(kTable, "TXT_MENU_DATE", label, sizeof label);
+      txt->txtFormatDate(&data->m_Header.m_StartDate, date, sizeof date, 0);
+    }
+    snprintf(line, sizeof line, "%s %s", label, date);
+    if (auto* when = Item<StaticTextItemClass>(4, MENU_KIND_STATIC_TEXT)) when->SetText(line);
+  }
+  if (flight) {
+    int right = 0;
+    if (IniFileClass* ini = ScreenIni(1)) right = ini->GetInt("SummaryText", "RightColPosition", 0);
+    kitWriteFlightSummary(Item<TextAreaItemClass>(2, MENU_KIND_TEXT_AREA), right, *data, *flight, txt,
+                          msnGetAircraftClass());
+  } else {
+    shellPrintf("Baypage: the mission has no player flight; nothing to fly");
+  }
+  if (auto* fly = Item<MenuItemClass>(9, MENU_KIND_ITEM)) fly->SetEnabled(m_HasFlight ? 1 : 0);
+  if (txt) {
+    txt->txtUnloadTextFile(kTable);
+    shellReleaseInterface("TXT", &txt);
+  }
+  if (msn) shellReleaseInterface("MSN", &msn);
+  return result;
+}
+
+int BayPageClass::InputEvent(const DeviceEventClass* event) {
+  int id = GetPressedButton(event);
+  if (id == 1) return Post(2, 1);
+  if (id == 9) return m_HasFlight ? Post(0, 1) : 0;
+  if (id == 10) return Post(4, 0);
+  return id > 0 ? Post(3, id) : 0;
+}

@@ -1,0 +1,19 @@
+// Baypage: the hangar screen module.
+#include "BayPage.h"
+#include "Shell.h"
+
+namespace {
+BayPageClass g_Screen;
+}
+
+extern "C" __attribute__((visibility("default"))) int InitMenuCode(IFMInterface* ifm, ScreenHandlerClass** handler) {
+  shellInit("HANG", ifm);
+  int result = g_Screen.InitMenuCode();
+  if (handler) *handler = &g_Screen;
+  return result;
+}
+
+extern "C" __attribute__((visibility("default"))) int ExitMenuCode() {
+  g_Screen.ExitMenuCode();
+  return shellExit("HANG");
+}
