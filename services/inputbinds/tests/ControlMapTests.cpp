@@ -1,6 +1,9 @@
 // Control map files read and written through the real input manager's input
 // names (Stickreader); a script gives it joystick JOY1 where a test needs one.
 #include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "InputbindsFixture.h"
 #include "TestTemp.h"
@@ -280,6 +283,60 @@ TEST_F(ControlMapTest, UnknownInputNamesAreReportedWithTheirLine) {
   EXPECT_FALSE(Mentions("JOY1_BUTTON1 ")) << "an absent joystick is no typo";
   EXPECT_FALSE(Mentions("built-in control map")) << "the map binds FIRE";
   EXPECT_EQ(3, ctl->ctlGetControlCount());
+}
+
+// The shipped map and the remap popup's table (Menu/Controls.txt) are one list: rows by number
+// name their control (rows to control ids as the popup maps them), the eight axes the options
+// page binds have no row, and every binding the map names is an input of the input manager.
+TEST_F(ControlMapTest, TheShippedMapFollowsTheRemapTable) {
+  StartWith(false);
+  ctl->ctlSetDirectory(KESH_DATA_DIR "/Controls");
+  capture.Clear();
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Default.ini", 1));
+  EXPECT_FALSE(Mentions("no input is named")) << Messages();
+  ASSERT_EQ(142, ctl->ctlGetControlCount());
+
+  std::ifstream table(KESH_DATA_DIR "/Menu/Controls.txt");
+  ASSERT_TRUE(table) << "Menu/Controls.txt";
+  std::vector<std::string> defines;
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream words(line);
+    std::string define;
+    if (!(words >> define) || define[0] == '#') continue;
+    defines.push_back(define);
+  }
+  ASSERT_EQ(141u, defines.size());
+  // Rows first..last show control row + offset; the rows between are headings.
+  struct Block {
+    int first, last, offset;
+  };
+  const Block blocks[] = {{1, 19, -1}, {21, 59, -2}, {61, 80, 0}, {82, 102, 4},
+                          {104, 113, 3}, {115, 129, 2}, {131, 140, 1}};
+  std::set<int> shown;
+  for (int row = 0; row < 141; ++row) {
+    const Block* b = nullptr;
+    for (const Block& block : blocks)
+      if (row >= block.first && row <= block.last) b = &block;
+    const std::string& define = defines[static_cast<size_t>(row)];
+    if (!b) {
+      EXPECT_EQ(0u, define.rfind("TXT_CONTROLS_", 0)) << "row " << row << " is a heading: " << define;
+      continue;
+    }
+    int id = row + b->offset;
+    shown.insert(id);
+    const char* name = ctl->ctlGetControlName(id);
+    EXPECT_STREQ(define.c_str(), name ? name : "(none)") << "row " << row;
+  }
+  std::vector<std::string> rowless;
+  for (int id = 0; id < 142; ++id)
+    if (!shown.count(id)) rowless.push_back(ctl->ctlGetControlName(id));
+  EXPECT_EQ((std::vector<std::string>{"PITCH_CONTROL", "ROLL_CONTROL", "YAW_CONTROL", "THROTTLE_CONTROL",
+                                      "THRUST_VECTOR_CONTROL", "LOOK_PITCH", "LOOK_YAW", "VIEW_ZOOM"}),
+            rowless);
+  RangedControlSettings vector{};
+  ASSERT_EQ(1, ctl->ctlGetRangedControl(ctl->ctlGetControlId("THRUST_VECTOR_CONTROL"), &vector));
+  EXPECT_EQ(ctl->ctlGetControlId("THRUST_VECTOR_UP"), vector.increaseControlId);
+  EXPECT_EQ(ctl->ctlGetControlId("THRUST_VECTOR_DOWN"), vector.decreaseControlId);
 }
 
 }  // namespace
