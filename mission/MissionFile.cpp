@@ -120,7 +120,11 @@ void MissionControlClass::ReadWaypoints(IniFileClass* ini, const char* s, UnitMi
     w = MissionWaypointClass{};
     auto p = msnIniVector3d(ini, s, key(prefix, "Position").c_str());
     w.m_Position = PositionClass(p[0], p[1], p[2]);
-    w.m_Size = msnIniFloat(ini, s, key(prefix, "Size").c_str(), 0);
+    // Without a Size the waypoint takes the size a built mission gives its waypoints: a radius
+    // of 0 is never reached and would hold the flight on it for ever.
+    const auto& sizes = m_Settings.waypoint;
+    w.m_Size = msnIniFloat(ini, s, key(prefix, "Size").c_str(),
+                           groundCommands ? sizes.landunitWaypointSize : sizes.aircraftWaypointSize);
     if (ini->GetBool(s, key(prefix, "Objective").c_str(), 0)) w.m_Flags |= WAYPOINT_OBJECTIVE;
     w.m_Type = static_cast<int16_t>(groundCommands ? msnReadWaypointCommand(ini, s, key(prefix, "Command").c_str())
                                                    : msnReadWaypointType(ini, s, key(prefix, "Command").c_str()));

@@ -198,6 +198,23 @@ TEST_F(MissionFileTest, FlightsKeepTheirSectionNumbersAndStopAtTheFirstGap) {
   EXPECT_EQ(0, Flight(0)->m_TextureSet);
 }
 
+// A waypoint without a Size takes MissionControl.ini's size for flights or for ground groups
+// (a radius of 0 is never reached); a Size given, 0 included, stands.
+TEST_F(MissionFileTest, AWaypointWithoutASizeTakesTheMissionControlSize) {
+  Start("[MissionControl]\n[Waypoint]\nAircraftWaypointSize=1500\nLandunitWaypointSize=200\n");
+  LoadVariant("Waypoint[03].Position=30000,20000,1000", "Waypoint[03].Position=30000,20000,1000\nWaypoint[03].Size=300");
+  AircraftMissionClass* f = Flight(0);
+  ASSERT_EQ(3, f->m_WaypointCount);
+  EXPECT_FLOAT_EQ(1500.0f, f->m_Waypoints[0].m_Size);
+  EXPECT_FLOAT_EQ(300.0f, f->m_Waypoints[2].m_Size);
+  GroundMissionClass* convoy = manager->GetGroundMission(0);
+  ASSERT_NE(nullptr, convoy);
+  ASSERT_EQ(1, convoy->m_WaypointCount);
+  EXPECT_FLOAT_EQ(200.0f, convoy->m_Waypoints[0].m_Size);
+  LoadVariant("Waypoint[01].Position=22000,20000,1000", "Waypoint[01].Position=22000,20000,1000\nWaypoint[01].Size=0");
+  EXPECT_FLOAT_EQ(0.0f, Flight(0)->m_Waypoints[0].m_Size) << "a Size given stands";
+}
+
 TEST_F(MissionFileTest, TargetAreasResolveByNameThenNumberThenTargetAreaID) {
   manager->msnLoadMission("Test");
   EXPECT_EQ(1, Flight(0)->m_TargetArea) << "by name";
