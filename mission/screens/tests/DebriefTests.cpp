@@ -8,6 +8,7 @@
 #include "Debrief.h"
 #include "MissionGlobals.h"
 #include "Objectives.h"
+#include "PilotRecord.h"
 #include "ScreenRunSupport.h"
 #include "interfaces/weapons.h"
 
@@ -209,6 +210,87 @@ TEST_F(DebriefRunTest, PagesFollowTheTabsAndShowTheFlightsStatisticsEventsAndObj
   // A sweep that shot down 3 of the target flight, its members 4 air kills: one more kill.
   EXPECT_EQ("3 aircraft of the target flight were destroyed. The flight scored one air kill.", shown.objective);
   EXPECT_FALSE(Page(6).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A short silent PCM file, enough for the sound manager to stream.
+void writeSilentWav(const std::string& path) {
+  std::string w = "RIFF";
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w += char(v >> (8 * i));
+  };
+  auto u16 = [&](uint16_t v) { w += char(v), w += char(v >> 8); };
+  const uint32_t frames = 2205;
+  u32(36 + frames * 2);
+  w += "WAVEfmt ";
+  u32(16), u16(1), u16(1), u32(22050), u32(44100), u16(2), u16(16);
+  w += "data";
+  u32(frames * 2);
+  w.append(frames * 2, '\0');
+  missiontest::writeFile(path, w);
+}
+
+// The debrief's music and the player's summary sentence by his fate, the rating, a promotion
+// and a medal, with the sample nation given three tunes and a pilot record of a lieutenant.
+TEST_F(DebriefRunTest, TheMusicAndThePilotsSentenceFollowHisFateTheRatingAndHisAwards) {
+  InsertBefore(OwnControlFolder() + "/Nations.ini", "MedalTextFile=BlueMedals.STR",
+               "DebriefSuccessMusic=" + m_Dir + "/Won.wav\r\nDebriefFailMusic=" + m_Dir +
+                   "/Lost.wav\r\nDebriefKilledMusic=" + m_Dir + "/Killed.wav\r\n");
+  for (const char* tune : {"Won", "Lost", "Killed"}) writeSilentWav(m_Dir + "/" + tune + ".wav");
+  missiontest::writeFile(mmg.pilots + "/Pilots.ini", "[CurrentPilot]\nPilotID=7\n[Pilot001]\nPilotID=7\nFilename=aaro\n");
+  mmg.pilotList = mmg.pilots + "/Pilots.ini";
+
+  struct Case {
+    int state, result, promoted, medals;
+    const char* tune;
+    std::string sentence;
+  } cases[] = {
+      {0, 2, 1, 1, "Won", "Aaro Virtanen is promoted to Captain and awarded the Air Cross."},
+      {0, 2, 1, 0, "Won", "Aaro Virtanen is promoted to Captain."},
+      {0, 1, 0, 1, "Lost", "Lt Virtanen is awarded the Air Cross."},
+      {4, 0, 0, 1, "Killed", "Lt Virtanen was killed in action. Lt Virtanen is awarded the Air Cross posthumously."},
+      {1, 3, 0, 0, "Won", "Lt Virtanen was wounded."},
+      {2, 3, 0, 0, "Lost", "Lt Virtanen bailed out and was rescued."},
+      {0, 0, 0, 0, "Lost", "No remarks."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    shown = Shown{};
+    const std::string trace = m_Dir + "/sound.txt";
+    setenv("KESH_SND_TRACE", trace.c_str(), 1);
+    Hooks hooks;
+    hooks.prepare = [&](TestManager& m) {
+      PilotRecordClass record;
+      strCopy(record.m_FirstName, "Aaro", sizeof record.m_FirstName);
+      strCopy(record.m_LastName, "Virtanen", sizeof record.m_LastName);
+      strCopy(record.m_Service, "BLUE", sizeof record.m_Service);
+      record.m_Rank = 1;
+      ASSERT_EQ(1, pltSaveRecord(&record));
+      m.SetScreenHandler(MissionControlClass::SCREEN_DEBRIEF, new TestDebrief(&m, &shown));
+      m.ResetStatus();
+      MissionStatusClass& s = m.Status();
+      s.m_Result = static_cast<int16_t>(c.result);
+      s.m_Promoted = c.promoted;
+      s.m_Medals = c.medals;
+      s.m_PlayerMembers[m.Data().m_PlayerPosition].m_State = c.state;
+      m.SetMedalText("Air Cross");
+    };
+    Run("DebriefScreen", "@30 quit\n", hooks);
+    unsetenv("KESH_SND_TRACE");
+    ASSERT_TRUE(shown.pages.count(6)) << Log();
+    std::string said;
+    for (const auto& l : shown.pages[6]) said += l.text;
+    EXPECT_EQ(c.sentence, said);
+    const std::string played = missiontest::readFile(trace);
+    EXPECT_NE(std::string::npos, played.find("stream " + m_Dir + "/" + c.tune + ".wav 1")) << played;
+    for (const char* other : {"Won", "Lost", "Killed"})
+      if (std::string(other) != c.tune) {
+        EXPECT_EQ(std::string::npos, played.find(std::string("/") + other + ".wav")) << played;
+      }
+  }
 }
 
 }  // namespace

@@ -319,4 +319,105 @@ TEST_F(LoadoutRunTest, WhatAStationTakesByCountLoadAndRackSide) {
   EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures) << Log();
 }
 
+// The positions list numbers the flight's aircraft by element and place in it, the element's
+// size taken from the flight's formation (one with levels of 2 and 4, the sample's finger four,
+// and none, whose elements count one).
+TEST_F(LoadoutRunTest, ThePositionsListNumbersElementAndPlace) {
+  InsertBefore(OwnControlFolder() + "/Formations.ini", "[PairRight]",
+               "[FormationType004]\r\nName=Box Fours\r\nBaseLevel=2\r\nLevel[01].Name=Flight\r\nLevel[01].Size=2\r\n"
+               "Level[01].Formation[01]=ElementsRight\r\nLevel[02].Name=Element\r\nLevel[02].Size=4\r\n"
+               "Level[02].Formation[01]=ColumnTrail\r\n\r\n");
+  class Positions : public LoadoutClass {
+   public:
+    Positions(MissionControlClass* owner, std::vector<std::string>* shown) : LoadoutClass(owner), m_Shown(shown) {}
+    void FillPositionList() override {
+      LoadoutClass::FillPositionList();
+      auto* list = List<ListFieldItemClass>(41);
+      for (int i = 0; list && i < list->GetCount(); ++i) {
+        char text[128] = "";
+        list->SetSelection(i);
+        list->GetSelectedText(text, sizeof text);
+        m_Shown->push_back(text);
+      }
+    }
+
+   private:
+    std::vector<std::string>* m_Shown;
+  };
+  struct Case {
+    const char* formation;
+    int size;
+    std::vector<std::string> places;
+  } cases[] = {{"Box Fours", 6, {"11", "12", "13", "14", "21", "22"}},
+               {"Finger Four", 4, {"11", "12", "21", "22"}},
+               {"", 3, {"11", "21", "31"}}};
+  for (const Case& c : cases) {
+    std::vector<std::string> shown;
+    std::string name;
+    Hooks hooks;
+    hooks.prepare = [&](TestManager& m) {
+      AircraftMissionClass* f = m.GetAircraftMission(m.Data().m_PlayerFlight);
+      ASSERT_TRUE(f);
+      f->m_Formation = static_cast<int16_t>(m.Formations().FindFormation(c.formation));
+      ASSERT_EQ(c.formation[0] != 0, f->m_Formation >= 0) << c.formation;
+      f->m_Size = static_cast<int16_t>(c.size);
+      for (int a = 1; a < c.size; ++a) f->m_Aircraft[a] = f->m_Aircraft[0];
+      name = f->m_Name;
+      m.SetScreenHandler(MissionControlClass::SCREEN_LOADOUT, new Positions(&m, &shown));
+    };
+    Run("LoadoutScreen", "@20 quit\n", hooks);
+    std::vector<std::string> expected;
+    for (const std::string& p : c.places) expected.push_back(name + " " + p);
+    EXPECT_EQ(expected, shown) << c.formation << "\n" << Log();
+  }
+}
+
+// The station lines run from each station's place along the aircraft's span down to its
+// group's row. A type whose stations all sit on the centre line and whose span is unknown has
+// no scale: every line is drawn on the centre line (column 166 of the screen), not divided by 0.
+TEST_F(LoadoutRunTest, StationLinesWithoutAScaleStandOnTheCentreLine) {
+  class Flattened : public LoadoutClass {
+   public:
+    using LoadoutClass::LoadoutClass;
+    bool flatten = false;
+    void LoadStationLines() override {
+      if (!flatten || !m_Type) return LoadoutClass::LoadStationLines();
+      std::vector<float> x;
+      for (int i = 0; i < m_Type->stationCount; ++i) x.push_back(m_Type->stations[i].x), m_Type->stations[i].x = 0;
+      const float span = m_Type->halfSpan;
+      m_Type->halfSpan = 0;
+      LoadoutClass::LoadStationLines();
+      for (int i = 0; i < m_Type->stationCount; ++i) m_Type->stations[i].x = x[size_t(i)];
+      m_Type->halfSpan = span;
+    }
+  };
+  for (bool flatten : {false, true}) {
+    Hooks hooks;
+    hooks.prepare = [&](TestManager& m) {
+      auto* screen = new Flattened(&m);
+      screen->flatten = flatten;
+      m.SetScreenHandler(MissionControlClass::SCREEN_LOADOUT, screen);
+    };
+    Run("LoadoutScreen", "@20 quit\n", hooks);
+    std::vector<std::string> frames = Frames();
+    ASSERT_FALSE(frames.empty()) << Log();
+    // The line colour (200, 200, 120) on a row between the surface's top (150) and the first
+    // group's row (200).
+    TestPicture shown = testReadPicture(frames.back());
+    int left = 1000, right = -1;
+    for (int x = 16; x < 316; ++x) {
+      const uint8_t* c = shown.At(x, 175);
+      if (std::abs(c[0] - 200) + std::abs(c[1] - 200) + std::abs(c[2] - 120) < 30) left = std::min(left, x), right = std::max(right, x);
+    }
+    ASSERT_GE(right, 0) << "no line drawn " << frames.back();
+    if (flatten) {
+      EXPECT_GE(left, 165) << frames.back();
+      EXPECT_LE(right, 168) << frames.back();
+    } else {
+      EXPECT_LT(left, 150) << "the wing stations stand off the centre " << frames.back();
+      EXPECT_GT(right, 182) << frames.back();
+    }
+  }
+}
+
 }  // namespace

@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 class TestManager : public MissionControlClass {
  public:
   using MissionControlClass::ResetStatus;
+  void SetMedalText(const char* text) { m_MedalText = text; }
 };
 
 // A text area that records what a handler adds, with the cursor it was added at, and passes
@@ -118,6 +119,24 @@ class ScreenRunTest : public ::testing::Test {
     ASSERT_NE(std::string::npos, at) << from;
     text.replace(at, from.size(), to);
     missiontest::writeFile(mmg.missions + "/Test.MSN", text);
+  }
+
+  // The mission control folder copied for a test to change; answers its path.
+  std::string OwnControlFolder() {
+    const std::string own = m_Dir + "/Flight";
+    if (mmg.control != own) {
+      fs::copy(KESH_RUN_DIR "/Flight", own, fs::copy_options::recursive);
+      mmg.control = own;
+    }
+    return own;
+  }
+  // Puts text into a file of the test's folder before the first place where `before` stands.
+  void InsertBefore(const std::string& file, const std::string& before, const std::string& text) {
+    std::string all = missiontest::readFile(file);
+    size_t at = all.find(before);
+    ASSERT_NE(std::string::npos, at) << before << " in " << file;
+    all.insert(at, text);
+    missiontest::writeFile(file, all);
   }
 
   struct Hooks {
