@@ -8,6 +8,7 @@
 #include "MissionWords.h"
 #include "PlanningMap.h"
 #include "ScreenRunSupport.h"
+#include "interfaces/opt.h"
 
 using namespace screentest;
 
@@ -186,6 +187,160 @@ TEST_F(PlanningMapRunTest, AnEscortsInitialPointStaysWhereItIs) {
         "@20 mouse 316 158\n@26 button 0 down\n@30 mouse 326 158\n@34 mouse 336 158\n@38 button 0 up\n@60 quit\n", hooks);
     EXPECT_NEAR(start.x + c.movedBy, moved.x, 0.01) << "mission type " << c.missionType << "\n" << Log();
     EXPECT_NEAR(start.y, moved.y, 0.01);
+  }
+}
+
+// A map that notes which flight each panel explained, the icons' places and the panel's lines.
+class NotingMap : public TestMap {
+ public:
+  NotingMap(MissionControlClass* owner, MapSeen* seen, std::vector<AircraftMissionClass*>* explained,
+            std::vector<PlanningMapIcon>* icons)
+      : TestMap(owner, seen), m_Explained(explained), m_IconsOut(icons) {}
+  void ShowFlightInfo(AircraftMissionClass* flight, PlanningMapIcon* icon) override {
+    // The waypoint panel opens with the player's flight, asked without an icon.
+    if (icon && (m_Explained->empty() || m_Explained->back() != flight)) m_Explained->push_back(flight);
+    TestMap::ShowFlightInfo(flight, icon);
+  }
+  int ExitMenuCode() override {
+    for (const PlanningMapIcon* i : GetIcons()) m_IconsOut->push_back(*i);
+    return TestMap::ExitMenuCode();
+  }
+
+ private:
+  std::vector<AircraftMissionClass*>* m_Explained;
+  std::vector<PlanningMapIcon>* m_IconsOut;
+};
+
+// The view starts at the origin (no base, no target): level 2 scrolled to (0, 320), the window
+// at (16, 48); a world point's place on the screen.
+void screenOf(double x, double y, int* sx, int* sy) {
+  *sx = int(0.01 * x + 0.5) + 16;
+  *sy = 640 - int(0.01 * y + 0.5) - 320 + 48;
+}
+
+// A friendly flight's icon stands on the player's (at his flight's start): each left press
+// moves the selection on to the next icon under the mouse, a right press back.
+TEST_F(PlanningMapRunTest, PressesCycleThroughTheIconsUnderTheMouse) {
+  MapSeen seen;
+  std::vector<AircraftMissionClass*> explained;
+  std::vector<PlanningMapIcon> icons;
+  AircraftMissionClass *player = nullptr, *friendly = nullptr;
+  int sx = 0, sy = 0;
+  Hooks hooks;
+  hooks.prepare = [&](TestManager& m) {
+    player = m.GetAircraftMission(m.Data().m_PlayerFlight);
+    friendly = m.GetAircraftMission(m.Data().m_PlayerFlight == 0 ? 1 : 0);
+    ASSERT_TRUE(player && friendly);
+    player->m_HomeArea = player->m_TargetArea = -1;
+    player->m_Position = {10000, 20000, 500};
+    friendly->m_Alignment = player->m_Alignment;
+    m.SetScreenHandler(MissionControlClass::SCREEN_PLANNING_MAP, new NotingMap(&m, &seen, &explained, &icons));
+  };
+  screenOf(10000, 20000, &sx, &sy);
+  const std::string script = "@20 mouse " + std::to_string(sx) + " " + std::to_string(sy) +
+                             "\n@30 button 0 down\n@34 button 0 up\n@44 button 0 down\n@48 button 0 up\n"
+                             "@58 button 1 down\n@62 button 1 up\n@80 quit\n";
+  Run("PlanningScreen", script, hooks);
+  EXPECT_EQ((std::vector<AircraftMissionClass*>{player, friendly, player, friendly}), explained)
+      << "player " << player << " friendly " << friendly << "\n" << Log();
+  int under = 0;
+  for (const PlanningMapIcon& i : icons) under += i.object == player || i.object == friendly ? i.screenX == sx && i.screenY == sy : 0;
+  EXPECT_EQ(2, under) << "both icons at " << sx << "," << sy;
+}
+
+// The waypoint panel's altitude and speed in the options' display unit: feet and knots (the
+// knot taken as 1.9426801 per m/s) or metres and km/h.
+TEST_F(PlanningMapRunTest, AWaypointsAltitudeAndSpeedInTheDisplayUnit) {
+  struct Case {
+    int unit;
+    const char *altitude, *speed;
+  } cases[] = {{0, "Altitude: 3280 ft", "Speed: 485 kt"}, {1, "Altitude: 1000 m", "Speed: 900 km/h"}};
+  for (const Case& c : cases) {
+    MapSeen seen;
+    missiontest::writeFile(m_Dir + "/Options.ini", "[MiscOptions]\r\nDisplayUnit=" + std::to_string(c.unit) + "\r\n");
+    Hooks hooks;
+    hooks.prepare = [&](TestManager& m) {
+      AircraftMissionClass* f = m.GetAircraftMission(m.Data().m_PlayerFlight);
+      ASSERT_TRUE(f);
+      f->m_HomeArea = f->m_TargetArea = -1;
+      f->m_Waypoints[0].m_Position.z = 1000;
+      f->m_Waypoints[0].m_Speed = 250;
+      auto* opt = coreGet<OPTInterface>(core, "OPT");
+      ASSERT_TRUE(opt);
+      opt->optLoadOptionIniFile((m_Dir + "/Options.ini").c_str());
+      coreRelease(core, "OPT", &opt);
+      m.SetScreenHandler(MissionControlClass::SCREEN_PLANNING_MAP, new TestMap(&m, &seen));
+    };
+    // Waypoint 1 at (30000, 21000) shows at (316, 158).
+    Run("PlanningScreen", "@20 mouse 316 158\n@40 quit\n", hooks);
+    bool altitude = false, speed = false;
+    std::string panel;
+    for (const auto& l : seen.panel) {
+      altitude = altitude || l.text == c.altitude;
+      speed = speed || l.text == c.speed;
+      panel += l.text + "\n";
+    }
+    EXPECT_TRUE(altitude && speed) << "unit " << c.unit << "\n" << panel;
+  }
+}
+
+// With UseNationIcon an aircraft icon shows its nation's own picture (a format with one %s
+// for the nation's name); a format with other conversions, or naming a file outside the
+// menu's folder, is not used and the icons keep the common picture.
+TEST_F(PlanningMapRunTest, AircraftIconsInTheirNationsPicture) {
+  // Colours the common icons do not have: yellow for RED, cyan for BLUE.
+  for (const char* colour : {"yellow", "cyan"}) {
+    const std::string file = m_Dir + "/Flag" + (colour[0] == 'y' ? std::string("RED") : std::string("BLUE")) + ".bmp";
+    const std::string command = "convert -size 12x12 xc:" + std::string(colour) + " BMP3:'" + file + "'";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+  }
+  struct Case {
+    std::string format;
+    bool own;
+  } cases[] = {{"Flag%s.bmp", true}, {"Flag%d.bmp", false}, {"../Flag%s.bmp", false}, {m_Dir + "/Flag%s.bmp", false}};
+  // Level 1 shows the whole terrain in the window, the enemy's base too.
+  std::string original = missiontest::readFile(m_Dir + "/Screenframe.ini");
+  const size_t level = original.find("InitialLevel=1");
+  ASSERT_NE(std::string::npos, level);
+  original.replace(level, 14, "InitialLevel=0");
+  for (const Case& c : cases) {
+    missiontest::writeFile(m_Dir + "/Screenframe.ini", original);
+    InsertBefore(m_Dir + "/Screenframe.ini", "EnemyAircraftIcon=",
+                 "UseNationIcon=TRUE\r\nNationAircraftIconFormat=" + c.format + "\r\n");
+    MapSeen seen;
+    std::vector<AircraftMissionClass*> explained;
+    std::vector<PlanningMapIcon> icons;
+    AircraftMissionClass *player = nullptr, *enemy = nullptr;
+    Hooks hooks;
+    hooks.prepare = [&](TestManager& m) {
+      player = m.GetAircraftMission(m.Data().m_PlayerFlight);
+      enemy = m.GetAircraftMission(m.Data().m_PlayerFlight == 0 ? 1 : 0);
+      ASSERT_TRUE(player && enemy);
+      player->m_HomeArea = player->m_TargetArea = -1;
+      player->m_Position = {10000, 20000, 500};
+      m.SetScreenHandler(MissionControlClass::SCREEN_PLANNING_MAP, new NotingMap(&m, &seen, &explained, &icons));
+    };
+    Run("PlanningScreen", "@10 mouse 600 20\n@30 quit\n", hooks);
+    std::vector<std::string> frames = Frames();
+    ASSERT_FALSE(frames.empty()) << Log();
+    TestPicture shown = testReadPicture(frames.back());
+    int checked = 0;
+    for (const PlanningMapIcon& i : icons) {
+      if (i.object != player && i.object != enemy) continue;
+      ASSERT_TRUE(i.visible) << "icon of kind " << i.kind << " at " << i.screenX << "," << i.screenY;
+      const uint8_t* p = shown.At(i.screenX, i.screenY);
+      const bool red = p[0] > 200 && p[1] > 200 && p[2] < 60, blue = p[0] < 60 && p[1] > 200 && p[2] > 200;
+      SCOPED_TRACE(c.format + " kind " + std::to_string(i.kind) + " " + frames.back());
+      if (!c.own) {
+        EXPECT_FALSE(red || blue);
+      } else if (i.object == enemy) {
+        EXPECT_TRUE(red) << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+      } else {
+        EXPECT_TRUE(blue) << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+      }
+      ++checked;
+    }
+    EXPECT_EQ(2, checked);
   }
 }
 
