@@ -117,6 +117,12 @@ void DspSurfaceObject::SendToBack() { m_Owner->Lower(this); }
 void DspSurfaceObject::DrawScaled(DspSurfaceClass* source, int flags) {
   if (!source || !m_Owner->Find(source)) return;
   auto* from = static_cast<DspSurfaceObject*>(source);
+  // The whole surface is drawn over: only a same-sized copy keeps its texts where they were.
+  KeshRect whole = from->GetSourceRect();
+  if (from != this)
+    m_Painted = whole.left == 0 && whole.top == 0 && whole.right == m_Image.width && whole.bottom == m_Image.height
+                    ? from->m_Painted
+                    : std::vector<Painted>{};
   // Nearest pixel, sampled at the centre of each target pixel; a copy first, so a surface
   // may be scaled onto itself.
   KeshRect r = from->GetSourceRect();
@@ -138,6 +144,7 @@ void DspSurfaceObject::FillArea(int left, int top, int right, int bottom, uint32
   right = std::min(right, m_Image.width);
   bottom = std::min(bottom, m_Image.height);
   if (right <= left || bottom <= top) return;
+  std::erase_if(m_Painted, [&](const Painted& p) { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; });
   for (int y = top; y < bottom; ++y)
     std::fill(m_Image.pixels.begin() + ptrdiff_t(y) * m_Image.width + left,
               m_Image.pixels.begin() + ptrdiff_t(y) * m_Image.width + right, pixel);
@@ -216,6 +223,11 @@ void DspSurfaceObject::FillRect(const KeshRect* rectangle, DspColour colour) {
 void DspSurfaceObject::DrawText(const DspTextStyle* style, int flags) {
   if (!style) return;
   m_Owner->GetTextPainter().Paint(Pixels(), *style, style->text);
+  constexpr size_t kMostPainted = 256;
+  if (!style->text || !*style->text) return;
+  // Drawn again in the same place (a field's redraw), the text is listed once.
+  std::erase_if(m_Painted, [&](const Painted& p) { return p.x == style->x && p.y == style->y; });
+  if (m_Painted.size() < kMostPainted) m_Painted.push_back({style->text, style->x, style->y});
 }
 
 void DspSurfaceObject::MeasureText(const DspTextStyle* style, int maxWidth, int* bytesThatFit, int* xAfterEach,
@@ -239,6 +251,7 @@ std::string DspSurfaceObject::Describe() {
   line += quoted(m_SourceName) + " " + positionText(m_X, m_Y) + " " +
           rectText(m_Source.left, m_Source.top, m_Source.right, m_Source.bottom);
   line += m_Transparent ? " key " + colourText(m_Key) : " opaque";
+  for (const Painted& p : m_Painted) line += "\n  PAINTED " + quoted(p.text) + " " + positionText(p.x, p.y);
   return line;
 }
 
@@ -250,6 +263,7 @@ DspSurfaceObject* DspSurfaceObject::Clone() const {
   copy->m_Source = m_Source;
   copy->m_Transparent = m_Transparent;
   copy->m_Key = m_Key;
+  copy->m_Painted = m_Painted;
   return copy;
 }
 

@@ -79,6 +79,13 @@ class DspSurfaceObject final : public DspSurfaceClass, public DisplayObjectClass
 
   DspImage m_Image;
   std::string m_SourceName;
+  // The texts painted onto the surface since the area under them was last filled, for the
+  // dump's list (a text area's lines are pixels of its surface).
+  struct Painted {
+    std::string text;
+    int x, y;
+  };
+  std::vector<Painted> m_Painted;
   KeshRect m_Source;  // x, y, width, height of the part shown
   bool m_Transparent = false;
   DspColour m_Key = {255, 0, 255, 0};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Dir.h"
 #include "FlightSummary.h"
 #include "IniFile.h"
 #include "PickLists.h"
@@ -60,7 +61,19 @@ int BayPageClass::InitMenuCode() {
   if (data && data->m_PlayerFlight >= 0 && data->m_Flights.SeekIndex(data->m_PlayerFlight))
     flight = static_cast<const AircraftMissionClass*>(data->m_Flights.GetCurrent());
   m_HasFlight = flight != nullptr;
-  if (txt) txt->txtLoadTextFile(kTable);
+  // The summary's table lies in the mission-control folder, not among the menus.
+  if (txt) {
+    char folder[KESH_MAX_PATH] = "";
+    MMGInterface* mmg = nullptr;
+    if (shellGetInterface("MMG", &mmg) && mmg) {
+      mmg->mmgGetMissionControlDirectory(folder, sizeof folder);
+      shellReleaseInterface("MMG", &mmg);
+    }
+    bool pushed = folder[0] && dirPush();
+    if (pushed) dirChange(folder);
+    txt->txtLoadTextFile(kTable);
+    if (pushed) dirPop();
+  }
   if (data) {
     if (auto* name = Item<StaticTextItemClass>(3, MENU_KIND_STATIC_TEXT)) name->SetText(data->m_Name);
     char label[128] = "", date[128] = "", line[300];
@@ -73,7 +86,10 @@ int BayPageClass::InitMenuCode() {
   }
   if (flight) {
     int right = 0;
-    if (IniFileClass* ini = ScreenIni(1)) right = ini->GetInt("SummaryText", "RightColPosition", 0);
+    // A definition of its own file first, else the start-up file that holds the sample's.
+    IniFileClass* ini = ScreenIni(1);
+    if (!ini) ini = ScreenIni(0);
+    if (ini) right = ini->GetInt("SummaryText", "RightColPosition", 0);
     kitWriteFlightSummary(Item<TextAreaItemClass>(2, MENU_KIND_TEXT_AREA), right, *data, *flight, txt,
                           msnGetAircraftClass());
   } else {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the sample menus' pictures: backgrounds, the pop-up and pull-down panels, the mouse
-cursor, arrow strips, slider parts and the main menu's 8-bit hot-spot map, as BMP files.
+cursor, arrow strips, slider parts, the pilot without a photo and the main menu's 8-bit hot-spot
+map, as BMP files.
 
 usage: make_menu_pictures.py <output folder>
 """
@@ -96,6 +97,17 @@ def knob(colour):
     return pixel
 
 
+def no_photo(x, y):
+    # A head and shoulders in outline on a grey card: the pilot without a photo.
+    head = (x - 80) ** 2 + (y - 55) ** 2
+    shoulders = ((x - 80) / 60.0) ** 2 + ((y - 150) / 50.0) ** 2
+    if x < 2 or y < 2 or x >= 158 or y >= 148:
+        return (150, 150, 160)
+    if head <= 28 ** 2 or (shoulders <= 1.0 and y >= 100):
+        return (96, 98, 110)
+    return (58, 60, 70)
+
+
 def hotspots(x, y):
     for i, (l, t, r, b) in enumerate(BUTTONS):
         if l <= x < r and t <= y < b:
@@ -117,6 +129,7 @@ def main():
     write_bmp24(os.path.join(out, "Knob.bmp"), 16, 20, knob((200, 200, 210)))
     write_bmp24(os.path.join(out, "KnobOver.bmp"), 16, 20, knob((255, 255, 255)))
     write_bmp24(os.path.join(out, "KnobDown.bmp"), 16, 20, knob((255, 200, 80)))
+    write_bmp24(os.path.join(out, "NoPhoto.bmp"), 160, 150, no_photo)
     write_bmp8(os.path.join(out, "MainHotSpots.bmp"), 640, 480, hotspots)
 
 

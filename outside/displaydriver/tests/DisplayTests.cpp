@@ -367,6 +367,29 @@ TEST_F(DumpTest, EachChangedPictureIsWrittenWithItsListOfObjects) {
   EXPECT_FALSE(readBytes(dumps.File("frame00002.bmp")).empty());
 }
 
+// A text area's lines are pixels of its surface: the list names them under it until the
+// area beneath them is filled again.
+TEST_F(DumpTest, TextsPaintedOntoASurfaceAreListedUnderItUntilFilledOver) {
+  DumpFolder dumps;
+  Start(80, 40);
+  DspSurfaceClass* area = display.dspCreateSurface(80, 40);
+  area->Clear(colour(0, 0, 0));
+  DspTextStyle top = textStyle("Tiira light fighter", 2, 2, 12, 0, DSP_ALIGN_LEFT, colour(255, 255, 255));
+  DspTextStyle low = textStyle("Strike", 2, 22, 12, 0, DSP_ALIGN_LEFT, colour(255, 255, 255));
+  area->DrawText(&top, 0);
+  area->DrawText(&low, 0);
+  display.dspFlip();
+  KeshRect lower{0, 20, 80, 40};
+  area->FillRect(&lower, colour(0, 0, 0));
+  display.dspFlip();
+  auto first = readBytes(dumps.File("frame00000.txt"));
+  EXPECT_EQ("SURFACE \"\" 0,0 0,0,80,40 opaque\n  PAINTED \"Tiira light fighter\" 2,2\n  PAINTED \"Strike\" 2,22\n",
+            std::string(first.begin(), first.end()));
+  auto second = readBytes(dumps.File("frame00001.txt"));
+  EXPECT_EQ("SURFACE \"\" 0,0 0,0,80,40 opaque\n  PAINTED \"Tiira light fighter\" 2,2\n",
+            std::string(second.begin(), second.end()));
+}
+
 TEST_F(DumpTest, TheComposedMenuScreenMatchesItsReference) {
   DumpFolder dumps;
   Start(160, 120);
