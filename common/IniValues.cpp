@@ -7,6 +7,7 @@
 
 #include "IniFile.h"
 #include "Text.h"
+#include "NumberText.h"
 
 namespace {
 
@@ -178,11 +179,11 @@ std::array<double, 3> iniParseDoubles(const char* source, int three) {
   strCopy(text, source ? source : "", sizeof text);
   const char* second = afterComma(text, 1);
   if (!second) return v;
-  v[0] = strtod(text, nullptr);
-  v[1] = strtod(second, nullptr);
+  v[0] = strToDouble(text);
+  v[1] = strToDouble(second);
   if (three) {
     const char* third = afterComma(text, 2);
-    if (third) v[2] = strtod(third, nullptr);
+    if (third) v[2] = strToDouble(third);
   }
   return v;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Shell.h"
+#include "BlockAlloc.h"
 
 template <class T>
 class BlockArrayClass {
@@ -18,7 +19,9 @@ class BlockArrayClass {
   // memory, leaves the array empty with the shared block messages; 0 then.
   int Allocate(int count) {
     Free();
-    void* block = shellAllocBlock(count, sizeof(T));
+    // Value-initialisation zeroes each record (T's constructors are not user-provided), so the
+    // block need not be cleared first.
+    void* block = shellAllocBlockUncleared(count, sizeof(T));
     if (!block) return 0;
     m_Items = static_cast<T*>(block);
     for (int i = 0; i < count; ++i) new (m_Items + i) T();

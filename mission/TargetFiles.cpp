@@ -185,6 +185,23 @@ TargetSectionSurvey surveyArea(IniFileClass* ini, const char* section, std::vect
 
 int roundHalfAway(float v) { return static_cast<int>(v >= 0 ? v + 0.5f : v - 0.5f); }
 
+// stem followed by n as "%03d" prints it (n >= 0), without printf for each of many sections.
+const char* numberedName(char (&out)[32], const char* stem, int n) {
+  size_t at = std::strlen(stem);
+  if (at > sizeof out - 12) at = sizeof out - 12;
+  std::memcpy(out, stem, at);
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count < 3) digits[count++] = '0';
+  while (count > 0) out[at++] = digits[--count];
+  out[at] = 0;
+  return out;
+}
+
 }  // namespace
 
 int msnSideValue(const char* word) { return g_Mission.obj ? g_Mission.obj->objGetNamedValue(word) : 0; }
@@ -410,16 +427,17 @@ void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const ch
 
 void MissionWorldClass::ReadTargetAreas(const char* path) {
   IniFileClass ini(path, 0, 0, MISSION_INI_SPARE);
-  int count = ini.CountSections("TargetArea%03d");
+  char section[32];
+  int count = 0;
+  while (ini.SectionExists(numberedName(section, "TargetArea", count + 1))) ++count;
   if (count <= 0) return;
   // First pass: the sizes of the three blocks.
   int targets = 0, airfields = 0;
-  char section[32];
   std::vector<TargetSectionSurvey> surveys(static_cast<size_t>(count));
   std::vector<IniKeyClass*> keys;
   std::vector<EntryHit> hits;
   for (int n = 1; n <= count; ++n) {
-    snprintf(section, sizeof section, "TargetArea%03d", n);
+    numberedName(section, "TargetArea", n);
     TargetSectionSurvey& survey = surveys[static_cast<size_t>(n) - 1];
     survey = surveyArea(&ini, section, keys, hits);
     targets += survey.count;
@@ -429,7 +447,7 @@ void MissionWorldClass::ReadTargetAreas(const char* path) {
   if (targets > 0) m_TargetPool.Allocate(targets);
   if (airfields > 0) m_Airfields.Allocate(airfields);
   for (int n = 1; n <= count; ++n) {
-    snprintf(section, sizeof section, "TargetArea%03d", n);
+    numberedName(section, "TargetArea", n);
     m_TargetAreas.GetAt(n - 1)->Read(*this, &ini, section, m_ViewScale, &surveys[static_cast<size_t>(n) - 1]);
   }
   for (int n = 0; n < count; ++n) {

@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "NumberText.h"
 
 #include <cfloat>
 #include <climits>
@@ -35,7 +36,7 @@ int holdsLineBreak(const char* text) { return text && std::strpbrk(text, "\r\n")
 // value out of range saturates instead of wrapping.
 int textToInt(const char* text) {
   if (!text) return 0;
-  long value = std::strtol(text, nullptr, 10);
+  long value = strToLong(text);
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
@@ -47,7 +48,7 @@ float doubleToFloat(double value) {
   return static_cast<float>(value);
 }
 
-float textToFloat(const char* text) { return text ? doubleToFloat(std::strtod(text, nullptr)) : 0.0f; }
+float textToFloat(const char* text) { return text ? doubleToFloat(strToDouble(text)) : 0.0f; }
 
 // Truncation toward zero; out-of-range values and NaN must not reach the cast.
 int floatToInt(float value) {

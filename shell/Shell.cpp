@@ -1,4 +1,5 @@
 #include "Shell.h"
+#include "BlockAlloc.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -145,6 +146,12 @@ void* shellAllocEx(size_t size, int a, int b) { return allocBlock(size, a, b); }
 void shellFree(void* block) { deleteBlock(block); }
 
 void* shellAllocBlock(int count, size_t recordSize) {
+  void* block = shellAllocBlockUncleared(count, recordSize);
+  if (block) memset(block, 0, size_t(count) * recordSize);
+  return block;
+}
+
+void* shellAllocBlockUncleared(int count, size_t recordSize) {
   const size_t limit = size_t(INT32_MAX);
   int bytes = count > 0 && recordSize > 0 && size_t(count) <= limit / recordSize ? int(size_t(count) * recordSize) : 0;
   if (bytes <= 0) {
@@ -156,7 +163,6 @@ void* shellAllocBlock(int count, size_t recordSize) {
     shellPrintf("Unable to allocate block memory of size %d!", bytes);
     return nullptr;
   }
-  memset(block, 0, size_t(bytes));
   return block;
 }
 

@@ -1,9 +1,12 @@
 #include "Text.h"
+#include "NumberText.h"
 #include "TextFormat.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Shell.h"
@@ -224,4 +227,35 @@ int strFormatChecked(char* buffer, int size, const char* pattern, const char* ex
 #pragma GCC diagnostic pop
   va_end(args);
   return 1;
+}
+
+namespace {
+
+// A text the fast readers take: an optional '-', then a digit (or '.' and a digit for a double).
+bool plainNumberStart(const char* p, bool fraction) {
+  if (*p == '-') ++p;
+  if (*p >= '0' && *p <= '9') return !(p[0] == '0' && (p[1] == 'x' || p[1] == 'X'));
+  return fraction && *p == '.' && p[1] >= '0' && p[1] <= '9';
+}
+
+}  // namespace
+
+double strToDouble(const char* text) {
+  if (!text) return 0.0;
+  if (plainNumberStart(text, true)) {
+    double value = 0;
+    const std::from_chars_result r = std::from_chars(text, text + std::strlen(text), value);
+    if (r.ec == std::errc()) return value;
+  }
+  return std::strtod(text, nullptr);
+}
+
+long strToLong(const char* text) {
+  if (!text) return 0;
+  if (plainNumberStart(text, false)) {
+    long value = 0;
+    const std::from_chars_result r = std::from_chars(text, text + std::strlen(text), value);
+    if (r.ec == std::errc()) return value;
+  }
+  return std::strtol(text, nullptr, 10);
 }

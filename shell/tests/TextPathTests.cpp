@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "StringBuffer.h"
 #include "TestTemp.h"
 #include "Text.h"
+#include "NumberText.h"
 #include "TextFormat.h"
 
 namespace {
@@ -530,4 +534,41 @@ TEST_F(TextTest, StrFormatCheckedUsesOnlyPatternsWithTheExpectedConversions) {
   EXPECT_STREQ("8.3%", out);
   EXPECT_EQ(0, strFormatChecked(out, sizeof out, nullptr, "d", 1));
   EXPECT_STREQ("", out);
+}
+
+// The fast number readers answer what the C library's strtod and strtol answer, bit for bit:
+// the texts a data file may hold (signs, blanks, exponents, hexadecimal, words, out of range,
+// trailing text), and many random decimals of every length and exponent.
+TEST(TextNumbers, AnswerWhatStrtodAndStrtolAnswer) {
+  std::vector<std::string> texts = {"", "0", "-0", "+1", " 12", "\t-3.5", "1.", ".5", "-.5", "5.", "1e5", "1E-5", "1e",
+                                    "1e+", "2.5e+3x", "100,50", "0x1A", "-0x10", "0X1p3", "inf", "-nan", "nan", "1e400",
+                                    "-1e400", "1e-400", "4.9e-324", "2.2250738585072014e-308", "1.7976931348623157e308",
+                                    "9223372036854775807", "9223372036854775808", "-9223372036854775809", "12abc",
+                                    "-", ".", "-.", "0.1", "0.30000000000000004", "123456789012345678901234567890",
+                                    "0000000000000000000000000000001.5", "3.14159265358979323846264338327950288"};
+  std::mt19937_64 random(20261220);
+  for (int i = 0; i < 20000; ++i) {
+    char text[64];
+    const double mantissa = std::uniform_real_distribution<double>(-1e6, 1e6)(random);
+    const int exponent = std::uniform_int_distribution<int>(-320, 310)(random);
+    const int digits = std::uniform_int_distribution<int>(1, 20)(random);
+    std::snprintf(text, sizeof text, i % 3 ? "%.*g" : "%.*f", digits, i % 3 ? mantissa * std::pow(10.0, exponent % 40) : mantissa);
+    texts.emplace_back(text);
+    std::snprintf(text, sizeof text, "%.*ge%d", digits, mantissa, exponent);
+    texts.emplace_back(text);
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(random()) >> (random() % 64));
+    texts.emplace_back(text);
+  }
+  for (const std::string& t : texts) {
+    const double d = strToDouble(t.c_str()), reference = std::strtod(t.c_str(), nullptr);
+    if (std::isnan(reference)) {
+      EXPECT_TRUE(std::isnan(d)) << t;
+      EXPECT_EQ(std::signbit(reference), std::signbit(d)) << t;
+    } else {
+      EXPECT_EQ(0, std::memcmp(&d, &reference, sizeof d)) << t << ": " << d << " against " << reference;
+    }
+    EXPECT_EQ(std::strtol(t.c_str(), nullptr, 10), strToLong(t.c_str())) << t;
+  }
+  EXPECT_EQ(0.0, strToDouble(nullptr));
+  EXPECT_EQ(0, strToLong(nullptr));
 }
