@@ -182,9 +182,15 @@ class Sentence {
   // A call sign may come with the fragment of its nation's names, spoken in the concept's place.
   void Target(int variation, int fragment = -1) { Add(Speaking(m_Record.target, fragment), variation); }
   void Caller(int variation, int fragment = -1) { Add(Speaking(m_Record.caller, fragment), variation); }
-  // The next body fragment with a value; -1 as a value leaves it out.
-  void Body(int variation) {
-    if (m_Next < m_Record.bodyCount) Add(m_Record.body[m_Next], variation);
+  // The next body fragment with a value; -1 as a value leaves it out. A fragment given speaks in
+  // the body fragment's place (a nation's call signs, another concept's words).
+  void Body(int variation, int fragment = -1) {
+    if (m_Next < m_Record.bodyCount) Add(Speaking(m_Record.body[m_Next], fragment), variation);
+    ++m_Next;
+  }
+  // The next body place spoken by another fragment.
+  void BodyInstead(int fragment, int variation) {
+    if (m_Next < m_Record.bodyCount) Add(fragment, variation);
     ++m_Next;
   }
   void Skip() { ++m_Next; }
@@ -349,6 +355,25 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
         AreaClockAndRange(&s, playerFlight ? playerFlight->m_TargetArea : -1);
         s.End();
         return 1;
+      case 15: {
+        // The escorted flight by its call sign; without one, record 14's opening words in their
+        // second variation.
+        const int escorted = playerFlight && playerFlight->m_MissionType == MISSION_ESCORT &&
+                                     playerFlight->m_Objective >= 0 &&
+                                     playerFlight->m_Objective < m_Data.m_Flights.GetCount()
+                                 ? playerFlight->m_Objective : -1;
+        const int callsign = escorted >= 0 ? CallsignOfEntry(escorted) : -1;
+        if (callsign >= 0) {
+          s.Body(callsign, CallsignFragmentOfEntry(escorted));
+        } else {
+          const RadioConceptRecord* area = m_RadioConcepts.size() > 14 ? &m_RadioConcepts[14] : nullptr;
+          s.BodyInstead(area && area->bodyCount > 0 ? area->body[0] : -1, 1);
+        }
+        const MissionStatusEntry* e = escorted >= 0 ? GetEntry(escorted) : nullptr;
+        ContactReport(&s, e ? e->m_GroupId : -1);
+        s.End();
+        return 1;
+      }
       case 16:
         s.Random();
         AreaClockAndRange(&s, playerFlight ? playerFlight->m_HomeArea : -1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RunTestSupport.h"
+#include "MissionWords.h"
 #include "SpeechManager.h"
 
 namespace {
@@ -330,6 +331,73 @@ TEST_F(RadioChatterTest, EachFlightSpeaksItsCallSignInItsNationsNames) {
   manager->msnPlayRadioMessage(Member(1, 0), -1, 89, nullptr);
   Drain();
   EXPECT_NE(std::string::npos, callsignFile().find("_2.wav")) << callsignFile();
+}
+
+}  // namespace
+
+namespace {
+
+// Message 15 names the flight the player escorts by its call sign, then reports where it is; a
+// player who escorts no flight with a call sign hears message 14's opening words in their second
+// variation instead. The escorted pair 10 km east of the player (who faces north) at 10,000 ft,
+// heading east: 3 o'clock (Clock variation 3), 5.4 nm (Range 4), 10,000 ft (Altitude 2), its
+// heading in octant 2.
+TEST_F(RadioChatterTest, MessageFifteenNamesTheEscortedFlightAndWhereItIs) {
+  std::string voices = speechFile();
+  int n = 109;
+  for (const auto& [name, variations] : std::vector<std::pair<std::string, int>>{
+           {"Sign", 24}, {"Opening", 2}, {"Clock", 12}, {"Range", 14}, {"Altitude", 13}, {"Octant", 8}}) {
+    char section[200];
+    std::snprintf(section, sizeof section, "[Fragment%03d]\nName=%s\nSpeechFormat=%s_%%d_%%d.wav\nNumVariation=%d\n", n++,
+                  name.c_str(), name.c_str(), variations);
+    voices += section;
+  }
+  Write("Voice.ini", voices);
+  speech.spcLoad(dir.File("Voice.ini").c_str());
+  struct Case {
+    const char* what;
+    int missionType, objective, callsign;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"escorting a flight with a call sign", MISSION_ESCORT, 1, 5,
+       {"Sign_1_6.wav", "Clock_1_4.wav", "Range_1_5.wav", "Altitude_1_3.wav", "Octant_1_3.wav"}},
+      {"escorting a flight without one", MISSION_ESCORT, 1, -1,
+       {"Opening_1_2.wav", "Clock_1_4.wav", "Range_1_5.wav", "Altitude_1_3.wav", "Octant_1_3.wav"}},
+      {"not escorting: no flight to report", MISSION_SWEEP, 1, 5, {"Opening_1_2.wav"}},
+      {"an escort whose objective names no flight", MISSION_ESCORT, 7, 5, {"Opening_1_2.wav"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (manager->Data().m_Flights.GetCount()) {
+      manager->msnCleanupMission();
+      manager->ResetMission();
+    }
+    AircraftMissionClass* player = AddFlight(2, kFriendly, c.missionType);
+    player->m_Objective = c.objective;
+    AircraftMissionClass* escorted = AddFlight(2, kFriendly, MISSION_STRIKE, {30000, 20000, 3048});
+    escorted->m_Heading = 1.5707964f;
+    escorted->m_CallsignNumber = static_cast<int16_t>(c.callsign);
+    Begin();
+    MemberObject* me = world.members[Member(0, 0)];
+    me->position = {20000, 20000, 1000};
+    me->record.heading = 0;
+    std::string concepts = conceptFile();
+    for (const char* section : {"[Concept015]\n", "[Concept016]\n"}) {
+      const size_t at = concepts.find(section), end = concepts.find("[Concept", at + 1);
+      concepts.erase(at, end - at);
+    }
+    concepts += "[Concept015]\nPriority=1\nBodyFragment001=Opening\nBodyFragment002=Clock\nBodyFragment003=Range\n"
+                "[Concept016]\nPriority=1\nBodyFragment001=Sign\nBodyFragment002=Clock\nBodyFragment003=Range\n"
+                "BodyFragment004=Altitude\nBodyFragment005=Octant\nBodyFragment006=M015\n";
+    Write("Speech.ini", concepts);
+    manager->msnLoadRadioConcepts(dir.File("Speech.ini").c_str());
+    Drain();
+    EXPECT_EQ(1, manager->msnPlayRadioMessage(-1, -1, 15, nullptr));
+    Drain();
+    std::vector<std::string> heard;
+    for (const std::string& f : files) heard.push_back(f.substr(f.find_last_of("/\\") + 1));
+    EXPECT_EQ(c.heard, heard) << "in order, nothing at random after the report";
+  }
 }
 
 }  // namespace
