@@ -2316,9 +2316,16 @@ TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
   }
   // The particle system's log (its own clock): the bomb's burst on the ground where it ended; the
   // muzzle flash through the burst at the cannon's muzzle, right of the jet's centre line (heading
-  // east: south of its track, which drifts by a metre or so meanwhile).
+  // east: south of its track). The gun's recoil turns the jet a little, so the track drifts south
+  // through the burst, the more the longer a loaded machine's frames make it: the first flash is
+  // at the muzzle on the starting track, and each later one on the smooth line its neighbours
+  // make (a flash put anywhere but at the muzzle stands off it).
   bool burstThere = false;
-  int flashes = 0, flashesOff = 0;
+  struct Flash {
+    double t, x, y;
+    std::string line;
+  };
+  std::vector<Flash> flashes;
   std::istringstream effects(Read("effects.txt"));
   for (std::string line; std::getline(effects, line);) {
     double t, x, y, z;
@@ -2327,15 +2334,25 @@ TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
     if (std::sscanf(line.c_str(), "%lf start %d %31s %lf %lf %lf", &t, &handle, name, &x, &y, &z) != 6) continue;
     if (std::string(name) == "Explosion" && std::hypot(x - ended->x, y - ended->y) < 15 && std::fabs(z - ended->z) < 3)
       burstThere = true;
-    if (std::string(name) != "MuzzleFlash") continue;
-    ++flashes;
-    if (t < rounds.front().t - 0.2 || t > rounds.back().t + 0.2 || std::fabs(y - (20000 - 0.45)) > 1.5) {
-      ++flashesOff;
-      ADD_FAILURE() << "a flash away from the muzzle or the burst: " << line;
-    }
+    if (std::string(name) == "MuzzleFlash") flashes.push_back({t, x, y, line});
   }
   EXPECT_TRUE(burstThere) << Read("effects.txt");
-  EXPECT_GT(flashes, int(rounds.size()) / 4) << "the flash through the burst";
+  ASSERT_GT(flashes.size(), rounds.size() / 4) << "the flash through the burst";
+  EXPECT_NEAR(20000 - 0.45, flashes.front().y, 0.5) << "the first flash at the muzzle: " << flashes.front().line;
+  int flashesOff = 0;
+  for (size_t i = 0; i < flashes.size(); ++i) {
+    const Flash& f = flashes[i];
+    bool off = f.t < rounds.front().t - 0.2 || f.t > rounds.back().t + 0.2;
+    if (i > 0 && i + 1 < flashes.size()) {
+      const Flash &a = flashes[i - 1], &b = flashes[i + 1];
+      const double along = b.x == a.x ? 0.5 : (f.x - a.x) / (b.x - a.x);
+      off = off || std::fabs(f.y - (a.y + along * (b.y - a.y))) > 0.3;
+    }
+    if (off) {
+      ++flashesOff;
+      ADD_FAILURE() << "a flash away from the muzzle or the burst: " << f.line;
+    }
+  }
   EXPECT_EQ(0, flashesOff);
 
   // The pictures: the cockpit and the chase view before the trigger, then the chase view and the
