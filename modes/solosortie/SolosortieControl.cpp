@@ -53,7 +53,24 @@ int SolosortieControlClass::msnStartMission() {
   // The core's start reads the ground density again and puts in play only the areas its own
   // rules select.
   g_Mission.groundDensity = -1;
-  return MissionControlClass::msnStartMission();
+  const int started = MissionControlClass::msnStartMission();
+  if (started) LogStartedMission();
+  return started;
+}
+
+// What the flight begins with, for whoever reads the debug output: each flight and ground group
+// with its group object (-1 while it waits for its time or was not put in play).
+void SolosortieControlClass::LogStartedMission() {
+  for (int n = 0; AircraftMissionClass* f = GetAircraftMission(n); ++n) {
+    const MissionStatusEntry* e = GetEntry(n);
+    shellPrintf("...single mission flight %d %s: mission type %d, side bits 0x%x, %d aircraft, group object %d", n,
+                f->m_Name, f->m_MissionType, f->m_Alignment, f->m_Size, e ? e->m_GroupId : -1);
+  }
+  for (int g = 0; GroundMissionClass* group = GetGroundMission(g); ++g) {
+    const MissionStatusEntry* e = GetEntry(m_Status.m_FirstGroundEntry + g);
+    shellPrintf("...single mission ground group %d %s: side bits 0x%x, %d objects, group object %d", g, group->m_Name,
+                group->m_Alignment, group->m_Size, e ? e->m_GroupId : -1);
+  }
 }
 
 // ---- the preparation's draws ---------------------------------------------------------------------

@@ -74,6 +74,7 @@ class SolosortieControlClass : public SortieControlClass {
   int BuildSead(AircraftMissionClass& p);
   int BuildRecon(AircraftMissionClass& p);
   void NameMission(int aircraftType, int missionType);
+  void LogStartedMission();
 
   int32_t m_MinStrikeValue = 0, m_NormalStrikeValue = 0, m_HeavyStrikeValue = 0;
   int32_t m_FriendlyCount = 0, m_EnemyCount = 0;

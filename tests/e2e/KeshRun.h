@@ -1,0 +1,91 @@
+// A run of the real program on a copy of the run tree, headless: the fixture the end-to-end
+// test files share.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TestTemp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;
+};
+
+class KeshRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testTempPath("kesh-e2e-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+    m_Run = pattern;
+    // A copy of the run tree, so the player's files Kesh writes stay in the test's folder.
+    fs::copy(KESH_RUN_DIR, m_Run, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::remove(m_Run + "/Options.ini");
+  }
+  void TearDown() override { fs::remove_all(m_Run); }
+
+  RunResult Run() {
+    // The limit only catches a run that never ends: a sanitizer build on a busy machine takes minutes.
+    std::string command = "cd '" + m_Run + "' && " + m_Env + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                          "KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" + m_Run + "/debug.txt' timeout " + std::to_string(m_Limit) +
+                          " ./Kesh " + m_Args +
+                          " 2>&1";
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
+    int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(m_Run + "/" + name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Sets a key of the run tree's Flight/Aerocore.ini (its section holds both step keys).
+  void SetFlightKey(const std::string& key, const std::string& value) {
+    std::string flight = Read("Flight/Aerocore.ini");
+    size_t at = flight.find("\n" + key + "=");
+    ASSERT_NE(std::string::npos, at) << key;
+    at += key.size() + 2;
+    flight.replace(at, flight.find_first_of("\r\n", at) - at, value);
+    std::ofstream(m_Run + "/Flight/Aerocore.ini", std::ios::binary) << flight;
+  }
+  // A loaded machine's long frames would move the flight on by up to MaxDeltaT each: events then
+  // fall a frame later in flight time and pictures are taken further on. With short sub-steps
+  // and a small frame limit the flight runs slower than the clock instead, on the same path.
+  void LimitFlightSteps() {
+    SetFlightKey("DeltaT", "0.02");
+    SetFlightKey("MaxDeltaT", "0.04");
+  }
+
+  // Replaces the [Window] section of the run's startup.ini.
+  void SetWindow(const std::string& keys) {
+    std::string ini = Read("startup.ini");
+    size_t from = ini.find("[Window]"), to = ini.find("[Startup]");
+    ASSERT_NE(std::string::npos, from);
+    ASSERT_NE(std::string::npos, to);
+    ini.replace(from, to - from, "[Window]\n" + keys + "\n\n");
+    std::ofstream(m_Run + "/startup.ini", std::ios::binary) << ini;
+  }
+
+  std::string m_Run;
+  std::string m_Env;   // further variables, "NAME=value " each
+  std::string m_Args;  // the command line, as a shell reads it
+  int m_Limit = 240;   // s a run may take
+};
+
+}  // namespace

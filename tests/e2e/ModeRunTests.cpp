@@ -1,0 +1,161 @@
+// The real mission modes through the real program: a set-up screen prepares a generated
+// single mission and flies it, then instant action is selected, its sortie flown, and its
+// debrief keeps the score in the pilot folder. The screens are Modeprobe's (ModeProbeModule.cpp).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KeshRun.h"
+#include "TestPicture.h"
+
+namespace {
+
+class ModeRunTest : public KeshRunTest {
+ protected:
+  void SetUp() override {
+    KeshRunTest::SetUp();
+    if (HasFatalFailure()) return;
+    fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Modeprobe.so", m_Run + "/System/Modeprobe.so");
+    // The player's options as shipped: instant action's aircraft and terrain.
+    fs::copy_file(std::string(KESH_DATA_DIR) + "/Options.ini", m_Run + "/Options.ini",
+                  fs::copy_options::overwrite_existing);
+    std::string startup = Read("startup.ini");
+    size_t at = startup.find("StartupScreen=MainScreen");
+    ASSERT_NE(std::string::npos, at);
+    startup.replace(at, 24, "StartupScreen=ProbeSweep");
+    std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
+    // After a flight the modes open the probe's debrief.
+    std::string control = Read("Flight/MissionControl.ini");
+    at = control.find("DeOrderspageName=DebriefScreen");
+    ASSERT_NE(std::string::npos, at);
+    control.replace(at, 30, "DeOrderspageName=ProbeDebrief");
+    std::ofstream(m_Run + "/Flight/MissionControl.ini", std::ios::binary) << control;
+    LimitFlightSteps();
+  }
+  // A screen of Modeprobe with a fly button at (100, 100) - (300, 150) and the given section.
+  void WriteScreen(const std::string& name, const std::string& probe, const std::string& more = "") {
+    std::ofstream(m_Run + "/Menu/" + name + ".ini", std::ios::binary)
+        << "[" << name << "]\r\nBackgroundImage=MainBackground.bmp\r\nMenuCodeDLL=Modeprobe.dll\r\n"
+        << "MenuItem001=Button\r\n[Button]\r\nMenuItemType=HOTSPOT\r\nPosition=100,100\r\nWidth=200\r\nHeight=50\r\n"
+        << "DestinationMenu=ProbeQuickfight\r\n[Modeprobe]\r\n" << probe << more;
+  }
+  std::vector<std::string> Shots() {
+    std::vector<std::string> shots;
+    if (!fs::exists(m_Run + "/ScreenShots")) return shots;
+    for (const auto& e : fs::directory_iterator(m_Run + "/ScreenShots")) shots.push_back(e.path().string());
+    std::sort(shots.begin(), shots.end());
+    return shots;
+  }
+};
+
+int countOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Colours of a picture, sampled on a grid: a blank or one-colour frame has few.
+int distinctColours(const std::string& path) {
+  TestPicture p;
+  if (!testReadPicture(path, &p)) return 0;
+  std::set<uint32_t> seen;
+  for (int y = 0; y < p.height; y += 4)
+    for (int x = 0; x < p.width; x += 4) seen.insert(p.Colour(x, y));
+  return static_cast<int>(seen.size());
+}
+
+TEST_F(ModeRunTest, ASweepFromASetUpScreenThenInstantActionWhoseDebriefKeepsTheScore) {
+  WriteScreen("ProbeSweep",
+              "Prepare=0\r\nAircraftType=Tiira\r\nMissionMap=Harjuranta\r\nYear=1972\r\nEnemyAir=2\r\n"
+              "EnemyAirDefense=1\r\nItem001=FLY\r\n");
+  WriteScreen("ProbeQuickfight", "MissionMode=Quickfight\r\nPrepare=0\r\nItem001=FLY\r\n");
+  // The debrief hands on to instant action after the single mission and quits after it.
+  WriteScreen("ProbeDebrief", "Debrief=1\r\nAutoMessageSolosortie=3,1\r\nAutoMessageQuickfight=0,2\r\n",
+              "[Debrief]\r\nMaxHighScores=10\r\nHighScoresFile=HighScores.txt\r\nShowListSize=5\r\n");
+  // Each phase's input counts from its own start: the fly button, the flight (a picture once
+  // the fade-in is over, then Escape), the next set-up screen's button, the second flight.
+  const std::string flight = "after flush\n@40 @1500ms tap KEY_S\n@80 @3000ms tap KEY_ESCAPE\n";
+  std::ofstream(m_Run + "/input.txt") << "@5 mouse 200 125\n@10 click 200 125\n" << flight
+                                      << "after flush\n@30 mouse 200 125\n@40 click 200 125\n" << flight
+                                      << "after flush\n@400 @60000ms quit\n";
+  // The instant action's pair flies a scripted sortie: without an objective to fail, the few
+  // seconds flown keep the core's success and score.
+  std::string sortie = Read("Flight/Quickfight.ini");
+  const size_t own = sortie.find("MissionType=SWEEP", sortie.find("[AircraftMission001]"));
+  ASSERT_NE(std::string::npos, own);
+  sortie.replace(own, 17, "MissionType=SCRIPTED");
+  std::ofstream(m_Run + "/Flight/Quickfight.ini", std::ios::binary) << sortie;
+  m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' ";
+  m_Limit = 480;
+  RunResult r = Run();
+  const std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    std::ofstream(std::string(keep) + "/modes.txt") << debug;
+    int n = 0;
+    for (const std::string& shot : Shots())
+      fs::copy_file(shot, std::string(keep) + "/modes-" + std::to_string(++n) + ".bmp",
+                    fs::copy_options::overwrite_existing);
+  }
+
+  // The single mission: a sweep of the player's Tiira flight, generated with its opponents.
+  const size_t prepared = debug.find("Modeprobe: prepared \"");
+  ASSERT_NE(std::string::npos, prepared) << debug;
+  int flights = 0, groups = 0, player = -1, type = -1;
+  const size_t counts = debug.find("\": ", prepared);
+  ASSERT_EQ(4, std::sscanf(debug.c_str() + counts, "\": %d flights, %d ground groups, player flight %d, mission type %d",
+                           &flights, &groups, &player, &type))
+      << debug.substr(prepared, 200);
+  EXPECT_EQ(0, type) << "a sweep, not a fallback";
+  EXPECT_EQ(0, player);
+  EXPECT_GE(flights, 2) << "the player's flight and its opponents";
+  const std::regex line(R"(Modeprobe: flight (\d+) type (\d+) side (\d+) size (\d+) aircraft (-?\d+) home (-?\d+) target (-?\d+) waypoints (\d+))");
+  int listed = 0;
+  std::set<int> sides;
+  for (std::sregex_iterator m(debug.begin(), debug.begin() + debug.find("...single mission flight"), line), end; m != end;
+       ++m) {
+    ++listed;
+    EXPECT_GE(std::stoi((*m)[4]), 1) << m->str();
+    EXPECT_GE(std::stoi((*m)[5]), 0) << m->str();
+    EXPECT_GE(std::stoi((*m)[6]), 0) << m->str();
+    EXPECT_GT(std::stoi((*m)[8]), 0) << m->str();
+    sides.insert(std::stoi((*m)[3]));
+  }
+  EXPECT_EQ(flights, listed) << debug;
+  EXPECT_GE(sides.size(), 2u) << "friends and enemies";
+  // Flown: every flight listed as the flight began, the player's with its group object.
+  const size_t flown = debug.find("...single mission flight 0 ");
+  ASSERT_NE(std::string::npos, flown) << debug;
+  EXPECT_EQ(flights, countOf(debug, "...single mission flight ")) << debug;
+  int object = -1;
+  const size_t objectAt = debug.find("group object ", flown);
+  ASSERT_NE(std::string::npos, objectAt);
+  EXPECT_EQ(1, std::sscanf(debug.c_str() + objectAt, "group object %d", &object));
+  EXPECT_NE(-1, object) << debug.substr(flown, 200);
+
+  // Then instant action: swapped in by its set-up screen, flown, and its debrief opened.
+  const size_t swapped = debug.find("Modeprobe: init, mission mode Quickfight in force");
+  ASSERT_NE(std::string::npos, swapped) << debug;
+  EXPECT_LT(flown, swapped);
+  EXPECT_EQ(2, countOf(debug, "...|Start Flight Loop")) << debug;
+  const size_t debrief = debug.find("Modeprobe: debrief of Quickfight opened: 1, result ");
+  ASSERT_NE(std::string::npos, debrief) << debug;
+  EXPECT_LT(swapped, debrief);
+  EXPECT_NE(std::string::npos, debug.find("Modeprobe: debrief closed", debrief)) << debug;
+  // The sortie's 1000 (a success, no kills) kept in the pilot folder, the table's one line.
+  EXPECT_NE(std::string::npos, debug.find("result 2, score 1000", debrief)) << debug;
+  const std::string scores = Read("PilotData/HighScores.txt");
+  EXPECT_TRUE(std::regex_match(scores, std::regex(R"([^|\r\n]*\|1000\r?\n)"))) << "\"" << scores << "\"\n" << debug;
+
+  // Two pictures of each flight, none of them blank.
+  const std::vector<std::string> shots = Shots();
+  EXPECT_GE(shots.size(), 2u) << debug;
+  for (const std::string& shot : shots) EXPECT_GT(distinctColours(shot), 20) << shot;
+}
+
+}  // namespace
