@@ -33,6 +33,18 @@ void MenuItemBaseClass::Resume() {
   m_Redraw = 1;
 }
 
+void MenuItemBaseClass::Conceal(int flag) {
+  if ((flag != 0) == (m_Concealed != 0)) return;
+  m_Concealed = flag != 0;
+  if (m_Concealed) {
+    m_ActiveBeforeConceal = IsActive();
+    SetActive(0);
+  } else {
+    SetActive(m_ActiveBeforeConceal);
+  }
+  Update(0);
+}
+
 void MenuItemBaseClass::ReadActiveEnabled(IniFileClass* ini, const char* section) {
   SetActive(ini->GetBool(section, "Active", 1));
   SetEnabled(ini->GetBool(section, "Enabled", 1));

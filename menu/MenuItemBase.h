@@ -33,6 +33,9 @@ class MenuItemBaseClass : public MenuItemClass {
   void BackgroundChanged() override {}
   void Refresh() override {}
   void Restore() override {}
+  // A full screen opened over this item's screen hides it (1) until that screen closes (0);
+  // Active is kept as it was.
+  virtual void Conceal(int flag);
 
  protected:
   // Active and Enabled, read last; the remembered flag starts as Enabled.
@@ -44,6 +47,8 @@ class MenuItemBaseClass : public MenuItemClass {
   int m_RememberedEnabled = 0;
   int m_Id = -1;
   int m_RedrawCountdown = 0;
+  int m_Concealed = 0;
+  int m_ActiveBeforeConceal = 0;
 };
 
 // A text object with the style it was made from, re-made when its text changes.

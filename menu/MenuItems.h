@@ -161,6 +161,7 @@ class SubMenuItem final : public MenuItemBaseClass, public SelectableItemBaseCla
   void Resume() override;
   void Update(int ms) override;
   void Restore() override;
+  void Conceal(int flag) override;
   int HasInputFocus() override;
   int IsMouseOver() override;
   int InputEvent(const DeviceEventClass* event) override;

@@ -364,6 +364,9 @@ bool MenuManagerClass::OpenScreen(const char* name, bool withHistory) {
   m_Remember = screen->GetRemember();
   strCopy(m_CurrentMenu, opened.c_str(), sizeof m_CurrentMenu);
   if (MenuScreenClass* previous = GetCurrentScreen()) previous->Suspend();
+  // The display keeps what the screens below made: a full screen hides them while it is up.
+  if (screen->GetType() == NORMAL_MENU)
+    for (MenuScreenClass* below : m_Screens) below->Conceal(1);
   m_Screens.push_back(screen);
   m_Opening = 1;
   screen->Update(0);
@@ -377,6 +380,11 @@ void MenuManagerClass::CloseTopScreen() {
   m_Screens.pop_back();
   MenuScreenClass* screen = GetCurrentScreen();
   if (!screen) return;
+  // What shows again: the screens down to the first full one.
+  for (auto it = m_Screens.rbegin(); it != m_Screens.rend(); ++it) {
+    (*it)->Conceal(0);
+    if ((*it)->GetType() == NORMAL_MENU) break;
+  }
   screen->Resume();
   m_Remember = screen->GetRemember();
   if (m_Remember && !m_History.empty()) {

@@ -285,14 +285,14 @@ void MenuScreenClass::ResetFocus() {
   m_MouseIndex = m_SelectedIndex = m_PressedIndex = m_LastPressedIndex = -1;
   m_FocusItem = nullptr;
   m_FocusIndex = -1;
-  if (m_Background && m_Visible) m_Background->Show(1);
-  if (m_Cursor) m_Cursor->Show(m_Visible && m_Enabled);
+  if (m_Background && m_Visible && !m_Concealed) m_Background->Show(1);
+  if (m_Cursor) m_Cursor->Show(m_Visible && m_Enabled && !m_Concealed);
 }
 
 void MenuScreenClass::Show(int flag) {
   m_Visible = flag != 0;
   ResetFocus();
-  if (m_Background) m_Background->Show(m_Visible);
+  if (m_Background) m_Background->Show(m_Visible && !m_Concealed);
   for (MenuItemClass* item : m_Items) {
     item->SetActive(flag);
     item->Update(0);
@@ -316,6 +316,15 @@ void MenuScreenClass::Suspend() {
     item->Update(0);
   }
   if (m_Handler) m_Handler->Activate(0);
+}
+
+void MenuScreenClass::Conceal(int flag) {
+  if ((flag != 0) == (m_Concealed != 0)) return;
+  m_Concealed = flag != 0;
+  for (MenuItemClass* item : m_Items)
+    if (auto* base = dynamic_cast<MenuItemBaseClass*>(item)) base->Conceal(flag);
+  if (m_Background) m_Background->Show(m_Visible && !m_Concealed);
+  if (m_Cursor && m_Concealed) m_Cursor->Show(0);
 }
 
 void MenuScreenClass::Resume() {
@@ -598,6 +607,8 @@ void SubMenuItem::Resume() {
 }
 void SubMenuItem::Update(int ms) { m_Screen->Update(ms); }
 void SubMenuItem::Restore() { m_Screen->Restore(); }
+// The embedded screen's items keep their own Active flags.
+void SubMenuItem::Conceal(int flag) { m_Screen->Conceal(flag); }
 int SubMenuItem::HasInputFocus() { return m_Screen->HasInputFocus(); }
 // The embedded screen's rectangle is in display pixels; the mouse here is relative to the
 // screen holding the item, whose own offset the embedded screen's rectangle already holds.

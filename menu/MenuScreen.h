@@ -34,6 +34,10 @@ class MenuScreenClass {
   void Suspend();
   void Resume();
   void Restore();
+  // Only the top screen is drawn: a full screen opened over this one hides its background and
+  // items (1) until it closes (0). Items keep their Active flags.
+  void Conceal(int flag);
+  int IsConcealed() const { return m_Concealed; }
   // 0 when the picture cannot be had.
   int SetBackground(const char* file);
 
@@ -80,6 +84,7 @@ class MenuScreenClass {
 
   std::string m_Name;
   int m_Visible = 0, m_Enabled = 0;
+  int m_Concealed = 0;
   int m_Type = NORMAL_MENU;
   int m_Remember = 0;
   int m_X = 0, m_Y = 0, m_Width = 0, m_Height = 0;

@@ -800,3 +800,60 @@ TEST(ScrollBar, NoMoreRowsThanFitGivesAKnobThatFillsTheTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only the top screen is drawn: a full screen opened over another hides the one below, its
+// background and items, until it closes, and the one below then shows as it was; a pop-up
+// leaves the screen below it in view around it.
+TEST_F(MenuRunTest, AFullScreenOverAnotherHidesItUntilItClosesAPopupDoesNot) {
+  struct Case {
+    const char* type;
+    std::string second;  // the keys of the screen opened over the first
+    int closeX, closeY;  // where its close button is
+    bool firstShows;     // the first screen's text in view while the second is up
+  } cases[] = {{"full", "BackgroundImage=MainBackground.bmp\n", 60, 85, false},
+               {"pop-up", "MenuType=POPUP_MENU\nPosition=300,20\nBackgroundImage=PopupPanel.bmp\n", 360, 105, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    DumpScreens();
+    std::string screen = buttonScreen("OPEN");
+    screen.replace(screen.find("DestinationMenu=Probe"), 21, "DestinationMenu=Second");
+    screen.replace(screen.find("MenuItem001=Button\r\n"), 20, "MenuItem001=Button\r\nMenuItem002=Note\r\n");
+    screen += "Item002=CLOSE\r\n"
+              "[Note]\nMenuItemType=TEXT\nTextSetting=RowText\nTextStringID=TXT_MENU_YES\nTextPosition=400,300\n"
+              "[Second]\n" + c.second + "MenuCodeDLL=Probepage.dll\nMenuItem001=Label\nMenuItem002=Shut\n"
+              "[Label]\nMenuItemType=TEXT\nTextSetting=RowText\nTextStringID=TXT_MENU_OK\nTextPosition=20,20\n"
+              "[Shut]\nMenuItemType=HOTSPOT\nPosition=10,60\nWidth=100\nHeight=50\n" + kStyles;
+    const std::string script = std::string(kClick) + "@30 mouse " + std::to_string(c.closeX) + " " +
+                               std::to_string(c.closeY) + "\n@34 click " + std::to_string(c.closeX) + " " +
+                               std::to_string(c.closeY) + "\n@60 mouse 600 400\n@70 quit\n";
+    EXPECT_EQ(1, Run(screen, script)) << Log();
+    std::vector<Frame> frames = Frames();
+    ASSERT_FALSE(frames.empty()) << Log();
+    auto lists = [](const Frame& f, const char* text) { return f.listing.find(std::string("TEXT \"") + text + "\"") != std::string::npos; };
+    const Frame* first = nullptr;
+    const Frame* second = nullptr;
+    for (const Frame& f : frames) {
+      if (!first && lists(f, "Yes")) first = &f;
+      if (!second && lists(f, "OK")) second = &f;
+    }
+    ASSERT_TRUE(first && second) << Log();
+    const Frame& back = frames.back();
+    EXPECT_FALSE(lists(back, "OK")) << back.listing;
+    EXPECT_TRUE(lists(back, "Yes")) << "the first screen again as it was\n" << back.listing;
+    EXPECT_EQ(c.firstShows, lists(*second, "Yes")) << second->listing;
+
+    // The first screen's text in the picture: its letters at 400,300 (220, 220, 220).
+    const Rgb letters{220, 220, 220};
+    EXPECT_GT(countNear(testReadPicture(first->picture), 400, 440, 300, 320, letters, 10), 15) << first->picture;
+    EXPECT_GT(countNear(testReadPicture(back.picture), 400, 440, 300, 320, letters, 10), 15) << back.picture;
+    const int through = countNear(testReadPicture(second->picture), 400, 440, 300, 320, letters, 10);
+    if (c.firstShows)
+      EXPECT_GT(through, 15) << second->picture;
+    else
+      EXPECT_EQ(0, through) << "nothing of the first screen under the second " << second->picture;
+  }
+}
+
+}  // namespace

@@ -219,18 +219,7 @@ int LoadoutClass::ExitMenuCode() {
   return ScreenHandlerBaseClass::ExitMenuCode();
 }
 
-void LoadoutClass::Activate(int flag) {
-  if (!flag) {
-    if (!m_ShownBeforeCover.empty()) return;
-    for (DspSurfaceClass* surface : m_Surfaces) {
-      m_ShownBeforeCover.push_back(surface->IsShown());
-      surface->Show(0);
-    }
-    return;
-  }
-  for (size_t i = 0; i < m_Surfaces.size() && i < m_ShownBeforeCover.size(); ++i) m_Surfaces[i]->Show(m_ShownBeforeCover[i]);
-  m_ShownBeforeCover.clear();
-}
+void LoadoutClass::Activate(int flag) { screenCoverSurfaces(m_Surfaces, &m_ShownBeforeCover, flag); }
 
 void LoadoutClass::HandleCommand(int value) {
   if (!m_Flight) return;

@@ -216,6 +216,16 @@ int PlanningMapClass::InitMenuCode() {
   return 1;
 }
 
+void PlanningMapClass::Activate(int flag) {
+  std::vector<DspSurfaceClass*> own;
+  for (PlanningMapIcon* icon : m_Icons)
+    for (DspSurfaceClass* p : icon->pictures) own.push_back(p);
+  if (m_Highlight)
+    for (DspSurfaceClass* p : m_Highlight->pictures) own.push_back(p);
+  own.push_back(m_Route);
+  screenCoverSurfaces(own, &m_ShownBeforeCover, flag);
+}
+
 void PlanningMapClass::ReleaseIcon(PlanningMapIcon* icon) {
   if (!icon) return;
   for (DspSurfaceClass*& p : icon->pictures)
@@ -228,6 +238,7 @@ int PlanningMapClass::ExitMenuCode() {
   m_Route = nullptr;
   ReleaseIcon(m_Highlight);
   m_Highlight = nullptr;
+  m_ShownBeforeCover.clear();
   for (PlanningMapIcon* icon : m_Icons) ReleaseIcon(icon);
   m_Icons.clear();
   for (auto& list : m_NationPictures) {

@@ -56,6 +56,8 @@ class PlanningMapClass : public ScreenHandlerBaseClass {
   ~PlanningMapClass() override;
 
   void Update() override;
+  // Covered by another screen, the icons, the highlight and the route line hide with the map.
+  void Activate(int flag) override;
   void HandleCommand(int value) override;
   int InputEvent(const DeviceEventClass* event) override;
   int InitMenuCode() override;
@@ -136,4 +138,5 @@ class PlanningMapClass : public ScreenHandlerBaseClass {
   DspSurfaceClass* m_Route = nullptr;
   double m_RouteWorld[4] = {};  // left, top (largest y), right, bottom
   bool m_TextsLoaded = false;
+  std::vector<int> m_ShownBeforeCover;
 };

@@ -101,3 +101,19 @@ int ScreenHandlerBaseClass::Post(int type, int value) const {
 IniFileClass* ScreenHandlerBaseClass::ScreenIni(int flag) const {
   return m_Mnu ? m_Mnu->mnuGetScreenIniFile(flag) : nullptr;
 }
+
+void screenCoverSurfaces(const std::vector<DspSurfaceClass*>& surfaces, std::vector<int>* shown, int flag) {
+  if (!shown) return;
+  if (!flag) {
+    // Covered already (a box over the covering screen): what was shown before stays noted.
+    if (!shown->empty()) return;
+    for (DspSurfaceClass* s : surfaces) {
+      shown->push_back(s && s->IsShown());
+      if (s) s->Show(0);
+    }
+    return;
+  }
+  for (size_t i = 0; i < surfaces.size() && i < shown->size(); ++i)
+    if (surfaces[i]) surfaces[i]->Show((*shown)[i]);
+  shown->clear();
+}

@@ -5,7 +5,10 @@
 
 #include "interfaces/mnu.h"
 
+#include <vector>
+
 class DSPInterface;
+class DspSurfaceClass;
 class DspTextClass;
 class IniFileClass;
 struct DeviceEventClass;
@@ -26,6 +29,11 @@ class ScreenFontPair {
   DspTextClass* m_Texts[2] = {};
   char m_StampText[260] = {};
 };
+
+// A handler's own pictures while another screen covers its screen: hidden (flag 0) with what
+// was shown noted in `shown`, and shown again as they were (flag 1). The display keeps them on
+// screen otherwise, above the covering screen's background.
+void screenCoverSurfaces(const std::vector<DspSurfaceClass*>& surfaces, std::vector<int>* shown, int flag);
 
 class ScreenHandlerBaseClass : public ScreenHandlerClass {
  public:

@@ -344,4 +344,48 @@ TEST_F(PlanningMapRunTest, AircraftIconsInTheirNationsPicture) {
   }
 }
 
+// The map's control 1 opens the roster over it: nothing of the map (its picture, icons, route
+// line, panel) shows on the roster's screen, whose background lies under its own items only.
+TEST_F(PlanningMapRunTest, TheRosterOpenedOverTheMapShowsNothingOfIt) {
+  Hooks hooks;
+  hooks.prepare = [&](TestManager& m) {
+    AircraftMissionClass* f = m.GetAircraftMission(m.Data().m_PlayerFlight);
+    ASSERT_TRUE(f);
+    f->m_HomeArea = f->m_TargetArea = -1;
+  };
+  Run("PlanningScreen", "@20 mouse 316 158\n@30 mouse 110 452\n@34 click 110 452\n@70 mouse 320 300\n@90 quit\n", hooks);
+  std::vector<std::string> frames = Frames();
+  ASSERT_FALSE(frames.empty()) << Log();
+  auto listing = [](const std::string& bmp) { return missiontest::readFile(bmp.substr(0, bmp.size() - 4) + ".txt"); };
+  int map = 0, roster = 0;
+  for (const std::string& f : frames) {
+    const std::string shown = listing(f);
+    if (shown.find("TEXT \"Zoom in\"") != std::string::npos) {
+      ++map;
+      EXPECT_NE(std::string::npos, shown.find("MapWaypoint.bmp")) << "the map's own icons " << f;
+    } else if (shown.find("TEXT \"Loadout\"") != std::string::npos) {
+      ++roster;
+      for (const char* of : {"HarjurantaMap", "MapWaypoint.bmp", "MapFriendlyAircraft.bmp", "MapEnemyAircraft.bmp",
+                             "MapHighlight.bmp", "Callsign: "})
+        EXPECT_EQ(std::string::npos, shown.find(of)) << of << " shows through " << f << "\n" << shown;
+    }
+  }
+  EXPECT_GT(map, 0) << Log();
+  EXPECT_GT(roster, 0) << Log();
+  // The roster's picture where the map's waypoint was: the background's colour, as the roster
+  // shows it opened by itself.
+  TestPicture over = testReadPicture(frames.back());
+  Run("RosterScreen", "@20 mouse 320 300\n@40 quit\n");
+  std::vector<std::string> alone = Frames();
+  ASSERT_FALSE(alone.empty());
+  TestPicture own = testReadPicture(alone.back());
+  int differ = 0;
+  for (int y = 48; y < 368; y += 4)
+    for (int x = 16; x < 336; x += 4) {
+      const uint8_t *a = over.At(x, y), *b = own.At(x, y);
+      differ += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+    }
+  EXPECT_LT(differ, 40) << "of 6400 samples in the map's window " << frames.back() << " " << alone.back();
+}
+
 }  // namespace
