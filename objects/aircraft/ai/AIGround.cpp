@@ -39,6 +39,44 @@ float clampf(float v, float lo, float hi) { return std::max(lo, std::min(v, hi))
 // given value), so that no infinity reaches the controls.
 float ratio(float a, float b, float otherwise) { return std::fabs(b) >= 1.0f ? a / b : otherwise; }
 
+// Braking on the landing roll when an aircraft stands ahead: the wheels at their best on a dry
+// runway; the roll asks for the nominal figure and looks out that far.
+constexpr float kRollBrakingLimit = 0.6f * 9.81f;
+constexpr float kRollBrakingNominal = 3.0f;
+constexpr float kRollStopShort = 60.0f;  // m kept to the one ahead
+
+// The nearest body ahead on the landing roll's line: anything that moves and is not a formation
+// (a flight answers its lead's place), within the roll's width and near the runway's height.
+// Asleep aircraft count: one that has stopped on the runway is what the roll looks out for.
+struct RollLookOut {
+  ObjectEnumerationRecord record;
+  BaseObjectClass* self;
+  PositionClass at;
+  float sinH, cosH;
+  double gap;   // along the heading, m
+  float speed;  // its velocity along the heading
+};
+
+int rollLookOutCallback(BaseObjectClass* object, ObjectEnumerationRecord* record) {
+  auto* s = reinterpret_cast<RollLookOut*>(record);
+  if (object == s->self) return 0;
+  void* p = nullptr;
+  if (object->GetInterface(OBJECT_KIND_FORMATION, &p) && p) return 0;
+  p = nullptr;
+  if (!object->GetInterface(OBJECT_KIND_MOTION, &p) || !p) return 0;
+  auto* motion = static_cast<ObjectMotionClass*>(p);
+  PositionClass pos;
+  motion->GetPosition(&pos);
+  const double dx = pos.x - s->at.x, dy = pos.y - s->at.y;
+  const double along = dx * s->sinH + dy * s->cosH, across = dx * s->cosH - dy * s->sinH;
+  if (!(along > 0.0) || along >= s->gap || std::fabs(across) > 30.0 || std::fabs(pos.z - s->at.z) > 20.0) return 0;
+  VectorClass v{0, 0, 0};
+  motion->GetVelocity(&v);
+  s->gap = along;
+  s->speed = v.x * s->sinH + v.y * s->cosH;
+  return 0;
+}
+
 }  // namespace
 
 // The runway direction under a point, turned to the own heading's side; the fallback off a
@@ -743,6 +781,30 @@ int AircraftAIClass::EnterLandingRoll(const void*) {
   return 1;
 }
 
+// The braking the landing roll needs to stop short of a slower aircraft ahead on its line, 0
+// while the nominal braking stops it in time; at most the wheels' limit.
+float AircraftAIClass::RollBrakingAhead(float speed) {
+  if (!g_ObjWorld.obj || !(speed > 1.0f)) return 0.0f;
+  RollLookOut s{};
+  s.record.mode = 0;
+  s.record.groupId = -1;
+  s.record.callback = rollLookOutCallback;
+  s.self = Own();
+  s.at = m_Owner->body->position;
+  s.sinH = std::sin(m_GoalHeading);
+  s.cosH = std::cos(m_GoalHeading);
+  s.speed = 0.0f;
+  const float reach = speed * speed / (2.0f * kRollBrakingNominal) + kRollStopShort;
+  s.gap = reach;
+  g_ObjWorld.obj->objEnumerateObjects(-1, 0, &s.record);
+  if (!(s.gap < reach)) return 0.0f;
+  const float closing = speed - std::max(0.0f, s.speed);
+  if (!(closing > 0.0f)) return 0.0f;
+  const float room = static_cast<float>(s.gap) - kRollStopShort;
+  const float needed = room > 1.0f ? closing * closing / (2.0f * room) : kRollBrakingLimit;
+  return clampf(std::max(needed, kRollBrakingNominal), kRollBrakingNominal, kRollBrakingLimit);
+}
+
 void AircraftAIClass::StepLandingRoll() {
   RigidBodyClass& b = *m_Owner->body;
   int answered = 0;
@@ -758,6 +820,9 @@ void AircraftAIClass::StepLandingRoll() {
   }
   const float groundPitch = m_Type->groundPitch;
   if (m_Phase <= 2) {
+    // Looking out along the runway: an aircraft that stopped ahead (an earlier lander asleep
+    // where it stopped) is one the roll would run into.
+    const float brake = ship ? 0.0f : RollBrakingAhead(speed);
     if (!ship) {
       b.SetAngles({b.angles.x, m_GoalHeading, 0.0f});
       VectorClass v = b.bodyVelocity;
@@ -788,6 +853,12 @@ void AircraftAIClass::StepLandingRoll() {
     SetPitch(g - Pitch());
     Control(3) = Control(1) = 0.0f;
     if (wheels == 0) SettleHeight(m_GoalAltitude, 0.1f);
+    // With one ahead the wheels brake as hard as the stop short of it asks.
+    if (brake > 0.0f && wheels > 0) {
+      VectorClass v = b.bodyVelocity;
+      v.y = std::max(0.0f, v.y - brake * FrameTime());
+      b.SetBodyVelocity(v);
+    }
     if (b.velocity.z > 0.0f) {
       VectorClass v = b.velocity;
       v.z *= 0.6f;

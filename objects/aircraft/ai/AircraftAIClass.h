@@ -298,6 +298,7 @@ class AircraftAIClass : public PlayerControllerClass {
   void StepFinal();
   int EnterLandingRoll(const void* argument);
   void StepLandingRoll();
+  float RollBrakingAhead(float speed);
   int EnterStallRecovery(const void* argument);
   void StepStallRecovery();
   int EnterCollisionAvoidance(const void* argument);
