@@ -11,6 +11,7 @@
 #include "interfaces/dsp.h"
 #include "interfaces/fmg.h"
 #include "interfaces/menuitems.h"
+#include "interfaces/mnu.h"
 
 namespace {
 
@@ -101,7 +102,36 @@ int awardWriteCitation(TextAreaItemClass* area, const PilotAwardEntry* entry) {
       }
       continue;
     }
-    area->AddText(expandLine(line, *entry).c_str(), alignment);
+    // An empty line still takes its place; a text stands at the left edge, the middle or the
+    // right edge by its alignment, below what came before.
+    std::string shown = expandLine(line, *entry);
+    if (shown.empty()) {
+      area->NewLine();
+      continue;
+    }
+    int xy[2] = {}, width = 0, height = 0;
+    area->GetCursor(xy);
+    area->GetSize(&width, &height);
+    int x = alignment == DSP_ALIGN_CENTRE ? width / 2 : alignment == DSP_ALIGN_RIGHT ? width : 0;
+    area->AddTextAt(shown.c_str(), x, xy[1], alignment);
   }
   return lines;
+}
+
+void awardShowEntry(MNUInterface* mnu, const PilotAwardEntry* entry) {
+  if (!mnu || !entry) return;
+  auto safe = [](const std::string& name, const char* what) {
+    if (name.empty()) return false;
+    if (objIsInsidePath(name.c_str())) return true;
+    shellPrintf("...the award's %s %s lies outside the menu folders; not shown.", what, name.c_str());
+    return false;
+  };
+  std::string background = fieldText(entry->background);
+  if (safe(background, "background")) mnu->mnuSetBackgroundImage(background.c_str());
+  std::string image = fieldText(entry->image);
+  void* out = nullptr;
+  if (safe(image, "picture") && mnu->mnuGetItemInterface(2, MENU_KIND_IMAGE, &out) && out)
+    static_cast<ImageItemClass*>(out)->SetImage(image.c_str());
+  if (mnu->mnuGetItemInterface(1, MENU_KIND_TEXT_AREA, &out) && out)
+    awardWriteCitation(static_cast<TextAreaItemClass*>(out), entry);
 }

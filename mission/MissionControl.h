@@ -516,6 +516,8 @@ class MissionControlClass : public MSNInterface {
   std::vector<int16_t> m_FlightVoices;
   std::vector<int16_t> m_GroupCalls;   // per status entry: the once-bits of calls about the group
   std::string m_MedalText;             // the first medal of the last result
+  // Its citation file, picture and the nation's medal background, for the pilot's award entry.
+  std::string m_MedalCitation, m_MedalImage, m_MedalBackground;
   int32_t m_ReferencePointSet = 0;
   Position2Class m_ReferencePoint = {};
   char* m_AmbientSound = nullptr;

@@ -187,6 +187,9 @@ void MissionControlClass::ComputeResults() {
     m_PlayerNation->CheckMedalAwards(&award, mission, &record);
     s.m_Medals = static_cast<int32_t>(award.awarded);
     m_MedalText = award.text;
+    m_MedalCitation = award.citation;
+    m_MedalImage = award.image;
+    m_MedalBackground = award.background;
   }
   pltFreeRecordLists(&record);
 }
@@ -257,10 +260,13 @@ void MissionControlClass::msnUpdatePilotRecords() {
   m_PlayerFlightCounted = 1;
 }
 
-// The award as the mission gives it: the medal, the pilot, the nation, the aircraft, the areas
-// and the date.
+// The award as the mission gives it: the medal, the pilot, the nation, the aircraft, the areas,
+// the date, and the medal's citation, picture and background for the medal screens.
 void MissionControlClass::FillAwardEntry(PilotAwardEntry& award) {
   strCopy(award.medalName, m_MedalText.c_str(), sizeof award.medalName);
+  strCopy(award.citation, m_MedalCitation.c_str(), sizeof award.citation);
+  strCopy(award.image, m_MedalImage.c_str(), sizeof award.image);
+  strCopy(award.background, m_MedalBackground.c_str(), sizeof award.background);
   char first[64] = {}, last[64] = {};
   int rank = 0;
   pltGetPilotName(first, last, &rank, sizeof first);

@@ -13,13 +13,14 @@
 
 namespace {
 
-// Records each added text with its alignment; a new line is recorded as "<new line>".
+// Records each added text with its x and alignment; a new line is recorded as "<new line>".
 class LineArea : public TextAreaItemClass {
  public:
   struct Line {
     std::string text;
     int flags;
-    bool operator==(const Line& o) const { return text == o.text && flags == o.flags; }
+    int x = 0;
+    bool operator==(const Line& o) const { return text == o.text && flags == o.flags && x == o.x; }
   };
   int GetInterface(int, void**) override { return 0; }
   int IsActive() override { return 1; }
@@ -32,11 +33,11 @@ class LineArea : public TextAreaItemClass {
   void Clear() override { lines.clear(); }
   void SetClearBeforeDraw(int) override {}
   int AddColorText(const char* text, int flags, uint32_t) override { return AddText(text, flags); }
-  int AddText(const char* text, int flags) override {
-    lines.push_back({text, flags});
+  int AddText(const char* text, int flags) override { return AddTextAt(text, 0, 0, flags); }
+  int AddTextAt(const char* text, int x, int, int flags) override {
+    lines.push_back({text, flags, x});
     return 1;
   }
-  int AddTextAt(const char* text, int, int, int flags) override { return AddText(text, flags); }
   int CountTextLines(const char*, int) override { return 1; }
   int NewLine() override {
     lines.push_back({"<new line>", 0});
@@ -87,26 +88,30 @@ TEST_F(CitationTest, PlaceholdersTakeTheEntryFieldsAsWrittenOrUpperCased) {
       {"before#xafter #Zend", "beforeafter end"},   // letters not in the table insert nothing
       {"100 # 2 #1 #", "100 # 2 #1 #"},              // a '#' before a non-letter or at the end stays
       {"##p", "#Aino Virta"},
-      {"", ""},
+      {"#x", "<new line>"},   // a line that comes out empty still takes its place
   };
   for (const auto& c : cases) {
     auto lines = Write(std::string(c.line) + "\r\n");
     ASSERT_EQ(1u, lines.size()) << c.line;
     EXPECT_EQ(c.shown, lines[0].text) << c.line;
-    EXPECT_EQ(DSP_ALIGN_LEFT, lines[0].flags) << "left until a command says otherwise";
+    if (lines[0].text != "<new line>") {
+      EXPECT_EQ(DSP_ALIGN_LEFT, lines[0].flags) << "left until a command says otherwise";
+    }
   }
 }
 
 TEST_F(CitationTest, CommandLinesSetTheAlignmentOfTheLinesAfterThemAndBreakLines) {
-  // CR LF and LF alone both end lines; a '<' line shows nothing of itself.
-  auto lines = Write("<C>\r\nFor valour\r\n#p\n<B\r\n<r\nHQ\n<l>\nsigned\n<?\nlast");
+  // CR LF and LF alone both end lines; a '<' line shows nothing of itself. The area is 400
+  // wide: centred lines stand at its middle, right-aligned ones at its right edge.
+  auto lines = Write("<C>\r\nFor valour\r\n#p\n<B\r\n<r\nHQ\n\n<l>\nsigned\n<?\nlast");
   using L = LineArea::Line;
-  EXPECT_EQ((std::vector<L>{{"For valour", DSP_ALIGN_CENTRE},
-                            {"Aino Virta", DSP_ALIGN_CENTRE},
+  EXPECT_EQ((std::vector<L>{{"For valour", DSP_ALIGN_CENTRE, 200},
+                            {"Aino Virta", DSP_ALIGN_CENTRE, 200},
                             {"<new line>", 0},
-                            {"HQ", DSP_ALIGN_RIGHT},
-                            {"signed", DSP_ALIGN_LEFT},
-                            {"last", DSP_ALIGN_LEFT}}),
+                            {"HQ", DSP_ALIGN_RIGHT, 400},
+                            {"<new line>", 0},
+                            {"signed", DSP_ALIGN_LEFT, 0},
+                            {"last", DSP_ALIGN_LEFT, 0}}),
             lines);
 }
 

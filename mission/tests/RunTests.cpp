@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "Dir.h"
 #include "Objectives.h"
+#include "PilotRecord.h"
 #include "RunTestSupport.h"
 
 namespace {
@@ -500,8 +502,14 @@ TEST_F(MissionRunTest, ThePilotRecordTakesTheMissionOnceWithItsTimeCarried) {
   Register("MMG", static_cast<MMGInterface*>(&pilots));
   manager->msnExit();
   manager->msnInit();
-  Write("Nations.ini", "[Nation001]\nName=BLUE\nAlignment=FRIENDLY\n");
-  manager->Nations().Load(dir.File("Nations.ini").c_str());
+  // A medal for a successful mission: its citation, picture and the nation's background go
+  // into the award entry the medal screens show.
+  Write("Nations.ini", "[Nation001]\nName=BLUE\nAlignment=FRIENDLY\nMedals=Medals.ini\nMedalBackground=Case.bmp\n");
+  Write("Medals.ini", "[Medal001]\nName=Cross\nMissionRating=2\nCitation=Cross.txt\nAwardImage=Cross.bmp\n");
+  dirPush();
+  dirChange(dir.Path().c_str());
+  manager->Nations().Load("Nations.ini");
+  dirPop();
   AircraftMissionClass* player = AddFlight(2, kFriendly, 16);
   player->m_NationalMarking = 1;
   Script("IF MissionTime GE 0 THEN AddPlayerScore 40");
@@ -522,12 +530,20 @@ TEST_F(MissionRunTest, ThePilotRecordTakesTheMissionOnceWithItsTimeCarried) {
   EXPECT_EQ(10u, career::le(b, 352, 2));
   EXPECT_EQ(std::string("BLUE"), b.substr(144, 4));
   ASSERT_EQ(1u, career::le(b, 520, 4)) << "one service entry";
-  EXPECT_EQ(0u, career::le(b, 524, 4));
+  EXPECT_EQ(1u, career::le(b, 524, 4)) << "one award";
   ASSERT_EQ(5u, career::le(b, 544, 4));
   EXPECT_EQ(std::string("BLUE", 5), b.substr(548, 5));
   EXPECT_EQ(1040u, career::le(b, 553, 4));
   EXPECT_EQ(1u, career::le(b, 557, 2)) << "missions";
   EXPECT_EQ(1u, career::le(b, 561, 2)) << "successful missions, as kept on reading";
+  PilotRecordClass record;
+  ASSERT_EQ(1, pltLoadRecord(&record));
+  ASSERT_EQ(1u, record.m_Awards.size());
+  EXPECT_STREQ("Cross", record.m_Awards[0].medalName);
+  EXPECT_STREQ("Cross.txt", record.m_Awards[0].citation);
+  EXPECT_STREQ("Cross.bmp", record.m_Awards[0].image);
+  EXPECT_STREQ("Case.bmp", record.m_Awards[0].background);
+  pltFreeRecordLists(&record);
   manager->msnCleanupMission();
   manager->msnExit();
   core.interfaces.ifmUnregisterInterface("MMG");

@@ -101,10 +101,8 @@ TEST_F(KeshRunTest, StartsOnTheSampleDataAndShowsTheMainMenu) {
   EXPECT_NE(std::string::npos, debug.find("Jetbody: type 1 Tiira (Tiira light fighter)")) << "the sample aircraft";
   EXPECT_NE(std::string::npos, debug.find("Jetbody: type 0 Kestrel (Kestrel light fighter-trainer)")) << "RED's type";
   EXPECT_EQ(std::string::npos, debug.find("error reading .BMP")) << "the menu pictures come from MenuData.cat";
-  // The main menu's module is not built yet: the menu shows without it and says what is missing.
-  EXPECT_NE(std::string::npos, debug.find("...screen MainScreen runs without its module: unable to load " + m_Run +
-                                          "/System/Pausepage.so"))
-      << debug;
+  // The main menu runs with its module, the system menu's.
+  EXPECT_EQ(std::string::npos, debug.find("...screen MainScreen runs without its module")) << debug;
   // The last frame: the main menu's picture from the menu data catalog, its six buttons with
   // the first one lit under the mouse, its help text, the mouse cursor.
   std::vector<std::string> frames;
@@ -134,6 +132,37 @@ TEST_F(KeshRunTest, StartsOnTheSampleDataAndShowsTheMainMenu) {
   EXPECT_NE(std::string::npos, options.find("MusicVolume=75\r\n")) << options;
   EXPECT_NE(std::string::npos, Read("startup.ini").find("NetworkLayerDLL=Netlink.dll"));
   EXPECT_TRUE(fs::is_directory(m_Run + "/ScreenShots"));
+}
+
+// The main menu's Credits button opens the credits; a key goes back to the main menu, whose
+// Quit button ends the game.
+TEST_F(KeshRunTest, TheCreditsOpenFromTheMainMenuAndGoBackAndQuitEndsTheGame) {
+  std::ofstream(m_Run + "/input.txt") << "@20 mouse 160 418\n@24 click 160 418\n@60 tap KEY_SPACE\n"
+                                         "@100 mouse 160 368\n@104 click 160 368\n@400 quit\n";
+  m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_DSP_DUMP='" + m_Run + "/dump' ";
+  RunResult r = Run();
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  std::string debug = Read("debug.txt");
+  size_t credits = debug.find("Loading Menu Surface CreditsScreen...");
+  ASSERT_NE(std::string::npos, credits) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface MainScreen...", credits)) << "back to the main menu";
+  EXPECT_EQ(std::string::npos, debug.find("quit (line 6)")) << "the Quit button ended the game\n" << debug;
+  // The credits show the notice texts that other screens keep hidden, over Credits.txt's title.
+  std::string shown;
+  for (const auto& e : fs::directory_iterator(m_Run + "/dump")) {
+    if (e.path().extension() != ".txt") continue;
+    std::ifstream in(e.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    if (text.str().find("TEXT \"Talvora (c) 2026\" 3,478 ") != std::string::npos) shown = e.path().string();
+  }
+  ASSERT_FALSE(shown.empty()) << "the credits were drawn";
+  Picture frame = ReadPicture(shown.substr(0, shown.size() - 4) + ".bmp");
+  ASSERT_EQ(640, frame.width);
+  int title = 0;
+  for (int y = 20; y < 40; ++y)
+    for (int x = 280; x < 360; ++x) title += frame.At(x, y).r > 170 && frame.At(x, y).b > 170;
+  EXPECT_GT(title, 30) << "TALVORA at the top, centred";
 }
 
 TEST_F(KeshRunTest, HelpListsTheSwitchesAndStartsNothing) {

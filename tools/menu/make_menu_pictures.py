@@ -108,10 +108,15 @@ def no_photo(x, y):
     return (58, 60, 70)
 
 
+# The main menu's item ids of the buttons, top to bottom: the credits are item 7 (6 is the
+# title, since the main menu's module closes the screen for 6).
+BUTTON_IDS = [1, 2, 3, 4, 5, 7]
+
+
 def hotspots(x, y):
     for i, (l, t, r, b) in enumerate(BUTTONS):
         if l <= x < r and t <= y < b:
-            return i + 1
+            return BUTTON_IDS[i]
     return 0
 
 

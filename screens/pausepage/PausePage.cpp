@@ -1,0 +1,24 @@
+#include "PausePage.h"
+
+#include "interfaces/menuitems.h"
+
+int PausePageClass::InputEvent(const DeviceEventClass* event) {
+  if (!event || !Mnu()) return 0;
+  int item = 0;
+  if (event->type == 3) {
+    if (event->code != 0 || (event->flags & 0xF) != 0) return event->type;
+    item = Mnu()->mnuGetActivatedItem();
+    if (item <= 0) return event->type;
+  } else if (event->type == 1 && event->code == MENU_KEY_ESCAPE && (event->flags & 0xF)) {
+    item = 6;
+  } else {
+    return event->type;
+  }
+  if (item == 5)
+    Post(0, 2);
+  else if (item == 6)
+    Post(1, 0);
+  else
+    Post(3, item);
+  return 1;
+}

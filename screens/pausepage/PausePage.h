@@ -1,0 +1,10 @@
+// The system menu: a popup of buttons. Button 5 ends the menu phase with result 2, button 6 (or
+// Escape) closes the popup, any other button replaces the menus with its destination.
+#pragma once
+
+#include "ScreenHandlerBase.h"
+
+class PausePageClass : public ScreenHandlerBaseClass {
+ public:
+  int InputEvent(const DeviceEventClass* event) override;
+};

@@ -1,0 +1,19 @@
+// Thankspage: the credits module.
+#include "ThanksPage.h"
+#include "Shell.h"
+
+namespace {
+ThanksPageClass g_Screen;
+}
+
+extern "C" __attribute__((visibility("default"))) int InitMenuCode(IFMInterface* ifm, ScreenHandlerClass** handler) {
+  shellInit("CRDT", ifm);
+  int result = g_Screen.InitMenuCode();
+  if (handler) *handler = &g_Screen;
+  return result;
+}
+
+extern "C" __attribute__((visibility("default"))) int ExitMenuCode() {
+  g_Screen.ExitMenuCode();
+  return shellExit("CRDT");
+}
