@@ -130,45 +130,66 @@ bool startFight(FlightHarness& h, SidesMission& mission, uint32_t seed, bool gro
   return true;
 }
 
-// The first aircraft friendly, the second enemy; false when either was refused.
-bool takeSides(FlightHarness& h, int a, int b) {
-  if (a == -1 || b == -1) {
-    ADD_FAILURE() << "aircraft refused";
-    return false;
-  }
-  sidesMark(h.Obj(), a, true);
-  sidesMark(h.Obj(), b, false);
-  return true;
+// A loadout of stations by weapon names of the Rocketunit list: station, name, quantity.
+struct Loadout {
+  uint8_t bytes[AIRCRAFT_LOADOUT_SIZE] = {};
+};
+struct NamedStation {
+  int station;
+  const char* weapon;
+  int16_t quantity;
+};
+Loadout namedLoadout(FlightHarness& h, std::initializer_list<NamedStation> stations) {
+  Loadout out;
+  void* list = nullptr;
+  h.Obj()->objGetTypeList(h.Obj()->objGetClassID("Rocketunit"), &list);
+  auto* weapons = static_cast<RocketunitTypeListClass*>(list);
+  LoadoutStationClass e[MISSION_STATIONS];
+  for (LoadoutStationClass& st : e) st = {-1, -1, 0, 0};
+  for (const NamedStation& n : stations)
+    e[n.station] = {static_cast<int16_t>(weapons ? weapons->FindIndex(n.weapon) : -1), -1, n.quantity, 0};
+  std::memcpy(out.bytes, e, sizeof e);
+  return out;
 }
+
+// The opening every scenario here shares: the harness with the weapon modules, collisions and
+// the two-sided mission; aircraft are added in the air on a side, told to fight the air or not.
+struct Scenario {
+  SidesMission mission;
+  FlightHarness h;
+  bool ok;
+  explicit Scenario(uint32_t seed, bool groundTargets = false) : ok(startFight(h, mission, seed, groundTargets)) {}
+  int Add(bool friendly, double x, double y, double z, float heading, float speed, bool fights,
+          const Loadout* loadout = nullptr) {
+    const int id = h.AddAircraft(x, y, z, heading, speed, false, false, 100, "Tiira", loadout ? loadout->bytes : nullptr);
+    if (id == -1) {
+      ADD_FAILURE() << "aircraft refused";
+      return id;
+    }
+    sidesMark(h.Obj(), id, friendly);
+    if (fights) h.Aircraft(id)->Pilot().HandleMessage(46, -1, 0);
+    return id;
+  }
+};
 
 DuelResult fly(uint32_t seed, bool missiles) {
   DuelResult r;
-  SidesMission mission;
-  FlightHarness h;
-  if (!startFight(h, mission, seed)) return r;
-  uint8_t loadout[AIRCRAFT_LOADOUT_SIZE] = {};
-  if (missiles) {
-    void* list = nullptr;
-    h.Obj()->objGetTypeList(h.Obj()->objGetClassID("Rocketunit"), &list);
-    auto* weapons = static_cast<RocketunitTypeListClass*>(list);
-    LoadoutStationClass e[MISSION_STATIONS];
-    for (LoadoutStationClass& s : e) s = {-1, -1, 0, 0};
-    e[0] = {static_cast<int16_t>(weapons ? weapons->FindIndex("Dart") : -1), -1, 1, 0};
-    e[2] = {static_cast<int16_t>(weapons ? weapons->FindIndex("Dart") : -1), -1, 1, 0};
-    std::memcpy(loadout, e, sizeof e);
-  }
+  Scenario sc(seed);
+  if (!sc.ok) return r;
+  FlightHarness& h = sc.h;
+  SidesMission& mission = sc.mission;
+  const Loadout darts = missiles ? namedLoadout(h, {{0, "Dart", 1}, {2, "Dart", 1}}) : Loadout{};
   const double x = 20000, y0 = 10000, z = 3000;
-  const int a = h.AddAircraft(x, y0, z, 0.0f, 200.0f, false, false, 100, "Tiira", loadout);
-  const int b = h.AddAircraft(x + 300, y0 + 10000, z, 3.14159265f, 200.0f, false, false, 100, "Tiira", loadout);
-  if (!takeSides(h, a, b)) return r;
   // Both are told to fight the air (the flight's order to engage).
-  h.Aircraft(a)->Pilot().HandleMessage(46, -1, 0);
-  h.Aircraft(b)->Pilot().HandleMessage(46, -1, 0);
+  const int a = sc.Add(true, x, y0, z, 0.0f, 200.0f, true, &darts);
+  const int b = sc.Add(false, x + 300, y0 + 10000, z, 3.14159265f, 200.0f, true, &darts);
+  if (a == -1 || b == -1) return r;
   const int steps = static_cast<int>(600.0 / h.StepTime());
   double lastSeparation = 1e9;
   RoundPasses passes;
   std::map<int, double> evadingSince{{a, -1.0}, {b, -1.0}};
   std::map<int, int> evadedMissile;
+  std::map<int, std::vector<std::string>> recent;
   std::map<int, int> lastState{{a, -1}, {b, -1}}, lastTarget{{a, -1}, {b, -1}}, targetBeforeStall{{a, -1}, {b, -1}};
   for (int n = 0; n < steps; ++n) {
     h.Step(1);
@@ -184,6 +205,16 @@ DuelResult fly(uint32_t seed, bool missiles) {
                     h.Aircraft(id)->Pilot().State(), s.heightAboveGround, s.angles.x * 57.3f, s.speed(),
                     s.angles.z * 57.3f);
       const int st = h.Aircraft(id)->Pilot().State();
+      if (getenv("AI_STALL")) {
+        char line[200];
+        std::snprintf(line, sizeof line, "  t %.2f st %d n %.1f alpha %.1f stall %.2f elev %.2f q %.2f v %.0f", s.time, st,
+                      s.loadFactor, s.alpha * 57.3f, s.stall, h.Aircraft(id)->Flight().controls[0], s.rates.x, s.speed());
+        auto& v = recent[id];
+        v.push_back(line);
+        if (v.size() > 40) v.erase(v.begin());
+        if (st == STATE_STALL_RECOVERY && lastState[id] != STATE_STALL_RECOVERY && n < 3000)
+          for (const std::string& l : v) std::printf("%s\n", l.c_str());
+      }
       r.peakG = std::max<double>(r.peakG, s.loadFactor);
       if (st == STATE_STALL_RECOVERY && lastState[id] != STATE_STALL_RECOVERY) {
         ++r.stalls;
@@ -266,13 +297,13 @@ struct ChaseResult {
 
 ChaseResult chase(uint32_t seed) {
   ChaseResult r;
-  SidesMission mission;
-  FlightHarness h;
-  if (!startFight(h, mission, seed)) return r;
-  const int a = h.AddAircraft(20000, 10000, 3000, 0.0f, 200.0f, false, false);
-  const int b = h.AddAircraft(20000, 10600, 3000, 0.0f, 200.0f, false, false);
-  if (!takeSides(h, a, b)) return r;
-  h.Aircraft(a)->Pilot().HandleMessage(46, -1, 0);
+  Scenario sc(seed);
+  if (!sc.ok) return r;
+  FlightHarness& h = sc.h;
+  SidesMission& mission = sc.mission;
+  const int a = sc.Add(true, 20000, 10000, 3000, 0.0f, 200.0f, true);
+  const int b = sc.Add(false, 20000, 10600, 3000, 0.0f, 200.0f, false);
+  if (a == -1 || b == -1) return r;
   RoundPasses passes;
   for (int n = 0; n < static_cast<int>(120.0 / h.StepTime()) && r.killedAt < 0; ++n) {
     h.Step(1);
@@ -391,23 +422,14 @@ struct BeamResult {
 
 BeamResult beamFrom(uint32_t seed) {
   BeamResult r;
-  SidesMission mission;
-  FlightHarness h;
-  if (!startFight(h, mission, seed)) return r;
-  void* list = nullptr;
-  h.Obj()->objGetTypeList(h.Obj()->objGetClassID("Rocketunit"), &list);
-  auto* weapons = static_cast<RocketunitTypeListClass*>(list);
-  LoadoutStationClass e[MISSION_STATIONS];
-  for (LoadoutStationClass& st : e) st = {-1, -1, 0, 0};
-  const int16_t dart = static_cast<int16_t>(weapons ? weapons->FindIndex("Dart") : -1);
-  e[0] = {dart, -1, 1, 0};
-  e[2] = {dart, -1, 1, 0};
-  uint8_t loadout[AIRCRAFT_LOADOUT_SIZE] = {};
-  std::memcpy(loadout, e, sizeof e);
-  const int a = h.AddAircraft(20000, 10000, 3000, 0.0f, 220.0f, false, false, 100, "Tiira", loadout);
-  const int b = h.AddAircraft(20000, 13000, 3000, 0.0f, 200.0f, false, false);
-  if (!takeSides(h, a, b)) return r;
-  h.Aircraft(a)->Pilot().HandleMessage(46, -1, 0);
+  Scenario sc(seed);
+  if (!sc.ok) return r;
+  FlightHarness& h = sc.h;
+  SidesMission& mission = sc.mission;
+  const Loadout darts = namedLoadout(h, {{0, "Dart", 1}, {2, "Dart", 1}});
+  const int a = sc.Add(true, 20000, 10000, 3000, 0.0f, 220.0f, true, &darts);
+  const int b = sc.Add(false, 20000, 13000, 3000, 0.0f, 200.0f, false);
+  if (a == -1 || b == -1) return r;
   double since = -1;
   int missile = -1;
   for (int n = 0; n < static_cast<int>(90.0 / h.StepTime()); ++n) {
@@ -487,33 +509,16 @@ int groundTarget(FlightHarness& h, double x, double y) {
   return h.Obj()->objCreateObject(h.Obj()->objGetClassID("Testbody"), h.Obj()->objGetGroupID("GroundGroup"), &r);
 }
 
-// A loadout of stations by weapon names of the Rocketunit list: station, name, quantity.
-struct Loadout {
-  uint8_t bytes[AIRCRAFT_LOADOUT_SIZE] = {};
-};
-struct NamedStation {
-  int station;
-  const char* weapon;
-  int16_t quantity;
-};
+// The same from a harness of its own, for loadouts made before a scenario's harness starts.
 Loadout namedLoadout(std::initializer_list<NamedStation> stations) {
-  Loadout out;
   FlightHarness probe;
   HarnessOptions o;
   o.weapons = true;
   if (!probe.Start(o)) {
     ADD_FAILURE() << probe.Error();
-    return out;
+    return Loadout{};
   }
-  void* list = nullptr;
-  probe.Obj()->objGetTypeList(probe.Obj()->objGetClassID("Rocketunit"), &list);
-  auto* weapons = static_cast<RocketunitTypeListClass*>(list);
-  LoadoutStationClass e[MISSION_STATIONS];
-  for (LoadoutStationClass& st : e) st = {-1, -1, 0, 0};
-  for (const NamedStation& n : stations)
-    e[n.station] = {static_cast<int16_t>(weapons ? weapons->FindIndex(n.weapon) : -1), -1, n.quantity, 0};
-  std::memcpy(out.bytes, e, sizeof e);
-  return out;
+  return namedLoadout(probe, stations);
 }
 
 struct StrikeResult {
@@ -538,22 +543,22 @@ void withoutDrag(FlightHarness& h, const char* weapon) {
   type->referenceArea = 0.0f;
 }
 
-StrikeResult strike(uint32_t seed, double height, const uint8_t* loadout, double seconds,
+StrikeResult strike(uint32_t seed, double height, const Loadout* loadout, double seconds,
                     const char* dragFree = nullptr, float speed = 200.0f) {
   StrikeResult r;
-  SidesMission mission;
-  FlightHarness h;
-  if (!startFight(h, mission, seed, true)) return r;
+  Scenario sc(seed, true);
+  if (!sc.ok) return r;
+  FlightHarness& h = sc.h;
+  SidesMission& mission = sc.mission;
   if (dragFree) withoutDrag(h, dragFree);
   const double tx = FlightHarness::kFieldX, ty = FlightHarness::kFieldY;
   const double ground = h.Ter()->terGetHeight(tx - 8000, ty);
-  const int a = h.AddAircraft(tx - 8000, ty, ground + height, 1.5707964f, speed, false, false, 100, "Tiira", loadout);
+  const int a = sc.Add(true, tx - 8000, ty, ground + height, 1.5707964f, speed, false, loadout);
   const int t = groundTarget(h, tx, ty);
   if (a == -1 || t == -1) {
     ADD_FAILURE() << "refused: aircraft " << a << ", target " << t;
     return r;
   }
-  sidesMark(h.Obj(), a, true);
   int id = t;
   EXPECT_EQ(0, h.Aircraft(a)->Pilot().HandleMessage(39, 0, reinterpret_cast<intptr_t>(&id))) << "the attack order taken";
   const PositionClass target = h.Sample(t).position;
@@ -653,7 +658,7 @@ TEST(AIStrikeTest, ALevelBombingRunReleasesItsStickOnTheTarget) {
     SCOPED_TRACE(seed);
     // A bomb under each wing: fewer than the profile's ReleaseCount of 4.
     const Loadout loadout = namedLoadout({{0, "Pommi250", 1}, {2, "Pommi250", 1}});
-    const StrikeResult r = strike(seed, 800.0, loadout.bytes, 120.0);
+    const StrikeResult r = strike(seed, 800.0, &loadout, 120.0);
     double mx = 0, my = 0;
     for (size_t i = 0; i < r.missX.size(); ++i) mx += r.missX[i], my += r.missY[i];
     const double n = std::max<size_t>(1, r.missX.size());
@@ -684,7 +689,7 @@ TEST(AIStrikeTest, ADragFreeBombFromALevelRunAtCruiseSpeedLandsWithin30m) {
     SCOPED_TRACE(seed);
     const std::string s = "seed" + std::to_string(seed) + "_";
     for (const char* dragFree : {"Pommi250", static_cast<const char*>(nullptr)}) {
-      const StrikeResult r = strike(seed, 800.0, loadout.bytes, 120.0, dragFree, 240.0f);
+      const StrikeResult r = strike(seed, 800.0, &loadout, 120.0, dragFree, 240.0f);
       ASSERT_EQ(1u, r.missX.size());
       const double miss = std::hypot(r.missX[0], r.missY[0]);
       results.Add(s + (dragFree ? "drag_free_miss_m" : "sample_bomb_miss_m"), miss);
@@ -752,7 +757,7 @@ TEST(AIStrikeTest, ADiveBombingRunAndARocketRunReleaseAndPullOutClearOfTheGround
                {"rockets", 1000.0, namedLoadout({{0, "Kennel19", 1}, {2, "Kennel19", 1}}), STATE_ROCKET_RUN}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const StrikeResult r = strike(1, c.height, c.loadout.bytes, 150.0);
+    const StrikeResult r = strike(1, c.height, &c.loadout, 150.0);
     double miss = 0;
     for (size_t i = 0; i < r.missX.size(); ++i) miss += std::hypot(r.missX[i], r.missY[i]) / r.missX.size();
     const std::string s = std::string(c.name) + "_";
