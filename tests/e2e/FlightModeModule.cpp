@@ -427,6 +427,7 @@ class TestMissionClass : public MissionControlClass {
     if (getenv("KESH_E2E_FORMATIONS")) FormationShow(seconds);
     LogPlayerStates(seconds);
     if (m_TestMission && getenv("KESH_E2E_WINGMEN")) WingmenShow();
+    if (m_TestMission && getenv("KESH_E2E_FIGHT")) FightShow();
     if (m_HorizonLogged) {
       if (m_TestMission) LogShotPositions();
       return;
@@ -644,16 +645,23 @@ class TestMissionClass : public MissionControlClass {
   // The radio calls in the debug log: who called whom with which message, and whether it played.
   int msnPlayRadioMessage(int senderId, int receiverId, int message, const MissionEventRecord* extra) override {
     const int played = MissionControlClass::msnPlayRadioMessage(senderId, receiverId, message, extra);
-    shellPrintf("Solosortie: radio %d from %d to %d: %d", message, senderId, receiverId, played);
+    shellPrintf("Solosortie: radio %d from %d to %d: %d, frame %d", message, senderId, receiverId, played, m_StateFrames);
     return played;
   }
   int msnPlayFriendlyRadioMessage(int senderId, int receiverId, int message) override {
     const int played = MissionControlClass::msnPlayFriendlyRadioMessage(senderId, receiverId, message);
-    shellPrintf("Solosortie: friendly radio %d from %d to %d: %d", message, senderId, receiverId, played);
+    shellPrintf("Solosortie: friendly radio %d from %d to %d: %d, frame %d", message, senderId, receiverId, played,
+                m_StateFrames);
     return played;
   }
   int msnAddEventLogEntry(const MissionEventRecord* e) override {
-    if (e) shellPrintf("Solosortie: event %d by %d on %d at %.2f s", e->kind, e->actorId, e->objectId, m_ShowTime);
+    if (e)
+      shellPrintf("Solosortie: event %d by %d on %d at %.2f s, frame %d", e->kind, e->actorId, e->objectId, m_ShowTime,
+                  m_StateFrames);
+    if (e && e->kind == 1 && m_FirstKillFrame < 0) {
+      m_FirstKillFrame = m_StateFrames;
+      m_FirstKiller = e->actorId;
+    }
     LogWeaponEvent("event", e);
     if (m_TestMission) return MissionControlClass::msnAddEventLogEntry(e);
     if (e && e->kind == 5 && m_FirstBurst < 0) m_FirstBurst = m_ShowTime;
@@ -843,15 +851,7 @@ class TestMissionClass : public MissionControlClass {
   // each member, as it was in the frame drawn.
   void WingmenShow() {
     const uint32_t began = os::osTimeMs();
-    const char* list = getenv("KESH_E2E_WINGMEN");
-    std::vector<int> frames;
-    for (const char* p = list; p && *p;) {
-      char* end = nullptr;
-      const long n = std::strtol(p, &end, 10);
-      if (end == p) break;
-      frames.push_back(static_cast<int>(n));
-      p = *end == ',' ? end + 1 : end;
-    }
+    const std::vector<int> frames = FrameList("KESH_E2E_WINGMEN");
     OBJInterface* obj = nullptr;
     const MissionStatusEntry* entry = GetEntry(Data().m_PlayerFlight);
     if (entry && shellGetInterface("OBJ", &obj) && obj) {
@@ -915,6 +915,24 @@ class TestMissionClass : public MissionControlClass {
       for (const Member& m : now) m_WingmenDrawn.push_back(m.at);
       shellReleaseInterface("OBJ", &obj);
     }
+    EndPacedFrame(began, frames);
+  }
+  // The frames of a list "<frame>,<frame>,..." in the environment.
+  static std::vector<int> FrameList(const char* name) {
+    std::vector<int> frames;
+    for (const char* p = getenv(name); p && *p;) {
+      char* end = nullptr;
+      const long n = std::strtol(p, &end, 10);
+      if (end == p) break;
+      frames.push_back(static_cast<int>(n));
+      p = *end == ',' ? end + 1 : end;
+    }
+    return frames;
+  }
+  // A paced frame's end: the flight ends 5 frames after the last frame listed, and the frame
+  // lasts 50 ms at least (this frame's clock tick came before the frame's first call, so the next
+  // one comes 50 ms after it at the soonest).
+  void EndPacedFrame(uint32_t began, const std::vector<int>& frames) {
     if (!frames.empty() && m_StateFrames >= frames.back() + 5) {
       FLTInterface* flt = nullptr;
       if (shellGetInterface("FLT", &flt) && flt) {
@@ -922,9 +940,87 @@ class TestMissionClass : public MissionControlClass {
         shellReleaseInterface("FLT", &flt);
       }
     }
-    // This frame's clock tick came before this call: the next one comes 50 ms after it at the soonest.
     const uint32_t spent = os::osTimeDiff(os::osTimeMs(), began);
     if (spent < 50) os::osSleepMs(50 - spent);
+  }
+  // KESH_E2E_FIGHT="<frame>,<frame>,...": the air fight of the test mission Fight, paced as the
+  // wingmen's flight so that one seed flies one fight. Two frames before each frame named the
+  // target view (Views.ini's fifth: behind the object, towards its target) is put on the first
+  // member of the friendly pair (the flight after the player's) that has a live target; at the
+  // frame the picture is taken, and where it shows the member and its target is logged. The
+  // first kill is pictured too: the external view (the third) on the killer at once, its picture
+  // 15 frames later; the flight then ends 5 frames after that, else after the last frame.
+  void FightShow() {
+    const uint32_t began = os::osTimeMs();
+    std::vector<int> frames = FrameList("KESH_E2E_FIGHT");
+    if (m_FirstKillFrame >= 0) frames = {m_FirstKillFrame + 15};
+    OBJInterface* obj = nullptr;
+    const MissionStatusEntry* pair = GetEntry(Data().m_PlayerFlight + 1);
+    if (pair && shellGetInterface("OBJ", &obj) && obj) {
+      const bool soon = std::find(frames.begin(), frames.end(), m_StateFrames + 2) != frames.end();
+      const bool shot = std::find(frames.begin(), frames.end(), m_StateFrames) != frames.end();
+      if (m_FirstKillFrame >= 0 && m_FightViewed != m_FirstKiller) {
+        // Once, at the kill: the external view on the killer (the aircraft killed is drawn no more).
+        m_FightViewed = m_FirstKiller;
+        m_FightTarget = -1;
+        VMGInterface* vmg = nullptr;
+        if (shellGetInterface("VMG", &vmg) && vmg) {
+          vmg->vmgSelectObjectView(2, m_FightViewed, 1);
+          shellReleaseInterface("VMG", &vmg);
+        }
+        shellPrintf("Solosortie: fight view on %d, the killer, at frame %d", m_FightViewed, m_StateFrames);
+      } else if (soon && m_FirstKillFrame < 0) {
+        m_FightViewed = m_FightTarget = -1;
+        for (int i = 0; i < pair->m_StartMembers && i < MISSION_ENTRY_MEMBERS && m_FightViewed == -1; ++i) {
+          void* orders = nullptr;
+          obj->objGetObjectInterface(pair->m_MemberIds[i], OBJECT_KIND_ORDERS, &orders);
+          const int target = orders ? static_cast<ObjectOrdersClass*>(orders)->GetTargetID() : -1;
+          if (target != -1 && MotionOf(obj, target).motion) {
+            m_FightViewed = pair->m_MemberIds[i];
+            m_FightTarget = target;
+          }
+        }
+        if (m_FightViewed == -1) m_FightViewed = pair->m_MemberIds[0];
+        VMGInterface* vmg = nullptr;
+        if (shellGetInterface("VMG", &vmg) && vmg) {
+          vmg->vmgSelectObjectView(4, m_FightViewed, 1);
+          shellReleaseInterface("VMG", &vmg);
+        }
+        shellPrintf("Solosortie: fight view on %d, its target %d, at frame %d", m_FightViewed, m_FightTarget,
+                    m_StateFrames);
+      }
+      if (shot) {
+        GFXInterface* gfx = nullptr;
+        shellGetInterface("GFX", &gfx);
+        CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
+        const int ids[2] = {m_FightViewed, m_FightTarget};
+        for (int k = 0; camera && k < 2; ++k) {
+          if (ids[k] == -1) continue;
+          VectorClass screen{-1.0f, -1.0f, -1.0f}, relative{};
+          camera->ProjectWorldPoint(&screen, &m_FightDrawn[k]);
+          camera->GetRelativePosition(&relative, &m_FightDrawn[k]);
+          const char* what = k ? "target" : (m_FirstKillFrame >= 0 ? "killer" : "member");
+          shellPrintf("Solosortie: fight picture Shot%03d at frame %d: %s %d at column %.0f row %.0f, %.0f m away",
+                      m_Shots + 2, m_StateFrames, what, ids[k], screen.x, screen.z,
+                      std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z));
+        }
+        if (gfx) shellReleaseInterface("GFX", &gfx);
+        ++m_Shots;
+        FLTInterface* flt = nullptr;
+        if (shellGetInterface("FLT", &flt) && flt) {
+          flt->fltTakeScreenShot();
+          shellReleaseInterface("FLT", &flt);
+        }
+      }
+      // The picture shows the frame last drawn: where both were then.
+      const int ids[2] = {m_FightViewed, m_FightTarget};
+      for (int k = 0; k < 2; ++k) {
+        MotionOf m(obj, ids[k]);
+        if (m.motion) m.motion->GetPosition(&m_FightDrawn[k]);
+      }
+      shellReleaseInterface("OBJ", &obj);
+    }
+    EndPacedFrame(began, frames);
   }
   // KESH_E2E_WEAPONS: in front of the chase view, a target 600 m ahead of and 80 m above the
   // player, a heat
@@ -1087,6 +1183,9 @@ class TestMissionClass : public MissionControlClass {
   int m_Convoy = -1, m_Navy = -1, m_FirstFormationShot = 0, m_SecondFormationShot = 0;
   GroundMissionClass m_ConvoyRecord{}, m_NavyRecord{};
   std::vector<PositionClass> m_WingmenDrawn;  // the player's flight in the frame last drawn
+  int m_FightViewed = -1, m_FightTarget = -1;  // the member the fight's view follows, and its target
+  PositionClass m_FightDrawn[2]{};            // both in the frame last drawn
+  int m_FirstKillFrame = -1, m_FirstKiller = -1;
 };
 
 TestMissionClass g_Manager;

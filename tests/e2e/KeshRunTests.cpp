@@ -1194,14 +1194,16 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
   EXPECT_EQ(1, guns) << "the gun across the strip in view\n" << debug;
 }
 
-// An air fight ahead of the player, away from the airfields' guns: a friendly pair of the sample
-// jet on a sweep 1.5 km ahead of the player and an enemy pair 800 m ahead of them flying the same
-// way, all at 3000 m. The pair finds the enemy and attacks it with its missiles and guns, and
-// calls it on the radio; the test mission mode logs every event and every radio call. Two
-// pictures of the chase view (kept with KESH_E2E_KEEP_DIR) look at the fight ahead. The flight is
-// frame-timed and its steps capped, so a loaded machine runs it slower, not differently.
+// End to end, an AI fight: a test mission of the player, a friendly pair of the sample jet (good
+// pilots) on a sweep 1.5 km ahead of him and an enemy pair (poor ones) 400 m ahead of them flying
+// the same way, all at 3000 m. The pair finds the enemy, attacks it with its missiles and guns and
+// calls it on the radio, and one of the four is shot down; the test mission mode logs every event
+// and radio call with its frame. Its fight mode paces the frames so that each steps the flight by
+// the flight file's MaxDeltaT: two runs with one seed log the same kill and calls in the same
+// frames. The pictures (kept with KESH_E2E_KEEP_DIR): before the kill the target view behind a
+// member of the pair towards its target, and the external view on the killer after the kill.
 TEST_F(KeshFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
-  PrepareFlight("@5 tap KEY_F2\n@600 @9000ms tap KEY_S\n@1500 @20000ms tap KEY_S\n@2500 tap KEY_ESCAPE\n");
+  PrepareFlight("@5 tap KEY_F2\n");
   LimitFlightSteps();
   fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
                 fs::copy_options::overwrite_existing);
@@ -1216,42 +1218,107 @@ TEST_F(KeshFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
          "Waypoint[01].Position=30000,30000,3000\r\nWaypoint[01].Command=WAYPOINT\r\nPilotTrainingStandard=NORMAL\r\n"
          "[AircraftMission002]\r\nAircraftType=Tiira\r\nName=Ilves\r\nNation=BLUE\r\nAlignment=FRIENDLY\r\n"
          "MissionType=SWEEP\r\nSize=2\r\nPosition=13500,29800,3000\r\nHeading=90\r\nSpeed=220\r\nAircraftNumber=21\r\n"
-         "Waypoint[01].Position=30000,29800,3000\r\nWaypoint[01].Command=WAYPOINT\r\nPilotTrainingStandard=NORMAL\r\n"
+         "Waypoint[01].Position=30000,29800,3000\r\nWaypoint[01].Command=WAYPOINT\r\nPilotTrainingStandard=EXCELLENT\r\n"
          "[AircraftMission003]\r\nAircraftType=Tiira\r\nName=Korppi\r\nNation=RED\r\nAlignment=ENEMY\r\n"
-         "MissionType=SWEEP\r\nSize=2\r\nPosition=14300,29800,3000\r\nHeading=90\r\nSpeed=200\r\nAircraftNumber=51\r\n"
+         "MissionType=SWEEP\r\nSize=2\r\nPosition=13900,29800,3000\r\nHeading=90\r\nSpeed=200\r\nAircraftNumber=51\r\n"
          "Waypoint[01].Position=30000,29800,3000\r\nWaypoint[01].Command=WAYPOINT\r\nPilotTrainingStandard=POOR\r\n"
          "[Callsign]\r\nGroundCallsignID=1\r\nFACCallsignID=1\r\nTACCCallsignID=1\r\n";
-  m_Env += "KESH_TEST_MISSION=Fight ";
-  RunResult r = Run();
-  std::string debug = Read("debug.txt");
-  EXPECT_EQ(0, r.exitCode) << r.output;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
-    for (int n : {2, 3})
-      if (fs::exists(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp"))
-        fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp",
-                      std::string(keep) + "/fight" + std::to_string(n) + ".bmp", fs::copy_options::overwrite_existing);
-    std::ofstream(std::string(keep) + "/fight.txt") << debug;
+  // The mode ends the flight; the script's own quit far off.
+  std::string input = Read("input.txt");
+  const size_t quit = input.find("@20000ms quit");
+  ASSERT_NE(std::string::npos, quit);
+  input.replace(quit, 13, "@900000ms quit");
+  std::ofstream(m_Run + "/input.txt") << input;
+  // Pictures at frames 200 and 500 (this seed's kill comes between: the flight ends 20 frames
+  // after it); without a kill the flight ends after frame 1500.
+  m_Env += "KESH_TEST_MISSION=Fight KESH_RANDOM_SEED=5 KESH_E2E_FIGHT=200,500,1500 ";
+  m_Limit = 900;  // frames of at least 50 ms, much longer each in a sanitizer build
+
+  std::string debug[2];
+  std::vector<std::string> logged[2];
+  for (int run = 0; run < 2; ++run) {
+    fs::remove(m_Run + "/debug.txt");
+    fs::remove_all(m_Run + "/ScreenShots");
+    fs::create_directory(m_Run + "/ScreenShots");
+    RunResult r = Run();
+    debug[run] = Read("debug.txt");
+    ASSERT_EQ(0, r.exitCode) << r.output;
+    std::istringstream lines(debug[run]);
+    for (std::string line; std::getline(lines, line);) {
+      for (const char* key : {"Solosortie: event 1 ", "Solosortie: radio ", "Solosortie: friendly radio "}) {
+        const size_t at = line.find(key);
+        if (at != std::string::npos) logged[run].push_back(line.substr(at));
+      }
+    }
+    if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+      for (const auto& shot : fs::directory_iterator(m_Run + "/ScreenShots"))
+        fs::copy_file(shot.path(), std::string(keep) + "/fight" + std::to_string(run) + "-" + shot.path().filename().string(),
+                      fs::copy_options::overwrite_existing);
+      std::ofstream(std::string(keep) + "/fight" + std::to_string(run) + ".txt") << debug[run];
+    }
   }
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: test mission Fight loaded: 3 flights")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  EXPECT_NE(std::string::npos, debug[0].find("Solosortie: test mission Fight loaded: 3 flights")) << debug[0];
+  EXPECT_NE(std::string::npos, debug[0].find("End Flight Loop, ExitCode=1")) << debug[0];
   // The pair's members, then their shots (events 5, a burst, and 6, a launch) and their calls.
-  const size_t pair = debug.find("Solosortie: entry 1 group ");
-  ASSERT_NE(std::string::npos, pair) << debug;
+  const size_t pair = debug[0].find("Solosortie: entry 1 group ");
+  ASSERT_NE(std::string::npos, pair) << debug[0];
   int group = -1, members = 0, a = -1, b = -1;
-  ASSERT_EQ(4, std::sscanf(debug.c_str() + pair, "Solosortie: entry 1 group %d, %d members: %d %d", &group, &members, &a, &b))
-      << debug;
+  ASSERT_EQ(4, std::sscanf(debug[0].c_str() + pair, "Solosortie: entry 1 group %d, %d members: %d %d", &group, &members, &a, &b))
+      << debug[0];
   int shots = 0, calls = 0;
   for (int id : {a, b}) {
     for (const char* kind : {"5", "6"})
-      shots += debug.find("Solosortie: event " + std::string(kind) + " by " + std::to_string(id) + " ") != std::string::npos;
-    calls += debug.find(" from " + std::to_string(id) + " to ") != std::string::npos;
+      shots += debug[0].find("Solosortie: event " + std::string(kind) + " by " + std::to_string(id) + " ") != std::string::npos;
+    calls += debug[0].find(" from " + std::to_string(id) + " to ") != std::string::npos;
   }
-  EXPECT_GT(shots, 0) << "the pair fires at the enemy\n" << debug;
-  EXPECT_GT(calls, 0) << "the pair's radio calls\n" << debug;
-  for (int n : {2, 3}) {
-    Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp");
-    EXPECT_EQ(640, shot.width) << "picture " << n;
+  EXPECT_GT(shots, 0) << "the pair fires at the enemy\n" << debug[0];
+  EXPECT_GT(calls, 0) << "the pair's radio calls\n" << debug[0];
+  // A kill among the four, by one of them.
+  const size_t enemies = debug[0].find("Solosortie: entry 2 group ");
+  ASSERT_NE(std::string::npos, enemies) << debug[0];
+  int c = -1, d = -1;
+  ASSERT_EQ(4, std::sscanf(debug[0].c_str() + enemies, "Solosortie: entry 2 group %d, %d members: %d %d", &group, &members, &c, &d));
+  const size_t kill = debug[0].find("Solosortie: event 1 by ");
+  ASSERT_NE(std::string::npos, kill) << "a kill\n" << debug[0];
+  int killer = -1, killed = -1;
+  ASSERT_EQ(2, std::sscanf(debug[0].c_str() + kill, "Solosortie: event 1 by %d on %d", &killer, &killed));
+  const std::set<int> four{a, b, c, d};
+  EXPECT_TRUE(four.count(killer) && four.count(killed) && (killer == a || killer == b) != (killed == a || killed == b))
+      << "one of the fight killed by the other side: " << killer << " on " << killed;
+  // One seed, one fight: the same kills and radio calls in the same frames.
+  ASSERT_EQ(logged[0].size(), logged[1].size());
+  for (size_t i = 0; i < logged[0].size(); ++i) EXPECT_EQ(logged[0][i], logged[1][i]) << "one seed, one fight";
+
+  // The pictures (of the second run, the same fight): the member its view follows, its target and
+  // the killer drawn where the log puts them (pixels far from the colour around the spot).
+  auto unlike = [](Rgb x, Rgb y) { return std::abs(x.r - y.r) + std::abs(x.g - y.g) + std::abs(x.b - y.b) > 60; };
+  int pictured = 0, killPictured = 0;
+  const std::string key = "Solosortie: fight picture Shot";
+  for (size_t p = debug[1].find(key); p != std::string::npos; p = debug[1].find(key, p + 1)) {
+    int shot = 0, frame = 0, id = 0;
+    char what[16] = {};
+    float column = 0, row = 0, away = 0;
+    if (std::sscanf(debug[1].c_str() + p, "Solosortie: fight picture Shot%d at frame %d: %15s %d at column %f row %f, %f m away",
+                    &shot, &frame, what, &id, &column, &row, &away) != 7)
+      continue;
+    const int cx = int(std::lround(column)), cy = int(std::lround(row));
+    if (std::string(what) == "member" && !(cx >= 10 && cx < 630 && cy >= 10 && cy < 470)) continue;  // below the view
+    ASSERT_TRUE(cx >= 10 && cx < 630 && cy >= 10 && cy < 470) << what << " " << id << " out of Shot" << shot;
+    Picture picture = ReadPicture(m_Run + "/ScreenShots/Shot" + (shot < 10 ? "00" : "0") + std::to_string(shot) + ".bmp");
+    ASSERT_EQ(640, picture.width) << shot;
+    const Rgb around = picture.At(cx - 9, cy - 6);
+    // A target some 600 m off is a few pixels in the haze; the jets 41 m off are large.
+    const bool near = away < 100.0f;
+    EXPECT_GE(Count(picture, cx - 8, cx + 9, cy - 5, cy + 6, [&](Rgb px) { return unlike(px, around); }), near ? 5 : 1)
+        << what << " " << id << " drawn at " << cx << "," << cy << ", " << away << " m away, in Shot" << shot;
+    ++pictured;
+    if (std::string(what) == "killer") {
+      ++killPictured;
+      EXPECT_EQ(killer, id);
+    }
   }
+  EXPECT_GE(pictured, 3) << "a member and its target, then the killer\n" << debug[1];
+  EXPECT_EQ(1, killPictured);
 }
 
 // The runway mission: the player's pair lined up on Harjuranta Field. The wingman checks in
