@@ -577,6 +577,73 @@ TEST_F(KeshFlightTest, TheMissionScreensLeadFromTheBriefingToTheFlight) {
     fs::copy(m_Run + "/dump", std::string(keep) + "/screens", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// The mission screens of a real single mission: the sample's Solosortie mode prepares the
+// set-up screen's restored choices; start leads to the base, a click on to the hangar, its orders button to the
+// briefing, Escape on through the roster, the loadout screen and the planning map, whose fly
+// control starts the flight; Escape ends it and the mode's debrief follows. Each screen shows
+// only itself (nothing of the screens it was opened over).
+TEST_F(KeshFlightTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightAndTheDebrief) {
+  PrepareFlight("@40 @1500ms tap KEY_ESCAPE\n");
+  fs::copy_file(KESH_DATA_DIR "/Flight/Opsdesk.ini", m_Run + "/Flight/Opsdesk.ini", fs::copy_options::overwrite_existing);
+  fs::copy_file(KESH_DATA_DIR "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
+                fs::copy_options::overwrite_existing);
+  std::string startup = Read("startup.ini");
+  size_t at = startup.find("StartupScreen=ProbeFly");
+  ASSERT_NE(std::string::npos, at);
+  startup.replace(at, 22, "StartupScreen=SingleMissionScreen");
+  std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
+  std::string input = Read("input.txt");
+  at = input.find("after flush");
+  ASSERT_NE(std::string::npos, at);
+  input.replace(0, at,
+                "@20 mouse 530 452\n@24 click 530 452\n@60 click 320 240\n@100 mouse 180 452\n@104 click 180 452\n"
+                "@140 tap KEY_ESCAPE\n@180 tap KEY_ESCAPE\n@220 tap KEY_ESCAPE\n@260 mouse 530 452\n@264 click 530 452\n");
+  std::ofstream(m_Run + "/input.txt") << input;
+  m_Env += "KESH_DSP_DUMP='" + m_Run + "/dump' ";
+  m_Env.replace(m_Env.find("KESH_E2E_NEXT_SCREEN=ProbeQuit "), 31, "");
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  size_t p = 0;
+  for (const char* screen :
+       {"SingleMissionScreen", "BaseScreen", "HangarScreen", "BriefingScreen", "RosterScreen", "LoadoutScreen", "PlanningScreen"}) {
+    size_t next = debug.find(std::string("Loading Menu Surface ") + screen, p);
+    EXPECT_NE(std::string::npos, next) << screen << " in turn\n" << debug;
+    if (next != std::string::npos) p = next;
+  }
+  const size_t flown = debug.find("End Flight Loop, ExitCode=1", p);
+  EXPECT_NE(std::string::npos, flown) << "the flight flown, ESCAPE ends it\n" << debug;
+  if (flown != std::string::npos) {
+    EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface DebriefScreen", flown)) << debug;
+  }
+
+  // Each screen's frames by its bottom-left control's text: none shows another's.
+  const std::map<std::string, std::string> owner = {
+      {"TEXT \"Roster\" 110,452", "briefing"}, {"TEXT \"Loadout\" 110,452", "roster"},
+      {"TEXT \"Map\" 110,452", "loadout"}, {"TEXT \"Zoom in\"", "map"}};
+  std::map<std::string, int> seen;
+  for (const auto& e : fs::directory_iterator(m_Run + "/dump")) {
+    if (e.path().extension() != ".txt") continue;
+    std::ifstream in(e.path());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> whose;
+    for (const auto& [mark, screen] : owner)
+      if (text.find(mark) != std::string::npos) whose.push_back(screen);
+    // The map's control 1 leads to the roster as the briefing's does, under the same text.
+    if (std::find(whose.begin(), whose.end(), "map") != whose.end())
+      whose.erase(std::remove(whose.begin(), whose.end(), "briefing"), whose.end());
+    for (const std::string& w : whose) ++seen[w];
+    EXPECT_LE(whose.size(), 1u) << e.path() << "\n" << text;
+    if (!whose.empty() && whose[0] != "loadout") {
+      EXPECT_EQ(std::string::npos, text.find("StationEmpty.bmp")) << "the loadout's picture under the " << whose[0] << " "
+                                                                  << e.path();
+    }
+  }
+  for (const char* screen : {"briefing", "roster", "loadout", "map"}) EXPECT_GT(seen[screen], 0) << screen;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+    fs::copy(m_Run + "/dump", std::string(keep) + "/solosortie", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 // The player's views through the real control map: F1 puts the eye in the seat, looking level
 // (the horizon across the middle of the screen); M opens the map, north up and centred on the
 // player, drawn from the ground picture; M again closes it, and ESCAPE ends the flight.
