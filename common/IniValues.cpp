@@ -175,8 +175,10 @@ uint32_t iniGetColor(IniFileClass* ini, const char* section, const char* key) {
 
 std::array<double, 3> iniParseDoubles(const char* source, int three) {
   std::array<double, 3> v = {0.0, 0.0, 0.0};
-  char text[INI_VALUE_SIZE];
-  strCopy(text, source ? source : "", sizeof text);
+  // Only a text past the limit is cut, in a copy; a shorter one is read where it stands.
+  char cut[INI_VALUE_SIZE];
+  const char* text = source ? source : "";
+  if (strnlen(text, sizeof cut) >= sizeof cut) text = strCopy(cut, text, sizeof cut);
   const char* second = afterComma(text, 1);
   if (!second) return v;
   v[0] = strToDouble(text);

@@ -1,6 +1,7 @@
 #include "MissionIni.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "IniValues.h"
 #include "SafePaths.h"
@@ -47,15 +48,21 @@ float msnKeyFloat(IniKeyClass* key, float defaultValue) {
   return std::isfinite(value) ? value : defaultValue;
 }
 
-std::array<double, 2> msnKeyVector2d(IniKeyClass* key) {
+namespace {
+// The two numbers of a key's "x,y" text, read where the text stands when it can be.
+std::array<double, 3> keyDoubles(IniKeyClass* key) {
   char text[INI_VALUE_SIZE];
-  const std::array<double, 3> v = iniParseDoubles(msnKeyText(key, text, sizeof text), 0);
+  return iniParseDoubles(msnKeyTextView(key, text, sizeof text), 0);
+}
+}  // namespace
+
+std::array<double, 2> msnKeyVector2d(IniKeyClass* key) {
+  const std::array<double, 3> v = keyDoubles(key);
   return finiteParts(std::array<double, 2>{v[0], v[1]});
 }
 
 std::array<float, 2> msnKeyVector2(IniKeyClass* key) {
-  char text[INI_VALUE_SIZE];
-  const std::array<double, 3> v = iniParseDoubles(msnKeyText(key, text, sizeof text), 0);
+  const std::array<double, 3> v = keyDoubles(key);
   return finiteParts(std::array<float, 2>{static_cast<float>(v[0]), static_cast<float>(v[1])});
 }
 
@@ -64,6 +71,17 @@ char* msnKeyText(IniKeyClass* key, char* buffer, int size) {
   buffer[0] = 0;
   if (key) key->GetText(buffer, size);
   return buffer;
+}
+
+const char* msnKeyTextView(IniKeyClass* key, char* buffer, int size) {
+  if (key && !key->IsTextStale() && buffer && size > 0) {
+    const char* text = key->m_Text ? key->m_Text : "";
+    if (strnlen(text, static_cast<size_t>(size)) < static_cast<size_t>(size)) {
+      key->m_Type = INI_KEY_TEXT;  // as the copy through GetText leaves it
+      return text;
+    }
+  }
+  return msnKeyText(key, buffer, size);
 }
 
 char* msnIniText(IniFileClass* ini, const char* section, const char* key, char* buffer, int size) {

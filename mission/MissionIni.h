@@ -24,6 +24,9 @@ float msnKeyFloat(IniKeyClass* key, float defaultValue);
 std::array<double, 2> msnKeyVector2d(IniKeyClass* key);
 std::array<float, 2> msnKeyVector2(IniKeyClass* key);
 char* msnKeyText(IniKeyClass* key, char* buffer, int size);
+// The key's text as msnKeyText would copy it: the key's own text when it fits (valid while the
+// key lives), else the copy in buffer.
+const char* msnKeyTextView(IniKeyClass* key, char* buffer, int size);
 // The key's text, cut to size; empty when missing.
 char* msnIniText(IniFileClass* ini, const char* section, const char* key, char* buffer, int size);
 // A file name from data: empty when missing, and empty with a message when it holds a

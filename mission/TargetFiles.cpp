@@ -60,8 +60,12 @@ struct TargetSectionSurvey {
   IniKeyClass* carrier = nullptr;
   IniKeyClass* nation = nullptr;
   IniKeyClass* airfield = nullptr;
-  std::vector<TargetEntryKeys> targets;  // [n] for entry n of "Target[%03d].", 1..count
-  int count = 0;                         // entries numbered from 1 with a Type
+  // Entry n of "Target[%03d]." (1..count) is (*entries)[first + n]: the areas of a file share
+  // one store, not a block each.
+  std::vector<TargetEntryKeys>* entries = nullptr;
+  size_t first = 0;
+  int count = 0;  // entries numbered from 1 with a Type
+  const TargetEntryKeys& Entry(int n) const { return (*entries)[first + static_cast<size_t>(n)]; }
 };
 
 namespace {
@@ -135,7 +139,7 @@ struct EntryHit {
 };
 
 TargetSectionSurvey surveyArea(IniFileClass* ini, const char* section, std::vector<IniKeyClass*>& keys,
-                               std::vector<EntryHit>& hits) {
+                               std::vector<EntryHit>& hits, std::vector<TargetEntryKeys>& entries) {
   TargetSectionSurvey survey;
   keys.resize(static_cast<size_t>(std::max(ini->GetKeyCount(section), 0)));
   const int count = keys.empty() ? 0 : ini->GetKeys(section, keys.data(), static_cast<int>(keys.size()));
@@ -164,7 +168,10 @@ TargetSectionSurvey surveyArea(IniFileClass* ini, const char* section, std::vect
     if (!name) continue;
     if (!isTargetPrefix(name)) {
       for (const auto& f : areaKeys)
-        if (strEqual(name, f.name, 0)) survey.*f.slot = key;
+        if (strEqual(name, f.name, 0)) {
+          survey.*f.slot = key;
+          break;
+        }
       continue;
     }
     const char* end = nullptr;
@@ -175,10 +182,13 @@ TargetSectionSurvey surveyArea(IniFileClass* ini, const char* section, std::vect
     hits.push_back({n, slot, key});
     last = std::max(last, n);
   }
-  survey.targets.assign(static_cast<size_t>(last) + 2, TargetEntryKeys{});
-  for (const EntryHit& h : hits) survey.targets[static_cast<size_t>(h.n)].*h.slot = h.key;
-  while (survey.count < 0x7FFF && survey.count + 1 < static_cast<int>(survey.targets.size()) &&
-         survey.targets[static_cast<size_t>(survey.count) + 1].type)
+  survey.entries = &entries;
+  survey.first = entries.size();
+  const size_t slots = static_cast<size_t>(last) + 2;
+  entries.resize(survey.first + slots);
+  TargetEntryKeys* own = entries.data() + survey.first;
+  for (const EntryHit& h : hits) own[h.n].*h.slot = h.key;
+  while (survey.count < 0x7FFF && static_cast<size_t>(survey.count) + 1 < slots && own[survey.count + 1].type)
     ++survey.count;
   return survey;
 }
@@ -318,7 +328,7 @@ void TargetClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* 
   m_EffectHandle = -1;
   m_RandomChance = 100;
   char name[64];
-  m_Type = world.FindTargetType(msnKeyText(keys.type, name, sizeof name));
+  m_Type = world.FindTargetType(msnKeyTextView(keys.type, name, sizeof name));
   if (!m_Type) return;
   auto offset = msnKeyVector2(keys.offset);
   m_OffsetX = offset[0];
@@ -353,10 +363,11 @@ void TargetClass::Rotate(float angle) {
 void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s, float viewScale,
                            const TargetSectionSurvey* surveyed) {
   TargetSectionSurvey own;
+  std::vector<TargetEntryKeys> entries;
   if (!surveyed) {
     std::vector<IniKeyClass*> keys;
     std::vector<EntryHit> hits;
-    own = surveyArea(ini, s, keys, hits);
+    own = surveyArea(ini, s, keys, hits, entries);
   }
   const TargetSectionSurvey& survey = surveyed ? *surveyed : own;
   m_Active = m_InPlay = 0;
@@ -392,7 +403,7 @@ void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const ch
   for (int n = 1; n <= count; ++n) {
     TargetClass* target = world.TakeTarget();
     if (!target) break;
-    const TargetEntryKeys& keys = survey.targets[static_cast<size_t>(n)];
+    const TargetEntryKeys& keys = survey.Entry(n);
     // The key prefix only for the dates, which are looked up by name.
     if (keys.activeDate || keys.activeYear || keys.inactiveDate || keys.inactiveYear)
       snprintf(prefix, sizeof prefix, "Target[%03d].", n);
@@ -429,17 +440,24 @@ void MissionWorldClass::ReadTargetAreas(const char* path) {
   IniFileClass ini(path, 0, 0, MISSION_INI_SPARE);
   char section[32];
   int count = 0;
-  while (ini.SectionExists(numberedName(section, "TargetArea", count + 1))) ++count;
+  // An area's entries number at most its keys: the shared store is made once, large enough.
+  size_t slots = 0;
+  while (ini.SectionExists(numberedName(section, "TargetArea", count + 1))) {
+    slots += static_cast<size_t>(std::max(ini.GetKeyCount(section), 0)) + 2;
+    ++count;
+  }
   if (count <= 0) return;
   // First pass: the sizes of the three blocks.
   int targets = 0, airfields = 0;
   std::vector<TargetSectionSurvey> surveys(static_cast<size_t>(count));
   std::vector<IniKeyClass*> keys;
   std::vector<EntryHit> hits;
+  std::vector<TargetEntryKeys> entries;
+  entries.reserve(slots);
   for (int n = 1; n <= count; ++n) {
     numberedName(section, "TargetArea", n);
     TargetSectionSurvey& survey = surveys[static_cast<size_t>(n) - 1];
-    survey = surveyArea(&ini, section, keys, hits);
+    survey = surveyArea(&ini, section, keys, hits, entries);
     targets += survey.count;
     airfields += survey.airfield != nullptr;
   }

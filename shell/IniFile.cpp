@@ -107,6 +107,9 @@ uint32_t foldHash(const char* name) {
   return hash;
 }
 
+// What IniKeyClass::m_NumbersKnown holds: which of a text's numbers have been read from it.
+constexpr uint8_t kNoneKnown = 0, kBothKnown = 1, kFloatKnown = 2;
+
 // White space inside a line: CR and LF end lines.
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
@@ -222,7 +225,7 @@ void IniKeyClass::SetInt(int value) {
   m_IntValue = value;
   m_FloatValue = static_cast<float>(value);
   m_TextIsStale = 1;
-  m_NumbersKnown = 1;
+  m_NumbersKnown = kBothKnown;
 }
 
 void IniKeyClass::SetFloat(float value) {
@@ -230,35 +233,40 @@ void IniKeyClass::SetFloat(float value) {
   m_FloatValue = value;
   m_IntValue = floatToInt(value);
   m_TextIsStale = 1;
-  m_NumbersKnown = 1;
+  m_NumbersKnown = kBothKnown;
 }
 
 void IniKeyClass::SetText(char* text) {
   m_Type = INI_KEY_TEXT;
   m_Text = (text && *text) ? text : nullptr;
   m_TextIsStale = 0;
-  m_NumbersKnown = 0;
+  m_NumbersKnown = kNoneKnown;
 }
 
 void IniKeyClass::SetNumbers(int intValue, float floatValue) {
   m_IntValue = intValue;
   m_FloatValue = floatValue;
-  m_NumbersKnown = 1;
+  m_NumbersKnown = kBothKnown;
 }
 
+// Each number is read from the text the first time it is asked for: a key read as a float
+// (a heading, an offset) need not be read as an int too.
 void IniKeyClass::ConvertText() {
+  if (m_NumbersKnown != kFloatKnown) m_FloatValue = textToFloat(m_Text);
   m_IntValue = textToInt(m_Text);
-  m_FloatValue = textToFloat(m_Text);
-  m_NumbersKnown = 1;
+  m_NumbersKnown = kBothKnown;
 }
 
 int IniKeyClass::GetIntValue() {
-  if (!m_NumbersKnown) ConvertText();
+  if (m_NumbersKnown != kBothKnown) ConvertText();
   return m_IntValue;
 }
 
 float IniKeyClass::GetFloatValue() {
-  if (!m_NumbersKnown) ConvertText();
+  if (m_NumbersKnown == kNoneKnown) {
+    m_FloatValue = textToFloat(m_Text);
+    m_NumbersKnown = kFloatKnown;
+  }
   return m_FloatValue;
 }
 

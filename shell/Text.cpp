@@ -238,10 +238,29 @@ bool plainNumberStart(const char* p, bool fraction) {
   return fraction && *p == '.' && p[1] >= '0' && p[1] <= '9';
 }
 
+// The whole numbers of a data file ("60", "-120" before a comma): at most 15 digits, so the
+// value is exact as a double, and not followed by what would make strtod read on (a fraction,
+// an exponent, a hexadecimal 'x'). 1 with the value, else 0.
+int plainWholeNumber(const char* p, double* value) {
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  long long n = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+    if (digits == 15) return 0;
+    n = n * 10 + (*p - '0');
+  }
+  if (digits == 0 || *p == '.' || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X') return 0;
+  *value = negative ? -static_cast<double>(n) : static_cast<double>(n);
+  return 1;
+}
+
 }  // namespace
 
 double strToDouble(const char* text) {
   if (!text) return 0.0;
+  double whole = 0;
+  if (plainWholeNumber(text, &whole)) return whole;
   if (plainNumberStart(text, true)) {
     double value = 0;
     const std::from_chars_result r = std::from_chars(text, text + std::strlen(text), value);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -475,6 +477,33 @@ TEST_F(IniFileTest, MalformedFilesGiveABestEffortParse) {
   auto big = Open("[A]\r\nK=" + std::string(2 << 20, 'v'));
   ASSERT_NE(nullptr, big->FindKey("A", "K"));
   EXPECT_EQ(static_cast<size_t>(2 << 20), std::strlen(big->FindKey("A", "K")->m_Text));
+}
+
+}  // namespace
+
+namespace {
+
+// A key's int and float are each the C library's reading of its text (strtol saturated to 32
+// bits, strtod), whichever is asked for first: a key read as a float first does not take its
+// int from that float.
+TEST(IniKeyNumbers, EachIsTheTextsOwnReadingWhicheverIsAskedFirst) {
+  const char* texts[] = {"2.9", "-7.5", "1e3", "0x1A", "12abc", "", "-0", "99999999999", "3,4", "-2.5e-3", " 8"};
+  for (const char* t : texts) {
+    const long whole = std::strtol(t, nullptr, 10);
+    const int asInt = whole > INT32_MAX ? INT32_MAX : whole < INT32_MIN ? INT32_MIN : static_cast<int>(whole);
+    const float asFloat = static_cast<float>(std::strtod(t, nullptr));
+    for (bool floatFirst : {true, false}) {
+      SCOPED_TRACE(std::string(t) + (floatFirst ? ", float first" : ", int first"));
+      std::string name = "K", text = t;
+      IniKeyClass key(name.data(), text.data());
+      if (floatFirst) {
+        EXPECT_EQ(asFloat, key.GetFloatValue());
+      }
+      EXPECT_EQ(asInt, key.GetIntValue());
+      EXPECT_EQ(asFloat, key.GetFloatValue());
+      EXPECT_EQ(asInt, key.GetIntValue());
+    }
+  }
 }
 
 }  // namespace
