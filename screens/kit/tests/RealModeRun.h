@@ -127,13 +127,18 @@ class RealModeRun : public ::testing::Test {
     return all;
   }
   bool LoggedPart(const std::string& text) const { return missiontest::loggedPart(capture, text); }
-  // The text list of the last composed frame.
-  std::string LastFrameText() const {
+  // The last composed frame's dump file without its extension; "" when none was composed.
+  std::string LastFrame() const {
     std::string last;
     if (fs::is_directory(m_Dir + "/dump"))
       for (const auto& e : fs::directory_iterator(m_Dir + "/dump"))
         if (e.path().extension() == ".txt" && e.path().string() > last) last = e.path().string();
-    return last.empty() ? "" : missiontest::readFile(last);
+    return last.empty() ? "" : last.substr(0, last.size() - 4);
+  }
+  // The text list of the last composed frame.
+  std::string LastFrameText() const {
+    std::string last = LastFrame();
+    return last.empty() ? "" : missiontest::readFile(last + ".txt");
   }
   std::string Option(const char* key) { return iniValue(missiontest::readFile(m_Dir + "/Options.ini"), key); }
 
