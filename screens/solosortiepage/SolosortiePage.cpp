@@ -487,7 +487,9 @@ int SolosortieScreenClass::ExitMenuCode() {
 int SolosortieScreenClass::InputEvent(const DeviceEventClass* event) {
   switch (GetPressedButton(event)) {
     case 1:
-      return Post(2, 1);
+      // Back (Escape too) walks back through the history: opened on top of the screen it came
+      // from, the main menu's Escape would bring this screen back instead of ending the game.
+      return Post(4, 0);
     case 4:
       return Post(3, 4);
     case 5: {

@@ -38,7 +38,7 @@ class RealModeRun : public ::testing::Test {
   void SetUp() override {
     m_Dir = testMakeTempDir("screens-modes");
     ASSERT_FALSE(m_Dir.empty());
-    for (const char* f : {"Screenframe.ini", "MenuData.cat", "MenuText.cat"})
+    for (const char* f : {"Screenframe.ini", "InstantActionScreen.ini", "MenuData.cat", "MenuText.cat"})
       fs::copy_file(std::string(KESH_RUN_DIR) + "/Menu/" + f, m_Dir + "/" + f);
     fs::copy(KESH_RUN_DIR "/Terrain", m_Dir + "/Terrain", fs::copy_options::recursive);
     fs::create_directories(m_Dir + "/PilotData");

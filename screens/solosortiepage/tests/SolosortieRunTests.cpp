@@ -42,6 +42,25 @@ TEST_F(SolosortieRunTest, StartLoadsThePickedSavedMissionAndTheChoicesAreWritten
   EXPECT_EQ("RANDOM", iniValue(written, "MissionWeather")) << "INCLEMENT is not this screen's word";
 }
 
+// The pilots replace the screen and keep it in the history; their Done comes back; Escape then
+// walks back once more, and with nothing left to go back to the menus end.
+TEST_F(SolosortieRunTest, EscapeWalksBackThroughTheHistory) {
+  missiontest::writeFile(m_Dir + "/Options.ini", "");
+  Hooks hooks;
+  hooks.prepare = [&](TestManager&) { core.options.optLoadOptionIniFile((m_Dir + "/Options.ini").c_str()); };
+  int result = Run("SingleMissionScreen",
+                   "@20 mouse 320 452\n@24 click 320 452\n@60 mouse 530 452\n@64 click 530 452\n@100 tap KEY_ESCAPE\n"
+                   "@200 quit\n",
+                   hooks);
+  std::vector<std::string> screens;
+  for (const auto& l : capture.lines)
+    if (l.rfind("Loading Menu Surface ", 0) == 0 && l.find("Page...") == std::string::npos) screens.push_back(l.substr(21));
+  EXPECT_EQ((std::vector<std::string>{"SingleMissionScreen...", "PilotRecordScreen...", "SingleMissionScreen..."}), screens)
+      << Log();
+  EXPECT_TRUE(LoggedPart("...last menu name not specified! - Exiting out of menu system instead...")) << Log();
+  EXPECT_EQ(1, result) << "the menus ended as a quit ends them";
+}
+
 TEST_F(SolosortieRunTest, WithoutAListableMissionTheSavedPageKeepsStartOff) {
   const std::string options = m_Dir + "/Options.ini";
   missiontest::writeFile(options, "[Solosortie]\r\nLoadMission=TRUE\r\n");
@@ -97,17 +116,11 @@ TEST_F(RealModeRunTest, StartPreparesTheRestoredChoicesInTheSingleMissionModeAnd
   EXPECT_TRUE(fs::exists(m_Dir + "/PilotData/PilotList.ini"));
 }
 
+// The sample's instant-action hangar: a file of its own whose navigation names the mode.
 TEST_F(RealModeRunTest, AHangarWhoseDefinitionNamesAModeSelectsItAndShowsItsSortie) {
-  // The sample hangar as the instant-action hangar: its navigation names the mode.
-  std::string ini = missiontest::readFile(m_Dir + "/Screenframe.ini");
-  size_t at = ini.find("[Navigation]\n");
-  if (at == std::string::npos) at = ini.find("[Navigation]\r\n");
-  ASSERT_NE(std::string::npos, at);
-  ini.insert(ini.find('\n', at) + 1, "MissionMode=Quickfight\r\n");
-  missiontest::writeFile(m_Dir + "/Screenframe.ini", ini);
   // The sample options: [Quickfight] names the sample jet and map.
   fs::copy_file(KESH_DATA_DIR "/Options.ini", m_Dir + "/Options.ini");
-  Outcome o = Run("HangarScreen", "@30 quit\n");
+  Outcome o = Run("InstantActionScreen", "@30 quit\n");
   EXPECT_EQ("Quickfight", o.mode) << Log();
   EXPECT_TRUE(o.playerFlight) << "the mode's sortie was prepared before the summary\n" << Log();
   EXPECT_FALSE(LoggedPart("the mission has no player flight")) << Log();
