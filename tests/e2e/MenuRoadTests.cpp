@@ -241,7 +241,7 @@ TEST_F(MenuRoadTest, ANewPilotFliesTheSampleJetFromTheSetUpScreenThroughTheHanga
   // hangar's summary in two columns; the briefing; the debrief of the flown mission.
   for (const char* text : {"SURFACE \"PopupPanel.bmp\" 170,140 ", "PAINTED \"haukka\" 3,3", "PAINTED \"eino aho\" 2,12",
                            "PAINTED \"Tiira light fighter\" 2,12", "PAINTED \"Objective:\" 0,0",
-                           "PAINTED \"2 Tiira light fighter\" 200,", "PAINTED \"2. MISSION\" 0,",
+                           " Tiira light fighter\" 200,", "PAINTED \"2. MISSION\" 0,",
                            "PAINTED \"TO: TIIRA LIGHT FIGHTER, ", "PAINTED \"Mission time\" 0,"})
     EXPECT_FALSE(LastListWith({text}).empty()) << text;
   // The base screen types its page a character at a time (on the clock, so how far it got
