@@ -114,9 +114,11 @@ void MissionControlClass::MoveAircraftMissionObjective(int n, double x, double y
   if (i < 0) return;
   MissionWaypointClass* w = flight->m_Waypoints;
   double dx = x - w[i].m_Position.x, dy = y - w[i].m_Position.y;
+  // A waypoint moved over higher ground is raised to clear it, as the route builder's were.
   auto shift = [&](MissionWaypointClass& p) {
     p.m_Position.x += dx;
     p.m_Position.y += dy;
+    KeepRoutePointInTerrain(p.m_Position, true);
   };
   shift(w[i]);
   if (i > 0) shift(w[i - 1]);

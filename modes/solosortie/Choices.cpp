@@ -3,12 +3,16 @@
 // bookkeeping.
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "GenerationMath.h"
 #include "MissionGlobals.h"
 #include "MissionWords.h"
 #include "Nations.h"
+#include "PercentChance.h"
 #include "Shell.h"
+#include "Text.h"
+#include "TextureSets.h"
 #include "SolosortieControl.h"
 #include "interfaces/aircraft.h"
 
@@ -190,4 +194,166 @@ int SolosortieControlClass::PickNationForSide(int side, int theaterFirst, const 
     if (undated < 0) undated = id;
   }
   return undated;
+}
+
+// ---- parked aircraft -----------------------------------------------------------------------------
+
+int SolosortieControlClass::PickParkedAircraftType(int area, float lowSpan, float highSpan) {
+  const TargetAreaClass* a = m_World.GetTargetArea(area);
+  JetbodyTypeListClass* types = g_Mission.aircraftTypes;
+  if (!a || !types) return -1;
+  const DateClass& date = m_Data.m_Header.m_StartDate;
+  WeightedChoiceClass choice;
+  for (int i = 0; i < types->GetCount(); ++i) {
+    AircraftTypeInfo* t = nullptr;
+    if (!types->GetType(i, &t) || !t) continue;
+    const TypeMissionDataClass& m = t->mission;
+    const float span = 2 * t->halfSpan;
+    if (!(span > lowSpan && span < highSpan)) continue;
+    if (!(a->m_TypeBits & MissionWorldClass::GetTypeClassMask(m.minBaseSize))) continue;
+    if (!m.exportedToEnemy && msnCompareNationSide(m.nationName, a->m_Alignment) != 1) continue;
+    const int s = within(date, m.serviceStart, m.serviceEnd) ? serviceWeight(m.availability) : 0;
+    const int x = within(date, m.exportStart, m.exportEnd) ? exportWeight(m.exportAvailability) : 0;
+    int w;
+    if (a->m_Nation <= 0)
+      w = std::max(msnIsNationAvailable(m.nationName) ? s : 0, x);
+    else
+      w = m_Nations.FindNationID(m.nationName) == a->m_Nation ? s : x;
+    choice.Add(i, w);
+  }
+  return choice.PickRandom();
+}
+
+int SolosortieControlClass::ParkAircraftAtAirfield(AirfieldClass* field, const AircraftMissionClass& templ) {
+  const TargetAreaClass* area = field ? m_World.GetTargetArea(field->m_AreaIndex) : nullptr;
+  if (!area) return 0;
+  // The spots of every runway, in file order.
+  std::vector<RunwayPointClass> spots[2];
+  int16_t chances[2] = {0, 0};
+  float spans[2] = {0, 0};
+  for (int k = 0; k < field->m_RunwayCount && k < AIRFIELD_RUNWAYS; ++k) {
+    const RunwayClass& runway = field->m_Runways[k];
+    for (int i = 0; i < runway.m_ParkingCount && i < RUNWAY_POINTS; ++i) spots[0].push_back(runway.m_Parking[i]);
+    for (int i = 0; i < runway.m_LargeParkingCount && i < RUNWAY_POINTS; ++i) spots[1].push_back(runway.m_LargeParking[i]);
+    if (runway.m_ParkingCount && !chances[0]) chances[0] = runway.m_ParkingChance, spans[0] = runway.m_ParkingMaxSpan;
+    if (runway.m_LargeParkingCount && !chances[1])
+      chances[1] = runway.m_LargeParkingChance, spans[1] = runway.m_LargeParkingMaxSpan;
+  }
+  if (spots[0].empty() && spots[1].empty()) return 0;
+  const AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight >= 0 ? m_Data.m_PlayerFlight : 0);
+  const bool ownArea = player && (field->m_AreaIndex == player->m_HomeArea || field->m_AreaIndex == player->m_TargetArea);
+  const int squadrons = field->m_NumSquadrons;
+  int added = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const int cap = std::min<int>({static_cast<int>(spots[pass].size()), MISSION_UNITS, (pass ? 2 : 6) * squadrons});
+    if (cap <= 0) continue;
+    const int chance = chances[pass];
+    if (!ownArea && !rndPercentChance(chance)) continue;
+    const int type = pass ? PickParkedAircraftType(field->m_AreaIndex, spans[0], spans[1])
+                          : PickParkedAircraftType(field->m_AreaIndex, 0, spans[0]);
+    if (type < 0) continue;
+    const int base = mathRandomInt(100);
+    auto* r = new AircraftMissionClass(templ);
+    r->m_AircraftType = type;
+    r->m_HomeArea = r->m_LandingArea = field->m_AreaIndex;
+    r->m_Alignment = area->m_Alignment;
+    r->m_Nation = static_cast<int16_t>(area->m_Nation);
+    int filled = 0;
+    const int fill = std::clamp(chance + 5 * squadrons - 20, 10, 90);
+    for (const RunwayPointClass& spot : spots[pass]) {
+      if (filled >= cap) break;
+      if (!rndPercentChance(fill)) continue;
+      MissionAircraftEntry& e = r->m_Aircraft[filled++];
+      e.typeIndex = type;
+      e.typeName[0] = 0;
+      e.position[0] = area->m_Position.x + spot.x;
+      e.position[1] = area->m_Position.y + spot.y;
+      e.position[2] = 0;
+      e.heading = spot.heading;
+      e.flags = r->m_Alignment | g_Mission.flags.air;
+      e.groundStart = e.parked = 1;
+      e.fuelPercent = r->m_FuelPercent;
+      e.ammoPercent = r->m_AmmoPercent;
+    }
+    if (filled == 0) {
+      delete r;
+      continue;
+    }
+    r->m_Size = static_cast<int16_t>(filled);
+    if (const char* full = g_Mission.aircraftTypes->GetFullName(type)) strCopy(r->m_Name, full, sizeof r->m_Name);
+    AssignFlightNation(r);
+    const int set = msnFindTextureSetForNation(type, r->m_Nation);
+    r->m_TextureSet = static_cast<int16_t>(set < 0 ? 0 : set);
+    r->m_NationalMarking = static_cast<int16_t>(msnGetNationIdAtMissionDate(r->m_Nation));
+    r->m_Squadron = -1;
+    r->m_AircraftNumber = static_cast<int16_t>(base);
+    for (int k = 0; k < filled; ++k) {
+      MissionAircraftEntry& e = r->m_Aircraft[k];
+      e.textureSet = r->m_TextureSet;
+      e.textureKey[0] = r->m_NationalMarking;
+      e.textureKey[1] = -1;
+      e.textureKey[2] = static_cast<int16_t>((k + base) % 100);
+      e.textureKey[3] = 0;
+    }
+    if (!m_Data.m_Flights.Append(r)) {
+      shellPrintf("...error appending new aircraft mission!, list size %d", m_Data.m_Flights.GetCount());
+      delete r;
+      continue;
+    }
+    field->m_StatusEntries[pass] = m_Data.m_Flights.GetCount() - 1;
+    ++added;
+  }
+  return added;
+}
+
+void SolosortieControlClass::PopulateAirfields() {
+  const AircraftMissionClass* p = GetAircraftMission(m_Data.m_PlayerFlight >= 0 ? m_Data.m_PlayerFlight : 0);
+  if (!p) return;
+  const int home = p->m_HomeArea, target = p->m_TargetArea, type = p->m_MissionType;
+  AircraftMissionClass r = FreshRecord();
+  r.m_MissionType = MISSION_SCRIPTED;
+  r.m_Flags |= FLIGHT_START_ON_GROUND | FLIGHT_PARKED;
+  auto fieldOf = [this](int area) {
+    TargetAreaClass* a = m_World.GetTargetArea(area);
+    return a ? a->m_Airfield : nullptr;
+  };
+  // Where the late enemy comes from, the parked aircraft are always there to be seen.
+  auto park = [&](AirfieldClass* field, bool always) {
+    if (always)
+      r.m_Flags |= FLIGHT_ALWAYS_CREATED;
+    else
+      r.m_Flags &= ~FLIGHT_ALWAYS_CREATED;
+    return ParkAircraftAtAirfield(field, r);
+  };
+  AirfieldClass* homeField = fieldOf(home);
+  if (homeField) park(homeField, m_LateEnemy && (type == MISSION_INTERCEPT || type == MISSION_CAP));
+  AirfieldClass* targetField = target != home ? fieldOf(target) : nullptr;
+  const TargetAreaClass* targetArea = m_World.GetTargetArea(target);
+  if (targetField && targetArea && targetArea->m_Active) {
+    const bool attack = type == MISSION_SWEEP || type == MISSION_ESCORT || type == MISSION_STRIKE || type == MISSION_SEAD ||
+                        type == MISSION_ARMED_RECON || type == MISSION_RECON || type == MISSION_PRECISION_STRIKE;
+    park(targetField, m_LateEnemy && attack);
+  }
+  // The others by their distance from the line of the player's route, nearest first; equal
+  // distances keep the list's order.
+  const TargetAreaClass* homeArea = m_World.GetTargetArea(home);
+  if (!homeArea || !targetArea) return;
+  const Position2Class d{targetArea->m_Position.x - homeArea->m_Position.x, targetArea->m_Position.y - homeArea->m_Position.y};
+  std::vector<std::pair<double, AirfieldClass*>> others;
+  for (int f = 0; f < m_World.GetAirfieldCount(); ++f) {
+    AirfieldClass* field = m_World.GetAirfield(f);
+    const TargetAreaClass* a = field ? m_World.GetTargetArea(field->m_AreaIndex) : nullptr;
+    if (!a || !a->m_Active || field == homeField || field == targetField) continue;
+    const Position2Class q{a->m_Position.x - homeArea->m_Position.x, a->m_Position.y - homeArea->m_Position.y};
+    others.emplace_back(d.LineDistance(q), field);
+  }
+  std::stable_sort(others.begin(), others.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  const double near = m_Settings.distance.nearPrimaryDist;
+  int parked = 0;
+  for (const auto& [distance, field] : others) {
+    int chance = 50;
+    if (parked > 3)
+      chance = distance <= near ? 50 - 2 * parked : distance <= 2 * near ? 25 - m_Data.m_Flights.GetCount() - parked : 0;
+    if (rndPercentChance(chance)) parked += park(field, false);
+  }
 }

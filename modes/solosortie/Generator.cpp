@@ -14,6 +14,7 @@
 #include "Text.h"
 #include "TextureSets.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/groundunit.h"
 
 namespace {
 
@@ -520,6 +521,183 @@ int SolosortieControlClass::BuildRecon(AircraftMissionClass& r) {
   return n;
 }
 
+int SolosortieControlClass::PlaceAtRoute(GroundMissionClass* group, int area, int kind) {
+  // The route's end at the area, facing along the route into it.
+  GroundMissionClass route{};
+  if (!group || !m_World.ApplyRoute(&route, kind, area)) return 0;
+  group->m_Position = route.m_Waypoints[0].m_Position;
+  group->m_Position.z = 0;
+  const double dx = route.m_Waypoints[0].m_Position.x - route.m_Waypoints[1].m_Position.x;
+  const double dy = route.m_Waypoints[0].m_Position.y - route.m_Waypoints[1].m_Position.y;
+  group->m_Heading = static_cast<float>(M_PI / 2 - std::atan2(dy, dx));
+  return 1;
+}
+
+GroundMissionClass SolosortieControlClass::FreshGroup(int nation, int side, int groundType, int size) {
+  GroundMissionClass g{};
+  g.m_Nation = static_cast<int16_t>(nation);
+  g.m_Alignment = side;
+  g.m_GroundType = groundType;
+  g.m_Size = static_cast<int16_t>(std::clamp(size, 1, MISSION_UNITS));
+  g.m_Objective = -1;
+  g.m_Formation = -1;
+  g.m_GroupValue = -1;
+  g.m_Unused = -1;
+  g.m_RandomChance = 100;
+  return g;
+}
+
+int SolosortieControlClass::NationSide(int nation) {
+  NationClass* n = m_Nations.GetNation(nation);
+  return n ? n->m_Side : 0;
+}
+
+int SolosortieControlClass::BuildCas(AircraftMissionClass& r) {
+  const int eaa = m_EnemyAirActivity;
+  ChooseAltitudeBand(&r);
+  const int n = AddGeneratedFlight(r, rndPercentChance(2) ? 2 : 1, 1);
+  if (n < 0) return -1;
+  AircraftMissionClass* p = GetAircraftMission(n);
+  const int a = r.m_TargetArea;
+  const DateClass& date = m_Data.m_Header.m_StartDate;
+  const int enemyNation = PickEnemyNation(p->m_Nation, date);
+  // The attacker comes along the area's ground-attack route; the defender holds the area.
+  const int attackerSize = rndPercentChance(50) ? 12 + mathRandomInt(24) : 6 + mathRandomInt(12);
+  const bool defending = msnCompareSides(m_World.GetTargetArea(a) ? m_World.GetTargetArea(a)->m_Alignment : 0,
+                                         r.m_Alignment) != 0;
+  const int attackerNation = defending ? enemyNation : p->m_Nation;
+  const int attackerSide = defending ? NationSide(enemyNation) : p->m_Alignment;
+  const int defenderNation = defending ? p->m_Nation : enemyNation;
+  const int defenderSide =
+      defending ? p->m_Alignment : (m_World.GetTargetArea(a) ? m_World.GetTargetArea(a)->m_Alignment : 0);
+  GroundMissionClass attacker =
+      FreshGroup(attackerNation, attackerSide, SelectLandunitType(LANDUNIT_TANK, 0, attackerNation, 1), attackerSize);
+  PlaceAtRoute(&attacker, a, ROUTE_GROUND_ATTACK);
+  GroundMissionClass defender = FreshGroup(defenderNation, defenderSide,
+                                           SelectLandunitType(LANDUNIT_TANK, 0, defenderNation, 1), attackerSize / 3 + 6);
+  if (const TargetAreaClass* area = m_World.GetTargetArea(a))
+    defender.m_Position = PositionClass(area->m_Position.x, area->m_Position.y, 0);
+  const int first = AddGroundMission(attacker, a, ROUTE_GROUND_ATTACK, 1);
+  const int second = AddGroundMission(defender, a, ROUTE_GROUND_ATTACK, 0);
+  if (defending) {
+    p->m_MissionSubType = SUBTYPE_CAS_DEFENSIVE;
+    p->m_Objective = first;
+  } else {
+    p->m_Objective = second;
+  }
+  if (GroundMissionClass* g = GetGroundMission(first)) MoveAircraftMissionObjective(n, g->m_Position.x, g->m_Position.y);
+  ComputeAircraftMissionWaypointTimes(p);
+  const float t = ObjectiveTime(n);
+  bool enemyEscorted = false;
+  if (ActivityChance(eaa)) {
+    AircraftMissionClass e = FreshRecord();
+    e.m_MissionType = MISSION_CAS;
+    e.m_Alignment = Opposite(r.m_Alignment);
+    e.m_TargetArea = a;
+    e.m_Objective = defending ? second : first;
+    const int sizeClass = rndPercentChance(2) ? 2 : 1;
+    if (Place(&e, m_Settings.waypoint.minBaseRangeKm)) {
+      ChooseAltitudeBand(&e);
+      const int k = AddGeneratedFlight(e, sizeClass, 0);
+      if (k >= 0) {
+        ScheduleAt(k, t);
+        if (ActivityChance(eaa)) {
+          // The enemy's own escort is drawn as at the lowest activity.
+          m_EnemyAirActivity = 1;
+          enemyEscorted = AddEscortFlight(k, t) >= 0;
+          m_EnemyAirActivity = static_cast<int16_t>(eaa);
+        }
+      }
+    }
+  }
+  if (ActivityChance(eaa) || enemyEscorted) AddEscortFlight(n, t);
+  if (ActivityChance(eaa)) AddScrambleWaves(n, t);
+  return n;
+}
+
+// The player's flight after a group moving along the area's route of the kind: a truck convoy
+// (armed reconnaissance) or a ship group (anti-shipping).
+int SolosortieControlClass::BuildRouteAttack(AircraftMissionClass& r, int kind) {
+  const int eaa = m_EnemyAirActivity;
+  ChooseAltitudeBand(&r);
+  const int n = AddGeneratedFlight(r, 1, 1);
+  if (n < 0) return -1;
+  AircraftMissionClass* p = GetAircraftMission(n);
+  const int nation = PickEnemyNation(p->m_Nation, m_Data.m_Header.m_StartDate);
+  int size = 1, groundType = -1;
+  if (kind == ROUTE_TRUCK) {
+    groundType = SelectLandunitType(LANDUNIT_TRANSPORT, 0, nation, 1);
+    size = m_Settings.truckConvoyBaseSize + mathRandomInt(m_Settings.truckConvoySizeVariation);
+  } else {
+    groundType = SelectLandunitType(LANDUNIT_CARGO_SHIP, 0, nation, 1);
+    LandunitTypeClass* type = nullptr;
+    if (g_Mission.groundTypes && g_Mission.groundTypes->GetType(groundType, &type) && type)
+      size = type->mission.formationSizeBase + mathRandomInt(type->mission.formationSizeVariation);
+  }
+  const int group = AddGroundMission(FreshGroup(nation, NationSide(nation), groundType, size), r.m_TargetArea, kind, 0);
+  p->m_Objective = group;
+  if (GroundMissionClass* g = GetGroundMission(group)) MoveAircraftMissionObjective(n, g->m_Position.x, g->m_Position.y);
+  ComputeAircraftMissionWaypointTimes(p);
+  const float t = ObjectiveTime(n);
+  if (kind == ROUTE_TRUCK) {
+    if (Threat(r.m_TargetArea) <= 1 || ActivityChance(eaa)) AddOpposingCap(n, t + Offset(), eaa - 1, 1);
+  } else {
+    const bool e = ActivityChance(eaa);
+    if (e) AddEscortFlight(n, t);
+    const bool i = ActivityChance(eaa);
+    if (i) AddOpposingInterceptors(n, t);
+    if ((e && !i) || ActivityChance(eaa)) AddOpposingCap(n, t + Offset(), eaa - 1, e);
+  }
+  AddScrambleWaves(n, t);
+  return n;
+}
+
+int SolosortieControlClass::BuildBalloonBusting(AircraftMissionClass& r) {
+  PickRandomCallsignSet();
+  const int eaa = m_EnemyAirActivity;
+  const float arrival = m_Settings.waypoint.arrivalTimeDiff;
+  r.m_AltitudeBand = 0;
+  r.m_Objective = 1;
+  const int n = AddGeneratedFlight(r, 1, 1);
+  if (n < 0) return -1;
+  ComputeAircraftMissionWaypointTimes(GetAircraftMission(n));
+  const float t = ObjectiveTime(n);
+  if (ActivityChance(eaa)) AddOpposingCap(n, t - (mathRandomFloat(arrival) + arrival), 1, 0);
+  AddOpposingCap(n, t + arrival, eaa - 1, 0);
+  if (ActivityChance(eaa)) AddOpposingCap(n, t + 2 * arrival + mathRandomFloat(arrival), eaa, 0);
+  AddScrambleWaves(n, t);
+  return n;
+}
+
+int SolosortieControlClass::BuildBalloonDefense(AircraftMissionClass& r) {
+  const int eaa = m_EnemyAirActivity;
+  const float ip = m_Settings.waypoint.ipTime;
+  const bool escorted = ActivityChance(eaa);
+  r.m_AltitudeBand = 0;
+  const int n = AddGeneratedFlight(r, 1, 1);
+  if (n < 0) return -1;
+  ComputeAircraftMissionWaypointTimes(GetAircraftMission(n));
+  float t = ObjectiveTime(n);
+  if (ActivityChance(eaa)) t += m_Settings.waypoint.arrivalTimeDiff;
+  AircraftMissionClass b = FreshRecord();
+  b.m_MissionType = MISSION_BALLOON_BUSTING;
+  b.m_Alignment = Opposite(r.m_Alignment);
+  b.m_TargetArea = r.m_TargetArea;
+  b.m_AltitudeBand = 0;
+  b.m_Objective = m_World.PickTargetInArea(r.m_TargetArea, 0x100, 0);
+  if (!Place(&b, m_Settings.waypoint.minBaseRangeKm)) return n;
+  const int enemy = AddGeneratedFlight(b, 1, 0);
+  if (enemy < 0) return n;
+  MoveObjectiveToTarget(enemy, b.m_Objective);
+  ScheduleAt(enemy, t);
+  SetAircraftMissionObjectiveID(n, enemy);
+  AimIntercept(n);
+  const float t2 = ObjectiveTime(n);
+  ScheduleAt(enemy, t2 + ip);
+  if (escorted) AddEscortFlight(enemy, t2 + ip);
+  return n;
+}
+
 int SolosortieControlClass::BuildPlayerMission(int type, int targetArea, int homeArea, int side, int aircraftType) {
   AircraftMissionClass r = FreshRecord();
   r.m_AircraftType = aircraftType;
@@ -535,7 +713,12 @@ int SolosortieControlClass::BuildPlayerMission(int type, int targetArea, int hom
     case MISSION_ESCORT: return BuildEscort(r);
     case MISSION_STRIKE: return BuildStrike(r);
     case MISSION_SEAD: return BuildSead(r);
+    case MISSION_CAS: return BuildCas(r);
+    case MISSION_ARMED_RECON: return BuildRouteAttack(r, ROUTE_TRUCK);
+    case MISSION_ANTI_SHIP: return BuildRouteAttack(r, ROUTE_SHIPPING);
     case MISSION_RECON: return BuildRecon(r);
+    case MISSION_BALLOON_BUSTING: return BuildBalloonBusting(r);
+    case MISSION_BALLOON_DEFENSE: return BuildBalloonDefense(r);
     default:
       shellPrintf("...single mission: no builder for the player's mission type %d.", type);
       return -1;

@@ -261,6 +261,8 @@ void SolosortieControlClass::msnPrepareMission(ModeParameterBlock* b) {
 
   // 16. Take-off and landing fitted to the runways in use.
   for (int n = 0; n < m_Data.m_Flights.GetCount(); ++n) AdjustAircraftMissionBaseWaypoints(n);
+  // 17. Parked aircraft about the route.
+  PopulateAirfields();
   shellPrintf("...single mission %s: %d flights, %d ground groups, %d/%d/%d on %s.", m_Data.m_Name,
               m_Data.m_Flights.GetCount(), m_Data.m_GroundGroups.GetCount(), date.m_Month, date.m_Day, date.m_Year,
               m_Data.m_Header.m_MissionMap);

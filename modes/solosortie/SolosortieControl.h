@@ -7,6 +7,7 @@
 #include "SortieControl.h"
 
 struct AircraftTypeInfo;
+class AirfieldClass;
 
 class SolosortieControlClass : public SortieControlClass {
  public:
@@ -44,6 +45,12 @@ class SolosortieControlClass : public SortieControlClass {
   void ComputeTargetValueTotals(int minValue, uint32_t mask);
   void SetAirfieldAvailability(int area, int value);
   int GetTargetAreaNation(int area) const;
+  // Parked aircraft on the airfields about the player's route.
+  void PopulateAirfields();
+  int ParkAircraftAtAirfield(AirfieldClass* field, const AircraftMissionClass& templ);
+  int PickParkedAircraftType(int area, float lowSpan, float highSpan);
+  // The group at the end of the area's route of the kind, facing along it: 1 when placed.
+  int PlaceAtRoute(GroundMissionClass* group, int area, int routeKind);
 
   int GetLateEnemy() const { return m_LateEnemy; }
   int GetFriendlyCount() const { return m_FriendlyCount; }
@@ -73,6 +80,12 @@ class SolosortieControlClass : public SortieControlClass {
   int BuildStrike(AircraftMissionClass& p);
   int BuildSead(AircraftMissionClass& p);
   int BuildRecon(AircraftMissionClass& p);
+  int BuildCas(AircraftMissionClass& p);
+  int BuildRouteAttack(AircraftMissionClass& p, int routeKind);
+  int BuildBalloonBusting(AircraftMissionClass& p);
+  int BuildBalloonDefense(AircraftMissionClass& p);
+  GroundMissionClass FreshGroup(int nation, int side, int groundType, int size);
+  int NationSide(int nation);
   void NameMission(int aircraftType, int missionType);
   void LogStartedMission();
 

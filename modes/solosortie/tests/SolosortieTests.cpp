@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
 #include <map>
 #include <set>
 #include <string>
@@ -12,11 +16,15 @@
 
 #include "DebriefSolosortie.h"
 #include "MissionValidator.h"
+#include "MissionWorld.h"
+#include "Position2Class.h"
+#include "TestTemp.h"
 #include "MissionWords.h"
 #include "RecordingMnu.h"
 #include "SampleWorldTest.h"
 #include "SolosortieControl.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/weapons.h"
 
 namespace {
@@ -187,7 +195,10 @@ TEST_F(SolosortieTest, GeneratedMissionsByTypeAndSeedAreWholeMissions) {
       for (int n = 0; AircraftMissionClass* f = manager->GetAircraftMission(n); ++n) {
         EXPECT_GE(f->m_AircraftType, 0) << what << " flight " << n;
         EXPECT_GE(f->m_HomeArea, 0) << what << " flight " << n;
-        EXPECT_GT(f->m_WaypointCount, 0) << what << " flight " << n;
+        // Parked aircraft stand at their airfield without a route.
+        if (!(f->m_Flags & FLIGHT_PARKED)) {
+          EXPECT_GT(f->m_WaypointCount, 0) << what << " flight " << n;
+        }
         EXPECT_GE(f->m_Size, 1) << what << " flight " << n;
         EXPECT_LE(f->m_Size, MISSION_UNITS) << what << " flight " << n;
       }
@@ -273,6 +284,238 @@ TEST_F(SolosortieTest, ContinueAfterAnAwardLeadsToTheAwardScreenAndThenTheSetUpS
     debrief.ExitMenuCode();
   }
   core.interfaces.ifmUnregisterInterface("MNU");
+}
+
+}  // namespace
+
+// ---- the builders on the sample and their choices -------------------------------------------
+
+namespace {
+
+std::string generated(const char* what, int type, unsigned seed) {
+  return std::string(what) + " type " + std::to_string(type) + " seed " + std::to_string(seed);
+}
+
+// Consecutive generated flights number their aircraft from the next multiple of ten above the
+// previous flight's, plus a step below ten; parked flights count on from a base below 100 and
+// wrap at 100. Parked aircraft stand on their airfield's spots, at most 32 and six a squadron.
+TEST_F(SolosortieTest, AircraftNumbersAndParkedAircraft) {
+  int parkedFlights = 0;
+  for (int type : {MISSION_SWEEP, MISSION_STRIKE, MISSION_CAS})
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+      ModeParameterBlock b = Block(type);
+      PrepareWithSeed(b, seed * 104729u);
+      const std::string what = generated("numbers", type, seed);
+      AircraftMissionClass* previous = nullptr;
+      for (int n = 0; AircraftMissionClass* f = manager->GetAircraftMission(n); ++n) {
+        if (f->m_Flags & FLIGHT_PARKED) {
+          ++parkedFlights;
+          EXPECT_EQ(MISSION_SCRIPTED, f->m_MissionType) << what;
+          EXPECT_EQ(f->m_HomeArea, f->m_LandingArea) << what;
+          TargetAreaClass* area = manager->World().GetTargetArea(f->m_HomeArea);
+          ASSERT_TRUE(area && area->m_Airfield) << what;
+          const AirfieldClass& field = *area->m_Airfield;
+          EXPECT_GE(f->m_Size, 1);
+          EXPECT_LE(f->m_Size, std::min(MISSION_UNITS, 6 * field.m_NumSquadrons)) << what;
+          EXPECT_TRUE(field.m_StatusEntries[0] == n || field.m_StatusEntries[1] == n) << what;
+          EXPECT_EQ(area->m_Alignment, f->m_Alignment) << what;
+          for (int k = 0; k < f->m_Size; ++k) {
+            const MissionAircraftEntry& e = f->m_Aircraft[k];
+            EXPECT_EQ((f->m_AircraftNumber + k) % 100, e.textureKey[2]) << what;
+            EXPECT_EQ(1, e.parked);
+            bool onSpot = false;
+            const RunwayClass& runway = field.m_Runways[0];
+            for (int s = 0; s < runway.m_ParkingCount; ++s)
+              onSpot = onSpot || (std::fabs(e.position[0] - area->m_Position.x - runway.m_Parking[s].x) < 1e-3 &&
+                                  std::fabs(e.position[1] - area->m_Position.y - runway.m_Parking[s].y) < 1e-3);
+            EXPECT_TRUE(onSpot) << what << " aircraft " << k << " at " << e.position[0] << ", " << e.position[1];
+          }
+          continue;
+        }
+        ASSERT_EQ(nullptr, previous ? (previous->m_Flags & FLIGHT_PARKED ? previous : nullptr) : nullptr)
+            << what << ": generated flights come before the parked ones";
+        if (previous) {
+          const int base = f->m_AircraftNumber - f->m_AircraftNumber % 10;
+          EXPECT_GT(base, previous->m_AircraftNumber) << what << " flight " << n;
+          EXPECT_LE(base, previous->m_AircraftNumber + MISSION_UNITS + 10) << what << " flight " << n;
+        } else {
+          EXPECT_LT(f->m_AircraftNumber, 10) << what;
+        }
+        previous = f;
+      }
+    }
+  EXPECT_GT(parkedFlights, 0) << "the player's home airfield is always tried";
+}
+
+// A scramble from the player's own base: size class 1; an enemy drawn early sets the late flag,
+// and then the bomber gets neither escort nor SEAD.
+TEST_F(SolosortieTest, AScrambleFromTheOwnBaseAndTheLateEnemy) {
+  int late = 0, early = 0;
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    ModeParameterBlock b = Block(MISSION_SWEEP);
+    b.m_EnemyAirActivity = 1 + seed % 3;
+    PrepareWithSeed(b, seed);
+    const int first = manager->Data().m_Flights.GetCount();
+    const int type = seed % 2 ? MISSION_INTERCEPT : MISSION_CAP;
+    const int n = manager->BuildPlayerMission(type, 0, 0, g_Mission.friendly, manager->Data().m_AircraftType);
+    const std::string what = generated("scramble", type, seed);
+    ASSERT_EQ(first, n) << what << "\n" << Log();
+    AircraftMissionClass* p = manager->GetAircraftMission(n);
+    EXPECT_EQ(SUBTYPE_SCRAMBLE, p->m_MissionSubType) << what;
+    if (type != MISSION_INTERCEPT) continue;
+    (manager->GetLateEnemy() ? late : early) += 1;
+    if (!manager->GetLateEnemy()) continue;
+    for (int k = n + 1; AircraftMissionClass* f = manager->GetAircraftMission(k); ++k) {
+      EXPECT_FALSE(f->m_MissionType == MISSION_ESCORT && f->m_Objective == p->m_Objective) << what;
+      EXPECT_NE(MISSION_SEAD, f->m_MissionType) << what;
+    }
+  }
+  EXPECT_GT(late, 0);
+  EXPECT_GT(early, 0);
+}
+
+// The sample's ground-attack route ends at friendly Harjula: a defensive CAS against an enemy
+// group coming along it, a friendly group holding the village (the sample's one tank made the
+// and truck made the generic nation's, so that RED has them too; without it RED has no attacker and the flight no
+// group to defend against, ObjectiveID -1). The truck route out of the
+// depot makes an armed reconnaissance of its convoy. No balloons and no shipping lanes: those
+// types fall back to a reconnaissance.
+TEST_F(SolosortieTest, GroundGroupsOfCasAndArmedReconAndTheSamplesFallbacks) {
+  for (int i = 0; g_Mission.groundTypes && i < g_Mission.groundTypes->GetCount(); ++i) {
+    LandunitTypeClass* t = nullptr;
+    if (g_Mission.groundTypes->GetType(i, &t) && t &&
+        (t->mission.role == LANDUNIT_TANK || t->mission.role == LANDUNIT_TRANSPORT))
+      strCopy(t->mission.nationName, "ALLIED", sizeof t->mission.nationName);
+  }
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    ModeParameterBlock b = Block(MISSION_CAS);
+    PrepareWithSeed(b, seed);
+    const int harjula = manager->World().FindTargetAreaByName("Harjula");
+    ASSERT_GE(harjula, 0);
+    const std::string what = generated("cas", MISSION_CAS, seed);
+    AircraftMissionClass* p = manager->GetAircraftMission(0);
+    ASSERT_TRUE(p) << what << "\n" << Log();
+    ASSERT_EQ(MISSION_CAS, p->m_MissionType) << what << "\n" << Log();
+    EXPECT_EQ(harjula, p->m_TargetArea);
+    EXPECT_EQ(SUBTYPE_CAS_DEFENSIVE, p->m_MissionSubType) << what;
+    EXPECT_EQ(0, p->m_Objective) << "the attacking group";
+    ASSERT_EQ(2, manager->Data().m_GroundGroups.GetCount()) << what;
+    GroundMissionClass* attacker = manager->GetGroundMission(0);
+    GroundMissionClass* defender = manager->GetGroundMission(1);
+    EXPECT_EQ(g_Mission.enemy, attacker->m_Alignment & g_Mission.enemy) << what;
+    EXPECT_EQ(g_Mission.friendly, defender->m_Alignment & g_Mission.friendly) << what;
+    EXPECT_GE(attacker->m_GroundType, 0);
+    const TargetAreaClass* area = manager->World().GetTargetArea(harjula);
+    EXPECT_LT(std::hypot(attacker->m_Position.x - area->m_Position.x, attacker->m_Position.y - area->m_Position.y), 8000)
+        << what;
+    for (const std::string& fault : Validate()) ADD_FAILURE() << what << ": " << fault;
+  }
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    ModeParameterBlock b = Block(MISSION_ARMED_RECON);
+    PrepareWithSeed(b, seed);
+    const std::string what = generated("armed recon", MISSION_ARMED_RECON, seed);
+    AircraftMissionClass* p = manager->GetAircraftMission(0);
+    ASSERT_TRUE(p && p->m_MissionType == MISSION_ARMED_RECON) << what << "\n" << Log();
+    ASSERT_EQ(1, manager->Data().m_GroundGroups.GetCount()) << what;
+    EXPECT_EQ(0, p->m_Objective);
+    GroundMissionClass* convoy = manager->GetGroundMission(0);
+    EXPECT_GE(convoy->m_WaypointCount, 2) << "it drives the truck route";
+    EXPECT_EQ(g_Mission.enemy, convoy->m_Alignment & g_Mission.enemy) << what;
+    for (const std::string& fault : Validate()) ADD_FAILURE() << what << ": " << fault;
+  }
+  for (int type : {MISSION_ANTI_SHIP, MISSION_BALLOON_BUSTING, MISSION_BALLOON_DEFENSE}) {
+    ModeParameterBlock b = Block(type);
+    PrepareWithSeed(b, 5);
+    AircraftMissionClass* p = manager->GetAircraftMission(0);
+    ASSERT_TRUE(p) << type;
+    EXPECT_TRUE(p->m_MissionType == MISSION_RECON || p->m_MissionType == MISSION_CAP) << type;
+    EXPECT_EQ(1, manager->GetEnemyAirActivity()) << type;
+  }
+}
+
+// The choice of a flight's type: a type that has the mission only as a secondary role and
+// cannot fly at the start hour weighs a quarter of half, never below 1; with every airfield
+// beyond every type's reach the type nearest by percent of its radius flies anyway, and a type
+// of radius 0 comes last, named.
+TEST_F(SolosortieTest, TypeWeightsAndTheFallbackType) {
+  ModeParameterBlock b = Block(MISSION_SWEEP);
+  PrepareWithSeed(b, 17);
+  JetbodyTypeListClass* types = g_Mission.aircraftTypes;
+  const int tiira = types->FindIndex("Tiira"), kestrel = types->FindIndex("Kestrel");
+  AircraftTypeInfo *t = nullptr, *k = nullptr;
+  ASSERT_TRUE(types->GetType(tiira, &t) && types->GetType(kestrel, &k));
+  const int depot = manager->World().FindTargetAreaByName("Eastern Depot");
+  auto record = [&](int type) {
+    AircraftMissionClass r{};
+    manager->InitAircraftMission(&r);
+    r.m_MissionType = static_cast<int16_t>(type);
+    r.m_Alignment = g_Mission.friendly;
+    r.m_TargetArea = depot;
+    return r;
+  };
+  // The player's flight took BLUE's only airfield: it is not offered again.
+  const int field = manager->World().FindTargetAreaByName("Harjuranta Field");
+  AircraftMissionClass taken = record(MISSION_SWEEP);
+  EXPECT_EQ(0, manager->SelectFlightAircraftAndBase(&taken, 0)) << "BLUE's only airfield is taken";
+  manager->SetAirfieldAvailability(field, 1);
+  // At night a day-only type is unavailable; STRIKE is the sample types' secondary role.
+  manager->Data().m_Header.m_StartTime.m_Hour = 2;
+  struct Case {
+    int availability, normalKm, weight;
+  } cases[] = {{3, 250, 40 / 2 / 4}, {1, 250, 10 / 2 / 4}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    t->mission.availability = static_cast<int16_t>(c.availability);
+    t->mission.normalMissionRadius = static_cast<int16_t>(c.normalKm);
+    AircraftMissionClass r = record(MISSION_STRIKE);
+    ASSERT_EQ(1, manager->SelectFlightAircraftAndBase(&r, 0));
+    EXPECT_EQ(c.weight, manager->Chooser().GetWeight(tiira)) << c.availability << " " << c.normalKm;
+  }
+  // Both sample types within reach of nothing: Kestrel, exported, has the smaller percentage.
+  k->mission.exportedToEnemy = 1;
+  k->mission.exportAvailability = 2;
+  k->mission.exportStart = k->mission.serviceStart;
+  k->mission.exportEnd = k->mission.serviceEnd;
+  t->mission.maxMissionRadius = 1;
+  k->mission.maxMissionRadius = 2;
+  capture.lines.clear();
+  AircraftMissionClass r = record(MISSION_SWEEP);
+  ASSERT_EQ(1, manager->SelectFlightAircraftAndBase(&r, 0));
+  EXPECT_EQ(kestrel, r.m_AircraftType);
+  EXPECT_TRUE(Logged("no base within range was found, returning the closest aircraft")) << Log();
+  k->mission.maxMissionRadius = 0;
+  r = record(MISSION_SWEEP);
+  ASSERT_EQ(1, manager->SelectFlightAircraftAndBase(&r, 0));
+  EXPECT_EQ(tiira, r.m_AircraftType) << "a radius of 0 comes last";
+  EXPECT_TRUE(Logged("Kestrel")) << Log();
+}
+
+// The parking's line distance against NumPy's cross product and norm.
+TEST(ParkingLine, DistancesFromTheRouteLineAgreeWithNumpy) {
+  const double cases[][4] = {{10000, 0, 3000, 4000},  {0, 20000, -5000, 7000}, {12000, 20000, 36000, 40000},
+                             {1e-8, 0, 300, 400},     {-7000, 2500, 0, 0},     {3, 4, -3, -4},
+                             {1.1920928955078125e-7, 0, 6, 8}};
+  std::string program =
+      "import numpy as np\nfor dx,dy,px,py in [";
+  for (const auto& c : cases) {
+    char row[160];
+    std::snprintf(row, sizeof row, "(%.17g,%.17g,%.17g,%.17g),", c[0], c[1], c[2], c[3]);
+    program += row;
+  }
+  program +=
+      "]:\n d=np.array([dx,dy]); p=np.array([px,py]); n=np.linalg.norm(d)\n"
+      " print(repr(float(np.linalg.norm(p) if n <= 2.0**-23 else abs(np.cross(d,p))/n)))\n";
+  const std::string file = testTempPath("line.py");
+  std::ofstream(file) << program;
+  FILE* pipe = popen((std::string(KESH_PYTHON) + " '" + file + "'").c_str(), "r");
+  ASSERT_TRUE(pipe);
+  for (const auto& c : cases) {
+    double expected = -1;
+    ASSERT_EQ(1, fscanf(pipe, "%lf", &expected));
+    const Position2Class d{c[0], c[1]}, p{c[2], c[3]};
+    EXPECT_NEAR(expected, d.LineDistance(p), 1e-9 * std::max(1.0, expected)) << c[0] << "," << c[1];
+  }
+  EXPECT_EQ(0, pclose(pipe));
+  std::remove(file.c_str());
 }
 
 }  // namespace
