@@ -14,6 +14,7 @@
 #include "MissionTestSupport.h"
 #include "Objectives.h"
 #include "PilotRecord.h"
+#include "SampleWorld.h"
 #include "TestbodyProbe.h"
 #include "interfaces/env.h"
 #include "interfaces/gfx.h"
@@ -48,54 +49,14 @@ class RecordingPTS final : public NullPTS {
   std::vector<Effect> started;
 };
 
-class RealWorldTest : public ::testing::Test {
+class RealWorldTest : public ::testing::Test, protected SampleWorld {
  protected:
-  void SetUp() override {
-    capture.Attach(core.debug);
-    ASSERT_EQ(1, coreInit(core));
-    fs::copy(KESH_RUN_DIR "/Terrain", dir.File("Terrain"), fs::copy_options::recursive);
-    mmg.control = KESH_RUN_DIR "/Flight";
-    // The run tree keeps a player's missions: the sample mission comes from the source data.
-    mmg.missions = KESH_DATA_DIR "/Missions";
-    mmg.pilots = dir.File("PilotData");
-    fs::create_directories(mmg.pilots);
-    for (const char* tag : {"MMG", "TXT", "SND", "PTS"}) {
-      void* p = tag[0] == 'M' ? static_cast<void*>(static_cast<MMGInterface*>(&mmg))
-                : tag[0] == 'T' ? static_cast<void*>(static_cast<TXTInterface*>(&txt))
-                : tag[0] == 'S' ? static_cast<void*>(static_cast<SNDInterface*>(&snd))
-                                : static_cast<void*>(static_cast<PTSInterface*>(&pts));
-      core.interfaces.ifmRegisterInterface(tag, p, nullptr);
-    }
-    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
-    for (const char* m : {"Landscape.dll", "Entityhub.dll"}) ASSERT_EQ(1, core.dll.dllLoadLibrary(m)) << m;
-    ter = coreGet<TERInterface>(core, "TER");
-    obj = coreGet<OBJInterface>(core, "OBJ");
-    ASSERT_TRUE(ter && obj);
-    ter->terSetDirectory(dir.File("Terrain").c_str());
-    ter->terStart();
-    ASSERT_EQ(1, ter->terSelectTerrain("Harjuranta"));
-    obj->objSetDirectory(KESH_RUN_DIR "/Objects");
-    missiontest::writeFile(dir.File("ObjectList.ini"),
-                           "[ObjectList]\r\nModule000=Jetbody.dll\r\nModule001=Landunit.dll\r\n"
-                           "Module002=Rocketunit.dll\r\nGroup000=AircraftGroup\r\nGroup001=LandunitGroup\r\n"
-                           "Group002=MissileGroup\r\n");
-    obj->objLoadObjectList(dir.File("ObjectList.ini").c_str());
-  }
+  RealWorldTest() : SampleWorld("missionworld") {}
+  void SetUp() override { StartWorld({{"PTS", static_cast<PTSInterface*>(&pts)}}); }
   void TearDown() override {
     if (manager) manager->msnExit();
     manager.reset();
-    if (obj) {
-      obj->objUnload();
-      coreRelease(core, "OBJ", &obj);
-    }
-    if (ter) {
-      ter->terUnload();
-      coreRelease(core, "TER", &ter);
-    }
-    core.dll.dllFreeLibrary("Entityhub.dll");
-    core.dll.dllFreeLibrary("Landscape.dll");
-    for (const char* tag : {"MMG", "TXT", "SND", "PTS"}) core.interfaces.ifmUnregisterInterface(tag);
-    coreShutdown(core);
+    StopWorld();
   }
   MissionControlClass& Start() {
     manager = std::make_unique<MissionControlClass>();
@@ -114,15 +75,7 @@ class RealWorldTest : public ::testing::Test {
   }
   std::string TargetFile() const { return dir.File("Terrain/Harjuranta/HarjurantaTargets.ini"); }
 
-  CoreServices core;
-  DebugCapture capture;
-  TestTempDir dir{"missionworld"};
-  FakeMMG mmg;
-  NullTXT txt;
-  NullSND snd;
   RecordingPTS pts;
-  TERInterface* ter = nullptr;
-  OBJInterface* obj = nullptr;
   std::unique_ptr<MissionControlClass> manager;
 };
 
@@ -226,7 +179,7 @@ TEST_F(RealWorldTest, TheSampleMissionsSummaryAndBriefingFields) {
   manager->msnExit();
   manager.reset();
   EXPECT_EQ(1, core.dll.dllFreeLibrary("Wordbank.dll"));
-  core.interfaces.ifmRegisterInterface("TXT", static_cast<TXTInterface*>(&txt), nullptr);
+  core.interfaces.ifmRegisterInterface("TXT", txt, nullptr);
 }
 
 TEST_F(RealWorldTest, EditsOfTheTerrainsTargetsReloadEqualAndTheBackupHoldsTheOldFile) {

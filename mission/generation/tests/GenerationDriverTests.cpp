@@ -15,6 +15,7 @@
 #include "MissionTestSupport.h"
 #include "MissionValidator.h"
 #include "MissionWords.h"
+#include "SampleWorld.h"
 #include "interfaces/obj.h"
 #include "interfaces/ter.h"
 
@@ -22,33 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class GenerationDriverTest : public ::testing::Test {
+class GenerationDriverTest : public ::testing::Test, protected SampleWorld {
  protected:
+  GenerationDriverTest() : SampleWorld("generation") {}
   void SetUp() override {
-    capture.Attach(core.debug);
-    ASSERT_EQ(1, coreInit(core));
-    fs::copy(KESH_RUN_DIR "/Terrain", dir.File("Terrain"), fs::copy_options::recursive);
-    mmg.control = KESH_RUN_DIR "/Flight";
-    mmg.missions = KESH_DATA_DIR "/Missions";
-    mmg.pilots = dir.File("PilotData");
-    fs::create_directories(mmg.pilots);
-    core.interfaces.ifmRegisterInterface("MMG", static_cast<MMGInterface*>(&mmg), nullptr);
-    core.interfaces.ifmRegisterInterface("TXT", static_cast<TXTInterface*>(&txt), nullptr);
-    core.interfaces.ifmRegisterInterface("SND", static_cast<SNDInterface*>(&snd), nullptr);
-    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
-    for (const char* m : {"Landscape.dll", "Entityhub.dll"}) ASSERT_EQ(1, core.dll.dllLoadLibrary(m)) << m;
-    ter = coreGet<TERInterface>(core, "TER");
-    obj = coreGet<OBJInterface>(core, "OBJ");
-    ASSERT_TRUE(ter && obj);
-    ter->terSetDirectory(dir.File("Terrain").c_str());
-    ter->terStart();
-    ASSERT_EQ(1, ter->terSelectTerrain("Harjuranta"));
-    obj->objSetDirectory(KESH_RUN_DIR "/Objects");
-    missiontest::writeFile(dir.File("ObjectList.ini"),
-                           "[ObjectList]\r\nModule000=Jetbody.dll\r\nModule001=Landunit.dll\r\n"
-                           "Module002=Rocketunit.dll\r\nGroup000=AircraftGroup\r\nGroup001=LandunitGroup\r\n"
-                           "Group002=MissileGroup\r\n");
-    obj->objLoadObjectList(dir.File("ObjectList.ini").c_str());
+    StartWorld();
+    if (HasFatalFailure()) return;
     manager = std::make_unique<MissionControlClass>();
     manager->msnInit();
     // The sample mission brings the terrain's target areas, nations and theater.
@@ -67,29 +47,13 @@ class GenerationDriverTest : public ::testing::Test {
   void TearDown() override {
     if (manager) manager->msnExit();
     manager.reset();
-    if (obj) {
-      obj->objUnload();
-      coreRelease(core, "OBJ", &obj);
-    }
-    if (ter) {
-      ter->terUnload();
-      coreRelease(core, "TER", &ter);
-    }
-    core.dll.dllFreeLibrary("Entityhub.dll");
-    core.dll.dllFreeLibrary("Landscape.dll");
-    for (const char* tag : {"MMG", "TXT", "SND"}) core.interfaces.ifmUnregisterInterface(tag);
-    coreShutdown(core);
+    StopWorld();
   }
 
   void Compose(int missionType, int subType, uint32_t seed) {
     manager->msnPrepareMission(nullptr);
     g_Shell.rnd->rndSetSeed(seed);
     missiongen::compose(*manager, missionType, subType, -1);
-  }
-  std::string Log() const {
-    std::string all;
-    for (const auto& l : capture.lines) all += l + "\n";
-    return all;
   }
   std::vector<std::string> Validate() {
     std::vector<const AircraftMissionClass*> flights;
@@ -121,14 +85,6 @@ class GenerationDriverTest : public ::testing::Test {
     return out.str();
   }
 
-  CoreServices core;
-  DebugCapture capture;
-  TestTempDir dir{"generation"};
-  missiontest::FakeMMG mmg;
-  NullTXT txt;
-  NullSND snd;
-  TERInterface* ter = nullptr;
-  OBJInterface* obj = nullptr;
   std::unique_ptr<MissionControlClass> manager;
   missioncheck::Lists lists;
 };
