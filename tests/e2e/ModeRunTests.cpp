@@ -123,6 +123,11 @@ TEST_F(ModeRunTest, ASweepFromASetUpScreenThenInstantActionWhoseDebriefKeepsTheS
     EXPECT_GE(std::stoi((*m)[4]), 1) << m->str();
     EXPECT_GE(std::stoi((*m)[5]), 0) << m->str();
     EXPECT_GE(std::stoi((*m)[6]), 0) << m->str();
+    // Parked aircraft (scripted, 16) stand at their airfield without a route.
+    if (std::stoi((*m)[2]) == 16) {
+      EXPECT_EQ(0, std::stoi((*m)[8])) << m->str();
+      continue;
+    }
     EXPECT_GT(std::stoi((*m)[8]), 0) << m->str();
     sides.insert(std::stoi((*m)[3]));
   }
