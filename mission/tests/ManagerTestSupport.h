@@ -43,6 +43,8 @@ class ManagerTest : public MissionTest {
   // The manager after msnInit, with the control file written first (none when empty).
   MissionControlClass& Start(const std::string& control = "") {
     if (!control.empty()) writeFile(mmg.control + "/MissionControl.ini", control);
+    // A second start (a test with its own control file) ends the first manager as the host would.
+    if (manager && initialised) manager->msnExit();
     manager = std::make_unique<MissionControlClass>();
     manager->msnInit();
     initialised = true;
