@@ -381,6 +381,8 @@ class MissionControlClass : public MSNInterface {
   // mode's update runs it after the core's), the queue that keeps voices from talking over each
   // other, the flags a time skip leaves done, and the reaction to a logged event.
   void UpdateRadioChatter(float dt);
+  // The silence since the radio last spoke, and a last pair whose objects are gone dropped.
+  void TrackRadioSilence(float dt);
   int PlayQueuedRadioMessage(int message, int sender, int value);
   void RefreshRadioFlags();
   void ReactToEvent(const MissionEventRecord* event);

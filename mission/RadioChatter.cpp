@@ -143,16 +143,20 @@ int MissionControlClass::PlayQueuedRadioMessage(int message, int sender, int val
 
 // ---- the phase calls -------------------------------------------------------------------------------
 
-void MissionControlClass::UpdateRadioChatter(float dt) {
-  if (!m_Running || !m_Settings.hasSpeech || !(dt >= 0)) return;
-  const MissionSpeechSettings& speech = m_Settings.speech;
-  // 1. Silence, and a last pair whose objects are gone.
+void MissionControlClass::TrackRadioSilence(float dt) {
   if (g_Mission.spc && g_Mission.spc->spcIsSpeaking())
     m_Radio.silence = 0;
   else
     m_Radio.silence += dt;
   if (!alive(m_LastRadioSender)) m_LastRadioSender = -1;
   if (!alive(m_LastRadioReceiver)) m_LastRadioReceiver = -1;
+}
+
+void MissionControlClass::UpdateRadioChatter(float dt) {
+  if (!m_Running || !m_Settings.hasSpeech || !(dt >= 0)) return;
+  const MissionSpeechSettings& speech = m_Settings.speech;
+  // 1. Silence, and a last pair whose objects are gone.
+  TrackRadioSilence(dt);
   // 2. to 3.
   if (m_Radio.recompute) RecomputeRadioChatter();
   m_Radio.nextCallTimer -= dt;

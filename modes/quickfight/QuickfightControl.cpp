@@ -24,11 +24,6 @@ constexpr const char* kModeFile = "Quickfight.ini";
 constexpr const char* kSection = "Quickfight";
 const DateClass kDefaultDate = DateClass().Set(1972, 6, 15);
 
-bool alive(int id) {
-  BaseObjectClass* o = id != -1 && g_Mission.obj ? g_Mission.obj->objGetObject(id) : nullptr;
-  return o && o->IsActive();
-}
-
 // The options file, borrowed from OPT for the preparation.
 class BorrowedOptions {
  public:
@@ -230,12 +225,7 @@ void QuickfightControlClass::msnUpdate(float dt) {
 }
 
 void QuickfightControlClass::RadioTimers(float dt) {
-  if (g_Mission.spc && g_Mission.spc->spcIsSpeaking())
-    m_Radio.silence = 0;
-  else
-    m_Radio.silence += dt;
-  if (!alive(m_LastRadioSender)) m_LastRadioSender = -1;
-  if (!alive(m_LastRadioReceiver)) m_LastRadioReceiver = -1;
+  TrackRadioSilence(dt);
   if (m_Radio.nextCallTimer > 0) m_Radio.nextCallTimer -= dt;
   if (m_Radio.coolDown > 0) m_Radio.coolDown -= dt;
   if (m_Radio.message56Timer > 0) {
