@@ -415,6 +415,17 @@ class TestMissionClass : public MissionControlClass {
   // first screenshot key (a chase view swings in behind its moving object, so it is the view of
   // that moment), or at the flight's end when no screenshot was taken.
   void msnUpdate(float seconds) override {
+    // KESH_E2E_PACE: every frame lasts 50 ms at least, so that with the flight's frame step capped
+    // below that (LimitFlightSteps) each frame moves the flight on by that cap: frame n is one
+    // flight time on any machine, however loaded.
+    struct Pace {
+      const uint32_t began = os::osTimeMs();
+      const bool on = getenv("KESH_E2E_PACE") != nullptr;
+      ~Pace() {
+        const uint32_t spent = os::osTimeDiff(os::osTimeMs(), began);
+        if (on && spent < 50) os::osSleepMs(50 - spent);
+      }
+    } pace;
     if (m_AreasPlaced)
       UpdateTargetAreas(seconds);
     else if (m_TestMission)

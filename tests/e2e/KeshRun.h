@@ -72,6 +72,14 @@ class KeshRunTest : public ::testing::Test {
     SetFlightKey("MaxDeltaT", "0.04");
   }
 
+  // Frame n of the flight falls at one flight time on any machine: each frame is stretched to
+  // 50 ms at least (the test mission mode's pacing) and steps the flight by MaxDeltaT, 0.04 s.
+  // Time the script by frame counts after the flight's flush, not by milliseconds.
+  void PaceFrames() {
+    LimitFlightSteps();
+    m_Env += "KESH_E2E_PACE=1 ";
+  }
+
   // Replaces the [Window] section of the run's startup.ini.
   void SetWindow(const std::string& keys) {
     std::string ini = Read("startup.ini");

@@ -1203,9 +1203,9 @@ TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
 // flying east along the strip, shows the brick-red hangars south of it, on the right below the
 // jet, and nowhere else, and the gun across the strip from them, each where the camera puts it.
 TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
-  PrepareFlight("@40 @1500ms tap KEY_S\n@50 @1800ms tap KEY_ESCAPE\n");
-  // The picture must find the jet still over the field, not flown on by long frames.
-  LimitFlightSteps();
+  // The picture at flight frame 20, 0.8 s in, wherever the machine's load puts it in time.
+  PrepareFlight("@20 tap KEY_S\n@30 tap KEY_ESCAPE\n");
+  PaceFrames();
   // The ground module's types too: the depot's guns and the targets' air defences.
   std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
       << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nModule002=Landunit.dll\r\n"
@@ -1495,7 +1495,9 @@ TEST_F(KeshFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTheFlight)
 // markers, each where the map's 16 km across 640 pixels puts it. ESCAPE ends the mission: its
 // result and score as the script gave them, the debrief next, the pilot's career once more.
 TEST_F(KeshFlightTest, TheSampleMissionsMessageAndItsMap) {
-  PrepareFlight("@60 @3500ms tap KEY_S\n@70 @3800ms tap KEY_M\n@90 @4400ms tap KEY_S\n@150 @7000ms tap KEY_ESCAPE\n");
+  // Paced: frame n at n x 0.04 s of flight; the pictures at 3.5 s (the message up) and 4.4 s.
+  PrepareFlight("@88 tap KEY_S\n@95 tap KEY_M\n@110 tap KEY_S\n@175 tap KEY_ESCAPE\n");
+  PaceFrames();
   fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
                 fs::copy_options::overwrite_existing);
   // The current pilot's career: a header of our own bytes, 4 missions flown.
@@ -2186,15 +2188,15 @@ TEST_F(KeshFlightTest, TheHeadUpDisplayInTheCockpit) {
 // view without lag, 1.5 m under the jet) and the flaps from behind and above (the outside view
 // 10 m back, 3 m up), and the message window shows what the commands said.
 TEST_F(KeshFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
-  // Each picture waits for the sub-steps the gear needs (4 s, at most 0.2 s a frame) by its
-  // frames as well as by the clock.
-  PrepareFlight("@5 tap KEY_F2\n@10 @800ms tap KEY_S\n@12 @850ms tap KEY_F3\n@20 @1000ms tap KEY_S\n"
-                "@22 @1050ms tap KEY_G\n@24 @1100ms tap KEY_F\n"
-                "@60 @6500ms tap KEY_S\n@62 @6550ms tap KEY_F2\n@70 @6700ms tap KEY_S\n"
-                "@72 @6800ms tap KEY_G\n@74 @6850ms key KEY_LSHIFT down\n@75 @6900ms tap KEY_F\n"
-                "@77 @7000ms key KEY_LSHIFT up\n"
-                "@115 @12500ms tap KEY_S\n@117 @12550ms tap KEY_F3\n@125 @12700ms tap KEY_S\n"
-                "@130 @13000ms tap KEY_ESCAPE\n");
+  // Paced: frame n at n x 0.04 s of flight. Each picture waits for the gear's 4 s.
+  PrepareFlight("@5 tap KEY_F2\n@20 tap KEY_S\n@22 tap KEY_F3\n@25 tap KEY_S\n"
+                "@27 tap KEY_G\n@29 tap KEY_F\n"
+                "@163 tap KEY_S\n@165 tap KEY_F2\n@168 tap KEY_S\n"
+                "@170 tap KEY_G\n@172 key KEY_LSHIFT down\n@174 tap KEY_F\n"
+                "@176 key KEY_LSHIFT up\n"
+                "@313 tap KEY_S\n@315 tap KEY_F3\n@318 tap KEY_S\n"
+                "@325 tap KEY_ESCAPE\n");
+  PaceFrames();
   // Slow enough for the gear (135 m/s) and the first flap setting (140 m/s).
   m_Env += "KESH_E2E_PLAYER=22500,20000,400,90,110 ";
   // The sample control map as data/ has it, whatever an older run tree kept of the player's.
