@@ -14,6 +14,7 @@
 #include "DebugCapture.h"
 #include "IniFile.h"
 #include "MenuContext.h"
+#include "MenuDisplay.h"
 #include "MenuItems.h"
 #include "NullFakes.h"
 #include "ScrollBar.h"
@@ -31,28 +32,14 @@ class MenuItemTest : public ::testing::Test {
     ASSERT_EQ(1, coreInit(core));
     m_Dir = testMakeTempDir("items");
     ASSERT_FALSE(m_Dir.empty());
-    core.files.fmgSetBaseDirectory((m_Dir + "/").c_str());
-    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
-    ASSERT_EQ(1, core.dll.dllLoadLibrary("Displaydriver.dll"));
-    shellInit("MTST", &core.interfaces);
-    m_Dsp = coreGet<DSPInterface>(core, "DSP");
-    ASSERT_TRUE(m_Dsp);
-    KeshDisplayMode mode{16, 640, 480};
-    ASSERT_EQ(1, m_Dsp->dspInitialize(&mode));
-    g_Menu.dsp = m_Dsp;
-    ASSERT_EQ(1, core.files.fmgAppendCatalog(KESH_RUN_DIR "/Menu/MenuData.cat"));
+    display.Start(core, m_Dir + "/", "MTST", KESH_SYSTEM_DIR, KESH_RUN_DIR);
+    m_Dsp = display.dsp;
   }
   void TearDown() override {
     for (MenuItemClass* item : m_Items) item->Release();
     m_Ini.reset();
-    g_Menu = MenuServices{};
-    if (m_Dsp) {
-      m_Dsp->dspShutdown();
-      coreRelease(core, "DSP", &m_Dsp);
-    }
-    core.files.fmgRemoveCatalog(KESH_RUN_DIR "/Menu/MenuData.cat");
-    shellExit("MTST");
-    core.dll.dllFreeLibrary("Displaydriver.dll");
+    display.Stop();
+    m_Dsp = nullptr;
     coreShutdown(core);
     fs::remove_all(m_Dir);
   }
@@ -91,6 +78,7 @@ class MenuItemTest : public ::testing::Test {
 
   CoreServices core;
   DebugCapture capture;
+  MenuDisplay display;
   std::string m_Dir;
   DSPInterface* m_Dsp = nullptr;
   std::unique_ptr<IniFileClass> m_Ini;

@@ -1,11 +1,13 @@
 // The options screen: the aspect and mode tables, and the six pages on the real control, input
 // (scripted) and text managers with fake items, a recording sound manager and a fake adapter
 // list: presets, channels, volumes, captures and the files an unchanged screen leaves alone.
+#include <algorithm>
 #include <memory>
 
 #include "ControlsPage.h"
 #include "core/OptionManager.h"
 #include "IniFile.h"
+#include "RebindDialog.h"
 #include "RebindTestSupport.h"
 #include "SettingsPage.h"
 #include "interfaces/d3d.h"
@@ -273,6 +275,69 @@ TEST_F(SettingsTest, CapturesOfTheControlsPage) {
   std::string map = readFile(controls + "/Default.ini");
   EXPECT_NE(std::string::npos, map.find("THROTTLE_UP=KEY_EQUALS"));
   EXPECT_EQ(0, ctl->ctlGetControlCount());
+}
+
+// Hats: a direction held under 0.1 s is not taken; one held longer is, on its release. A single
+// control takes the direction's upper half (left becomes right); the camera pair takes the hat's
+// right for yaw and its down for pitch, and every direction of that hat leaves the controls
+// that had one.
+TEST_F(SettingsTest, HatCapturesOfOneControlAndOfThePair) {
+  Open("after flush\n@2 hat 2 0 UP\n@4 hat 2 0 CENTER\n@6 hat 2 0 LEFT\n@14 hat 2 0 CENTER\n"
+       "after flush\n@2 hat 2 1 UPLEFT\n@10 hat 2 1 CENTER\n");
+  Show(3);
+  DeviceEventClass leftOfHat2{6, 2, 1, 7};
+  ctl->ctlAddBinding(ctl->ctlGetControlId("VIEW_ZOOM"), &leftOfHat2);
+  screen.HandleCommand(2);
+  EXPECT_EQ("JOY1_HAT1_RIGHT", Bound("YAW_CONTROL")) << Log();
+  const std::string yaw = Text(2);
+  EXPECT_EQ(0u, yaw.find("Scripted joystick 1: ")) << yaw;
+  EXPECT_EQ(":90/270", yaw.substr(yaw.size() - 7)) << yaw;
+  screen.HandleCommand(5);
+  EXPECT_EQ("JOY1_HAT2_RIGHT", Bound("LOOK_YAW"));
+  EXPECT_EQ("JOY1_HAT2_DOWN", Bound("LOOK_PITCH"));
+  EXPECT_EQ(-1, ctl->ctlGetControlForEvent(&leftOfHat2)) << "the zoom lost the hat's left";
+  EXPECT_EQ("JOY1_HAT1_RIGHT", Bound("YAW_CONTROL")) << "another hat is left alone";
+  Close();
+}
+
+// The controls page opens the remap popup with its map saved; the popup saves a name typed with a
+// colon as "a_b.INI", and the page, enabled again, loads that map and lists it.
+TEST_F(SettingsTest, AMapThePopupSavesIsListedAndLoadedWhenThePageComesBack) {
+  Open("after flush\n@2 tap KEY_F11\n");
+  Show(3);
+  screen.HandleCommand(10);
+  EXPECT_EQ((std::pair<int, int>{2, -1}), mnu.posts.back()) << "the popup opens over the screen";
+  EXPECT_EQ(0, ctl->ctlGetControlCount()) << "the page let the map go";
+  RebindDialogClass dialog;
+  FakeTextList table;
+  FakeEditField edit;
+  mnu.items[{3, MENU_KIND_TEXT_LIST}] = &table;
+  mnu.items[{4, MENU_KIND_EDIT_FIELD}] = &edit;
+  dialog.SetServices({txt, ctl, inp, &clock, options.get()});
+  ASSERT_EQ(1, dialog.InitMenuCode());
+  EXPECT_EQ("Default", edit.text);
+  int rearm = ctl->ctlGetControlId("REARM"), row = -1;
+  for (int r = 0; r < kRebindRows && row < 0; ++r)
+    if (rebindControlOfRow(r) == rearm) row = r;
+  table.SetSelection(row);
+  dialog.HandleCommand(3);
+  edit.text = "a:b";
+  mnu.activated = 1;
+  DeviceEventClass release{3, 1, 0, 0};
+  EXPECT_EQ(1, dialog.InputEvent(&release));
+  dialog.ExitMenuCode();
+  dialog.SetServices({});
+  ASSERT_TRUE(fs::exists(controls + "/a_b.INI"));
+
+  screen.Activate(1);
+  EXPECT_STREQ("a_b", screen.Controls().MapName());
+  const auto& names = List(3, 9).texts;
+  EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "a_b")) << "listed";
+  EXPECT_EQ("a_b", names[size_t(List(3, 9).GetSelection())]) << "and chosen";
+  EXPECT_EQ("KEY_F11", Bound("REARM")) << "its bindings loaded";
+  Close();
+  char option[260];
+  EXPECT_STREQ("a_b.INI", options->GetString("ControlOptions", "Inputbinds", "", option, sizeof option, 0));
 }
 
 // A screen left unchanged leaves a fresh options file and the map byte for byte; a missing map
