@@ -10,9 +10,13 @@ float mathRandomFloat(float x) { return g_Shell.rnd ? g_Shell.rnd->rndGetFloat(x
 
 int mathRandomInt(int n) { return static_cast<int>(mathRandomFloat(static_cast<float>(n))); }
 
+int16_t mathRandomInt16(int16_t n) { return static_cast<int16_t>(mathRandomInt(n)); }
+
 float mathMax(float a, float b) { return a >= b ? a : b; }
 
 int mathRoundToInt(float x) { return static_cast<int>(std::lround(x)); }
+
+int mathFloorToInt(float x) { return static_cast<int>(std::floor(x)); }
 
 int mathRoundDouble(double x) { return static_cast<int>(x > 0 ? x + 0.5 : x - 0.5); }
 

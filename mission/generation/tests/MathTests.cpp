@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <limits>
 
 #include "GenerationMath.h"
 #include "List.h"
 #include "MissionTestSupport.h"
 #include "ObjectVectorMath.h"
+#include "TestTemp.h"
 
 namespace {
 
@@ -52,6 +56,41 @@ TEST(GenerationMath, RoundingTakesHalvesAwayFromZero) {
   EXPECT_EQ(3, mathRoundDouble(2.5));
   EXPECT_EQ(-3, mathRoundDouble(-2.5));
   EXPECT_EQ(-2, mathRoundDouble(-2.4));
+}
+
+// Rounding and floor against Python's decimal module on the floats' exact values: halves away
+// from zero (ROUND_HALF_UP), floor (ROUND_FLOOR). The table holds the halves, the floats just
+// below a half, and whole floats past 2^23 where adding 0.5 in float would round to even.
+TEST(GenerationMath, RoundingAndFloorAgreeWithPythonsDecimalModule) {
+  const float values[] = {0.5f,       -0.5f,       1.5f,       -1.5f,        2.5f,        -2.5f,      0.49999997f,
+                          -0.49999997f, 2.4999998f, -2.4999998f, 8388609.0f, -8388609.0f, 16777215.0f, 123456.5f,
+                          -7.25f,     0.0f,        -0.0f,      1.0000001f,   -1e-30f,     1e9f,        -1e9f};
+  const std::string program = testTempPath("rounding.py");
+  {
+    std::ofstream py(program);
+    py << "from decimal import Decimal, ROUND_HALF_UP, ROUND_FLOOR\n"
+          "for h in [";
+    for (float v : values) {
+      char hex[64];
+      std::snprintf(hex, sizeof hex, "'%a',", static_cast<double>(v));
+      py << hex;
+    }
+    py << "]:\n"
+          " d = Decimal(float.fromhex(h))\n"
+          " print(int(d.to_integral_value(ROUND_HALF_UP)), int(d.to_integral_value(ROUND_FLOOR)))\n";
+  }
+  FILE* pipe = popen((std::string(KESH_PYTHON) + " '" + program + "'").c_str(), "r");
+  ASSERT_TRUE(pipe);
+  for (float v : values) {
+    long long rounded = 0, floored = 0;
+    ASSERT_EQ(2, fscanf(pipe, "%lld %lld", &rounded, &floored)) << v;
+    EXPECT_EQ(rounded, mathRoundToInt(v)) << std::hexfloat << v;
+    EXPECT_EQ(floored, mathFloorToInt(v)) << std::hexfloat << v;
+  }
+  EXPECT_EQ(0, pclose(pipe));
+  std::remove(program.c_str());
+  EXPECT_EQ(2.0f, mathMax(2.0f, 2.0f));
+  EXPECT_TRUE(std::signbit(mathMax(-0.0f, 0.0f))) << "equal values give the first";
 }
 
 class GenerationMathWithCore : public MissionTest {};
