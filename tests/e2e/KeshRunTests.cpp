@@ -2296,10 +2296,12 @@ TEST_F(KeshFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
 // pictures before and during the burst: behind the jet the tracers ahead, in the cockpit the
 // head-up display and the reflector sight over it.
 TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
-  PrepareFlight("@5 tap KEY_F1\n@14 @500ms tap KEY_S\n@16 @550ms tap KEY_F2\n@24 @800ms tap KEY_S\n"
-                "@26 @850ms key KEY_SPACE down\n@40 @1800ms tap KEY_S\n@42 @1850ms tap KEY_F1\n@50 @2300ms tap KEY_S\n"
-                "@60 @3000ms key KEY_SPACE up\n@62 @3050ms tap KEY_X\n@64 @3100ms key KEY_BACKSPACE down\n"
-                "@78 @3600ms key KEY_BACKSPACE up\n@80 @3650ms tap KEY_F2\n@200 @11000ms tap KEY_ESCAPE\n");
+  // Paced: frame n at n x 0.04 s of flight; the trigger held 2.1 s, the bomb 7.3 s to fall.
+  PrepareFlight("@5 tap KEY_F1\n@13 tap KEY_S\n@15 tap KEY_F2\n@20 tap KEY_S\n"
+                "@22 key KEY_SPACE down\n@45 tap KEY_S\n@47 tap KEY_F1\n@58 tap KEY_S\n"
+                "@75 key KEY_SPACE up\n@77 tap KEY_X\n@79 key KEY_BACKSPACE down\n"
+                "@91 key KEY_BACKSPACE up\n@93 tap KEY_F2\n@275 tap KEY_ESCAPE\n");
+  PaceFrames();
   std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
       << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nModule002=Rocketunit.dll\r\n"
          "Module003=Gunround.dll\r\nModule004=Artyround.dll\r\nModule005=Fragmentunit.dll\r\n"
