@@ -1,6 +1,8 @@
 // The control remap popup on the real control, input and text managers: the table from
 // Controls.str and Default.bak, captures of every kind of input from a scripted input manager,
 // the bindings that move or are refused, and the files a close writes or leaves alone.
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ControlMapKit.h"
@@ -43,9 +45,12 @@ TEST(RebindNames, TheFileASaveNameBecomes) {
 
 class RebindDialogTest : public RebindTest {
  protected:
-  void Open(const std::string& script, const std::string& inputbinds = "Default.ini") {
+  // `prepare` runs once the managers are up, before the popup opens.
+  void Open(const std::string& script, const std::string& inputbinds = "Default.ini",
+            const std::function<void()>& prepare = {}) {
     Start(script);
     if (HasFatalFailure()) return;
+    if (prepare) prepare();
     options = std::make_unique<IniFileClass>((dir + "/Options.ini").c_str(), 0, 0, 4096);
     options->SetString("ControlOptions", "Inputbinds", inputbinds.c_str());
     mnu.items[{3, MENU_KIND_TEXT_LIST}] = &table;
@@ -171,6 +176,57 @@ TEST_F(RebindDialogTest, AnInputOfAnotherControlMovesUnlessItEndsTheFlightOrHasN
   EXPECT_EQ("JOY1_AXIS2", Bound("PITCH_CONTROL"));
   Remap("QUIT_GAME");
   EXPECT_EQ("KEY_F12", Bound("QUIT_GAME"));
+}
+
+// A text table of the given texts in the layout strc writes: the text block's size, the count,
+// 32-byte define names, then the texts with their zeros.
+std::string textTable(const std::vector<std::pair<std::string, std::string>>& texts) {
+  std::string names, block;
+  for (const auto& [define, text] : texts) {
+    std::string name = define;
+    name.resize(32, '\0');
+    names += name;
+    block += text;
+    block += '\0';
+  }
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  return le32(uint32_t(block.size())) + le32(uint32_t(texts.size())) + names + block;
+}
+
+// Controls.str shorter than the table (25 texts) and a pristine map of 40 controls: the rows
+// past the texts are empty, headings too; the rows of controls the map lacks cannot be chosen,
+// the others still can.
+TEST_F(RebindDialogTest, AShortTextTableAndAMapWithFewerControls) {
+  Open("after flush\n@2 tap KEY_F11\n", "Default.ini", [this] {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (int r = 0; r < 25; ++r) texts.push_back({"ROW_" + std::to_string(r), "Row " + std::to_string(r)});
+    writeFile(dir + "/Controls.str", textTable(texts));
+    core.files.fmgSetBaseDirectory((dir + "/").c_str());
+    std::istringstream shipped(readFile(KESH_DATA_DIR "/Controls/Default.ini"));
+    std::string line, map = "[ControlSet001]\r\n";
+    int count = 0;
+    bool in = false;
+    while (std::getline(shipped, line) && count < 40) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("[ControlSet001]", 0) == 0) in = true;
+      else if (in && line.find('=') != std::string::npos && line[0] != ';') map += line + "\r\n", ++count;
+    }
+    writeFile(controls + "/Default.bak", map);
+  });
+  ASSERT_EQ(40, ctl->ctlGetControlCount());
+  ASSERT_EQ(kRebindRows, table.rows);
+  EXPECT_EQ("Row 21", table.Text(21, 0)) << "a text of the table";
+  EXPECT_EQ("", table.Text(60, 1)) << "a heading past the texts";
+  EXPECT_EQ("", table.Text(41, 0)) << "a control row past the texts";
+  EXPECT_EQ(1, table.At(41, 0).selectable) << "control 39 is in the map";
+  EXPECT_EQ(0, table.At(42, 0).selectable) << "control 40 is not";
+  EXPECT_EQ("(none)", table.Text(42, 2)) << "and shows no binding";
+  table.SetSelection(42);
+  dialog.HandleCommand(3);
+  EXPECT_TRUE(mnu.boxes.empty()) << "no wait for an input";
+  table.SetSelection(41);
+  dialog.HandleCommand(3);
+  EXPECT_EQ("KEY_F11", Bound(ctl->ctlGetControlName(rebindControlOfRow(41))));
 }
 
 // A window closed while the popup waits ends the wait as a cancel; nothing changes.
