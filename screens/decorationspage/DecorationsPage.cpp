@@ -62,6 +62,9 @@ int DecorationsPageClass::InputEvent(const DeviceEventClass* event) {
       int item = Mnu()->mnuGetActivatedItem();
       Mnu()->mnuSetDefaultDestination(m_View);
       Mnu()->mnuSetUserValue(m_Awards - row - 1);
+      // The view comes back to the list by name: kept in the history as well, the list would
+      // make a later back (Escape) land on itself or on the view.
+      Mnu()->mnuSetRememberMenu(0);
       Post(3, item);
       return 1;
     }

@@ -35,6 +35,8 @@ int RibbonPageClass::InputEvent(const DeviceEventClass* event) {
   if (!event) return 0;
   if ((event->type == 1 || event->type == 3 || event->type == 5) && Mnu()) {
     Mnu()->mnuSetDefaultDestination(m_Exit);
+    // Not kept in the history: a back from the list goes where the list came from.
+    Mnu()->mnuSetRememberMenu(0);
     Post(3, -1);
   }
   return event->type;

@@ -160,9 +160,14 @@ void ExpectCrossView(const TestPicture& p) {
 
 TEST_F(MedalRunTest, TheMedalListOpensTheViewOfTheChosenRowAndTheViewReturns) {
   Pilot("sample");
-  // Row 0 (the newest, the cross) under the mouse; the view; a key back to the list.
-  EXPECT_EQ(1, Run("Decorationspage", "@20 mouse 100 88\n@24 click 100 88\n@60 tap KEY_SPACE\n@100 quit\n"));
-  EXPECT_TRUE(Logged("Loading Menu Surface Ribbonpage")) << Log();
+  // Row 0 (the newest, the cross) under the mouse; the view; a key back to the list; Escape
+  // there goes back past both, to where the list came from: nothing, so the menus end.
+  EXPECT_EQ(1, Run("Decorationspage", "@20 mouse 100 88\n@24 click 100 88\n@60 tap KEY_SPACE\n@100 tap KEY_ESCAPE\n"
+                                      "@140 quit\n"));
+  EXPECT_TRUE(Logged("...last menu name not specified!")) << "the history held neither\n" << Log();
+  EXPECT_EQ(1, std::count_if(capture.lines.begin(), capture.lines.end(), [](const std::string& l) {
+              return l.find("Loading Menu Surface Ribbonpage") != std::string::npos;
+            })) << "the view once, not again on Escape\n" << Log();
   auto frames = Frames();
   int list = Find(frames, "ANIMATION \"Cursor.bmp\" 100,88 ");
   ASSERT_GE(list, 0) << Log();
