@@ -4,23 +4,16 @@
 // points come from the run tree's screen definitions; the script counts frames (calls of the
 // input update), so a loaded machine only runs it slower.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "TestTemp.h"
+#include "KeshRun.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -68,45 +61,37 @@ struct Point {
   int x, y;
 };
 
-class MenuRoadTest : public ::testing::Test {
+class MenuRoadTest : public KeshRunTest {
  protected:
   void SetUp() override {
-    std::string pattern = testTempPath("kesh-road-XXXXXX");
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    m_Run = pattern;
-    fs::copy(KESH_RUN_DIR, m_Run, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    KeshRunTest::SetUp();
     // A first start: the options' defaults, no pilots.
-    fs::remove(m_Run + "/Options.ini");
     fs::remove_all(m_Run + "/PilotData");
     fs::create_directories(m_Run + "/PilotData");
+    m_Limit = 480;
   }
   void TearDown() override {
     if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep && fs::is_directory(m_Run + "/dump"))
       fs::copy(m_Run + "/dump", std::string(keep) + "/road", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::remove_all(m_Run);
+    KeshRunTest::TearDown();
   }
 
   // The start-up file's first screen.
   void StartAt(const std::string& screen) {
-    std::string startup = readAll(m_Run + "/startup.ini");
+    std::string startup = Read("startup.ini");
     size_t at = startup.find("StartupScreen=MainScreen");
     ASSERT_NE(std::string::npos, at);
     startup.replace(at, 24, "StartupScreen=" + screen);
     std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
   }
 
-  // Runs Kesh with the script; answers its exit code, its output in m_Output.
+  // Runs Kesh with the script and a frame dump; answers its exit code, its output in m_Output.
   int Run(const std::string& script, const std::string& env = "") {
     std::ofstream(m_Run + "/input.txt") << script;
-    std::string command = "cd '" + m_Run + "' && KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_DSP_DUMP='" + m_Run +
-                          "/dump' " + env + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy KESH_NO_MESSAGEBOX=1 " +
-                          "KESH_DEBUG_LOG='" + m_Run + "/debug.txt' timeout 480 ./Kesh 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    m_Output.clear();
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) m_Output.append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_DSP_DUMP='" + m_Run + "/dump' " + env;
+    RunResult r = KeshRunTest::Run();
+    m_Output = r.output;
+    return r.exitCode;
   }
 
   // The dump's text lists, oldest first.
@@ -129,7 +114,7 @@ class MenuRoadTest : public ::testing::Test {
     return "";
   }
 
-  std::string m_Run, m_Output;
+  std::string m_Output;
 };
 
 // A button's text position: where a click presses it.
@@ -268,6 +253,44 @@ TEST_F(MenuRoadTest, ANewPilotFliesTheSampleJetFromTheSetUpScreenThroughTheHanga
   EXPECT_EQ(0, pipe ? pclose(pipe) : -1);
   for (const char* text : {"current 2\n", "Pilot002 2 Pilot002.plt eino aho\n", "Pilot002.plt 544 3 0 0 |aho|eino|haukka|"})
     EXPECT_NE(std::string::npos, pilots.find(text)) << text << "\n" << pilots;
+}
+
+}  // namespace
+
+namespace {
+
+// Escape walks back: from the single-mission screen to the main menu, and on the main menu it
+// ends the program as its Quit button does, with a clean shut-down. The script's quit comes
+// long after, so a program that kept running would end on it instead.
+TEST_F(MenuRoadTest, EscapeWalksBackToTheMainMenuAndThereEndsTheProgram) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::string> screens;
+  };
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  Script road(20);
+  road.Click(button(d, "MainSingleMission"), 60).Line("tap KEY_ESCAPE", 60).Line("tap KEY_ESCAPE");
+  const Case cases[] = {
+      {"on the main menu", "@40 tap KEY_ESCAPE\n", {"MainScreen"}},
+      {"back from the single mission", road.Text(), {"MainScreen", "SingleMissionScreen", "MainScreen"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(m_Run + "/debug.txt");
+    EXPECT_EQ(0, Run(c.script + "@3000 quit\n")) << m_Output;
+    std::string debug = Read("debug.txt");
+    size_t p = 0;
+    for (const std::string& screen : c.screens) {
+      size_t next = debug.find("Loading Menu Surface " + screen + "...", p);
+      ASSERT_NE(std::string::npos, next) << screen << " in turn\n" << debug;
+      p = next + 1;
+    }
+    EXPECT_EQ(std::string::npos, debug.find("Loading Menu Surface ", p)) << "no screen after the last\n" << debug;
+    EXPECT_EQ(std::string::npos, debug.find("quit (line")) << "Escape ended the program\n" << debug;
+    for (const char* line : {"Screenframe DLL Deinitialized...", "Interface Manager deinitialized..."})
+      EXPECT_NE(std::string::npos, debug.find(line, p)) << line << "\n" << debug;
+  }
 }
 
 }  // namespace
