@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KeshRun.h"
+#include "TestPicture.h"
 
 namespace {
 
@@ -102,16 +103,20 @@ class MenuRoadTest : public KeshRunTest {
     std::sort(names.begin(), names.end());
     return names;
   }
-  // The last text list holding every one of the texts; "" when none does.
-  std::string LastListWith(std::initializer_list<std::string> texts) const {
+  // The last text list holding every one of the texts, and its path; "" when none does.
+  std::string LastListPathWith(std::initializer_list<std::string> texts) const {
     std::vector<std::string> lists = Lists();
     for (auto it = lists.rbegin(); it != lists.rend(); ++it) {
       std::string list = readAll(*it);
       bool all = true;
       for (const std::string& t : texts) all = all && list.find(t) != std::string::npos;
-      if (all) return list;
+      if (all) return *it;
     }
     return "";
+  }
+  std::string LastListWith(std::initializer_list<std::string> texts) const {
+    std::string path = LastListPathWith(texts);
+    return path.empty() ? "" : readAll(path);
   }
 
   std::string m_Output;
@@ -229,6 +234,21 @@ TEST_F(MenuRoadTest, ANewPilotFliesTheSampleJetFromTheSetUpScreenThroughTheHanga
                            " Tiira light fighter\" 200,", "PAINTED \"2. MISSION\" 0,",
                            "PAINTED \"TO: TIIRA LIGHT FIGHTER, ", "PAINTED \"Mission time\" 0,"})
     EXPECT_FALSE(LastListWith({text}).empty()) << text;
+  // Past the main menu the screens stand on the plain scenery: the main menu's darker band and
+  // button faces stay on the main menu. The band at (50, 300), its fourth button's face at
+  // (70, 310); the scenery's sky there is orange-brown, well brighter than both.
+  for (const char* text : {"PAINTED \"2. MISSION\" 0,", "PAINTED \"TO: TIIRA LIGHT FIGHTER, "}) {
+    std::string list = LastListPathWith({text});
+    ASSERT_FALSE(list.empty()) << text;
+    EXPECT_EQ(0u, readAll(list).find("IMAGE \"ScreenBackground.bmp\" 0,0 ")) << list;
+    TestPicture frame;
+    ASSERT_TRUE(testReadPicture(list.substr(0, list.size() - 4) + ".bmp", &frame)) << list;
+    for (auto [x, y] : {std::pair{50, 300}, std::pair{70, 310}}) {
+      const uint8_t* p = frame.At(x, y);
+      EXPECT_TRUE(p[0] > 120 && p[0] > p[2] + 40) << text << " at " << x << "," << y << ": " << int(p[0]) << ","
+                                                  << int(p[1]) << "," << int(p[2]);
+    }
+  }
   // The base screen types its page a character at a time (on the clock, so how far it got
   // before the click depends on the machine): at least a first word of it.
   size_t typed = 0;

@@ -49,13 +49,17 @@ def lerp(a, b, t):
 BUTTONS = [(60, 150 + 50 * i, 260, 186 + 50 * i) for i in range(6)]
 
 
-def background(x, y):
-    # A dusk sky over a dark ridge, the button column on a darker band.
+def scenery(x, y):
+    # A dusk sky over a dark ridge.
     ridge = 360 + int(30 * ((x * 7919) % 97) / 97.0) - abs(x - 420) // 12
     if y > ridge:
-        c = lerp((40, 44, 36), (18, 20, 16), (y - ridge) / 120.0)
-    else:
-        c = lerp((24, 40, 92), (196, 120, 72), y / 360.0)
+        return lerp((40, 44, 36), (18, 20, 16), (y - ridge) / 120.0)
+    return lerp((24, 40, 92), (196, 120, 72), y / 360.0)
+
+
+def background(x, y):
+    # The main menu's: the scenery, the button column on a darker band.
+    c = scenery(x, y)
     if 40 <= x < 280 and 130 <= y < 460:
         c = tuple(v // 2 for v in c)
     for (l, t, r, b) in BUTTONS:
@@ -124,6 +128,8 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     write_bmp24(os.path.join(out, "MainBackground.bmp"), 640, 480, background)
+    # The other screens' background: their own items stand where the main menu's buttons are.
+    write_bmp24(os.path.join(out, "ScreenBackground.bmp"), 640, 480, scenery)
     write_bmp24(os.path.join(out, "PopupPanel.bmp"), 300, 150, panel(300, 150, (60, 64, 80), (200, 200, 210)))
     write_bmp24(os.path.join(out, "PulldownPanel.bmp"), 200, 120, panel(200, 120, (40, 70, 60), (180, 220, 200)))
     write_bmp24(os.path.join(out, "Cursor.bmp"), 16, 16, cursor)
