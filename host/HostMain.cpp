@@ -45,6 +45,7 @@ const char kUsage[] =
     "\n"
     "Environment:\n"
     "  KESH_DEBUG_LOG=FILE        append every debug message of the run to FILE\n"
+    "  KESH_DEBUG_TIMES=1         head each line of that file with the milliseconds since the start\n"
     "  KESH_NO_MESSAGEBOX=1       no message boxes: failures go to stderr (and the debug log) only\n"
     "  KESH_INPUT_SCRIPT=FILE     play scripted input from FILE instead of the devices\n"
     "  KESH_DSP_DUMP=FOLDER       write every composed menu screen to FOLDER as a BMP\n"

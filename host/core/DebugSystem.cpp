@@ -8,6 +8,9 @@ void DebugSystemClass::Initialize(const char* fileName) {
   os::CriticalLock lock(m_Lock);
   snprintf(m_FileName, sizeof m_FileName, "%s", fileName ? fileName : "");
   m_OutputLevel = 4;
+  const char* times = getenv("KESH_DEBUG_TIMES");
+  m_Times = times && std::strcmp(times, "1") == 0;
+  m_Start = std::chrono::steady_clock::now();
   // The debug file the system names is never written; a run can still keep
   // its messages for a bug report or a test.
   const char* log = getenv("KESH_DEBUG_LOG");
@@ -42,6 +45,10 @@ void DebugSystemClass::dbgPrint(const char* format, ...) {
   os::CriticalLock lock(m_Lock);
   if (m_Sink) m_Sink(m_SinkUser, text);
   if (m_Stream) {
+    if (m_Times) {
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_Start);
+      fprintf(m_Stream, "%7lld ", static_cast<long long>(ms.count()));
+    }
     fputs(text, m_Stream);
     fputc('\n', m_Stream);
     fflush(m_Stream);

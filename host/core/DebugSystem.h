@@ -1,6 +1,9 @@
 // DBG: every failure message is formatted here. Nothing is written unless a
-// sink is attached (tests) or KESH_DEBUG_LOG names a file for the run.
+// sink is attached (tests) or KESH_DEBUG_LOG names a file for the run; with
+// KESH_DEBUG_TIMES=1 each line of that file is headed by the milliseconds since
+// the system started.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 
@@ -28,6 +31,8 @@ class DebugSystemClass final : public DBGInterface {
   FILE* m_Stream = nullptr;
   char m_FileName[260] = {};
   int m_OutputLevel = 4;
+  int m_Times = 0;
+  std::chrono::steady_clock::time_point m_Start;
   DebugSink m_Sink = nullptr;
   void* m_SinkUser = nullptr;
 };

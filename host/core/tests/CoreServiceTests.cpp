@@ -4,9 +4,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "DebugCapture.h"
+#include "TestTemp.h"
 #include "Shell.h"
 #include "core/CoreServices.h"
 
@@ -183,6 +189,47 @@ TEST(DebugSystem, FormatsEveryMessageAndKeepsTheLevel) {
   EXPECT_TRUE(capture.Contains("Debug System initialized..."));
   EXPECT_TRUE(capture.Contains("File x.ini not found!"));
   EXPECT_TRUE(capture.Contains("Debug System deinitialized..."));
+}
+
+// The run's debug file; with KESH_DEBUG_TIMES=1 each line is headed by the milliseconds since
+// the start (the sink, which shows failures, keeps the bare text).
+TEST(DebugSystem, TheDebugFileHeadsItsLinesWithTheTimeOnlyWhenAsked) {
+  TestTempDir dir("debug-times");
+  ASSERT_FALSE(dir.Path().empty());
+  for (const char* times : {"1", "0", ""}) {
+    SCOPED_TRACE(std::string("KESH_DEBUG_TIMES=") + times);
+    const std::string file = dir.Path() + "/debug" + times + ".txt";
+    setenv("KESH_DEBUG_LOG", file.c_str(), 1);
+    setenv("KESH_DEBUG_TIMES", times, 1);
+    DebugSystemClass debug;
+    DebugCapture capture;
+    capture.Attach(debug);
+    debug.Initialize("debug.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    debug.dbgPrint("File %s not found!", "x.ini");
+    debug.Shutdown();
+    unsetenv("KESH_DEBUG_LOG");
+    unsetenv("KESH_DEBUG_TIMES");
+    EXPECT_TRUE(capture.Contains("File x.ini not found!"));
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(3u, lines.size());
+    if (std::string(times) == "1") {
+      long long first = -1, second = -1;
+      char rest[64] = "";
+      EXPECT_EQ(1, std::sscanf(lines[0].c_str(), "%7lld Debug System initialized...", &first)) << lines[0];
+      ASSERT_EQ(2, std::sscanf(lines[1].c_str(), "%7lld %63[^\n]", &second, rest)) << lines[1];
+      EXPECT_STREQ("File x.ini not found!", rest);
+      EXPECT_EQ(' ', lines[1][7]) << "a fixed column: " << lines[1];
+      EXPECT_GE(first, 0);
+      EXPECT_GE(second - first, 30) << "the time since the start, in milliseconds";
+      EXPECT_LT(second, 60000);
+    } else {
+      EXPECT_EQ("Debug System initialized...", lines[0]);
+      EXPECT_EQ("File x.ini not found!", lines[1]);
+    }
+  }
 }
 
 // ---- core start and stop -------------------------------------------------------------
