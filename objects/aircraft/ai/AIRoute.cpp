@@ -29,8 +29,10 @@ float clampf(float v, float lo, float hi) { return std::max(lo, std::min(v, hi))
 // The speed a wingman closes on its slot at, by the slot's distance ahead (negative behind):
 // a tenth of the distance a second, at most 40 m/s towards a slot ahead and 20 m/s back.
 // How far along the leader's track a wingman far off its slot aims: long enough for the
-// sideways closing to be slower than the heading loop, so it does not swing through the slot.
-constexpr float kTrackLookAhead = 3000.0f;
+// sideways closing (look-ahead / speed, 25 s at 180 m/s) to be well over twice as slow as the
+// heading loop through the bank (some 10 s), so it does not swing through the slot line. At
+// 3000 m two wingmen joining from either side each swung 25 m past their lines, towards the other.
+constexpr float kTrackLookAhead = 4500.0f;
 
 float ClosingSpeed(float ahead) { return clampf(0.1f * ahead, -20.0f, 40.0f); }
 

@@ -202,8 +202,8 @@ TEST_F(AIFormationTest, AFourShipJoinsAndKeepsItsSlotsStraightAndInTurns) {
   const double turnBank = s.Value("turn_bank_deg", 30) * kDeg;
   double joinTime[3] = {-1, -1, -1}, straightSq = 0, straightWorst = 0, turnSq = 0, turnWorst = 0;
   double turnSlotSq = 0, turnSlotWorst = 0;
-  double straightSeconds = 0, turnSeconds = 0, closest = 1e9, bankExcess = -1e9, lastTurn = 0;
-  int straightCount = 0, turnCount = 0;
+  double straightSeconds = 0, turnSeconds = 0, closest = 1e9, closestAt = 0, bankExcess = -1e9, lastTurn = 0;
+  int straightCount = 0, turnCount = 0, closestPair = 0;
   bool avoided = false;
   for (int n = 0; n < run.Steps(); ++n) {
     run.harness.Step(1);
@@ -264,7 +264,11 @@ TEST_F(AIFormationTest, AFourShipJoinsAndKeepsItsSlotsStraightAndInTurns) {
       {
         const double gap = std::sqrt((at[i].x - at[j].x) * (at[i].x - at[j].x) + (at[i].y - at[j].y) * (at[i].y - at[j].y) +
                                      (at[i].z - at[j].z) * (at[i].z - at[j].z));
-        closest = std::min(closest, gap);
+        if (gap < closest) {
+          closest = gap;
+          closestAt = L.time;
+          closestPair = int(i * 10 + j);
+        }
       }
     if (straight) straightSeconds += run.harness.StepTime();
     if (inTurn) turnSeconds += run.harness.StepTime();
@@ -282,6 +286,8 @@ TEST_F(AIFormationTest, AFourShipJoinsAndKeepsItsSlotsStraightAndInTurns) {
   results.Add("turn_slot_error_from_turn_slot_rms_m", std::sqrt(turnSlotSq / std::max(1, turnCount)));
   results.Add("turn_slot_error_from_turn_slot_worst_m", turnSlotWorst);
   results.Add("closest_pair_m", closest);
+  results.Add("closest_pair_s", closestAt);
+  results.Add("closest_pair_members", closestPair);  // tens: the one, units: the other (0 the leader)
   results.Add("bank_beyond_leader_plus_limit_deg", bankExcess / kDeg);
   for (int w = 0; w < 3; ++w) EXPECT_GE(joinTime[w], 0.0) << "wingman " << w + 1 << " joins";
   EXPECT_GT(straightSeconds, 60.0);
