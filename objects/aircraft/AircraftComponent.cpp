@@ -21,20 +21,33 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr float kDegrees = 57.295647f;
 
 struct FlowAngles {
-  float alpha, beta;
+  float alpha, beta, cosAlpha, sinAlpha;
 };
 
 // Angle of attack and sideslip of a body-axes velocity; the angle of attack is kept when the
-// velocity has neither a forward nor a vertical part.
+// velocity has neither a forward nor a vertical part. The angle's cosine and sine are the
+// velocity's own parts over its length in the plane of symmetry, not taken again from the angle.
 FlowAngles anglesOf(const VectorClass& v, float keptAlpha) {
   FlowAngles a;
-  a.alpha = (v.z == 0.0f && v.y == 0.0f) ? keptAlpha : std::atan2(-v.z, v.y);
+  const float symmetric = std::sqrt(v.y * v.y + v.z * v.z);
+  if (symmetric > 0.0f) {
+    a.alpha = std::atan2(-v.z, v.y);
+    a.cosAlpha = v.y / symmetric;
+    a.sinAlpha = -v.z / symmetric;
+  } else {
+    a.alpha = keptAlpha;
+    a.cosAlpha = std::cos(keptAlpha);
+    a.sinAlpha = std::sin(keptAlpha);
+  }
   const float plan = std::max(std::sqrt(v.x * v.x + v.y * v.y), 0.001f);
   a.beta = std::asin(std::clamp(v.x / plan, -1.0f, 1.0f));
   return a;
 }
 
+// x cos(x / 2); for x within half a turn the half angle's cosine is sqrt((1 + cos x) / 2) of a
+// cosine already known.
 float halfAngle(float x) { return x * std::cos(0.5f * x); }
+float halfAngle(float x, float cosX) { return x * std::sqrt(std::max(0.0f, 0.5f * (1.0f + cosX))); }
 
 // The flow of a body-axes velocity.
 void setFlow(ComponentFlowClass& flow, const VectorClass& v, float keptAlpha, float dynamicPressure) {
@@ -46,8 +59,8 @@ void setFlow(ComponentFlowClass& flow, const VectorClass& v, float keptAlpha, fl
   flow.forwardSpeed = v.y;
   flow.mach = std::fabs(v.y) * g_FlightModel.inverseSpeedOfSound;
   flow.equivalentSpeed = v.y * g_FlightModel.densityRatioRoot;
-  flow.cosAlpha = std::cos(a.alpha);
-  flow.sinAlpha = std::sin(a.alpha);
+  flow.cosAlpha = a.cosAlpha;
+  flow.sinAlpha = a.sinAlpha;
 }
 
 }  // namespace
@@ -179,7 +192,9 @@ void AircraftComponentClass::ComputeCoefficients(AircraftFlightState* f, int sim
     }
   }
   float xac = -(acftLookUp(c.tables[AERO_XAC_MACH], mach) - 0.1f * f->stepValue);
-  const float hw = halfAngle(w);
+  // Without a deflection, incidence or flap shift the working angle is the flow's, whose
+  // cosine the flow holds (the flow's angle lies within half a turn).
+  const float hw = w == a && std::fabs(a) <= kPi ? halfAngle(w, flow.cosAlpha) : halfAngle(w);
   const float lh = cla * hw + cl0;
   const bool positive = w >= 0.0f;
   float cl, cd, cm = c.cm0 * acftLookUp(c.tables[AERO_CM0_ALPHA], a);
