@@ -1,5 +1,6 @@
 #include "DebriefSolosortie.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "IniFile.h"
@@ -87,33 +88,42 @@ void DebriefSolosortieClass::ShowResultsPage() {
   if (!m_Text || !m_Data || !m_Status) return;
   const int left = DSP_ALIGN_LEFT;
   const int line = m_Text->GetLineHeight();
+  // Values go down the right column, each as many lines as it wraps to (an empty one keeps its
+  // row), so the labels beside them stay on their rows.
   int y = m_Right[1];
-  auto right = [&](const char* text) {
-    m_Text->AddTextAt(text, m_Right[0], y, left);
-    y += line;
+  auto value = [&](const char* text) {
+    y += std::max(1, m_Text->AddTextAt(text, m_Right[0], y, left)) * line;
   };
-  right(m_Data->m_Name);
+  value(m_Data->m_Name);
+  value(m_Data->m_Summary);
   y += line;
+  const int timeRow = y;
   TimeClass time;
   time.AddSeconds(static_cast<int>(m_Status->m_EndMissionTime));
-  char text[2048] = "";
+  char text[4096] = "";
   if (g_Mission.txt) g_Mission.txt->txtFormatTime(&time, text, sizeof text, 4);
-  right(text);
+  value(text);
   text[0] = 0;
   BuildObjectiveText(text, sizeof text);
-  right(text);
+  value(text);
+  const int ratingRow = y;
+  // The ratings are the debrief's own texts, as the campaign's debrief has them.
   char define[64];
   std::snprintf(define, sizeof define, "TXT_MENU_MISSION_RATING_%d", m_Status->m_Result);
-  const char* rating = g_Mission.txt ? g_Mission.txt->txtGetText("MenuText.str", define) : nullptr;
-  right(rating ? rating : define);
+  const char* rating = g_Mission.txt ? g_Mission.txt->txtGetText(kOutcome, define) : nullptr;
+  value(rating ? rating : define);
   std::snprintf(text, sizeof text, "%d", m_Status->m_Score);
-  right(text);
+  value(text);
+  y += line;
+  const int summaryRow = y;
   text[0] = 0;
   BuildSummaryText(text, sizeof text, 1);
-  right(text);
-  int ly = m_Left[1];
-  for (int label : {12, 14, 19, 15, 16, 17, 18}) {
-    m_Text->AddTextAt(TableText(kOutcome, label), m_Left[0], ly, left);
-    ly += line;
-  }
+  value(text);
+  // Each label beside its value's first row, in the label column.
+  const struct {
+    int label, row;
+  } labels[] = {{12, m_Right[1]}, {14, m_Right[1] + line}, {19, timeRow},    {15, timeRow + line},
+                {16, ratingRow},  {17, ratingRow + line},  {18, summaryRow}};
+  for (const auto& l : labels)
+    m_Text->AddTextAt(TableText(kOutcome, l.label), m_Left[0], m_Left[1] + l.row - m_Right[1], left);
 }

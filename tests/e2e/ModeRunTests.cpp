@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,108 @@ TEST_F(ModeRunTest, ASweepFromASetUpScreenThenInstantActionWhoseDebriefKeepsTheS
   const std::vector<std::string> shots = Shots();
   EXPECT_GE(shots.size(), 2u) << debug;
   for (const std::string& shot : shots) EXPECT_GT(distinctColours(shot), 20) << shot;
+}
+
+
+// The single mission's own debrief after a flight of the real Solosortie: the page's title and
+// rating are the debrief's texts (no define shown raw), every label stands on the row of its
+// value, and no two texts of a column share a row.
+TEST_F(ModeRunTest, TheSingleMissionsDebriefShowsItsTitleRatingAndEachLabelBesideItsValue) {
+  WriteScreen("ProbeSweep",
+              "Prepare=0\r\nAircraftType=Tiira\r\nMissionMap=Harjuranta\r\nYear=1972\r\nEnemyAir=1\r\n"
+              "EnemyAirDefense=1\r\nItem001=FLY\r\n");
+  fs::copy_file(std::string(KESH_RUN_DIR) + "/Flight/MissionControl.ini", m_Run + "/Flight/MissionControl.ini",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(m_Run + "/input.txt") << "@5 mouse 200 125\n@10 click 200 125\n"
+                                      << "after flush\n@40 @1000ms tap KEY_ESCAPE\n"
+                                      << "after flush\n@5 mouse 630 10\n@60 quit\n";
+  m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_DSP_DUMP='" + m_Run + "/dump' ";
+  RunResult r = Run();
+  const std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  ASSERT_TRUE(fs::is_directory(m_Run + "/dump")) << debug;
+  std::vector<std::string> lists;
+  for (const auto& e : fs::directory_iterator(m_Run + "/dump"))
+    if (e.path().extension() == ".txt") lists.push_back(e.path().string());
+  std::sort(lists.begin(), lists.end());
+  std::string page, picture;
+  for (auto it = lists.rbegin(); it != lists.rend() && page.empty(); ++it) {
+    std::ifstream in(*it);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (text.str().find("PAINTED \"Mission time\"") == std::string::npos) continue;
+    page = text.str();
+    picture = it->substr(0, it->size() - 4) + ".bmp";
+  }
+  ASSERT_FALSE(page.empty()) << "the debrief's result page\n" << debug;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    std::ofstream(std::string(keep) + "/debrief.txt") << page;
+    fs::copy_file(picture, std::string(keep) + "/debrief.bmp", fs::copy_options::overwrite_existing);
+  }
+  EXPECT_NE(std::string::npos, page.find("\"Debriefing\"")) << page;
+  EXPECT_EQ(std::string::npos, page.find("Instant Action")) << page;
+  EXPECT_EQ(std::string::npos, page.find("TXT_")) << page;
+
+  // The text area's texts: labels at x 0, values at the right column (300), each row once.
+  const size_t area = page.rfind("SURFACE ", page.find("PAINTED \"Mission time\""));
+  int areaX = 0, areaY = 0;
+  ASSERT_EQ(2, std::sscanf(page.c_str() + page.find("\" ", area) + 2, "%d,%d", &areaX, &areaY)) << page;
+  std::map<int, std::map<int, std::string>> columns;  // x -> y -> text
+  std::istringstream lines(page.substr(area, page.find("\nSURFACE", area + 1) - area));
+  std::string line;
+  std::getline(lines, line);
+  const std::regex painted(R"re(  PAINTED "(.*)" (-?\d+),(-?\d+))re");
+  for (std::smatch m; std::getline(lines, line);) {
+    if (!std::regex_match(line, m, painted)) break;
+    const int x = std::stoi(m[2]), y = std::stoi(m[3]);
+    EXPECT_EQ(0u, columns[x].count(y)) << "two texts on one row: " << line << "\n" << page;
+    columns[x][y] = m[1];
+  }
+  ASSERT_EQ(2u, columns.size()) << page;
+  const auto& labels = columns.begin()->second;
+  const auto& values = columns.rbegin()->second;
+  EXPECT_EQ(300, columns.rbegin()->first - columns.begin()->first);
+  for (const char* label : {"Mission", "Mission time", "Result", "Rating", "Score", "Remarks"}) {
+    int row = -1;
+    for (const auto& [y, text] : labels)
+      if (text == label) row = y;
+    EXPECT_NE(-1, row) << label << "\n" << page;
+    EXPECT_EQ(1u, values.count(row)) << label << " has its value beside it\n" << page;
+  }
+  EXPECT_EQ("Tiira light fighter", values.begin()->second.substr(0, 19)) << "the mission's name first";
+  std::set<std::string> ratings{"Poor", "Fair", "Well flown", "Outstanding"};
+  for (const auto& [y, text] : labels)
+    if (text == "Rating") {
+      EXPECT_EQ(1u, ratings.count(values.at(y))) << values.at(y);
+    }
+
+  // The picture: each band of text rows in the label column has text beside it.
+  TestPicture shot;
+  ASSERT_TRUE(testReadPicture(picture, &shot)) << picture;
+  auto ink = [&](int x0, int x1, int y) {
+    for (int x = x0; x < x1 && x < shot.width; ++x) {
+      const uint8_t* c = shot.At(x, y);
+      if (c[0] > 190 && c[1] > 190 && c[2] > 180) return true;
+    }
+    return false;
+  };
+  int bands = 0, besides = 0;
+  for (int y = areaY; y < areaY + 340 && y < shot.height;) {
+    if (!ink(areaX, areaX + 280, y)) {
+      ++y;
+      continue;
+    }
+    // A band goes on over gaps of up to two rows (a descender's own).
+    bool beside = false;
+    for (int gap = 0; y < areaY + 340 && gap < 3; ++y) {
+      gap = ink(areaX, areaX + 280, y) ? 0 : gap + 1;
+      beside = beside || ink(areaX + 300, areaX + 590, y);
+    }
+    ++bands;
+    besides += beside;
+  }
+  EXPECT_EQ(6, bands) << "the six labels' rows, " << picture;
+  EXPECT_EQ(bands, besides) << picture;
 }
 
 }  // namespace
