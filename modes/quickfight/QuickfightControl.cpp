@@ -62,6 +62,11 @@ void QuickfightControlClass::msnInit() {
 
 void QuickfightControlClass::msnPrepareMission(ModeParameterBlock* parameters) {
   MissionControlClass::msnPrepareMission(parameters);
+  // The sortie's sections are read as a mission file's, and fly as a loaded mission does: from
+  // their own positions and headings, not moved along their routes to a start offset as a
+  // generated mission is.
+  m_Data.m_Generated = 0;
+  m_Data.m_AdjustBaseWaypoint = m_Data.m_AdjustStartPosition = 0;
   m_Prepared = 0;
   m_PlayerFlightIndex = m_PlayerPositionIndex = -1;
   m_Data.m_PlayerFlight = m_Data.m_PlayerPosition = -1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <cmath>
 
 #include "DebriefQuickfight.h"
 #include "IniFile.h"
@@ -111,6 +112,43 @@ TEST_F(QuickfightTest, BadOptionsOrNoPlayerFlightGiveNoSortieAndTheStartAnswersZ
   EXPECT_FALSE(manager->IsPrepared());
   EXPECT_TRUE(missiontest::loggedPart(capture, "[AircraftMission001]")) << Log();
   EXPECT_EQ(0, manager->msnStartMission());
+}
+
+// The sortie's flights start where the mode file puts them, facing its headings: the player's
+// pair at 26000,21000 heading 90, the enemy pair at 40000,26000 heading 270. The start moves
+// no flight along its route (that is a generated mission's), nor keeps the enemy off.
+TEST_F(QuickfightTest, TheFlightsStartAtTheModeFilesPositionsAndHeadings) {
+  missiontest::writeFile(dir.File("FormationList.ini"),
+                         "[ObjectList]\r\nModule000=Echelon.dll\r\nModule001=Marchline.dll\r\n"
+                         "Group000=EchelonGroup\r\nGroup001=MarchlineGroup\r\n");
+  obj->objLoadObjectList(dir.File("FormationList.ini").c_str());
+  // A manager of its own: its init looks the formation classes up.
+  manager->msnExit();
+  manager = std::make_unique<RecordingQuickfight>();
+  manager->msnInit();
+  Prepare(kSampleOptions);
+  ASSERT_TRUE(manager->IsPrepared()) << Log();
+  core.interfaces.ifmRegisterInterface("MSN", static_cast<MSNInterface*>(manager.get()), nullptr);
+  obj->objBeginFlight();
+  const int started = manager->msnStartMission();
+  EXPECT_EQ(1, started) << Log();
+  const struct {
+    double x, y, z, headingDegrees;
+  } expected[] = {{26000, 21000, 3000, 90}, {40000, 26000, 3500, 270}};
+  for (int n = 0; n < 2; ++n) {
+    AircraftMissionClass* f = manager->GetAircraftMission(n);
+    ASSERT_TRUE(f) << n;
+    EXPECT_NEAR(expected[n].x, f->m_Position.x, 1e-6) << n;
+    EXPECT_NEAR(expected[n].y, f->m_Position.y, 1e-6) << n;
+    EXPECT_NEAR(expected[n].z, f->m_Position.z, 1e-6) << n;
+    EXPECT_NEAR(expected[n].headingDegrees * M_PI / 180, f->m_Heading, 1e-5) << n;
+    EXPECT_NEAR(expected[n].headingDegrees * M_PI / 180, f->m_Aircraft[0].heading, 1e-5) << n;
+    EXPECT_EQ(0, f->m_StartWaypoint) << n;
+  }
+  if (started) manager->msnEndMission();
+  manager->msnCleanupMission();
+  obj->objEndFlight();
+  core.interfaces.ifmUnregisterInterface("MSN");
 }
 
 // StartRadioDelay 20 s: the contact call (4) at 20 s; the flight's success (status 1) at 33 s
