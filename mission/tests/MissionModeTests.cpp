@@ -136,7 +136,7 @@ TEST_F(MissionModeTest, TheTestMissionLoadsAfterInitAndAgainOnRequest) {
   setenv("KESH_TEST_MISSION", "Test", 1);
   LoadMode();
   EXPECT_TRUE(Logged("Solosortie: test mission Test loaded: 2 flights, 0 ground groups, player flight 1 position 1, "
-                     "terrain HARJURANTA with 4 target areas, 15 targets, 2 airfields"))
+                     "terrain HARJURANTA with 5 target areas, 16 targets, 2 airfields"))
       << "the ground type list is not there: the convoy is left out";
   auto* msn = coreGet<MSNInterface>(core, "MSN");
   ASSERT_NE(nullptr, msn);
@@ -147,8 +147,8 @@ TEST_F(MissionModeTest, TheTestMissionLoadsAfterInitAndAgainOnRequest) {
   ASSERT_NE(nullptr, data);
   EXPECT_EQ(2, data->m_Flights.GetCount()) << "each load replaces the last";
   EXPECT_STREQ("HARJURANTA", msn->msnGetMissionMap());
-  EXPECT_EQ(4, msn->msnGetTargetAreaCount());
-  EXPECT_EQ(4, msn->msnGetTargetTypeCount());
+  EXPECT_EQ(5, msn->msnGetTargetAreaCount());
+  EXPECT_EQ(5, msn->msnGetTargetTypeCount());
   EXPECT_EQ(kFriendly, msn->msnGetPlayerSide());
   EXPECT_EQ(1, msn->msnStartMission());
   for (const char* tag : kFlightTags) EXPECT_EQ(1, Count(tag)) << "the start holds " << tag;

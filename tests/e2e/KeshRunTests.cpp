@@ -1216,7 +1216,7 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
   EXPECT_EQ(0, r.exitCode) << r.output;
   EXPECT_NE(std::string::npos,
             debug.find("Solosortie: test mission Test loaded: 2 flights, 1 ground groups, player flight 1 position 1, "
-                       "terrain HARJURANTA with 4 target areas, 15 targets, 2 airfields"))
+                       "terrain HARJURANTA with 5 target areas, 16 targets, 2 airfields"))
       << debug;
   EXPECT_NE(std::string::npos, debug.find("Solosortie: flight 1 HAUKKA: type 1, 2 aircraft, 3 waypoints")) << debug;
   EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
@@ -1226,7 +1226,7 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
                   fs::copy_options::overwrite_existing);
     std::ofstream(std::string(keep) + "/airfield.txt") << debug;
   }
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: target areas placed: 4 in play, 5 models, 4 objects")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Solosortie: target areas placed: 5 in play, 5 models, 4 objects")) << debug;
   EXPECT_NE(std::string::npos, debug.find("Solosortie: target 5 of Harjuranta Field is object")) << debug;
   EXPECT_NE(std::string::npos, debug.find("Solosortie: target area Harjuranta Field awake at")) << debug;
   Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
