@@ -166,12 +166,13 @@ TEST_F(ModeRunTest, ASweepFromASetUpScreenThenInstantActionWhoseDebriefKeepsTheS
 }
 
 
-// The single mission's own debrief after a flight of the real Solosortie: the page's title and
+// The single mission's own debrief after a patrol flown by the real Solosortie: the page's title and
 // rating are the debrief's texts (no define shown raw), every label stands on the row of its
 // value, and no two texts of a column share a row.
 TEST_F(ModeRunTest, TheSingleMissionsDebriefShowsItsTitleRatingAndEachLabelBesideItsValue) {
+  // A patrol over the sample's radio station.
   WriteScreen("ProbeSweep",
-              "Prepare=0\r\nAircraftType=Tiira\r\nMissionMap=Harjuranta\r\nYear=1972\r\nEnemyAir=1\r\n"
+              "Prepare=1\r\nAircraftType=Tiira\r\nMissionMap=Harjuranta\r\nYear=1972\r\nEnemyAir=1\r\n"
               "EnemyAirDefense=1\r\nItem001=FLY\r\n");
   fs::copy_file(std::string(KESH_RUN_DIR) + "/Flight/MissionControl.ini", m_Run + "/Flight/MissionControl.ini",
                 fs::copy_options::overwrite_existing);
@@ -182,6 +183,8 @@ TEST_F(ModeRunTest, TheSingleMissionsDebriefShowsItsTitleRatingAndEachLabelBesid
   RunResult r = Run();
   const std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_NE(std::string::npos, debug.find("Modeprobe: flight 0 type 1 side ")) << "a CAP, not a fallback\n" << debug;
+  EXPECT_NE(std::string::npos, debug.find("...single mission flight 0 ")) << "flown\n" << debug;
   ASSERT_TRUE(fs::is_directory(m_Run + "/dump")) << debug;
   std::vector<std::string> lists;
   for (const auto& e : fs::directory_iterator(m_Run + "/dump"))

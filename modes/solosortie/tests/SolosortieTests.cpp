@@ -211,6 +211,26 @@ TEST_F(SolosortieTest, GeneratedMissionsByTypeAndSeedAreWholeMissions) {
   EXPECT_GT(playerTypes[MISSION_SWEEP] + playerTypes[MISSION_CAP] + playerTypes[MISSION_INTERCEPT], 0);
 }
 
+// A patrol is flown over a friendly area of the patrol's kinds other than the base it starts
+// from: on the sample, the radio station; the enemy's sweep comes for it.
+TEST_F(SolosortieTest, ACapPatrolsTheSamplesRadioStationAgainstAnEnemySweep) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    ModeParameterBlock b = Block(MISSION_CAP);
+    PrepareWithSeed(b, seed);
+    const int radio = manager->World().FindTargetAreaByName("Kallio Radio");
+    ASSERT_GE(radio, 0);
+    AircraftMissionClass* p = manager->GetAircraftMission(0);
+    ASSERT_TRUE(p) << seed << "\n" << Log();
+    EXPECT_EQ(MISSION_CAP, p->m_MissionType) << seed;
+    EXPECT_EQ(radio, p->m_TargetArea) << seed;
+    EXPECT_NE(p->m_HomeArea, p->m_TargetArea) << seed;
+    AircraftMissionClass* enemy = manager->GetAircraftMission(p->m_Objective);
+    ASSERT_TRUE(enemy) << seed << " objective " << p->m_Objective << "\n" << Log();
+    EXPECT_EQ(MISSION_SWEEP, enemy->m_MissionType) << seed;
+    EXPECT_EQ(0, manager->msnCompareSides(p->m_Alignment, enemy->m_Alignment)) << seed;
+  }
+}
+
 // Types without a builder (9, 10, 19) make no player flight of their own: the reconnaissance
 // fallback flies instead, with every activity level 1.
 TEST_F(SolosortieTest, TypesWithoutABuilderFallBackToAReconnaissance) {
