@@ -199,6 +199,7 @@ void MissionControlClass::FreeMissionData() {
   m_Nations.Free();
   m_Formations.Free();
   m_World.FreeTargetData();
+  m_World.ReleaseSpareBlocks();
 }
 
 // ---- squadron names ----------------------------------------------------------------------------

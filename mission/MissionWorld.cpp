@@ -13,6 +13,7 @@ MissionWorldClass::~MissionWorldClass() {
   // edits back) at its exit while the file manager is still held.
   m_Changed = 0;
   FreeTargetData();
+  ReleaseSpareBlocks();
 }
 
 int MissionWorldClass::FindTargetAreaByName(const char* name) const {

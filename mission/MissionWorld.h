@@ -19,6 +19,7 @@
 class MeshClass;
 struct TargetSectionSurvey;
 struct TargetEntryKeys;
+struct TargetLoadScratch;
 class ModelClass;
 class MissionWorldClass;
 struct MatrixClass;
@@ -293,8 +294,13 @@ class MissionWorldClass {
   // Reads the terrain's target types, target areas with their targets and airfields, the front
   // line and the routes. Nothing is read again while the same terrain is loaded.
   void LoadTerrainTargets(const char* terrainName);
-  // Writes the target file back when targets were edited, then frees every array.
+  // Writes the target file back when targets were edited, then empties every array. The
+  // blocks of the types, areas, targets and airfields and the reader's scratch are kept for
+  // the next load (a second load of the same terrain writes into memory it already has) until
+  // ReleaseSpareBlocks or the world's end.
   void FreeTargetData();
+  // Frees what FreeTargetData kept: at the manager's exit, while MEM is still held.
+  void ReleaseSpareBlocks();
   // 1 when the file was written.
   int SaveTargetAreas();
   void ReadTargetType(IniFileClass* ini, const char* section, TargetTypeClass* type, float viewScale);
@@ -465,6 +471,7 @@ class MissionWorldClass {
   int32_t m_Changed = 0;
 
  private:
+  TargetLoadScratch* m_LoadScratch = nullptr;  // owned; made at the first target file read
   void ReadTargetTypes(const char* path);
   void ReadTargetAreas(const char* path);
   void ReadFrontLine(const char* path);

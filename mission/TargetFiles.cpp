@@ -68,6 +68,22 @@ struct TargetSectionSurvey {
   const TargetEntryKeys& Entry(int n) const { return (*entries)[first + static_cast<size_t>(n)]; }
 };
 
+// An entry key found by the survey: entry n's slot.
+struct EntryHit {
+  long n;
+  IniKeyClass* TargetEntryKeys::*slot;
+  IniKeyClass* key;
+};
+
+// The target file reader's scratch, kept between loads with the world's blocks: keys and hits
+// for one area at a time, the areas' surveys and the entry slots they share.
+struct TargetLoadScratch {
+  std::vector<IniKeyClass*> keys;
+  std::vector<EntryHit> hits;
+  std::vector<TargetSectionSurvey> surveys;
+  std::vector<TargetEntryKeys> entries;
+};
+
 namespace {
 
 // n when text begins with the digits "%03d" prints for some n >= 1, else 0 (so "Target[1]" and
@@ -130,13 +146,6 @@ bool isTargetPrefix(const char* name) {
   const char* rest = afterWord(name, "target");
   return rest && *rest == '[';
 }
-
-// keys and hits are the caller's scratch, kept between areas.
-struct EntryHit {
-  long n;
-  IniKeyClass* TargetEntryKeys::*slot;
-  IniKeyClass* key;
-};
 
 TargetSectionSurvey surveyArea(IniFileClass* ini, const char* section, std::vector<IniKeyClass*>& keys,
                                std::vector<EntryHit>& hits, std::vector<TargetEntryKeys>& entries) {
@@ -449,10 +458,13 @@ void MissionWorldClass::ReadTargetAreas(const char* path) {
   if (count <= 0) return;
   // First pass: the sizes of the three blocks.
   int targets = 0, airfields = 0;
-  std::vector<TargetSectionSurvey> surveys(static_cast<size_t>(count));
-  std::vector<IniKeyClass*> keys;
-  std::vector<EntryHit> hits;
-  std::vector<TargetEntryKeys> entries;
+  if (!m_LoadScratch) m_LoadScratch = new TargetLoadScratch;
+  std::vector<TargetSectionSurvey>& surveys = m_LoadScratch->surveys;
+  std::vector<IniKeyClass*>& keys = m_LoadScratch->keys;
+  std::vector<EntryHit>& hits = m_LoadScratch->hits;
+  std::vector<TargetEntryKeys>& entries = m_LoadScratch->entries;
+  surveys.assign(static_cast<size_t>(count), TargetSectionSurvey{});
+  entries.clear();
   entries.reserve(slots);
   for (int n = 1; n <= count; ++n) {
     numberedName(section, "TargetArea", n);
@@ -620,15 +632,24 @@ void MissionWorldClass::FreeTargetData() {
     m_TargetAreas.GetAt(i)->m_Targets.Free();
     m_TargetAreas.GetAt(i)->m_Airfield = nullptr;
   }
-  m_TargetAreas.Free();
-  m_TargetTypes.Free();
-  m_TargetPool.Free();
-  m_Airfields.Free();
+  m_TargetAreas.Recycle();
+  m_TargetTypes.Recycle();
+  m_TargetPool.Recycle();
+  m_Airfields.Recycle();
   FreeFrontLines();
   m_FriendlyBase = m_EnemyBase = nullptr;
   m_TerrainName[0] = 0;
   m_TargetFilePath[0] = 0;
   m_TargetFolder[0] = 0;
+}
+
+void MissionWorldClass::ReleaseSpareBlocks() {
+  m_TargetAreas.ReleaseSpare();
+  m_TargetTypes.ReleaseSpare();
+  m_TargetPool.ReleaseSpare();
+  m_Airfields.ReleaseSpare();
+  delete m_LoadScratch;
+  m_LoadScratch = nullptr;
 }
 
 // ---- writing back ----------------------------------------------------------------------------

@@ -93,6 +93,7 @@ struct BenchWorld {
   ~BenchWorld() {
     world.UnloadTargetObjects();
     world.FreeTargetData();
+    world.ReleaseSpareBlocks();
     g_Mission = MissionGlobals{};
     coreShutdown(core);
   }

@@ -63,6 +63,7 @@ class DamageTest : public missiontest::MissionTest {
   }
   void TearDown() override {
     world().FreeTargetData();
+    world().ReleaseSpareBlocks();
     MissionTest::TearDown();
   }
   MissionWorldClass& world() { return events.World(); }

@@ -205,6 +205,7 @@ TEST_F(RealWorldTest, EditsOfTheTerrainsTargetsReloadEqualAndTheBackupHoldsTheOl
   EXPECT_NEAR(y, back->m_OffsetY, 0.01);
   EXPECT_NEAR(30 * M_PI / 180, back->m_Heading, 1e-4);
   again.FreeTargetData();
+  again.ReleaseSpareBlocks();
 }
 
 TEST_F(RealWorldTest, TheSampleListsGiveTheMissionItsNationsTheaterCallsignsAndRoster) {

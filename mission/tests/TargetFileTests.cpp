@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cmath>
 
+#include <sanitizer/asan_interface.h>
+
+#include "BlockArray.h"
 #include "MissionTestSupport.h"
 #include "MissionWords.h"
 #include "MissionWorld.h"
@@ -127,6 +130,7 @@ class TargetFileTest : public missiontest::MissionTest {
   void TearDown() override {
     world.m_Changed = 0;
     world.FreeTargetData();
+    world.ReleaseSpareBlocks();
     MissionTest::TearDown();
   }
   MissionWorldClass world;
@@ -376,6 +380,114 @@ TEST_F(TargetFileTest, MissingFilesGiveAnEmptyWorld) {
   EXPECT_EQ(0, world.m_FrontLine.GetCount());
   EXPECT_EQ(nullptr, world.m_FriendlyBase);
   EXPECT_STREQ("Test", world.GetTerrainName());
+}
+
+// A kept block serves the next Allocate only when it fits: records come back value-initialised
+// whatever the old ones held, and the sanitizer build sees the kept block as freed.
+TEST(BlockArrayTest, ARecycledBlockIsReusedOnlyWhenItFitsAndComesBackCleared) {
+  CoreServices core;
+  coreInit(core);
+  struct Record {
+    int a;
+    double b;
+  };
+  BlockArrayClass<Record> array;
+  ASSERT_EQ(1, array.Allocate(100));
+  for (int i = 0; i < 100; ++i) *array.GetAt(i) = {i + 1, 2.5};
+  array.TakeNext();
+  Record* block = array.GetItems();
+  array.Recycle();
+  EXPECT_EQ(0, array.GetCount());
+  EXPECT_EQ(nullptr, array.GetAt(0));
+  EXPECT_EQ(nullptr, array.TakeNext());
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(__asan_address_is_poisoned(block)) << "a stale pointer into the kept block is reported";
+#endif
+  const struct {
+    int count;
+    bool reused;
+  } rows[] = {{100, true}, {60, true}, {50, true}, {49, false}, {101, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.count);
+    ASSERT_EQ(1, array.Allocate(100));  // the block of 100 again
+    block = array.GetItems();
+    for (int i = 0; i < 100; ++i) *array.GetAt(i) = {-1, -1.0};
+    array.Recycle();
+    ASSERT_EQ(1, array.Allocate(r.count));
+    // (A new block may come back at the freed one's address: only reuse is told apart.)
+    if (r.reused) {
+      EXPECT_EQ(block, array.GetItems());
+    }
+    EXPECT_EQ(r.count, array.GetCount());
+    EXPECT_EQ(0, array.GetIndex());
+    int dirty = 0;
+    for (int i = 0; i < r.count; ++i) dirty += array.GetAt(i)->a != 0 || array.GetAt(i)->b != 0.0;
+    EXPECT_EQ(0, dirty);
+    array.Free();
+  }
+  EXPECT_EQ(0, array.Allocate(0));
+  EXPECT_EQ(0, array.GetCount());
+  array.Free();
+  coreShutdown(core);
+}
+
+// A load after FreeTargetData into the kept blocks reads what a new world reads, however the
+// records were left; a smaller file leaves nothing of the larger one behind.
+TEST_F(TargetFileTest, ASecondLoadIntoTheKeptBlocksReadsAsAFirstLoad) {
+  const std::string two = "[TargetArea001]\nName=Lone\nPosition=5,6\nTarget[001].Type=Road\n"
+                          "[TargetArea002]\nName=Pair\nPosition=7,8\nTarget[001].Type=Hangar\n"
+                          "Target[002].Type=Flak\nTarget[002].Offset=3,4\n";
+  for (const std::string& second : {std::string(kTargets), two}) {
+    world.LoadTerrainTargets("Test");
+    for (int a = 0; a < world.GetTargetAreaCount(); ++a) {
+      TargetAreaClass* area = world.GetTargetArea(a);
+      area->m_Active = area->m_InPlay = 1;
+      area->m_Awake = 1;
+      for (int n = 0; n < area->GetTargetCount(); ++n) {
+        TargetClass* t = area->GetTarget(n);
+        t->m_Damage = 100;
+        t->m_Marked = 1;
+        t->m_ObjectId = 7;
+        t->m_Height = 55;
+      }
+    }
+    world.FreeTargetData();
+    Write("Targets.ini", second);
+    world.LoadTerrainTargets("Test");
+
+    MissionWorldClass fresh;
+    fresh.LoadTerrainTargets("Test");
+    ASSERT_EQ(fresh.GetTargetAreaCount(), world.GetTargetAreaCount());
+    ASSERT_EQ(fresh.GetTargetCount(), world.GetTargetCount());
+    ASSERT_EQ(fresh.GetAirfieldCount(), world.GetAirfieldCount());
+    for (int a = 0; a < fresh.GetTargetAreaCount(); ++a) {
+      const TargetAreaClass* want = fresh.GetTargetArea(a);
+      const TargetAreaClass* got = world.GetTargetArea(a);
+      SCOPED_TRACE(want->m_Name);
+      EXPECT_STREQ(want->m_Name, got->m_Name);
+      EXPECT_EQ(0, got->m_Active + got->m_InPlay + got->m_Awake);
+      EXPECT_FLOAT_EQ(want->m_Radius, got->m_Radius);
+      EXPECT_EQ(want->m_Airfield != nullptr, got->m_Airfield != nullptr);
+      ASSERT_EQ(want->GetTargetCount(), got->GetTargetCount());
+      for (int n = 0; n < want->GetTargetCount(); ++n) {
+        const TargetClass* w = want->GetTarget(n);
+        const TargetClass* g = got->GetTarget(n);
+        EXPECT_EQ(w->m_Type ? w->m_Type - fresh.GetTargetType(0) : -1, g->m_Type ? g->m_Type - world.GetTargetType(0) : -1);
+        EXPECT_EQ(w->m_OffsetX, g->m_OffsetX);
+        EXPECT_EQ(w->m_OffsetY, g->m_OffsetY);
+        EXPECT_EQ(w->m_Heading, g->m_Heading);
+        EXPECT_EQ(w->m_ActiveDate, g->m_ActiveDate);
+        EXPECT_EQ(w->m_InactiveDate, g->m_InactiveDate);
+        EXPECT_EQ(w->m_RandomChance, g->m_RandomChance);
+        EXPECT_EQ(n, g->m_Index);
+        EXPECT_EQ(0, g->m_Damage + g->m_Marked + g->m_Height);
+        EXPECT_EQ(-1, g->m_ObjectId);
+      }
+    }
+    world.FreeTargetData();
+    fresh.FreeTargetData();
+    fresh.ReleaseSpareBlocks();
+  }
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ class WorldPickTest : public missiontest::MissionTest {
   }
   void TearDown() override {
     world.FreeTargetData();
+    world.ReleaseSpareBlocks();
     MissionTest::TearDown();
   }
   TargetAreaClass* Area(int n) { return world.GetTargetArea(n); }

@@ -227,6 +227,7 @@ class WorldPlacementTest : public missiontest::MissionTest {
   void TearDown() override {
     World().UnloadTargetObjects();
     World().FreeTargetData();
+    World().ReleaseSpareBlocks();
     manager.reset();
     MissionTest::TearDown();
   }

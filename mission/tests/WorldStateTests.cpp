@@ -57,6 +57,7 @@ class WorldStateTest : public missiontest::MissionTest {
   // The arrays go back to the memory manager while it still runs.
   void TearDown() override {
     world.FreeTargetData();
+    world.ReleaseSpareBlocks();
     MissionTest::TearDown();
   }
   static DateClass Date(int year, int month = 1, int day = 1) { return DateClass{}.Set(year, month, day); }
