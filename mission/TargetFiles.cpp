@@ -150,9 +150,14 @@ bool isTargetPrefix(const char* name) {
 TargetSectionSurvey surveyArea(IniFileClass* ini, const char* section, std::vector<IniKeyClass*>& keys,
                                std::vector<EntryHit>& hits, std::vector<TargetEntryKeys>& entries) {
   TargetSectionSurvey survey;
-  keys.resize(static_cast<size_t>(std::max(ini->GetKeyCount(section), 0)));
-  const int count = keys.empty() ? 0 : ini->GetKeys(section, keys.data(), static_cast<int>(keys.size()));
-  if (count < static_cast<int>(keys.size())) keys.resize(static_cast<size_t>(count));
+  // The keys into the scratch as it stands, taken again when the section holds more.
+  if (keys.size() < keys.capacity()) keys.resize(keys.capacity());
+  int count = ini->GetKeys(section, keys.data(), static_cast<int>(keys.size()));
+  if (count > static_cast<int>(keys.size())) {
+    keys.resize(static_cast<size_t>(count));
+    count = ini->GetKeys(section, keys.data(), count);
+  }
+  const long keyCount = std::max(count, 0);
   const struct {
     const char* name;
     IniKeyClass* TargetSectionSurvey::*slot;
@@ -172,7 +177,8 @@ TargetSectionSurvey surveyArea(IniFileClass* ini, const char* section, std::vect
   // count anyway.
   hits.clear();
   long last = 0;
-  for (IniKeyClass* key : keys) {
+  for (long k = 0; k < keyCount; ++k) {
+    IniKeyClass* key = keys[static_cast<size_t>(k)];
     const char* name = key ? key->m_Name : nullptr;
     if (!name) continue;
     if (!isTargetPrefix(name)) {
@@ -185,7 +191,7 @@ TargetSectionSurvey surveyArea(IniFileClass* ini, const char* section, std::vect
     }
     const char* end = nullptr;
     const long n = entryNumber(name + 7, &end);
-    if (n < 1 || n > static_cast<long>(keys.size()) || end[0] != ']' || end[1] != '.') continue;
+    if (n < 1 || n > keyCount || end[0] != ']' || end[1] != '.') continue;
     IniKeyClass* TargetEntryKeys::*slot = entrySlot(end + 2);
     if (!slot) continue;
     hits.push_back({n, slot, key});
@@ -447,32 +453,22 @@ void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const ch
 
 void MissionWorldClass::ReadTargetAreas(const char* path) {
   IniFileClass ini(path, 0, 0, MISSION_INI_SPARE);
-  char section[32];
-  int count = 0;
-  // An area's entries number at most its keys: the shared store is made once, large enough.
-  size_t slots = 0;
-  while (ini.SectionExists(numberedName(section, "TargetArea", count + 1))) {
-    slots += static_cast<size_t>(std::max(ini.GetKeyCount(section), 0)) + 2;
-    ++count;
-  }
-  if (count <= 0) return;
-  // First pass: the sizes of the three blocks.
-  int targets = 0, airfields = 0;
   if (!m_LoadScratch) m_LoadScratch = new TargetLoadScratch;
-  std::vector<TargetSectionSurvey>& surveys = m_LoadScratch->surveys;
-  std::vector<IniKeyClass*>& keys = m_LoadScratch->keys;
-  std::vector<EntryHit>& hits = m_LoadScratch->hits;
-  std::vector<TargetEntryKeys>& entries = m_LoadScratch->entries;
-  surveys.assign(static_cast<size_t>(count), TargetSectionSurvey{});
-  entries.clear();
-  entries.reserve(slots);
-  for (int n = 1; n <= count; ++n) {
-    numberedName(section, "TargetArea", n);
-    TargetSectionSurvey& survey = surveys[static_cast<size_t>(n) - 1];
-    survey = surveyArea(&ini, section, keys, hits, entries);
-    targets += survey.count;
-    airfields += survey.airfield != nullptr;
+  TargetLoadScratch& scratch = *m_LoadScratch;
+  std::vector<TargetSectionSurvey>& surveys = scratch.surveys;
+  surveys.clear();
+  scratch.entries.clear();
+  // First pass: the areas numbered from 1 and their keys, which size the three blocks.
+  char section[32];
+  int targets = 0, airfields = 0;
+  while (surveys.size() < 0x7FFFFFFF &&
+         ini.SectionExists(numberedName(section, "TargetArea", static_cast<int>(surveys.size()) + 1))) {
+    surveys.push_back(surveyArea(&ini, section, scratch.keys, scratch.hits, scratch.entries));
+    targets += surveys.back().count;
+    airfields += surveys.back().airfield != nullptr;
   }
+  const int count = static_cast<int>(surveys.size());
+  if (count <= 0) return;
   if (!m_TargetAreas.Allocate(count)) return;
   if (targets > 0) m_TargetPool.Allocate(targets);
   if (airfields > 0) m_Airfields.Allocate(airfields);

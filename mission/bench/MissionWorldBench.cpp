@@ -124,7 +124,7 @@ void BM_LoadTargetAreas(benchmark::State& state) {
   state.counters["ini_read_ms"] = readMs;
   state.counters["load_per_ini_read"] = readMs > 0 ? loadMs / readMs : 0;
 }
-BENCHMARK(BM_LoadTargetAreas)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoadTargetAreas)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // Segments of 400 m between points at 30 m above the ground (the boxes stand 0..8 m, so only
 // a segment that dips hits), spread over the whole grid of areas: a few hit, most miss.
