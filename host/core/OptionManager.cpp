@@ -20,11 +20,12 @@ struct OptionDefault {
   const char* text;
 };
 
-// The names of the sample data's sides and aircraft types.
-constexpr const char* kPlayerNation = "Blue";
-constexpr const char* kOpposingNation = "Red";
-constexpr const char* kPlayerAircraft = "F-4E";
-constexpr const char* kOpposingAircraft = "MiG-21";
+// The names of the sample data's sides and aircraft types (Flight/Nations.ini, the aircraft
+// list): a default naming a type or a side the data lacks gives a flight nobody can fly.
+constexpr const char* kPlayerNation = "BLUE";
+constexpr const char* kOpposingNation = "RED";
+constexpr const char* kPlayerAircraft = "Tiira";
+constexpr const char* kOpposingAircraft = "Kestrel";
 
 // 1.333333 exactly as the options file has always held it.
 const float kAspectRatio = std::bit_cast<float>(uint32_t{0x3FAAAAA8});

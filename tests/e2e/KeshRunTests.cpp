@@ -650,6 +650,9 @@ TEST_F(KeshFlightTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightAndThe
 TEST_F(KeshFlightTest, TheCockpitViewAndTheMap) {
   PrepareFlight("@10 @600ms tap KEY_F1\n@20 @900ms tap KEY_S\n@30 @1200ms tap KEY_M\n@40 @1700ms tap KEY_S\n"
                 "@50 @2000ms tap KEY_M\n@60 @2300ms tap KEY_ESCAPE\n");
+  // Paced, so that a loaded machine's long frames neither fly the jet on between the keys nor
+  // crowd them into fewer frames than the map needs.
+  PaceFrames();
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;

@@ -25,7 +25,7 @@ namespace {
 // Every option with its default and type, in table order, as the game writes
 // them into an empty Options.ini.
 const char kAllDefaults[] =
-    "[Pilot]\r\nLastName=Pilot\r\nFirstName=Ace\r\nCallsign=Eagle\r\nService=Blue\r\n\r\n"
+    "[Pilot]\r\nLastName=Pilot\r\nFirstName=Ace\r\nCallsign=Eagle\r\nService=BLUE\r\n\r\n"
     "[Options]\r\nSection=0\r\n\r\n"
     "[GameplayOptions]\r\nMissionStart=1\r\nCockpitView=1\r\nDisplayUnit=0\r\nEnemySkill=1\r\nSimulation=1\r\n"
     "FlightModel=1\r\nWeaponEffectiveness=1\r\nAvionics=1\r\nTargeting=1\r\nHUDDisplay=1\r\nLanding=1\r\n"
@@ -41,14 +41,14 @@ const char kAllDefaults[] =
     "TrackIR=1\r\n\r\n"
     "[MultiplayerOptions]\r\nLobbyLaunched=FALSE\r\n\r\n"
     "[MiscOptions]\r\nHUDDisplay=1\r\nForceAIPilot=FALSE\r\n\r\n"
-    "[Quickfight]\r\nAircraftType=F-4E\r\nMissionMap=Dunemap\r\nStartTime=16:30:00\r\nStartDate=05/10/1979\r\n"
+    "[Quickfight]\r\nAircraftType=Tiira\r\nMissionMap=Dunemap\r\nStartTime=16:30:00\r\nStartDate=05/10/1979\r\n"
     "StartTimeDeviation=120\r\nTextureSet=0\r\nNationalMarking=0\r\nSquadronMarking=0\r\nAircraftNumber=0\r\n"
     "KillMarking=0\r\n\r\n"
-    "[Solosortie]\r\nAircraftType=F-4E\r\nService=Blue\r\nMissionMap=Dunemap\r\nMissionType=SWEEP\r\n"
+    "[Solosortie]\r\nAircraftType=Tiira\r\nService=BLUE\r\nMissionMap=Dunemap\r\nMissionType=SWEEP\r\n"
     "MissionTime=RANDOM\r\nMissionWeather=RANDOM\r\nAirActivity=RANDOM\r\nAirDefenseActivity=RANDOM\r\n"
     "LoadMission=FALSE\r\nLoadMissionFilename=Training Take-Off\r\nMissionYear=1972\r\nStartYear=0\r\n"
     "EndYear=0\r\n\r\n"
-    "[Campaign]\r\nCampaignName=\r\nPlayerService=Blue\r\nPlayerUnit=\r\nDifficulty=NORMAL\r\nLength=NORMAL\r\n"
+    "[Campaign]\r\nCampaignName=\r\nPlayerService=BLUE\r\nPlayerUnit=\r\nDifficulty=NORMAL\r\nLength=NORMAL\r\n"
     "AircraftSupply=NORMAL\r\nWeaponSupply=NORMAL\r\nLoadCampaign=FALSE\r\nCampaignSavename=DefaultCampaignSave\r\n"
     "\r\n"
     "[Multiplayer]\r\nConnection=0\r\nPlayerColor=0\r\nSessionType=0\r\nGameType=0\r\nPassword=LetMeJoin1\r\n"
@@ -57,11 +57,11 @@ const char kAllDefaults[] =
     "StartTimeDeviation=240\r\nRespawnTime=60\r\nRespawnDistance=4000.000000\r\nMinHeight=5000.000000\r\n"
     "MaxHeight=15000.000000\r\nHeightDeviation=5000.000000\r\nContrailAlt=7000.000000\r\nScreenshotsDelay=60\r\n"
     "StartYear=0\r\nEndYear=0\r\nWeatherType=SCATTERED\r\n\r\n"
-    "[DogfightPlayer]\r\nAircraftType=F-4E\r\nTextureSet=DefaultTextureSet\r\nPlayerService=Blue\r\n"
+    "[DogfightPlayer]\r\nAircraftType=Tiira\r\nTextureSet=DefaultTextureSet\r\nPlayerService=BLUE\r\n"
     "Squadron=DefaultTextureSet\r\n\r\n"
-    "[CoopMission]\r\nMissionMap=Dunemap\r\nMissionYear=1972\r\nContrailAlt=7000.000000\r\nService1=Blue\r\n"
-    "Service2=Red\r\nMission1=SWEEP\r\nAircraftType1=F-4E\r\nAircraftType2=F-4E\r\nAircraftType3=MiG-21\r\n"
-    "AircraftType4=MiG-21\r\nScreenshotsDelay=60\r\nStartYear=0\r\nEndYear=0\r\nWeatherType=SCATTERED\r\n\r\n";
+    "[CoopMission]\r\nMissionMap=Dunemap\r\nMissionYear=1972\r\nContrailAlt=7000.000000\r\nService1=BLUE\r\n"
+    "Service2=RED\r\nMission1=SWEEP\r\nAircraftType1=Tiira\r\nAircraftType2=Tiira\r\nAircraftType3=Kestrel\r\n"
+    "AircraftType4=Kestrel\r\nScreenshotsDelay=60\r\nStartYear=0\r\nEndYear=0\r\nWeatherType=SCATTERED\r\n\r\n";
 
 class OptionManagerTest : public ::testing::Test {
  protected:
