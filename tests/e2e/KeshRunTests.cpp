@@ -951,12 +951,12 @@ TEST_F(KeshFlightTest, TheSampleJetDivesIntoTheGroundAndCrashes) {
 // 600 m ahead, a burst of tracers toward it, a bomb's crater short of it (the test mission
 // mode stages them and takes the screenshots).
 TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
-  // The mission takes the five pictures at times of the flight and then ends it.
-  PrepareFlight("");
-  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
-         "Module003=Fragmentunit.dll\r\nModule004=Artyround.dll\r\nModule005=Decoyunit.dll\r\n"
-         "Module006=Hulkunit.dll\r\nGroup000=TestbodyGroup\r\n";
+  // The mission takes the five pictures at times of the flight and then ends it: the script's
+  // own end must not come first on a slow machine (4.6 s of flight are 115 frames or more).
+  PrepareSelfEndingFlight(
+      "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
+      "Module003=Fragmentunit.dll\r\nModule004=Artyround.dll\r\nModule005=Decoyunit.dll\r\n"
+      "Module006=Hulkunit.dll\r\nGroup000=TestbodyGroup\r\n");
   m_Env += "KESH_E2E_WEAPONS=1 KESH_E2E_PLAYER=22500,20000,60,90 KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
   // The missile leaves on the first frame past 0.3 s and bursts about 1.5 s later, just before
   // the burst's picture: a long frame would delay the launch past it.
