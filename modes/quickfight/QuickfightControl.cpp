@@ -114,9 +114,16 @@ int QuickfightControlClass::BuildSortie(IniFileClass* options) {
                 h.m_AircraftType, kSection);
     return 0;
   }
+  // A map not installed (the options' default names none of ours) flies over the first terrain.
+  if (g_Mission.ter && g_Mission.ter->terFindTerrain(h.m_MissionMap) < 0) {
+    const char* first = g_Mission.ter->terGetTerrainName(0);
+    shellPrintf("...instant action: the terrain \"%s\" of the options' [%s] is not installed; flying over %s.",
+                h.m_MissionMap, kSection, first ? first : "none");
+    strCopy(h.m_MissionMap, first ? first : "", sizeof h.m_MissionMap);
+    strUpper(h.m_MissionMap);
+  }
   if (!h.m_MissionMap[0] || !g_Mission.ter || g_Mission.ter->terFindTerrain(h.m_MissionMap) < 0) {
-    shellPrintf("...instant action: the terrain \"%s\" of the options' [%s] is not installed; no sortie.",
-                h.m_MissionMap, kSection);
+    shellPrintf("...instant action: no terrain is installed; no sortie.");
     return 0;
   }
   m_PlayerAircraftType = m_Data.m_AircraftType;

@@ -95,8 +95,6 @@ TEST_F(QuickfightTest, BadOptionsOrNoPlayerFlightGiveNoSortieAndTheStartAnswersZ
   } cases[] = {
       {"unknown type", "[Quickfight]\r\nAircraftType=Nosuchjet\r\nMissionMap=Harjuranta\r\n", "\"NOSUCHJET\""},
       {"no type", "[Quickfight]\r\nMissionMap=Harjuranta\r\n", "aircraft type \"\""},
-      {"unknown terrain", "[Quickfight]\r\nAircraftType=Tiira\r\nMissionMap=Atlantis\r\n", "terrain \"ATLANTIS\""},
-      {"no terrain", "[Quickfight]\r\nAircraftType=Tiira\r\n", "terrain \"\""},
       {"no section", "", "aircraft type \"\""},
   };
   for (const auto& c : cases) {
@@ -105,6 +103,14 @@ TEST_F(QuickfightTest, BadOptionsOrNoPlayerFlightGiveNoSortieAndTheStartAnswersZ
     EXPECT_TRUE(missiontest::loggedPart(capture, c.message)) << c.what << "\n" << Log();
     EXPECT_EQ(0, manager->Data().m_Flights.GetCount()) << c.what;
     EXPECT_EQ(0, manager->msnStartMission()) << c.what;
+  }
+  // A map not installed, or none named, flies over the first installed terrain.
+  for (const char* options : {"[Quickfight]\r\nAircraftType=Tiira\r\nMissionMap=Atlantis\r\n",
+                              "[Quickfight]\r\nAircraftType=Tiira\r\n"}) {
+    Prepare(options);
+    EXPECT_TRUE(manager->IsPrepared()) << options << Log();
+    EXPECT_STREQ("HARJURANTA", manager->Data().m_Header.m_MissionMap) << options;
+    EXPECT_TRUE(missiontest::loggedPart(capture, "is not installed; flying over Harjuranta.")) << Log();
   }
   // A player's flight that cannot be read: its size of 0.
   manager->msnGetModeIni()->SetString("AircraftMission001", "Size", "0");
