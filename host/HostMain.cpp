@@ -56,6 +56,7 @@ const char kUsage[] =
     "  KESH_FFB_VIRTUAL=1         a virtual force-feedback device\n"
     "  KESH_EXP_FILE=FILE         the exporter's flight log (flightlog.csv in the run folder)\n"
     "  KESH_SND_CAPTURE=FILE      with KESH_SND_VIRTUAL=1: the mixed sound as a WAV file\n"
+    "  KESH_SND_FRAME_MS=N        with KESH_SND_VIRTUAL=1: each frame mixes N ms, whatever the frame took\n"
     "  KESH_FM_TRACE=FILE         write the aircraft's flight model trace to FILE\n"
     "  KESH_OBJ_TRACE=FILE        write every object created, removed and deleted to FILE\n"
     "  KESH_RANDOM_SEED=N         seed the mission's random numbers with N, not the time\n"

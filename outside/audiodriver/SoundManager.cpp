@@ -73,6 +73,15 @@ void SoundManagerClass::Startup() {
   if (virtualSwitch && strcmp(virtualSwitch, "1") == 0) {
     shellGetInterface("CLK", &m_Clock);
     m_Mode = MODE_VIRTUAL;
+    // A fixed step per update: sounds then last frames, not the machine's time, and a paced
+    // flight hears the same radio whatever the speed of the machine it runs on.
+    m_FrameMs = 0;
+    if (const char* step = getenv("KESH_SND_FRAME_MS"); step && *step) {
+      char* end = nullptr;
+      const long ms = std::strtol(step, &end, 10);
+      if (end != step && *end == 0 && ms > 0 && ms <= 1000) m_FrameMs = uint32_t(ms);
+      else shellPrintf("...Audiodriver: KESH_SND_FRAME_MS=%s is not a number of milliseconds from 1 to 1000; ignored.", step);
+    }
     shellPrintf("...Audiodriver: virtual output, no audio device.");
     if (const char* capture = getenv("KESH_SND_CAPTURE"); capture && *capture) OpenCapture(capture);
   } else if (OpenDevice()) {
@@ -674,7 +683,7 @@ void SoundManagerClass::AdvanceMs(uint32_t ms) {
 
 void SoundManagerClass::sndUpdate() {
   if (m_Mode == MODE_VIRTUAL) {
-    int ms = m_Clock ? m_Clock->clkGetFrameMs() : 0;
+    int ms = m_FrameMs ? int(m_FrameMs) : m_Clock ? m_Clock->clkGetFrameMs() : 0;
     if (ms > 0) {
       m_VirtualMs += uint32_t(ms);
       AdvanceMs(uint32_t(ms));

@@ -165,6 +165,7 @@ class SoundManagerClass final : public SNDInterface {
   int m_SdlAudio = 0;
   CLKInterface* m_Clock = nullptr;
   uint32_t m_VirtualMs = 0;
+  uint32_t m_FrameMs = 0;  // KESH_SND_FRAME_MS: each virtual update's step, 0 the clock's frame time
   uint32_t m_LastUpdateMs = 0;
   uint32_t m_FrameRemainder = 0;  // ms x rate not yet turned into frames
   int m_TraceFile = -1;

@@ -942,7 +942,8 @@ class TestMissionClass : public MissionControlClass {
   }
   // A paced frame's end: the flight ends 5 frames after the last frame listed, and the frame
   // lasts 50 ms at least (this frame's clock tick came before the frame's first call, so the next
-  // one comes 50 ms after it at the soonest).
+  // one comes 50 ms after it at the soonest); KESH_E2E_FRAME_MS makes them longer, as a slow
+  // machine would.
   void EndPacedFrame(uint32_t began, const std::vector<int>& frames) {
     if (!frames.empty() && m_StateFrames >= frames.back() + 5) {
       FLTInterface* flt = nullptr;
@@ -951,8 +952,13 @@ class TestMissionClass : public MissionControlClass {
         shellReleaseInterface("FLT", &flt);
       }
     }
+    static const uint32_t least = [] {
+      const char* ms = getenv("KESH_E2E_FRAME_MS");
+      const long n = ms ? std::strtol(ms, nullptr, 10) : 0;
+      return n > 50 && n <= 2000 ? uint32_t(n) : 50u;
+    }();
     const uint32_t spent = os::osTimeDiff(os::osTimeMs(), began);
-    if (spent < 50) os::osSleepMs(50 - spent);
+    if (spent < least) os::osSleepMs(least - spent);
   }
   // KESH_E2E_FIGHT="<frame>,<frame>,...": the air fight of the test mission Fight, paced as the
   // wingmen's flight so that one seed flies one fight. Two frames before each frame named the

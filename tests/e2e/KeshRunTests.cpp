@@ -1269,8 +1269,10 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
 // the same way, all at 3000 m. The pair finds the enemy, attacks it with its missiles and guns and
 // calls it on the radio, and one of the four is shot down; the test mission mode logs every event
 // and radio call with its frame. Its fight mode paces the frames so that each steps the flight by
-// the flight file's MaxDeltaT: two runs with one seed log the same kill and calls in the same
-// frames. The pictures (kept with KESH_E2E_KEEP_DIR): before the kill the target view behind a
+// the flight file's MaxDeltaT, and the sound mixes that step each frame (the radio's silences and
+// the speech queue, which decide calls and draw random numbers, last frames, not wall time): two
+// runs with one seed, the second with frames three times as long, log the same kill and calls in
+// the same frames. The pictures (kept with KESH_E2E_KEEP_DIR): before the kill the target view behind a
 // member of the pair towards its target, and the external view on the killer after the kill.
 TEST_F(KeshFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
   PrepareFlight("@5 tap KEY_F2\n");
@@ -1301,7 +1303,7 @@ TEST_F(KeshFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
   std::ofstream(m_Run + "/input.txt") << input;
   // Pictures at frames 200 and 500 (this seed's kill comes between: the flight ends 20 frames
   // after it); without a kill the flight ends after frame 1500.
-  m_Env += "KESH_TEST_MISSION=Fight KESH_RANDOM_SEED=5 KESH_E2E_FIGHT=200,500,1500 ";
+  m_Env += "KESH_TEST_MISSION=Fight KESH_RANDOM_SEED=5 KESH_E2E_FIGHT=200,500,1500 KESH_SND_VIRTUAL=1 KESH_SND_FRAME_MS=40 ";
   m_Limit = 900;  // frames of at least 50 ms, much longer each in a sanitizer build
 
   std::string debug[2];
@@ -1310,12 +1312,15 @@ TEST_F(KeshFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
     fs::remove(m_Run + "/debug.txt");
     fs::remove_all(m_Run + "/ScreenShots");
     fs::create_directory(m_Run + "/ScreenShots");
+    const std::string env = m_Env;
+    if (run == 1) m_Env += "KESH_E2E_FRAME_MS=150 ";  // as a slow machine would fly it
     RunResult r = Run();
+    m_Env = env;
     debug[run] = Read("debug.txt");
     ASSERT_EQ(0, r.exitCode) << r.output;
     std::istringstream lines(debug[run]);
     for (std::string line; std::getline(lines, line);) {
-      for (const char* key : {"Solosortie: event 1 ", "Solosortie: radio ", "Solosortie: friendly radio "}) {
+      for (const char* key : {"Solosortie: entry ", "Solosortie: event 1 ", "Solosortie: radio ", "Solosortie: friendly radio "}) {
         const size_t at = line.find(key);
         if (at != std::string::npos) logged[run].push_back(line.substr(at));
       }
@@ -1355,13 +1360,9 @@ TEST_F(KeshFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
   const std::set<int> four{a, b, c, d};
   EXPECT_TRUE(four.count(killer) && four.count(killed) && (killer == a || killer == b) != (killed == a || killed == b))
       << "one of the fight killed by the other side: " << killer << " on " << killed;
-  // One seed, one fight: the same kills and radio calls in the same frames. Not in the sanitizer
-  // build, whose two runs were seen to number their objects apart and fly different fights (yet
-  // to be explained); the pictures below are then checked against the second run's own kill.
-#if !defined(__SANITIZE_ADDRESS__)
+  // One seed, one fight: the same members, kills and radio calls in the same frames.
   ASSERT_EQ(logged[0].size(), logged[1].size());
   for (size_t i = 0; i < logged[0].size(); ++i) EXPECT_EQ(logged[0][i], logged[1][i]) << "one seed, one fight";
-#endif
   int secondKiller = -1, secondKilled = -1;
   const size_t secondKill = debug[1].find("Solosortie: event 1 by ");
   ASSERT_NE(std::string::npos, secondKill) << "a kill in the second run\n" << debug[1];

@@ -130,4 +130,39 @@ TEST_F(AudiodriverModuleTest, VirtualOutputAdvancesByTheFrameClock) {
   EXPECT_EQ(1, core.dll.dllFreeLibrary("Audiodriver.dll"));
 }
 
+// KESH_SND_FRAME_MS: each update mixes that step whatever the clock's frame took (frames of
+// 500 ms here, as on a slow machine); a value that is not a step from 1 to 1000 ms is ignored.
+TEST_F(AudiodriverModuleTest, AFixedVirtualStepOutlastsLongFrames) {
+  ASSERT_TRUE(sox("-n -r 44100 -b 16 -c 1 " + dir.File("beep.wav") + " synth 0.1 sine 400"));
+  struct Case {
+    const char* step;
+    int updatesPlaying;  // updates after which the 100 ms stream still plays; one more ends it
+  };
+  for (const Case& c : {Case{"40", 2}, Case{"0", 0}, Case{"40ms", 0}}) {
+    SCOPED_TRACE(c.step);
+    setenv("KESH_SND_VIRTUAL", "1", 1);
+    setenv("KESH_SND_FRAME_MS", c.step, 1);
+    ASSERT_EQ(1, core.dll.dllLoadLibrary("Audiodriver.dll"));
+    unsetenv("KESH_SND_VIRTUAL");
+    unsetenv("KESH_SND_FRAME_MS");
+    SNDInterface* snd = Fetch();
+    ASSERT_NE(nullptr, snd);
+    snd->sndSetDirectory(dir.Path().c_str());
+    snd->sndPlayStream("beep", 0);
+    g_FakeMs = 500000;
+    os::osSetTimeSource(&fakeClock);
+    core.clock.clkTick();
+    for (int i = 0; i <= c.updatesPlaying; ++i) {
+      EXPECT_EQ(1, snd->sndIsStreamPlaying()) << "after " << i << " updates";
+      g_FakeMs += 500;
+      core.clock.clkTick();
+      snd->sndUpdate();
+    }
+    EXPECT_EQ(0, snd->sndIsStreamPlaying());
+    os::osSetTimeSource(nullptr);
+    Release(&snd);
+    EXPECT_EQ(1, core.dll.dllFreeLibrary("Audiodriver.dll"));
+  }
+}
+
 }  // namespace
