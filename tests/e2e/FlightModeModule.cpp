@@ -415,17 +415,18 @@ class TestMissionClass : public MissionControlClass {
   // first screenshot key (a chase view swings in behind its moving object, so it is the view of
   // that moment), or at the flight's end when no screenshot was taken.
   void msnUpdate(float seconds) override {
-    // KESH_E2E_PACE: every frame lasts 50 ms at least, so that with the flight's frame step capped
-    // below that (LimitFlightSteps) each frame moves the flight on by that cap: frame n is one
-    // flight time on any machine, however loaded.
+    // Paced frames (KESH_E2E_PACE, and the wingmen's and the fight's runs): every frame lasts
+    // 50 ms at least (KESH_E2E_FRAME_MS longer, as a slow machine would), so that with the flight's
+    // frame step capped below that (LimitFlightSteps) each frame moves the flight on by that cap:
+    // frame n is one flight time on any machine, however loaded.
     struct Pace {
+      const uint32_t least;
       const uint32_t began = os::osTimeMs();
-      const bool on = getenv("KESH_E2E_PACE") != nullptr;
       ~Pace() {
         const uint32_t spent = os::osTimeDiff(os::osTimeMs(), began);
-        if (on && spent < 50) os::osSleepMs(50 - spent);
+        if (spent < least) os::osSleepMs(least - spent);
       }
-    } pace;
+    } pace{PacedFrameMs()};
     if (m_AreasPlaced)
       UpdateTargetAreas(seconds);
     else if (m_TestMission)
@@ -861,7 +862,6 @@ class TestMissionClass : public MissionControlClass {
   // (right, ahead, up) and the flight's current waypoint. At a picture: where the picture shows
   // each member, as it was in the frame drawn.
   void WingmenShow() {
-    const uint32_t began = os::osTimeMs();
     const std::vector<int> frames = FrameList("KESH_E2E_WINGMEN");
     OBJInterface* obj = nullptr;
     const MissionStatusEntry* entry = GetEntry(Data().m_PlayerFlight);
@@ -926,7 +926,7 @@ class TestMissionClass : public MissionControlClass {
       for (const Member& m : now) m_WingmenDrawn.push_back(m.at);
       shellReleaseInterface("OBJ", &obj);
     }
-    EndPacedFrame(began, frames);
+    EndAfterFrames(frames);
   }
   // The frames of a list "<frame>,<frame>,..." in the environment.
   static std::vector<int> FrameList(const char* name) {
@@ -940,11 +940,19 @@ class TestMissionClass : public MissionControlClass {
     }
     return frames;
   }
-  // A paced frame's end: the flight ends 5 frames after the last frame listed, and the frame
-  // lasts 50 ms at least (this frame's clock tick came before the frame's first call, so the next
-  // one comes 50 ms after it at the soonest); KESH_E2E_FRAME_MS makes them longer, as a slow
-  // machine would.
-  void EndPacedFrame(uint32_t began, const std::vector<int>& frames) {
+  // The least a frame lasts, 0 when the frames are not paced.
+  uint32_t PacedFrameMs() const {
+    if (!getenv("KESH_E2E_PACE") && !(m_TestMission && (getenv("KESH_E2E_WINGMEN") || getenv("KESH_E2E_FIGHT"))))
+      return 0;
+    static const uint32_t least = [] {
+      const char* ms = getenv("KESH_E2E_FRAME_MS");
+      const long n = ms ? std::strtol(ms, nullptr, 10) : 0;
+      return n > 50 && n <= 2000 ? uint32_t(n) : 50u;
+    }();
+    return least;
+  }
+  // The flight ends 5 frames after the last frame listed.
+  void EndAfterFrames(const std::vector<int>& frames) {
     if (!frames.empty() && m_StateFrames >= frames.back() + 5) {
       FLTInterface* flt = nullptr;
       if (shellGetInterface("FLT", &flt) && flt) {
@@ -952,13 +960,6 @@ class TestMissionClass : public MissionControlClass {
         shellReleaseInterface("FLT", &flt);
       }
     }
-    static const uint32_t least = [] {
-      const char* ms = getenv("KESH_E2E_FRAME_MS");
-      const long n = ms ? std::strtol(ms, nullptr, 10) : 0;
-      return n > 50 && n <= 2000 ? uint32_t(n) : 50u;
-    }();
-    const uint32_t spent = os::osTimeDiff(os::osTimeMs(), began);
-    if (spent < least) os::osSleepMs(least - spent);
   }
   // KESH_E2E_FIGHT="<frame>,<frame>,...": the air fight of the test mission Fight, paced as the
   // wingmen's flight so that one seed flies one fight. Two frames before each frame named the
@@ -968,7 +969,6 @@ class TestMissionClass : public MissionControlClass {
   // first kill is pictured too: the external view (the third) on the killer at once, its picture
   // 15 frames later; the flight then ends 5 frames after that, else after the last frame.
   void FightShow() {
-    const uint32_t began = os::osTimeMs();
     std::vector<int> frames = FrameList("KESH_E2E_FIGHT");
     if (m_FirstKillFrame >= 0) frames = {m_FirstKillFrame + 15};
     OBJInterface* obj = nullptr;
@@ -1037,7 +1037,7 @@ class TestMissionClass : public MissionControlClass {
       }
       shellReleaseInterface("OBJ", &obj);
     }
-    EndPacedFrame(began, frames);
+    EndAfterFrames(frames);
   }
   // KESH_E2E_WEAPONS: in front of the chase view, a target 600 m ahead of and 80 m above the
   // player, a heat
