@@ -1,8 +1,8 @@
 // The AI pilots in air combat through the real modules: two sample jets of opposite sides meet
 // head-on 10 km apart at 3000 m, with guns, then with guns and infrared missiles, over ten seeds
-// each, for at most ten simulated minutes. No fight may end in a collision or an undamaged
-// aircraft flown into the ground; how each ends (a kill, a disengagement past 8 km and opening,
-// or still open) and its measures go to the results folder (ai-results/duel-guns.txt,
+// each, for at most ten simulated minutes. Every fight must end in a kill or a disengagement past
+// 8 km and opening, none in a collision or an undamaged aircraft flown into the ground; how each
+// ends and its measures go to the results folder (ai-results/duel-guns.txt,
 // duel-missiles.txt, gun-pass.txt).
 #include <gtest/gtest.h>
 
@@ -240,13 +240,16 @@ DuelResult fly(uint32_t seed, bool missiles) {
         since = -1;
       }
     }
+    const AircraftSample sa = h.Sample(a), sb = h.Sample(b);
+    const double d = std::hypot(sa.position.x - sb.position.x, sa.position.y - sb.position.y,
+                                sa.position.z - sb.position.z);
     if (da >= 4 || db >= 4) {
       r.outcome = "kill";
       r.time = h.Time();
-      r.collided = da >= 4 && db >= 4;
+      // Both destroyed together and close: they met (two missiles crossing kill both far apart).
+      r.collided = da >= 4 && db >= 4 && d < 50.0;
       break;
     }
-    const AircraftSample sa = h.Sample(a), sb = h.Sample(b);
     if (getenv("AI_TRACE") && n % 30 == 0) {
       for (int id : {a, b}) {
         JetbodyClass* j = h.Aircraft(id);
@@ -266,8 +269,6 @@ DuelResult fly(uint32_t seed, bool missiles) {
                     ai.WeaponTimer());
       }
     }
-    const double d = std::hypot(sa.position.x - sb.position.x, sa.position.y - sb.position.y,
-                                sa.position.z - sb.position.z);
     r.leastSeparation = std::min(r.leastSeparation, d);
     if (h.Time() > 60 && d > 8000 && d > lastSeparation) {
       r.outcome = "disengaged";
@@ -323,8 +324,8 @@ ChaseResult chase(uint32_t seed) {
   return r;
 }
 
-// The fights still open after ten minutes are counted, not failed: many head-on meetings end in
-// both pilots running before either has a gun pass.
+// Every fight ends in ten minutes: a kill, or a disengagement past 8 km and opening (often both
+// pilots running after the first head-on pass).
 void duel(const char* name, bool missiles) {
   ResultsFile results(name);
   int kills = 0, open = 0;
@@ -332,6 +333,7 @@ void duel(const char* name, bool missiles) {
     SCOPED_TRACE(seed);
     const DuelResult r = fly(seed, missiles);
     open += r.outcome == "open";
+    EXPECT_NE("open", r.outcome) << "neither a kill nor a disengagement in ten minutes";
     EXPECT_FALSE(r.collided);
     EXPECT_FALSE(r.undamagedIntoGround);
     kills += r.outcome == "kill";

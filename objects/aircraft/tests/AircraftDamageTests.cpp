@@ -57,8 +57,8 @@ class AircraftDamageTest : public ::testing::Test {
       if (tag == "MSN") iface = static_cast<MSNInterface*>(&msn);
     ASSERT_TRUE(h.Start(o)) << h.Error();
   }
-  int Add(const char* type, bool player, bool ground = false, double height = 3000, float speed = 200) {
-    const double x = FlightHarness::kFieldX, y = FlightHarness::kFieldY;
+  int Add(const char* type, bool player, bool ground = false, double height = 3000, float speed = 200, double east = 0) {
+    const double x = FlightHarness::kFieldX + east, y = FlightHarness::kFieldY;
     const double z = ground ? 0 : h.Ter()->terGetHeight(x, y) + height;
     const int id = h.AddAircraft(x, y, z, 0.0f, ground ? 0.0f : speed, ground, player, 100, type);
     EXPECT_NE(-1, id);
@@ -139,7 +139,8 @@ TEST_F(AircraftDamageTest, AnAIAircraftAtRestInAFieldIsLostButNotOnItsAirfield) 
   EXPECT_GE(h.Aircraft(field)->State().damageState, DAMAGE_DISABLED);
   EXPECT_EQ(1, h.State(field, ACFT_STATE_MOTION_STOPPED));
   msn.airfield = 0;
-  const int home = Add("Tiira", false, true);
+  // Beside the first: the two would collide in one spot.
+  const int home = Add("Tiira", false, true, 3000, 200, 60);
   h.Aircraft(home)->Flight().flags |= FLIGHT_AIRBORNE;
   h.Step(30);
   EXPECT_EQ(1, msn.Count(1)) << "the one on its airfield keeps running";

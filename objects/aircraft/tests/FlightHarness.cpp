@@ -242,7 +242,9 @@ int FlightHarness::AddAircraft(double x, double y, double z, float heading, floa
 
 void FlightHarness::Step(int steps) {
   for (int i = 0; i < steps; ++i) {
+    // As the flight's sub-step: the objects, then the world (collisions between objects, blasts).
     m_Obj->objUpdateObjects(m_Dt);
+    m_Wld->wldUpdate(m_Dt);
     m_Time += m_Dt;
   }
 }
