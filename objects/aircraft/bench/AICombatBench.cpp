@@ -2,7 +2,8 @@
 // as a share of one core, beside the same 64 jets flying their route in the same run (the
 // reference); the difference per aircraft is the combat pilot's cost (its think, searches and
 // attack steps, and the bullets it fires). The bullets' own update is measured apart in the same
-// run: as many rounds made each frame as the fight made, alone in a harness, and taken off.
+// run: as many rounds kept in flight as the fight held on average, alone in a harness with the
+// same world, and taken off.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "SidesMission.h"
 
 namespace {
+
+constexpr int kFightFrames = 3600;
 
 // The ids of the rounds in flight.
 std::set<int> roundsInFlight(FlightHarness& h) {
@@ -35,18 +38,19 @@ std::set<int> roundsInFlight(FlightHarness& h) {
   return ids;
 }
 
-// Rounds alone: each frame `made` rounds fired from 3000 m in a fan, timed frame by frame.
-std::vector<double> roundsAlone(double made, int count) {
-  std::vector<double> out;
+// Rounds alone: as many rounds kept in flight as the fight held, fired from 3000 m in a fan, in a
+// harness with the same world and no aircraft; the frame with them less the frame without them.
+double roundsAlone(double inFlight, int count) {
   FlightHarness h;
   HarnessOptions o;
   o.weapons = true;
-  if (!h.Start(o)) return out;
+  o.collision = 1;
+  if (!h.Start(o)) return -1;
   const int cls = h.Obj()->objGetClassID("Gunround"), group = h.Obj()->objGetGroupID("BulletGroup");
-  double due = 0;
+  const size_t keep = static_cast<size_t>(inFlight + 0.5);
   int fired = 0;
-  auto fire = [&] {
-    for (due += made; due >= 1.0; due -= 1.0, ++fired) {
+  auto topUp = [&] {
+    for (size_t n = roundsInFlight(h).size(); n < keep; ++n, ++fired) {
       BulletCreationRecord r{};
       r.gunTypeIndex = 0;
       r.position[0] = 20000.0 + 10.0 * (fired % 50);
@@ -60,15 +64,13 @@ std::vector<double> roundsAlone(double made, int count) {
       h.Obj()->objCreateObject(cls, group, &r);
     }
   };
-  for (int i = 0; i < 300; ++i) {
-    fire();
-    h.Step(1);
-  }
+  std::vector<double> empty, with;
+  for (int i = 0; i < count; ++i) empty.push_back(benchMilliseconds([&] { h.Step(1); }));
   for (int i = 0; i < count; ++i) {
-    fire();
-    out.push_back(benchMilliseconds([&] { h.Step(1); }));
+    topUp();
+    with.push_back(benchMilliseconds([&] { h.Step(1); }));
   }
-  return out;
+  return std::max(0.0, benchMedian(with) - benchMedian(empty));
 }
 
 // Two lines of 32 facing each other 6 km apart; in combat each side is told to fight the air.
@@ -80,6 +82,7 @@ std::vector<double> frames(bool combat, int count, int* fighting, double* madePe
   FlightHarness h;
   HarnessOptions o;
   o.weapons = true;
+  o.collision = 1;
   o.interfaces.emplace_back("MSN", static_cast<MSNInterface*>(&mission));
   if (!h.Start(o)) return out;
   mission.clock = h.Clock();
@@ -116,22 +119,23 @@ std::vector<double> frames(bool combat, int count, int* fighting, double* madePe
 }
 
 void BM_ThirtyTwoAgainstThirtyTwoInCombatAtSixtyHertz(benchmark::State& state) {
-  std::vector<double> fight, route, rounds;
+  std::vector<double> fight, route;
   int fighting = 0, routeFighting = 0;
-  double made = 0, inFlight = 0;
+  double made = 0, inFlight = 0, bullets = -1;
   for (auto _ : state) {
-    std::vector<double> f = frames(true, 600, &fighting, &made, &inFlight), r = frames(false, 600, &routeFighting);
-    std::vector<double> b = roundsAlone(made, 600);
+    // A minute of the fight from the first merge on: the gun passes and the turning fights.
+    std::vector<double> f = frames(true, kFightFrames, &fighting, &made, &inFlight),
+                        r = frames(false, kFightFrames, &routeFighting);
+    bullets = roundsAlone(inFlight, kFightFrames);
     fight.insert(fight.end(), f.begin(), f.end());
     route.insert(route.end(), r.begin(), r.end());
-    rounds.insert(rounds.end(), b.begin(), b.end());
   }
-  if (fight.empty() || route.empty() || rounds.empty()) {
+  if (fight.empty() || route.empty() || bullets < 0) {
     state.SkipWithError("the harness did not start");
     return;
   }
   const double frame = 1000.0 / 60, combat = benchMedian(fight), reference = benchMedian(route);
-  const double bullets = benchMedian(rounds), besides = combat - bullets;
+  const double besides = combat - bullets;
   const double perAircraftUs = (besides - reference) * 1000.0 / 64;
   state.counters["combat_share_of_core"] = combat / frame;
   state.counters["bullets_share_of_core"] = bullets / frame;
@@ -143,7 +147,7 @@ void BM_ThirtyTwoAgainstThirtyTwoInCombatAtSixtyHertz(benchmark::State& state) {
   state.counters["combat_us_per_aircraft_frame"] = perAircraftUs;
   state.counters["pilots_in_combat_states"] = fighting;
   std::printf("32 v 32 in combat: %.3f ms a frame (%.1f %% of one core), of it the bullets' own update %.3f ms "
-              "(%.1f rounds made a frame, %.0f in flight), besides them %.3f ms (%.1f %%); on their route %.3f ms "
+              "(%.2f rounds made a frame, %.0f in flight), besides them %.3f ms (%.1f %%); on their route %.3f ms "
               "(%.1f %%): %.2fx, %.1f us more per aircraft a frame besides the bullets; %d pilots in combat states "
               "at the end\n",
               combat, 100 * combat / frame, bullets, made, inFlight, besides, 100 * besides / frame, reference,
