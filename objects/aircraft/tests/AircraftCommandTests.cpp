@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "AircraftRecorders.h"
 #include "Commands.h"
 #include "JetbodyClass.h"
+#include "SidesMission.h"
 
 namespace {
 
@@ -154,6 +156,52 @@ TEST_F(AircraftCommandTest, OnlyThePlayersAircraftSpeaks) {
   h.Step(1);
   EXPECT_EQ(1, h.Aircraft(id)->RunCommandFromPlayer(CMD_AIRBRAKE));
   EXPECT_TRUE(rec.msg.lines.empty());
+}
+
+// The player's air-target command through the real object manager and world: the first press
+// takes the enemy nearest the view direction (the view looks east, off the nose to the north),
+// the next presses step through the others in the manager's order and round again, and each new
+// target is announced with text 0 and its name.
+TEST_F(AircraftCommandTest, TheAirTargetCommandTakesTheEnemyNearestTheViewCyclesAndAnnouncesIt) {
+  Begin();
+  rec.txt.texts[0] = "Target: %s";
+  rec.msn.opposing = h.Obj()->objGetNamedValue("ENEMY");
+  const double x = FlightHarness::kFieldX, y = FlightHarness::kFieldY, z = 3000;
+  JetbodyClass* player = Player("Tiira", false, 200, z);
+  auto enemy = [&](double east, double north) {
+    const int id = h.AddAircraft(x + east, y + north, z, 0.0f, 200, false, false, 100, "Tiira");
+    EXPECT_NE(-1, id);
+    sidesMark(h.Obj(), id, false);
+    return id;
+  };
+  const double deg = 3.14159265 / 180;
+  const int nearButOff = enemy(3000, 3000 * std::tan(8 * deg));  // 8 degrees off the view, nearer
+  const int onView = enemy(6000, 6000 * std::tan(1 * deg));      // 1 degree off, farther
+  const int onNose = enemy(0, 2500);                             // dead ahead of the nose
+  h.Step(1);
+  rec.vmg.hasView = true;
+  rec.vmg.viewPosition = player->Body().position;
+  rec.vmg.viewOrientation.row[0] = {0.0f, -1.0f, 0.0f};
+  rec.vmg.viewOrientation.row[1] = {1.0f, 0.0f, 0.0f};
+  rec.vmg.viewOrientation.row[2] = {0.0f, 0.0f, 1.0f};
+  auto name = [&](int id) {
+    void* info = nullptr;
+    h.Obj()->objGetObjectInterface(id, OBJECT_KIND_INFO, &info);
+    return std::string(info ? static_cast<ObjectInfoClass*>(info)->GetFullName() : "");
+  };
+  rec.msg.lines.clear();
+  EXPECT_EQ(1, player->RunCommandFromPlayer(35));
+  EXPECT_EQ(onView, player->Pilot().GetTargetID());
+  ASSERT_EQ(1u, rec.msg.lines.size());
+  EXPECT_EQ("Target: " + name(onView), rec.msg.lines[0]);
+  std::vector<int> seen{player->Pilot().GetTargetID()};
+  for (int i = 0; i < 3; ++i) {
+    player->RunCommandFromPlayer(35);
+    seen.push_back(player->Pilot().GetTargetID());
+  }
+  EXPECT_EQ(std::set<int>({nearButOff, onView, onNose}), std::set<int>(seen.begin(), seen.begin() + 3));
+  EXPECT_EQ(seen[0], seen[3]) << "three enemies, then round again";
+  EXPECT_EQ(4u, rec.msg.lines.size()) << "each new target announced once";
 }
 
 TEST_F(AircraftCommandTest, OrdersEndInTheHandlers) {

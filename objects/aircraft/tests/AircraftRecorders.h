@@ -118,6 +118,16 @@ struct RecordingAVN : NullAVN {
 struct RecordingVMG : NullVMG {
   std::vector<int> selected;
   int cockpit = 0;  // the answer to "is the view the cockpit's"
+  // The view's place and orientation once a test sets them (else the calls leave their outputs).
+  bool hasView = false;
+  PositionClass viewPosition{0.0, 0.0, 0.0};
+  MatrixClass viewOrientation = MatrixClass::Identity();
+  void vmgGetViewPosition(PositionClass* out) override {
+    if (hasView && out) *out = viewPosition;
+  }
+  void vmgGetViewOrientation(MatrixClass* out) override {
+    if (hasView && out) *out = viewOrientation;
+  }
   int vmgIsCockpitView() override { return cockpit; }
   int vmgFindView(const char*) override { return 7; }
   void vmgSelectView(int view, int) override { selected.push_back(view); }
