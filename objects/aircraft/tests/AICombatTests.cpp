@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AIScenario.h"
@@ -376,6 +377,17 @@ void duel(const char* name, bool missiles) {
   results.Add("least_beam_over_6_less_skill_s", beams ? shortest : 0.0);
 }
 
+// Two enemies, not told to fight, 60 m apart nose to nose and `abeam` metres to the side, flown
+// for a second: the damage states of the two.
+std::pair<int, int> meet(double abeam) {
+  Scenario sc(1);
+  if (!sc.ok) return {-1, -1};
+  const int a = sc.Add(true, 20000, 10000, 3000, 0.0f, 200.0f, false);
+  const int b = sc.Add(false, 20000 + abeam, 10060, 3000, 3.14159265f, 200.0f, false);
+  sc.h.Step(static_cast<int>(1.0 / sc.h.StepTime()));
+  return {damageOf(sc.h, a), damageOf(sc.h, b)};
+}
+
 }  // namespace
 
 TEST(AIDuelTest, TwoFightersWithGunsNeitherCollideNorFlyIntoTheGround) { duel("duel-guns", false); }
@@ -398,6 +410,18 @@ TEST(AIDuelTest, AGunPassFromBehindHitsAndKillsTheTarget) {
     EXPECT_GT(r.hits, 0);
     EXPECT_GT(r.killedAt, 0.0);
   }
+}
+
+// The duels' "no collision" means something only if the harness sees one: two enemies on the
+// same line, 60 m apart nose to nose, too close for the guard, both break up, while two that
+// pass 30 m apart side by side do not.
+TEST(AIDuelTest, TwoEnemiesFlownNoseToNoseCollideAndTwoPassingAbeamDoNot) {
+  const auto [headA, headB] = meet(0.0);
+  EXPECT_GE(headA, 3);
+  EXPECT_GE(headB, 3);
+  const auto [abeamA, abeamB] = meet(30.0);
+  EXPECT_EQ(0, abeamA);
+  EXPECT_EQ(0, abeamB);
 }
 
 TEST(AIDuelTest, OneSeedReplaysAFightExactly) {
