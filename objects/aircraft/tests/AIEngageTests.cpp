@@ -97,6 +97,34 @@ class AIEngageTest : public TwoSidedBodiesTest {
   FakeAircraft a;
 };
 
+// With the real missile module: a missile to beam.
+class AIBeamTest : public AIEngageTest {
+ protected:
+  std::vector<std::string> Modules() const override { return {"Testbody", "Rocketunit.dll"}; }
+  // A sample Dart 2 km behind the own aircraft, off its rail and guiding on the own aircraft.
+  int Missile(int launcher) {
+    void* list = nullptr;
+    w.obj->objGetTypeList(w.obj->objGetClassID("Rocketunit"), &list);
+    MissileCreationRecord r{};
+    r.typeIndex = list ? static_cast<RocketunitTypeListClass*>(list)->FindIndex("Dart") : -1;
+    r.modelId = -1;
+    r.launcherId = launcher;
+    r.position[0] = base.x;
+    r.position[1] = base.y - 2000.0;
+    r.position[2] = base.z;
+    r.bodyVelocity[1] = 300.0f;
+    const int id = w.Create("Rocketunit", "MissileGroup", &r);
+    if (id == -1) return id;
+    auto* mount = w.Interface<ObjectMountClass>(id, OBJECT_KIND_MOUNT);
+    mount->SetCarrier(w.obj->objGetObject(launcher));
+    mount->SetMounted(1);
+    Guidance(id)->SetTarget(ownId);
+    mount->SetMounted(0);
+    return id;
+  }
+  WeaponGuidanceClass* Guidance(int id) { return w.Interface<WeaponGuidanceClass>(id, OBJECT_KIND_WEAPON); }
+};
+
 }  // namespace
 
 // ---- the searches -------------------------------------------------------------------------------------
@@ -395,6 +423,40 @@ TEST_F(AIEngageTest, TheTurnsAndTheGunPassPullFullTo6gAndNoneFrom10g) {
       else
         EXPECT_NEAR(c.lowest, a.Elevator(), 1e-4f);
       w.obj->objRemoveObject(id);
+    }
+  }
+}
+
+// ---- the missile beam ------------------------------------------------------------------------------------
+
+// A missile that guides on the aircraft is beamed for as long as it does; one drawn off to another
+// aircraft is still beamed for 6 - skill seconds (one frame's rounding), then the pilot flies on.
+TEST_F(AIBeamTest, AMissileIsBeamedWhileItGuidesOnTheAircraftAndFor6LessSkillSecondsAtLeast) {
+  rnd.fallback = 0;
+  for (const bool drawnOff : {false, true}) {
+    for (int skill = 0; skill <= 4; ++skill) {
+      SCOPED_TRACE(std::string(drawnOff ? "drawn off, skill " : "guiding, skill ") + std::to_string(skill));
+      Init(skill, 0x1);
+      const int launcher = Enemy(0, -3000), decoy = Enemy(4000, 0);
+      int missile = Missile(launcher);
+      ASSERT_NE(-1, missile);
+      ASSERT_EQ(1, a.ai.EnterState(STATE_MISSILE_EVASION, &missile, 0));
+      ASSERT_EQ(missile, a.ai.GetTargetID());
+      if (drawnOff) Guidance(missile)->SetTarget(decoy);
+      int frames = 0;
+      while (a.ai.State() == STATE_MISSILE_EVASION && frames < 600) {
+        a.ai.StepState();
+        ++frames;
+      }
+      const float seconds = frames / 60.0f;
+      if (drawnOff) {
+        EXPECT_NEAR(6.0f - skill, seconds, 1.5f / 60.0f);
+        EXPECT_EQ(-1, a.ai.GetTargetID()) << "the missile dropped after the beam";
+      } else {
+        EXPECT_EQ(STATE_MISSILE_EVASION, a.ai.State()) << "still beaming after 10 s";
+      }
+      for (int id : {missile, launcher, decoy}) w.obj->objRemoveObject(id);
+      a.ai.SetTarget(-1);
     }
   }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ObjectWorld.h"
 #include "ScriptedDraws.h"
 #include "Shell.h"
@@ -11,8 +14,10 @@
 
 class TwoSidedBodiesTest : public ::testing::Test {
  protected:
+  // The object modules the world loads.
+  virtual std::vector<std::string> Modules() const { return {"Testbody"}; }
   void SetUp() override {
-    w.Start({"Testbody"}, false, true);
+    w.Start(Modules(), false, true);
     w.msn.opposingSide = w.Flag("ENEMY");
     m_SavedRnd = g_Shell.rnd;
     g_Shell.rnd = &rnd;
