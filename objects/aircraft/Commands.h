@@ -120,6 +120,8 @@ enum AircraftOrder : int {
   ORDER_BRAKES_RELEASE = 26, ORDER_LIGHTS_ON = 27, ORDER_LIGHTS_OFF = 28, ORDER_NO_DROP_TANKS = 67,
   ORDER_JETTISONED = 68, ORDER_HOOK_DOWN = 72, ORDER_HOOK_UP = 73, ORDER_ON_HOST = 74, ORDER_EASY_ROLL = 76,
   ORDER_EASY_PITCH = 77, ORDER_DESELECT = 80,
+  // The pilot ejects (the AI keeps the flag); the query whether it has.
+  ORDER_EJECT = 65, ORDER_EJECTED = 66,
 };
 
 // What a gun tells the selections: a fixed gun, or the gun pod of a weapon station. The gun

@@ -215,6 +215,7 @@ class JetbodyClass : public InputObjectClass {
                          int attackerWeapon) override;
   void SetKilledBy(const VectorClass* offset, int objectId) override;
   void ReportDestroyed() override;
+  void ReportEjected();
   void Destroy() override;
   int CheckContact(int objectId, float value, int test);
   int NotifyAttack(int attackerId, int count);

@@ -323,6 +323,9 @@ int JetbodyClass::Order(int code, int value, intptr_t data) {
       if (data) std::memcpy(&g_FlightModel.easyPitchGain, reinterpret_cast<const void*>(data), sizeof(float));
       return 0;
     case ORDER_DESELECT: DeselectWeapon(); return 1;
+    case ORDER_EJECT:
+      ReportEjected();
+      return m_AI.HandleMessage(code, value, data);
     default: return m_AI.HandleMessage(code, value, data);
   }
 }

@@ -230,6 +230,23 @@ void JetbodyClass::ReportDestroyed() {
   msn->msnAddEventLogEntry(&e);
 }
 
+// The pilot left the aircraft: the mission scores the bail-out by where it happened. Once, as
+// the eject order only sets the AI's flag again.
+void JetbodyClass::ReportEjected() {
+  MSNInterface* msn = g_ObjWorld.msn;
+  if (!msn || m_AI.HandleMessage(ORDER_EJECTED, 0, 0)) return;
+  MissionEventRecord e{};
+  e.kind = 3;
+  e.count = 1;
+  e.actorId = m_ID;
+  e.objectId = -1;
+  e.value = -1;
+  e.further[1] = -1;
+  e.x = m_Body.position.x;
+  e.y = m_Body.position.y;
+  msn->msnAddEventLogEntry(&e);
+}
+
 void JetbodyClass::Destroy() {
   if (IsPlayersAircraft()) g_ForceFeedback.StartExplosion();
   InputObjectClass::Destroy();

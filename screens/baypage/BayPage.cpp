@@ -95,7 +95,6 @@ int BayPageClass::InitMenuCode() {
   } else {
     shellPrintf("Baypage: the mission has no player flight; nothing to fly");
   }
-  if (auto* fly = Item<MenuItemClass>(9, MENU_KIND_ITEM)) fly->SetEnabled(m_HasFlight ? 1 : 0);
   if (txt) {
     txt->txtUnloadTextFile(kTable);
     shellReleaseInterface("TXT", &txt);
@@ -107,7 +106,25 @@ int BayPageClass::InitMenuCode() {
 int BayPageClass::InputEvent(const DeviceEventClass* event) {
   int id = GetPressedButton(event);
   if (id == 1) return Post(2, 1);
-  if (id == 9) return m_HasFlight ? Post(0, 1) : 0;
   if (id == 10) return Post(4, 0);
+  // Without a player flight neither fly nor the screens before it (the briefing's own fly) lead
+  // anywhere: the player is told and stays here.
+  if (id > 0 && !m_HasFlight) {
+    RefuseNoFlight();
+    return 0;
+  }
+  if (id == 9) return Post(0, 1);
   return id > 0 ? Post(3, id) : 0;
+}
+
+void BayPageClass::RefuseNoFlight() {
+  const char* english = "No mission with a flight for the player could be made from these choices.";
+  char text[512] = "";
+  TXTInterface* txt = nullptr;
+  if (shellGetInterface("TXT", &txt) && txt) {
+    txt->txtCopyText("MenuText.str", "TXT_MENU_NO_PLAYER_FLIGHT", text, sizeof text);
+    shellReleaseInterface("TXT", &txt);
+  }
+  shellPrintf("Baypage: fly refused: the mission has no player flight");
+  if (Mnu()) Mnu()->mnuMessageBox(text[0] ? text : english, 2);
 }

@@ -1,7 +1,7 @@
 // The hangar screen: the mission's name and date and the summary of the player's flight, with
 // the buttons to fly (9) or go back (10). A definition naming [Navigation] MissionMode (the
 // instant-action hangar) selects that mode and prepares a sortie first. Without a player
-// flight there is no summary and no flying.
+// flight there is no summary, and fly or the briefing is refused with a message.
 #pragma once
 
 #include "ScreenHandlerBase.h"
@@ -13,5 +13,7 @@ class BayPageClass : public ScreenHandlerBaseClass {
   bool HasFlight() const { return m_HasFlight; }
 
  private:
+  void RefuseNoFlight();
+
   bool m_HasFlight = false;
 };

@@ -177,6 +177,26 @@ TEST_F(AircraftDamageTest, ADiveIntoTheGroundCrashesWithOneReportAndTheExplosion
   EXPECT_TRUE(felt) << "the explosion effect starts";
 }
 
+// The eject order: the pilot's leaving goes to the mission's log once, where the aircraft was.
+TEST_F(AircraftDamageTest, TheEjectOrderLogsOneBailOutWhereTheAircraftIs) {
+  Begin();
+  const int id = Add("Tiira", true);
+  auto* orders = Interface<ObjectOrdersClass>(id, OBJECT_KIND_ORDERS);
+  ASSERT_NE(nullptr, orders);
+  h.Step(5);
+  const PositionClass at = h.Aircraft(id)->Body().position;
+  orders->GiveOrder(ORDER_EJECT, -1, 0);
+  h.Step(5);
+  orders->GiveOrder(ORDER_EJECT, -1, 0);
+  ASSERT_EQ(1, msn.Count(3)) << "one bail-out";
+  for (const MissionEventRecord& e : msn.events)
+    if (e.kind == 3) {
+      EXPECT_EQ(id, e.actorId);
+      EXPECT_DOUBLE_EQ(at.x, e.x);
+      EXPECT_DOUBLE_EQ(at.y, e.y);
+    }
+}
+
 // Into the sea: an AI aircraft diving into water splashes and crashes at once, with one
 // report; the player's with collisions off is not crashed by the water.
 TEST_F(AircraftDamageTest, WaterSplashesAndCrashesButNotThePlayerWithoutCollisions) {

@@ -1,0 +1,186 @@
+// The menus driven as a player drives them: the screen definitions' click points, a frame-counted
+// input script and the frame dump's text lists. Shared by the end-to-end files of the menu road.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "KeshRun.h"
+
+namespace {
+
+inline std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The sections and keys of a screen definition file, as text.
+class Definitions {
+ public:
+  explicit Definitions(const std::string& path) {
+    std::istringstream in(readAll(path));
+    std::string line, section;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == ';') continue;
+      if (line[0] == '[') {
+        section = line.substr(1, line.find(']') - 1);
+        continue;
+      }
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) m_Keys[section][line.substr(0, eq)] = line.substr(eq + 1);
+    }
+  }
+  std::string Get(const std::string& section, const std::string& key) const {
+    auto s = m_Keys.find(section);
+    if (s == m_Keys.end()) return "";
+    auto k = s->second.find(key);
+    return k == s->second.end() ? "" : k->second;
+  }
+  // "x,y" of a key as two numbers; 0,0 when missing.
+  std::pair<int, int> Pair(const std::string& section, const std::string& key) const {
+    int x = 0, y = 0;
+    std::sscanf(Get(section, key).c_str(), "%d,%d", &x, &y);
+    return {x, y};
+  }
+  int Int(const std::string& section, const std::string& key) const { return std::atoi(Get(section, key).c_str()); }
+
+ private:
+  std::map<std::string, std::map<std::string, std::string>> m_Keys;
+};
+
+struct Point {
+  int x, y;
+};
+
+class MenuRoadTest : public KeshRunTest {
+ protected:
+  void SetUp() override {
+    KeshRunTest::SetUp();
+    // A first start: the options' defaults, no pilots.
+    fs::remove_all(m_Run + "/PilotData");
+    fs::create_directories(m_Run + "/PilotData");
+    m_Limit = 480;
+  }
+  void TearDown() override {
+    if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep && fs::is_directory(m_Run + "/dump"))
+      fs::copy(m_Run + "/dump", std::string(keep) + "/road", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    KeshRunTest::TearDown();
+  }
+
+  // The start-up file's first screen.
+  void StartAt(const std::string& screen) {
+    std::string startup = Read("startup.ini");
+    size_t at = startup.find("StartupScreen=MainScreen");
+    ASSERT_NE(std::string::npos, at);
+    startup.replace(at, 24, "StartupScreen=" + screen);
+    std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
+  }
+
+  // Runs Kesh with the script and a frame dump; answers its exit code, its output in m_Output.
+  int Run(const std::string& script, const std::string& env = "") {
+    std::ofstream(m_Run + "/input.txt") << script;
+    m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_DSP_DUMP='" + m_Run + "/dump' " + env;
+    RunResult r = KeshRunTest::Run();
+    m_Output = r.output;
+    return r.exitCode;
+  }
+
+  // The dump's text lists, oldest first.
+  std::vector<std::string> Lists() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_Run + "/dump"))
+      if (e.path().extension() == ".txt") names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The last text list holding every one of the texts, and its path; "" when none does.
+  std::string LastListPathWith(std::initializer_list<std::string> texts) const {
+    std::vector<std::string> lists = Lists();
+    for (auto it = lists.rbegin(); it != lists.rend(); ++it) {
+      std::string list = readAll(*it);
+      bool all = true;
+      for (const std::string& t : texts) all = all && list.find(t) != std::string::npos;
+      if (all) return *it;
+    }
+    return "";
+  }
+  std::string LastListWith(std::initializer_list<std::string> texts) const {
+    std::string path = LastListPathWith(texts);
+    return path.empty() ? "" : readAll(path);
+  }
+
+  std::string m_Output;
+};
+
+// A button's text position: where a click presses it.
+inline Point button(const Definitions& d, const std::string& item, Point origin = {0, 0}) {
+  auto [x, y] = d.Pair(item, "TextPosition");
+  return {origin.x + x, origin.y + y};
+}
+// The middle of a list or edit field.
+inline Point field(const Definitions& d, const std::string& item, Point origin = {0, 0}) {
+  auto [x, y] = d.Pair(item, "Position");
+  return {origin.x + x + d.Int(item, "Width") / 2, origin.y + y + d.Int(item, "Height") / 2};
+}
+// The first row of a list's drop-down, just under the field.
+inline Point firstRow(const Definitions& d, const std::string& item, Point origin = {0, 0}) {
+  auto [x, y] = d.Pair(item, "Position");
+  return {origin.x + x + d.Int(item, "Width") / 2, origin.y + y + d.Int(item, "Height") + 8};
+}
+inline Point origin(const Definitions& d, const std::string& screen) {
+  auto [x, y] = d.Pair(screen, "Position");
+  return {x, y};
+}
+
+// Script lines from frame `at` on, `step` frames apart: the mouse there, then a click.
+class Script {
+ public:
+  explicit Script(int first) : m_At(first) {}
+  Script& Click(Point p, int wait = 30) {
+    m_Text << "@" << m_At << " mouse " << p.x << " " << p.y << "\n@" << m_At + 4 << " click " << p.x << " " << p.y << "\n";
+    m_At += wait;
+    return *this;
+  }
+  // A click no sooner than `ms` after the script's start as well (for what runs on the clock).
+  Script& ClickNotBefore(Point p, int ms, int wait = 30) {
+    m_Text << "@" << m_At << " @" << ms << "ms mouse " << p.x << " " << p.y << "\n@" << m_At + 4 << " @" << ms + 100
+           << "ms click " << p.x << " " << p.y << "\n";
+    m_At += wait;
+    return *this;
+  }
+  Script& Type(const std::string& letters, int wait = 10) {
+    for (char c : letters) {
+      m_Text << "@" << m_At << " tap KEY_" << char(std::toupper(static_cast<unsigned char>(c))) << "\n";
+      m_At += 3;
+    }
+    // Enter accepts the field and gives the focus back before the next click.
+    m_Text << "@" << m_At << " tap KEY_ENTER\n";
+    m_At += 3 + wait;
+    return *this;
+  }
+  Script& Line(const std::string& command, int wait = 30) {
+    m_Text << "@" << m_At << " " << command << "\n";
+    m_At += wait;
+    return *this;
+  }
+  Script& Raw(const std::string& text) {
+    m_Text << text;
+    return *this;
+  }
+  int At() const { return m_At; }
+  std::string Text() const { return m_Text.str(); }
+
+ private:
+  int m_At;
+  std::ostringstream m_Text;
+};
+
+}  // namespace
