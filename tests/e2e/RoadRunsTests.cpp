@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -66,10 +68,12 @@ int countOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-// The program's end after `from` in its debug output: the menus and the core shut down in turn.
-void expectCleanEnd(const std::string& debug, size_t from = 0) {
+// The program's end after `from` in its debug output: the phase's modules (the menus', or in
+// flight the flight engine's) and the core shut down in turn.
+void expectCleanEnd(const std::string& debug, size_t from = 0, bool inFlight = false) {
   size_t p = from;
-  for (const char* line : {"Screenframe DLL Deinitialized...", "Interface Manager deinitialized..."}) {
+  for (const char* line : {inFlight ? "Aerocore DLL Deinitialized..." : "Screenframe DLL Deinitialized...",
+                           "Interface Manager deinitialized..."}) {
     size_t next = debug.find(line, p);
     EXPECT_NE(std::string::npos, next) << line << "\n" << debug.substr(from);
     if (next != std::string::npos) p = next;
@@ -151,6 +155,8 @@ TEST_F(RoadRunTest, AnEjectionEndsTheFlightAndTheDebriefAndTheRecordKeepIt) {
   ASSERT_FALSE(page.empty()) << debug;
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep)
     std::ofstream(std::string(keep) + "/eject.txt") << page;
+  // The flight's time as a duration, its parts one blank apart.
+  EXPECT_TRUE(std::regex_search(page, std::regex("PAINTED \"(\\d+ minutes? )?and \\d+ seconds?\" 300,"))) << page;
   const std::string record = Python(
       "import sys, struct, configparser\n"
       "run = sys.argv[1]\n"
@@ -217,6 +223,160 @@ TEST_F(RoadRunTest, TheHangarRefusesToFlyASortieWithoutAPlayerFlight) {
   EXPECT_EQ(std::string::npos, debug.find("Loading Menu Surface BriefingScreen")) << debug;
   EXPECT_FALSE(LastListWith({"\"No mission with a flight for the player could be made"}).empty()) << "the player is told";
   expectCleanEnd(debug, debug.find("quit (line"));
+}
+
+
+// How much of a frame shows each of two pictures: of the grid points where the two differ, the
+// share at which the frame has the first's colour and the share with the second's.
+std::pair<double, double> showing(const TestPicture& frame, const TestPicture& a, const TestPicture& b) {
+  auto near = [](const uint8_t* p, const uint8_t* q) {
+    return std::abs(p[0] - q[0]) < 12 && std::abs(p[1] - q[1]) < 12 && std::abs(p[2] - q[2]) < 12;
+  };
+  int differ = 0, first = 0, second = 0;
+  for (int y = 2; y < frame.height && y < a.height && y < b.height; y += 8)
+    for (int x = 2; x < frame.width && x < a.width && x < b.width; x += 8) {
+      if (near(a.At(x, y), b.At(x, y))) continue;
+      ++differ;
+      first += near(frame.At(x, y), a.At(x, y));
+      second += near(frame.At(x, y), b.At(x, y));
+    }
+  return differ ? std::pair{double(first) / differ, double(second) / differ} : std::pair{0.0, 0.0};
+}
+
+// Past the main menu the options screen and its remap popup stand on the plain scenery, not on
+// the main menu's picture: their frames show the one where the two pictures differ.
+TEST_F(RoadRunTest, TheOptionsScreenAndItsRemapPopupStandOnTheScenery) {
+  const Definitions options(m_Run + "/Menu/OptionsScreen.ini");
+  Script s(20);
+  s.Click(Main("MainOptions"), 60)
+      .Click(button(options, "OptionsControlsTab"), 40)
+      .Click(button(options, "OptRemap", origin(options, "OptionsControlsPage")), 60)
+      .Line("quit");
+  EXPECT_EQ(0, Run(s.Text())) << m_Output;
+  const std::string debug = Read("debug.txt");
+  EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface Rebinddialog...")) << debug;
+  expectCleanEnd(debug, debug.find("quit (line"));
+  TestPicture scenery, main;
+  ASSERT_TRUE(testReadPicture(std::string(KESH_MENU_PICTURES) + "/ScreenBackground.bmp", &scenery));
+  ASSERT_TRUE(testReadPicture(std::string(KESH_MENU_PICTURES) + "/MainBackground.bmp", &main));
+  for (const char* title : {"TEXT \"Options\" 24,16", "TEXT \"Controls\" 24,16"}) {
+    const std::string list = LastListPathWith({title});
+    ASSERT_FALSE(list.empty()) << title;
+    EXPECT_EQ(0u, readAll(list).find("IMAGE \"ScreenBackground.bmp\" 0,0 ")) << list;
+    TestPicture frame;
+    ASSERT_TRUE(testReadPicture(list.substr(0, list.size() - 4) + ".bmp", &frame)) << list;
+    auto [onScenery, onMain] = showing(frame, scenery, main);
+    EXPECT_GT(onScenery, 0.6) << title << " " << list;
+    EXPECT_LT(onMain, 0.1) << title << " " << list;
+  }
+}
+
+
+// The window closed on a screen, in a message box and in flight: each time the program ends as
+// a quit ends it, through the menus' and the core's shut-down, with exit code 0.
+TEST_F(RoadRunTest, ClosingTheWindowAnywhereEndsTheProgramCleanly) {
+  LimitFlightSteps();
+  struct Case {
+    const char* what;
+    std::string script;
+    const char* screen;  // a screen opened before the close
+    const char* shown;   // a text the last frames show; "" none
+    bool flight;
+  };
+  Script setUp(20), box(20), flight(20);
+  setUp.Click(Main("MainSingleMission"), 60).Line("quit");
+  box.Click(Main("MainPilotRecords"), 60).Click(button(D(), "PilotDelete"), 60).Line("quit");
+  flight.Click(Main("MainInstantAction"), 60).Click(button(D(), "HangarFly"), 10);
+  const Case cases[] = {
+      {"on the set-up screen", setUp.Text(), "SingleMissionScreen", "", false},
+      {"in the delete question's box", box.Text(), "PilotRecordScreen", "\"Delete ", false},
+      {"in flight", flight.Text() + "after flush\n@60 quit\n", "InstantActionScreen", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(m_Run + "/debug.txt");
+    fs::remove_all(m_Run + "/dump");
+    EXPECT_EQ(0, Run(c.script)) << m_Output;
+    const std::string debug = Read("debug.txt");
+    const size_t quit = debug.find("quit (line");
+    ASSERT_NE(std::string::npos, quit) << debug;
+    EXPECT_LT(debug.find(std::string("Loading Menu Surface ") + c.screen + "..."), quit) << debug;
+    EXPECT_EQ(std::string::npos, debug.find("Loading Menu Surface ", quit)) << "nothing opens after the close";
+    if (c.flight) {
+      EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=2", quit)) << debug.substr(quit);
+    }
+    if (*c.shown) {
+      EXPECT_FALSE(LastListWith({c.shown}).empty()) << c.shown;
+    }
+    expectCleanEnd(debug, quit, c.flight);
+  }
+}
+
+// The player's files missing: the road holds on the defaults and tells the player what he must
+// know. (Without Options.ini every run here starts; without any pilot the road tests fly.)
+TEST_F(RoadRunTest, TheRoadHoldsWithThePlayersFilesMissing) {
+  LimitFlightSteps();
+  Script saved(20), sortie(20);
+  // The saved missions' page: its list says there are none, and start stays on the screen.
+  saved.Click(Main("MainSingleMission"), 60).Click(button(D(), "SoloSavedTab"), 40).Click(button(D(), "SoloStart"), 60)
+      .Line("quit");
+  sortie.Click(Main("MainInstantAction"), 60).Click(button(D(), "HangarFly"), 10);
+  const std::string flight = sortie.Text() + "after flush\n@60 tap KEY_ESCAPE\nafter flush\n@60 quit\n";
+  struct Case {
+    const char* what;
+    std::function<void()> remove;
+    std::string script;
+    std::vector<std::string> expected;  // in the debug output, in turn
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"no saved missions", [&] { fs::remove_all(m_Run + "/Missions"); fs::create_directories(m_Run + "/Missions"); },
+       saved.Text(), {"Loading Menu Surface SingleMissionScreen", "quit (line"}, "PAINTED \"No saved missions\""},
+      {"the control map deleted",
+       [&] {
+         for (const auto& e : fs::directory_iterator(m_Run + "/Controls")) fs::remove(e.path());
+       },
+       flight, {"the built-in control map is used", "End Flight Loop, ExitCode=1", "Loading Menu Surface DebriefScreen"}, ""},
+      {"the pilot list deleted, a pilot's file kept",
+       [&] {
+         fs::remove(m_Run + "/PilotData/PilotList.ini");
+         std::string plt(544, '\0');
+         plt[0] = 3;
+         for (auto [at, text] : {std::pair{80, "kurki"}, std::pair{208, "Lento"}, std::pair{272, "Aaro"}})
+           plt.replace(at, std::strlen(text), text);
+         std::ofstream(m_Run + "/PilotData/Pilot001.plt", std::ios::binary) << plt;
+       },
+       flight, {"End Flight Loop, ExitCode=1", "Loading Menu Surface DebriefScreen"}, "PAINTED \"High scores\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(m_Run + "/debug.txt");
+    fs::remove_all(m_Run + "/dump");
+    c.remove();
+    EXPECT_EQ(0, Run(c.script)) << m_Output;
+    const std::string debug = Read("debug.txt");
+    size_t p = 0;
+    for (const std::string& line : c.expected) {
+      const size_t next = debug.find(line, p);
+      ASSERT_NE(std::string::npos, next) << line << " in turn\n" << debug.substr(p);
+      p = next;
+    }
+    EXPECT_EQ(std::string::npos, debug.find("Loading Menu Surface BaseScreen")) << debug;
+    if (*c.shown) {
+      EXPECT_FALSE(LastListWith({c.shown}).empty()) << c.shown;
+    }
+    expectCleanEnd(debug, p);
+  }
+  // The pilot folder afterwards: a list whose current pilot has its file.
+  const std::string pilots = Python(
+      "import sys, os, configparser\n"
+      "run = sys.argv[1]\n"
+      "ini = configparser.ConfigParser(interpolation=None)\n"
+      "ini.read(run + '/PilotData/PilotList.ini', encoding='latin-1')\n"
+      "cur = ini.get('CurrentPilot', 'PilotID')\n"
+      "names = [ini[s]['Filename'] for s in ini.sections() if s != 'CurrentPilot' and ini[s].get('PilotID') == cur]\n"
+      "print('current', len(names), os.path.exists(run + '/PilotData/' + names[0]))\n");
+  EXPECT_EQ("current 1 True\n", pilots);
 }
 
 }  // namespace
