@@ -375,8 +375,11 @@ TEST_F(RoadRunTest, TheRoadHoldsWithThePlayersFilesMissing) {
       "ini.read(run + '/PilotData/PilotList.ini', encoding='latin-1')\n"
       "cur = ini.get('CurrentPilot', 'PilotID')\n"
       "names = [ini[s]['Filename'] for s in ini.sections() if s != 'CurrentPilot' and ini[s].get('PilotID') == cur]\n"
-      "print('current', len(names), os.path.exists(run + '/PilotData/' + names[0]))\n");
-  EXPECT_EQ("current 1 True\n", pilots);
+      "kept = open(run + '/PilotData/Pilot001.plt', 'rb').read()\n"
+      "print('current', len(names), os.path.exists(run + '/PilotData/' + names[0]), names[0] != 'Pilot001.plt')\n"
+      "print('kept', len(kept), kept[208:213].decode('latin-1'))\n");
+  // The pilot file the list no longer named is not written over by the new list's pilot.
+  EXPECT_EQ("current 1 True True\nkept 544 Lento\n", pilots);
 }
 
 }  // namespace
