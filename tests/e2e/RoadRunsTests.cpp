@@ -90,11 +90,14 @@ TEST_F(RoadRunTest, InstantActionTwiceEntersTwoHighScoresForThePilot) {
   Script again(30);
   again.Click(button(D(), "DebriefDone"), 60).Click(Main("MainInstantAction"), 60).Click(button(D(), "HangarFly"), 10);
   const std::string flight = "after flush\n@60 tap KEY_ESCAPE\n";
+  // The second debrief's Continue goes to the main menu.
   const std::string script = first.Text() + flight + "after flush\n" + again.Text() + flight +
-                             "after flush\n@60 quit\n";
+                             "after flush\n" + Script(60).Click(button(D(), "DebriefContinue"), 140).Line("quit").Text();
   EXPECT_EQ(0, Run(script)) << m_Output;
   const std::string debug = Read("debug.txt");
   EXPECT_EQ(2, countOf(debug, "End Flight Loop, ExitCode=1")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface MainScreen...", debug.rfind("Loading Menu Surface DebriefScreen")))
+      << debug;
   expectCleanEnd(debug, debug.rfind("End Flight Loop"));
 
   // The file as its layout has it: "name|score" a line, best first; read by Python alone.
@@ -139,7 +142,7 @@ TEST_F(RoadRunTest, AnEjectionEndsTheFlightAndTheDebriefAndTheRecordKeepIt) {
   m_Limit = 300;
   const std::string script = road.Text() +
                              "after flush\n@60 key KEY_LCTRL down\n@62 tap KEY_E\n@66 key KEY_LCTRL up\n"
-                             "after flush\n@60 mouse 560 30\n@64 click 560 30\n@200 quit\n";
+                             "after flush\n" + Script(60).Click(button(D(), "DebriefContinue"), 140).Line("quit").Text();
   EXPECT_EQ(0, Run(script, "KESH_RANDOM_SEED=5 ")) << m_Output;
   const std::string debug = Read("debug.txt");
   const size_t end = debug.find("End Flight Loop, ExitCode=1");
