@@ -304,6 +304,7 @@ int MissionControlClass::ReadGroundMission(IniFileClass* ini, const char* s, Gro
   if (group->m_Flags & GROUP_SHIP) number = ini->GetInt(s, "ShipNumber", -1);
   if (number == -1) number = ini->GetInt(s, "ObjectNumber", -1);
   group->m_ObjectNumber = clampShort(number);
+  SetEchelonPositions(group);
   group->m_TrainingStandard = static_cast<int16_t>(msnReadSkill(ini, s, "PilotTrainingStandard"));
   return group->m_Size > 0;
 }

@@ -3,6 +3,7 @@
 // through the object manager, and each gets its status entry with its objective evaluator.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "MissionControl.h"
 #include "MissionGlobals.h"
@@ -118,6 +119,13 @@ void MissionControlClass::SetEchelonPositions(GroundMissionClass* group) {
   for (int i = 0; i < group->m_Size; ++i) {
     MissionGroundEntry& g = group->m_Objects[i];
     PositionClass p = stationAt(m_Formations, group->m_Formation, i, group->m_Position, group->m_Heading);
+    // The formation makes a member only of an entry that names its type.
+    g.typeIndex = group->m_GroundType;
+    std::snprintf(g.typeName, sizeof g.typeName, "%s", group->m_Name);
+    g.textureKey = group->m_NationalMarking;
+    g.groupValue = group->m_GroupValue;
+    g.objectNumber = static_cast<int16_t>(group->m_ObjectNumber + i);
+    g.unused = -1;
     g.position[0] = p.x;
     g.position[1] = p.y;
     g.position[2] = p.z;

@@ -314,7 +314,14 @@ TEST_F(MissionFileTest, GroundGroupsThatCannotBeReadAreLeftOut) {
   EXPECT_EQ(4, convoy->m_ObjectNumber);
   EXPECT_EQ(3, convoy->m_Size);
   EXPECT_EQ(CMD_ATTACK_POSITION, convoy->m_Waypoints[0].m_Type);
-  EXPECT_EQ(-1, convoy->m_Objects[0].typeIndex) << "the members are placed by the formation";
+  // The read places the members on the group's formation: each names the group's type (the
+  // formation makes no object of an entry without one) and numbers on from the group's number.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(0, convoy->m_Objects[i].typeIndex) << i;
+    EXPECT_EQ(4 + i, convoy->m_Objects[i].objectNumber) << i;
+    EXPECT_STREQ(convoy->m_Name, convoy->m_Objects[i].typeName) << i;
+  }
+  EXPECT_EQ(-1, convoy->m_Objects[3].typeIndex) << "past the group's size";
   GroundMissionClass* boat = manager->GetGroundMission(1);
   EXPECT_EQ(GROUP_SHIP, boat->m_Flags);
   EXPECT_EQ(12, boat->m_ObjectNumber) << "a ship's number before ObjectNumber";

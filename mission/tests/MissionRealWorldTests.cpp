@@ -12,6 +12,7 @@
 #include "CoreAccess.h"
 #include "MissionControl.h"
 #include "MissionTestSupport.h"
+#include "MissionWords.h"
 #include "Objectives.h"
 #include "PilotRecord.h"
 #include "SampleWorld.h"
@@ -396,6 +397,73 @@ TEST_F(RealMissionRunTest, TheRunwayMissionsPairStandsOnTheRunwayPoints) {
   }
   manager->msnEndMission();
   Land();
+}
+
+// The gun-run missions the saved-mission page offers: the player's armed reconnaissance pair of
+// the sample jet against the supply column of three trucks parked on the coast strip (its
+// objective), RED's patrolling pair far off. Gunrun starts the pair in the air, level and east
+// over the strip's west end, 150 m above the ground, the wingman 60 m to the right and 40 m back;
+// GunrunRunway on Harjuranta Field's runway points. The column trails its lead 40 m a truck.
+TEST_F(RealMissionRunTest, TheGunRunMissionsStandThePairAndTheColumnWhereTheirFilesSay) {
+  struct Case {
+    const char* mission;
+    bool onRunway;
+    double x[2], y[2], z;
+    float speed;
+  };
+  const Case cases[] = {{"Gunrun", false, {16000, 16000 - 40}, {31000, 31000 - 60}, 150, 200},
+                        {"GunrunRunway", true, {24000 - 1900, 24000 - 1850}, {20000, 20000 - 40}, 0, 0}};
+  const int tiira = AircraftTypes()->FindIndex("Tiira"), truck = GroundTypes()->FindIndex("Kuormuri");
+  ASSERT_TRUE(tiira >= 0 && truck >= 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mission);
+    manager->msnLoadMission(c.mission);
+    ASSERT_EQ(1, manager->HasValidMission());
+    MissionDataClass& data = manager->Data();
+    EXPECT_EQ(tiira, data.m_AircraftType);
+    ASSERT_EQ(2, data.m_Flights.GetCount());
+    ASSERT_EQ(1, data.m_GroundGroups.GetCount());
+    EXPECT_EQ(0, data.m_PlayerFlight);
+    AircraftMissionClass* pair = manager->GetAircraftMission(0);
+    AircraftMissionClass* enemy = manager->GetAircraftMission(1);
+    GroundMissionClass* column = manager->GetGroundMission(0);
+    EXPECT_EQ(MISSION_ARMED_RECON, pair->m_MissionType);
+    EXPECT_EQ(0, pair->m_Objective) << "the column, ground group 1";
+    EXPECT_EQ(2, pair->m_Size);
+    EXPECT_EQ(MISSION_CAP, enemy->m_MissionType);
+    EXPECT_NE(manager->msnCompareSides(pair->m_Alignment, enemy->m_Alignment), 1);
+    EXPECT_EQ(truck, column->m_GroundType);
+    EXPECT_EQ(3, column->m_Size);
+    EXPECT_EQ(0, column->m_Flags & GROUP_MOBILE) << "parked";
+    obj->objBeginFlight();
+    ASSERT_EQ(1, manager->msnStartMission());
+    for (int i = 0; i < 2; ++i) {
+      const MissionAircraftEntry& a = pair->m_Aircraft[i];
+      EXPECT_NEAR(c.x[i], a.position[0], 0.5) << i;
+      EXPECT_NEAR(c.y[i], a.position[1], 0.5) << i;
+      if (!c.onRunway) {
+        EXPECT_NEAR(c.z, a.position[2], 0.5) << i;
+      }
+      EXPECT_NEAR(M_PI / 2, a.heading, 1e-3) << i;
+      EXPECT_NEAR(c.speed, a.forwardSpeed, 0.5) << i;
+      EXPECT_EQ(c.onRunway ? 1 : 0, a.groundStart) << i;
+    }
+    // The column's trucks exist: the loaded group's entries name their type.
+    const MissionStatusEntry& trucks = manager->Status().m_Entries[2];
+    ASSERT_EQ(3, trucks.m_StartMembers);
+    const double forward[2] = {std::sin(277 * M_PI / 180), std::cos(277 * M_PI / 180)};
+    for (int i = 0; i < 3; ++i) {
+      const MissionGroundEntry& e = column->m_Objects[i];
+      EXPECT_EQ(truck, e.typeIndex) << i;
+      EXPECT_NEAR(19530 - 40 * i * forward[0], e.position[0], 0.5) << i;
+      EXPECT_NEAR(30996.6 - 40 * i * forward[1], e.position[1], 0.5) << i;
+      EXPECT_NEAR(277 * M_PI / 180, e.heading, 1e-3) << i;
+      EXPECT_NE(nullptr, obj->objGetObject(trucks.m_MemberIds[i])) << i;
+    }
+    EXPECT_EQ(-1, column->m_Objects[3].typeIndex) << "no fourth truck";
+    manager->msnEndMission();
+    Land();
+  }
 }
 
 TEST_F(RealMissionRunTest, TwoMissionsAndTheExitLeaveNothingBehind) {
