@@ -153,6 +153,8 @@ int FlightSessionClass::fltLoadFlight(const char* startupFile) {
   os::CriticalLock lock(m_Lock);
   m_StartupFile = startupFile;
   m_LoadFailure[0] = '\0';
+  m_PaceMs = FramePaceFromEnvironment();
+  m_PacedFrames = 0;
   m_LoadReached = 0;
   for (const LoadStep& step : kLoadSteps) {
     m_LoadReached = step.id + 1;

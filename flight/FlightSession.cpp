@@ -1,9 +1,12 @@
 #include "FlightSession.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "Dir.h"
 #include "LoadingScreen.h"
+#include "Os.h"
 #include "Shell.h"
 #include "SubSteps.h"
 #include "Text.h"
@@ -282,11 +285,33 @@ void FlightSessionClass::UpdateView(float e) {
   m_ViewOrientation = orientation;
 }
 
+uint32_t FlightSessionClass::FramePaceFromEnvironment() {
+  const char* pace = std::getenv("KESH_E2E_PACE");
+  if (!pace || !*pace || std::strcmp(pace, "0") == 0) return 0;
+  const char* ms = std::getenv("KESH_E2E_FRAME_MS");
+  const long n = ms ? std::strtol(ms, nullptr, 10) : 0;
+  return n > 50 && n <= 2000 ? static_cast<uint32_t>(n) : 50u;
+}
+
+void FlightSessionClass::PaceFrame() {
+  uint32_t now = os::osTimeMs();
+  if (m_PacedFrames++ > 0) {
+    const uint32_t spent = os::osTimeDiff(now, m_PaceLastMs);
+    if (spent < m_PaceMs) {
+      os::osSleepMs(m_PaceMs - spent);
+      now = os::osTimeMs();
+    }
+  }
+  m_PaceLastMs = now;
+}
+
 void FlightSessionClass::fltFrameStep() {
   os::CriticalLock lock(m_Lock);
   // Only a loaded flight has frames.
   if (m_LoadReached != LOAD_STEP_COUNT) return;
   GFXInterface* gfx = g_Flight.gfx;
+  // Before the clock's tick, so that the frame time it gives covers the whole pace.
+  if (m_PaceMs) PaceFrame();
   g_Flight.clk->clkTick();
   if (m_NetworkFlight) g_Flight.net->netUpdateClock();
   int active = shellIsActive();

@@ -257,6 +257,9 @@ class FlightSessionClass : public FLTInterface {
 
   int FrameSimulate(float e, float k, float& s);
   void UpdateView(float e);
+  void PaceFrame();
+  // KESH_E2E_PACE=1: 50 ms, or KESH_E2E_FRAME_MS when that is longer (up to 2 s); else 0.
+  static uint32_t FramePaceFromEnvironment();
   void ScenePass(float dt, int flag, float firstNear, float lastNear, int clearBlack);
   int BelowDeck(CameraClass* camera);
 
@@ -323,6 +326,12 @@ class FlightSessionClass : public FLTInterface {
   int m_Paused = 0;
   int m_FrameCounter = 0;
   float m_StepRate = 0.0f;
+  // Paced frames (KESH_E2E_PACE, read as the flight loads): each frame step begins no sooner
+  // than m_PaceMs after the last began, so with MaxDeltaT below that every frame moves the
+  // flight on by MaxDeltaT and frame n falls at one flight time on any machine. 0: unpaced.
+  uint32_t m_PaceMs = 0;
+  uint32_t m_PaceLastMs = 0;
+  int m_PacedFrames = 0;
   int m_PlayerObjectId = -1;
   int m_Ejected = 0;
   float m_EjectTimer = 0.0f, m_EjectDelay = 5.0f;

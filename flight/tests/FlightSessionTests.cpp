@@ -144,6 +144,30 @@ TEST_F(FlightSessionTest, ALongCompressedFrameRunsItsSubStepsInTheFrameOrder) {
   EXPECT_FLOAT_EQ(8.0f / 1.5f, flt->fltGetStepRate());
 }
 
+// Paced frames on the real clock: each frame waits out 50 ms since the last began, so however
+// quickly the frames come, each one steps the flight by the whole MaxDeltaT of 0.04 s.
+TEST_F(FlightSessionTest, PacedFramesEachStepTheFlightByTheFrameLimit) {
+  setenv("KESH_E2E_PACE", "1", 1);
+  Start(kPeersAnswer);
+  os::osSetTimeSource(nullptr);
+  std::string startup = kStartup;
+  startup.replace(startup.find("StartTimeCompression=4"), 22, "StartTimeCompression=1\r\nDeltaT=0.02\r\nMaxDeltaT=0.04");
+  const int loaded = flt->fltLoadFlight(Write("Aerocore.ini", startup).c_str());
+  unsetenv("KESH_E2E_PACE");
+  ASSERT_EQ(1, loaded);
+  flt->fltFrameStep();
+  size_t before = Size();
+  for (int i = 0; i < 4; ++i) flt->fltFrameStep();
+  std::vector<std::string> lines = Lines();
+  int steps = 0;
+  for (size_t i = std::min(before, lines.size()); i < lines.size(); ++i)
+    if (lines[i].rfind("MSN msnUpdate(", 0) == 0) {
+      EXPECT_EQ("MSN msnUpdate(0.04)", lines[i]);
+      ++steps;
+    }
+  EXPECT_EQ(4, steps);
+}
+
 TEST_F(FlightSessionTest, UnloadCallsThePeersInTheUnloadOrderOnce) {
   Load();
   Frames(3);
