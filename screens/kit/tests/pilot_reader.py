@@ -1,5 +1,6 @@
 # Reads a pilot folder as the career-file layout has it, with Python's struct and configparser:
-# the pilot list's sections, then each .plt's header fields and its size. One line per item.
+# the pilot list's sections, then each .plt's header fields and its size. One line per item; with
+# a third argument "stats", each .plt's career counters follow on a line of their own.
 import configparser
 import os
 import struct
@@ -36,3 +37,9 @@ for name in sorted(os.listdir(folder)):
     zero = all(b == 0 for b in data[12:80]) and all(b == 0 for b in data[428:520]) and all(b == 0 for b in data[528:544])
     print(name, len(data), version, rank, score, "|%s|%s|%s|%s|" % (last, first, callsign, service),
           sum(abs(v) for v in stats), services, awards, "zeroed" if zero else "reserved-set")
+    if len(sys.argv) > 3 and sys.argv[3] == "stats":
+        career, missions, successes = stats[0], stats[1], stats[2]
+        hours, minutes, seconds, air, ground, lost, targets, friendly = stats[4:12]
+        print(name, "career", career, "missions", missions, "successes", successes, "time %d:%02d:%02d" % (hours, minutes, seconds),
+              "air", air, "ground", ground, "lost", lost, "targets", targets, "friendly", friendly,
+              "aircraft", text(data[364:428]))
