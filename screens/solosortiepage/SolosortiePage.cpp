@@ -417,8 +417,11 @@ void SavedMissionPageClass::ShowHeader() {
     if (auto* t = Item<StaticTextItemClass>(5, MENU_KIND_STATIC_TEXT)) t->SetText(map ? map : "");
     m_HeaderShown = true;
   }
+  // Only on the page in view: the page opens with its sub-menu hidden, whose items draw by their
+  // own flags, and the note would stand over the new-mission page.
+  const bool inView = SubMenu() && SubMenu()->IsActive() > 0;
   if (auto* summary = Item<MenuItemClass>(7, MENU_KIND_ITEM))
-    summary->SetActive(m_HeaderShown && m_Listed && m_Header.m_Summary && *m_Header.m_Summary ? 1 : 0);
+    summary->SetActive(inView && m_HeaderShown && m_Listed && m_Header.m_Summary && *m_Header.m_Summary ? 1 : 0);
 }
 
 void SavedMissionPageClass::Exit() {

@@ -246,6 +246,30 @@ TEST_F(SolosortieTest, TheSavedPageListsReadableMissionsOfKnownTypesAndMaps) {
   EXPECT_EQ("TRUE", Option("LoadMission"));
 }
 
+// The note that a mission comes with a summary (saved page item 7) shows only on the saved page:
+// opened behind the new-mission page it stays hidden, and the tab to the saved page shows it.
+TEST_F(SolosortieTest, TheSummaryNoteShowsOnlyWithTheSavedPage) {
+  WriteMission("Alpha.MSN", "[MissionHeader]\r\nAircraftType=TIIRA\r\nMissionMap=Harjuranta\r\nMissionSummary=Strafe.\r\n");
+  Options("LoadMission=FALSE\r\n");
+  class NoteItem : public StartItem {
+   public:
+    int IsActive() override { return active; }
+    int SetActive(int f) override { return active = f; }
+    int active = -1;
+  } note;
+  savedPage.items[{7, MENU_KIND_ITEM}] = &note;
+  newPage.active = savedPage.active = 0;
+  SolosortieScreenClass screen;
+  screen.SetOptions(options.get());
+  ASSERT_EQ(1, screen.InitMenuCode());
+  ASSERT_EQ(0, screen.CurrentIndex());
+  ASSERT_TRUE(screen.SavedPage()->HeaderShown());
+  EXPECT_EQ(0, note.active) << "hidden behind the new-mission page";
+  screen.SavedPage()->Activate();
+  EXPECT_EQ(1, note.active) << "shown with the saved page";
+  screen.ExitMenuCode();
+}
+
 TEST_F(SolosortieTest, AnEmptyFolderShowsTheNoMissionsTextAndKeepsStartDisabled) {
   Options("LoadMission=TRUE\r\n");
   SolosortieScreenClass screen;
