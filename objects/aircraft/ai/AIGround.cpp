@@ -32,6 +32,8 @@ constexpr float kKnot = 0.514444f;
 constexpr int kRoleBomber = 2, kRoleTransport = 3;
 constexpr float kFlareHeight = 12.0f;   // m of the wheels above the runway where the flare begins
 constexpr float kTouchdownSink = 1.0f;  // m/s asked for as the wheels meet the runway
+constexpr float kFlarePitchForSink = 0.06f;  // rad of pitch per m/s of sink beyond the flare's
+constexpr float kFlarePitchRate = 0.06f;    // rad/s the flare's pitch builds per m/s of that sink
 
 float clampf(float v, float lo, float hi) { return std::max(lo, std::min(v, hi)); }
 
@@ -526,10 +528,18 @@ void AircraftAIClass::StepApproach() {
 
 // ---- final -----------------------------------------------------------------------------------------------------
 
+// The flare's pitch goal: built up while the sink is faster than asked and let down while
+// slower (sinkError > 0: sinking too fast), within [lo, hi].
+float AircraftAIClass::FlarePitch(float sinkError, float lo, float hi) {
+  m_FlarePitch = clampf(m_FlarePitch + kFlarePitchRate * sinkError * FrameTime(), lo, hi);
+  return clampf(m_FlarePitch + kFlarePitchForSink * sinkError, lo, hi);
+}
+
 int AircraftAIClass::EnterFinal(const void*) {
   if (m_State != STATE_FINAL) {
     m_Phase = 0;
     m_TargetTimer = 0.0f;
+    m_Flaring = false;
   }
   if (!IsPlayer()) {
     m_Radar.SetMode(0);
@@ -710,8 +720,20 @@ void AircraftAIClass::StepFinal() {
           if (pitch < 0.0f) d -= pitch;
         }
       }
-      if ((m_Air->flags & FLIGHT_NEAR_GROUND) || flare || (low && height < 50.0f)) {
-        if (G > 0.0f) d -= G * A.pitchForVerticalVelocity;
+      const bool nearGround = (m_Air->flags & FLIGHT_NEAR_GROUND) || flare;
+      if (!nearGround) m_Flaring = false;
+      if (nearGround || (low && height < 50.0f)) {
+        if (nearGround) {
+          // The flare pitches on the sink alone, building the pitch up while the sink is too
+          // fast and letting it down while too slow: the speed's share pulled the nose high as
+          // the flare began, the sink stopped metres up, and the nose sank with the speed onto
+          // a firm touchdown.
+          if (!m_Flaring) m_FlarePitch = pitch;
+          m_Flaring = true;
+          d = FlarePitch(G, levelA, A.maxAlpha + 0.13962634f);
+        } else if (G > 0.0f) {
+          d -= G * A.pitchForVerticalVelocity;
+        }
         if (pitch < 0.0f) {
           V = 0.0f;
           d -= 2.0f * pitch * (1.0f - 0.02f * height);
@@ -829,6 +851,9 @@ void AircraftAIClass::StepLandingRoll() {
       v.x = 0.0f;
       b.SetBodyVelocity(v);
     }
+    // The brakes go on at every touch: a bounce lifts the wheels, leaving the ground lets the
+    // brakes off, and set at the first touch alone they stayed off for the rest of the roll.
+    if (wheels > 0) Command(25);
     float g;
     if (m_Phase == 2) {
       g = groundPitch;
@@ -838,7 +863,6 @@ void AircraftAIClass::StepLandingRoll() {
       g = groundPitch;
       if (wheels >= m_Type->gearContactCount) m_Phase = 2;
     } else {
-      if (wheels > 0) Command(25);
       if (wheels >= 2) {
         m_Phase = 1;
         g = groundPitch + 5.0f * kDeg;
@@ -850,6 +874,11 @@ void AircraftAIClass::StepLandingRoll() {
         g = clampf(g, 0.0f, groundPitch + 0.43633232f);
       }
     }
+    // Still in the air after the final's flare: the flare goes on down to the wheels, the
+    // pitch answering the sink (the goal above fell with the height under the attitude that
+    // holds the jet up and dropped it onto its gear, or held the nose high and floated it).
+    if (m_Phase == 0 && wheels == 0 && m_Flaring && !ship)
+      g = FlarePitch(-kTouchdownSink - b.velocity.z, groundPitch, groundPitch + 0.43633232f);
     SetPitch(g - Pitch());
     Control(3) = Control(1) = 0.0f;
     if (wheels == 0) SettleHeight(m_GoalAltitude, 0.1f);

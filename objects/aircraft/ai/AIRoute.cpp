@@ -151,6 +151,7 @@ void AircraftAIClass::StepWaypoint() {
   const PositionClass& own = m_Owner->body->position;
   const float ground = Altitude() - Height();
   float a = static_cast<float>(m_GoalPosition.z);
+  float rate = 0.0f;
   if (m_Waypoint) {
     const float goalZ = static_cast<float>(m_Waypoint->m_Position.z);
     if (m_PrevWaypoint) {
@@ -162,6 +163,12 @@ void AircraftAIClass::StepWaypoint() {
       const float fraction = leg >= 1.0f ? std::min(1.0f, left / leg) : 0.0f;
       a = goalZ + (prevZ - goalZ) * fraction;
       const float lo = std::min(Altitude(), goalZ), hi = std::max(Altitude(), goalZ);
+      // On the leg's slope the climb or descent it asks for leads the altitude error: the
+      // error alone trailed the slope by tens of metres, the point passed under or over.
+      if (a > lo && a < hi && fraction < 1.0f) {
+        const VectorClass& v = m_Owner->body->velocity;
+        rate = (goalZ - prevZ) / leg * std::hypot(v.x, v.y);
+      }
       a = clampf(a, lo, hi);
     } else {
       a = goalZ;
@@ -171,7 +178,7 @@ void AircraftAIClass::StepWaypoint() {
   }
   a = std::max(a, ground + 166.67f);
   SetHeading(m_GoalHeading - Heading());
-  SetAltitude(a - Altitude(), 0.0f);
+  SetAltitude(a - Altitude(), rate);
   const float keep = m_PitchCorrection;
   ApplyPitchCorrection();
   m_PitchCorrection = keep;

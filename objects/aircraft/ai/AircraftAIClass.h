@@ -296,6 +296,7 @@ class AircraftAIClass : public PlayerControllerClass {
   int HoldingPosition();
   int EnterFinal(const void* argument);
   void StepFinal();
+  float FlarePitch(float sinkError, float lo, float hi);
   int EnterLandingRoll(const void* argument);
   void StepLandingRoll();
   float RollBrakingAhead(float speed);
@@ -472,6 +473,8 @@ class AircraftAIClass : public PlayerControllerClass {
   float m_LastLateral = 0.0f;  // the ground runs: the aim's side of the weapon line last frame
   float m_VelocitySlewTimer = 0.0f;  // seconds in formation, ramps the velocity slew in
   int m_DeckFlag = 0;
+  float m_FlarePitch = 0.0f;  // the final's flare: the pitch goal the sink error has built up
+  bool m_Flaring = false;
   BaseObjectClass* m_HomeObject = nullptr;
   BaseObjectClass* m_AttackObject = nullptr;
   BaseObjectClass* m_Partner = nullptr;

@@ -48,16 +48,21 @@ float wrap(float a) {
 }
 
 // A scenario of the scenarios folder started through the real modules; a test that cannot start
-// it stops there.
-class AIScenarioTest : public ::testing::Test {
+// it stops there. Each runs with the file's seed (parameter 0) and with seeds 1 to 20, whose
+// measures go to results files named by the seed.
+class AIScenarioTest : public ::testing::TestWithParam<uint32_t> {
  protected:
   void Start(const std::string& name) {
     m_Scenario = load(name);
+    if (GetParam() != 0) m_Scenario.seed = GetParam();
     m_Run = std::make_unique<ScenarioRun>(m_Scenario);
     ASSERT_TRUE(m_Run->Started()) << m_Run->Error();
     ASSERT_EQ("", m_Run->Error());
   }
   const Scenario& scenario() const { return m_Scenario; }
+  std::string ResultsName(const std::string& name) const {
+    return GetParam() == 0 ? name : name + "-seed" + std::to_string(GetParam());
+  }
   ScenarioRun& run() { return *m_Run; }
 
  private:
@@ -75,7 +80,7 @@ using AICollisionTest = AIScenarioTest;
 
 // The route: every point confirmed by the flight inside its radius, the timed point on time,
 // the altitudes held, the wings level on the straight parts of the legs.
-TEST_F(AIRouteTest, ARouteWithAClimbADescentAndATimedPointIsFlownOnTime) {
+TEST_P(AIRouteTest, ARouteWithAClimbADescentAndATimedPointIsFlownOnTime) {
   ASSERT_NO_FATAL_FAILURE(Start("route"));
   ScenarioRun& run = this->run();
   const int id = run.Member(0, 0);
@@ -112,7 +117,7 @@ TEST_F(AIRouteTest, ARouteWithAClimbADescentAndATimedPointIsFlownOnTime) {
                   run.Aircraft(0, 0)->Flight().controls[0], run.Aircraft(0, 0)->Flight().controls[1], a.angles.x / kDeg, run.Aircraft(0, 0)->Control().m_Trim, a.alpha / kDeg);
   }
   const std::vector<std::string> records = run.Records(0);
-  ResultsFile results("route");
+  ResultsFile results(ResultsName("route"));
   for (size_t i = 1; i + 1 < route.size(); ++i) {
     EXPECT_TRUE(recorded(records, "reached " + std::to_string(i))) << "point " << i;
     EXPECT_LT(closest[i], route[i].m_Size) << "point " << i;
@@ -135,7 +140,7 @@ TEST_F(AIRouteTest, ARouteWithAClimbADescentAndATimedPointIsFlownOnTime) {
 // The pilot holds the height above the ground, so where the ground rises or falls steeply
 // under it the height lags; the figure that counts is over ground that has been level for
 // the last ten seconds, the worst over the hills is reported beside it.
-TEST_F(AILoiterTest, TheLoiterCirclesThePointAtTheHeightItsDistanceGives) {
+TEST_P(AILoiterTest, TheLoiterCirclesThePointAtTheHeightItsDistanceGives) {
   ASSERT_NO_FATAL_FAILURE(Start("loiter"));
   ScenarioRun& run = this->run();
   const Scenario& s = scenario();
@@ -170,7 +175,7 @@ TEST_F(AILoiterTest, TheLoiterCirclesThePointAtTheHeightItsDistanceGives) {
       ++radiusCount;
     }
   }
-  ResultsFile results("loiter");
+  ResultsFile results(ResultsName("loiter"));
   results.Add("height_error_worst_level_ground_m", worstLevel);
   results.Add("level_ground_seconds", levelSeconds);
   results.Add("height_error_worst_m", worstAll);
@@ -188,7 +193,7 @@ TEST_F(AILoiterTest, TheLoiterCirclesThePointAtTheHeightItsDistanceGives) {
 // leader's heading: on straight legs after the join it stays within a few metres; in turns it is
 // reported. Within 2 km of its slot no wingman banks beyond the leader's bank plus
 // MaxRollFormation, and no one comes close enough to another to need collision avoidance.
-TEST_F(AIFormationTest, AFourShipJoinsAndKeepsItsSlotsStraightAndInTurns) {
+TEST_P(AIFormationTest, AFourShipJoinsAndKeepsItsSlotsStraightAndInTurns) {
   ASSERT_NO_FATAL_FAILURE(Start("fourship"));
   ScenarioRun& run = this->run();
   const Scenario& s = scenario();
@@ -273,7 +278,7 @@ TEST_F(AIFormationTest, AFourShipJoinsAndKeepsItsSlotsStraightAndInTurns) {
     if (straight) straightSeconds += run.harness.StepTime();
     if (inTurn) turnSeconds += run.harness.StepTime();
   }
-  ResultsFile results("fourship");
+  ResultsFile results(ResultsName("fourship"));
   for (int w = 0; w < 3; ++w) results.Add("wingman" + std::to_string(w + 1) + "_join_s", joinTime[w]);
   const double straightRms = std::sqrt(straightSq / std::max(1, straightCount));
   const double turnRms = std::sqrt(turnSq / std::max(1, turnCount));
@@ -301,7 +306,7 @@ TEST_F(AIFormationTest, AFourShipJoinsAndKeepsItsSlotsStraightAndInTurns) {
 
 // The take-off from parked: the roll keeps the runway's centre line, the wheels leave the
 // ground inside the runway, the pilot is on its route soon after, and nothing is damaged.
-TEST_F(AITakeoffTest, FromParkedTheRollKeepsTheCentreLineAndLiftsOffInsideTheRunway) {
+TEST_P(AITakeoffTest, FromParkedTheRollKeepsTheCentreLineAndLiftsOffInsideTheRunway) {
   ASSERT_NO_FATAL_FAILURE(Start("takeoff"));
   ScenarioRun& run = this->run();
   const int id = run.Member(0, 0);
@@ -338,7 +343,7 @@ TEST_F(AITakeoffTest, FromParkedTheRollKeepsTheCentreLineAndLiftsOffInsideTheRun
       std::printf("T t %.1f st %d along %.0f across %.2f h %.1f v %.1f pitch %.1f thr %.2f\n", a.time, ai.State(), along,
                   across, a.heightAboveGround, a.speed(), a.angles.x / kDeg, jet->Flight().controls[3]);
   }
-  ResultsFile results("takeoff");
+  ResultsFile results(ResultsName("takeoff"));
   results.Add("centreline_deviation_worst_m", worstAcross);
   results.Add("lift_off_along_m", liftOffAlong);
   results.Add("runway_end_along_m", rw.length / 2);
@@ -356,7 +361,7 @@ TEST_F(AITakeoffTest, FromParkedTheRollKeepsTheCentreLineAndLiftsOffInsideTheRun
 // The approach and landing to a stop: the final's touchdown near the touchdown point and on
 // the centre line, a sink rate a gear takes, the roll stopping on the runway, and the pilot
 // asleep there.
-TEST_F(AILandingTest, TheApproachAndFinalTouchDownOnThePointAndStopOnTheRunway) {
+TEST_P(AILandingTest, TheApproachAndFinalTouchDownOnThePointAndStopOnTheRunway) {
   ASSERT_NO_FATAL_FAILURE(Start("landing"));
   ScenarioRun& run = this->run();
   const int id = run.Member(0, 0);
@@ -394,7 +399,7 @@ TEST_F(AILandingTest, TheApproachAndFinalTouchDownOnThePointAndStopOnTheRunway) 
   BaseObjectClass* own = run.harness.Object(id);
   const int asleepFlag = run.harness.Obj()->objGetNamedValue("ASLEEP");
   const bool asleep = own && asleepFlag && (own->GetFlags() & asleepFlag);
-  ResultsFile results("landing");
+  ResultsFile results(ResultsName("landing"));
   results.Add("touchdown_s", touchTime);
   results.Add("touchdown_along_m", touchAlong);
   results.Add("touchdown_across_m", touchAcross);
@@ -418,7 +423,7 @@ TEST_F(AILandingTest, TheApproachAndFinalTouchDownOnThePointAndStopOnTheRunway) 
 
 // Head-on: two aircraft on one line at one height closing at 360 m/s pass clear of each other,
 // the collision guard turning them away in time.
-TEST_F(AICollisionTest, TwoAircraftClosingHeadOnPassClear) {
+TEST_P(AICollisionTest, TwoAircraftClosingHeadOnPassClear) {
   ASSERT_NO_FATAL_FAILURE(Start("headon"));
   ScenarioRun& run = this->run();
   const int a = run.Member(0, 0), b = run.Member(1, 0);
@@ -437,7 +442,7 @@ TEST_F(AICollisionTest, TwoAircraftClosingHeadOnPassClear) {
     avoided = avoided || run.Aircraft(0, 0)->Pilot().State() == STATE_COLLISION_AVOIDANCE ||
               run.Aircraft(1, 0)->Pilot().State() == STATE_COLLISION_AVOIDANCE;
   }
-  ResultsFile results("headon");
+  ResultsFile results(ResultsName("headon"));
   results.Add("closest_gap_m", gap);
   results.Add("closest_s", gapTime);
   results.Add("avoidance_entered", avoided);
@@ -447,64 +452,47 @@ TEST_F(AICollisionTest, TwoAircraftClosingHeadOnPassClear) {
   EXPECT_EQ(0, run.Aircraft(1, 0)->State().damageState);
 }
 
-// Seeds: a scenario run twice with one seed ends bit for bit alike, and the head-on pass and
-// the landing hold their figures over twenty seeds.
+// Seeds: every scenario run twice with one seed flies alike bit for bit, each member's position
+// and velocity compared once a second (the take-off cleared as its test clears it). That the
+// scenarios pass over twenty seeds is the Seeds instances of their own tests.
 namespace {
 
-struct SeedRun {
-  PositionClass a, b;
-  double gap = 1e9;
-  bool landed = false;
-};
-
-SeedRun runSeed(const std::string& name, uint32_t seed) {
+std::vector<double> flyTrack(const std::string& name, uint32_t seed) {
   Scenario s = load(name);
   s.seed = seed;
   ScenarioRun run(s);
-  SeedRun out;
-  if (!run.Started()) return out;
-  const bool two = run.flights.size() > 1;
+  std::vector<double> track;
+  if (!run.Started()) return track;
+  const int perSecond = static_cast<int>(std::lround(1.0 / run.harness.StepTime()));
   for (int n = 0; n < run.Steps(); ++n) {
+    if (name == "takeoff" && n == 5 * perSecond) run.Aircraft(0, 0)->Pilot().HandleMessage(30, 0, 0);
     run.harness.Step(1);
-    out.a = run.harness.Sample(run.Member(0, 0)).position;
-    if (two) {
-      out.b = run.harness.Sample(run.Member(1, 0)).position;
-      out.gap = std::min(out.gap, std::sqrt((out.a.x - out.b.x) * (out.a.x - out.b.x) + (out.a.y - out.b.y) * (out.a.y - out.b.y) +
-                                            (out.a.z - out.b.z) * (out.a.z - out.b.z)));
-    }
+    if (n % perSecond) continue;
+    for (size_t f = 0; f < run.flights.size(); ++f)
+      for (int m = 0; run.Member(static_cast<int>(f), m) != -1; ++m) {
+        const AircraftSample a = run.harness.Sample(run.Member(static_cast<int>(f), m));
+        track.insert(track.end(), {a.position.x, a.position.y, a.position.z, a.velocity.x, a.velocity.y, a.velocity.z});
+      }
   }
-  const Position2Class at{out.a.x, out.a.y};
-  out.landed = run.Aircraft(0, 0)->Pilot().State() == STATE_LANDING_ROLL && run.mission.RunwayAt(&at) &&
-               run.Aircraft(0, 0)->State().damageState == 0;
-  return out;
+  return track;
 }
 
 }  // namespace
 
-TEST(AISeedTest, OneSeedRepeatsItsRunAndTwentySeedsAllPass) {
-  const SeedRun first = runSeed("headon", 21), again = runSeed("headon", 21);
-  EXPECT_EQ(0, std::memcmp(&first.a, &again.a, sizeof first.a));
-  EXPECT_EQ(0, std::memcmp(&first.b, &again.b, sizeof first.b));
-  double worstGap = 1e9;
-  int landed = 0;
-  for (uint32_t seed = 1; seed <= 20; ++seed) {
-    const SeedRun h = runSeed("headon", seed);
-    worstGap = std::min(worstGap, h.gap);
-    EXPECT_GT(h.gap, 50.0) << "seed " << seed;
-    const SeedRun l = runSeed("landing", seed);
-    landed += l.landed;
-    EXPECT_TRUE(l.landed) << "seed " << seed;
+TEST(AISeedTest, EveryScenarioFliesAlikeTwiceWithOneSeed) {
+  for (const char* name : {"route", "fourship", "loiter", "takeoff", "landing", "holding", "headon"}) {
+    const std::vector<double> first = flyTrack(name, 21), again = flyTrack(name, 21);
+    ASSERT_FALSE(first.empty()) << name;
+    ASSERT_EQ(first.size(), again.size()) << name;
+    EXPECT_EQ(0, std::memcmp(first.data(), again.data(), first.size() * sizeof(double))) << name;
   }
-  ResultsFile results("seeds");
-  results.Add("headon_worst_gap_m", worstGap);
-  results.Add("landings_on_the_runway", landed);
 }
 
 // Landing in turn: the second of the flight takes its holding position 2000 m further out and
 // higher on the approach, turns to final only once the first has left the approach (the flight
 // names the aircraft ahead in the landing sequence, message 75), and both touch down on the
 // point and stop on the runway one behind the other.
-TEST_F(AILandingTest, TheSecondHoldsFurtherOutAndLandsAfterTheFirst) {
+TEST_P(AILandingTest, TheSecondHoldsFurtherOutAndLandsAfterTheFirst) {
   ASSERT_NO_FATAL_FAILURE(Start("holding"));
   ScenarioRun& run = this->run();
   const std::vector<MissionWaypointClass> route = routeOf(run, 0);
@@ -552,7 +540,7 @@ TEST_F(AILandingTest, TheSecondHoldsFurtherOutAndLandsAfterTheFirst) {
                                           std::pow(p0.position.y - p1.position.y, 2) +
                                           std::pow(p0.position.z - p1.position.z, 2)));
   }
-  ResultsFile results("holding");
+  ResultsFile results(ResultsName("holding"));
   const int asleepFlag = run.harness.Obj()->objGetNamedValue("ASLEEP");
   for (int i = 0; i < 2; ++i) {
     const Track& t = a[i];
@@ -572,14 +560,7 @@ TEST_F(AILandingTest, TheSecondHoldsFurtherOutAndLandsAfterTheFirst) {
     ASSERT_GT(t.touchAt, 0.0) << i;
     EXPECT_LT(std::fabs(t.along), 300.0) << i;
     EXPECT_LT(std::fabs(t.across), 5.0) << i;
-    // The second comes in from its holding position a little faster and lands firmer than the
-    // first (3.4 m/s against 1.8 m/s measured): the 3 m/s mark holds for the first only. On the
-    // glide path the slew onto the path hides a sink of the jet's own above the path's; the
-    // throttle answers that sink, and the second settles at full normal throttle, 84.5 m/s and
-    // 6.7 m/s of its own sink (the first 82.8 and 5.9). The flare lifts the pitch ceiling, the
-    // speed's share of the pitch pulls the nose to 13 degrees, the sink stops 9 m up, and the
-    // jet slows at idle and drops onto its gear.
-    EXPECT_LT(t.sink, i == 0 ? 3.0 : 4.0) << i;
+    EXPECT_LT(t.sink, 3.0) << i;
     EXPECT_LT(end.speed(), 1.0f) << i;
     EXPECT_NE(nullptr, run.mission.RunwayAt(&at)) << "stopped on the runway, " << i;
     BaseObjectClass* own = run.harness.Object(t.id);
@@ -595,3 +576,21 @@ TEST_F(AILandingTest, TheSecondHoldsFurtherOutAndLandsAfterTheFirst) {
   EXPECT_GT(a[1].touchAt, a[0].touchAt);
   EXPECT_GT(closest, 50.0);
 }
+
+namespace {
+
+std::string seedName(const ::testing::TestParamInfo<uint32_t>& info) {
+  return info.param == 0 ? "FileSeed" : "Seed" + std::to_string(info.param);
+}
+
+}  // namespace
+
+#define KESH_AI_SEEDS(suite)                                                              \
+  INSTANTIATE_TEST_SUITE_P(File, suite, ::testing::Values(0u), seedName);                \
+  INSTANTIATE_TEST_SUITE_P(Seeds, suite, ::testing::Range(1u, 21u), seedName)
+KESH_AI_SEEDS(AIRouteTest);
+KESH_AI_SEEDS(AILoiterTest);
+KESH_AI_SEEDS(AIFormationTest);
+KESH_AI_SEEDS(AITakeoffTest);
+KESH_AI_SEEDS(AILandingTest);
+KESH_AI_SEEDS(AICollisionTest);
