@@ -3,6 +3,7 @@
 // and a mission stand-in. Each test checks an outcome a fault would change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -400,6 +401,45 @@ TEST(AIPilotTest, OffARunwayTheRollsKeepTheirHeadingAndTheFinalItsLeg) {
   b.ai.EnterState(STATE_FINAL, nullptr, 1);
   EXPECT_EQ(STATE_FINAL, b.ai.State());
   EXPECT_NEAR(0.0f, b.ai.GoalHeading(), 1e-5f) << "north, the line-up to touchdown leg";
+  g_ObjWorld.msn = nullptr;
+}
+
+// The own aircraft's orders as the pilot gives them.
+class OrdersLog final : public NullOrdersObject {
+ public:
+  std::vector<int> given;
+  int GiveOrder(int code, int, intptr_t) override {
+    given.push_back(code);
+    return 1;
+  }
+};
+
+// The landing roll asks for the wheel brakes at every touch: leaving the ground lets them off,
+// so a bounce after the first touch must not leave the rest of the roll unbraked.
+TEST(AIPilotTest, TheLandingRollSetsTheBrakesAgainAfterABounce) {
+  struct OnAirfield final : NullMSN {
+    int msnFindAirfieldAreaAt(const Position2Class*) override { return 0; }
+  } mission;
+  g_ObjWorld.msn = &mission;
+  OrdersLog own;
+  FakeAircraft a(false, 0);
+  a.state.object = &own;
+  a.type.gearContactCount = 3;
+  a.Init();
+  a.ai.EnterState(STATE_LANDING_ROLL, nullptr, 1);
+  const auto brakesAsked = [&] { return std::count(own.given.begin(), own.given.end(), 25); };
+  struct Frame {
+    int wheels;
+    int phase;  // after the step
+    bool asked;
+  } frames[] = {{2, 1, true}, {0, 1, false}, {2, 1, true}, {3, 2, true}, {0, 2, false}, {3, 2, true}};
+  for (const Frame& f : frames) {
+    own.given.clear();
+    a.flight.wheelsOnGround = f.wheels;
+    a.ai.StepLandingRoll();
+    EXPECT_EQ(f.phase, a.ai.Phase()) << f.wheels;
+    EXPECT_EQ(f.asked, brakesAsked() > 0) << "wheels " << f.wheels << ", phase " << f.phase;
+  }
   g_ObjWorld.msn = nullptr;
 }
 
