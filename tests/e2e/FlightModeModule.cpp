@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GeneratedMission.h"
+#include "HorizonMeasure.h"
 #include "MissionControl.h"
 #include "Os.h"
 #include "MissionGlobals.h"
@@ -457,8 +458,8 @@ class TestMissionClass : public MissionControlClass {
     if (shot && m_TestMission && camera) LogTargetsInView(camera);
     if (shot) LogHorizon();
     if (shot) LogPlayerFlight();
-    Horizon h{};
-    if (camera && ter && ++m_Frames >= 3 && MeasureHorizon(camera, ter, &h)) {
+    E2eHorizon h{};
+    if (camera && ter && ++m_Frames >= 3 && e2eMeasureHorizon(camera, ter, &h)) {
       m_LastHorizon = h;
       m_Measured = 1;
     }
@@ -526,14 +527,10 @@ class TestMissionClass : public MissionControlClass {
     }
     shellReleaseInterface("OBJ", &obj);
   }
-  struct Horizon {
-    double eye, ground, water;
-    int horizon, top;
-  };
   void LogHorizon() {
     if (m_HorizonLogged || !m_Measured) return;
     m_HorizonLogged = 1;
-    const Horizon& h = m_LastHorizon;
+    const E2eHorizon& h = m_LastHorizon;
     shellPrintf("Solosortie: eye at %.0f m over ground at %.0f m and water at %.0f m; horizon row %d, terrain top row %d",
                 h.eye, h.ground, h.water, h.horizon, h.top);
   }
@@ -542,29 +539,6 @@ class TestMissionClass : public MissionControlClass {
     LogHorizon();
     MissionControlClass::msnEndMission();
     if (m_TestMission) LogResults();
-  }
-  int MeasureHorizon(CameraClass* camera, TERInterface* ter, Horizon* out) {
-    PositionClass eye{};
-    MatrixClass turn = MatrixClass::Identity();
-    camera->GetPosition(&eye);
-    camera->GetOrientation(&turn);
-    double fx = turn.row[1].x, fy = turn.row[1].y, length = std::sqrt(fx * fx + fy * fy);
-    if (length < 1e-3) return 0;
-    fx /= length;
-    fy /= length;
-    auto rowOf = [&](double d, double z) {
-      PositionClass p{eye.x + fx * d, eye.y + fy * d, z};
-      VectorClass s{};
-      camera->ProjectWorldPoint(&s, &p);
-      return int(std::lround(s.z));
-    };
-    int horizon = rowOf(1e5, eye.z), top = 480;
-    for (double d = 250.0; d <= 30000.0; d *= 1.25) {
-      double x = eye.x + fx * d, y = eye.y + fy * d;
-      top = std::min(top, rowOf(d, std::fmax(ter->terGetHeight(x, y), ter->terGetWaterHeight(x, y))));
-    }
-    *out = {eye.z, ter->terGetHeight(eye.x, eye.y), ter->terGetWaterHeight(eye.x, eye.y), horizon, top};
-    return 1;
   }
   // KESH_E2E_TESTJETS, on the third frame in the cockpit: where the main camera puts the
   // directions 10 and 5 degrees above, level with and 5 degrees below the eye straight ahead,
@@ -1190,7 +1164,7 @@ class TestMissionClass : public MissionControlClass {
   int m_Frames = 0, m_HorizonLogged = 0, m_Measured = 0, m_CockpitFrames = 0, m_SightLogged = 0;
   int m_FlightLogged = 0, m_ShotKeys = 0;
   std::vector<PositionClass> m_ShotPositions;
-  Horizon m_LastHorizon{0, 0, 0, -100000, 0};
+  E2eHorizon m_LastHorizon{0, 0, 0, -100000, 0};
   float m_ShowTime = 0.0f, m_Rounds = 0.0f;
   int m_Shots = 0, m_ShowTarget = -1, m_MissileLaunched = 0, m_BombDropped = 0, m_RoundCount = 0;
   float m_FirstBurst = -1.0f, m_FirstLaunch = -1.0f;

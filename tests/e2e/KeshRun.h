@@ -80,6 +80,15 @@ class KeshRunTest : public ::testing::Test {
     m_Env += "KESH_E2E_PACE=1 ";
   }
 
+  // The start-up file's first screen.
+  void StartAt(const std::string& screen) {
+    std::string startup = Read("startup.ini");
+    size_t at = startup.find("StartupScreen=MainScreen");
+    ASSERT_NE(std::string::npos, at);
+    startup.replace(at, 24, "StartupScreen=" + screen);
+    std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
+  }
+
   // Replaces the [Window] section of the run's startup.ini.
   void SetWindow(const std::string& keys) {
     std::string ini = Read("startup.ini");

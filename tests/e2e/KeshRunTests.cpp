@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "KeshRun.h"
+#include "SavedMissionRun.h"
 #include "TestPicture.h"
 #include "TestTemp.h"
 
@@ -36,6 +37,10 @@ bool Near(Rgb a, Rgb b, int tolerance = 12) {
 }
 // Daylight or dusk sky: blue well above red.
 bool IsBlue(Rgb c) { return c.b > 80 && c.b > c.r + 40; }
+// Sky, or a cloud in it: bright and nearly grey, never redder than blue (the missions' weather).
+bool IsSky(Rgb c) {
+  return IsBlue(c) || (c.r + c.g + c.b > 450 && c.b + 5 >= c.r && std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 50);
+}
 
 // A screenshot or picture file as the tests' shared reader gives it.
 struct Picture {
@@ -77,12 +82,13 @@ struct EyeLog {
   int horizon = 0, terrainTop = 0;
   std::string line;
 };
+// The flight probe logs the same line as the test mission mode, under its own name.
 bool ReadEyeLog(const std::string& debug, EyeLog* out) {
-  size_t at = debug.find("Solosortie: eye at ");
+  size_t at = debug.find(": eye at ");
   if (at == std::string::npos) return false;
   out->line = debug.substr(at, 120);
   return sscanf(debug.c_str() + at,
-                "Solosortie: eye at %f m over ground at %f m and water at %f m; horizon row %d, terrain top row %d",
+                ": eye at %f m over ground at %f m and water at %f m; horizon row %d, terrain top row %d",
                 &out->eye, &out->ground, &out->water, &out->horizon, &out->terrainTop) == 5;
 }
 
@@ -393,21 +399,22 @@ class KeshFlightTest : public KeshRunTest {
   }
 };
 
-TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
-  // Pause (its message goes to the message window), then the screenshot once the fade-in is over.
-  PrepareFlight("@10 @600ms tap KEY_P\n@20 @1000ms tap KEY_S\n@30 @1500ms tap KEY_ESCAPE\n");
+// The saved sample mission flown from the menus: pause (its message goes to the message window),
+// then the screenshot once the fade-in is over, then Escape; the debrief follows the flight.
+TEST_F(SavedMissionFlightTest, FliesASavedMissionFromTheMenusAndTakesAScreenshot) {
+  PrepareSavedMission("Test", "@10 @600ms tap KEY_P\n@20 @1000ms tap KEY_S\n@30 @1500ms tap KEY_ESCAPE\n");
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, debug.find("...|Start Flight Loop")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
+  EXPECT_EQ("", RoadFlown(debug)) << "start, the base screen, the hangar's fly; ESCAPE ends the flight\n" << debug;
   EXPECT_EQ(std::string::npos, debug.find("End Flight Loop, ExitCode=2")) << "one flight, then the menus quit";
-  EXPECT_NE(std::string::npos, debug.find("Probepage: item 1 pressed: FLY")) << "the menu's button flew";
   EXPECT_NE(std::string::npos, debug.find(": after flush 1, from call ")) << "the flight's input from its start";
-  EXPECT_NE(std::string::npos, debug.find("Probepage: auto message 0 2")) << "the menu after the flight quit";
+  size_t ended = debug.find("End Flight Loop, ExitCode=1");
+  EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface DebriefScreen...", ended == std::string::npos ? 0 : ended))
+      << "the mode's debrief after the flight";
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
-  // Shot001: the test mission mode's screenshot while the mission objects are made, at 80 %
-  // of the load; Shot002: S in flight.
+  // Shot001: the probe's screenshot as the flight's objects begin, at 50 % of the load (after the
+  // map camera, the particles' two steps, the autopilot and the views); Shot002: S in flight.
   Picture loading = ReadPicture(m_Run + "/ScreenShots/Shot001.bmp");
   Picture flight = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   EXPECT_FALSE(fs::exists(m_Run + "/ScreenShots/Shot003.bmp"));
@@ -415,8 +422,11 @@ TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   ASSERT_EQ(480, loading.height);
   ASSERT_EQ(640, flight.width);
   ASSERT_EQ(480, flight.height);
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+    fs::copy(m_Run + "/ScreenShots", std::string(keep) + "/saved-shots",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
-  // The loading picture (dusk sky over dark hills), the bar's frame and its fill of 80 % in the
+  // The loading picture (dusk sky over dark hills), the bar's frame and its fill of 50 % in the
   // text colour (0.9, 0.9, 0.8), the caption left of it and the percentage right of it.
   EXPECT_TRUE(IsBlue(loading.At(320, 10))) << "the picture's sky at the top";
   Rgb dusk = loading.At(320, 300);
@@ -440,12 +450,12 @@ TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   int fillEnd = 0;
   for (int x = 161; x < 479; ++x)
     if (Near(text, loading.At(x, 426))) fillEnd = x;
-  EXPECT_NEAR(160 + 320 * 0.8, fillEnd, 3) << "the bar is 80 % full";
+  EXPECT_NEAR(160 + 320 * 0.5, fillEnd, 3) << "the bar is 50 % full";
   auto bright = [](Rgb c) { return c.r + c.g + c.b > 400; };
   EXPECT_GT(Count(loading, 60, 158, 412, 440, bright), 20) << "the caption left of the bar";
   EXPECT_GT(Count(loading, 482, 580, 412, 440, bright), 20) << "the percentage right of the bar";
 
-  // The flight: the sky above the row where the camera projects the horizon (or the highest
+  // The flight: the sky (and the mission's clouds) above the row where the camera projects the horizon (or the highest
   // terrain ahead, when a hill rises above it). Ground below the horizon only once the terrain
   // draws, and only where the eye is above land: ground and water are measured under the eye.
   EyeLog log;
@@ -457,24 +467,26 @@ TEST_F(KeshFlightTest, FliesAFlightFromTheMenuPhaseAndTakesAScreenshot) {
   ASSERT_LT(horizon, 440);
   EXPECT_GT(flight.DistinctColours(), 8) << "more than one flat colour";
   for (int y = 0; y < skyline - 20; y += 8)
-    for (int x : {5, 320, 634}) ASSERT_TRUE(IsBlue(flight.At(x, y))) << "sky at " << x << ", " << y;
+    for (int x : {5, 320, 634}) ASSERT_TRUE(IsSky(flight.At(x, y))) << "sky at " << x << ", " << y;
   // The 2-D layer: "Game paused" in white with its black shadow in the message window
   // (0.02..0.62 across, 0.66..0.86 down), nowhere else.
   auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
   auto black = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
   EXPECT_GT(Count(flight, 13, 397, 316, 413, white), 30) << "the pause message's letters";
   EXPECT_GT(Count(flight, 13, 397, 316, 413, black), 30) << "the pause message's shadow";
-  EXPECT_EQ(0, Count(flight, 400, 640, 0, 480, white)) << "no text right of the message window";
+  // Right of it only the mission's clouds are as white, in the sky: none below the skyline.
+  EXPECT_EQ(0, Count(flight, 400, 640, skyline + 10, 480, white)) << "no text right of the message window";
   // The flight's data files name their textures and files from the flight folder, where it runs.
   EXPECT_EQ(std::string::npos, debug.find("Failed to load texture")) << debug;
   EXPECT_EQ(std::string::npos, debug.find("Stars.dat not found")) << debug;
-  // The player flies 400 m over the land: ground fills the picture below the horizon.
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: player object ")) << debug;
-  EXPECT_EQ(std::string::npos, debug.find("Solosortie: player object -1")) << "the object list names Testbody";
-  // The mission binds the sample aircraft type: its model loads among the flight's.
-  size_t bound = debug.find("Solosortie: aircraft type Tiira bound, model ");
-  ASSERT_NE(std::string::npos, bound) << debug;
-  EXPECT_GE(std::atoi(debug.c_str() + bound + 45), 0) << debug.substr(bound, 60);
+  // The mission's player flies the sample jet: the player object at the screenshot, its model
+  // drawn in the chase view's middle, grey against the green fields.
+  size_t player = debug.find("Flightprobe: player object ");
+  ASSERT_NE(std::string::npos, player) << debug;
+  EXPECT_GE(std::atoi(debug.c_str() + player + 27), 0) << debug.substr(player, 80);
+  auto grey = [](Rgb c) { return c.r > 120 && std::abs(c.r - c.g) < 20 && std::abs(c.g - c.b) < 25; };
+  EXPECT_GT(Count(flight, 270, 370, 210, 270, grey), 150) << "the jet in the chase view";
+  // Over the land: ground fills the picture below the horizon.
   ASSERT_GT(ground, water) << log.line;
   ASSERT_GT(eye, ground + 20) << log.line;
   for (int y = horizon + 20; y < 480; y += 8)
@@ -645,10 +657,10 @@ TEST_F(KeshFlightTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightAndThe
 }
 
 // The player's views through the real control map: F1 puts the eye in the seat, looking level
-// (the horizon across the middle of the screen); M opens the map, north up and centred on the
+// (the horizon across the middle of the screen), the saved mission's jet at 1500 m; M opens the map, north up and centred on the
 // player, drawn from the ground picture; M again closes it, and ESCAPE ends the flight.
-TEST_F(KeshFlightTest, TheCockpitViewAndTheMap) {
-  PrepareFlight("@10 @600ms tap KEY_F1\n@20 @900ms tap KEY_S\n@30 @1200ms tap KEY_M\n@40 @1700ms tap KEY_S\n"
+TEST_F(SavedMissionFlightTest, TheCockpitViewAndTheMapOfTheSavedMission) {
+  PrepareSavedMission("Test", "@10 @600ms tap KEY_F1\n@20 @900ms tap KEY_S\n@30 @1200ms tap KEY_M\n@40 @1700ms tap KEY_S\n"
                 "@50 @2000ms tap KEY_M\n@60 @2300ms tap KEY_ESCAPE\n");
   // Paced, so that a loaded machine's long frames neither fly the jet on between the keys nor
   // crowd them into fewer frames than the map needs.
@@ -656,24 +668,30 @@ TEST_F(KeshFlightTest, TheCockpitViewAndTheMap) {
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight, map closed";
+  EXPECT_EQ("", RoadFlown(debug)) << "ESCAPE ends the flight, map closed\n" << debug;
   Picture cockpit = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   Picture map = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp");
   ASSERT_EQ(640, cockpit.width) << debug;
   ASSERT_EQ(640, map.width) << debug;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+    fs::copy(m_Run + "/ScreenShots", std::string(keep) + "/saved-views",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
-  // Level from the seat 400 m up: sky down to a little above the middle, ground below it.
+  // Level from the seat 1500 m up: sky down to a little above the middle, ground below it.
   for (int y = 80; y < 220; y += 10)
-    for (int x : {5, 320, 634}) EXPECT_TRUE(IsBlue(cockpit.At(x, y))) << "sky at " << x << ", " << y;
+    for (int x : {5, 320, 634}) EXPECT_TRUE(IsSky(cockpit.At(x, y))) << "sky at " << x << ", " << y;
   for (int y = 260; y < 480; y += 10)
     for (int x : {5, 320, 634}) EXPECT_FALSE(IsBlue(cockpit.At(x, y))) << "ground at " << x << ", " << y;
 
-  // The map: 16 km across 640 pixels. Ground everywhere, no sky; the airfield strip 1.5 km east
+  // The map: 16 km across 640 pixels. Ground everywhere, no sky, the player's marker at the centre; the airfield strip 1.5 km east
   // of the player (60 pixels right of the centre), pale against the fields north and south of it;
   // the fields green.
   auto dark = [](Rgb c) { return c.r + c.g + c.b < 30; };
   EXPECT_LT(Count(map, 0, 640, 0, 480, dark), 640 * 480 / 200) << "the map covers the screen (the HUD's N aside)";
-  EXPECT_EQ(0, Count(map, 0, 640, 0, 480, IsBlue)) << "no sky on the map";
+  // No sky on the map: the only blue is the friendly colour of the player's flight, the player's
+  // marker at the centre and the wingman's beside it.
+  EXPECT_GT(Count(map, 308, 332, 228, 252, IsBlue), 20) << "the player's marker";
+  EXPECT_EQ(Count(map, 300, 390, 225, 255, IsBlue), Count(map, 0, 640, 0, 480, IsBlue)) << "no sky on the map";
   Rgb strip = map.At(380, 240), north = map.At(380, 200), south = map.At(380, 280);
   EXPECT_GT(strip.r + strip.g + strip.b, north.r + north.g + north.b + 90) << "the strip against the fields";
   EXPECT_GT(strip.r + strip.g + strip.b, south.r + south.g + south.b + 90);

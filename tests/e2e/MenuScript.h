@@ -75,15 +75,6 @@ class MenuRoadTest : public KeshRunTest {
     KeshRunTest::TearDown();
   }
 
-  // The start-up file's first screen.
-  void StartAt(const std::string& screen) {
-    std::string startup = Read("startup.ini");
-    size_t at = startup.find("StartupScreen=MainScreen");
-    ASSERT_NE(std::string::npos, at);
-    startup.replace(at, 24, "StartupScreen=" + screen);
-    std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
-  }
-
   // Runs Kesh with the script and a frame dump; answers its exit code, its output in m_Output.
   int Run(const std::string& script, const std::string& env = "") {
     std::ofstream(m_Run + "/input.txt") << script;

@@ -1,0 +1,136 @@
+// A test-only object module, listed in a test's object list beside the real ones: it makes no
+// objects, but the object manager calls it at the start of every flight and once a frame, which
+// is where the end-to-end runs take what the real modules do not give them:
+// - a screenshot of the loading screen, taken through the flight engine when the flight's
+//   objects begin (the bar then stands at the load's progress so far, logged);
+// - paced frames (KESH_E2E_PACE=1): each frame lasts at least 50 ms (KESH_E2E_FRAME_MS longer),
+//   so that with the flight's step capped below that every frame moves the flight on by the cap
+//   and frame n is one flight time on any machine;
+// - at the first screenshot key: where the main camera put the horizon and the highest terrain
+//   straight ahead (screen rows) and how high the eye was over the ground and the water, for the
+//   frame the picture shows; and the player's airspeed and heading.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "HorizonMeasure.h"
+#include "Os.h"
+#include "Shell.h"
+#include "interfaces/aircraft.h"
+#include "interfaces/ctl.h"
+#include "interfaces/flt.h"
+#include "interfaces/gfx.h"
+#include "interfaces/obj.h"
+#include "interfaces/ter.h"
+
+namespace {
+
+
+template <class T>
+struct Held {
+  Held(const char* tag) : tag(tag) {
+    if (!shellGetInterface(tag, &p)) p = nullptr;
+  }
+  ~Held() {
+    if (p) shellReleaseInterface(tag, &p);
+  }
+  const char* tag;
+  T* p = nullptr;
+};
+
+// The least a frame lasts, 0 when the frames are not paced.
+uint32_t pacedFrameMs() {
+  if (!getenv("KESH_E2E_PACE")) return 0;
+  const char* ms = getenv("KESH_E2E_FRAME_MS");
+  const long n = ms ? std::strtol(ms, nullptr, 10) : 0;
+  return n > 50 && n <= 2000 ? uint32_t(n) : 50u;
+}
+
+
+class FlightProbeFactory final : public ObjectDLLClass {
+ public:
+  void Initialize() override {}
+  void Terminate() override {}
+  void BeginSession() override {
+    m_Frames = 0;
+    m_Measured = m_HorizonLogged = m_FlightLogged = 0;
+    m_FrameMs = pacedFrameMs();
+    m_LastFrame = os::osTimeMs();
+    Held<FLTInterface> flt("FLT");
+    if (flt.p) {
+      shellPrintf("Flightprobe: loading screenshot");
+      flt.p->fltTakeScreenShot();
+    }
+  }
+  // No screenshot key: the last measurement.
+  void EndSession() override { LogHorizon(); }
+  void** GetTypeList(void** out) override { return out; }
+  BaseObjectClass* CreateObject(const void*) override { return nullptr; }
+  int DeleteObject(BaseObjectClass** object) override {
+    if (object) *object = nullptr;
+    return 0;
+  }
+  // Once a frame, drawn or not.
+  void BeginFrame() override {
+    Pace();
+    ++m_Frames;
+    Held<CTLInterface> ctl("CTL");
+    Held<GFXInterface> gfx("GFX");
+    Held<TERInterface> ter("TER");
+    // The key's picture is read back at once: it shows the camera of the frame before this one,
+    // the measurement kept from then.
+    if (ctl.p && ctl.p->ctlIsControlDown(ctl.p->ctlGetControlId("SCREEN_SHOT"))) {
+      LogHorizon();
+      LogPlayerFlight();
+    }
+    CameraClass* camera = gfx.p ? gfx.p->gfxGetCurrentCamera() : nullptr;
+    E2eHorizon h;
+    if (!m_HorizonLogged && camera && ter.p && m_Frames >= 3 && e2eMeasureHorizon(camera, ter.p, &h)) {
+      m_Last = h;
+      m_Measured = 1;
+    }
+  }
+  void EndFrame() override {}
+  void Reserved9() override {}
+
+ private:
+  // Stretches the time since the last frame's mark to the paced length.
+  void Pace() {
+    if (!m_FrameMs) return;
+    const uint32_t spent = os::osTimeDiff(os::osTimeMs(), m_LastFrame);
+    if (spent < m_FrameMs) os::osSleepMs(m_FrameMs - spent);
+    m_LastFrame = os::osTimeMs();
+  }
+  void LogHorizon() {
+    if (m_HorizonLogged || !m_Measured) return;
+    m_HorizonLogged = 1;
+    shellPrintf("Flightprobe: eye at %.0f m over ground at %.0f m and water at %.0f m; horizon row %d, terrain top row %d",
+                m_Last.eye, m_Last.ground, m_Last.water, m_Last.horizon, m_Last.top);
+  }
+  void LogPlayerFlight() {
+    if (m_FlightLogged) return;
+    Held<OBJInterface> obj("OBJ");
+    void* p = nullptr;
+    const int id = obj.p ? obj.p->objGetPlayerObjectID() : -1;
+    if (id == -1 || !obj.p->objGetObjectInterface(id, OBJECT_KIND_INFO, &p) || !p) return;
+    m_FlightLogged = 1;
+    auto* info = static_cast<ObjectInfoClass*>(p);
+    shellPrintf("Flightprobe: player object %d, airspeed %.2f m/s, heading %.1f at the first screenshot", id,
+                info->GetValue(ACFT_VALUE_AIRSPEED), info->GetHeading() * 57.29578);
+  }
+
+  int m_Frames = 0, m_Measured = 0, m_HorizonLogged = 0, m_FlightLogged = 0;
+  uint32_t m_FrameMs = 0, m_LastFrame = 0;
+  E2eHorizon m_Last;
+} g_Factory;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int InitObjectDLL(IFMInterface* ifm, ObjectDLLClass** factory) {
+  shellInit("FPRB", ifm);
+  if (factory) *factory = &g_Factory;
+  return 3;
+}
+
+extern "C" __attribute__((visibility("default"))) int ExitObjectDLL() { return shellExit("FPRB"); }

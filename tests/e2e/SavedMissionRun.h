@@ -1,0 +1,75 @@
+// A flight of a saved mission through the real single-mission mode, from the menus as a player
+// flies it: the options preselect the set-up screen's saved-mission page and the file, the
+// script presses start, moves on from the base screen and presses the hangar's fly; then the
+// flight's own input. Beside the real object modules the test's object list names the flight
+// probe (FlightProbeModule.cpp): the loading screen's picture, paced frames, the horizon's row.
+#pragma once
+#include <string>
+
+#include "KeshRun.h"
+#include "MenuScript.h"
+
+namespace {
+
+class SavedMissionFlightTest : public KeshRunTest {
+ protected:
+  // Flies <name>.MSN of the missions folder. `flight` is the flight's scripted input, its calls
+  // and milliseconds counted from the flight's first frame (the flight's start flushes pending
+  // input), however long the menus and the loading took. A flight that Escape did not end ends
+  // 20 s in, and no sooner than 100 frames after the script's last framed line, so that on a slow
+  // machine the quit never overtakes an Escape still to be handled; after an Escape the same quit
+  // ends the program from the debrief.
+  void PrepareSavedMission(const std::string& name, const std::string& flight) {
+    std::ofstream(m_Run + "/Options.ini", std::ios::binary)
+        << "[Solosortie]\r\nLoadMission=TRUE\r\nLoadMissionFilename=" << name << ".MSN\r\n";
+    StartAt("SingleMissionScreen");
+    ListProbe();
+    Definitions d(m_Run + "/Menu/Screenframe.ini");
+    // The base screen types on the clock: a click moves on at once, or lands harmlessly on the
+    // hangar when the base screen moved on by itself.
+    Script s(20);
+    s.Click(button(d, "SoloStart"), 60).Click({320, 240}, 60).Click(button(d, "HangarFly"), 10);
+    int lastFrame = 0;
+    for (size_t at = flight.find('@'); at != std::string::npos; at = flight.find('@', at + 1)) {
+      char* end = nullptr;
+      long n = std::strtol(flight.c_str() + at + 1, &end, 10);
+      if (end != flight.c_str() + at + 1 && *end != 'm' && n > lastFrame) lastFrame = static_cast<int>(n);
+    }
+    std::ofstream(m_Run + "/input.txt") << s.Text() << "after flush\n"
+                                        << flight << "@" << lastFrame + 100 << " @20000ms quit\n";
+    m_Env += "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' ";
+  }
+  // The screens' frames as the display manager dumps them (text lists and pictures).
+  void DumpScreens() { m_Env += "KESH_DSP_DUMP='" + m_Run + "/dump' "; }
+
+  // The screens a saved mission's road passes, in turn, before the flight ends by `exit`; "" when
+  // they all came, else what is missing.
+  std::string RoadFlown(const std::string& debug, const std::string& exit = "End Flight Loop, ExitCode=1") const {
+    size_t p = 0;
+    for (const char* screen : {"SingleMissionScreen", "BaseScreen", "HangarScreen"}) {
+      p = debug.find(std::string("Loading Menu Surface ") + screen + "...", p);
+      if (p == std::string::npos) return std::string(screen) + " in turn";
+    }
+    if ((p = debug.find("...|Start Flight Loop", p)) == std::string::npos) return "the flight's start";
+    if (debug.find(exit, p) == std::string::npos) return "the flight's end: " + exit;
+    return "";
+  }
+
+ private:
+  // The probe among the run tree's object modules, after them.
+  void ListProbe() {
+    fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Flightprobe.so", m_Run + "/System/Flightprobe.so",
+                  fs::copy_options::overwrite_existing);
+    std::string list = Read("Objects/ObjectList.ini");
+    int modules = 0;
+    for (size_t at = list.find("\nModule"); at != std::string::npos; at = list.find("\nModule", at + 1)) ++modules;
+    size_t groups = list.find("Group000=");
+    ASSERT_NE(std::string::npos, groups) << list;
+    char line[64];
+    std::snprintf(line, sizeof line, "Module%03d=Flightprobe.dll\r\n", modules);
+    list.insert(groups, line);
+    std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary) << list;
+  }
+};
+
+}  // namespace
