@@ -703,20 +703,21 @@ TEST_F(SavedMissionFlightTest, TheCockpitViewAndTheMapOfTheSavedMission) {
 // where the view puts it; the airspeed needle points at the jet's airspeed on its dial, 0 to 800
 // knots over 320 degrees clockwise. The dial stands square to the line of sight, so its angles
 // reach the screen unchanged wherever the head has moved the eye.
-TEST_F(KeshFlightTest, TheSampleCockpitFromTheSeat) {
-  PrepareFlight("@10 @300ms tap KEY_F1\n@40 @1500ms tap KEY_S\n@50 @1800ms tap KEY_ESCAPE\n");
+TEST_F(SavedMissionFlightTest, TheSampleCockpitFromTheSeat) {
+  PrepareSavedMission("Test", "@10 @300ms tap KEY_F1\n@40 @1500ms tap KEY_S\n@50 @1800ms tap KEY_ESCAPE\n");
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   ASSERT_EQ(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
   Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, shot.width) << debug;
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/cockpit.bmp",
                   fs::copy_options::overwrite_existing);
-  size_t at = debug.find("Solosortie: player airspeed ");
+  size_t at = debug.find("Flightprobe: player object ");
+  at = at == std::string::npos ? at : debug.find(", airspeed ", at);
   ASSERT_NE(std::string::npos, at) << debug;
-  const float airspeed = std::strtof(debug.c_str() + at + 28, nullptr);
+  const float airspeed = std::strtof(debug.c_str() + at + 11, nullptr);
   ASSERT_GT(airspeed, 100.0f);
   EyeLog log;
   ASSERT_TRUE(ReadEyeLog(debug, &log)) << debug;
@@ -725,7 +726,7 @@ TEST_F(KeshFlightTest, TheSampleCockpitFromTheSeat) {
 
   // Sky above the horizon's row and ground under it, beside the HUD and above the panel.
   for (int x : {60, 580}) {
-    for (int y = 80; y < log.horizon - 15; y += 10) EXPECT_TRUE(IsBlue(shot.At(x, y))) << "sky at " << x << ", " << y;
+    for (int y = 80; y < log.horizon - 15; y += 10) EXPECT_TRUE(IsSky(shot.At(x, y))) << "sky at " << x << ", " << y;
     for (int y = log.horizon + 12; y < log.horizon + 40; y += 6)
       EXPECT_FALSE(IsBlue(shot.At(x, y))) << "ground at " << x << ", " << y;
   }
@@ -733,14 +734,17 @@ TEST_F(KeshFlightTest, TheSampleCockpitFromTheSeat) {
   auto panel = [](Rgb c) { return c.r > 35 && c.r < 75 && std::abs(c.r - c.g) < 12 && std::abs(c.b - c.r) < 15; };
   EXPECT_GT(Count(shot, 0, 640, 440, 480, panel), 640 * 40 / 3) << "the panel";
   // The HUD, drawn in the cockpit's pass by the gunsight's drawing: its green symbols over the
-  // nose. The weapon panel: master arm lit red right of the middle; the empty stations' lights
-  // (right of the attitude ball) dark.
+  // nose. The weapon panel: master arm lit red right of the middle; the stations' lights right
+  // of the attitude ball.
   auto hud = [](Rgb c) { return c.g > 150 && c.r < 150 && c.b < 150; };
   EXPECT_GT(Count(shot, 240, 400, 150, 330, hud), 500) << "the HUD";
   auto red = [](Rgb c) { return c.r > 170 && c.g < 90 && c.b < 90; };
   EXPECT_GT(Count(shot, 300, 345, 440, 468, red), 150) << "master arm";
   auto amber = [](Rgb c) { return c.r > 200 && c.g > 110 && c.g < 190 && c.b < 60; };
-  EXPECT_EQ(0, Count(shot, 400, 600, 430, 480, amber)) << "no station holds a store";
+  // The mission's sweep carries the default stores on one station (the HUD's A-A IR): its
+  // light alone lit.
+  EXPECT_GT(Count(shot, 440, 470, 440, 470, amber), 50) << "the loaded station's light";
+  EXPECT_EQ(Count(shot, 440, 470, 440, 470, amber), Count(shot, 400, 600, 430, 480, amber)) << "the others dark";
 
   // The airspeed dial (white) and its needle (red), left of the middle under the horizon.
   auto face = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 190; };
@@ -837,10 +841,10 @@ TEST_F(KeshFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTheHorizon
 // the throttle keys take it to full afterburner and it speeds up; a short pull on the stick
 // and it climbs. Flightlog's file shows both; a picture from the chase view shows the jet
 // over the land.
-TEST_F(KeshFlightTest, TheSampleJetSpeedsUpOnTheThrottleAndClimbsOnAPull) {
+TEST_F(SavedMissionFlightTest, TheSampleJetSpeedsUpOnTheThrottleAndClimbsOnAPull) {
   // The keys move the controls by the clock, the flight runs on frames that a loaded machine
   // shortens: the checks find the phases in the log, not at fixed times.
-  PrepareFlight("@5 tap KEY_F2\n@6 key KEY_PAGEUP down\n@60 @2800ms key KEY_PAGEUP up\n"
+  PrepareSavedMission("Test", "@5 tap KEY_F2\n@6 key KEY_PAGEUP down\n@60 @2800ms key KEY_PAGEUP up\n"
                 "@70 @5800ms tap KEY_S\n@80 @6500ms key KEY_DOWN down\n@100 @7300ms key KEY_DOWN up\n"
                 "@110 @11000ms tap KEY_ESCAPE\n");
   std::string startup = Read("startup.ini");
@@ -851,7 +855,7 @@ TEST_F(KeshFlightTest, TheSampleJetSpeedsUpOnTheThrottleAndClimbsOnAPull) {
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/jet-chase.bmp",
                   fs::copy_options::overwrite_existing);
@@ -867,7 +871,9 @@ TEST_F(KeshFlightTest, TheSampleJetSpeedsUpOnTheThrottleAndClimbsOnAPull) {
   std::string row;
   std::getline(csv, row);
   ASSERT_EQ("time,object,x,y,z,vx,vy,vz,pitch,heading,roll", row);
-  const int player = m_PlayerIdFrom(debug);
+  at = debug.find("Flightprobe: player object ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  const int player = std::atoi(debug.c_str() + at + 27);
   for (; std::getline(csv, row);) {
     double t, x, y, z, vx, vy, vz;
     int id;
@@ -899,7 +905,7 @@ TEST_F(KeshFlightTest, TheSampleJetSpeedsUpOnTheThrottleAndClimbsOnAPull) {
   // nothing like it beside it along the same rows; the sky at the top, the land at the bottom.
   Picture chase = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, chase.width) << debug;
-  for (int x : {5, 320, 634}) EXPECT_TRUE(IsBlue(chase.At(x, 20))) << "sky at the top, column " << x;
+  for (int x : {5, 320, 634}) EXPECT_TRUE(IsSky(chase.At(x, 20))) << "sky at the top, column " << x;
   for (int x : {5, 320, 634}) EXPECT_FALSE(IsBlue(chase.At(x, 470))) << "land at the bottom, column " << x;
   auto light = [](Rgb c) { return std::abs(c.r - c.b) < 25 && std::abs(c.g - c.b) < 25 && c.r > 180; };
   EXPECT_GT(Count(chase, 280, 360, 215, 265, light), 40) << "the jet in the middle of the picture";
