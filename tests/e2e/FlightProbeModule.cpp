@@ -2,20 +2,14 @@
 // objects, but the object manager calls it at the start of every flight and once a frame, which
 // is where the end-to-end runs take what the real modules do not give them:
 // - a screenshot of the loading screen, taken through the flight engine when the flight's
-//   objects begin (the bar then stands at the load's progress so far, logged);
-// - paced frames (KESH_E2E_PACE=1): each frame lasts at least 50 ms (KESH_E2E_FRAME_MS longer),
-//   so that with the flight's step capped below that every frame moves the flight on by the cap
-//   and frame n is one flight time on any machine;
+//   objects begin (the bar then stands at the load's progress so far);
 // - at the first screenshot key: where the main camera put the horizon and the highest terrain
 //   straight ahead (screen rows) and how high the eye was over the ground and the water, for the
 //   frame the picture shows; and the player's airspeed and heading.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
 
 #include "HorizonMeasure.h"
-#include "Os.h"
 #include "Shell.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/ctl.h"
@@ -25,7 +19,6 @@
 #include "interfaces/ter.h"
 
 namespace {
-
 
 template <class T>
 struct Held {
@@ -39,15 +32,6 @@ struct Held {
   T* p = nullptr;
 };
 
-// The least a frame lasts, 0 when the frames are not paced.
-uint32_t pacedFrameMs() {
-  if (!getenv("KESH_E2E_PACE")) return 0;
-  const char* ms = getenv("KESH_E2E_FRAME_MS");
-  const long n = ms ? std::strtol(ms, nullptr, 10) : 0;
-  return n > 50 && n <= 2000 ? uint32_t(n) : 50u;
-}
-
-
 class FlightProbeFactory final : public ObjectDLLClass {
  public:
   void Initialize() override {}
@@ -55,8 +39,6 @@ class FlightProbeFactory final : public ObjectDLLClass {
   void BeginSession() override {
     m_Frames = 0;
     m_Measured = m_HorizonLogged = m_FlightLogged = 0;
-    m_FrameMs = pacedFrameMs();
-    m_LastFrame = os::osTimeMs();
     Held<FLTInterface> flt("FLT");
     if (flt.p) {
       shellPrintf("Flightprobe: loading screenshot");
@@ -73,7 +55,6 @@ class FlightProbeFactory final : public ObjectDLLClass {
   }
   // Once a frame, drawn or not.
   void BeginFrame() override {
-    Pace();
     ++m_Frames;
     Held<CTLInterface> ctl("CTL");
     Held<GFXInterface> gfx("GFX");
@@ -95,13 +76,6 @@ class FlightProbeFactory final : public ObjectDLLClass {
   void Reserved9() override {}
 
  private:
-  // Stretches the time since the last frame's mark to the paced length.
-  void Pace() {
-    if (!m_FrameMs) return;
-    const uint32_t spent = os::osTimeDiff(os::osTimeMs(), m_LastFrame);
-    if (spent < m_FrameMs) os::osSleepMs(m_FrameMs - spent);
-    m_LastFrame = os::osTimeMs();
-  }
   void LogHorizon() {
     if (m_HorizonLogged || !m_Measured) return;
     m_HorizonLogged = 1;
@@ -121,7 +95,6 @@ class FlightProbeFactory final : public ObjectDLLClass {
   }
 
   int m_Frames = 0, m_Measured = 0, m_HorizonLogged = 0, m_FlightLogged = 0;
-  uint32_t m_FrameMs = 0, m_LastFrame = 0;
   E2eHorizon m_Last;
 } g_Factory;
 

@@ -73,7 +73,7 @@ class KeshRunTest : public ::testing::Test {
   }
 
   // Frame n of the flight falls at one flight time on any machine: each frame is stretched to
-  // 50 ms at least (the test mission mode's pacing) and steps the flight by MaxDeltaT, 0.04 s.
+  // 50 ms at least (the flight engine's pacing) and steps the flight by MaxDeltaT, 0.04 s.
   // Time the script by frame counts after the flight's flush, not by milliseconds.
   void PaceFrames() {
     LimitFlightSteps();

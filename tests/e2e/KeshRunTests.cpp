@@ -402,7 +402,7 @@ class KeshFlightTest : public KeshRunTest {
 // The saved sample mission flown from the menus: pause (its message goes to the message window),
 // then the screenshot once the fade-in is over, then Escape; the debrief follows the flight.
 TEST_F(SavedMissionFlightTest, FliesASavedMissionFromTheMenusAndTakesAScreenshot) {
-  PrepareSavedMission("Test", "@10 @600ms tap KEY_P\n@20 @1000ms tap KEY_S\n@30 @1500ms tap KEY_ESCAPE\n");
+  PrepareSavedMission("Gunrun", "@10 @600ms tap KEY_P\n@20 @1000ms tap KEY_S\n@30 @1500ms tap KEY_ESCAPE\n");
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
@@ -704,7 +704,7 @@ TEST_F(SavedMissionFlightTest, TheCockpitViewAndTheMapOfTheSavedMission) {
 // knots over 320 degrees clockwise. The dial stands square to the line of sight, so its angles
 // reach the screen unchanged wherever the head has moved the eye.
 TEST_F(SavedMissionFlightTest, TheSampleCockpitFromTheSeat) {
-  PrepareSavedMission("Test", "@10 @300ms tap KEY_F1\n@40 @1500ms tap KEY_S\n@50 @1800ms tap KEY_ESCAPE\n");
+  PrepareSavedMission("Gunrun", "@10 @300ms tap KEY_F1\n@40 @1500ms tap KEY_S\n@50 @1800ms tap KEY_ESCAPE\n");
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   ASSERT_EQ(0, r.exitCode) << r.output;
@@ -734,17 +734,15 @@ TEST_F(SavedMissionFlightTest, TheSampleCockpitFromTheSeat) {
   auto panel = [](Rgb c) { return c.r > 35 && c.r < 75 && std::abs(c.r - c.g) < 12 && std::abs(c.b - c.r) < 15; };
   EXPECT_GT(Count(shot, 0, 640, 440, 480, panel), 640 * 40 / 3) << "the panel";
   // The HUD, drawn in the cockpit's pass by the gunsight's drawing: its green symbols over the
-  // nose. The weapon panel: master arm lit red right of the middle; the stations' lights right
-  // of the attitude ball.
+  // nose. The weapon panel: master arm lit red right of the middle; the empty stations' lights
+  // (right of the attitude ball) dark.
   auto hud = [](Rgb c) { return c.g > 150 && c.r < 150 && c.b < 150; };
   EXPECT_GT(Count(shot, 240, 400, 150, 330, hud), 500) << "the HUD";
   auto red = [](Rgb c) { return c.r > 170 && c.g < 90 && c.b < 90; };
   EXPECT_GT(Count(shot, 300, 345, 440, 468, red), 150) << "master arm";
   auto amber = [](Rgb c) { return c.r > 200 && c.g > 110 && c.g < 190 && c.b < 60; };
-  // The mission's sweep carries the default stores on one station (the HUD's A-A IR): its
-  // light alone lit.
-  EXPECT_GT(Count(shot, 440, 470, 440, 470, amber), 50) << "the loaded station's light";
-  EXPECT_EQ(Count(shot, 440, 470, 440, 470, amber), Count(shot, 400, 600, 430, 480, amber)) << "the others dark";
+  // The gun run carries no stores (the HUD's A-A GUN): every station's light dark.
+  EXPECT_EQ(0, Count(shot, 400, 600, 430, 480, amber)) << "no station holds a store";
 
   // The airspeed dial (white) and its needle (red), left of the middle under the horizon.
   auto face = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 190; };
