@@ -657,10 +657,10 @@ TEST_F(KeshFlightTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightAndThe
 }
 
 // The player's views through the real control map: F1 puts the eye in the seat, looking level
-// (the horizon across the middle of the screen), the saved mission's jet at 1500 m; M opens the map, north up and centred on the
+// (the horizon across the middle of the screen), the gun run's jet low over the coast strip; M opens the map, north up and centred on the
 // player, drawn from the ground picture; M again closes it, and ESCAPE ends the flight.
 TEST_F(SavedMissionFlightTest, TheCockpitViewAndTheMapOfTheSavedMission) {
-  PrepareSavedMission("Test", "@10 @600ms tap KEY_F1\n@20 @900ms tap KEY_S\n@30 @1200ms tap KEY_M\n@40 @1700ms tap KEY_S\n"
+  PrepareSavedMission("Gunrun", "@10 @600ms tap KEY_F1\n@20 @900ms tap KEY_S\n@30 @1200ms tap KEY_M\n@40 @1700ms tap KEY_S\n"
                 "@50 @2000ms tap KEY_M\n@60 @2300ms tap KEY_ESCAPE\n");
   // Paced, so that a loaded machine's long frames neither fly the jet on between the keys nor
   // crowd them into fewer frames than the map needs.
@@ -677,26 +677,38 @@ TEST_F(SavedMissionFlightTest, TheCockpitViewAndTheMapOfTheSavedMission) {
     fs::copy(m_Run + "/ScreenShots", std::string(keep) + "/saved-views",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
-  // Level from the seat 1500 m up: sky down to a little above the middle, ground below it.
+  // Level from the seat 150 m up: sky down to a little above the middle, ground below it.
   for (int y = 80; y < 220; y += 10)
     for (int x : {5, 320, 634}) EXPECT_TRUE(IsSky(cockpit.At(x, y))) << "sky at " << x << ", " << y;
   for (int y = 260; y < 480; y += 10)
     for (int x : {5, 320, 634}) EXPECT_FALSE(IsBlue(cockpit.At(x, y))) << "ground at " << x << ", " << y;
 
-  // The map: 16 km across 640 pixels. Ground everywhere, no sky, the player's marker at the centre; the airfield strip 1.5 km east
-  // of the player (60 pixels right of the centre), pale against the fields north and south of it;
-  // the fields green.
+  // The map: 16 km across 640 pixels. Ground everywhere, no sky, the player's marker at the
+  // centre; the route east along the strip to the objective 7 km on (the mission file's first
+  // waypoint, 23000,31000, less the 1.2 s flown at 200 m/s before M: 270 pixels right of the
+  // centre, on its row), drawn from the mission; the coast's pale sand west of the player against
+  // the fields, green north and south of the route.
   auto dark = [](Rgb c) { return c.r + c.g + c.b < 30; };
   EXPECT_LT(Count(map, 0, 640, 0, 480, dark), 640 * 480 / 200) << "the map covers the screen (the HUD's N aside)";
   // No sky on the map: the only blue is the friendly colour of the player's flight, the player's
   // marker at the centre and the wingman's beside it.
   EXPECT_GT(Count(map, 308, 332, 228, 252, IsBlue), 20) << "the player's marker";
   EXPECT_EQ(Count(map, 300, 390, 225, 255, IsBlue), Count(map, 0, 640, 0, 480, IsBlue)) << "no sky on the map";
-  Rgb strip = map.At(380, 240), north = map.At(380, 200), south = map.At(380, 280);
-  EXPECT_GT(strip.r + strip.g + strip.b, north.r + north.g + north.b + 90) << "the strip against the fields";
-  EXPECT_GT(strip.r + strip.g + strip.b, south.r + south.g + south.b + 90);
-  EXPECT_GT(north.g, north.r + 10);
-  EXPECT_GT(north.g, north.b + 10);
+  auto red = [](Rgb c) { return c.r > 170 && c.g < 90 && c.b < 90; };
+  auto yellow = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b < 80; };
+  EXPECT_GT(Count(map, 580, 600, 230, 250, red), 15) << "the objective's waypoint";
+  EXPECT_GT(Count(map, 330, 580, 236, 245, yellow), 200) << "the route to it along the player's row";
+  Rgb north = map.At(450, 200), south = map.At(450, 280);
+  auto sum = [](Rgb c) { return c.r + c.g + c.b; };
+  for (int y : {200, 300}) {
+    int sand = 0;
+    for (int x = 40; x < 220; ++x) sand = std::max(sand, sum(map.At(x, y)));
+    EXPECT_GT(sand, sum(north) + 90) << "the coast west of the player, row " << y;
+  }
+  for (Rgb field : {north, south}) {
+    EXPECT_GT(field.g, field.r + 10);
+    EXPECT_GT(field.g, field.b + 10);
+  }
 }
 
 // F1 from the sample jet's seat: its cockpit model (TiiraPit) below the horizon, which lies
