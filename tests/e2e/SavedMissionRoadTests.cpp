@@ -206,11 +206,16 @@ TEST_F(SavedMissionRoadTest, ANewPilotFliesTheGunRunFromTheSavedMissionPageToThe
        {"PAINTED \"Gunrun\" 2,12", "TEXT \"Tiira light fighter\" 220,160 ", "TEXT \"June 15, 1972\" 220,130 ",
         "TEXT \"Armed Reconnaissance\" 220,190 ", "TEXT \"Harjuranta Coast\" 220,220 ",
         "TEXT \"This mission comes with a summary.\""}},
-      {"the hangar", {"TEXT \"Gunrun\" 24,24 ", "PAINTED \"2 Tiira light fighter\" 200,48", "PAINTED \"HAUKKA\" 200,32"}},
-      {"the briefing", {"PAINTED \"TO: TIIRA LIGHT FIGHTER, ", "PAINTED \"MISSION NUMBER 72-3\""}},
+      {"the hangar",
+       {"TEXT \"Gunrun\" 24,24 ", "PAINTED \"Fly an armed reconnaissance near Harjula.  Strafe the enemy vehicles",
+        "PAINTED \"2 Tiira light fighter\" 200,", "PAINTED \"HAUKKA\" 200,"}},
+      {"the briefing",
+       {"PAINTED \"TO: TIIRA LIGHT FIGHTER, ", "PAINTED \"MISSION NUMBER 72-3\"",
+        "PAINTED \"Fly an armed reconnaissance near Harjula.  Strafe the enemy vehicles"}},
       {"the results", {"TEXT \"Debriefing\" 24,24 ", "PAINTED \"Gunrun\" 300,0",
-                       "PAINTED \"2 aircraft of the target flight were\" 300,64", "PAINTED \"Well flown\" 300,96",
-                       "PAINTED \"1100\" 300,112"}},
+                       "PAINTED \"Fly an armed reconnaissance near Harjula.\" 300,16",
+                       "PAINTED \"2 aircraft of the target flight were\" 300,", "PAINTED \"Well flown\" 300,",
+                       "PAINTED \"1100\" 300,"}},
       {"the statistics", {"TEXT \"WEAPON STATISTICS\" 24,24 ", "PAINTED \"2Lt aho\" 0,16", "PAINTED \"Kanuuna30\" 110,16",
                           "PAINTED \"30\" 330,16", "PAINTED \"2\" 560,32"}},
       {"the events", {"TEXT \"EVENT LOG\" 24,24 ", "PAINTED \"2Lt aho fired 20 rounds of Kanuuna30\" 80,0",
@@ -353,8 +358,8 @@ TEST_F(SavedMissionRoadTest, TheRunwayVariantEndedOnTheRunwayIsDebriefedAsSuch) 
   EXPECT_LT(std::hypot(vx, vy), 1) << last;
   // The debrief: seconds flown, the objective undecided and the column untouched, a poor rating
   // and no score; nothing fired by either pilot; an empty event log.
-  for (const char* text : {"PAINTED \"GunrunRunway\" 300,0", "PAINTED \"Not yet decided: The target flight lost no\" 300,64",
-                           "PAINTED \"Poor\" 300,96", "PAINTED \"0\" 300,112"})
+  for (const char* text : {"PAINTED \"GunrunRunway\" 300,0", "PAINTED \"Not yet decided: The target flight lost no\" 300,",
+                           "PAINTED \"Poor\" 300,", "PAINTED \"0\" 300,"})
     EXPECT_FALSE(LastListWith({"TEXT \"Debriefing\" 24,24 ", text}).empty()) << text;
   const std::string stats = LastListWith({"TEXT \"WEAPON STATISTICS\" 24,24 "});
   EXPECT_NE(std::string::npos, stats.find("PAINTED \"2Lt aho\" 0,16\n  PAINTED \"No weapons used\" 110,16")) << stats;
