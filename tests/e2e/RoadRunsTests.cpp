@@ -81,26 +81,36 @@ void expectCleanEnd(const std::string& debug, size_t from = 0, bool inFlight = f
 }
 
 // Instant action twice for one pilot: both sorties' scores enter the high-score list in the
-// pilot folder, each under the pilot's name, and the second debrief shows both.
+// pilot folder, each under the pilot's name, and the second debrief shows both. Its first button
+// opens the high-score popup with the pilot's callsign, whose button closes it over the debrief.
 TEST_F(RoadRunTest, InstantActionTwiceEntersTwoHighScoresForThePilot) {
   ScriptedSortie();
   LimitFlightSteps();
+  const Definitions popup(m_Run + "/Menu/HighScorePopup.ini");
+  const auto [popupX, popupY] = popup.Pair("HighScorePopup", "Position");
   Script first(20);
   first.Click(Main("MainInstantAction"), 60).Click(button(D(), "HangarFly"), 10);
   Script again(30);
-  again.Click(button(D(), "DebriefDone"), 60).Click(Main("MainInstantAction"), 60).Click(button(D(), "HangarFly"), 10);
+  again.Click(button(D(), "DebriefContinue"), 60).Click(Main("MainInstantAction"), 60).Click(button(D(), "HangarFly"), 10);
   const std::string flight = "after flush\n@60 tap KEY_ESCAPE\n";
-  // The second debrief's Continue goes to the main menu.
-  const std::string script = first.Text() + flight + "after flush\n" + again.Text() + flight +
-                             "after flush\n" + Script(60).Click(button(D(), "DebriefContinue"), 140).Line("quit").Text();
+  // The second debrief: the popup and back, then Continue to the main menu.
+  Script last(60);
+  last.Click(button(D(), "DebriefHighScores"), 60)
+      .Click(button(popup, "HighScoreOkay", {popupX, popupY}), 60)
+      .Click(button(D(), "DebriefContinue"), 140)
+      .Line("quit");
+  const std::string script = first.Text() + flight + "after flush\n" + again.Text() + flight + "after flush\n" + last.Text();
   EXPECT_EQ(0, Run(script)) << m_Output;
   const std::string debug = Read("debug.txt");
   EXPECT_EQ(2, countOf(debug, "End Flight Loop, ExitCode=1")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface MainScreen...", debug.rfind("Loading Menu Surface DebriefScreen")))
+  const size_t second = debug.rfind("Loading Menu Surface DebriefScreen");
+  const size_t shown = debug.find("Loading Menu Surface HighScorePopup...", second);
+  EXPECT_NE(std::string::npos, shown) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface MainScreen...", shown == std::string::npos ? second : shown))
       << debug;
   expectCleanEnd(debug, debug.rfind("End Flight Loop"));
 
-  // The file as its layout has it: "name|score" a line, best first; read by Python alone.
+// The file as its layout has it: "name|score" a line, best first; read by Python alone.
   const std::string table = Python(
       "import sys, struct, configparser, os\n"
       "run = sys.argv[1]\n"
@@ -121,6 +131,16 @@ TEST_F(RoadRunTest, InstantActionTwiceEntersTwoHighScoresForThePilot) {
   const std::string page = LastListWith({"PAINTED \"High scores\""});
   ASSERT_FALSE(page.empty()) << debug;
   EXPECT_GE(countOf(page, "PAINTED \"1000\""), 3) << "the sortie's score and two places\n" << page;
+
+  // The popup over the debrief shows the callsign the record holds.
+  const std::string callsign = table.substr(table.find("callsign ") + 9, table.find(" missions") - table.find("callsign ") - 9);
+  ASSERT_FALSE(callsign.empty()) << table;
+  const std::string shownPopup = LastListWith({"TEXT \"Callsign\""});
+  ASSERT_FALSE(shownPopup.empty()) << debug;
+  EXPECT_NE(std::string::npos, shownPopup.find("PAINTED \"" + callsign + "\"")) << callsign << "\n" << shownPopup;
+  const std::string panel = "SURFACE \"PopupPanel.bmp\" " + std::to_string(popupX) + "," + std::to_string(popupY) + " ";
+  EXPECT_NE(std::string::npos, shownPopup.find(panel)) << "over the debrief, where its definition puts it\n" << shownPopup;
+  EXPECT_NE(std::string::npos, shownPopup.find("PAINTED \"1000\"")) << "the debrief's list beneath\n" << shownPopup;
 }
 
 
