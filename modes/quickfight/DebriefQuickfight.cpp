@@ -121,7 +121,7 @@ void DebriefQuickfightClass::ShowResultPage() {
   TimeClass time;
   time.AddSeconds(m_Owner ? static_cast<int>(m_Owner->msnGetMissionTime()) : 0);
   text[0] = 0;
-  if (g_Mission.txt) g_Mission.txt->txtFormatTime(&time, text, sizeof text, 0);
+  if (g_Mission.txt) g_Mission.txt->txtFormatTime(&time, text, sizeof text, 4);
   m_Text->AddTextAt(text, m_Right[0], m_Right[1] + line, left);
   char define[64];
   std::snprintf(define, sizeof define, "TXT_MENU_MISSION_RATING_%d", score < 1 ? 0 : 2);

@@ -131,6 +131,8 @@ TEST_F(RoadRunTest, InstantActionTwiceEntersTwoHighScoresForThePilot) {
   const std::string page = LastListWith({"PAINTED \"High scores\""});
   ASSERT_FALSE(page.empty()) << debug;
   EXPECT_GE(countOf(page, "PAINTED \"1000\""), 3) << "the sortie's score and two places\n" << page;
+  // The mission time as a duration, as the single mission's debrief writes it, not a clock time.
+  EXPECT_TRUE(std::regex_search(page, std::regex("PAINTED \"(and )?[0-9]+ seconds?\""))) << page;
 
   // The popup over the debrief shows the callsign the record holds.
   const std::string callsign = table.substr(table.find("callsign ") + 9, table.find(" missions") - table.find("callsign ") - 9);
