@@ -494,13 +494,16 @@ TEST_F(SavedMissionFlightTest, FliesASavedMissionFromTheMenusAndTakesAScreenshot
 }
 
 // A flight the flight engine cannot load ends the run as failed, with its reason.
-TEST_F(KeshFlightTest, ARefusedFlightEndsTheRunWithItsReason) {
-  PrepareFlight("");
+TEST_F(SavedMissionFlightTest, ARefusedFlightEndsTheRunWithItsReason) {
+  PrepareSavedMission("Gunrun", "");
   fs::remove(m_Run + "/Flight/Aerocore.ini");
   RunResult r = Run();
   EXPECT_EQ(1, r.exitCode) << r.output;
   EXPECT_NE(std::string::npos, r.output.find("Kesh: The flight could not start: Error Reading ")) << r.output;
-  EXPECT_NE(std::string::npos, Read("debug.txt").find("Interface Manager deinitialized...")) << "a clean shut-down";
+  std::string debug = Read("debug.txt");
+  EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface HangarScreen...")) << "refused after the hangar's fly\n" << debug;
+  EXPECT_EQ(std::string::npos, debug.find("...|Start Flight Loop")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
 }
 
 // A set-up screen selects its mode as it starts: the real Opsdesk swaps the default for it at
