@@ -531,34 +531,29 @@ TEST_F(KeshFlightTest, ASetUpScreenSelectsItsModeBeforeTheFlight) {
   EXPECT_LT(told, flown);
 }
 
-// The mission screens through the test mission mode: the briefing, Escape on to the roster,
-// Escape on to the loadout screen, where the wing pylons are emptied, Escape on to the planning
-// map, whose fly control starts the flight; Escape ends it. The flight takes the chosen stores.
-TEST_F(KeshFlightTest, TheMissionScreensLeadFromTheBriefingToTheFlight) {
-  PrepareFlight("@40 @1500ms tap KEY_ESCAPE\n");
-  std::string startup = Read("startup.ini");
-  size_t at = startup.find("StartupScreen=ProbeFly");
-  ASSERT_NE(std::string::npos, at);
-  startup.replace(at, 22, "StartupScreen=BriefingScreen");
-  std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
-  std::string input = Read("input.txt");
-  at = input.find("after flush");
-  ASSERT_NE(std::string::npos, at);
-  // The wing pylons' list at (320, 189): a click opens it, its first row (Empty) at y 220.
-  input.replace(0, at,
-                "@20 tap KEY_ESCAPE\n@60 tap KEY_ESCAPE\n@100 mouse 400 200\n@104 click 400 200\n@114 mouse 400 220\n"
-                "@118 click 400 220\n@140 tap KEY_ESCAPE\n@180 mouse 530 452\n@184 click 530 452\n");
-  std::ofstream(m_Run + "/input.txt") << input;
-  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nModule002=Rocketunit.dll\r\n"
-         "Module003=Gunround.dll\r\nGroup000=TestbodyGroup\r\nGroup001=AircraftGroup\r\nGroup002=MissileGroup\r\n"
-         "Group003=BulletGroup\r\n";
-  m_Env += "KESH_TEST_MISSION=Test KESH_DSP_DUMP='" + m_Run + "/dump' ";
+// The mission screens of the saved sample mission: from the hangar the briefing, Escape on to
+// the roster, Escape on to the loadout screen, where the wing pylons are emptied, Escape on to the
+// planning map, whose fly control starts the flight; Escape ends it.
+TEST_F(SavedMissionFlightTest, TheMissionScreensLeadFromTheBriefingToTheFlight) {
+  // The hangar's orders to the briefing, Escape on to the roster and the loadout screen, where
+  // the wing pylons' list at (320, 189) opens on a click, its first row (Empty) at y 220; Escape
+  // on to the planning map, whose fly control starts the flight.
+  PrepareSavedMission("Test", "@40 @1500ms tap KEY_ESCAPE\n", [](Script& s, const Definitions& d) {
+    s.Click(button(d, "HangarBriefing"), 40)
+        .Line("tap KEY_ESCAPE", 40)
+        .Line("tap KEY_ESCAPE", 40)
+        .Click({400, 200}, 14)
+        .Click({400, 220}, 22)
+        .Line("tap KEY_ESCAPE", 40)
+        .Click(button(d, "PlanningFly"), 10);
+  });
+  DumpScreens();
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
   size_t p = 0;
-  for (const char* screen : {"BriefingScreen", "RosterScreen", "LoadoutScreen", "PlanningScreen"}) {
+  for (const char* screen : {"SingleMissionScreen", "BaseScreen", "HangarScreen", "BriefingScreen", "RosterScreen",
+                             "LoadoutScreen", "PlanningScreen"}) {
     size_t next = debug.find(std::string("Loading Menu Surface ") + screen, p);
     EXPECT_NE(std::string::npos, next) << screen << " in turn\n" << debug;
     if (next != std::string::npos) p = next;

@@ -4,6 +4,7 @@
 // flight's own input. Beside the real object modules the test's object list names the flight
 // probe (FlightProbeModule.cpp): the loading screen's picture, paced frames, the horizon's row.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "KeshRun.h"
@@ -19,7 +20,10 @@ class SavedMissionFlightTest : public KeshRunTest {
   // 20 s in, and no sooner than 100 frames after the script's last framed line, so that on a slow
   // machine the quit never overtakes an Escape still to be handled; after an Escape the same quit
   // ends the program from the debrief.
-  void PrepareSavedMission(const std::string& name, const std::string& flight) {
+  // `fromHangar`, when given, replaces the hangar's fly: script lines from the frame it is handed,
+  // ending in the control that starts the flight.
+  void PrepareSavedMission(const std::string& name, const std::string& flight,
+                           const std::function<void(Script&, const Definitions&)>& fromHangar = nullptr) {
     std::ofstream(m_Run + "/Options.ini", std::ios::binary)
         << "[Solosortie]\r\nLoadMission=TRUE\r\nLoadMissionFilename=" << name << ".MSN\r\n";
     StartAt("SingleMissionScreen");
@@ -28,7 +32,11 @@ class SavedMissionFlightTest : public KeshRunTest {
     // The base screen types on the clock: a click moves on at once, or lands harmlessly on the
     // hangar when the base screen moved on by itself.
     Script s(20);
-    s.Click(button(d, "SoloStart"), 60).Click({320, 240}, 60).Click(button(d, "HangarFly"), 10);
+    s.Click(button(d, "SoloStart"), 60).Click({320, 240}, 60);
+    if (fromHangar)
+      fromHangar(s, d);
+    else
+      s.Click(button(d, "HangarFly"), 10);
     int lastFrame = 0;
     for (size_t at = flight.find('@'); at != std::string::npos; at = flight.find('@', at + 1)) {
       char* end = nullptr;
