@@ -778,12 +778,12 @@ TEST_F(SavedMissionFlightTest, TheSampleCockpitFromTheSeat) {
 
 // A script stands in for the player; one that cannot be read as a script ends the run at once
 // with its message, instead of leaving a flight that nobody ends.
-TEST_F(KeshFlightTest, ARefusedInputScriptEndsTheRunWithItsMessage) {
-  PrepareFlight("@10 tap KEY_NOSUCHKEY\n");
+TEST_F(SavedMissionFlightTest, ARefusedInputScriptEndsTheRunWithItsMessage) {
+  PrepareSavedMission("Gunrun", "@10 tap KEY_NOSUCHKEY\n");
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_NE(124, r.exitCode) << "the run ended by itself, not by the time limit";
-  const char* message = "refused, line 4: unknown input name \"KEY_NOSUCHKEY\"; the run ends";
+  const char* message = "refused, line 8: unknown input name \"KEY_NOSUCHKEY\"; the run ends";
   EXPECT_NE(std::string::npos, r.output.find(message)) << r.output;
   EXPECT_NE(std::string::npos, debug.find(message)) << debug;
   EXPECT_EQ(std::string::npos, debug.find("...|Start Flight Loop")) << "no flight without its player";
@@ -792,14 +792,14 @@ TEST_F(KeshFlightTest, ARefusedInputScriptEndsTheRunWithItsMessage) {
 
 // The player's control map damaged: the flight falls back to the built-in map, so Escape still
 // ends it, and the debug output says why.
-TEST_F(KeshFlightTest, ADamagedControlMapStillEndsTheFlightWithEscape) {
-  PrepareFlight("@10 tap KEY_ESCAPE\n");
+TEST_F(SavedMissionFlightTest, ADamagedControlMapStillEndsTheFlightWithEscape) {
+  PrepareSavedMission("Gunrun", "@10 tap KEY_ESCAPE\n");
   std::ofstream(m_Run + "/Controls/Default.ini", std::ios::binary) << std::string("\x7f\x01\xfe[Cont\0rolSet", 16);
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
   EXPECT_NE(std::string::npos, debug.find("holds no binding; the built-in control map is used")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
+  EXPECT_EQ("", RoadFlown(debug)) << "ESCAPE ends the flight\n" << debug;
 }
 
 // The edge of the world: 300 m over the hills 4 km inside the east edge, looking east past it.
@@ -1217,15 +1217,19 @@ TEST_F(KeshFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
 
 // An object module listed twice loads once, with a message: loaded twice its sessions took the
 // view manager twice and gave it back once, and the program ended in a use of freed memory.
-TEST_F(KeshFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
-  PrepareFlight("@10 tap KEY_ESCAPE\n");
-  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=testbody.dll\r\nGroup000=TestbodyGroup\r\n";
+TEST_F(SavedMissionFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
+  PrepareSavedMission("Gunrun", "@10 tap KEY_ESCAPE\n");
+  // The sample jet's module a second time, by another case of its name.
+  std::string list = Read("Objects/ObjectList.ini");
+  size_t groups = list.find("Group000=");
+  ASSERT_NE(std::string::npos, groups) << list;
+  list.insert(groups, "Module099=jetbody.dll\r\n");
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary) << list;
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, debug.find("Object module testbody.dll is listed twice in ")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
+  EXPECT_NE(std::string::npos, debug.find("Object module jetbody.dll is listed twice in ")) << debug;
+  EXPECT_EQ("", RoadFlown(debug)) << "ESCAPE ends the flight\n" << debug;
   EXPECT_EQ(std::string::npos, debug.find("Freeing Delayed DLL library")) << "every module freed with its phase";
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
 }
