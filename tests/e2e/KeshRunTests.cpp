@@ -924,8 +924,8 @@ TEST_F(SavedMissionFlightTest, TheSampleJetSpeedsUpOnTheThrottleAndClimbsOnAPull
 // system folder: a test copy of the sample jet's INI names the recording avionics module, whose
 // trace shows the type's data file loaded, the player's jet attached, an update every step from
 // the cockpit view and, at the end, the unload before the module goes.
-TEST_F(KeshFlightTest, ThePlayersJetBindsTheAvionicsItsTypeNames) {
-  PrepareFlight("@5 tap KEY_F1\n@40 @1500ms tap KEY_ESCAPE\n");
+TEST_F(SavedMissionFlightTest, ThePlayersJetBindsTheAvionicsItsTypeNames) {
+  PrepareSavedMission("Gunrun", "@5 tap KEY_F1\n@40 @1500ms tap KEY_ESCAPE\n");
   fs::copy_file(std::string(KESH_RECORDING_DIR) + "/Avionicsrec.so", m_Run + "/System/Avionicsrec.so");
   const std::string typeIni = m_Run + "/Objects/Aircraft/Tiira/Tiira.INI";
   std::string ini = Read("Objects/Aircraft/Tiira/Tiira.INI");
@@ -937,7 +937,7 @@ TEST_F(KeshFlightTest, ThePlayersJetBindsTheAvionicsItsTypeNames) {
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
   EXPECT_EQ(std::string::npos, debug.find("Unable to load Avionics DLL!")) << debug;
   std::vector<std::string> calls;
   int updates = 0;
