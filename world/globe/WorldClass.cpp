@@ -182,7 +182,9 @@ void WorldClass::wldUpdate(float seconds) {
   }
   if (m_Grid.Exists()) {
     ClearTargets();
-    for (int c = 0; c < m_Grid.CellCount(); ++c) ProcessCell(c);
+    // Most cells of a grid never held anything: they have neither pairs nor events. A cell
+    // marked while the walk runs is still reached when it lies ahead.
+    for (int c = m_Grid.NextUsed(0); c >= 0; c = m_Grid.NextUsed(c + 1)) ProcessCell(c);
   }
   int living = 0;
   for (int i = 0; i < m_TimedCount; ++i)
@@ -197,7 +199,7 @@ void WorldClass::wldUpdate(float seconds) {
 
 void WorldClass::ClearTargets() {
   // Before any pair is reported: a cell's pairs reach into the next cells' objects.
-  for (int c = 0; c < m_Grid.CellCount(); ++c) {
+  for (int c = m_Grid.NextUsed(0); c >= 0; c = m_Grid.NextUsed(c + 1)) {
     WorldCellClass& cell = m_Grid.Cell(c);
     for (size_t i = 0; i < cell.objects.size(); ++i) {
       ObjectView v;
@@ -209,6 +211,8 @@ void WorldClass::ClearTargets() {
 void WorldClass::ProcessCell(int c) {
   // Indices, not iterators: callbacks may register objects and grow the arrays.
   for (size_t i = 0; i < m_Grid.Cell(c).objects.size(); ++i) {
+    // An emptied slot pairs with nothing.
+    if (!m_Grid.Cell(c).objects[i]) continue;
     for (size_t j = i + 1; j < m_Grid.Cell(c).objects.size(); ++j)
       CollidePair(m_Grid.Cell(c).objects[i], m_Grid.Cell(c).objects[j]);
     int later[4];
@@ -308,7 +312,10 @@ void WorldClass::SpreadEvent(WorldEvent* e) {
   const int n = m_Grid.Neighbours(e->owningCell, around);
   for (int k = 0; k < n; ++k) {
     std::vector<WorldEvent*>& list = m_Grid.Cell(around[k]).events;
-    if (static_cast<int>(list.size()) < WorldGridClass::kCellEvents) list.push_back(e);
+    if (static_cast<int>(list.size()) < WorldGridClass::kCellEvents) {
+      list.push_back(e);
+      m_Grid.MarkUsed(around[k]);
+    }
   }
 }
 

@@ -17,6 +17,7 @@ bool WorldGridClass::Create(int nx, int ny, int cellCapacity, double sizeX, doub
   m_ScaleY = ny / sizeY;
   m_InitialCapacity = std::clamp(cellCapacity, 0, kMaxSlots);
   m_Cells.resize(static_cast<size_t>(nx) * ny);
+  m_Used.assign((m_Cells.size() + 63) / 64, 0);
   for (int i = 0; i < CellCount(); ++i) {
     WorldCellClass& c = m_Cells[i];
     c.index = i;
@@ -30,6 +31,7 @@ bool WorldGridClass::Create(int nx, int ny, int cellCapacity, double sizeX, doub
 void WorldGridClass::Destroy() {
   m_Cells.clear();
   m_Cells.shrink_to_fit();
+  m_Used.clear();
   m_Nx = m_Ny = 0;
   m_ScaleX = m_ScaleY = 0.0;
 }
@@ -132,9 +134,22 @@ int WorldGridClass::Add(int cellIndex, BaseObjectClass* object) {
     if (static_cast<int>(cell.objects.size()) >= cell.capacity && !Grow(cell)) return -1;
     slot = static_cast<int>(cell.objects.size());
     cell.objects.push_back(object);
+    MarkUsed(cellIndex);
     cell.freeHint = slot + 1;
   }
   return cellIndex | (slot << 16);
+}
+
+int WorldGridClass::NextUsed(int from) const {
+  if (from < 0) from = 0;
+  size_t w = static_cast<size_t>(from) >> 6;
+  if (w >= m_Used.size()) return -1;
+  uint64_t bits = m_Used[w] & (~uint64_t(0) << (from & 63));
+  while (!bits) {
+    if (++w >= m_Used.size()) return -1;
+    bits = m_Used[w];
+  }
+  return static_cast<int>(w * 64) + __builtin_ctzll(bits);
 }
 
 bool WorldGridClass::Holds(int handle, BaseObjectClass* object) const {

@@ -1,6 +1,8 @@
 // WorldGridClass: the uniform grid of cells over the terrain that objects register in, and
 // the handles objects keep (cell in the low 16 bits, slot in bits 16-30, -1 in no cell).
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "interfaces/wld.h"
@@ -47,6 +49,11 @@ class WorldGridClass {
   // Cells whose objects (radius up to a cell) can meet the segment's ground track.
   void CellsNearSegment(const PositionClass& a, const PositionClass& b, std::vector<int>* out) const;
 
+  // Marks a cell that holds or held objects or events; the step walks only marked cells.
+  void MarkUsed(int cell) { m_Used[static_cast<size_t>(cell) >> 6] |= uint64_t(1) << (cell & 63); }
+  // The first marked cell at or after `from`, or -1.
+  int NextUsed(int from) const;
+
   // The new handle, or -1 when the cell's array is full.
   int Add(int cell, BaseObjectClass* object);
   // Empties the handle's slot when it holds the object.
@@ -66,6 +73,7 @@ class WorldGridClass {
   double m_ScaleY = 0.0;
   int m_InitialCapacity = 0;
   std::vector<WorldCellClass> m_Cells;
+  std::vector<uint64_t> m_Used;  // a bit a cell; an unmarked cell is empty
 };
 
 }  // namespace globe

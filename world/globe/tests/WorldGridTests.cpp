@@ -127,6 +127,43 @@ TEST_F(WorldTest, ObjectsAcrossACellEdgeCollide) {
   EXPECT_EQ(1, a->clearTargetCalls);
 }
 
+// The step walks only cells that ever held something: pairs in cells far into the grid (past
+// the first 64) still meet, across a row edge too, and an event in a cell that never held an
+// object still finishes; a cell emptied by a move still pairs the object that came back.
+TEST_F(WorldTest, TheStepReachesEveryCellThatHoldsSomething) {
+  world.wldCreateGrid(16, 8, 4);  // cells of 10000 x 5000 m
+  struct PairCase {
+    PositionClass a, b;
+  };
+  const PairCase cases[] = {{{159999.0, 19999.0, 0.0}, {159999.0, 20001.0, 0.0}},   // cells 63 and 79
+                            {{149999.0, 39000.0, 0.0}, {150001.0, 39000.0, 0.0}},   // cells 126 and 127
+                            {{5000.0, 1000.0, 0.0}, {5002.0, 1000.0, 0.0}}};        // both in cell 0
+  for (const PairCase& c : cases) {
+    SetUp();
+    world.wldCreateGrid(16, 8, 4);
+    objects.clear();
+    handles.clear();
+    FakeObject* a = Add(1, c.a, 5.0f);
+    FakeObject* b = Add(2, c.b, 5.0f);
+    world.wldUpdate(0.01f);
+    EXPECT_EQ(1u, a->reports.size()) << c.a.x << ", " << c.a.y;
+    EXPECT_EQ(1, a->clearTargetCalls);
+    EXPECT_EQ(1, b->clearTargetCalls);
+    // Moved out and back: its old slot is emptied, the cell keeps being walked.
+    b->position = {c.b.x + 30000.0, c.b.y, 0.0};
+    world.wldUpdateObjectCell(b, &b->position, &handles[1]);
+    b->position = c.b;
+    world.wldUpdateObjectCell(b, &b->position, &handles[1]);
+    world.wldUpdate(0.01f);
+    EXPECT_EQ(2u, a->reports.size()) << c.a.x << ", " << c.a.y;
+  }
+  WorldEvent e = MakeEvent(95000.0, 32000.0, 0.0, 10.0f);  // cell 105, never held an object
+  world.wldAddEvent(&e);
+  world.wldUpdate(0.01f);
+  ASSERT_EQ(1u, peers.msn.blasts.size());
+  EXPECT_FLOAT_EQ(100.0f, peers.msn.blasts[0].radiusSquared);
+}
+
 TEST_F(WorldTest, PairsAreAskedInOrderAndSkippedWhenBothAreDead) {
   world.wldCreateGrid(16, 8, 4);
   FakeObject* a = Add(1, {100.0, 100.0, 0.0}, 5.0f);
