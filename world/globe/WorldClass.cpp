@@ -182,8 +182,8 @@ void WorldClass::wldUpdate(float seconds) {
   }
   if (m_Grid.Exists()) {
     ClearTargets();
-    // Most cells of a grid never held anything: they have neither pairs nor events. A cell
-    // marked while the walk runs is still reached when it lies ahead.
+    // Most cells of a grid hold nothing: they have neither pairs nor events. A cell marked
+    // while the walk runs is still reached when it lies ahead.
     for (int c = m_Grid.NextUsed(0); c >= 0; c = m_Grid.NextUsed(c + 1)) ProcessCell(c);
   }
   int living = 0;
@@ -224,6 +224,7 @@ void WorldClass::ProcessCell(int c) {
   WorldCellClass& cell = m_Grid.Cell(c);
   for (size_t k = 0; k < cell.events.size(); ++k) ApplyEvent(cell.events[k], c);
   m_Grid.Cell(c).events.clear();
+  m_Grid.UnmarkIfEmpty(c);
 }
 
 void WorldClass::CollidePair(BaseObjectClass* first, BaseObjectClass* second) {

@@ -134,9 +134,10 @@ int WorldGridClass::Add(int cellIndex, BaseObjectClass* object) {
     if (static_cast<int>(cell.objects.size()) >= cell.capacity && !Grow(cell)) return -1;
     slot = static_cast<int>(cell.objects.size());
     cell.objects.push_back(object);
-    MarkUsed(cellIndex);
     cell.freeHint = slot + 1;
   }
+  if (object) ++cell.filled;
+  MarkUsed(cellIndex);
   return cellIndex | (slot << 16);
 }
 
@@ -164,6 +165,7 @@ void WorldGridClass::Remove(int handle, BaseObjectClass* object) {
   if (!Holds(handle, object)) return;
   WorldCellClass& cell = m_Cells[CellPart(handle)];
   const int s = SlotPart(handle);
+  if (cell.objects[s]) --cell.filled;
   cell.objects[s] = nullptr;
   cell.freeHint = std::min(cell.freeHint, s);
 }

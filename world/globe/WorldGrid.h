@@ -13,6 +13,7 @@ struct WorldCellClass {
   int freeHint = 0;  // no empty slot below it
   int index = 0;
   int capacity = 0;  // of objects; the array grows by doubling up to kMaxSlots
+  int filled = 0;    // slots that hold an object
   std::vector<BaseObjectClass*> objects;  // emptied slots stay, so other handles stay valid
   std::vector<WorldEvent*> events;        // of this step; at most kCellEvents
 };
@@ -49,8 +50,13 @@ class WorldGridClass {
   // Cells whose objects (radius up to a cell) can meet the segment's ground track.
   void CellsNearSegment(const PositionClass& a, const PositionClass& b, std::vector<int>* out) const;
 
-  // Marks a cell that holds or held objects or events; the step walks only marked cells.
+  // Marks a cell that holds objects or events; the step walks only marked cells, and unmarks
+  // a cell it leaves without either.
   void MarkUsed(int cell) { m_Used[static_cast<size_t>(cell) >> 6] |= uint64_t(1) << (cell & 63); }
+  void UnmarkIfEmpty(int cell) {
+    const WorldCellClass& c = m_Cells[cell];
+    if (c.filled == 0 && c.events.empty()) m_Used[static_cast<size_t>(cell) >> 6] &= ~(uint64_t(1) << (cell & 63));
+  }
   // The first marked cell at or after `from`, or -1.
   int NextUsed(int from) const;
 

@@ -127,9 +127,9 @@ TEST_F(WorldTest, ObjectsAcrossACellEdgeCollide) {
   EXPECT_EQ(1, a->clearTargetCalls);
 }
 
-// The step walks only cells that ever held something: pairs in cells far into the grid (past
-// the first 64) still meet, across a row edge too, and an event in a cell that never held an
-// object still finishes; a cell emptied by a move still pairs the object that came back.
+// The step walks only cells that hold something: pairs in cells far into the grid (past the
+// first 64) still meet, across a row edge too, and an event in a cell without objects still
+// finishes; a cell a move left empty pairs the object that comes back into its old slot.
 TEST_F(WorldTest, TheStepReachesEveryCellThatHoldsSomething) {
   world.wldCreateGrid(16, 8, 4);  // cells of 10000 x 5000 m
   struct PairCase {
@@ -149,13 +149,17 @@ TEST_F(WorldTest, TheStepReachesEveryCellThatHoldsSomething) {
     EXPECT_EQ(1u, a->reports.size()) << c.a.x << ", " << c.a.y;
     EXPECT_EQ(1, a->clearTargetCalls);
     EXPECT_EQ(1, b->clearTargetCalls);
-    // Moved out and back: its old slot is emptied, the cell keeps being walked.
+    // Out for a step, which leaves its cell empty, and back into its emptied slot.
     b->position = {c.b.x + 30000.0, c.b.y, 0.0};
     world.wldUpdateObjectCell(b, &b->position, &handles[1]);
+    world.wldUpdate(0.01f);
+    EXPECT_EQ(1u, a->reports.size());
     b->position = c.b;
     world.wldUpdateObjectCell(b, &b->position, &handles[1]);
+    const int cleared = b->clearTargetCalls;
     world.wldUpdate(0.01f);
     EXPECT_EQ(2u, a->reports.size()) << c.a.x << ", " << c.a.y;
+    EXPECT_EQ(cleared + 1, b->clearTargetCalls) << c.b.x << ", " << c.b.y;
   }
   WorldEvent e = MakeEvent(95000.0, 32000.0, 0.0, 10.0f);  // cell 105, never held an object
   world.wldAddEvent(&e);
