@@ -5,7 +5,9 @@
 //   objects begin (the bar then stands at the load's progress so far);
 // - at the first screenshot key: where the main camera put the horizon and the highest terrain
 //   straight ahead (screen rows) and how high the eye was over the ground and the water, for the
-//   frame the picture shows; and the player's airspeed and heading.
+//   frame the picture shows; and the player's airspeed and heading;
+// - at every screenshot key: where the player was in the frame the picture shows (the map's
+//   centre).
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +41,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
   void BeginSession() override {
     m_Frames = 0;
     m_Measured = m_HorizonLogged = m_FlightLogged = 0;
+    m_ShotKeys = m_HadPlayer = 0;
     Held<FLTInterface> flt("FLT");
     if (flt.p) {
       shellPrintf("Flightprobe: loading screenshot");
@@ -64,7 +67,10 @@ class FlightProbeFactory final : public ObjectDLLClass {
     if (ctl.p && ctl.p->ctlIsControlDown(ctl.p->ctlGetControlId("SCREEN_SHOT"))) {
       LogHorizon();
       LogPlayerFlight();
+      if (m_HadPlayer)
+        shellPrintf("Flightprobe: shot key %d: player at %.1f,%.1f", ++m_ShotKeys, m_Player.x, m_Player.y);
     }
+    KeepPlayerPlace();
     CameraClass* camera = gfx.p ? gfx.p->gfxGetCurrentCamera() : nullptr;
     E2eHorizon h;
     if (!m_HorizonLogged && camera && ter.p && m_Frames >= 3 && e2eMeasureHorizon(camera, ter.p, &h)) {
@@ -94,7 +100,16 @@ class FlightProbeFactory final : public ObjectDLLClass {
                 info->GetValue(ACFT_VALUE_AIRSPEED), info->GetHeading() * 57.29578);
   }
 
-  int m_Frames = 0, m_Measured = 0, m_HorizonLogged = 0, m_FlightLogged = 0;
+  void KeepPlayerPlace() {
+    Held<OBJInterface> obj("OBJ");
+    void* p = nullptr;
+    const int id = obj.p ? obj.p->objGetPlayerObjectID() : -1;
+    m_HadPlayer = id != -1 && obj.p->objGetObjectInterface(id, OBJECT_KIND_MOTION, &p) && p;
+    if (m_HadPlayer) static_cast<ObjectMotionClass*>(p)->GetPosition(&m_Player);
+  }
+
+  int m_Frames = 0, m_Measured = 0, m_HorizonLogged = 0, m_FlightLogged = 0, m_ShotKeys = 0, m_HadPlayer = 0;
+  PositionClass m_Player{};
   E2eHorizon m_Last;
 } g_Factory;
 

@@ -1534,12 +1534,15 @@ TEST_F(KeshFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTheFlight)
 // labels, the airfield's runway icon, the player's route to its waypoints and the flight's own
 // markers, each where the map's 16 km across 640 pixels puts it. ESCAPE ends the mission: its
 // result and score as the script gave them, the debrief next, the pilot's career once more.
-TEST_F(KeshFlightTest, TheSampleMissionsMessageAndItsMap) {
+TEST_F(SavedMissionFlightTest, TheSampleMissionsMessageAndItsMap) {
   // Paced: frame n at n x 0.04 s of flight; the pictures at 3.5 s (the message up) and 4.4 s.
-  PrepareFlight("@88 tap KEY_S\n@95 tap KEY_M\n@110 tap KEY_S\n@175 tap KEY_ESCAPE\n");
+  // The debrief's Continue keeps the mission in the pilot's record.
+  Script after(30);
+  after.Click(button(Definitions(m_Run + "/Menu/Screenframe.ini"), "DebriefContinue"), 40).Line("quit");
+  PrepareSavedMission("Test", "@88 tap KEY_S\n@95 tap KEY_M\n@110 tap KEY_S\n@175 tap KEY_ESCAPE\nafter flush\n" +
+                                  after.Text());
   PaceFrames();
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
-                fs::copy_options::overwrite_existing);
+  DumpScreens();
   // The current pilot's career: a header of our own bytes, 4 missions flown.
   std::ofstream(m_Run + "/PilotData/PilotList.ini", std::ios::binary)
       << "[CurrentPilot]\r\nPilotID=1\r\n[Pilot001]\r\nPilotID=1\r\nFilename=tester\r\n";
@@ -1547,7 +1550,6 @@ TEST_F(KeshFlightTest, TheSampleMissionsMessageAndItsMap) {
   header[0] = 3;
   header[340] = 4;
   std::ofstream(m_Run + "/PilotData/tester.plt", std::ios::binary) << header;
-  m_Env += "KESH_TEST_MISSION=Test ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
@@ -1556,10 +1558,15 @@ TEST_F(KeshFlightTest, TheSampleMissionsMessageAndItsMap) {
       fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp",
                     std::string(keep) + "/mission" + std::to_string(n) + ".bmp", fs::copy_options::overwrite_existing);
     std::ofstream(std::string(keep) + "/mission.txt") << debug;
+    fs::copy(m_Run + "/dump", std::string(keep) + "/mission-dump", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: entry 0 group 1, 2 members:")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: player object ")) << debug;
+  EXPECT_EQ("", RoadFlown(debug)) << "start, the base screen, the hangar's fly; ESCAPE ends the flight\n" << debug;
+  // The mission as the mode prepared it: the player's pair, the enemy pair, the depot's guns.
+  for (const char* group : {R"(flight 0 HAUKKA: mission type 0, side bits 0x20000, 2 aircraft)",
+                            R"(flight 1 KORPPI: mission type 1, side bits 0x40000, 2 aircraft)",
+                            R"(ground group 0 Depot guns: side bits 0x40000, 2 objects)"})
+    EXPECT_NE(std::string::npos, debug.find(std::string("...single mission ") + group)) << group << "\n" << debug;
+  EXPECT_NE(std::string::npos, debug.find("Flightprobe: player object ")) << debug;
   Picture flight = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   Picture map = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp");
   ASSERT_EQ(640, flight.width) << debug;
@@ -1575,9 +1582,9 @@ TEST_F(KeshFlightTest, TheSampleMissionsMessageAndItsMap) {
 
   // The map: north up, 16 km across 640 pixels about the player as the picture's frame had him.
   float px = 0, py = 0;
-  size_t at = debug.find("Solosortie: shot key 2: member 1 of the player's flight at ");
+  size_t at = debug.find("Flightprobe: shot key 2: player at ");
   ASSERT_NE(std::string::npos, at) << debug;
-  ASSERT_EQ(2, sscanf(debug.c_str() + at, "Solosortie: shot key 2: member 1 of the player's flight at %f,%f", &px, &py));
+  ASSERT_EQ(2, sscanf(debug.c_str() + at, "Flightprobe: shot key 2: player at %f,%f", &px, &py));
   auto column = [&](double x) { return int(std::lround(319.5 + (x - px) / 25.0)); };
   auto row = [&](double y) { return int(std::lround(239.5 - (y - py) / 25.0)); };
   auto yellow = [](Rgb c) { return c.r > 200 && c.g > 190 && c.b < 90; };
@@ -1623,27 +1630,28 @@ TEST_F(KeshFlightTest, TheSampleMissionsMessageAndItsMap) {
   EXPECT_EQ(0, Count(map, 0, 640, 0, 480, [](Rgb c) { return c.r > 200 && c.g < 90 && c.b < 90; }))
       << "no enemy marker or runway: the enemies are far off and unseen";
 
-  // The end: result and score as the flight's entry and the script make them (the script's
-  // status 1 for the player's flight at 4 s, its 150 points at 6 s; no kills, none lost).
-  int result = -1, score = -1, status = -1, value = -1, live = -1, members = -1;
-  float ended = -1;
-  at = debug.find("Solosortie: result ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  ASSERT_EQ(2, sscanf(debug.c_str() + at, "Solosortie: result %d score %d", &result, &score));
-  at = debug.find("Solosortie: entry 0 status ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  ASSERT_EQ(4, sscanf(debug.c_str() + at, "Solosortie: entry 0 status %d value %d, %d of %d live", &status, &value,
-                      &live, &members));
-  at = debug.find("Solosortie: the mission ended at ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  ended = std::strtof(debug.c_str() + at + 33, nullptr);
-  ASSERT_GT(ended, 4.0f) << "the script's status came before the end";
-  EXPECT_EQ(1, status);
-  EXPECT_EQ(2, live);
-  const int wanted = value > 90 && live == members ? 3 : 2;  // OutstandingRating 90, no losses
-  EXPECT_EQ(wanted, result);
-  EXPECT_EQ((wanted == 3 ? 2000 : 1000) + (ended >= 6.0f ? 150 : 0), score) << ended << " s";
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: the mission's next screen DebriefScreen")) << debug;
+  // The end: the debrief's summary, as the player reads it, gives the rating and the score the
+  // flight and the script made: no kills and none lost in a short sortie rate outstanding
+  // (2000), and the script's 150 points came at 6 s, before ESCAPE at 7 s.
+  std::string debrief;
+  for (const auto& e : fs::directory_iterator(m_Run + "/dump"))
+    if (e.path().extension() == ".txt") {
+      std::string text = Read("dump/" + e.path().filename().string());
+      if (text.find("\"Debriefing\"") != std::string::npos && text.find("PAINTED \"Score\"") != std::string::npos)
+        debrief = text;
+    }
+  ASSERT_NE("", debrief) << "the debrief's summary page";
+  auto rowOf = [&](const std::string& label) {
+    std::smatch m;
+    if (!std::regex_search(debrief, m, std::regex("PAINTED \"" + label + "\" 0,(\\d+)"))) return std::string();
+    std::smatch v;
+    if (!std::regex_search(debrief, v, std::regex("PAINTED \"([^\"]*)\" 300," + m[1].str() + "\n"))) return std::string();
+    return v[1].str();
+  };
+  EXPECT_EQ("Outstanding", rowOf("Rating")) << debrief;
+  EXPECT_EQ("2150", rowOf("Score")) << debrief;
+  EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface DebriefScreen...", debug.find("End Flight Loop, ExitCode=1")))
+      << debug;
   // The career: one mission more, once.
   std::ifstream career(m_Run + "/PilotData/tester.plt", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(career)), std::istreambuf_iterator<char>());
