@@ -5,7 +5,8 @@
 //   objects begin (the bar then stands at the load's progress so far);
 // - at the first screenshot key: where the main camera put the horizon and the highest terrain
 //   straight ahead (screen rows) and how high the eye was over the ground and the water, for the
-//   frame the picture shows; and the player's airspeed and heading;
+//   frame the picture shows; the player's airspeed and heading; and where each aircraft stands
+//   and faces;
 // - at every screenshot key: where the player was in the frame the picture shows (the map's
 //   centre).
 #include <algorithm>
@@ -98,6 +99,22 @@ class FlightProbeFactory final : public ObjectDLLClass {
     auto* info = static_cast<ObjectInfoClass*>(p);
     shellPrintf("Flightprobe: player object %d, airspeed %.2f m/s, heading %.1f at the first screenshot", id,
                 info->GetValue(ACFT_VALUE_AIRSPEED), info->GetHeading() * 57.29578);
+    ObjectEnumerationRecord every{};
+    every.mode = 0;
+    every.groupId = obj.p->objGetGroupID("AircraftGroup");
+    every.callback = &LogAircraft;
+    if (every.groupId != -1) obj.p->objEnumerateObjects(0, 1, &every);
+  }
+  static int LogAircraft(BaseObjectClass* object, ObjectEnumerationRecord*) {
+    void *motion = nullptr, *info = nullptr;
+    if (!object || !object->GetInterface(OBJECT_KIND_MOTION, &motion) || !motion ||
+        !object->GetInterface(OBJECT_KIND_INFO, &info) || !info)
+      return 0;
+    PositionClass p{};
+    static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
+    shellPrintf("Flightprobe: aircraft %d at %.1f,%.1f heading %.1f", object->GetID(), p.x, p.y,
+                static_cast<ObjectInfoClass*>(info)->GetHeading() * 57.29578);
+    return 0;
   }
 
   void KeepPlayerPlace() {

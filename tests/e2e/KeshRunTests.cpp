@@ -1445,12 +1445,10 @@ TEST_F(KeshFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
 // the message window.
 // The speech streams in real time: the flight ends once both 450 frames and 10 s have passed,
 // so a fast machine does not end it before the last fragment has played.
-TEST_F(KeshFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTheFlight) {
-  PrepareFlight("@100 @2500ms tap KEY_S\n@450 @10000ms tap KEY_ESCAPE\n");
+TEST_F(SavedMissionFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTheFlight) {
+  PrepareSavedMission("Runway", "@100 @2500ms tap KEY_S\n@450 @10000ms tap KEY_ESCAPE\n");
   LimitFlightSteps();
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
-                fs::copy_options::overwrite_existing);
-  m_Env += "KESH_TEST_MISSION=Runway KESH_SND_VIRTUAL=1 KESH_SND_CAPTURE='" + m_Run + "/heard.wav' KESH_SND_TRACE='" +
+  m_Env += "KESH_SND_VIRTUAL=1 KESH_SND_CAPTURE='" + m_Run + "/heard.wav' KESH_SND_TRACE='" +
            m_Run + "/sound.txt' ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
@@ -1461,23 +1459,25 @@ TEST_F(KeshFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTheFlight)
     fs::copy_file(m_Run + "/heard.wav", std::string(keep) + "/runway.wav", fs::copy_options::overwrite_existing);
     std::ofstream(std::string(keep) + "/runway.txt") << debug << Read("sound.txt");
   }
+  EXPECT_EQ("", RoadFlown(debug)) << "start, the base screen, the hangar's fly; ESCAPE ends the flight\n" << debug;
   // The pair stands on Harjuranta Field's points, facing the strip's 90 degrees: the lead on the
   // take-off point 1900 m west of the field's centre, the wingman on the first taxi point 50 m
-  // further along and 40 m to the right (south); the lead still faces 90 at the screenshot.
-  const std::regex member(R"re(Solosortie: entry 0 member (\d) at ([-\d.]+),([-\d.]+),[-\d.]+ heading ([-\d.]+), told ([-\d.]+))re");
+  // further along and 40 m to the right (south); both still there and facing 90 at the
+  // screenshot, where the probe logs each aircraft.
+  const std::regex member(R"re(Flightprobe: aircraft (\d+) at ([-\d.]+),([-\d.]+) heading ([-\d.]+))re");
   const double at[2][2] = {{22100, 20000}, {22150, 19960}};
-  int placed = 0;
+  bool placed[2] = {false, false};
   for (std::sregex_iterator m(debug.begin(), debug.end(), member), end; m != end; ++m) {
-    const int i = std::stoi((*m)[1]);
-    if (i > 1) continue;
-    ++placed;
-    EXPECT_NEAR(at[i][0], std::stod((*m)[2]), 1.0) << "member " << i;
-    EXPECT_NEAR(at[i][1], std::stod((*m)[3]), 1.0) << "member " << i;
-    EXPECT_NEAR(90.0, std::stod((*m)[4]), 0.5) << "member " << i;
-    EXPECT_NEAR(90.0, std::stod((*m)[5]), 0.5) << "member " << i << " as its information tells it";
+    const double x = std::stod((*m)[2]), y = std::stod((*m)[3]);
+    for (int i = 0; i < 2; ++i)
+      if (std::hypot(x - at[i][0], y - at[i][1]) < 1.0) {
+        placed[i] = true;
+        EXPECT_NEAR(90.0, std::stod((*m)[4]), 0.5) << "member " << i << ": " << (*m)[0];
+      }
   }
-  EXPECT_EQ(2, placed) << debug;
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: player heading 90.0 at the first screenshot")) << debug;
+  EXPECT_TRUE(placed[0] && placed[1]) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Flightprobe: player object ")) << debug;
+  EXPECT_NE(std::string::npos, debug.find(", heading 90.0 at the first screenshot")) << debug;
   std::vector<std::string> streamed;
   std::istringstream trace(Read("sound.txt"));
   for (std::string line; std::getline(trace, line);) {
