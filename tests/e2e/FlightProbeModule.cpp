@@ -6,7 +6,7 @@
 // - at the first screenshot key: where the main camera put the horizon and the highest terrain
 //   straight ahead (screen rows) and how high the eye was over the ground and the water, for the
 //   frame the picture shows; the player's airspeed and heading; and where each aircraft stands
-//   and faces;
+//   and faces; where the camera puts each ground object, and whether it is awake;
 // - at every screenshot key: where the player was in the frame the picture shows (the map's
 //   centre).
 #include <algorithm>
@@ -63,16 +63,17 @@ class FlightProbeFactory final : public ObjectDLLClass {
     Held<CTLInterface> ctl("CTL");
     Held<GFXInterface> gfx("GFX");
     Held<TERInterface> ter("TER");
+    CameraClass* camera = gfx.p ? gfx.p->gfxGetCurrentCamera() : nullptr;
     // The key's picture is read back at once: it shows the camera of the frame before this one,
     // the measurement kept from then.
     if (ctl.p && ctl.p->ctlIsControlDown(ctl.p->ctlGetControlId("SCREEN_SHOT"))) {
       LogHorizon();
+      if (!m_FlightLogged && camera) LogGroundInView(camera);
       LogPlayerFlight();
       if (m_HadPlayer)
         shellPrintf("Flightprobe: shot key %d: player at %.1f,%.1f", ++m_ShotKeys, m_Player.x, m_Player.y);
     }
     KeepPlayerPlace();
-    CameraClass* camera = gfx.p ? gfx.p->gfxGetCurrentCamera() : nullptr;
     E2eHorizon h;
     if (!m_HorizonLogged && camera && ter.p && m_Frames >= 3 && e2eMeasureHorizon(camera, ter.p, &h)) {
       m_Last = h;
@@ -105,6 +106,33 @@ class FlightProbeFactory final : public ObjectDLLClass {
     every.callback = &LogAircraft;
     if (every.groupId != -1) obj.p->objEnumerateObjects(0, 1, &every);
   }
+  // A metre over each ground object's base, as the camera projects it.
+  static int LogGround(BaseObjectClass* object, ObjectEnumerationRecord*) {
+    void *motion = nullptr, *info = nullptr;
+    if (!object || !object->GetInterface(OBJECT_KIND_MOTION, &motion) || !motion) return 0;
+    object->GetInterface(OBJECT_KIND_INFO, &info);
+    const char* type = info ? static_cast<ObjectInfoClass*>(info)->GetTypeName() : nullptr;
+    PositionClass p{}, eye{};
+    static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
+    p.z += 1.0;
+    VectorClass s{};
+    s_Camera->ProjectWorldPoint(&s, &p);
+    s_Camera->GetPosition(&eye);
+    shellPrintf("Flightprobe: shot key: ground object %d (%s), %s, at column %.0f row %.0f, %.0f m away", object->GetID(),
+                type ? type : "", object->IsActive() ? "awake" : "asleep", s.x, s.z,
+                std::sqrt((p.x - eye.x) * (p.x - eye.x) + (p.y - eye.y) * (p.y - eye.y) + (p.z - eye.z) * (p.z - eye.z)));
+    return 0;
+  }
+  void LogGroundInView(CameraClass* camera) {
+    Held<OBJInterface> obj("OBJ");
+    ObjectEnumerationRecord every{};
+    every.mode = 0;
+    every.groupId = obj.p ? obj.p->objGetGroupID("LandunitGroup") : -1;
+    every.callback = &LogGround;
+    s_Camera = camera;
+    if (every.groupId != -1) obj.p->objEnumerateObjects(0, 1, &every);
+  }
+  static inline CameraClass* s_Camera = nullptr;
   static int LogAircraft(BaseObjectClass* object, ObjectEnumerationRecord*) {
     void *motion = nullptr, *info = nullptr;
     if (!object || !object->GetInterface(OBJECT_KIND_MOTION, &motion) || !motion ||

@@ -1235,39 +1235,38 @@ TEST_F(SavedMissionFlightTest, AnObjectModuleListedTwiceLoadsOnce) {
 }
 
 
-// The test mission mode loads the mission KESH_TEST_MISSION names from the missions folder with
-// the terrain's targets, logs it, and the flight runs as before. Its target areas are placed at
-// start: Harjuranta Field's hangars stand as models, its guns are ground objects made asleep and
-// woken as the player is within reach; the screenshot behind the player, 400 m over the ground
-// flying east along the strip, shows the brick-red hangars south of it, on the right below the
-// jet, and nowhere else, and the gun across the strip from them, each where the camera puts it.
-TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
+// The single-mission mode loads the saved test mission with the terrain's targets, and the
+// flight runs as before. Its target areas are placed at start: Harjuranta Field's hangars stand
+// as models, its guns are ground objects made asleep and woken as the player is within reach;
+// the screenshot behind the player, 400 m over the ground flying east along the strip, shows the
+// brick-red hangars south of it, on the right below the jet, and nowhere else, and the gun across
+// the strip from them, each where the camera puts it.
+TEST_F(SavedMissionFlightTest, TheSavedTestMissionShowsTheFieldsHangarsAndItsGunBelowTheJet) {
+  // The test mission with the player's pair air-started 400 m over the field (55 m up) rather
+  // than 1500 m, under the haze, as a saved mission of the player's own.
+  std::string mission = Read("Missions/Test.MSN");
+  size_t at = mission.find("Position=22500,20000,1500");
+  ASSERT_NE(std::string::npos, at);
+  mission.replace(at, 25, "Position=22500,20000,455");
+  std::ofstream(m_Run + "/Missions/Lowpass.MSN", std::ios::binary) << mission;
+  fs::copy_file(m_Run + "/Missions/Test.MSR", m_Run + "/Missions/Lowpass.MSR", fs::copy_options::overwrite_existing);
   // The picture at flight frame 20, 0.8 s in, wherever the machine's load puts it in time.
-  PrepareFlight("@20 tap KEY_S\n@30 tap KEY_ESCAPE\n");
+  PrepareSavedMission("Lowpass", "@20 tap KEY_S\n@30 tap KEY_ESCAPE\n");
   PaceFrames();
-  // The ground module's types too: the depot's guns and the targets' air defences.
-  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nModule002=Landunit.dll\r\n"
-         "Group000=TestbodyGroup\r\nGroup001=LandunitGroup\r\n";
-  m_Env += "KESH_TEST_MISSION=Test ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos,
-            debug.find("Solosortie: test mission Test loaded: 2 flights, 1 ground groups, player flight 1 position 1, "
-                       "terrain HARJURANTA with 5 target areas, 16 targets, 2 airfields"))
+  EXPECT_NE(std::string::npos, debug.find("...single mission ground group 0 Depot guns: side bits 0x40000, 2 objects"))
       << debug;
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: flight 1 HAUKKA: type 1, 2 aircraft, 3 waypoints")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "ESCAPE ends the flight";
+  EXPECT_NE(std::string::npos, debug.find("...single mission flight 0 HAUKKA: mission type 0, side bits 0x20000, 2 aircraft"))
+      << debug;
+  EXPECT_EQ("", RoadFlown(debug)) << "ESCAPE ends the flight\n" << debug;
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/airfield.bmp",
                   fs::copy_options::overwrite_existing);
     std::ofstream(std::string(keep) + "/airfield.txt") << debug;
   }
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: target areas placed: 5 in play, 5 models, 4 objects")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: target 5 of Harjuranta Field is object")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: target area Harjuranta Field awake at")) << debug;
   Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, shot.width) << debug;
   auto brick = [](Rgb c) { return c.r > c.g + 50 && c.r > c.b + 50; };
@@ -1278,26 +1277,38 @@ TEST_F(KeshFlightTest, TheTestMissionModeLoadsTheNamedMission) {
   // pixels of its 9 x 9 box far from the colour of the box's corner (the strip or the grass).
   // The gun at the strip's far end, 3.6 km off, is less than a pixel.
   auto unlike = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 80; };
-  int hangars = 0, guns = 0;
-  const std::string key = "Solosortie: shot key: target ";
+  // The ground objects at the key, as the probe logs them: the field's guns, awake within reach
+  // of the player (the one across the strip in view, the one at its far end 3.7 km off less than
+  // a pixel), target guns beyond reach still asleep, the depot's two guns far east.
+  int near = 0, awake = 0, asleep = 0, depot = 0, targets = 0;
+  const std::string key = "Flightprobe: shot key: ground object ";
   for (size_t p = debug.find(key); p != std::string::npos; p = debug.find(key, p + 1)) {
-    int n = -1;
-    char area[64] = {}, kind[16] = {};
+    int id = -1;
+    char type[64] = {}, state[16] = {};
     float x = 0, y = 0, away = 0;
-    if (std::sscanf(debug.c_str() + p + key.size(), "%d of %63[^(](%15[^)]) at column %f row %f, %f m away", &n, area,
-                    kind, &x, &y, &away) != 6)
+    if (std::sscanf(debug.c_str() + p + key.size(), "%d (%63[^)]), %15[^,], at column %f row %f, %f m away", &id, type,
+                    state, &x, &y, &away) != 6)
       continue;
+    if (std::string(type).rfind("Depot guns", 0) == 0) {
+      depot += away > 15000;
+      continue;
+    }
+    ++targets;
+    if (away > 20000) asleep += std::string(state) == "asleep";
+    if (away > 4000) continue;
+    awake += std::string(state) == "awake";
     const int cx = int(std::lround(x)), cy = int(std::lround(y));
-    if (std::string(area) != "Harjuranta Field " || away > 2000 || cx < 8 || cx >= 632 || cy < 8 || cy >= 472)
-      continue;
+    if (away > 2000 || cx < 8 || cx >= 632 || cy < 8 || cy >= 472) continue;
     const Rgb around = shot.At(cx - 4, cy - 4);
     EXPECT_GE(Count(shot, cx - 4, cx + 5, cy - 4, cy + 5, [&](Rgb c) { return unlike(c, around); }), 3)
-        << "target " << n << " (" << kind << ") drawn at " << cx << "," << cy;
-    hangars += std::string(kind) == "model" && n >= 2 && n <= 4;
-    guns += std::string(kind) == "object" && n == 5;
+        << "ground object " << id << " (" << type << ") drawn at " << cx << "," << cy;
+    ++near;
   }
-  EXPECT_GE(hangars, 2) << "hangars in view\n" << debug;
-  EXPECT_EQ(1, guns) << "the gun across the strip in view\n" << debug;
+  EXPECT_EQ(1, near) << "the gun across the strip in view\n" << debug;
+  EXPECT_EQ(2, awake) << "the field's guns woken by the player's approach\n" << debug;
+  EXPECT_GE(asleep, 1) << "a target area out of reach sleeps\n" << debug;
+  EXPECT_EQ(2, depot) << "the depot's guns, far east\n" << debug;
+  EXPECT_EQ(4, targets) << "the target areas' four ground objects\n" << debug;
 }
 
 // End to end, an AI fight: a test mission of the player, a friendly pair of the sample jet (good
