@@ -585,9 +585,16 @@ std::string seedName(const ::testing::TestParamInfo<uint32_t>& info) {
 
 }  // namespace
 
+// Seeds 1 to 20 show the flying holds whatever the draws. The sanitizer build (unoptimised, some
+// 25 times slower here) looks for memory faults, which do not depend on the draws: two seeds there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint32_t kAIEndSeed = 3u;
+#else
+constexpr uint32_t kAIEndSeed = 21u;
+#endif
 #define KESH_AI_SEEDS(suite)                                                              \
   INSTANTIATE_TEST_SUITE_P(File, suite, ::testing::Values(0u), seedName);                \
-  INSTANTIATE_TEST_SUITE_P(Seeds, suite, ::testing::Range(1u, 21u), seedName)
+  INSTANTIATE_TEST_SUITE_P(Seeds, suite, ::testing::Range(1u, kAIEndSeed), seedName)
 KESH_AI_SEEDS(AIRouteTest);
 KESH_AI_SEEDS(AILoiterTest);
 KESH_AI_SEEDS(AIFormationTest);
