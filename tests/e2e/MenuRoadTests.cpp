@@ -20,20 +20,10 @@ namespace {
 TEST_F(MenuRoadTest, ANewPilotFliesTheSampleJetFromTheSetUpScreenThroughTheHangarAndTheBriefing) {
   StartAt("SingleMissionScreen");
   Definitions d(m_Run + "/Menu/Screenframe.ini");
-  const Point popup = origin(d, "Recruitdialog"), page = origin(d, "SoloNewPage");
+  const Point page = origin(d, "SoloNewPage");
   Script s(20);
-  // The pilots, the list's first entry (a new pilot), the popup's names, create, done.
-  s.Click(button(d, "SoloPilots"))
-      .Click(field(d, "PilotList"), 15)
-      .Click(firstRow(d, "PilotList"), 40)
-      .Click(field(d, "RecruitLastName", popup), 10)
-      .Type("aho")
-      .Click(field(d, "RecruitFirstName", popup), 10)
-      .Type("eino")
-      .Click(field(d, "RecruitCallsign", popup), 10)
-      .Type("haukka")
-      .Click(button(d, "RecruitCreate", popup), 40)
-      .Click(button(d, "PilotDone"), 40)
+  // The pilots, a new pilot, done.
+  newPilot(s.Click(button(d, "SoloPilots")), d, "aho", "eino", "haukka")
       // The sample jet from the aircraft list, then start.
       .Click(field(d, "SoloAircraft", page), 15)
       .Click(firstRow(d, "SoloAircraft", page), 30)

@@ -174,4 +174,21 @@ class Script {
   std::ostringstream m_Text;
 };
 
+// On the pilot records: the list's first entry (a new pilot), the popup's three names, create,
+// then done.
+inline Script& newPilot(Script& s, const Definitions& d, const std::string& last, const std::string& first,
+                        const std::string& callsign) {
+  const Point popup = origin(d, "Recruitdialog");
+  return s.Click(field(d, "PilotList"), 15)
+      .Click(firstRow(d, "PilotList"), 40)
+      .Click(field(d, "RecruitLastName", popup), 10)
+      .Type(last)
+      .Click(field(d, "RecruitFirstName", popup), 10)
+      .Type(first)
+      .Click(field(d, "RecruitCallsign", popup), 10)
+      .Type(callsign)
+      .Click(button(d, "RecruitCreate", popup), 40)
+      .Click(button(d, "PilotDone"), 40);
+}
+
 }  // namespace

@@ -58,24 +58,13 @@ class SavedMissionRoadTest : public MenuRoadTest {
   // base screen, the hangar, the briefing, back to the hangar, fly.
   std::string MenusToTheFlight(int row) {
     Definitions d(m_Run + "/Menu/Screenframe.ini");
-    const Point popup = origin(d, "Recruitdialog"), saved = origin(d, "SoloSavedPage");
+    const Point saved = origin(d, "SoloSavedPage");
     Point pick = firstRow(d, "SoloMissionList", saved);
     pick.y += row * kListRowHeight;
     Script s(20);
     // The joystick's throttle back at idle, where the keyboard's throttle starts: with a stick
     // plugged in, its throttle lever sets the engine.
-    s.Line("axis 2 2 10000", 0)
-        .Click(button(d, "MainPilotRecords"), 40)
-        .Click(field(d, "PilotList"), 15)
-        .Click(firstRow(d, "PilotList"), 40)
-        .Click(field(d, "RecruitLastName", popup), 10)
-        .Type("aho")
-        .Click(field(d, "RecruitFirstName", popup), 10)
-        .Type("eino")
-        .Click(field(d, "RecruitCallsign", popup), 10)
-        .Type("haukka")
-        .Click(button(d, "RecruitCreate", popup), 40)
-        .Click(button(d, "PilotDone"), 40)
+    newPilot(s.Line("axis 2 2 10000", 0).Click(button(d, "MainPilotRecords"), 40), d, "aho", "eino", "haukka")
         .Click(button(d, "MainSingleMission"), 40)
         .Click(button(d, "SoloSavedTab"), 30)
         .Click(field(d, "SoloMissionList", saved), 15)
