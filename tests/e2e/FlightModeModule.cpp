@@ -18,7 +18,6 @@
 #include "GeneratedMission.h"
 #include "HorizonMeasure.h"
 #include "MissionControl.h"
-#include "Os.h"
 #include "MissionGlobals.h"
 #include "MissionWorld.h"
 #include "Shell.h"
@@ -416,18 +415,6 @@ class TestMissionClass : public MissionControlClass {
   // first screenshot key (a chase view swings in behind its moving object, so it is the view of
   // that moment), or at the flight's end when no screenshot was taken.
   void msnUpdate(float seconds) override {
-    // Paced frames (KESH_E2E_PACE, and the wingmen's and the fight's runs): every frame lasts
-    // 50 ms at least (KESH_E2E_FRAME_MS longer, as a slow machine would), so that with the flight's
-    // frame step capped below that (LimitFlightSteps) each frame moves the flight on by that cap:
-    // frame n is one flight time on any machine, however loaded.
-    struct Pace {
-      const uint32_t least;
-      const uint32_t began = os::osTimeMs();
-      ~Pace() {
-        const uint32_t spent = os::osTimeDiff(os::osTimeMs(), began);
-        if (spent < least) os::osSleepMs(least - spent);
-      }
-    } pace{PacedFrameMs()};
     if (m_AreasPlaced)
       UpdateTargetAreas(seconds);
     else if (m_TestMission)
@@ -913,17 +900,6 @@ class TestMissionClass : public MissionControlClass {
       p = *end == ',' ? end + 1 : end;
     }
     return frames;
-  }
-  // The least a frame lasts, 0 when the frames are not paced.
-  uint32_t PacedFrameMs() const {
-    if (!getenv("KESH_E2E_PACE") && !(m_TestMission && (getenv("KESH_E2E_WINGMEN") || getenv("KESH_E2E_FIGHT"))))
-      return 0;
-    static const uint32_t least = [] {
-      const char* ms = getenv("KESH_E2E_FRAME_MS");
-      const long n = ms ? std::strtol(ms, nullptr, 10) : 0;
-      return n > 50 && n <= 2000 ? uint32_t(n) : 50u;
-    }();
-    return least;
   }
   // The flight ends 5 frames after the last frame listed.
   void EndAfterFrames(const std::vector<int>& frames) {

@@ -1350,7 +1350,8 @@ TEST_F(KeshFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
   std::ofstream(m_Run + "/input.txt") << input;
   // Pictures at frames 200 and 500 (this seed's kill comes between: the flight ends 20 frames
   // after it); without a kill the flight ends after frame 1500.
-  m_Env += "KESH_TEST_MISSION=Fight KESH_RANDOM_SEED=5 KESH_E2E_FIGHT=200,500,1500 KESH_SND_VIRTUAL=1 KESH_SND_FRAME_MS=40 ";
+  m_Env += "KESH_TEST_MISSION=Fight KESH_RANDOM_SEED=5 KESH_E2E_FIGHT=200,500,1500 KESH_SND_VIRTUAL=1 KESH_SND_FRAME_MS=40 "
+            "KESH_E2E_PACE=1 ";
   m_Limit = 900;  // frames of at least 50 ms, much longer each in a sanitizer build
 
   std::string debug[2];
@@ -2585,7 +2586,7 @@ TEST_F(KeshFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
   ASSERT_NE(std::string::npos, quit);
   input.replace(quit, 13, "@400000ms quit");
   std::ofstream(m_Run + "/input.txt") << input;
-  m_Env += "KESH_TEST_MISSION=Wingmen KESH_RANDOM_SEED=4711 KESH_E2E_WINGMEN=400,700 ";
+  m_Env += "KESH_TEST_MISSION=Wingmen KESH_RANDOM_SEED=4711 KESH_E2E_WINGMEN=400,700 KESH_E2E_PACE=1 ";
   m_Limit = 480;  // 705 frames of at least 50 ms, much longer each in a sanitizer build
 
   std::string debug[2];
