@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "FlightProbeAvionics.h"
 #include "HorizonMeasure.h"
 #include "Shell.h"
 #include "interfaces/aircraft.h"
@@ -43,6 +44,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
     m_Frames = 0;
     m_Measured = m_HorizonLogged = m_FlightLogged = 0;
     m_ShotKeys = m_HadPlayer = 0;
+    e2eAvionicsBegin();
     Held<FLTInterface> flt("FLT");
     if (flt.p) {
       shellPrintf("Flightprobe: loading screenshot");
@@ -66,7 +68,9 @@ class FlightProbeFactory final : public ObjectDLLClass {
     CameraClass* camera = gfx.p ? gfx.p->gfxGetCurrentCamera() : nullptr;
     // The key's picture is read back at once: it shows the camera of the frame before this one,
     // the measurement kept from then.
-    if (ctl.p && ctl.p->ctlIsControlDown(ctl.p->ctlGetControlId("SCREEN_SHOT"))) {
+    const int shotKey = ctl.p && ctl.p->ctlIsControlDown(ctl.p->ctlGetControlId("SCREEN_SHOT"));
+    e2eAvionicsFrame(m_Frames, shotKey);
+    if (shotKey) {
       LogHorizon();
       if (!m_FlightLogged && camera) LogGroundInView(camera);
       LogPlayerFlight();
@@ -80,7 +84,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
       m_Measured = 1;
     }
   }
-  void EndFrame() override {}
+  void EndFrame() override { e2eAvionicsDraw(); }
   void Reserved9() override {}
 
  private:

@@ -2107,54 +2107,59 @@ TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   EXPECT_GT(targetSeen, 4);
 }
 
-// The head-up display in the cockpit of a test jet that binds the sample aircraft's avionics:
-// 300 m over the ground at 200 m/s, level with the nose 5 degrees up, heading 30, a bomb of no
-// drag in the air-to-ground mode. The ladder's rungs lie where the main camera sees those
-// elevations, the heading labels where the data's scale puts them, the impact point where the
-// camera sees a vacuum fall land, its fall line up toward the flight path marker; the HUD's
-// green stays inside its rectangle, and the flight overlay writes its lines at the top left.
-TEST_F(KeshFlightTest, TheHeadUpDisplayInTheCockpit) {
-  // The picture waits for 40 frames and for 1.5 s of the flight: on a fast machine 40 frames come
-  // before the readouts and the fall line have settled.
-  PrepareFlight("@10 @300ms tap KEY_F1\n@40 @1500ms tap KEY_S\n@50 @1800ms tap KEY_ESCAPE\n");
-  fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testjet.so", m_Run + "/System/Testjet.so");
-  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testjet.dll\r\nGroup000=AircraftGroup\r\n";
-  const std::string objects = m_Run + "/Objects/";
-  std::ofstream(objects + "Player.ini") << "[Testjet]\nAvionicsDLL=" << m_Run << "/System/Sensorpack70\n"
-                                        << "AvionicsFolder=" << objects << "Aircraft/Tiira\n"
-                                        << "AvionicsData=TiiraAvionics.ini\nDisplays=FALSE\n"
-                                        << "HudMode=2\nWeaponClass=4\nGuidanceKind=-1\nMasterArm=1\nAlpha=5\n"
-                                        << "Speed=200\nStoreMass=250\nStoreArea=0.1\nStoreDrag=0\n";
-  std::ofstream(objects + "Mission.ini") << "[Jet000]\nPlayer=TRUE\nData=" << objects << "Player.ini\n"
-                                         << "Ground=TRUE\nPosition=0,0,300\nHeading=30\nPitch=5\n";
-  m_Env += "KESH_E2E_TESTJETS='" + objects + "Mission.ini' ";
+// What the flight probe logged at the n-th screenshot key (from 1) after "<what> ": the text from
+// there on, or "" when it is missing.
+std::string ShotLine(const std::string& debug, int n, const std::string& what) {
+  const std::string line = "Flightprobe: shot key " + std::to_string(n) + ": " + what + " ";
+  size_t at = debug.find(line);
+  return at == std::string::npos ? "" : debug.substr(at + line.size(), debug.find('\n', at) - at - line.size());
+}
+// The player's angles in degrees and place at the n-th screenshot key, as the probe logged them.
+struct ShotPlayer {
+  double x = 0, y = 0, z = 0, ground = 0, vx = 0, vy = 0, vz = 0, pitch = 0, heading = 0, roll = 0;
+};
+bool ReadShotPlayer(const std::string& debug, int n, ShotPlayer* p) {
+  return sscanf(ShotLine(debug, n, "player at").c_str(),
+                "%lf,%lf,%lf over ground at %lf, velocity %lf,%lf,%lf, pitch %lf heading %lf roll %lf", &p->x, &p->y, &p->z,
+                &p->ground, &p->vx, &p->vy, &p->vz, &p->pitch, &p->heading, &p->roll) == 10;
+}
+
+// The head-up display from the sample jet's seat, air-started level 300 m over the lowland at
+// 200 m/s, heading 30, with its strike load: the next ground weapon (X) selects a bomb. The
+// ladder's rungs lie where the main camera sees those elevations, the heading labels where the
+// data's scale puts them about the jet's heading, the impact point where the camera sees the
+// bomb's fall (in the air's drag) land, its fall line up toward the flight path marker; the
+// HUD's green stays inside its rectangle, and the flight overlay writes its lines at the top left.
+TEST_F(SavedMissionFlightTest, TheHeadUpDisplayInTheCockpit) {
+  PrepareSavedMission("Bombsight", "@10 @300ms tap KEY_F1\n@15 @400ms tap KEY_X\n@40 @1500ms tap KEY_S\n"
+                                   "@50 @1800ms tap KEY_ESCAPE\n");
+  PaceFrames();
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   ASSERT_EQ(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
   std::map<int, int> rungRow;
   for (int e : {10, 5, 0, -5}) {
-    std::string line = "Solosortie: elevation " + std::to_string(e) + " degrees ahead at column ";
-    size_t at = debug.find(line);
-    ASSERT_NE(std::string::npos, at) << debug;
+    const std::string line = ShotLine(debug, 1, "elevation " + std::to_string(e) + " degrees ahead at");
     int column = 0, row = 0;
-    ASSERT_EQ(2, sscanf(debug.c_str() + at + line.size(), "%d row %d", &column, &row));
+    ASSERT_EQ(2, sscanf(line.c_str(), "column %d row %d", &column, &row)) << debug;
     rungRow[e] = row;
   }
-  size_t at = debug.find("Solosortie: a vacuum fall from ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  float fallHeight = 0, fallRange = 0;
+  float fallHeight = 0, fallRange = 0, drag = 0;
   int impactColumn = 0, impactRow = 0;
-  ASSERT_EQ(4, sscanf(debug.c_str() + at, "Solosortie: a vacuum fall from %f m lands %f m ahead at column %d row %d",
-                      &fallHeight, &fallRange, &impactColumn, &impactRow));
-  EXPECT_NEAR(300.0f, fallHeight, 1.0f);
+  ASSERT_EQ(5, sscanf(ShotLine(debug, 1, "a fall from").c_str(), "%f m (drag %f per m) lands %f m ahead at column %d row %d",
+                      &fallHeight, &drag, &fallRange, &impactColumn, &impactRow))
+      << debug;
+  EXPECT_NEAR(300.0f, fallHeight, 30.0f);
+  EXPECT_GT(drag, 0.0f) << "a bomb is selected";
+  ShotPlayer player;
+  ASSERT_TRUE(ReadShotPlayer(debug, 1, &player)) << debug;
+  EXPECT_NEAR(30.0, player.heading, 3.0);
+  EXPECT_NEAR(0.0, player.roll, 2.0);
   // The HUD keeps its angle as the view zooms: its data is of the 45-degree view, scaled by
   // the camera's level-of-detail factor (0.59 at the cockpit's 70 degrees).
-  at = debug.find("Solosortie: the cockpit camera's level-of-detail factor ");
-  ASSERT_NE(std::string::npos, at) << debug;
   float zoom = 0;
-  ASSERT_EQ(1, sscanf(debug.c_str() + at, "Solosortie: the cockpit camera's level-of-detail factor %f", &zoom));
+  ASSERT_EQ(1, sscanf(ShotLine(debug, 1, "the camera's level-of-detail factor").c_str(), "%f", &zoom)) << debug;
   ASSERT_GT(zoom, 0.1f);
   Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, shot.width) << debug;
@@ -2203,21 +2208,21 @@ TEST_F(KeshFlightTest, TheHeadUpDisplayInTheCockpit) {
     if (b >= rungRow[10] - 3 && a <= rungRow[-5] + 3) ++between;
   EXPECT_EQ(4, between) << "ink between the rungs";
 
-  // Heading labels 20, 30, 40: 0.3 of the width spans 60 degrees; their bottoms 0.255 of the
-  // height above the boresight.
+  // Heading labels 20, 30, 40: 0.3 of the width spans 60 degrees about the jet's heading; their
+  // bottoms 0.255 of the height above the boresight.
   const int labelBottom = by - int(0.255f * 479 * zoom);
   // The labels' small glyphs are mostly edge pixels: where the heading puts one between pixels,
   // few reach full ink, so any pixel of the HUD's hue counts.
   auto faint = [](Rgb c) { return c.g > 120 && c.g > c.r + 45 && c.g > c.b + 25; };
-  for (int d : {-10, 0, 10}) {
-    int cx = bx + int(std::lround(d * 0.3f / 60 * width));
+  for (int label : {20, 30, 40}) {
+    int cx = bx + int(std::lround((label - player.heading) * 0.3 / 60 * width));
     int n = 0;
     double sum = 0;
     for (int y = labelBottom - 12; y <= labelBottom; ++y)
       for (int x = cx - 8; x <= cx + 8; ++x)
         if (faint(shot.At(x, y))) sum += x, ++n;
     ASSERT_GT(n, 6) << "no label at column " << cx;
-    EXPECT_NEAR(cx, sum / n, 2.0) << "the label of " << 30 + d;
+    EXPECT_NEAR(cx, sum / n, 2.0) << "the label of " << label;
   }
   // The speed and altitude readouts inside their boxes (0.09 wide at 0.16 either side).
   for (float side : {-0.16f, 0.16f}) {

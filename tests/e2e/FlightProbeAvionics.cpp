@@ -1,0 +1,272 @@
+// The flight probe's part for the cockpit's avionics (called from FlightProbeModule.cpp):
+// - KESH_E2E_SCOPES=1: the sample cockpit carries no scopes on its panel, so in the cockpit view
+//   the probe draws the player's radar, warning-receiver and TV textures 1:1 over the view, where
+//   the avionics draw them, and logs where once;
+// - at every screenshot key, for the frame the picture shows: where the cockpit camera puts the
+//   directions 10 and 5 degrees above, level with and 5 degrees below the eye straight ahead, and
+//   where a release of the selected store (in the air's drag) would come down; the player's place,
+//   height, velocity and angles; every aircraft's place and side; the radar's mode and lock;
+// - each frame, an object's radar state or target toward someone as it changes.
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+#include "FlightProbeAvionics.h"
+#include "Shell.h"
+#include "interfaces/aircraft.h"
+#include "interfaces/avn.h"
+#include "interfaces/env.h"
+#include "interfaces/gfx.h"
+#include "interfaces/obj.h"
+#include "interfaces/ter.h"
+#include "interfaces/vmg.h"
+#include "interfaces/weapons.h"
+
+namespace {
+
+template <class T>
+struct Got {
+  explicit Got(const char* tag) : tag(tag) {
+    if (!shellGetInterface(tag, &p)) p = nullptr;
+  }
+  ~Got() {
+    if (p) shellReleaseInterface(tag, &p);
+  }
+  const char* tag;
+  T* p = nullptr;
+};
+
+constexpr double kDegrees = 57.29578;
+constexpr int kSelectedStore = 38;  // ObjectInfoClass::GetObjectValue item
+
+// What one frame showed, kept for the screenshot key of the next.
+struct Sight {
+  int valid = 0;
+  float lod = 0;
+  int column[4] = {}, row[4] = {};
+  int fall = 0;
+  double fallHeight = 0, fallRange = 0, drag = 0;
+  int impactColumn = 0, impactRow = 0;
+  PositionClass player{};
+  VectorClass velocity{}, angles{};
+  double ground = 0;
+};
+
+struct State {
+  int logged[3] = {};
+  int shots = 0;
+  Sight last, now;
+  std::map<int, std::pair<int, int>> radars;  // object: state, target
+  int friendlyFlag = 0, frame = 0;
+} g;
+
+double groundAt(TERInterface* ter, double x, double y) {
+  return std::fmax(0.0, std::fmax(ter->terGetHeight(x, y), ter->terGetWaterHeight(x, y)));
+}
+
+// The selected store's drag factor (per metre: the deceleration over the speed squared) in air
+// of the given density; 0 without a store.
+double storeDrag(BaseObjectClass* player, double density) {
+  void* p = nullptr;
+  if (!player->GetInterface(OBJECT_KIND_INFO, &p) || !p) return 0;
+  void* item = nullptr;
+  if (!static_cast<ObjectInfoClass*>(p)->GetObjectValue(kSelectedStore, &item) || !item) return 0;
+  void* info = nullptr;
+  if (!static_cast<BaseObjectClass*>(item)->GetInterface(OBJECT_KIND_INFO, &info) || !info) return 0;
+  void* record = nullptr;
+  static_cast<ObjectInfoClass*>(info)->GetTypeRecord(&record);
+  auto* type = static_cast<const WeaponTypeRecord*>(record);
+  if (!type || !(type->mass > 0)) return 0;
+  return 0.5 * density * type->subsonicDrag * type->referenceArea / type->mass;
+}
+
+// Is the camera the one the view manager puts at the eye (not the TV's, not the mirror's)?
+bool isMainCamera(CameraClass* camera, VMGInterface* vmg) {
+  PositionClass eye{}, view{};
+  camera->GetPosition(&eye);
+  vmg->vmgGetViewPosition(&view);
+  MatrixClass a = MatrixClass::Identity(), b = MatrixClass::Identity();
+  camera->GetOrientation(&a);
+  vmg->vmgGetViewOrientation(&b);
+  const double d = std::fabs(eye.x - view.x) + std::fabs(eye.y - view.y) + std::fabs(eye.z - view.z);
+  const double dot = a.row[1].x * b.row[1].x + a.row[1].y * b.row[1].y + a.row[1].z * b.row[1].z;
+  return d < 0.05 && dot > 0.9999;
+}
+
+void measure(CameraClass* camera, BaseObjectClass* player, TERInterface* ter, ENVInterface* env) {
+  Sight& s = g.now;
+  s = Sight{};
+  void* m = nullptr;
+  if (!player->GetInterface(OBJECT_KIND_MOTION, &m) || !m) return;
+  auto* motion = static_cast<ObjectMotionClass*>(m);
+  motion->GetPosition(&s.player);
+  motion->GetVelocity(&s.velocity);
+  motion->GetAngles(&s.angles);
+  s.ground = groundAt(ter, s.player.x, s.player.y);
+  s.valid = 1;
+  s.lod = camera->GetLodFactor();
+  PositionClass eye{};
+  MatrixClass turn = MatrixClass::Identity();
+  camera->GetPosition(&eye);
+  camera->GetOrientation(&turn);
+  auto at = [&](const PositionClass& p, int* column, int* row) {
+    VectorClass v{};
+    camera->ProjectWorldPoint(&v, &p);
+    *column = int(std::lround(v.x));
+    *row = int(std::lround(v.z));
+  };
+  const double fx = turn.row[1].x, fy = turn.row[1].y, length = std::sqrt(fx * fx + fy * fy);
+  if (length > 1e-3) {
+    const int degrees[4] = {10, 5, 0, -5};
+    for (int i = 0; i < 4; ++i) {
+      const double e = degrees[i] / kDegrees, d = 1e4;
+      PositionClass p{eye.x + fx / length * std::cos(e) * d, eye.y + fy / length * std::cos(e) * d,
+                      eye.z + std::sin(e) * d};
+      at(p, &s.column[i], &s.row[i]);
+    }
+  }
+  // The store's fall from the jet's centre, stepped finely: gravity and a drag along the
+  // velocity, in the air's density at half the height.
+  const double h = s.player.z - s.ground, gravity = env ? env->envGetGravity() : 9.81;
+  if (!(h > 0) || !(gravity > 0)) return;
+  s.drag = storeDrag(player, env ? env->envGetAirDensity(float(s.ground + h * 0.5)) : 1.2);
+  double x = 0, y = 0, z = h, vx = s.velocity.x, vy = s.velocity.y, vz = s.velocity.z;
+  const double dt = 0.002;
+  for (int i = 0; i < 200000 && z > 0; ++i) {
+    const double speed = std::sqrt(vx * vx + vy * vy + vz * vz), k = s.drag * speed;
+    const double nx = x + vx * dt, ny = y + vy * dt, nz = z + vz * dt;
+    vx -= k * vx * dt;
+    vy -= k * vy * dt;
+    vz -= (gravity + k * vz) * dt;
+    if (nz <= 0) {
+      const double f = z / (z - nz);
+      x += (nx - x) * f, y += (ny - y) * f, z = 0;
+      break;
+    }
+    x = nx, y = ny, z = nz;
+  }
+  PositionClass impact{s.player.x + x, s.player.y + y, s.ground};
+  at(impact, &s.impactColumn, &s.impactRow);
+  s.fall = 1;
+  s.fallHeight = h;
+  s.fallRange = std::hypot(x, y);
+}
+
+int logAircraft(BaseObjectClass* object, ObjectEnumerationRecord*) {
+  void *motion = nullptr, *info = nullptr;
+  if (!object || !object->GetInterface(OBJECT_KIND_MOTION, &motion) || !motion ||
+      !object->GetInterface(OBJECT_KIND_INFO, &info) || !info)
+    return 0;
+  PositionClass p{};
+  static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
+  const int friendly = (object->GetFlags() & g.friendlyFlag) != 0;
+  shellPrintf("Flightprobe: shot key %d: aircraft %d at %.1f,%.1f,%.1f heading %.2f, %s", g.shots, object->GetID(),
+              p.x, p.y, p.z, static_cast<ObjectInfoClass*>(info)->GetHeading() * kDegrees,
+              friendly ? "friendly" : "enemy");
+  return 0;
+}
+
+void logShot(OBJInterface* obj, AVNInterface* avn) {
+  ++g.shots;
+  const Sight& s = g.last;
+  if (s.valid) {
+    shellPrintf("Flightprobe: shot key %d: player at %.1f,%.1f,%.1f over ground at %.1f, velocity %.2f,%.2f,%.2f, "
+                "pitch %.3f heading %.3f roll %.3f",
+                g.shots, s.player.x, s.player.y, s.player.z, s.ground, s.velocity.x, s.velocity.y, s.velocity.z,
+                s.angles.x * kDegrees, s.angles.y * kDegrees, s.angles.z * kDegrees);
+    shellPrintf("Flightprobe: shot key %d: the camera's level-of-detail factor %.4f", g.shots, s.lod);
+    const int degrees[4] = {10, 5, 0, -5};
+    for (int i = 0; i < 4; ++i)
+      shellPrintf("Flightprobe: shot key %d: elevation %d degrees ahead at column %d row %d", g.shots, degrees[i],
+                  s.column[i], s.row[i]);
+    if (s.fall)
+      shellPrintf("Flightprobe: shot key %d: a fall from %.1f m (drag %.3g per m) lands %.1f m ahead at column %d row %d",
+                  g.shots, s.fallHeight, s.drag, s.fallRange, s.impactColumn, s.impactRow);
+  }
+  if (avn)
+    shellPrintf("Flightprobe: shot key %d: radar mode %d, locked target %d", g.shots, avn->avnGetRadarMode(),
+                avn->avnGetRadarMode() == 3 ? avn->avnGetLockedTargetID() : -1);
+  ObjectEnumerationRecord every{};
+  every.mode = 0;
+  every.groupId = obj->objGetGroupID("AircraftGroup");
+  g.friendlyFlag = obj->objGetNamedValue("FRIENDLY");
+  every.callback = &logAircraft;
+  if (every.groupId != -1) obj->objEnumerateObjects(0, 1, &every);
+}
+
+int watchRadar(BaseObjectClass* object, ObjectEnumerationRecord*) {
+  void* p = nullptr;
+  if (!object || !object->GetInterface(OBJECT_KIND_SIGNATURE, &p) || !p) return 0;
+  auto* signature = static_cast<ObjectSignatureClass*>(p);
+  const std::pair<int, int> now{signature->GetRadarState(), signature->GetRadarTargetID()};
+  auto it = g.radars.find(object->GetID());
+  if (it == g.radars.end() ? now.first != 0 : it->second != now)
+    shellPrintf("Flightprobe: object %d radar state %d, target %d at frame %d", object->GetID(), now.first, now.second,
+                g.frame);
+  g.radars[object->GetID()] = now;
+  return 0;
+}
+
+}  // namespace
+
+void e2eAvionicsBegin() { g = State{}; }
+
+void e2eAvionicsFrame(int frame, int shotKey) {
+  Got<OBJInterface> obj("OBJ");
+  Got<GFXInterface> gfx("GFX");
+  Got<VMGInterface> vmg("VMG");
+  if (!obj.p || !gfx.p || !vmg.p) return;
+  CameraClass* camera = gfx.p->gfxGetCurrentCamera();
+  const int id = obj.p->objGetPlayerObjectID();
+  BaseObjectClass* player = id != -1 ? obj.p->objGetObject(id) : nullptr;
+  // The other passes' cameras (TV, mirror) begin frames of the objects too.
+  if (!camera || !player || !isMainCamera(camera, vmg.p)) return;
+  if (shotKey) {
+    Got<AVNInterface> avn("AVN");
+    logShot(obj.p, avn.p);
+  }
+  g.frame = frame;
+  for (const char* group : {"AircraftGroup", "LandunitGroup"}) {
+    ObjectEnumerationRecord every{};
+    every.mode = 0;
+    every.groupId = obj.p->objGetGroupID(group);
+    every.callback = &watchRadar;
+    if (every.groupId != -1) obj.p->objEnumerateObjects(0, 1, &every);
+  }
+  Got<TERInterface> ter("TER");
+  Got<ENVInterface> env("ENV");
+  if (ter.p && vmg.p->vmgIsCockpitView()) {
+    measure(camera, player, ter.p, env.p);
+    g.last = g.now;
+  }
+}
+
+void e2eAvionicsDraw() {
+  static const int on = [] {
+    const char* v = std::getenv("KESH_E2E_SCOPES");
+    return v && *v == '1';
+  }();
+  if (!on) return;
+  Got<GFXInterface> gfx("GFX");
+  Got<VMGInterface> vmg("VMG");
+  Got<AVNInterface> avn("AVN");
+  if (!gfx.p || !vmg.p || !avn.p || !vmg.p->vmgIsCockpitView()) return;
+  CameraClass* camera = gfx.p->gfxGetCurrentCamera();
+  if (!camera || !isMainCamera(camera, vmg.p)) return;
+  const struct {
+    int texture, x, y;
+    const char* name;
+  } displays[] = {{avn.p->avnGetRWRTexture(), 16, 16, "RWR"},
+                  {avn.p->avnGetRadarScopeTexture(), 288, 16, "radar"},
+                  {avn.p->avnGetTVScopeTexture(), 496, 16, "TV"}};
+  for (int i = 0; i < 3; ++i) {
+    const auto& d = displays[i];
+    if (d.texture == -1) continue;
+    int w = 0, h = 0;
+    gfx.p->gfxGetTextureSize(d.texture, &w, &h);
+    gfx.p->gfxDrawImagePixels(d.x, d.y, w, h, d.texture, 0);
+    if (!g.logged[i]++)
+      shellPrintf("Flightprobe: cockpit shows the %s display at %d,%d, %d x %d", d.name, d.x, d.y, w, h);
+  }
+}
