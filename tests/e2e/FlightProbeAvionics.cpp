@@ -1,7 +1,7 @@
 // The flight probe's part for the cockpit's avionics (called from FlightProbeModule.cpp):
-// - KESH_E2E_SCOPES=1: the sample cockpit carries no scopes on its panel, so in the cockpit view
-//   the probe draws the player's radar, warning-receiver and TV textures 1:1 over the view, where
-//   the avionics draw them, and logs where once;
+// - as the flight's comm module in place of the radio menu (CommDLL naming Flightprobe): the
+//   sample cockpit carries no scopes on its panel, so in the cockpit view the probe draws the
+//   player's radar, warning-receiver and TV textures 1:1 in the 2-D layer, and logs where once;
 // - at every screenshot key, for the frame the picture shows: where the cockpit camera puts the
 //   directions 10 and 5 degrees above, level with and 5 degrees below the eye straight ahead, and
 //   where a release of the selected store (in the air's drag) would come down; the player's place,
@@ -16,6 +16,7 @@
 #include "Shell.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/avn.h"
+#include "interfaces/com.h"
 #include "interfaces/env.h"
 #include "interfaces/gfx.h"
 #include "interfaces/obj.h"
@@ -243,17 +244,10 @@ void e2eAvionicsFrame(int frame, int shotKey) {
 }
 
 void e2eAvionicsDraw() {
-  static const int on = [] {
-    const char* v = std::getenv("KESH_E2E_SCOPES");
-    return v && *v == '1';
-  }();
-  if (!on) return;
   Got<GFXInterface> gfx("GFX");
   Got<VMGInterface> vmg("VMG");
   Got<AVNInterface> avn("AVN");
   if (!gfx.p || !vmg.p || !avn.p || !vmg.p->vmgIsCockpitView()) return;
-  CameraClass* camera = gfx.p->gfxGetCurrentCamera();
-  if (!camera || !isMainCamera(camera, vmg.p)) return;
   const struct {
     int texture, x, y;
     const char* name;
@@ -269,4 +263,26 @@ void e2eAvionicsDraw() {
     if (!g.logged[i]++)
       shellPrintf("Flightprobe: cockpit shows the %s display at %d,%d, %d x %d", d.name, d.x, d.y, w, h);
   }
+}
+
+namespace {
+
+// The comm module's part: no radio menu, the scopes in the 2-D layer.
+class ScopeComm final : public COMInterface {
+ public:
+  void comLoad(const char*) override {}
+  void comUnload() override {}
+  void comUpdate(float) override {}
+  void comDraw() override { e2eAvionicsDraw(); }
+  void comOpenMenu() override {}
+} g_Comm;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void InitDLL(ModuleHandle self, IFMInterface* ifm) {
+  ifm->ifmRegisterInterface("COM", static_cast<COMInterface*>(&g_Comm), self);
+}
+
+extern "C" __attribute__((visibility("default"))) void ExitDLL() {
+  if (g_Shell.ifm) g_Shell.ifm->ifmUnregisterInterface("COM");
 }

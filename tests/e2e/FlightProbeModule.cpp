@@ -84,7 +84,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
       m_Measured = 1;
     }
   }
-  void EndFrame() override { e2eAvionicsDraw(); }
+  void EndFrame() override {}
   void Reserved9() override {}
 
  private:

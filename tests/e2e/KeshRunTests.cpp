@@ -1897,49 +1897,98 @@ bool DisplayAt(const std::string& debug, const char* name, int* left, int* top, 
   return false;
 }
 
-// The radar scope in the cockpit of a test jet with the sample aircraft's Sensorpack70, heading
-// east 2000 m over the airfield: in SEARCH two enemy aircraft and a friend ahead stand on the
-// B-scope where their azimuth in the jet's axes and their range put them, the friend in its own
-// picture; after the jet's timed designate and lock, the locked one alone in the locked picture,
-// and its range text.
-TEST_F(KeshFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
-  PrepareFlight("@10 @300ms tap KEY_F1\n");
-  UseTestjets();
-  const std::string objects = m_Run + "/Objects/";
-  // The next contact, the lock; a picture before each's result shows and after.
-  std::ofstream(objects + "Player.ini") << PlayerJet() << "Command000=@20 5s,30\nCommand001=@20 6s,32\n"
-                                        << "Shot000=@20 4s\nShot001=@20 8s\nEnd=@20 9s\n";
-  struct Target {
-    int east, north;
-    bool friendly;
-  };
-  const Target targets[] = {{6000, 0, false}, {5000, 1500, false}, {4000, -1000, true}};
-  std::ofstream mission(objects + "Mission.ini");
-  mission << "[Jet000]\nPlayer=TRUE\nData=" << objects << "Player.ini\nHeading=90\nPosition=0,0,1600\n";
-  for (int i = 0; i < 3; ++i)
-    mission << "[Jet00" << i + 1 << "]\nPosition=" << targets[i].east << "," << targets[i].north << ",1600\n"
-            << "Heading=270\nFriendly=" << (targets[i].friendly ? "TRUE" : "FALSE") << "\n";
-  mission.close();
-  m_Env += "KESH_E2E_TESTJETS='" + objects + "Mission.ini' ";
+// What the flight probe logged at the n-th screenshot key (from 1) after "<what> ": the text from
+// there on, or "" when it is missing.
+std::string ShotLine(const std::string& debug, int n, const std::string& what) {
+  const std::string line = "Flightprobe: shot key " + std::to_string(n) + ": " + what + " ";
+  size_t at = debug.find(line);
+  return at == std::string::npos ? "" : debug.substr(at + line.size(), debug.find('\n', at) - at - line.size());
+}
+// The player's angles in degrees and place at the n-th screenshot key, as the probe logged them.
+struct ShotPlayer {
+  double x = 0, y = 0, z = 0, ground = 0, vx = 0, vy = 0, vz = 0, pitch = 0, heading = 0, roll = 0;
+};
+bool ReadShotPlayer(const std::string& debug, int n, ShotPlayer* p) {
+  return sscanf(ShotLine(debug, n, "player at").c_str(),
+                "%lf,%lf,%lf over ground at %lf, velocity %lf,%lf,%lf, pitch %lf heading %lf roll %lf", &p->x, &p->y, &p->z,
+                &p->ground, &p->vx, &p->vy, &p->vz, &p->pitch, &p->heading, &p->roll) == 10;
+}
+
+// The radar's commands on keys of the player's control map (the sample map leaves them free).
+void BindRadarKeys(const std::string& run) {
+  const std::string file = run + "/Controls/Default.ini";
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string map = text.str();
+  for (auto [control, key] : {std::pair<const char*, const char*>{"RADAR_NEXT_CONTACT", "KEY_1"}, {"RADAR_LOCK", "KEY_2"},
+                              {"RADAR_PREVIOUS_MODE", "KEY_3"}, {"RADAR_RANGE_UP", "KEY_4"}}) {
+    const std::string line = std::string("\n") + control + "=";
+    size_t at = map.find(line);
+    ASSERT_NE(std::string::npos, at) << control;
+    at += line.size();
+    map.replace(at, map.find_first_of("\r\n", at) - at, key);
+  }
+  std::ofstream(file, std::ios::binary) << map;
+}
+// The flight probe as the flight's comm module, in place of the radio menu: it draws the
+// avionics' scope textures 1:1 in the cockpit view, the sample cockpit having none on its panel.
+const char* const kScopesComm = "..\\System\\Flightprobe";
+// An aircraft as the flight probe logged it at a screenshot key.
+struct ShotAircraft {
+  double x = 0, y = 0, z = 0, heading = 0;
+  bool friendly = false;
+};
+std::map<int, ShotAircraft> ReadShotAircraft(const std::string& debug, int n) {
+  std::map<int, ShotAircraft> out;
+  const std::string line = "Flightprobe: shot key " + std::to_string(n) + ": aircraft ";
+  for (size_t at = debug.find(line); at != std::string::npos; at = debug.find(line, at + 1)) {
+    int id = 0;
+    ShotAircraft a;
+    char side[16] = "";
+    if (sscanf(debug.c_str() + at + line.size(), "%d at %lf,%lf,%lf heading %lf, %15s", &id, &a.x, &a.y, &a.z, &a.heading,
+               side) == 6) {
+      a.friendly = std::string(side) == "friendly";
+      out[id] = a;
+    }
+  }
+  return out;
+}
+
+// The radar scope from the sample jet's seat (the flight probe draws the avionics' scope texture
+// 1:1 over the view, the sample cockpit having none on its panel), heading east 2000 m over the
+// airfield behind three jets flying east as fast: in SEARCH the two enemies and the friend stand on
+// the B-scope where their azimuth in the jet's axes and their range put them, the friend in its own
+// picture; after the player's next-contact and lock keys, the locked one alone in the locked
+// picture, and its range text.
+TEST_F(SavedMissionFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
+  PrepareSavedMission("Radarscope", "@10 @300ms tap KEY_F1\n@100 tap KEY_S\n@125 tap KEY_1\n@150 tap KEY_2\n"
+                                    "@200 tap KEY_S\n@225 tap KEY_ESCAPE\n");
+  PaceFrames();
+  BindRadarKeys(m_Run);
+  SetFlightKey("CommDLL", kScopesComm);
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
-  const std::vector<int> ids = JetIds(debug, 4);
-  ASSERT_EQ(4u, ids.size()) << debug;
-  // The lock is on the first enemy the radar listed; the target tells who it is.
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
+  ShotPlayer player;
+  ASSERT_TRUE(ReadShotPlayer(debug, 1, &player)) << debug;
+  const std::map<int, ShotAircraft> aircraft = ReadShotAircraft(debug, 1);
+  int playerId = -1;
+  for (auto& [id, a] : aircraft)
+    if (std::hypot(a.x - player.x, a.y - player.y) < 30) playerId = id;  // a frame later
+  ASSERT_EQ(4u, aircraft.size()) << debug;
+  ASSERT_NE(-1, playerId) << debug;
+  // The lock is on an enemy; the radar tells which.
+  EXPECT_EQ("mode 1, locked target -1", ShotLine(debug, 1, "radar")) << "SEARCH before the keys";
   int locked = -1;
-  for (int i = 1; i <= 2; ++i)
-    if (debug.find("Testjet " + std::to_string(ids[i]) + ": illuminated by " + std::to_string(ids[0]) +
-                   " at level 3") != std::string::npos)
-      locked = i;
-  ASSERT_NE(-1, locked) << debug;
+  ASSERT_EQ(1, sscanf(ShotLine(debug, 2, "radar").c_str(), "mode 3, locked target %d", &locked)) << debug;
+  ASSERT_EQ(1u, aircraft.count(locked)) << debug;
+  EXPECT_FALSE(aircraft.at(locked).friendly);
   int left = 0, top = 0, size = 0;
   ASSERT_TRUE(DisplayAt(debug, "radar", &left, &top, &size)) << debug;
   ASSERT_EQ(128, size);
-  const std::string search = JetShot(debug, 1), lock = JetShot(debug, 2);
-  ASSERT_FALSE(search.empty()) << debug;
-  ASSERT_FALSE(lock.empty()) << debug;
+  const std::string search = m_Run + "/ScreenShots/Shot002.bmp", lock = m_Run + "/ScreenShots/Shot003.bmp";
   Picture before = ReadPicture(search), after = ReadPicture(lock);
   ASSERT_EQ(640, before.width) << search;
   ASSERT_EQ(640, after.width) << lock;
@@ -1948,10 +1997,12 @@ TEST_F(KeshFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
     fs::copy_file(lock, std::string(keep) + "/radar-lock.bmp", fs::copy_options::overwrite_existing);
   }
   // The B-scope of the sample's SEARCH: 45 degrees either side across columns 8 .. 119, the
-  // 5 NM range from row 119 up to row 8, in texture pixels. The antenna is 4.5 m ahead of the
-  // jet's centre: a hundredth of a pixel.
-  auto place = [&](const Target& t) {
-    const double forward = t.east - 4.5, right = -t.north;
+  // 5 NM range from row 119 up to row 8, in texture pixels; each jet where it was at the picture
+  // of SEARCH (they fly on together, so the lock's picture keeps the places to a pixel).
+  const double h = player.heading * M_PI / 180;
+  auto place = [&](const ShotAircraft& t) {
+    const double dx = t.x - player.x, dy = t.y - player.y;
+    const double forward = dx * std::sin(h) + dy * std::cos(h), right = dx * std::cos(h) - dy * std::sin(h);
     const double a = std::atan2(right, forward), range = std::hypot(forward, right);
     const double px = (a / (45 * M_PI / 180) * 0.5 + 0.5) * 111 + 8, py = (1 - range / (5 * 1852.0)) * 111 + 8;
     return ScopePixel(left, top, size, float(2 * px / 128 - 1), float(1 - 2 * py / 128));
@@ -1959,20 +2010,23 @@ TEST_F(KeshFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
   auto green = [](Rgb c) { return c.g > 200 && c.r < 120 && c.b < 130; };
   auto blue = [](Rgb c) { return c.b > 200 && c.r < 120 && c.g > 130 && c.g < 210; };
   auto yellow = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b < 120; };
-  for (int i = 0; i < 3; ++i) {
-    auto at = place(targets[i]);
-    if (targets[i].friendly) {
+  int i = 0;
+  for (auto& [id, target] : aircraft) {
+    if (id == playerId) continue;
+    ++i;
+    auto at = place(target);
+    if (target.friendly) {
       EXPECT_GT(Around(before, at, 4, blue), 3) << "the friend's ring at " << at.first << "," << at.second;
       EXPECT_EQ(0, Around(before, at, 4, green)) << "no hostile square on the friend";
     } else {
-      EXPECT_GT(Around(before, at, 3, green), 5) << "contact " << i + 1 << " at " << at.first << "," << at.second;
+      EXPECT_GT(Around(before, at, 3, green), 5) << "contact " << i << " at " << at.first << "," << at.second;
     }
     EXPECT_EQ(0, Around(before, at, 4, yellow)) << "nothing locked yet";
-    if (i == locked - 1)
+    if (id == locked)
       EXPECT_GT(Around(after, at, 4, yellow), 6) << "the locked picture at " << at.first << "," << at.second;
     else
       EXPECT_EQ(0, Around(after, at, 4, [&](Rgb c) { return green(c) || blue(c) || yellow(c); }))
-          << "only the locked target in STT, not contact " << i + 1;
+          << "only the locked target in STT, not contact " << i;
   }
   // The range text right-aligned below (0.85, 0.68), in the scope's font colour: only once locked.
   auto from = ScopePixel(left, top, size, 0.3f, 0.66f), to = ScopePixel(left, top, size, 0.9f, 0.54f);
@@ -2105,23 +2159,6 @@ TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   EXPECT_GT(landSeen, 40);
   EXPECT_GT(seaSeen, 40);
   EXPECT_GT(targetSeen, 4);
-}
-
-// What the flight probe logged at the n-th screenshot key (from 1) after "<what> ": the text from
-// there on, or "" when it is missing.
-std::string ShotLine(const std::string& debug, int n, const std::string& what) {
-  const std::string line = "Flightprobe: shot key " + std::to_string(n) + ": " + what + " ";
-  size_t at = debug.find(line);
-  return at == std::string::npos ? "" : debug.substr(at + line.size(), debug.find('\n', at) - at - line.size());
-}
-// The player's angles in degrees and place at the n-th screenshot key, as the probe logged them.
-struct ShotPlayer {
-  double x = 0, y = 0, z = 0, ground = 0, vx = 0, vy = 0, vz = 0, pitch = 0, heading = 0, roll = 0;
-};
-bool ReadShotPlayer(const std::string& debug, int n, ShotPlayer* p) {
-  return sscanf(ShotLine(debug, n, "player at").c_str(),
-                "%lf,%lf,%lf over ground at %lf, velocity %lf,%lf,%lf, pitch %lf heading %lf roll %lf", &p->x, &p->y, &p->z,
-                &p->ground, &p->vx, &p->vy, &p->vz, &p->pitch, &p->heading, &p->roll) == 10;
 }
 
 // The head-up display from the sample jet's seat, air-started level 300 m over the lowland at
