@@ -2168,8 +2168,8 @@ TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
 // bomb's fall (in the air's drag) land, its fall line up toward the flight path marker; the
 // HUD's green stays inside its rectangle, and the flight overlay writes its lines at the top left.
 TEST_F(SavedMissionFlightTest, TheHeadUpDisplayInTheCockpit) {
-  PrepareSavedMission("Bombsight", "@10 @300ms tap KEY_F1\n@15 @400ms tap KEY_X\n@40 @1500ms tap KEY_S\n"
-                                   "@50 @1800ms tap KEY_ESCAPE\n");
+  PrepareSavedMission("Sightrun", "@10 @300ms tap KEY_F1\n@15 @400ms tap KEY_X\n@40 @1500ms tap KEY_S\n"
+                                  "@50 @1800ms tap KEY_ESCAPE\n");
   PaceFrames();
   RunResult r = Run();
   std::string debug = Read("debug.txt");
