@@ -366,7 +366,6 @@ class TestMissionClass : public MissionControlClass {
       r.flags = obj->objGetNamedValue("AIR");
       r.fuelPercent = 100;
       r.ammoPercent = 100;
-      PlayerLoadout(obj, jet, &r);
       m_PlayerId = obj->objCreateObject(jet, obj->objGetGroupID("AircraftGroup"), &r);
       shellPrintf("Solosortie: player object %d", m_PlayerId);
     } else if (int pilot = obj->objGetClassID("Testbody"); pilot >= 0) {
@@ -382,32 +381,6 @@ class TestMissionClass : public MissionControlClass {
     }
     if (ter) shellReleaseInterface("TER", &ter);
     shellReleaseInterface("OBJ", &obj);
-  }
-  // KESH_E2E_LOADOUT names a section of the sample jet's loadout file: the player's stores, read
-  // as a mission reads a flight's; logged per station (weapon type, rack type, count).
-  void PlayerLoadout(OBJInterface* obj, int jet, AircraftCreationRecord* r) {
-    const char* section = getenv("KESH_E2E_LOADOUT");
-    if (!section || !*section) return;
-    void* list = nullptr;
-    obj->objGetTypeList(jet, &list);
-    auto* types = static_cast<JetbodyTypeListClass*>(list);
-    const int index = types ? types->FindIndex("Tiira") : -1;
-    if (index < 0) return;
-    types->MarkUsed(index);  // the names of its files are read as the type is bound
-    types->LoadMarked();
-    const char* path = types->GetLoadoutFilePath(index);
-    if (!path || !*path) return;
-    // The mission core took the type lists when it started, which may be before this flight's
-    // object list loaded the store module.
-    if (!g_Mission.missileTypes) obj->objGetTypeList(obj->objGetClassID("Rocketunit"), &g_Mission.missileTypes);
-    IniFileClass ini(path, 0, 0, 0);
-    LoadoutStationClass stations[MISSION_STATIONS];
-    ReadLoadout(&ini, section, stations);
-    std::memcpy(r->loadout, stations, sizeof stations);
-    for (int i = 0; i < MISSION_STATIONS; ++i)
-      if (stations[i].m_WeaponType >= 0)
-        shellPrintf("Solosortie: player station %d: weapon type %d, rack type %d, %d stores", i + 1,
-                    stations[i].m_WeaponType, stations[i].m_RackType, stations[i].m_Quantity);
   }
   // Where the main camera puts the horizon (the direction level with the eye straight ahead)
   // and the highest terrain straight ahead, as screen rows, and how high the eye is over the
@@ -425,7 +398,7 @@ class TestMissionClass : public MissionControlClass {
     if (getenv("KESH_E2E_TESTJETS")) LogCockpitSight();
     if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);
     if (getenv("KESH_E2E_FORMATIONS")) FormationShow(seconds);
-    LogPlayerStates(seconds);
+    m_StateFrames++;  // the frames the mode's logs count
     if (m_TestMission && getenv("KESH_E2E_WINGMEN")) WingmenShow();
     if (m_TestMission && getenv("KESH_E2E_FIGHT")) FightShow();
     if (m_HorizonLogged) {
@@ -478,24 +451,6 @@ class TestMissionClass : public MissionControlClass {
       PositionClass p{};
       if (member.motion) member.motion->GetPosition(&p);
       if (member.motion) m_ShotPositions.push_back(p);
-    }
-    shellReleaseInterface("OBJ", &obj);
-  }
-  // The player's gear and flaps as the aircraft answers them, logged as they change and at the
-  // first frame, with the frame count and the flight's time: what the keys did, and when.
-  void LogPlayerStates(float seconds) {
-    m_StateFrames++;
-    m_StateTime += seconds;
-    OBJInterface* obj = nullptr;
-    if (!shellGetInterface("OBJ", &obj) || !obj) return;
-    void* p = nullptr;
-    if (m_PlayerId != -1 && obj->objGetObjectInterface(m_PlayerId, OBJECT_KIND_INFO, &p) && p) {
-      auto* info = static_cast<ObjectInfoClass*>(p);
-      const int gear = info->GetState(ACFT_STATE_GEAR_DOWN), flaps = info->GetState(ACFT_STATE_FLAPS);
-      if (gear != m_LoggedGear || flaps != m_LoggedFlaps)
-        shellPrintf("Solosortie: player gear %d flaps %d at frame %d, %.2f s", gear, flaps, m_StateFrames, m_StateTime);
-      m_LoggedGear = gear;
-      m_LoggedFlaps = flaps;
     }
     shellReleaseInterface("OBJ", &obj);
   }
@@ -604,15 +559,7 @@ class TestMissionClass : public MissionControlClass {
     }
     return -1;
   }
-  // The gun bursts (kind 5) and store releases (kind 6) of any aircraft with their counts, type,
-  // further ids and the flight's time; a burst's entry is logged again when the burst ends.
-  void LogWeaponEvent(const char* what, const MissionEventRecord* e) {
-    if (e && (e->kind == 5 || e->kind == 6))
-      shellPrintf("Solosortie: weapon %s %d by %d: count %d, type %d, ids %d %d, flight %.2f s", what, e->kind,
-                  e->actorId, e->count, e->value, e->further[0], e->further[1], m_StateTime);
-  }
   void msnUpdateEventLogEntry(int index, const MissionEventRecord* e) override {
-    LogWeaponEvent("update", e);
     if (m_TestMission) MissionControlClass::msnUpdateEventLogEntry(index, e);
   }
   // The radio calls in the debug log: who called whom with which message, and whether it played.
@@ -635,7 +582,6 @@ class TestMissionClass : public MissionControlClass {
       m_FirstKillFrame = m_StateFrames;
       m_FirstKiller = e->actorId;
     }
-    LogWeaponEvent("event", e);
     if (m_TestMission) return MissionControlClass::msnAddEventLogEntry(e);
     if (e && e->kind == 5 && m_FirstBurst < 0) m_FirstBurst = m_ShowTime;
     if (e && e->kind == 6 && m_FirstLaunch < 0) m_FirstLaunch = m_ShowTime;
@@ -1135,8 +1081,7 @@ class TestMissionClass : public MissionControlClass {
   int m_TargetsInViewLogged = 0;
   float m_AreaTime = 0.0f;
   int m_PlayerId = -1;
-  int m_StateFrames = 0, m_LoggedGear = -1, m_LoggedFlaps = -1;
-  float m_StateTime = 0.0f;
+  int m_StateFrames = 0;
   int m_Frames = 0, m_HorizonLogged = 0, m_Measured = 0, m_CockpitFrames = 0, m_SightLogged = 0;
   int m_FlightLogged = 0, m_ShotKeys = 0;
   std::vector<PositionClass> m_ShotPositions;

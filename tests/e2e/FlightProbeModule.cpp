@@ -22,6 +22,11 @@
 #include "interfaces/obj.h"
 #include "interfaces/ter.h"
 
+// FlightProbePlayer.cpp: the player's gear and flaps, the mission's event log.
+void e2eProbePlayerBegin();
+void e2eProbePlayerFrame();
+void e2eProbePlayerEnd();
+
 namespace {
 
 template <class T>
@@ -45,6 +50,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
     m_Measured = m_HorizonLogged = m_FlightLogged = 0;
     m_ShotKeys = m_HadPlayer = 0;
     e2eAvionicsBegin();
+    e2eProbePlayerBegin();
     Held<FLTInterface> flt("FLT");
     if (flt.p) {
       shellPrintf("Flightprobe: loading screenshot");
@@ -52,7 +58,10 @@ class FlightProbeFactory final : public ObjectDLLClass {
     }
   }
   // No screenshot key: the last measurement.
-  void EndSession() override { LogHorizon(); }
+  void EndSession() override {
+    LogHorizon();
+    e2eProbePlayerEnd();
+  }
   void** GetTypeList(void** out) override { return out; }
   BaseObjectClass* CreateObject(const void*) override { return nullptr; }
   int DeleteObject(BaseObjectClass** object) override {
@@ -78,6 +87,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
         shellPrintf("Flightprobe: shot key %d: player at %.1f,%.1f", ++m_ShotKeys, m_Player.x, m_Player.y);
     }
     KeepPlayerPlace();
+    e2eProbePlayerFrame();
     E2eHorizon h;
     if (!m_HorizonLogged && camera && ter.p && m_Frames >= 3 && e2eMeasureHorizon(camera, ter.p, &h)) {
       m_Last = h;

@@ -92,6 +92,31 @@ bool ReadEyeLog(const std::string& debug, EyeLog* out) {
                 &out->eye, &out->ground, &out->water, &out->horizon, &out->terrainTop) == 5;
 }
 
+// The player air-started where his saved mission puts him, flying east, as the flight probe saw
+// him start: place (metres), heading (degrees) and speed (m/s). His object id, -1 when not seen.
+int ExpectPlayerStart(const std::string& debug, float x, float y, float z, float speed) {
+  struct {
+    int id = -1;
+    float x = 0, y = 0, z = 0, heading = 0, speed = 0;
+    std::string line;
+  } s;
+  for (size_t at = debug.find("Flightprobe: player "); at != std::string::npos && s.line.empty();
+       at = debug.find("Flightprobe: player ", at + 1))
+    if (sscanf(debug.c_str() + at, "Flightprobe: player %d starts at %f,%f,%f heading %f, %f m/s", &s.id, &s.x, &s.y,
+               &s.z, &s.heading, &s.speed) == 6)
+      s.line = debug.substr(at, debug.find('\n', at) - at);
+  if (s.line.empty()) {
+    ADD_FAILURE() << "no start of the player\n" << debug;
+    return -1;
+  }
+  EXPECT_NEAR(x, s.x, 1) << s.line;
+  EXPECT_NEAR(y, s.y, 1) << s.line;
+  EXPECT_NEAR(z, s.z, 1) << s.line;
+  EXPECT_NEAR(90, s.heading, 0.5) << s.line;
+  EXPECT_NEAR(speed, s.speed, 1) << s.line;
+  return s.id;
+}
+
 TEST_F(KeshRunTest, StartsOnTheSampleDataAndShowsTheMainMenu) {
   ASSERT_TRUE(fs::exists(m_Run + "/Kesh")) << "the run tree holds the program";
   // The mouse over the first button, then the player quits (the window's close).
@@ -806,12 +831,13 @@ TEST_F(SavedMissionFlightTest, ADamagedControlMapStillEndsTheFlightWithEscape) {
 // The ground goes on beyond the edge to the horizon, where the fog hides its end: down every
 // column the sky meets the ground at the horizon (no band of sky colour under it, where the
 // terrain used to stop), and from column to column without a step.
-TEST_F(KeshFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTheHorizon) {
-  PrepareFlight("@10 @1500ms tap KEY_S\n@20 @2000ms tap KEY_ESCAPE\n");
-  m_Env += "KESH_E2E_PLAYER=60000,30000,300,90 ";
+TEST_F(SavedMissionFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTheHorizon) {
+  PrepareSavedMission("Worldedge", "@10 @1500ms tap KEY_S\n@20 @2000ms tap KEY_ESCAPE\n");
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
+  ExpectPlayerStart(debug, 60000, 30000, 784 + 300, 220);
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/edge.bmp",
                   fs::copy_options::overwrite_existing);
@@ -959,23 +985,23 @@ TEST_F(SavedMissionFlightTest, ThePlayersJetBindsTheAvionicsItsTypeNames) {
 
 // The sample jet's end: with collisions on, a push on the stick dives it into the ground; it
 // crashes, its destruction goes to the mission's event log once, and Escape ends the run cleanly.
-TEST_F(KeshFlightTest, TheSampleJetDivesIntoTheGroundAndCrashes) {
-  PrepareFlight("@5 tap KEY_F2\n@10 @500ms key KEY_UP down\n@300 @14000ms tap KEY_ESCAPE\n");
-  std::ofstream(m_Run + "/Options.ini", std::ios::binary) << "[GameplayOptions]\r\nCollision=2\r\n";
-  m_Env += "KESH_E2E_PLAYER=22500,20000,300,90,220 ";
+TEST_F(SavedMissionFlightTest, TheSampleJetDivesIntoTheGroundAndCrashes) {
+  PrepareSavedMission("Plunge", "@5 tap KEY_F2\n@10 @500ms key KEY_UP down\n@300 @14000ms tap KEY_ESCAPE\n");
+  std::ofstream(m_Run + "/Options.ini", std::ios::binary | std::ios::app) << "[GameplayOptions]\r\nCollision=2\r\n";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/crash-debug.txt", fs::copy_options::overwrite_existing);
-  const int player = m_PlayerIdFrom(debug);
-  ASSERT_GT(player, 0) << debug;
-  const std::string destroyed = "Solosortie: event 1 by ";
+  // Air-started 300 m over the field at 220 m/s.
+  const int player = ExpectPlayerStart(debug, 22500, 20000, 355, 220);
+  ASSERT_GT(player, 0);
+  const std::string destroyed = " logged: kind 1 by ";
   size_t at = debug.find(destroyed);
   ASSERT_NE(std::string::npos, at) << debug;
-  EXPECT_EQ(at + destroyed.size() + 3, debug.find("on " + std::to_string(player) + " at", at)) << "the player's jet, by no one";
+  EXPECT_EQ(at + destroyed.size() + 3, debug.find("on " + std::to_string(player) + ",", at)) << "the player's jet, by no one";
   EXPECT_EQ(std::string::npos, debug.find(destroyed, at + 1)) << "reported once";
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << "Escape ends the flight\n" << debug;
+  EXPECT_EQ("", RoadFlown(debug)) << "Escape ends the flight\n" << debug;
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
 }
 
@@ -2285,13 +2311,15 @@ TEST_F(SavedMissionFlightTest, TheHeadUpDisplayInTheCockpit) {
 }  // namespace
 
 // The pilot's commands through the real control map: G lowers the gear and F sets the first
-// flap setting; G and Shift+F take them back. The test mission mode logs the aircraft's gear
-// and flap states as they change; the pictures show the gear from behind and below (a chase
+// flap setting; G and Shift+F take them back. The flight probe logs the aircraft's gear and
+// flap states as they change; the pictures show the gear from behind and below (a chase
 // view without lag, 1.5 m under the jet) and the flaps from behind and above (the outside view
 // 10 m back, 3 m up), and the message window shows what the commands said.
-TEST_F(KeshFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
-  // Paced: frame n at n x 0.04 s of flight. Each picture waits for the gear's 4 s.
-  PrepareFlight("@5 tap KEY_F2\n@20 tap KEY_S\n@22 tap KEY_F3\n@25 tap KEY_S\n"
+TEST_F(SavedMissionFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
+  // Paced: frame n at n x 0.04 s of flight. Each picture waits for the gear's 4 s. The jet is
+  // air-started 400 m over the field at 110 m/s, slow enough for the gear (135 m/s) and the
+  // first flap setting (140 m/s).
+  PrepareSavedMission("Slowpass", "@5 tap KEY_F2\n@20 tap KEY_S\n@22 tap KEY_F3\n@25 tap KEY_S\n"
                 "@27 tap KEY_G\n@29 tap KEY_F\n"
                 "@163 tap KEY_S\n@165 tap KEY_F2\n@168 tap KEY_S\n"
                 "@170 tap KEY_G\n@172 key KEY_LSHIFT down\n@174 tap KEY_F\n"
@@ -2299,8 +2327,6 @@ TEST_F(KeshFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
                 "@313 tap KEY_S\n@315 tap KEY_F3\n@318 tap KEY_S\n"
                 "@325 tap KEY_ESCAPE\n");
   PaceFrames();
-  // Slow enough for the gear (135 m/s) and the first flap setting (140 m/s).
-  m_Env += "KESH_E2E_PLAYER=22500,20000,400,90,110 ";
   // The sample control map as data/ has it, whatever an older run tree kept of the player's.
   fs::copy_file(std::string(KESH_DATA_DIR) + "/Controls/Default.ini", m_Run + "/Controls/Default.ini",
                 fs::copy_options::overwrite_existing);
@@ -2321,15 +2347,16 @@ TEST_F(KeshFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/gear-flaps-debug.txt", fs::copy_options::overwrite_existing);
   }
   EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
+  ExpectPlayerStart(debug, 22500, 20000, 455, 110);
 
   // The states: up and up at the start, then each key's change, in the keys' order.
   std::vector<std::array<int, 2>> states;
   int firstChange = 0;
-  for (size_t at = debug.find("Solosortie: player gear "); at != std::string::npos;
-       at = debug.find("Solosortie: player gear ", at + 1)) {
+  for (size_t at = debug.find("Flightprobe: player gear "); at != std::string::npos;
+       at = debug.find("Flightprobe: player gear ", at + 1)) {
     int gear = -1, flaps = -1, frame = 0;
-    ASSERT_EQ(3, sscanf(debug.c_str() + at, "Solosortie: player gear %d flaps %d at frame %d", &gear, &flaps, &frame));
+    ASSERT_EQ(3, sscanf(debug.c_str() + at, "Flightprobe: player gear %d flaps %d at frame %d", &gear, &flaps, &frame));
     if (states.size() == 1) firstChange = frame;
     states.push_back({gear, flaps});
   }
@@ -2397,20 +2424,17 @@ TEST_F(KeshFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
 // key, falls and ends on the ground where it bursts; the burst and the release are logged. The
 // pictures before and during the burst: behind the jet the tracers ahead, in the cockpit the
 // head-up display and the reflector sight over it.
-TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
-  // Paced: frame n at n x 0.04 s of flight; the trigger held 2.1 s, the bomb 7.3 s to fall.
-  PrepareFlight("@5 tap KEY_F1\n@13 tap KEY_S\n@15 tap KEY_F2\n@20 tap KEY_S\n"
+TEST_F(SavedMissionFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
+  // Paced: frame n at n x 0.04 s of flight; the trigger held 2.1 s, the bomb 7.3 s to fall. The
+  // jet is air-started 150 m over the field at 200 m/s, on the strike loadout.
+  PrepareSavedMission("Strikepass", "@5 tap KEY_F1\n@13 tap KEY_S\n@15 tap KEY_F2\n@20 tap KEY_S\n"
                 "@22 key KEY_SPACE down\n@45 tap KEY_S\n@47 tap KEY_F1\n@58 tap KEY_S\n"
                 "@75 key KEY_SPACE up\n@77 tap KEY_X\n@79 key KEY_BACKSPACE down\n"
                 "@91 key KEY_BACKSPACE up\n@93 tap KEY_F2\n@275 tap KEY_ESCAPE\n");
   PaceFrames();
-  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nModule002=Rocketunit.dll\r\n"
-         "Module003=Gunround.dll\r\nModule004=Artyround.dll\r\nModule005=Fragmentunit.dll\r\n"
-         "Module006=Hulkunit.dll\r\nGroup000=TestbodyGroup\r\nGroup001=AircraftGroup\r\n";
   // Shell cases at every effects level above 0; no jams, which draw on the shell's generator
   // (the unit tests script it).
-  std::ofstream(m_Run + "/Options.ini", std::ios::binary)
+  std::ofstream(m_Run + "/Options.ini", std::ios::binary | std::ios::app)
       << "[GraphicsOptions]\r\nEffectsDetail=2\r\n[GameplayOptions]\r\nWeaponEffectiveness=0\r\n";
   // The sample control map as data/ has it (the trigger and the release keys).
   fs::copy_file(std::string(KESH_DATA_DIR) + "/Controls/Default.ini", m_Run + "/Controls/Default.ini",
@@ -2422,8 +2446,7 @@ TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
   ASSERT_NE(std::string::npos, at) << views;
   views.replace(at, 28, "Distance=18\nHeight=5\nLag=0");
   std::ofstream(m_Run + "/Flight/Views.ini", std::ios::binary) << views;
-  m_Env += "KESH_E2E_PLAYER=22500,20000,150,90,200 KESH_E2E_LOADOUT=Strike KESH_OBJ_TRACE='" + m_Run +
-           "/objects.txt' KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
+  m_Env += "KESH_OBJ_TRACE='" + m_Run + "/objects.txt' KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
@@ -2436,8 +2459,8 @@ TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
                       std::string(keep) + "/guns-" + std::to_string(i) + ".bmp", fs::copy_options::overwrite_existing);
   }
   EXPECT_EQ(0, r.exitCode) << r.output;
-  ASSERT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
-  const int player = m_PlayerIdFrom(debug);
+  ASSERT_EQ("", RoadFlown(debug)) << debug;
+  const int player = ExpectPlayerStart(debug, 22500, 20000, 205, 200);
   ASSERT_GT(player, 0) << debug;
 
   // The trace: time, what, id, class, group and where.
@@ -2466,7 +2489,8 @@ TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
     return out;
   };
   // The burst: one round per shot interval of the type (0.05 s), a shell case with each, and the
-  // burst's event with its count at its end (the rounds after the first).
+  // burst's entry in the mission's event log, logged with its first round and at its end counting
+  // them all.
   const std::vector<Entry> rounds = made("Gunround"), cases = made("Artyround");
   ASSERT_GT(rounds.size(), 20u) << Read("objects.txt");
   for (const Entry& e : rounds) EXPECT_EQ("BulletGroup", e.group);
@@ -2475,25 +2499,32 @@ TEST_F(KeshFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
   EXPECT_NEAR(span / 0.05 + 1, double(rounds.size()), 1.5) << "one round every 0.05 s";
   EXPECT_EQ(rounds.size(), cases.size()) << "a shell case with every round";
   for (const Entry& e : cases) EXPECT_EQ("ShellGroup", e.group);
-  const std::string burst = "Solosortie: weapon update 5 by " + std::to_string(player) + ": count ";
-  size_t b = debug.find(burst);
+  const std::string burst = ": kind 5 by " + std::to_string(player) + " on -1, count ";
+  size_t b = debug.find(" logged" + burst);
+  ASSERT_NE(std::string::npos, b) << "the burst's start is logged\n" << debug;
+  EXPECT_EQ(1, std::atoi(debug.c_str() + b + 7 + burst.size())) << debug.substr(b, 100);
+  EXPECT_EQ(std::string::npos, debug.find(" logged" + burst, b + 1)) << "one burst";
+  b = debug.find(" updated" + burst);
   ASSERT_NE(std::string::npos, b) << "the burst's end is logged\n" << debug;
-  EXPECT_EQ(int(rounds.size()) - 1, std::atoi(debug.c_str() + b + burst.size())) << debug.substr(b, 100);
-  EXPECT_EQ(std::string::npos, debug.find(burst, b + 1)) << "one burst";
+  EXPECT_EQ(int(rounds.size()), std::atoi(debug.c_str() + b + 8 + burst.size())) << debug.substr(b, 100);
+  EXPECT_EQ(std::string::npos, debug.find(" updated" + burst, b + 1)) << "ended once";
 
   // The bomb: made with the jet, on its station beside it, until the release names it; then it
   // falls with the jet's speed and reaches the ground, where it bursts, long after the release.
-  const std::string release = "Solosortie: weapon event 6 by " + std::to_string(player) + ": count 1, type ";
+  const std::string release = " logged: kind 6 by " + std::to_string(player) + " on ";
   size_t rel = debug.find(release);
   ASSERT_NE(std::string::npos, rel) << "the release is logged\n" << debug;
-  int storeType = -1, station = -1, bomb = -1;
+  int target = 0, count = 0, storeType = -1, station = -1, bomb = -1;
   double released = 0;
-  ASSERT_EQ(4, std::sscanf(debug.c_str() + rel + release.size(), "%d, ids %d %d, flight %lf s", &storeType, &station,
-                           &bomb, &released))
+  ASSERT_EQ(6, std::sscanf(debug.c_str() + rel + release.size(), "%d, count %d, type %d, ids %d %d, flight %lf s", &target,
+                           &count, &storeType, &station, &bomb, &released))
       << debug.substr(rel, 120);
+  EXPECT_EQ(1, count) << debug.substr(rel, 120);
   EXPECT_EQ(std::string::npos, debug.find(release, rel + 1)) << "one bomb";
   const std::vector<Entry> stores = made("Rocketunit");
-  EXPECT_EQ(8u, stores.size()) << "seven bombs and the centre station's rack";
+  // The mission arms the jet from its air force's stock, six of the bomb a jet: the wings' two, the
+  // centre's three on its rack; the bay's two stay behind.
+  EXPECT_EQ(6u, stores.size()) << "five bombs and the centre station's rack";
   const Entry* created = nullptr;
   const Entry* ended = nullptr;
   for (const Entry& e : trace) {

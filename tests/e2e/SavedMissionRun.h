@@ -26,6 +26,9 @@ class SavedMissionFlightTest : public KeshRunTest {
                            const std::function<void(Script&, const Definitions&)>& fromHangar = nullptr) {
     std::ofstream(m_Run + "/Options.ini", std::ios::binary)
         << "[Solosortie]\r\nLoadMission=TRUE\r\nLoadMissionFilename=" << name << ".MSN\r\n";
+    // A shipped mission as data/ has it: the run tree keeps the copy it first had, as a player's.
+    const std::string shipped = std::string(KESH_DATA_DIR) + "/Missions/" + name + ".MSN";
+    if (fs::exists(shipped)) fs::copy_file(shipped, m_Run + "/Missions/" + name + ".MSN", fs::copy_options::overwrite_existing);
     StartAt("SingleMissionScreen");
     ListProbe();
     Definitions d(m_Run + "/Menu/Screenframe.ini");

@@ -1,0 +1,91 @@
+// The flight probe's view of the player's own doings, for the runs that drive him by his keys:
+// - where the player starts: place, heading and speed at the first frame he is there;
+// - the player's gear and flaps as the aircraft answers them, at the first frame and whenever
+//   they change, with the probe's frame count (frame 1 is the flight's first);
+// - the mission's event log as the real mode keeps it: each entry when it appears and again when
+//   its producer replaces it (a gun burst's count at the burst's end), with the flight's time
+//   from the first frame (the object manager's trace's clock, within a frame).
+#include <cmath>
+#include <vector>
+
+#include "Borrowed.h"
+#include "Shell.h"
+#include "VectorClass.h"
+#include "interfaces/aircraft.h"
+#include "interfaces/missiondata.h"
+#include "interfaces/msn.h"
+#include "interfaces/obj.h"
+
+namespace {
+
+struct PlayerProbe {
+  int frames = 0, started = 0, gear = -1, flaps = -1;
+  float missionStart = 0;
+  std::vector<MissionEventRecord> seen;
+} g_Probe;
+
+void logEvent(const char* how, int index, const MissionEventRecord& e) {
+  shellPrintf("Flightprobe: event %d %s: kind %d by %d on %d, count %d, type %d, ids %d %d, flight %.2f s", index, how,
+              e.kind, e.actorId, e.objectId, e.count, e.value, e.further[0], e.further[1],
+              e.time - g_Probe.missionStart);
+}
+
+bool sameEvent(const MissionEventRecord& a, const MissionEventRecord& b) {
+  return a.kind == b.kind && a.count == b.count && a.actorId == b.actorId && a.objectId == b.objectId &&
+         a.value == b.value && a.further[0] == b.further[0] && a.further[1] == b.further[1];
+}
+
+void watchEvents() {
+  Borrowed<MSNInterface> msn("MSN");
+  MissionStatusClass* status = nullptr;
+  if (!msn || !msn->msnGetMissionStatus(&status) || !status || !status->m_Events) return;
+  const int count = status->m_EventCount < 0 ? 0 : status->m_EventCount;
+  for (int i = 0; i < count; ++i) {
+    const MissionEventRecord& e = status->m_Events[i];
+    if (size_t(i) >= g_Probe.seen.size()) {
+      g_Probe.seen.push_back(e);
+      logEvent("logged", i, e);
+    } else if (!sameEvent(g_Probe.seen[size_t(i)], e)) {
+      g_Probe.seen[size_t(i)] = e;
+      logEvent("updated", i, e);
+    }
+  }
+}
+
+void watchPlayer() {
+  Borrowed<OBJInterface> obj("OBJ");
+  void *p = nullptr, *motion = nullptr;
+  const int id = obj ? obj->objGetPlayerObjectID() : -1;
+  if (id == -1 || !obj->objGetObjectInterface(id, OBJECT_KIND_INFO, &p) || !p) return;
+  auto* info = static_cast<ObjectInfoClass*>(p);
+  if (!g_Probe.started && obj->objGetObjectInterface(id, OBJECT_KIND_MOTION, &motion) && motion) {
+    g_Probe.started = 1;
+    PositionClass at{};
+    VectorClass v{};
+    static_cast<ObjectMotionClass*>(motion)->GetPosition(&at);
+    static_cast<ObjectMotionClass*>(motion)->GetVelocity(&v);
+    shellPrintf("Flightprobe: player %d starts at %.1f,%.1f,%.1f heading %.1f, %.1f m/s at frame %d", id, at.x, at.y,
+                at.z, info->GetHeading() * 57.29578, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), g_Probe.frames);
+  }
+  const int gear = info->GetState(ACFT_STATE_GEAR_DOWN), flaps = info->GetState(ACFT_STATE_FLAPS);
+  if (gear != g_Probe.gear || flaps != g_Probe.flaps)
+    shellPrintf("Flightprobe: player gear %d flaps %d at frame %d", gear, flaps, g_Probe.frames);
+  g_Probe.gear = gear;
+  g_Probe.flaps = flaps;
+}
+
+}  // namespace
+
+void e2eProbePlayerBegin() { g_Probe = PlayerProbe{}; }
+
+void e2eProbePlayerFrame() {
+  if (++g_Probe.frames == 1) {
+    Borrowed<MSNInterface> msn("MSN");
+    g_Probe.missionStart = msn ? msn->msnGetMissionTime() : 0;
+  }
+  watchPlayer();
+  watchEvents();
+}
+
+// What the last frame logged, before the mission's end adds its own entry.
+void e2eProbePlayerEnd() { watchEvents(); }
