@@ -27,6 +27,12 @@ class SavedMissionRoadTest : public MenuRoadTest {
     // The shipped missions and control map: the run tree keeps a player's own copies of those.
     for (const char* f : {"Missions/Gunrun.MSN", "Missions/GunrunRunway.MSN", "Controls/Default.ini"})
       fs::copy_file(std::string(KESH_DATA_DIR) + "/" + f, m_Run + "/" + f, fs::copy_options::overwrite_existing);
+    // The saved-mission list holds the two gun runs alone, so that their rows stay the first two
+    // whatever other missions the sample data ships.
+    for (const auto& e : fs::directory_iterator(m_Run + "/Missions")) {
+      const std::string stem = e.path().stem().string();
+      if (stem != "Gunrun" && stem != "GunrunRunway") fs::remove(e.path());
+    }
     // Flightlog writes the player's jet frame by frame into flightlog.csv of the run folder.
     std::string startup = Read("startup.ini");
     size_t at = startup.find("ExporterDLL=");
