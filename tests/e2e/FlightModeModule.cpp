@@ -395,7 +395,6 @@ class TestMissionClass : public MissionControlClass {
     // The mode's update runs the radio's phase calls after the core's update.
     if (m_TestMission) UpdateRadioChatter(seconds);
     if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
-    if (getenv("KESH_E2E_TESTJETS")) LogCockpitSight();
     if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);
     if (getenv("KESH_E2E_FORMATIONS")) FormationShow(seconds);
     m_StateFrames++;  // the frames the mode's logs count
@@ -481,70 +480,6 @@ class TestMissionClass : public MissionControlClass {
     LogHorizon();
     MissionControlClass::msnEndMission();
     if (m_TestMission) LogResults();
-  }
-  // KESH_E2E_TESTJETS, on the third frame in the cockpit: where the main camera puts the
-  // directions 10 and 5 degrees above, level with and 5 degrees below the eye straight ahead,
-  // and the point a release in vacuum from the player would reach on the ground under it
-  // (screen columns and rows), for the HUD's ladder and impact point.
-  void LogCockpitSight() {
-    if (m_SightLogged) return;
-    VMGInterface* vmg = nullptr;
-    GFXInterface* gfx = nullptr;
-    OBJInterface* obj = nullptr;
-    TERInterface* ter = nullptr;
-    ENVInterface* env = nullptr;
-    shellGetInterface("VMG", &vmg);
-    shellGetInterface("GFX", &gfx);
-    shellGetInterface("OBJ", &obj);
-    shellGetInterface("TER", &ter);
-    shellGetInterface("ENV", &env);
-    CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
-    void* motion = nullptr;
-    if (vmg && vmg->vmgIsCockpitView() && camera && ter && obj &&
-        obj->objGetObjectInterface(m_PlayerId, OBJECT_KIND_MOTION, &motion) && motion && ++m_CockpitFrames >= 3) {
-      m_SightLogged = 1;
-      PositionClass eye{};
-      MatrixClass turn = MatrixClass::Identity();
-      camera->GetPosition(&eye);
-      camera->GetOrientation(&turn);
-      double fx = turn.row[1].x, fy = turn.row[1].y, length = std::sqrt(fx * fx + fy * fy);
-      auto at = [&](const PositionClass& p, int* column, int* row) {
-        VectorClass s{};
-        camera->ProjectWorldPoint(&s, &p);
-        *column = int(std::lround(s.x));
-        *row = int(std::lround(s.z));
-      };
-      shellPrintf("Solosortie: the cockpit camera's level-of-detail factor %.4f", camera->GetLodFactor());
-      if (length > 1e-3) {
-        for (int degrees : {10, 5, 0, -5}) {
-          double e = degrees * M_PI / 180, d = 1e4;
-          PositionClass p{eye.x + fx / length * std::cos(e) * d, eye.y + fy / length * std::cos(e) * d,
-                          eye.z + std::sin(e) * d};
-          int column = 0, row = 0;
-          at(p, &column, &row);
-          shellPrintf("Solosortie: elevation %d degrees ahead at column %d row %d", degrees, column, row);
-        }
-      }
-      PositionClass p{};
-      VectorClass v{};
-      static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
-      static_cast<ObjectMotionClass*>(motion)->GetVelocity(&v);
-      double ground = std::fmax(0.0, std::fmax(ter->terGetHeight(p.x, p.y), ter->terGetWaterHeight(p.x, p.y)));
-      double g = env ? env->envGetGravity() : 9.81, h = p.z - ground;
-      if (h > 0 && g > 0) {
-        double t = (v.z + std::sqrt(double(v.z) * v.z + 2 * g * h)) / g;
-        PositionClass impact{p.x + v.x * t, p.y + v.y * t, ground};
-        int column = 0, row = 0;
-        at(impact, &column, &row);
-        shellPrintf("Solosortie: a vacuum fall from %.0f m lands %.0f m ahead at column %d row %d", h,
-                    std::hypot(v.x * t, v.y * t), column, row);
-      }
-    }
-    if (env) shellReleaseInterface("ENV", &env);
-    if (ter) shellReleaseInterface("TER", &ter);
-    if (obj) shellReleaseInterface("OBJ", &obj);
-    if (gfx) shellReleaseInterface("GFX", &gfx);
-    if (vmg) shellReleaseInterface("VMG", &vmg);
   }
   int msnGetPlayerObjectId() override { return m_PlayerId; }
   // The ground map's target search, until the mission rows answer it: with a test mission, the
@@ -1082,7 +1017,7 @@ class TestMissionClass : public MissionControlClass {
   float m_AreaTime = 0.0f;
   int m_PlayerId = -1;
   int m_StateFrames = 0;
-  int m_Frames = 0, m_HorizonLogged = 0, m_Measured = 0, m_CockpitFrames = 0, m_SightLogged = 0;
+  int m_Frames = 0, m_HorizonLogged = 0, m_Measured = 0;
   int m_FlightLogged = 0, m_ShotKeys = 0;
   std::vector<PositionClass> m_ShotPositions;
   E2eHorizon m_LastHorizon{0, 0, 0, -100000, 0};

@@ -172,10 +172,10 @@ void logShot(OBJInterface* obj, AVNInterface* avn) {
   ++g.shots;
   const Sight& s = g.last;
   if (s.valid) {
-    shellPrintf("Flightprobe: shot key %d: player at %.1f,%.1f,%.1f over ground at %.1f, velocity %.2f,%.2f,%.2f, "
+    shellPrintf("Flightprobe: shot key %d: player flies at %.1f,%.1f,%.1f over ground at %.1f, velocity %.2f,%.2f,%.2f, "
                 "pitch %.3f heading %.3f roll %.3f",
                 g.shots, s.player.x, s.player.y, s.player.z, s.ground, s.velocity.x, s.velocity.y, s.velocity.z,
-                s.angles.x * kDegrees, s.angles.y * kDegrees, s.angles.z * kDegrees);
+                s.angles.x * kDegrees, std::fmod(s.angles.y * kDegrees + 720.0, 360.0), s.angles.z * kDegrees);
     shellPrintf("Flightprobe: shot key %d: the camera's level-of-detail factor %.4f", g.shots, s.lod);
     const int degrees[4] = {10, 5, 0, -5};
     for (int i = 0; i < 4; ++i)

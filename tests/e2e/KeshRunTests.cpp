@@ -1935,7 +1935,7 @@ struct ShotPlayer {
   double x = 0, y = 0, z = 0, ground = 0, vx = 0, vy = 0, vz = 0, pitch = 0, heading = 0, roll = 0;
 };
 bool ReadShotPlayer(const std::string& debug, int n, ShotPlayer* p) {
-  return sscanf(ShotLine(debug, n, "player at").c_str(),
+  return sscanf(ShotLine(debug, n, "player flies at").c_str(),
                 "%lf,%lf,%lf over ground at %lf, velocity %lf,%lf,%lf, pitch %lf heading %lf roll %lf", &p->x, &p->y, &p->z,
                 &p->ground, &p->vx, &p->vy, &p->vz, &p->pitch, &p->heading, &p->roll) == 10;
 }
