@@ -398,8 +398,6 @@ class TestMissionClass : public MissionControlClass {
     if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);
     if (getenv("KESH_E2E_FORMATIONS")) FormationShow(seconds);
     m_StateFrames++;  // the frames the mode's logs count
-    if (m_TestMission && getenv("KESH_E2E_WINGMEN")) WingmenShow();
-    if (m_TestMission && getenv("KESH_E2E_FIGHT")) FightShow();
     if (m_HorizonLogged) {
       if (m_TestMission) LogShotPositions();
       return;
@@ -513,10 +511,6 @@ class TestMissionClass : public MissionControlClass {
     if (e)
       shellPrintf("Solosortie: event %d by %d on %d at %.2f s, frame %d", e->kind, e->actorId, e->objectId, m_ShowTime,
                   m_StateFrames);
-    if (e && e->kind == 1 && m_FirstKillFrame < 0) {
-      m_FirstKillFrame = m_StateFrames;
-      m_FirstKiller = e->actorId;
-    }
     if (m_TestMission) return MissionControlClass::msnAddEventLogEntry(e);
     if (e && e->kind == 5 && m_FirstBurst < 0) m_FirstBurst = m_ShowTime;
     if (e && e->kind == 6 && m_FirstLaunch < 0) m_FirstLaunch = m_ShowTime;
@@ -696,180 +690,6 @@ class TestMissionClass : public MissionControlClass {
     }
     shellReleaseInterface("OBJ", &obj);
   }
-  // KESH_E2E_WINGMEN="<frame>,<frame>,...": the player's flight logged at fixed frames and
-  // pictured at the frames named; the flight ends 5 frames after the last. Each frame lasts at
-  // least 50 ms, so with the test's MaxDeltaT of 0.04 s every frame steps the flight by just that:
-  // the path flown no longer follows the machine's speed, and one seed flies one path. Every 25th
-  // frame: each member, where it is, its heading, bank and speed, its place in the leader's axes
-  // (right, ahead, up) and the flight's current waypoint. At a picture: where the picture shows
-  // each member, as it was in the frame drawn.
-  void WingmenShow() {
-    const std::vector<int> frames = FrameList("KESH_E2E_WINGMEN");
-    OBJInterface* obj = nullptr;
-    const MissionStatusEntry* entry = GetEntry(Data().m_PlayerFlight);
-    if (entry && shellGetInterface("OBJ", &obj) && obj) {
-      struct Member {
-        PositionClass at{};
-        VectorClass forward{0.0f, 1.0f, 0.0f}, angles{};
-        float speed = 0.0f;
-      };
-      std::vector<Member> now;
-      for (int i = 0; i < entry->m_StartMembers && i < MISSION_ENTRY_MEMBERS; ++i) {
-        MotionOf m(obj, entry->m_MemberIds[i]);
-        Member one;
-        if (m.motion) {
-          m.motion->GetPosition(&one.at);
-          m.motion->GetForward(&one.forward);
-          m.motion->GetAngles(&one.angles);
-          VectorClass v{};
-          m.motion->GetVelocity(&v);
-          one.speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-        }
-        now.push_back(one);
-      }
-      const bool shot = std::find(frames.begin(), frames.end(), m_StateFrames) != frames.end();
-      if (shot && !m_WingmenDrawn.empty()) {
-        GFXInterface* gfx = nullptr;
-        shellGetInterface("GFX", &gfx);
-        CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
-        ++m_Shots;
-        for (size_t i = 0; camera && i < m_WingmenDrawn.size(); ++i) {
-          VectorClass screen{-1.0f, -1.0f, -1.0f}, relative{};
-          camera->ProjectWorldPoint(&screen, &m_WingmenDrawn[i]);
-          camera->GetRelativePosition(&relative, &m_WingmenDrawn[i]);
-          const float away = std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z);
-          shellPrintf("Solosortie: wingmen picture Shot%03d at frame %d: member %d at column %.0f row %.0f, %.0f m away",
-                      m_Shots + 1, m_StateFrames, int(i) + 1, screen.x, screen.z, away);
-        }
-        if (gfx) shellReleaseInterface("GFX", &gfx);
-        FLTInterface* flt = nullptr;
-        if (shellGetInterface("FLT", &flt) && flt) {
-          flt->fltTakeScreenShot();
-          shellReleaseInterface("FLT", &flt);
-        }
-      }
-      if (m_StateFrames % 25 == 0 && !now.empty()) {
-        void* p = nullptr;
-        obj->objGetObjectInterface(entry->m_GroupId, OBJECT_KIND_ORDERS, &p);
-        const int waypoint = p ? static_cast<ObjectOrdersClass*>(p)->GetCurrentWaypoint() : -1;
-        const Member& lead = now[0];
-        const double level = std::hypot(lead.forward.x, lead.forward.y) > 0.1 ? std::hypot(lead.forward.x, lead.forward.y) : 1.0;
-        const double fx = lead.forward.x / level, fy = lead.forward.y / level;  // ahead on the map; right is (fy, -fx)
-        for (size_t i = 0; i < now.size(); ++i) {
-          const Member& m = now[i];
-          const double dx = m.at.x - lead.at.x, dy = m.at.y - lead.at.y;
-          shellPrintf("Solosortie: wingmen frame %d, waypoint %d: member %d at %.1f %.1f %.1f heading %.2f bank %.2f, "
-                      "%.1f m/s; from the lead %.1f right %.1f ahead %.1f up",
-                      m_StateFrames, waypoint, int(i) + 1, m.at.x, m.at.y, m.at.z, m.angles.y * 57.29578f,
-                      m.angles.z * 57.29578f, m.speed, dx * fy - dy * fx, dx * fx + dy * fy, m.at.z - lead.at.z);
-        }
-      }
-      m_WingmenDrawn.clear();
-      for (const Member& m : now) m_WingmenDrawn.push_back(m.at);
-      shellReleaseInterface("OBJ", &obj);
-    }
-    EndAfterFrames(frames);
-  }
-  // The frames of a list "<frame>,<frame>,..." in the environment.
-  static std::vector<int> FrameList(const char* name) {
-    std::vector<int> frames;
-    for (const char* p = getenv(name); p && *p;) {
-      char* end = nullptr;
-      const long n = std::strtol(p, &end, 10);
-      if (end == p) break;
-      frames.push_back(static_cast<int>(n));
-      p = *end == ',' ? end + 1 : end;
-    }
-    return frames;
-  }
-  // The flight ends 5 frames after the last frame listed.
-  void EndAfterFrames(const std::vector<int>& frames) {
-    if (!frames.empty() && m_StateFrames >= frames.back() + 5) {
-      FLTInterface* flt = nullptr;
-      if (shellGetInterface("FLT", &flt) && flt) {
-        flt->fltSetExitCode(1);
-        shellReleaseInterface("FLT", &flt);
-      }
-    }
-  }
-  // KESH_E2E_FIGHT="<frame>,<frame>,...": the air fight of the test mission Fight, paced as the
-  // wingmen's flight so that one seed flies one fight. Two frames before each frame named the
-  // target view (Views.ini's fifth: behind the object, towards its target) is put on the first
-  // member of the friendly pair (the flight after the player's) that has a live target; at the
-  // frame the picture is taken, and where it shows the member and its target is logged. The
-  // first kill is pictured too: the external view (the third) on the killer at once, its picture
-  // 15 frames later; the flight then ends 5 frames after that, else after the last frame.
-  void FightShow() {
-    std::vector<int> frames = FrameList("KESH_E2E_FIGHT");
-    if (m_FirstKillFrame >= 0) frames = {m_FirstKillFrame + 15};
-    OBJInterface* obj = nullptr;
-    const MissionStatusEntry* pair = GetEntry(Data().m_PlayerFlight + 1);
-    if (pair && shellGetInterface("OBJ", &obj) && obj) {
-      const bool soon = std::find(frames.begin(), frames.end(), m_StateFrames + 2) != frames.end();
-      const bool shot = std::find(frames.begin(), frames.end(), m_StateFrames) != frames.end();
-      if (m_FirstKillFrame >= 0 && m_FightViewed != m_FirstKiller) {
-        // Once, at the kill: the external view on the killer (the aircraft killed is drawn no more).
-        m_FightViewed = m_FirstKiller;
-        m_FightTarget = -1;
-        VMGInterface* vmg = nullptr;
-        if (shellGetInterface("VMG", &vmg) && vmg) {
-          vmg->vmgSelectObjectView(2, m_FightViewed, 1);
-          shellReleaseInterface("VMG", &vmg);
-        }
-        shellPrintf("Solosortie: fight view on %d, the killer, at frame %d", m_FightViewed, m_StateFrames);
-      } else if (soon && m_FirstKillFrame < 0) {
-        m_FightViewed = m_FightTarget = -1;
-        for (int i = 0; i < pair->m_StartMembers && i < MISSION_ENTRY_MEMBERS && m_FightViewed == -1; ++i) {
-          void* orders = nullptr;
-          obj->objGetObjectInterface(pair->m_MemberIds[i], OBJECT_KIND_ORDERS, &orders);
-          const int target = orders ? static_cast<ObjectOrdersClass*>(orders)->GetTargetID() : -1;
-          if (target != -1 && MotionOf(obj, target).motion) {
-            m_FightViewed = pair->m_MemberIds[i];
-            m_FightTarget = target;
-          }
-        }
-        if (m_FightViewed == -1) m_FightViewed = pair->m_MemberIds[0];
-        VMGInterface* vmg = nullptr;
-        if (shellGetInterface("VMG", &vmg) && vmg) {
-          vmg->vmgSelectObjectView(4, m_FightViewed, 1);
-          shellReleaseInterface("VMG", &vmg);
-        }
-        shellPrintf("Solosortie: fight view on %d, its target %d, at frame %d", m_FightViewed, m_FightTarget,
-                    m_StateFrames);
-      }
-      if (shot) {
-        GFXInterface* gfx = nullptr;
-        shellGetInterface("GFX", &gfx);
-        CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
-        const int ids[2] = {m_FightViewed, m_FightTarget};
-        for (int k = 0; camera && k < 2; ++k) {
-          if (ids[k] == -1) continue;
-          VectorClass screen{-1.0f, -1.0f, -1.0f}, relative{};
-          camera->ProjectWorldPoint(&screen, &m_FightDrawn[k]);
-          camera->GetRelativePosition(&relative, &m_FightDrawn[k]);
-          const char* what = k ? "target" : (m_FirstKillFrame >= 0 ? "killer" : "member");
-          shellPrintf("Solosortie: fight picture Shot%03d at frame %d: %s %d at column %.0f row %.0f, %.0f m away",
-                      m_Shots + 2, m_StateFrames, what, ids[k], screen.x, screen.z,
-                      std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z));
-        }
-        if (gfx) shellReleaseInterface("GFX", &gfx);
-        ++m_Shots;
-        FLTInterface* flt = nullptr;
-        if (shellGetInterface("FLT", &flt) && flt) {
-          flt->fltTakeScreenShot();
-          shellReleaseInterface("FLT", &flt);
-        }
-      }
-      // The picture shows the frame last drawn: where both were then.
-      const int ids[2] = {m_FightViewed, m_FightTarget};
-      for (int k = 0; k < 2; ++k) {
-        MotionOf m(obj, ids[k]);
-        if (m.motion) m.motion->GetPosition(&m_FightDrawn[k]);
-      }
-      shellReleaseInterface("OBJ", &obj);
-    }
-    EndAfterFrames(frames);
-  }
   // KESH_E2E_WEAPONS: in front of the chase view, a target 600 m ahead of and 80 m above the
   // player, a heat
   // seeker launched at it from beside the player, a burst of tracers toward it, and a bomb
@@ -1029,10 +849,6 @@ class TestMissionClass : public MissionControlClass {
   PositionClass m_GroundTargetAt{};
   int m_Convoy = -1, m_Navy = -1, m_FirstFormationShot = 0, m_SecondFormationShot = 0;
   GroundMissionClass m_ConvoyRecord{}, m_NavyRecord{};
-  std::vector<PositionClass> m_WingmenDrawn;  // the player's flight in the frame last drawn
-  int m_FightViewed = -1, m_FightTarget = -1;  // the member the fight's view follows, and its target
-  PositionClass m_FightDrawn[2]{};            // both in the frame last drawn
-  int m_FirstKillFrame = -1, m_FirstKiller = -1;
 };
 
 TestMissionClass g_Manager;

@@ -8,10 +8,12 @@
 //   frame the picture shows; the player's airspeed and heading; and where each aircraft stands
 //   and faces; where the camera puts each ground object, and whether it is awake;
 // - at every screenshot key: where the player was in the frame the picture shows (the map's
-//   centre).
+//   centre);
+// - the AI flights' logs, views and pictures the environment asks for (FlightProbeAI.cpp).
 #include <algorithm>
 #include <cmath>
 
+#include "FlightProbeAI.h"
 #include "FlightProbeAvionics.h"
 #include "HorizonMeasure.h"
 #include "Shell.h"
@@ -51,6 +53,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
     m_ShotKeys = m_HadPlayer = 0;
     e2eAvionicsBegin();
     e2eProbePlayerBegin();
+    e2eAiShowsBegin();
     Held<FLTInterface> flt("FLT");
     if (flt.p) {
       shellPrintf("Flightprobe: loading screenshot");
@@ -71,6 +74,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
   // Once a frame, drawn or not.
   void BeginFrame() override {
     ++m_Frames;
+    e2eAiShowsFrame(m_Frames);
     Held<CTLInterface> ctl("CTL");
     Held<GFXInterface> gfx("GFX");
     Held<TERInterface> ter("TER");

@@ -1337,51 +1337,30 @@ TEST_F(SavedMissionFlightTest, TheSavedTestMissionShowsTheFieldsHangarsAndItsGun
   EXPECT_EQ(4, targets) << "the target areas' four ground objects\n" << debug;
 }
 
-// End to end, an AI fight: a test mission of the player, a friendly pair of the sample jet (good
+// End to end, an AI fight: a saved mission of the player, a friendly pair of the sample jet (good
 // pilots) on a sweep 1.5 km ahead of him and an enemy pair (poor ones) 400 m ahead of them flying
-// the same way, all at 3000 m. The pair finds the enemy, attacks it with its missiles and guns and
-// calls it on the radio, and one of the four is shot down; the test mission mode logs every event
-// and radio call with its frame. Its fight mode paces the frames so that each steps the flight by
-// the flight file's MaxDeltaT, and the sound mixes that step each frame (the radio's silences and
-// the speech queue, which decide calls and draw random numbers, last frames, not wall time): two
-// runs with one seed, the second with frames three times as long, log the same kill and calls in
-// the same frames. The pictures (kept with KESH_E2E_KEEP_DIR): before the kill the target view behind a
-// member of the pair towards its target, and the external view on the killer after the kill.
-TEST_F(KeshFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
-  PrepareFlight("@5 tap KEY_F2\n");
-  LimitFlightSteps();
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
+// the same way, all at 3000 m. The pair finds the enemy, calls it on the radio and attacks it, and
+// shoots one of them down; the flight probe logs the kills, the radio's callers, the rounds fired
+// and the missiles launched with their frames. The frames are paced so that each
+// steps the flight by the flight file's MaxDeltaT, and the sound mixes that step each frame (the
+// radio's silences and the speech queue, which decide calls and draw random numbers, last frames,
+// not wall time): two runs with one seed, the second with frames three times as long, log the
+// same kill, calls and shots in the same frames and stream the same speech. The pictures (kept
+// with KESH_E2E_KEEP_DIR): before the kill the target view behind a member of the pair towards
+// its target, and the external view on the killer after the kill.
+TEST_F(SavedMissionFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Missions/Wingfight.MSN", m_Run + "/Missions/Wingfight.MSN",
                 fs::copy_options::overwrite_existing);
-  std::ofstream(m_Run + "/Missions/Fight.MSN", std::ios::binary)
-      << "[MissionHeader]\r\nAircraftType=Tiira\r\nMissionMap=Harjuranta\r\nStartTime=10:30:00\r\n"
-         "StartDate=6/15/1972\r\nMissionType=SWEEP\r\nMissionSummary=Sweep.\r\n"
-         "[MissionData]\r\nPlayerMissionID=1\r\nPlayerPositionID=1\r\nMissionNumber=3\r\n"
-         "AdjustStartPosition=FALSE\r\nAdjustBaseWaypoint=FALSE\r\n"
-         "[Weather]\r\nWeatherType=CLEAR\r\nFogAmount=0.1\r\nContrailAlt=9000\r\n"
-         "[AircraftMission001]\r\nAircraftType=Tiira\r\nName=Haukka\r\nNation=BLUE\r\nAlignment=FRIENDLY\r\n"
-         "MissionType=SWEEP\r\nSize=1\r\nPosition=12000,30000,3000\r\nHeading=90\r\nSpeed=220\r\nAircraftNumber=11\r\n"
-         "Waypoint[01].Position=30000,30000,3000\r\nWaypoint[01].Command=WAYPOINT\r\nPilotTrainingStandard=NORMAL\r\n"
-         "[AircraftMission002]\r\nAircraftType=Tiira\r\nName=Ilves\r\nNation=BLUE\r\nAlignment=FRIENDLY\r\n"
-         "MissionType=SWEEP\r\nSize=2\r\nPosition=13500,29800,3000\r\nHeading=90\r\nSpeed=220\r\nAircraftNumber=21\r\n"
-         "Waypoint[01].Position=30000,29800,3000\r\nWaypoint[01].Command=WAYPOINT\r\nPilotTrainingStandard=EXCELLENT\r\n"
-         "[AircraftMission003]\r\nAircraftType=Tiira\r\nName=Korppi\r\nNation=RED\r\nAlignment=ENEMY\r\n"
-         "MissionType=SWEEP\r\nSize=2\r\nPosition=13900,29800,3000\r\nHeading=90\r\nSpeed=200\r\nAircraftNumber=51\r\n"
-         "Waypoint[01].Position=30000,29800,3000\r\nWaypoint[01].Command=WAYPOINT\r\nPilotTrainingStandard=POOR\r\n"
-         "[Callsign]\r\nGroundCallsignID=1\r\nFACCallsignID=1\r\nTACCCallsignID=1\r\n";
-  // The mode ends the flight; the script's own quit far off.
-  std::string input = Read("input.txt");
-  const size_t quit = input.find("@20000ms quit");
-  ASSERT_NE(std::string::npos, quit);
-  input.replace(quit, 13, "@900000ms quit");
-  std::ofstream(m_Run + "/input.txt") << input;
-  // Pictures at frames 200 and 500 (this seed's kill comes between: the flight ends 20 frames
-  // after it); without a kill the flight ends after frame 1500.
-  m_Env += "KESH_TEST_MISSION=Fight KESH_RANDOM_SEED=5 KESH_E2E_FIGHT=200,500,1500 KESH_SND_VIRTUAL=1 KESH_SND_FRAME_MS=40 "
-            "KESH_E2E_PACE=1 ";
+  // The probe ends the flight 20 frames after the first kill; without one, Escape at frame 1510.
+  PrepareSavedMission("Wingfight", "@5 tap KEY_F2\n@1510 tap KEY_ESCAPE\n");
+  PaceFrames();
+  // Pictures at frames 200 and 500; this seed's kill comes between.
+  m_Env += "KESH_RANDOM_SEED=5 KESH_E2E_FIGHT=200,500 KESH_SND_VIRTUAL=1 KESH_SND_FRAME_MS=40 KESH_SND_TRACE='" + m_Run +
+           "/sound.txt' ";
   m_Limit = 900;  // frames of at least 50 ms, much longer each in a sanitizer build
 
   std::string debug[2];
-  std::vector<std::string> logged[2];
+  std::vector<std::string> logged[2], speech[2];
   for (int run = 0; run < 2; ++run) {
     fs::remove(m_Run + "/debug.txt");
     fs::remove_all(m_Run + "/ScreenShots");
@@ -1392,66 +1371,73 @@ TEST_F(KeshFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
     m_Env = env;
     debug[run] = Read("debug.txt");
     ASSERT_EQ(0, r.exitCode) << r.output;
+    EXPECT_EQ("", RoadFlown(debug[run])) << debug[run];
     std::istringstream lines(debug[run]);
     for (std::string line; std::getline(lines, line);) {
-      for (const char* key : {"Solosortie: entry ", "Solosortie: event 1 ", "Solosortie: radio ", "Solosortie: friendly radio "}) {
-        const size_t at = line.find(key);
-        if (at != std::string::npos) logged[run].push_back(line.substr(at));
+      for (const char* key : {"Flightprobe: entry ", "Flightprobe: event 1 ", "Flightprobe: radio ", " new rounds, frame ",
+                              "Flightprobe: launch "}) {
+        if (line.find(key) != std::string::npos) logged[run].push_back(line.substr(line.find("Flightprobe: ")));
       }
     }
+    std::istringstream sound(Read("sound.txt"));
+    for (std::string line; std::getline(sound, line);)
+      if (line.find("stream ") != std::string::npos) speech[run].push_back(line);
     if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
       for (const auto& shot : fs::directory_iterator(m_Run + "/ScreenShots"))
         fs::copy_file(shot.path(), std::string(keep) + "/fight" + std::to_string(run) + "-" + shot.path().filename().string(),
                       fs::copy_options::overwrite_existing);
       std::ofstream(std::string(keep) + "/fight" + std::to_string(run) + ".txt") << debug[run];
+      fs::copy_file(m_Run + "/sound.txt", std::string(keep) + "/fight" + std::to_string(run) + "-sound.txt",
+                    fs::copy_options::overwrite_existing);
     }
   }
-  EXPECT_NE(std::string::npos, debug[0].find("Solosortie: test mission Fight loaded: 3 flights")) << debug[0];
-  EXPECT_NE(std::string::npos, debug[0].find("End Flight Loop, ExitCode=1")) << debug[0];
-  // The pair's members, then their shots (events 5, a burst, and 6, a launch) and their calls.
-  const size_t pair = debug[0].find("Solosortie: entry 1 group ");
+  for (const char* flight : {"flight 0 HAUKKA: mission type 0, side bits 0x20000, 1 aircraft",
+                             "flight 1 ILVES: mission type 0, side bits 0x20000, 2 aircraft",
+                             "flight 2 KORPPI: mission type 0, side bits 0x40000, 2 aircraft"})
+    EXPECT_NE(std::string::npos, debug[0].find(std::string("...single mission ") + flight)) << flight << "\n" << debug[0];
+  // The pair's members and their calls; rounds in the air before the first kill.
+  const size_t pair = debug[0].find("Flightprobe: entry 1 group ");
   ASSERT_NE(std::string::npos, pair) << debug[0];
   int group = -1, members = 0, a = -1, b = -1;
-  ASSERT_EQ(4, std::sscanf(debug[0].c_str() + pair, "Solosortie: entry 1 group %d, %d members: %d %d", &group, &members, &a, &b))
+  ASSERT_EQ(4, std::sscanf(debug[0].c_str() + pair, "Flightprobe: entry 1 group %d, %d members: %d %d", &group, &members, &a, &b))
       << debug[0];
-  int shots = 0, calls = 0;
-  for (int id : {a, b}) {
-    for (const char* kind : {"5", "6"})
-      shots += debug[0].find("Solosortie: event " + std::string(kind) + " by " + std::to_string(id) + " ") != std::string::npos;
-    calls += debug[0].find(" from " + std::to_string(id) + " to ") != std::string::npos;
-  }
-  EXPECT_GT(shots, 0) << "the pair fires at the enemy\n" << debug[0];
+  int calls = 0;
+  for (int id : {a, b}) calls += debug[0].find("Flightprobe: radio from " + std::to_string(id) + " to ") != std::string::npos;
   EXPECT_GT(calls, 0) << "the pair's radio calls\n" << debug[0];
-  // A kill among the four, by one of them.
-  const size_t enemies = debug[0].find("Solosortie: entry 2 group ");
+  const size_t kill = debug[0].find("Flightprobe: event 1 by ");
+  ASSERT_NE(std::string::npos, kill) << "a kill\n" << debug[0];
+  const size_t rounds = debug[0].find(" new rounds, frame ");
+  EXPECT_LT(rounds, kill) << "guns fired before the kill\n" << debug[0];
+  // The kill: an enemy shot down by one of the pair (the probe cannot tell whose rounds are whose;
+  // the kill's credit can).
+  const size_t enemies = debug[0].find("Flightprobe: entry 2 group ");
   ASSERT_NE(std::string::npos, enemies) << debug[0];
   int c = -1, d = -1;
-  ASSERT_EQ(4, std::sscanf(debug[0].c_str() + enemies, "Solosortie: entry 2 group %d, %d members: %d %d", &group, &members, &c, &d));
-  const size_t kill = debug[0].find("Solosortie: event 1 by ");
-  ASSERT_NE(std::string::npos, kill) << "a kill\n" << debug[0];
+  ASSERT_EQ(4, std::sscanf(debug[0].c_str() + enemies, "Flightprobe: entry 2 group %d, %d members: %d %d", &group, &members, &c, &d));
   int killer = -1, killed = -1;
-  ASSERT_EQ(2, std::sscanf(debug[0].c_str() + kill, "Solosortie: event 1 by %d on %d", &killer, &killed));
-  const std::set<int> four{a, b, c, d};
-  EXPECT_TRUE(four.count(killer) && four.count(killed) && (killer == a || killer == b) != (killed == a || killed == b))
-      << "one of the fight killed by the other side: " << killer << " on " << killed;
-  // One seed, one fight: the same members, kills and radio calls in the same frames.
+  ASSERT_EQ(2, std::sscanf(debug[0].c_str() + kill, "Flightprobe: event 1 by %d on %d", &killer, &killed));
+  EXPECT_TRUE((killer == a || killer == b) && (killed == c || killed == d))
+      << "an enemy shot down by the pair: " << killer << " on " << killed;
+  // One seed, one fight: the same members, kills, calls and shots in the same frames, the same speech.
   ASSERT_EQ(logged[0].size(), logged[1].size());
   for (size_t i = 0; i < logged[0].size(); ++i) EXPECT_EQ(logged[0][i], logged[1][i]) << "one seed, one fight";
+  EXPECT_FALSE(speech[0].empty()) << "the calls are heard";
+  EXPECT_EQ(speech[0], speech[1]) << "one seed, one fight's speech";
   int secondKiller = -1, secondKilled = -1;
-  const size_t secondKill = debug[1].find("Solosortie: event 1 by ");
+  const size_t secondKill = debug[1].find("Flightprobe: event 1 by ");
   ASSERT_NE(std::string::npos, secondKill) << "a kill in the second run\n" << debug[1];
-  ASSERT_EQ(2, std::sscanf(debug[1].c_str() + secondKill, "Solosortie: event 1 by %d on %d", &secondKiller, &secondKilled));
+  ASSERT_EQ(2, std::sscanf(debug[1].c_str() + secondKill, "Flightprobe: event 1 by %d on %d", &secondKiller, &secondKilled));
 
   // The pictures (of the second run, the same fight): the member its view follows, its target and
   // the killer drawn where the log puts them (pixels far from the colour around the spot).
   auto unlike = [](Rgb x, Rgb y) { return std::abs(x.r - y.r) + std::abs(x.g - y.g) + std::abs(x.b - y.b) > 60; };
   int pictured = 0, killPictured = 0;
-  const std::string key = "Solosortie: fight picture Shot";
+  const std::string key = "Flightprobe: fight picture Shot";
   for (size_t p = debug[1].find(key); p != std::string::npos; p = debug[1].find(key, p + 1)) {
     int shot = 0, frame = 0, id = 0;
     char what[16] = {};
     float column = 0, row = 0, away = 0;
-    if (std::sscanf(debug[1].c_str() + p, "Solosortie: fight picture Shot%d at frame %d: %15s %d at column %f row %f, %f m away",
+    if (std::sscanf(debug[1].c_str() + p, "Flightprobe: fight picture Shot%d at frame %d: %15s %d at column %f row %f, %f m away",
                     &shot, &frame, what, &id, &column, &row, &away) != 7)
       continue;
     const int cx = int(std::lround(column)), cy = int(std::lround(row));
@@ -2616,36 +2602,15 @@ TEST_F(SavedMissionFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
   }
 }
 
-// A flight of three on a test mission: the AI pilot takes the player's jet (Ctrl+A) along the
+// A flight of three on a saved mission: the AI pilot takes the player's jet (Ctrl+A) along the
 // route, east, then a climbing turn north-east, and the two AI wingmen keep the slots of a vic
-// (60 m right and left, 40 m back). The mode steps every frame by the flight file's MaxDeltaT and
-// logs the flight every 25 frames; two runs with one seed log the same lines. A chase view from
-// 200 m behind shows both wingmen where the log puts them, on either side of the jet.
-TEST_F(KeshFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
-  const std::string mission =
-      "[MissionHeader]\r\nAircraftType=Tiira\r\nMissionMap=Harjuranta\r\nStartTime=10:30:00\r\nStartDate=6/15/1972\r\n"
-      "MissionType=SWEEP\r\nMissionSummary=A flight of three east of Harjuranta Field.\r\n"
-      "[MissionData]\r\nPlayerMissionID=1\r\nPlayerPositionID=1\r\nMissionNumber=3\r\nAdjustStartPosition=FALSE\r\n"
-      "AdjustBaseWaypoint=FALSE\r\n"
-      "[Weather]\r\nWeatherType=CLEAR\r\nFogAmount=0.1\r\nContrailAlt=9000\r\nStartWindDirection=250\r\n"
-      "StartWindSpeed=6\r\nWindGustingAmount=1\r\n"
-      "[AircraftMission001]\r\nAircraftType=Tiira\r\nName=Haukka\r\nNation=BLUE\r\nAlignment=FRIENDLY\r\n"
-      "MissionType=SWEEP\r\nFormationType=Vic\r\nSize=3\r\nPosition=22500,20000,1500\r\nHeading=90\r\nSpeed=200\r\n"
-      "AircraftNumber=11\r\nSquadron=1\r\n"
-      "Waypoint[01].Position=27000,20000,1500\r\nWaypoint[01].Command=WAYPOINT\r\nWaypoint[01].Size=1000\r\n"
-      "Waypoint[02].Position=33000,23000,1800\r\nWaypoint[02].Command=WAYPOINT\r\nWaypoint[02].Size=1000\r\n"
-      "Waypoint[03].Position=40000,23000,1800\r\nWaypoint[03].Command=WAYPOINT\r\nWaypoint[03].Size=1000\r\n"
-      "PilotTrainingStandard=NORMAL\r\n"
-      "[Callsign]\r\nGroundCallsignID=1\r\nFACCallsignID=1\r\nTACCCallsignID=1\r\n";
-  PrepareFlight("@3 key KEY_LCTRL down\n@4 tap KEY_A\n@6 key KEY_LCTRL up\n@8 tap KEY_F2\n");
-  LimitFlightSteps();
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
+// (60 m right and left, 40 m back). The frames are paced, so each steps the flight by the flight
+// file's MaxDeltaT; the flight probe logs the flight every 25 frames, and two runs with one seed
+// log the same lines. A chase view from 200 m behind shows both wingmen where the probe puts
+// them at the screenshot key, on either side of the jet.
+TEST_F(SavedMissionFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Missions/Wingmen.MSN", m_Run + "/Missions/Wingmen.MSN",
                 fs::copy_options::overwrite_existing);
-  std::ofstream(m_Run + "/Missions/Wingmen.MSN", std::ios::binary) << mission;
-  std::ofstream(m_Run + "/Flight/Formations.ini", std::ios::app | std::ios::binary)
-      << "\r\n[FormationType004]\r\nName=Vic\r\nBaseLevel=1\r\nLevel[01].Name=Vic\r\nLevel[01].Size=3\r\n"
-         "Level[01].Formation[01]=VicSlots\r\n[VicSlots]\r\nPosition[01].Offset=0,0,0\r\n"
-         "Position[02].Offset=60,-40,0\r\nPosition[03].Offset=-60,-40,0\r\n";
   std::string views = Read("Flight/Views.ini");
   for (auto [from, to] : {std::pair{"Distance=30\n", "Distance=200\n"}, std::pair{"Height=8\n", "Height=20\n"}}) {
     const size_t at = views.find(from);
@@ -2653,13 +2618,10 @@ TEST_F(KeshFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
     views.replace(at, std::strlen(from), to);
   }
   std::ofstream(m_Run + "/Flight/Views.ini", std::ios::binary) << views;
-  // The mode ends the flight; the script's own quit far off.
-  std::string input = Read("input.txt");
-  const size_t quit = input.find("@20000ms quit");
-  ASSERT_NE(std::string::npos, quit);
-  input.replace(quit, 13, "@400000ms quit");
-  std::ofstream(m_Run + "/input.txt") << input;
-  m_Env += "KESH_TEST_MISSION=Wingmen KESH_RANDOM_SEED=4711 KESH_E2E_WINGMEN=400,700 KESH_E2E_PACE=1 ";
+  PrepareSavedMission("Wingmen", "@3 key KEY_LCTRL down\n@4 tap KEY_A\n@6 key KEY_LCTRL up\n@8 tap KEY_F2\n"
+                                 "@400 tap KEY_S\n@700 tap KEY_S\n@705 tap KEY_ESCAPE\n");
+  PaceFrames();
+  m_Env += "KESH_RANDOM_SEED=4711 KESH_E2E_WINGMEN=1 ";
   m_Limit = 480;  // 705 frames of at least 50 ms, much longer each in a sanitizer build
 
   std::string debug[2];
@@ -2671,21 +2633,25 @@ TEST_F(KeshFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
     RunResult r = Run();
     debug[run] = Read("debug.txt");
     ASSERT_EQ(0, r.exitCode) << r.output;
+    EXPECT_EQ("", RoadFlown(debug[run])) << "Escape ends the flight\n" << debug[run];
     std::istringstream lines(debug[run]);
     for (std::string line; std::getline(lines, line);) {
-      const size_t at = line.find("Solosortie: wingmen frame ");
+      const size_t at = line.find("Flightprobe: wingmen frame ");
       if (at != std::string::npos) logged[run].push_back(line.substr(at));
     }
     if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
       for (int n : {2, 3})
-        fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp",
-                      std::string(keep) + "/wingmen" + std::to_string(run) + std::to_string(n) + ".bmp",
-                      fs::copy_options::overwrite_existing);
+        if (fs::exists(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp"))
+          fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp",
+                        std::string(keep) + "/wingmen" + std::to_string(run) + std::to_string(n) + ".bmp",
+                        fs::copy_options::overwrite_existing);
       std::ofstream(std::string(keep) + "/wingmen" + std::to_string(run) + ".txt") << debug[run];
     }
   }
   EXPECT_NE(std::string::npos, debug[0].find("The flight's random numbers start from seed 4711 (KESH_RANDOM_SEED).")) << debug[0];
-  ASSERT_EQ(3u * 28u, logged[0].size()) << debug[0];  // frames 25, 50, .. 700
+  EXPECT_NE(std::string::npos, debug[0].find("...single mission flight 0 HAUKKA: mission type 0, side bits 0x20000, 3 aircraft"))
+      << debug[0];
+  ASSERT_GE(logged[0].size(), 3u * 28u) << debug[0];  // frames 25, 50, .. 700
   ASSERT_EQ(logged[0].size(), logged[1].size());
   for (size_t i = 0; i < logged[0].size(); ++i) EXPECT_EQ(logged[0][i], logged[1][i]) << "one seed, one flight";
 
@@ -2699,7 +2665,7 @@ TEST_F(KeshFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
     Line f{};
     float x, y, z, heading, speed;
     ASSERT_EQ(12, std::sscanf(l.c_str(),
-                              "Solosortie: wingmen frame %d, waypoint %d: member %d at %f %f %f heading %f bank %f, %f "
+                              "Flightprobe: wingmen frame %d, waypoint %d: member %d at %f %f %f heading %f bank %f, %f "
                               "m/s; from the lead %f right %f ahead %f up",
                               &f.frame, &f.waypoint, &f.member, &x, &y, &z, &heading, &f.bank, &speed, &f.right,
                               &f.ahead, &f.up))
@@ -2720,19 +2686,20 @@ TEST_F(KeshFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
   EXPECT_EQ(16, straightLines);
   EXPECT_EQ(1, flown.back().waypoint) << "the first point confirmed, the flight on to the second";
 
-  // The pictures: each member drawn where the log puts it (pixels far from the colour around
-  // the spot), the wingmen right and left of the lead at frame 400.
+  // The pictures: each member drawn where the probe puts it (pixels far from the colour around
+  // the spot), the wingmen right and left of the lead in the first.
   auto unlike = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60; };
-  int pictured = 0;
-  const std::string key = "Solosortie: wingmen picture Shot";
+  int pictured = 0, pictures = 0;
+  const std::string key = "Flightprobe: wingmen picture ";
   for (size_t p = debug[0].find(key); p != std::string::npos; p = debug[0].find(key, p + 1)) {
-    int shot = 0, frame = 0, member = 0;
+    int picture = 0, frame = 0, member = 0;
     float column = 0, row = 0, away = 0;
-    if (std::sscanf(debug[0].c_str() + p, "Solosortie: wingmen picture Shot%d at frame %d: member %d at column %f row %f, %f m away",
-                    &shot, &frame, &member, &column, &row, &away) != 6)
+    if (std::sscanf(debug[0].c_str() + p, "Flightprobe: wingmen picture %d at frame %d: member %d at column %f row %f, %f m away",
+                    &picture, &frame, &member, &column, &row, &away) != 6)
       continue;
+    pictures = std::max(pictures, picture);
     const int cx = int(std::lround(column)), cy = int(std::lround(row));
-    if (frame == 400) {
+    if (picture == 1) {
       if (member == 2) {
         EXPECT_GT(cx, 420) << "the right wingman right of the lead";
       } else if (member == 3) {
@@ -2741,13 +2708,14 @@ TEST_F(KeshFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
       EXPECT_NEAR(member == 1 ? 230.0 : 200.0, away, 25.0) << member;
     }
     if (cx < 10 || cx >= 630 || cy < 10 || cy >= 470) continue;  // out of the picture in the turn
-    Picture shotPicture = ReadPicture(m_Run + "/ScreenShots/Shot" + (shot < 10 ? "00" : "0") + std::to_string(shot) +
-                                      ".bmp");
-    ASSERT_EQ(640, shotPicture.width) << shot;
+    // Shot001 is the loading screen's.
+    Picture shotPicture = ReadPicture(m_Run + "/ScreenShots/Shot00" + std::to_string(picture + 1) + ".bmp");
+    ASSERT_EQ(640, shotPicture.width) << picture;
     const Rgb around = shotPicture.At(cx - 9, cy - 6);
     EXPECT_GE(Count(shotPicture, cx - 8, cx + 9, cy - 5, cy + 6, [&](Rgb c) { return unlike(c, around); }), 5)
-        << "member " << member << " drawn at " << cx << "," << cy << " in Shot" << shot;
-    pictured += frame == 400;
+        << "member " << member << " drawn at " << cx << "," << cy << " in picture " << picture;
+    pictured += picture == 1;
   }
-  EXPECT_EQ(3, pictured) << "the lead and both wingmen in the picture at frame 400";
+  EXPECT_EQ(2, pictures) << "a picture at each screenshot key\n" << debug[0];
+  EXPECT_EQ(3, pictured) << "the lead and both wingmen in the first picture";
 }

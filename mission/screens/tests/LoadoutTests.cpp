@@ -324,7 +324,7 @@ TEST_F(LoadoutRunTest, WhatAStationTakesByCountLoadAndRackSide) {
 // and none, whose elements count one).
 TEST_F(LoadoutRunTest, ThePositionsListNumbersElementAndPlace) {
   InsertBefore(OwnControlFolder() + "/Formations.ini", "[PairRight]",
-               "[FormationType004]\r\nName=Box Fours\r\nBaseLevel=2\r\nLevel[01].Name=Flight\r\nLevel[01].Size=2\r\n"
+               "[FormationType005]\r\nName=Box Fours\r\nBaseLevel=2\r\nLevel[01].Name=Flight\r\nLevel[01].Size=2\r\n"
                "Level[01].Formation[01]=ElementsRight\r\nLevel[02].Name=Element\r\nLevel[02].Size=4\r\n"
                "Level[02].Formation[01]=ColumnTrail\r\n\r\n");
   class Positions : public LoadoutClass {

@@ -1,0 +1,310 @@
+// The flight probe's part for the AI flights, switched on from the environment:
+// - KESH_E2E_WINGMEN (any value): the player's flight every 25th frame (each member's place,
+//   heading, bank and speed, its place in the lead's axes, the flight's current waypoint), and
+//   at every screenshot key where the picture shows each member;
+// - KESH_E2E_FIGHT="<frame>,<frame>,...": the fight of the flight after the player's. Two frames
+//   before each frame named the target view (Views.ini's fifth: behind the object, towards its
+//   target) goes onto the first member of that flight with a live target; at the frame the
+//   picture is taken and where it shows the member and its target is logged. At the first kill
+//   the external view (the third) goes onto the killer, its picture 15 frames later, and the
+//   flight ends 5 frames after that. These views and pictures are staging: no control of the
+//   player's puts the camera on another aircraft.
+// With either: the mission's entries and their members at the first frame, and, with the
+// frame they were seen in, the mission's new events, each change of the radio's last caller;
+// with the fight also the rounds fired and the missiles launched, which the mission logs only
+// for the player's flight.
+#include "FlightProbeAI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "Shell.h"
+#include "interfaces/ctl.h"
+#include "interfaces/flt.h"
+#include "interfaces/gfx.h"
+#include "interfaces/missiondata.h"
+#include "interfaces/msn.h"
+#include "interfaces/obj.h"
+#include "interfaces/vmg.h"
+
+namespace {
+
+template <class T>
+struct Lent {
+  explicit Lent(const char* tag) : tag(tag) {
+    if (!shellGetInterface(tag, &p)) p = nullptr;
+  }
+  ~Lent() {
+    if (p) shellReleaseInterface(tag, &p);
+  }
+  Lent(const Lent&) = delete;
+  Lent& operator=(const Lent&) = delete;
+  const char* tag;
+  T* p = nullptr;
+};
+
+template <class T>
+T* ObjectPart(OBJInterface* obj, int id, int kind) {
+  void* p = nullptr;
+  if (!obj || id == -1 || !obj->objGetObjectInterface(id, kind, &p)) return nullptr;
+  return static_cast<T*>(p);
+}
+
+// The frames of a list "<frame>,<frame>,..." in the environment.
+std::vector<int> FrameList(const char* name) {
+  std::vector<int> frames;
+  for (const char* p = std::getenv(name); p && *p;) {
+    char* end = nullptr;
+    const long n = std::strtol(p, &end, 10);
+    if (end == p) break;
+    frames.push_back(static_cast<int>(n));
+    p = *end == ',' ? end + 1 : end;
+  }
+  return frames;
+}
+
+// The ids of one group's objects, walked through the object manager.
+struct Walk : ObjectEnumerationRecord {
+  std::vector<int> found;
+  static int Keep(BaseObjectClass* object, ObjectEnumerationRecord* record) {
+    if (object) static_cast<Walk*>(record)->found.push_back(object->GetID());
+    return 0;
+  }
+  Walk(OBJInterface* obj, const char* group) : ObjectEnumerationRecord{} {
+    mode = 0;
+    groupId = obj ? obj->objGetGroupID(group) : -1;
+    callback = &Keep;
+    if (groupId != -1) obj->objEnumerateObjects(0, 1, this);
+  }
+};
+
+class AiShows {
+ public:
+  void Begin() {
+    *this = AiShows();
+    m_Wingmen = std::getenv("KESH_E2E_WINGMEN") != nullptr;
+    m_FightFrames = FrameList("KESH_E2E_FIGHT");
+    m_Fight = !m_FightFrames.empty();
+  }
+  void Frame(int frame) {
+    if (!m_Wingmen && !m_Fight) return;
+    Lent<MSNInterface> msn("MSN");
+    Lent<OBJInterface> obj("OBJ");
+    if (!msn.p || !obj.p) return;
+    MissionStatusClass* status = nullptr;
+    MissionDataClass* data = nullptr;
+    msn.p->msnGetMissionStatus(&status);
+    msn.p->msnGetMissionData(&data);
+    if (!status || !data) return;
+    m_Frame = frame;
+    if (!m_EntriesLogged) LogEntries(obj.p, *status);
+    LogEvents(*status);
+    LogRadio(msn.p);
+    if (m_Fight) LogShots(obj.p);
+    if (m_Wingmen) Wingmen(obj.p, Entry(*status, data->m_PlayerFlight));
+    if (m_Fight) Fight(obj.p, Entry(*status, data->m_PlayerFlight + 1));
+  }
+
+ private:
+  static const MissionStatusEntry* Entry(const MissionStatusClass& s, int n) {
+    return s.m_Entries && n >= 0 && n < s.m_EntryCount ? &s.m_Entries[n] : nullptr;
+  }
+  static int Members(const MissionStatusEntry& e) { return std::min<int>(e.m_StartMembers, MISSION_ENTRY_MEMBERS); }
+
+  void LogEntries(OBJInterface* obj, const MissionStatusClass& s) {
+    if (s.m_EntryCount <= 0 || !s.m_Entries) return;
+    m_EntriesLogged = 1;
+    for (int e = 0; e < s.m_EntryCount; ++e) {
+      const MissionStatusEntry& entry = s.m_Entries[e];
+      char members[256] = "";
+      for (int i = 0; i < Members(entry); ++i)
+        std::snprintf(members + std::strlen(members), sizeof members - std::strlen(members), " %d", entry.m_MemberIds[i]);
+      shellPrintf("Flightprobe: entry %d group %d, %d members:%s", e, entry.m_GroupId, entry.m_StartMembers, members);
+      for (int i = 0; i < Members(entry); ++i) {
+        auto* motion = ObjectPart<ObjectMotionClass>(obj, entry.m_MemberIds[i], OBJECT_KIND_MOTION);
+        if (!motion) continue;
+        PositionClass p{};
+        VectorClass angles{};
+        motion->GetPosition(&p);
+        motion->GetAngles(&angles);
+        shellPrintf("Flightprobe: entry %d member %d at %.1f,%.1f,%.1f heading %.1f", e, i, p.x, p.y, p.z,
+                    angles.y * 57.29578);
+      }
+    }
+  }
+  void LogEvents(const MissionStatusClass& s) {
+    for (; m_Events < s.m_EventCount && s.m_Events; ++m_Events) {
+      const MissionEventRecord& e = s.m_Events[m_Events];
+      shellPrintf("Flightprobe: event %d by %d on %d, frame %d", e.kind, e.actorId, e.objectId, m_Frame);
+      if (e.kind == 1 && m_FirstKillFrame < 0) {
+        m_FirstKillFrame = m_Frame;
+        m_FirstKiller = e.actorId;
+      }
+    }
+  }
+  // The mission keeps only the last call's caller and callee: a change of either is a new call.
+  void LogRadio(MSNInterface* msn) {
+    const int from = msn->msnGetLastRadioSender(), to = msn->msnGetLastRadioReceiver();
+    if (from == m_RadioFrom && to == m_RadioTo) return;
+    m_RadioFrom = from;
+    m_RadioTo = to;
+    if (from != -1) shellPrintf("Flightprobe: radio from %d to %d, frame %d", from, to, m_Frame);
+  }
+  // Rounds have no place to ask for: the new ones of each frame are counted. A store seen off
+  // its rails for the first time was launched by its carrier (a store jettisoned goes while
+  // still mounted).
+  void LogShots(OBJInterface* obj) {
+    Walk rounds(obj, "BulletGroup"), stores(obj, "MissileGroup");
+    std::set<int> now;
+    int fresh = 0;
+    for (int id : rounds.found) {
+      now.insert(id);
+      fresh += !m_Rounds.count(id);
+    }
+    m_Rounds.swap(now);
+    if (fresh) shellPrintf("Flightprobe: %d new rounds, frame %d", fresh, m_Frame);
+    for (int id : stores.found) {
+      auto* mount = ObjectPart<ObjectMountClass>(obj, id, OBJECT_KIND_MOUNT);
+      if (!mount) continue;
+      if (mount->IsMounted()) {
+        m_Mounted[id] = mount->GetCarrierID();
+      } else if (!m_Launched.count(id)) {
+        m_Launched.insert(id);
+        const auto carried = m_Mounted.find(id);
+        const int by = carried != m_Mounted.end() ? carried->second : mount->GetCarrierID();
+        shellPrintf("Flightprobe: launch %d by %d, frame %d", id, by, m_Frame);
+      }
+    }
+  }
+
+  struct Member {
+    PositionClass at{};
+    VectorClass forward{0.0f, 1.0f, 0.0f}, angles{};
+    float speed = 0.0f;
+  };
+  void Wingmen(OBJInterface* obj, const MissionStatusEntry* entry) {
+    if (!entry) return;
+    std::vector<Member> now;
+    for (int i = 0; i < Members(*entry); ++i) {
+      Member one;
+      if (auto* m = ObjectPart<ObjectMotionClass>(obj, entry->m_MemberIds[i], OBJECT_KIND_MOTION)) {
+        m->GetPosition(&one.at);
+        m->GetForward(&one.forward);
+        m->GetAngles(&one.angles);
+        VectorClass v{};
+        m->GetVelocity(&v);
+        one.speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+      }
+      now.push_back(one);
+    }
+    // The key's picture is read back at once: it shows the frame before this one.
+    Lent<CTLInterface> ctl("CTL");
+    if (ctl.p && ctl.p->ctlIsControlDown(ctl.p->ctlGetControlId("SCREEN_SHOT")) && !m_Drawn.empty()) {
+      ++m_Pictures;
+      Lent<GFXInterface> gfx("GFX");
+      CameraClass* camera = gfx.p ? gfx.p->gfxGetCurrentCamera() : nullptr;
+      for (size_t i = 0; camera && i < m_Drawn.size(); ++i) {
+        VectorClass screen{-1.0f, -1.0f, -1.0f}, relative{};
+        camera->ProjectWorldPoint(&screen, &m_Drawn[i]);
+        camera->GetRelativePosition(&relative, &m_Drawn[i]);
+        shellPrintf("Flightprobe: wingmen picture %d at frame %d: member %d at column %.0f row %.0f, %.0f m away",
+                    m_Pictures, m_Frame, int(i) + 1, screen.x, screen.z,
+                    std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z));
+      }
+    }
+    if (m_Frame % 25 == 0 && !now.empty()) {
+      auto* orders = ObjectPart<ObjectOrdersClass>(obj, entry->m_GroupId, OBJECT_KIND_ORDERS);
+      const int waypoint = orders ? orders->GetCurrentWaypoint() : -1;
+      const Member& lead = now[0];
+      const double flat = std::hypot(lead.forward.x, lead.forward.y), level = flat > 0.1 ? flat : 1.0;
+      const double fx = lead.forward.x / level, fy = lead.forward.y / level;  // ahead on the map; right is (fy, -fx)
+      for (size_t i = 0; i < now.size(); ++i) {
+        const Member& m = now[i];
+        const double dx = m.at.x - lead.at.x, dy = m.at.y - lead.at.y;
+        shellPrintf("Flightprobe: wingmen frame %d, waypoint %d: member %d at %.1f %.1f %.1f heading %.2f bank %.2f, "
+                    "%.1f m/s; from the lead %.1f right %.1f ahead %.1f up",
+                    m_Frame, waypoint, int(i) + 1, m.at.x, m.at.y, m.at.z, m.angles.y * 57.29578f,
+                    m.angles.z * 57.29578f, m.speed, dx * fy - dy * fx, dx * fx + dy * fy, m.at.z - lead.at.z);
+      }
+    }
+    m_Drawn.clear();
+    for (const Member& m : now) m_Drawn.push_back(m.at);
+  }
+
+  void Fight(OBJInterface* obj, const MissionStatusEntry* pair) {
+    std::vector<int> frames = m_FightFrames;
+    if (m_FirstKillFrame >= 0) frames = {m_FirstKillFrame + 15};
+    if (!pair) return;
+    const bool soon = std::find(frames.begin(), frames.end(), m_Frame + 2) != frames.end();
+    const bool shot = std::find(frames.begin(), frames.end(), m_Frame) != frames.end();
+    if (m_FirstKillFrame >= 0 && !m_KillViewed) {
+      // Once, at the kill: the external view on the killer, which may be the aircraft viewed
+      // already.
+      m_KillViewed = 1;
+      m_Viewed = m_FirstKiller;
+      m_Target = -1;
+      if (Lent<VMGInterface> vmg("VMG"); vmg.p) vmg.p->vmgSelectObjectView(2, m_Viewed, 1);
+      shellPrintf("Flightprobe: fight view on %d, the killer, at frame %d", m_Viewed, m_Frame);
+    } else if (soon && m_FirstKillFrame < 0) {
+      m_Viewed = m_Target = -1;
+      for (int i = 0; i < Members(*pair) && m_Viewed == -1; ++i) {
+        auto* orders = ObjectPart<ObjectOrdersClass>(obj, pair->m_MemberIds[i], OBJECT_KIND_ORDERS);
+        const int target = orders ? orders->GetTargetID() : -1;
+        if (target != -1 && ObjectPart<ObjectMotionClass>(obj, target, OBJECT_KIND_MOTION)) {
+          m_Viewed = pair->m_MemberIds[i];
+          m_Target = target;
+        }
+      }
+      if (m_Viewed == -1) m_Viewed = pair->m_MemberIds[0];
+      if (Lent<VMGInterface> vmg("VMG"); vmg.p) vmg.p->vmgSelectObjectView(4, m_Viewed, 1);
+      shellPrintf("Flightprobe: fight view on %d, its target %d, at frame %d", m_Viewed, m_Target, m_Frame);
+    }
+    if (shot) {
+      Lent<GFXInterface> gfx("GFX");
+      CameraClass* camera = gfx.p ? gfx.p->gfxGetCurrentCamera() : nullptr;
+      const int ids[2] = {m_Viewed, m_Target};
+      ++m_Pictures;
+      for (int k = 0; camera && k < 2; ++k) {
+        if (ids[k] == -1) continue;
+        VectorClass screen{-1.0f, -1.0f, -1.0f}, relative{};
+        camera->ProjectWorldPoint(&screen, &m_FightDrawn[k]);
+        camera->GetRelativePosition(&relative, &m_FightDrawn[k]);
+        const char* what = k ? "target" : (m_FirstKillFrame >= 0 ? "killer" : "member");
+        // Shot001 is the loading screen's.
+        shellPrintf("Flightprobe: fight picture Shot%03d at frame %d: %s %d at column %.0f row %.0f, %.0f m away",
+                    m_Pictures + 1, m_Frame, what, ids[k], screen.x, screen.z,
+                    std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z));
+      }
+      if (Lent<FLTInterface> flt("FLT"); flt.p) flt.p->fltTakeScreenShot();
+    }
+    // The picture shows the frame last drawn: where both were then.
+    const int ids[2] = {m_Viewed, m_Target};
+    for (int k = 0; k < 2; ++k)
+      if (auto* m = ObjectPart<ObjectMotionClass>(obj, ids[k], OBJECT_KIND_MOTION)) m->GetPosition(&m_FightDrawn[k]);
+    // After the kill's picture the flight ends; without a kill the player's script ends it.
+    if (m_FirstKillFrame >= 0 && m_Frame == frames.back() + 5)
+      if (Lent<FLTInterface> flt("FLT"); flt.p) flt.p->fltSetExitCode(1);
+  }
+
+  bool m_Wingmen = false, m_Fight = false;
+  std::vector<int> m_FightFrames;
+  int m_Frame = 0, m_EntriesLogged = 0, m_Events = 0, m_Pictures = 0;
+  int m_RadioFrom = -1, m_RadioTo = -1;
+  int m_FirstKillFrame = -1, m_FirstKiller = -1, m_KillViewed = 0;
+  std::set<int> m_Rounds, m_Launched;
+  std::map<int, int> m_Mounted;  // a store on its rails, and its carrier
+  std::vector<PositionClass> m_Drawn;  // the player's flight in the frame last drawn
+  int m_Viewed = -1, m_Target = -1;    // the aircraft the fight's view follows, and its target
+  PositionClass m_FightDrawn[2]{};     // both in the frame last drawn
+} g_AiShows;
+
+}  // namespace
+
+void e2eAiShowsBegin() { g_AiShows.Begin(); }
+void e2eAiShowsFrame(int frame) { g_AiShows.Frame(frame); }
