@@ -15,7 +15,6 @@
 #include <cstring>
 #include <vector>
 
-#include "GeneratedMission.h"
 #include "HorizonMeasure.h"
 #include "MissionControl.h"
 #include "MissionGlobals.h"
@@ -69,55 +68,6 @@ class TestMissionClass : public MissionControlClass {
       if (const TargetAreaClass* area = World().GetTargetArea(a))
         shellPrintf("Solosortie: target area %d %s at %.0f,%.0f radius %.0f", a + 1, area->m_Name, area->m_Position.x,
                     area->m_Position.y, area->m_Radius);
-    if (const char* generate = getenv("KESH_TEST_GENERATE"); generate && *generate && HasValidMission())
-      GenerateTestMission(generate);
-  }
-  // KESH_TEST_GENERATE=<mission type word>[,<target area name>]: in place of the loaded mission,
-  // one composed by the generation routines on its terrain (tests/support's GeneratedMission.h),
-  // drawn from the seed msnPrepareMission takes (KESH_RANDOM_SEED); logged flight by flight,
-  // waypoint by waypoint, so two runs of one seed can be compared.
-  void GenerateTestMission(const char* request) {
-    char word[64];
-    strCopy(word, request, sizeof word);
-    const char* targetName = nullptr;
-    if (char* comma = std::strchr(word, ',')) {
-      *comma = 0;
-      targetName = comma + 1;
-    }
-    int type = -1;
-    for (int i = 0; i < MISSION_TYPE_WORDS && type < 0; ++i)
-      if (msnMissionTypeWord(i) && strEqual(word, msnMissionTypeWord(i), 0)) type = i;
-    if (type < 0) {
-      shellPrintf("Solosortie: KESH_TEST_GENERATE names no mission type (%s); the loaded mission stays", word);
-      return;
-    }
-    msnPrepareMission(nullptr);
-    const int target = targetName ? FindTargetAreaByName(targetName) : -1;
-    missiongen::compose(*this, type, SUBTYPE_NORMAL, target);
-    AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
-    if (!player || !HasValidMission()) {
-      shellPrintf("Solosortie: the generated mission has no player flight");
-      return;
-    }
-    m_PlayerSide = player->m_Alignment;
-    m_PlayerAircraftType = player->m_AircraftType;
-    m_PlayerNation = m_Nations.GetNation(m_Nations.GetRootNationID(player->m_Nation));
-    shellPrintf("Solosortie: generated %s mission against %s: %d flights, %d ground groups", msnMissionTypeWord(type),
-                World().GetTargetArea(player->m_TargetArea) ? World().GetTargetArea(player->m_TargetArea)->m_Name : "-",
-                m_Data.m_Flights.GetCount(), m_Data.m_GroundGroups.GetCount());
-    for (int n = 0; AircraftMissionClass* f = GetAircraftMission(n); ++n) {
-      shellPrintf("Solosortie: generated flight %d %s: type %d, %d aircraft, home %d, target %d, start %.0f s", n + 1,
-                  f->m_Name, f->m_AircraftType, f->m_Size, f->m_HomeArea, f->m_TargetArea, f->m_StartTime);
-      for (int a = 0; a < f->m_Size && a < MISSION_UNITS; ++a)
-        shellPrintf("Solosortie: generated flight %d aircraft %d at %.1f,%.1f,%.1f%s", n + 1, a + 1,
-                    f->m_Aircraft[a].position[0], f->m_Aircraft[a].position[1], f->m_Aircraft[a].position[2],
-                    f->m_Aircraft[a].groundStart ? " on the ground" : "");
-      for (int w = 0; w < f->m_WaypointCount && w < MISSION_WAYPOINTS; ++w) {
-        const MissionWaypointClass& p = f->m_Waypoints[w];
-        shellPrintf("Solosortie: generated flight %d waypoint %d type %d at %.1f,%.1f,%.1f time %.1f", n + 1, w + 1,
-                    p.m_Type, p.m_Position.x, p.m_Position.y, p.m_Position.z, p.m_ArrivalTime);
-      }
-    }
   }
   // The mission is "loaded" with the mode: its terrain is current before any flight loads.
   void SelectTerrain() {

@@ -2,7 +2,8 @@
 // objects, but the object manager calls it at the start of every flight and once a frame, which
 // is where the end-to-end runs take what the real modules do not give them:
 // - a screenshot of the loading screen, taken through the flight engine when the flight's
-//   objects begin (the bar then stands at the load's progress so far);
+//   objects begin (the bar then stands at the load's progress so far), and the prepared
+//   mission's flights and waypoints (FlightProbeRoute.cpp);
 // - at the first screenshot key: where the main camera put the horizon and the highest terrain
 //   straight ahead (screen rows) and how high the eye was over the ground and the water, for the
 //   frame the picture shows; the player's airspeed and heading; and where each aircraft stands
@@ -15,6 +16,7 @@
 
 #include "FlightProbeAI.h"
 #include "FlightProbeAvionics.h"
+#include "FlightProbeRoute.h"
 #include "HorizonMeasure.h"
 #include "Shell.h"
 #include "interfaces/aircraft.h"
@@ -59,6 +61,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
       shellPrintf("Flightprobe: loading screenshot");
       flt.p->fltTakeScreenShot();
     }
+    e2eLogMissionRoutes();
   }
   // No screenshot key: the last measurement.
   void EndSession() override {

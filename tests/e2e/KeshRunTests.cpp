@@ -531,29 +531,45 @@ TEST_F(SavedMissionFlightTest, ARefusedFlightEndsTheRunWithItsReason) {
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
 }
 
-// A set-up screen selects its mode as it starts: the real Opsdesk swaps the default for it at
-// once, and the flight the screen starts is flown by the mode in force.
-TEST_F(KeshFlightTest, ASetUpScreenSelectsItsModeBeforeTheFlight) {
-  PrepareFlight("");
-  std::ofstream(m_Run + "/Flight/Opsdesk.ini", std::ios::binary)
-      << "[Modes]\r\nDefault=Solosortie\r\nSolosortie=Testsortie.dll\r\nQuickfight=Testsortie.dll\r\n";
-  std::string screen = Read("Menu/ProbeFly.ini");
-  screen += "MissionMode=Quickfight\r\n";
-  std::ofstream(m_Run + "/Menu/ProbeFly.ini", std::ios::binary) << screen;
-  RunResult r = Run();
-  EXPECT_EQ(0, r.exitCode) << r.output;
+// The menus' road in this file: a suite of its own, apart from the menu road's file (one
+// fixture class per suite).
+class SetUpScreenRoadTest : public MenuRoadTest {};
+
+// A set-up screen selects its mode as it starts: the instant-action hangar names Quickfight, the
+// real Opsdesk swaps the default Solosortie for it at once, and the flight the screen starts is
+// the instant-action mode's: its sortie prepared, flown, and its debrief with the high scores.
+TEST_F(SetUpScreenRoadTest, ASetUpScreenSelectsItsModeBeforeTheFlight) {
+  LimitFlightSteps();
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  Script s(20);
+  s.Click(button(d, "MainInstantAction"), 60).Click(button(d, "HangarFly"), 10);
+  const int code = Run(s.Text() + "after flush\n@60 tap KEY_ESCAPE\nafter flush\n@60 quit\n");
+  EXPECT_EQ(0, code) << m_Output;
   std::string debug = Read("debug.txt");
-  size_t first = debug.find("...Opsdesk: mission mode Solosortie loaded.");
-  size_t swapped = debug.find("...Opsdesk: mission mode Quickfight loaded.");
-  size_t told = debug.find("Probepage: mission mode Quickfight asked, Quickfight in force");
+  const size_t first = debug.find("...Opsdesk: mission mode Solosortie loaded.");
+  const size_t screen = debug.find("Loading Menu Surface InstantActionScreen...");
+  const size_t swapped = debug.find("...Opsdesk: mission mode Quickfight loaded.");
+  const size_t prepared = debug.find("...instant action: ");
+  const size_t flight = debug.find("...|Start Flight Loop");
   ASSERT_NE(std::string::npos, first) << debug;
+  ASSERT_NE(std::string::npos, screen) << debug;
   ASSERT_NE(std::string::npos, swapped) << debug;
-  ASSERT_NE(std::string::npos, told) << debug;
-  EXPECT_LT(first, swapped);
-  EXPECT_LT(swapped, told);
-  size_t flown = debug.find("Solosortie: player object ");
-  ASSERT_NE(std::string::npos, flown) << "the mode in force flies the flight\n" << debug;
-  EXPECT_LT(told, flown);
+  ASSERT_NE(std::string::npos, prepared) << debug;
+  ASSERT_NE(std::string::npos, flight) << debug;
+  EXPECT_LT(first, screen);
+  EXPECT_LT(screen, swapped);
+  EXPECT_LT(swapped, prepared);
+  EXPECT_LT(prepared, flight);
+  EXPECT_EQ(std::string::npos, debug.find("Baypage: mission mode Quickfight refused")) << debug;
+  // The mode in force flies the flight: its sortie, then its own debrief (the single mission's
+  // has no high scores), and no other mode loaded on the way.
+  EXPECT_NE(std::string::npos, debug.find("...instant action: 2 flights and 1 ground groups over HARJURANTA, the player in a TIIRA."))
+      << debug;
+  EXPECT_EQ(std::string::npos, debug.find("...Opsdesk: mission mode ", swapped + 1)) << debug.substr(swapped);
+  const size_t ended = debug.find("End Flight Loop, ExitCode=1", flight);
+  ASSERT_NE(std::string::npos, ended) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface DebriefScreen...", ended)) << debug;
+  EXPECT_FALSE(LastListWith({"PAINTED \"High scores\""}).empty()) << "the instant-action debrief";
 }
 
 // The mission screens of the saved sample mission: from the hangar the briefing, Escape on to
@@ -612,33 +628,29 @@ TEST_F(SavedMissionFlightTest, TheMissionScreensLeadFromTheBriefingToTheFlight) 
     fs::copy(m_Run + "/dump", std::string(keep) + "/screens", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-// The mission screens of a real single mission: the sample's Solosortie mode prepares the
-// set-up screen's restored choices; start leads to the base, a click on to the hangar, its orders button to the
-// briefing, Escape on through the roster, the loadout screen and the planning map, whose fly
-// control starts the flight; Escape ends it and the mode's debrief follows. Each screen shows
-// only itself (nothing of the screens it was opened over).
-TEST_F(KeshFlightTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightAndTheDebrief) {
-  PrepareFlight("@40 @1500ms tap KEY_ESCAPE\n");
-  fs::copy_file(KESH_DATA_DIR "/Flight/Opsdesk.ini", m_Run + "/Flight/Opsdesk.ini", fs::copy_options::overwrite_existing);
-  fs::copy_file(KESH_DATA_DIR "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
-                fs::copy_options::overwrite_existing);
-  std::string startup = Read("startup.ini");
-  size_t at = startup.find("StartupScreen=ProbeFly");
-  ASSERT_NE(std::string::npos, at);
-  startup.replace(at, 22, "StartupScreen=SingleMissionScreen");
-  std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
-  std::string input = Read("input.txt");
-  at = input.find("after flush");
-  ASSERT_NE(std::string::npos, at);
-  input.replace(0, at,
-                "@20 mouse 530 452\n@24 click 530 452\n@60 click 320 240\n@100 mouse 180 452\n@104 click 180 452\n"
-                "@140 tap KEY_ESCAPE\n@180 tap KEY_ESCAPE\n@220 tap KEY_ESCAPE\n@260 mouse 530 452\n@264 click 530 452\n");
-  std::ofstream(m_Run + "/input.txt") << input;
-  m_Env += "KESH_DSP_DUMP='" + m_Run + "/dump' ";
-  m_Env.replace(m_Env.find("KESH_E2E_NEXT_SCREEN=ProbeQuit "), 31, "");
-  RunResult r = Run();
+// The mission screens of a real single mission: the set-up screen's new mission, from its
+// restored choices (a first start's defaults) under one seed; start leads to the base, a click
+// on to the hangar, its orders button to the briefing, Escape on through the roster, the loadout
+// screen and the planning map, whose fly control starts the flight; Escape ends it and the
+// mode's debrief follows. Each screen shows only itself (nothing of the screens it was opened
+// over).
+TEST_F(SetUpScreenRoadTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightAndTheDebrief) {
+  StartAt("SingleMissionScreen");
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  // The base screen types on the clock: a click moves on at once, or lands harmlessly on the
+  // hangar when the base screen moved on by itself.
+  Script s(20);
+  s.Click(button(d, "SoloStart"), 40)
+      .Click({320, 240}, 40)
+      .Click(button(d, "HangarBriefing"), 40)
+      .Line("tap KEY_ESCAPE", 40)
+      .Line("tap KEY_ESCAPE", 40)
+      .Line("tap KEY_ESCAPE", 40)
+      .Click(button(d, "PlanningFly"), 10);
+  // Escape ends the flight once it flew a while; the quit ends the program from the debrief.
+  const int code = Run(s.Text() + "after flush\n@40 @1500ms tap KEY_ESCAPE\n@140 @20000ms quit\n", "KESH_RANDOM_SEED=11 ");
   std::string debug = Read("debug.txt");
-  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_EQ(0, code) << m_Output;
   size_t p = 0;
   for (const char* screen :
        {"SingleMissionScreen", "BaseScreen", "HangarScreen", "BriefingScreen", "RosterScreen", "LoadoutScreen", "PlanningScreen"}) {
@@ -1684,31 +1696,51 @@ TEST_F(SavedMissionFlightTest, TheSampleMissionsMessageAndItsMap) {
   EXPECT_EQ(std::string::npos, debug.find("already in the pilot record")) << "written once";
 }
 
-// A generated mission through Kesh: the test mode composes a strike on Harjula from the
-// generation routines (KESH_TEST_GENERATE) under KESH_RANDOM_SEED, and the player's flight,
-// on the ground at Harjuranta Field, shows its map (M). The route runs from the home runway
-// to the target area and back, inside the terrain; a second run of the seed logs the same
-// mission, line for line, and gives the same map.
-TEST_F(KeshFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed) {
-  PrepareFlight("@40 @1500ms tap KEY_M\n@50 @1800ms tap KEY_S\n@60 @2100ms tap KEY_ESCAPE\n");
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Objects/ObjectList.ini", m_Run + "/Objects/ObjectList.ini",
-                fs::copy_options::overwrite_existing);
-  LimitFlightSteps();
+// A generated mission from the set-up screen's new-mission page: the sample jet, a strike, under
+// KESH_RANDOM_SEED; the player's flight, on the ground at its home field, shows its map (M). The
+// route (the flight probe's log of the prepared mission) runs from the home field to the target
+// area and back, inside the terrain; a second run of the seed prepares the same mission, line
+// for line, and gives the same map.
+TEST_F(SavedMissionFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed) {
   // The flight from its start on the ground (the option's default starts it in the air past
   // its departure).
   std::ofstream(m_Run + "/Options.ini", std::ios::binary) << "[GameplayOptions]\r\nMissionStart=2\r\n";
-  m_Env += "KESH_TEST_MISSION=Test KESH_TEST_GENERATE=STRIKE,Harjula KESH_RANDOM_SEED=4242 ";
+  StartAt("SingleMissionScreen");
+  ListProbe();
+  PaceFrames();
+  DumpScreens();
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  const Point page = origin(d, "SoloNewPage");
+  // The drop-down's rows are 19 pixels apart; the sample jet offers sweep, patrol, intercept,
+  // escort, then strike.
+  Point strike = firstRow(d, "SoloMissionType", page);
+  strike.y += 4 * 19;
+  Script s(20);
+  s.Click(field(d, "SoloAircraft", page), 15)
+      .Click(firstRow(d, "SoloAircraft", page), 30)
+      .Click(field(d, "SoloMissionType", page), 15)
+      .Click(strike, 30)
+      .Click(button(d, "SoloStart"), 60)
+      .Click({320, 240}, 60)
+      .Click(button(d, "HangarFly"), 10);
+  std::ofstream(m_Run + "/input.txt") << s.Text()
+                                      << "after flush\n@40 tap KEY_M\n@50 tap KEY_S\n@60 tap KEY_ESCAPE\n@160 @20000ms quit\n";
+  m_Env += "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_RANDOM_SEED=4242 ";
   auto fly = [&](std::string* debug, std::vector<std::string>* mission) {
     RunResult r = Run();
     *debug = Read("debug.txt");
     EXPECT_EQ(0, r.exitCode) << r.output;
     std::istringstream lines(*debug);
     for (std::string line; std::getline(lines, line);)
-      if (line.find("Solosortie: generated ") != std::string::npos ||
+      if (line.find("Flightprobe: mission ") != std::string::npos ||
           line.find("mission prepared with random seed") != std::string::npos)
-        mission->push_back(line.substr(line.find("Solosortie") != std::string::npos ? line.find("Solosortie")
-                                                                                        : line.find("...mission")));
+        mission->push_back(line.substr(line.find("Flightprobe") != std::string::npos ? line.find("Flightprobe")
+                                                                                         : line.find("...mission")));
   };
+  // Each run from the same options and pilots: the first run keeps the page's choices and makes
+  // a pilot for its flight.
+  const std::string options = Read("Options.ini");
+  fs::copy(m_Run + "/PilotData", m_Run + "/PilotsAtStart", fs::copy_options::recursive);
   std::string debug;
   std::vector<std::string> first;
   fly(&debug, &first);
@@ -1716,44 +1748,67 @@ TEST_F(KeshFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed) {
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/generated.bmp",
                   fs::copy_options::overwrite_existing);
     std::ofstream(std::string(keep) + "/generated.txt") << debug;
+    fs::copy(m_Run + "/dump", std::string(keep) + "/generated", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
   ASSERT_NE(std::string::npos, debug.find("...mission prepared with random seed 4242")) << debug;
-  ASSERT_NE(std::string::npos, debug.find("Solosortie: generated STRIKE mission against Harjula: 4 flights")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
+  // The page showed the strike picked before start.
+  bool picked = false;
+  for (const auto& e : fs::directory_iterator(m_Run + "/dump"))
+    if (e.path().extension() == ".txt") picked = picked || readAll(e.path()).find("PAINTED \"Strike\" 2,") != std::string::npos;
+  EXPECT_TRUE(picked) << "the strike in the mission type's field";
   Picture map = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, map.width) << debug;
 
-  // The player's route as logged: every waypoint inside the terrain (64 km square).
-  struct Point {
+  // The player's flight as the probe logged it: a generated strike (mission type 4), its home and
+  // target areas; every waypoint inside the terrain (64 km square).
+  int playerFlight = 0;
+  ASSERT_NE(std::string::npos, debug.find(", generated")) << debug;
+  ASSERT_EQ(1, sscanf(debug.c_str() + debug.find("Flightprobe: mission "),
+                      "Flightprobe: mission %*[^:]: %*d flights, %*d ground groups, player flight %d", &playerFlight))
+      << debug;
+  const std::string own = "Flightprobe: mission flight " + std::to_string(playerFlight) + " ";
+  const size_t header = debug.find(own);
+  const std::string line = debug.substr(header, debug.find('\n', header) - header);
+  int missionType = -1;
+  double homeX = 0, homeY = 0, targetX = 0, targetY = 0;
+  {
+    const size_t type = line.find(": mission type "), home = line.find(", home "), target = line.find(", target ");
+    ASSERT_TRUE(type != std::string::npos && home != std::string::npos && target != std::string::npos) << line;
+    missionType = std::atoi(line.c_str() + type + 15);
+    ASSERT_EQ(2, sscanf(line.c_str() + line.find(" at ", home), " at %lf,%lf", &homeX, &homeY)) << line;
+    ASSERT_EQ(2, sscanf(line.c_str() + line.find(" at ", target), " at %lf,%lf", &targetX, &targetY)) << line;
+  }
+  EXPECT_EQ(4, missionType) << line;
+  struct Waypoint {
     int type;
     double x, y;
   };
-  std::vector<Point> route;
-  for (const std::string& line : first) {
+  std::vector<Waypoint> route;
+  const std::string waypoint = own + "waypoint %d type %d at %lf,%lf,%lf time %lf";
+  for (const std::string& l : first) {
     int w = 0, type = 0;
     double x = 0, y = 0, z = 0, t = 0;
-    if (sscanf(line.c_str(), "Solosortie: generated flight 1 waypoint %d type %d at %lf,%lf,%lf time %lf", &w, &type, &x,
-               &y, &z, &t) == 6)
-      route.push_back({type, x, y});
+    if (sscanf(l.c_str(), waypoint.c_str(), &w, &type, &x, &y, &z, &t) == 6) route.push_back({type, x, y});
   }
   ASSERT_GE(route.size(), 5u) << debug;
-  for (const Point& p : route) {
+  for (const Waypoint& p : route) {
     EXPECT_TRUE(p.x > 0 && p.x < 64000 && p.y > 0 && p.y < 64000) << p.x << ", " << p.y;
   }
-  // It leaves from Harjuranta Field's runway (24, 20 km, 4 km east-west) and comes back to it.
-  EXPECT_LT(std::hypot(route.front().x - 24000, route.front().y - 20000), 2500) << route.front().x << ", " << route.front().y;
-  EXPECT_LT(std::hypot(route.back().x - 24000, route.back().y - 20000), 2500) << route.back().x << ", " << route.back().y;
-  // And reaches Harjula (21.5, 23.5 km).
+  // It leaves from its home field and comes back to it.
+  EXPECT_LT(std::hypot(route.front().x - homeX, route.front().y - homeY), 2500) << route.front().x << ", " << route.front().y;
+  EXPECT_LT(std::hypot(route.back().x - homeX, route.back().y - homeY), 2500) << route.back().x << ", " << route.back().y;
+  // And reaches the target area.
   double nearest = 1e9;
-  for (const Point& p : route) nearest = std::min(nearest, std::hypot(p.x - 21500, p.y - 23500));
-  EXPECT_LT(nearest, 3000) << "the route's nearest point to the target area";
+  for (const Waypoint& p : route) nearest = std::min(nearest, std::hypot(p.x - targetX, p.y - targetY));
+  EXPECT_LT(nearest, 3000) << "the route's nearest point to the target area\n" << line;
 
   // The map: north up, 16 km across 640 pixels about the player; the route's legs yellow where
   // they cross it.
   float px = 0, py = 0;
-  size_t at = debug.find("Solosortie: shot key 1: member 1 of the player's flight at ");
+  size_t at = debug.find("Flightprobe: shot key 1: player at ");
   ASSERT_NE(std::string::npos, at) << debug;
-  ASSERT_EQ(2, sscanf(debug.c_str() + at, "Solosortie: shot key 1: member 1 of the player's flight at %f,%f", &px, &py));
+  ASSERT_EQ(2, sscanf(debug.c_str() + at, "Flightprobe: shot key 1: player at %f,%f", &px, &py));
   auto column = [&](double x) { return 319.5 + (x - px) / 25.0; };
   auto row = [&](double y) { return 239.5 - (y - py) / 25.0; };
   auto yellow = [](Rgb c) { return c.r > 200 && c.g > 190 && c.b < 90; };
@@ -1772,6 +1827,9 @@ TEST_F(KeshFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed) {
   // The seed again: the same mission, the same map.
   fs::rename(m_Run + "/ScreenShots", m_Run + "/FirstShots");
   fs::remove(m_Run + "/debug.txt");
+  fs::remove_all(m_Run + "/PilotData");
+  fs::rename(m_Run + "/PilotsAtStart", m_Run + "/PilotData");
+  std::ofstream(m_Run + "/Options.ini", std::ios::binary) << options;
   std::vector<std::string> second;
   fly(&debug, &second);
   EXPECT_EQ(first, second);

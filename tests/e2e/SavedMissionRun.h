@@ -66,7 +66,7 @@ class SavedMissionFlightTest : public KeshRunTest {
     return "";
   }
 
- private:
+ protected:
   // The probe among the run tree's object modules, after them.
   void ListProbe() {
     fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Flightprobe.so", m_Run + "/System/Flightprobe.so",

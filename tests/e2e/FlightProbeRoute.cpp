@@ -1,0 +1,57 @@
+// The flight probe's mission log: at the flight's start, the mission the mode prepared as the
+// mission interface hands it out, flight by flight and waypoint by waypoint, so that two runs
+// of one seed can be compared line for line and a route checked against the map's picture.
+#include "FlightProbeRoute.h"
+
+#include "Shell.h"
+#include "Text.h"
+#include "interfaces/missiondata.h"
+#include "interfaces/msn.h"
+
+namespace {
+
+// The area's display name, "-" for none.
+void areaName(MSNInterface* msn, int area, char* out, int size) {
+  out[0] = 0;
+  if (area >= 0 && area < msn->msnGetTargetAreaCount()) msn->msnGetTargetAreaDisplayName(area, out, size, 0);
+  if (!out[0]) strCopy(out, "-", size);
+}
+
+}  // namespace
+
+void e2eLogMissionRoutes() {
+  MSNInterface* msn = nullptr;
+  if (!shellGetInterface("MSN", &msn) || !msn) return;
+  MissionDataClass* data = nullptr;
+  msn->msnGetMissionData(&data);
+  if (data) {
+    shellPrintf("Flightprobe: mission %s: %d flights, %d ground groups, player flight %d position %d, %s", data->m_Name,
+                data->m_Flights.GetCount(), data->m_GroundGroups.GetCount(), data->m_PlayerFlight + 1,
+                data->m_PlayerPosition + 1, data->m_Generated ? "generated" : "from its file");
+    for (int n = 0; data->m_Flights.SeekIndex(n); ++n) {
+      const auto* f = static_cast<const AircraftMissionClass*>(data->m_Flights.GetCurrent());
+      if (!f) continue;
+      char home[128], target[128];
+      areaName(msn, f->m_HomeArea, home, sizeof home);
+      areaName(msn, f->m_TargetArea, target, sizeof target);
+      PositionClass from{}, to{};
+      const int homePlaced = f->m_HomeArea >= 0 && msn->msnGetTargetAreaPosition(f->m_HomeArea, &from);
+      const int targetPlaced = f->m_TargetArea >= 0 && msn->msnGetTargetAreaPosition(f->m_TargetArea, &to);
+      shellPrintf("Flightprobe: mission flight %d %s: mission type %d, type %d, %d aircraft, side bits 0x%x, start %.0f s, "
+                  "home %s at %.0f,%.0f, target %s at %.0f,%.0f",
+                  n + 1, f->m_Name, f->m_MissionType, f->m_AircraftType, f->m_Size, f->m_Alignment, f->m_StartTime, home,
+                  homePlaced ? from.x : 0.0, homePlaced ? from.y : 0.0, target, targetPlaced ? to.x : 0.0,
+                  targetPlaced ? to.y : 0.0);
+      for (int a = 0; a < f->m_Size && a < MISSION_UNITS; ++a)
+        shellPrintf("Flightprobe: mission flight %d aircraft %d at %.1f,%.1f,%.1f%s", n + 1, a + 1,
+                    f->m_Aircraft[a].position[0], f->m_Aircraft[a].position[1], f->m_Aircraft[a].position[2],
+                    f->m_Aircraft[a].groundStart ? " on the ground" : "");
+      for (int w = 0; w < f->m_WaypointCount && w < MISSION_WAYPOINTS; ++w) {
+        const MissionWaypointClass& p = f->m_Waypoints[w];
+        shellPrintf("Flightprobe: mission flight %d waypoint %d type %d at %.1f,%.1f,%.1f time %.1f", n + 1, w + 1, p.m_Type,
+                    p.m_Position.x, p.m_Position.y, p.m_Position.z, p.m_ArrivalTime);
+      }
+    }
+  }
+  shellReleaseInterface("MSN", &msn);
+}
