@@ -2110,40 +2110,47 @@ TEST_F(SavedMissionFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
 // The sample terrain's coast (tools/terrain draws the height map from it): sea to the west.
 double CoastX(double y) { return 14000 + 2500 * std::sin(y / 7000) + 1200 * std::sin(y / 2300 + 1); }
 
-// The TV display and the ground map in the cockpit of a test jet 60 m over the lowland east of
-// the coast, heading west with the nose 2 degrees up. The TV's camera (CameraAngles 3 degrees
-// down, a view of 0.2 x CameraFOV = 4 degrees across) shows sky above the row of the horizon and
-// the ground below the row of the ground 1500 m ahead, its gate's lines across the middle and its
-// gimbal cross where the camera's angles put it; the ground map at 10 NM shows returns over the
-// land and only noise over the sea, where the coast puts them.
-TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
-  PrepareFlight("@10 @300ms tap KEY_F1\n");
-  UseTestjets();
-  const std::string objects = m_Run + "/Objects/";
+// The TV display and the ground map from the sample jet's seat (the flight probe draws the scope
+// textures 1:1 over the view), 60 m over the lowland east of the coast, heading west toward the
+// airfield. The TV's camera (CameraAngles 3 degrees under the nose, a view of 0.2 x CameraFOV = 4
+// degrees across) shows sky above the row of the horizon and the ground below the row of the
+// ground 1500 m ahead, its gate's lines across the middle and its gimbal cross where the camera's
+// angles put it; the ground map at 10 NM shows returns over the land and only noise over the sea,
+// where the coast puts them, and the airfield's target area bright.
+TEST_F(SavedMissionFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   // The mode before SEARCH is the TV, the one before that the ground map; its range up to 10 NM.
-  std::ofstream(objects + "Player.ini") << PlayerJet() << "Command000=@20 1s,27\nCommand001=@20 3.5s,27\n"
-                                        << "Command002=@20 3.6s,28\nShot000=@20 3s\nShot001=@20 7s\nEnd=@20 8s\n";
-  const double height = 60, pitch = 2 * M_PI / 180, x0 = 22500 + 3500, y0 = 20000;
-  std::ofstream(objects + "Mission.ini") << "[Jet000]\nPlayer=TRUE\nData=" << objects << "Player.ini\n"
-                                         << "Ground=TRUE\nPosition=3500,0," << height << "\nHeading=270\nPitch=2\n";
-  // The test mission's target areas on the map: the airfield's ahead. The mission names the
-  // sample aircraft and ground types: their modules are listed too.
-  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-      << "[ObjectList]\r\nModule000=Testjet.dll\r\nModule001=Jetbody.dll\r\nModule002=Landunit.dll\r\n"
-         "Group000=AircraftGroup\r\nGroup001=LandunitGroup\r\n";
-  m_Env += "KESH_E2E_TESTJETS='" + objects + "Mission.ini' KESH_TEST_MISSION=Test ";
+  PrepareSavedMission("Tvscope", "@10 @300ms tap KEY_F1\n@25 tap KEY_3\n@75 tap KEY_S\n@88 tap KEY_3\n@90 tap KEY_4\n"
+                                 "@175 tap KEY_S\n@200 tap KEY_ESCAPE\n");
+  PaceFrames();
+  BindRadarKeys(m_Run);
+  SetFlightKey("CommDLL", kScopesComm);
+  // The sample's TV rests 3 degrees under the nose, a degree past the edge of its view: it sees
+  // the horizon only from a jet 1 degree or more nose up. The jet flies level, so the run's copy
+  // of the avionics data rests it 1.5 degrees under the nose.
+  const std::string avionics = m_Run + "/Objects/Aircraft/Tiira/TiiraAvionics.ini";
+  std::string data = Read("Objects/Aircraft/Tiira/TiiraAvionics.ini");
+  const size_t angles = data.find("CameraAngles=0,-3,0");
+  ASSERT_NE(std::string::npos, angles);
+  data.replace(angles, 19, "CameraAngles=0,-1.5,0");
+  std::ofstream(avionics, std::ios::binary) << data;
+  const double rest = -1.5 * M_PI / 180;
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
-  size_t field = debug.find("Solosortie: target area 1 Harjuranta Field at ");
-  ASSERT_NE(std::string::npos, field) << debug;
-  double fieldX = 0, fieldY = 0, fieldRadius = 0;
-  ASSERT_EQ(3, sscanf(debug.c_str() + field, "Solosortie: target area 1 Harjuranta Field at %lf,%lf radius %lf", &fieldX,
-                      &fieldY, &fieldRadius));
-  const std::string tvShot = JetShot(debug, 1), mapShot = JetShot(debug, 2);
-  ASSERT_FALSE(tvShot.empty()) << debug;
-  ASSERT_FALSE(mapShot.empty()) << debug;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
+  // The airfield's target area: its place from the terrain's target file; its targets lie within
+  // 1.8 km of it.
+  const double fieldX = 24000, fieldY = 20000, fieldEdge = 1800;
+  const std::string areas = Read("Terrain/Harjuranta/HarjurantaTargets.ini");
+  ASSERT_EQ(areas.find("Name=Harjuranta Field") + 22, areas.find("Position=24000,20000")) << areas.substr(0, 400);
+  ShotPlayer atTv, atMap;
+  ASSERT_TRUE(ReadShotPlayer(debug, 1, &atTv)) << debug;
+  ASSERT_TRUE(ReadShotPlayer(debug, 2, &atMap)) << debug;
+  const double height = atTv.z - atTv.ground, pitch = atTv.pitch * M_PI / 180;
+  ASSERT_GT(height, 30) << debug;
+  EXPECT_NEAR(0.0, atTv.roll, 2.0);
+  const double x0 = atMap.x, y0 = atMap.y, heading = atMap.heading * M_PI / 180;
+  const std::string tvShot = m_Run + "/ScreenShots/Shot002.bmp", mapShot = m_Run + "/ScreenShots/Shot003.bmp";
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
     fs::copy_file(tvShot, std::string(keep) + "/tv.bmp", fs::copy_options::overwrite_existing);
     fs::copy_file(mapShot, std::string(keep) + "/groundmap.bmp", fs::copy_options::overwrite_existing);
@@ -2157,11 +2164,11 @@ TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   int left = 0, top = 0, size = 0;
   ASSERT_TRUE(DisplayAt(debug, "TV", &left, &top, &size)) << debug;
   ASSERT_EQ(128, size);
-  const double camera = pitch - 3 * M_PI / 180, half = std::tan(2 * M_PI / 180);
+  const double camera = pitch + rest, half = std::tan(2 * M_PI / 180);
   auto rowOf = [&](double elevation) { return top + 63.5 - std::tan(elevation - camera) / half * 60; };
   const int horizon = int(rowOf(0)), ground = int(std::ceil(rowOf(-std::atan(height / 1500))));
-  ASSERT_GT(horizon, top + 12);
-  ASSERT_LT(ground, top + 118);
+  ASSERT_GT(horizon, top + 12) << ShotLine(debug, 1, "player flies at");
+  ASSERT_LT(ground, top + 118) << ShotLine(debug, 1, "player flies at");
   // Through the green filter: the sky pale and bluer than red; the land (and the airfield's strip
   // ahead) darker, with no more blue than red. (The mission's weather sets the sky's shade.)
   auto sky = [](Rgb c) { return c.g > 195 && c.b > c.r + 8; };
@@ -2193,7 +2200,7 @@ TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   };
   for (float x : {-0.8f, -0.5f, 0.5f, 0.8f}) EXPECT_TRUE(nearLine(lineAcross, at(x, 0.0f), true)) << "gate at x " << x;
   for (float y : {-0.8f, -0.5f, 0.5f, 0.8f}) EXPECT_TRUE(nearLine(lineDown, at(0.0f, y), false)) << "gate at y " << y;
-  const float gimbal = float(-3 * M_PI / 180 * 1.9098593);
+  const float gimbal = float(rest * 1.9098593);
   for (float x : {-0.12f, 0.12f}) EXPECT_TRUE(nearLine(lineAcross, at(x, gimbal), true)) << "gimbal cross at x " << x;
   for (float x : {-0.35f, 0.35f}) EXPECT_FALSE(nearLine(lineAcross, at(x, gimbal), true)) << "the cross ends at 0.2";
 
@@ -2203,23 +2210,23 @@ TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   // the beam's ground hit (60 m under a beam 3 degrees down: 1150 m) the land returns at least
   // the background level 0.1, the sea only the noise (0.05).
   ASSERT_TRUE(DisplayAt(debug, "radar", &left, &top, &size)) << debug;
+  // The jet flies on as the sweeps paint the picture: a coast's return may stand up to a second's
+  // flight (200 m) off where the picture's moment puts it.
   const double range = 10 * 1852.0;
-  int landSeen = 0, seaSeen = 0, targetSeen = 0;
+  int landSeen = 0, seaSeen = 0;
   for (double degrees : {-20.0, -8.0, 8.0, 20.0}) {
     const double a = degrees * M_PI / 180;
     for (double d = 2000; d < range - 600; d += 250) {
-      const double x = x0 - d * std::cos(a), y = y0 + d * std::sin(a), inland = x - CoastX(y);
-      const double fromField = std::hypot(x - fieldX, y - fieldY);
-      if (std::fabs(inland) < 700 || std::fabs(fromField - fieldRadius) < 400) continue;
+      const double x = x0 + d * (std::cos(a) * std::sin(heading) + std::sin(a) * std::cos(heading));
+      const double y = y0 + d * (std::cos(a) * std::cos(heading) - std::sin(a) * std::sin(heading));
+      const double inland = x - CoastX(y), fromField = std::hypot(x - fieldX, y - fieldY);
+      if (std::fabs(inland) < 900 || fromField < fieldEdge) continue;
       const double px = 64 + std::sin(a) * d / range * 111, py = 119 - std::cos(a) * d / range * 111;
       // The background's ring at 55.5 pixels.
       if (std::fabs(d / range * 111 - 55.5) < 3) continue;
       Rgb c = map.At(ScopePixel(left, top, size, float(px / 64 - 1), float(1 - py / 64)).first,
                      ScopePixel(left, top, size, float(px / 64 - 1), float(1 - py / 64)).second);
-      if (fromField < fieldRadius) {
-        EXPECT_GT(c.g, 200) << "the airfield's area at " << degrees << " degrees, " << d << " m";
-        ++targetSeen;
-      } else if (inland > 0) {
+      if (inland > 0) {
         EXPECT_GT(c.g, 30) << "land at " << degrees << " degrees, " << d << " m";
         EXPECT_LT(c.g, 200) << "land at " << degrees << " degrees, " << d << " m";
         ++landSeen;
@@ -2231,7 +2238,21 @@ TEST_F(KeshFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   }
   EXPECT_GT(landSeen, 40);
   EXPECT_GT(seaSeen, 40);
-  EXPECT_GT(targetSeen, 4);
+  // The mission's targets return the highlight: every bright green pixel of the picture (below the
+  // mode and range texts, the own mark at the apex aside) lies on the airfield's targets.
+  int targetSeen = 0;
+  for (int ty = 24; ty < 118; ++ty)
+    for (int tx = 8; tx < 120; ++tx) {
+      const auto at = ScopePixel(left, top, size, float(tx / 64.0 - 1), float(1 - ty / 64.0));
+      const Rgb c = map.At(at.first, at.second);
+      if (c.g < 200 || c.r > 120) continue;
+      const double d = std::hypot(tx - 64.0, 119.0 - ty) / 111 * range, a = std::atan2(tx - 64.0, 119.0 - ty);
+      const double x = x0 + d * (std::cos(a) * std::sin(heading) + std::sin(a) * std::cos(heading));
+      const double y = y0 + d * (std::cos(a) * std::cos(heading) - std::sin(a) * std::sin(heading));
+      EXPECT_LT(std::hypot(x - fieldX, y - fieldY), fieldEdge + 300) << "a bright return at " << tx << "," << ty;
+      ++targetSeen;
+    }
+  EXPECT_GT(targetSeen, 0) << "the airfield's targets";
 }
 
 // The head-up display from the sample jet's seat, air-started level 300 m over the lowland at
@@ -2340,7 +2361,7 @@ TEST_F(SavedMissionFlightTest, TheHeadUpDisplayInTheCockpit) {
     EXPECT_GT(Count(shot, cx - 8, cx + 9, by - 4, by + 5, ink), 10) << "no readout at column " << cx;
   }
 
-  // The impact point: the fall line's bar where the camera sees the vacuum fall land, the line
+  // The impact point: the fall line's bar where the camera sees the bomb's fall land, the line
   // above it up toward the flight path marker, on the horizon.
   EXPECT_NEAR(bx, impactColumn, 2);
   auto barAt = [&](int y) { return Count(shot, impactColumn - 5, impactColumn + 6, y, y + 1, ink) >= 7; };
