@@ -1755,10 +1755,12 @@ TEST_F(SavedMissionFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed
   }
   EXPECT_EQ("", RoadFlown(debug)) << debug;
   ASSERT_NE(std::string::npos, debug.find("...mission prepared with random seed 4242")) << debug;
-  // The page showed the strike picked before start.
+  // The page's field showed the strike picked before start (the drop-down's rows stand at 1, 20,
+  // 39 ...).
   bool picked = false;
   for (const auto& e : fs::directory_iterator(m_Run + "/dump"))
-    if (e.path().extension() == ".txt") picked = picked || readAll(e.path()).find("PAINTED \"Strike\" 2,") != std::string::npos;
+    if (e.path().extension() == ".txt")
+      picked = picked || readAll(e.path()).find("PAINTED \"Strike\" 2,12\n") != std::string::npos;
   EXPECT_TRUE(picked) << "the strike in the mission type's field";
   Picture map = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, map.width) << debug;
@@ -1772,6 +1774,7 @@ TEST_F(SavedMissionFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed
       << debug;
   const std::string own = "Flightprobe: mission flight " + std::to_string(playerFlight) + " ";
   const size_t header = debug.find(own);
+  ASSERT_NE(std::string::npos, header) << debug;
   const std::string line = debug.substr(header, debug.find('\n', header) - header);
   int missionType = -1;
   double homeX = 0, homeY = 0, targetX = 0, targetY = 0;
