@@ -345,8 +345,6 @@ class TestMissionClass : public MissionControlClass {
     // The mode's update runs the radio's phase calls after the core's update.
     if (m_TestMission) UpdateRadioChatter(seconds);
     if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
-    if (getenv("KESH_E2E_GROUND")) GroundShow(seconds);
-    if (getenv("KESH_E2E_FORMATIONS")) FormationShow(seconds);
     m_StateFrames++;  // the frames the mode's logs count
     if (m_HorizonLogged) {
       if (m_TestMission) LogShotPositions();
@@ -462,183 +460,8 @@ class TestMissionClass : public MissionControlClass {
       shellPrintf("Solosortie: event %d by %d on %d at %.2f s, frame %d", e->kind, e->actorId, e->objectId, m_ShowTime,
                   m_StateFrames);
     if (m_TestMission) return MissionControlClass::msnAddEventLogEntry(e);
-    if (e && e->kind == 5 && m_FirstBurst < 0) m_FirstBurst = m_ShowTime;
-    if (e && e->kind == 6 && m_FirstLaunch < 0) m_FirstLaunch = m_ShowTime;
     // Without a mission there is no log, but a burst's entry is answered so that its end comes.
     return e && e->kind >= 1 && e->kind <= 10 ? m_EventEntries++ : -1;
-  }
-  // KESH_E2E_GROUND: a gun battery and a missile site of the sample types on the airfield ahead
-  // of the chase view, and an enemy aircraft flying in from the east over them; the pictures are
-  // taken when the guns' first burst and the first missile are out, timed by the flight itself.
-  void GroundShow(float seconds) {
-    OBJInterface* obj = nullptr;
-    if (!shellGetInterface("OBJ", &obj) || !obj) return;
-    TERInterface* ter = nullptr;
-    shellGetInterface("TER", &ter);
-    MotionOf player(obj, m_PlayerId);
-    if (player.motion && ter) {
-      m_ShowTime += seconds;
-      PositionClass at{};
-      player.motion->GetPosition(&at);
-      if (m_GroundTarget == -1) {
-        const struct {
-          const char* type;
-          double dx, dy;
-        } kSites[] = {{"Konetykki", 260, 45}, {"Ohjusasema", 380, -70}};
-        for (const auto& site : kSites) {
-          LandunitCreationRecord r{};
-          strCopy(r.typeName, site.type, sizeof r.typeName);
-          r.typeIndex = -1;
-          r.byName = 1;
-          r.textureSet = -1;
-          r.position[0] = at.x + site.dx;
-          r.position[1] = at.y + site.dy;
-          r.heading = float(M_PI / 2);
-          r.flags = obj->objGetNamedValue("FRIENDLY") | obj->objGetNamedValue("GROUND") | obj->objGetNamedValue("TARGETABLE");
-          int id = obj->objCreateObject(obj->objGetClassID("Landunit"), obj->objGetGroupID("LandunitGroup"), &r);
-          shellPrintf("Solosortie: ground unit %s is object %d", site.type, id);
-        }
-        TestbodyRecord t{};
-        strCopy(t.typeName, "Box", sizeof t.typeName);
-        t.components = 3;
-        t.stopped = 1;
-        t.flags = obj->objGetNamedValue("AIR") | obj->objGetNamedValue("ENEMY") | obj->objGetNamedValue("TARGETABLE");
-        t.visibleDistance = 4000.0f;
-        t.heatSignature = 1.0f;
-        t.radarCrossSection = 8.0f;
-        m_GroundTargetAt = {at.x + 3600, at.y + 60, ter->terGetHeight(at.x + 300, at.y) + 450};
-        t.position[0] = m_GroundTargetAt.x;
-        t.position[1] = m_GroundTargetAt.y;
-        t.position[2] = m_GroundTargetAt.z;
-        t.heading = float(-M_PI / 2);
-        m_GroundTarget = obj->objCreateObject(obj->objGetClassID("Testbody"), obj->objGetGroupID("AircraftGroup"), &t);
-        shellPrintf("Solosortie: ground target %d", m_GroundTarget);
-      }
-      // West at 100 m/s, level.
-      MotionOf target(obj, m_GroundTarget);
-      if (target.motion) {
-        VectorClass v{-100.0f, 0.0f, 0.0f};
-        m_GroundTargetAt.x += v.x * seconds;
-        target.motion->SetPosition(&m_GroundTargetAt);
-        target.motion->SetVelocity(&v);
-      }
-      // The tracers a moment after the first burst, the missile a moment after it left its rail;
-      // the flight ends after both, or after a minute of flight without them.
-      int wanted = (m_FirstBurst >= 0 && m_ShowTime > m_FirstBurst + 0.4f && !m_BurstShot) ||
-                   (m_FirstLaunch >= 0 && m_ShowTime > m_FirstLaunch + 0.7f && !m_LaunchShot);
-      FLTInterface* flt = nullptr;
-      if ((wanted || m_ShowTime > 60.0f) && shellGetInterface("FLT", &flt) && flt) {
-        if (wanted) {
-          int burst = m_FirstBurst >= 0 && m_ShowTime > m_FirstBurst + 0.4f && !m_BurstShot;
-          (burst ? m_BurstShot : m_LaunchShot) = ++m_Shots;
-          // Shot001 is the loading screen's.
-          shellPrintf("Solosortie: ground picture Shot%03d of the %s at %.2f s", m_Shots + 1, burst ? "burst" : "launch",
-                      m_ShowTime);
-          flt->fltTakeScreenShot();
-        }
-        if ((m_BurstShot && m_LaunchShot) || m_ShowTime > 60.0f) flt->fltSetExitCode(1);
-        shellReleaseInterface("FLT", &flt);
-      }
-    }
-    if (ter) shellReleaseInterface("TER", &ter);
-    shellReleaseInterface("OBJ", &obj);
-  }
-  // KESH_E2E_FORMATIONS: a convoy of trucks on the land right of the player and a naval group of
-  // two patrol boats off the coast left of it, 650 m ahead and 280 m to each side (inside the
-  // chase view's 60 degrees), both heading the player's way along their routes; two pictures 8 s
-  // apart, with where each group's lead was at each and where the first picture showed it.
-  void FormationShow(float seconds) {
-    OBJInterface* obj = nullptr;
-    if (!shellGetInterface("OBJ", &obj) || !obj) return;
-    MotionOf player(obj, m_PlayerId);
-    if (player.motion) {
-      m_ShowTime += seconds;
-      PositionClass at{};
-      player.motion->GetPosition(&at);
-      if (m_Convoy == -1) {
-        const int column = msnFindFormation("Column");
-        VectorClass ahead{0.0f, 1.0f, 0.0f};
-        player.motion->GetForward(&ahead);
-        const double level = std::hypot(ahead.x, ahead.y) > 0.1f ? std::hypot(ahead.x, ahead.y) : 1.0;
-        const double fx = ahead.x / level, fy = ahead.y / level;  // ahead on the map; right is (fy, -fx)
-        auto group = [&](GroundMissionClass& r, const char* name, const char* type, int count, double side, int flags,
-                         float speed) {
-          const double x = at.x + 650.0 * fx + side * fy, y = at.y + 650.0 * fy - side * fx;
-          strCopy(r.m_Name, name, sizeof r.m_Name);
-          r.m_Size = static_cast<int16_t>(count);
-          r.m_Formation = static_cast<int16_t>(column);
-          r.m_Flags = flags;
-          r.m_StartTime = 0.0f;
-          r.m_Position = {x, y, 0.0};
-          for (int i = 0; i < MISSION_UNITS; ++i) r.m_Objects[i].typeIndex = -1;
-          void* list = nullptr;
-          obj->objGetTypeList(obj->objGetClassID("Landunit"), &list);
-          const int typeIndex = list ? static_cast<LandunitTypeListClass*>(list)->FindIndex(type) : -1;
-          for (int i = 0; i < count; ++i) {
-            MissionGroundEntry& e = r.m_Objects[i];
-            e.typeIndex = typeIndex;
-            e.textureSet = -1;
-            e.position[0] = x - 40.0 * i * fx;
-            e.position[1] = y - 40.0 * i * fy;
-            e.flags = obj->objGetNamedValue("FRIENDLY") | obj->objGetNamedValue("GROUND");
-          }
-          for (int k = 0; k < 2; ++k) {
-            MissionWaypointClass& w = r.m_Waypoints[r.m_WaypointCount++];
-            w.m_Type = 1;
-            w.m_Goto = -1;
-            w.m_Position = {x + (2000.0 + 2000.0 * k) * fx, y + (2000.0 + 2000.0 * k) * fy, 0.0};
-            w.m_Size = 50.0f;
-            w.m_Speed = speed;
-          }
-          shellPrintf("Solosortie: %s of %d %s in formation %d", name, count, type, column);
-          return obj->objCreateObject(obj->objGetClassID("Marchline"), obj->objGetGroupID("MarchlineGroup"), &r);
-        };
-        m_Convoy = group(m_ConvoyRecord, "Convoy", "Kuormuri", 4, 280.0, GROUP_MOBILE, 12.0f);
-        m_Navy = group(m_NavyRecord, "Navy", "Vartiovene", 2, -280.0, GROUP_SHIP, 12.0f);
-        shellPrintf("Solosortie: convoy %d, naval group %d", m_Convoy, m_Navy);
-      }
-      const bool first = m_ShowTime > 6.0f && !m_FirstFormationShot, second = m_ShowTime > 14.0f && !m_SecondFormationShot;
-      FLTInterface* flt = nullptr;
-      if ((first || second || m_ShowTime > 16.0f) && shellGetInterface("FLT", &flt) && flt) {
-        if (first || second) {
-          (first ? m_FirstFormationShot : m_SecondFormationShot) = ++m_Shots;
-          GFXInterface* gfx = nullptr;
-          shellGetInterface("GFX", &gfx);
-          CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
-          for (int id : {m_Convoy, m_Navy}) {
-            MotionOf lead(obj, id);
-            PositionClass p{};
-            if (lead.motion) lead.motion->GetPosition(&p);
-            VectorClass screen{-1.0f, -1.0f, -1.0f};
-            if (camera) camera->ProjectWorldPoint(&screen, &p);
-            shellPrintf("Solosortie: group %d lead at %.1f %.1f %.1f in Shot%03d at column %.0f row %.0f", id, p.x, p.y,
-                        p.z, m_Shots + 1, screen.x, screen.z);
-            // Every member where the picture shows it, and the water or ground 40 m behind it.
-            void* f = nullptr;
-            obj->objGetObjectInterface(id, OBJECT_KIND_FORMATION, &f);
-            auto* members = static_cast<FormationGroupClass*>(f);
-            for (int i = 0; members && camera && i < members->GetMemberCount(); ++i) {
-              MotionOf unit(obj, members->GetMemberID(i));
-              if (!unit.motion) continue;
-              PositionClass u{}, back{};
-              VectorClass ahead{}, at{}, behind{};
-              unit.motion->GetPosition(&u);
-              unit.motion->GetForward(&ahead);
-              back = {u.x - 40.0 * ahead.x, u.y - 40.0 * ahead.y, u.z - 40.0 * ahead.z};
-              camera->ProjectWorldPoint(&at, &u);
-              camera->ProjectWorldPoint(&behind, &back);
-              shellPrintf("Solosortie: group %d member %d in Shot%03d at column %.0f row %.0f, 40 m behind it %.0f %.0f", id,
-                          i, m_Shots + 1, at.x, at.z, behind.x, behind.z);
-            }
-          }
-          if (gfx) shellReleaseInterface("GFX", &gfx);
-          flt->fltTakeScreenShot();
-        }
-        if (m_SecondFormationShot && m_ShowTime > 16.0f) flt->fltSetExitCode(1);
-        shellReleaseInterface("FLT", &flt);
-      }
-    }
-    shellReleaseInterface("OBJ", &obj);
   }
   // KESH_E2E_WEAPONS: in front of the chase view, a target 600 m ahead of and 80 m above the
   // player, a heat
@@ -793,12 +616,7 @@ class TestMissionClass : public MissionControlClass {
   E2eHorizon m_LastHorizon{0, 0, 0, -100000, 0};
   float m_ShowTime = 0.0f, m_Rounds = 0.0f;
   int m_Shots = 0, m_ShowTarget = -1, m_MissileLaunched = 0, m_BombDropped = 0, m_RoundCount = 0;
-  float m_FirstBurst = -1.0f, m_FirstLaunch = -1.0f;
   int m_EventEntries = 0;  // entries answered without a mission
-  int m_GroundTarget = -1, m_BurstShot = 0, m_LaunchShot = 0;
-  PositionClass m_GroundTargetAt{};
-  int m_Convoy = -1, m_Navy = -1, m_FirstFormationShot = 0, m_SecondFormationShot = 0;
-  GroundMissionClass m_ConvoyRecord{}, m_NavyRecord{};
 };
 
 TestMissionClass g_Manager;

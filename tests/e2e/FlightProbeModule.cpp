@@ -17,6 +17,7 @@
 #include "FlightProbeAI.h"
 #include "FlightProbeAvionics.h"
 #include "FlightProbeRoute.h"
+#include "FlightProbeShows.h"
 #include "HorizonMeasure.h"
 #include "Shell.h"
 #include "interfaces/aircraft.h"
@@ -56,6 +57,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
     e2eAvionicsBegin();
     e2eProbePlayerBegin();
     e2eAiShowsBegin();
+    e2eShowsBeginSession();
     Held<FLTInterface> flt("FLT");
     if (flt.p) {
       shellPrintf("Flightprobe: loading screenshot");
@@ -86,6 +88,10 @@ class FlightProbeFactory final : public ObjectDLLClass {
     // the measurement kept from then.
     const int shotKey = ctl.p && ctl.p->ctlIsControlDown(ctl.p->ctlGetControlId("SCREEN_SHOT"));
     e2eAvionicsFrame(m_Frames, shotKey);
+    {
+      Held<OBJInterface> obj("OBJ");
+      e2eShowsFrame(obj.p, camera, shotKey);
+    }
     if (shotKey) {
       LogHorizon();
       if (!m_FlightLogged && camera) LogGroundInView(camera);

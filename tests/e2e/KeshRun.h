@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestTemp.h"
 
@@ -21,6 +22,27 @@ struct RunResult {
   int exitCode = -1;
   std::string output;
 };
+
+// The effects the particle system's trace (KESH_PTS_TRACE) started: when, which, where.
+struct Effect {
+  double t;
+  std::string name;
+  double x, y, z;
+};
+inline std::vector<Effect> effectsStarted(const std::string& trace) {
+  std::vector<Effect> effects;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    Effect e;
+    int handle;
+    char name[32];
+    if (std::sscanf(line.c_str(), "%lf start %d %31s %lf %lf %lf", &e.t, &handle, name, &e.x, &e.y, &e.z) == 6) {
+      e.name = name;
+      effects.push_back(e);
+    }
+  }
+  return effects;
+}
 
 class KeshRunTest : public ::testing::Test {
  protected:

@@ -1104,44 +1104,83 @@ TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
   EXPECT_GT(Count(bomb, 330, 430, 150, 220, warm), 40) << "the bomb's burst on the ground";
 }
 
-// The ground units by the airfield: a gun battery and a missile site of the sample types ahead
-// of the chase view find an enemy aircraft flying in from the east, by eye and by radar, turn to
-// it and fire; the mission mode takes a picture after the guns' first burst and one after the
-// first launch, at times of the flight.
-TEST_F(KeshFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraft) {
-  PrepareSelfEndingFlight("[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
-                          "Module003=Fragmentunit.dll\r\nModule004=Artyround.dll\r\nModule005=Hulkunit.dll\r\n"
-                          "Module006=Landunit.dll\r\nGroup000=TestbodyGroup\r\nGroup001=AircraftGroup\r\n"
-                          "Group002=LandunitGroup\r\n");
-  m_Env += "KESH_E2E_GROUND=1 KESH_E2E_PLAYER=22500,20000,60,90 ";
+// The ground units by the airfield (the saved mission Raidwarning): a gun battery and a missile
+// site of the sample types ahead of the chase view of the player's jet parked on the runway find
+// an enemy jet flying in from the east, by eye and by radar, turn to it and fire; the flight
+// probe logs each unit's target, the first round beside each unit and each store off its
+// launcher. Two pictures, after the guns' first burst and after the launch.
+TEST_F(SavedMissionFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraft) {
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Missions/Raidwarning.MSN", m_Run + "/Missions/Raidwarning.MSN",
+                fs::copy_options::overwrite_existing);
+  PrepareSavedMission("Raidwarning", "@110 tap KEY_S\n@220 tap KEY_S\n@230 tap KEY_ESCAPE\n");
+  PaceFrames();
+  m_Env += "KESH_E2E_SHOWS_LOG=1 KESH_RANDOM_SEED=7 KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  int guns = -1, site = -1, target = -1;
-  size_t at = debug.find("Solosortie: ground unit Konetykki is object ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  guns = std::atoi(debug.c_str() + at + 44);
-  at = debug.find("Solosortie: ground unit Ohjusasema is object ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  site = std::atoi(debug.c_str() + at + 45);
-  at = debug.find("Solosortie: ground target ");
-  ASSERT_NE(std::string::npos, at);
-  target = std::atoi(debug.c_str() + at + 26);
-  ASSERT_NE(-1, guns);
-  ASSERT_NE(-1, site);
-  ASSERT_NE(-1, target);
-  auto logged = [&](int kind, int by) {
-    return debug.find("Solosortie: event " + std::to_string(kind) + " by " + std::to_string(by) + " on " +
-                      std::to_string(target) + " ") != std::string::npos;
-  };
-  // The guns' crews see it first (which marks it detected, so the site's sweep reports nothing new).
-  EXPECT_TRUE(logged(16, guns)) << "the gunners saw it\n" << debug;
-  EXPECT_TRUE(logged(6, site)) << "the site launched at it";
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: event 5 by " + std::to_string(guns))) << "the guns fired";
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
   EXPECT_EQ(std::string::npos, debug.find("names no ground type")) << debug;
+  // The units and the raider, by the flight probe: the units' objects by their names at the
+  // first screenshot key, with where the camera puts them; the raider, the aircraft that is not
+  // the player's.
+  std::map<std::string, int> unit;
+  std::map<int, std::array<int, 2>> place;
+  const std::string objects = "Flightprobe: shot key: ground object ";
+  for (size_t p = debug.find(objects); p != std::string::npos; p = debug.find(objects, p + 1)) {
+    int id = -1;
+    char name[64] = {};
+    float x = 0, y = 0;
+    if (std::sscanf(debug.c_str() + p + objects.size(), "%d (%63[^)]), %*[^,], at column %f row %f", &id, name, &x, &y) == 4 &&
+        !place.count(id)) {
+      unit[name] = id;
+      place[id] = {int(std::lround(x)), int(std::lround(y))};
+    }
+  }
+  ASSERT_TRUE(unit.count("Field guns") && unit.count("Missile site")) << debug;
+  const int guns = unit["Field guns"], site = unit["Missile site"];
+  size_t at = debug.find("Flightprobe: player object ");
+  ASSERT_NE(std::string::npos, at) << debug;
+  const int player = std::atoi(debug.c_str() + at + 27);
+  int raider = -1;
+  const std::string aircraft = "Flightprobe: aircraft ";
+  for (size_t p = debug.find(aircraft); p != std::string::npos; p = debug.find(aircraft, p + 1))
+    if (int id = std::atoi(debug.c_str() + p + aircraft.size()); id != player) raider = id;
+  ASSERT_NE(-1, raider) << debug;
+  // The guns' crews and the site's radar take it as their target; the site launches at it.
+  auto targets = [&](int id) {
+    return debug.find("ground unit " + std::to_string(id) + " (") != std::string::npos &&
+           std::regex_search(debug, std::regex("ground unit " + std::to_string(id) + " \\([^)]*\\) targets " +
+                                               std::to_string(raider) + "\n"));
+  };
+  EXPECT_TRUE(targets(guns)) << "the gunners saw it\n" << debug;
+  EXPECT_TRUE(targets(site)) << "the site's radar tracked it\n" << debug;
+  EXPECT_TRUE(std::regex_search(debug, std::regex("store [0-9]+ \\([^)]*\\) off launcher " + std::to_string(site) +
+                                                  " at target " + std::to_string(raider) + ",")))
+      << "the site launched at it\n" << debug;
+  // What the particle system was asked for: the guns' muzzle flashes where the mission puts the
+  // battery, the missile's smoke and flame from the site.
+  int flashes = 0, trail = 0;
+  double firstFlash = -1, launch = -1;
+  for (const Effect& e : effectsStarted(Read("effects.txt"))) {
+    if (e.name == "MuzzleFlash" && std::hypot(e.x - 22760, e.y - 20045) < 10) {
+      ++flashes;
+      if (firstFlash < 0) firstFlash = e.t;
+    }
+    if ((e.name == "Exhaust" || e.name == "Fire") && std::hypot(e.x - 22880, e.y - 19930) < 10) {
+      ++trail;
+      if (launch < 0) launch = e.t;
+    }
+  }
+  EXPECT_GT(flashes, 10) << "the guns fired";
+  EXPECT_EQ(2, trail) << "the missile's smoke trail and flame";
+  // The pictures at frames 110 and 220 (4.4 s and 8.8 s): after the guns' first rounds and the
+  // launch.
+  EXPECT_LT(firstFlash, 4.3);
+  EXPECT_LT(launch, 8.7);
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/ground-debug.txt", fs::copy_options::overwrite_existing);
-    for (int i = 2; i <= 3; ++i) {
+    fs::copy_file(m_Run + "/effects.txt", std::string(keep) + "/ground-effects.txt", fs::copy_options::overwrite_existing);
+    for (int i = 2; i <= 4; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "/ScreenShots/Shot%03d.bmp", i);
       if (fs::exists(m_Run + name))
@@ -1149,49 +1188,64 @@ TEST_F(KeshFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraf
                       fs::copy_options::overwrite_existing);
     }
   }
-  // Both pictures: the tracers climbing white against the sky over the horizon after the burst,
-  // and the missile's smoke after the launch.
-  auto shotOf = [&](const char* what) {
-    size_t p = debug.find(std::string("of the ") + what + " at ");
-    if (p == std::string::npos || p < 8) return std::string();
-    return m_Run + "/ScreenShots/" + debug.substr(p - 8, 7) + ".bmp";
-  };
-  std::string burst = shotOf("burst"), launch = shotOf("launch");
-  ASSERT_FALSE(burst.empty()) << debug;
-  ASSERT_FALSE(launch.empty()) << debug;
-  Picture tracers = ReadPicture(burst), missile = ReadPicture(launch);
-  ASSERT_EQ(640, tracers.width) << burst;
-  ASSERT_EQ(640, missile.width) << launch;
-  // The two units stand dark on the grey strip ahead in both. (How many tracer pixels a picture
-  // holds depends on the frame it falls in, which a loaded machine moves: not counted.)
-  auto dark = [](Rgb c) { return c.r < 70 && c.g < 70 && c.b < 70; };
-  EXPECT_GT(Count(missile, 150, 500, 100, 260, dark), 30) << "the units' models on the ground";
-  EXPECT_GT(Count(tracers, 150, 500, 100, 260, dark), 30);
+  // Both pictures: the two units drawn where the camera puts them (a few pixels of their 9 x 9
+  // boxes unlike the strip at the box's corner); the tracers white against the sky over the
+  // guns after the burst; the missile's flame climbing over the site after the launch, which
+  // the first picture lacks.
+  Picture burst = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp"), missile = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp");
+  ASSERT_EQ(640, burst.width) << debug;
+  ASSERT_EQ(640, missile.width) << debug;
+  auto unlike = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 80; };
+  for (const Picture* shot : {&burst, &missile})
+    for (int id : {guns, site}) {
+      const int cx = place[id][0], cy = place[id][1];
+      ASSERT_TRUE(cx >= 8 && cx < 632 && cy >= 8 && cy < 472) << id;
+      const Rgb around = shot->At(cx - 4, cy - 4);
+      EXPECT_GE(Count(*shot, cx - 4, cx + 5, cy - 4, cy + 5, [&](Rgb c) { return unlike(c, around); }), 3)
+          << "unit " << id << " drawn at " << cx << "," << cy;
+    }
+  auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+  const int sky = place[guns][1] - 40;
+  EXPECT_GT(Count(burst, 150, 400, 0, sky, white), 6) << "tracers against the sky";
+  // (The warm pixels of the missile's flame, over the site's shelter; the hangars' roofs behind
+  // it reach into the box in both.)
+  auto warm = [](Rgb c) { return c.r > 170 && c.r > c.b + 70 && c.r > c.g + 20; };
+  const int sx = place[site][0], sy = place[site][1];
+  EXPECT_GT(Count(missile, sx - 22, sx + 18, sy - 37, sy - 12, warm), Count(burst, sx - 22, sx + 18, sy - 37, sy - 12, warm) + 30)
+      << "the missile's flame over the site";
 }
 
 // A convoy of the sample trucks on the land right of the coast and a naval group of two patrol
-// boats off it, ahead of the chase view: between two pictures 8 s of the flight apart both
-// groups have moved along their routes, every unit is drawn where the camera puts it, and the
-// last boat of the column has a wake behind it.
-TEST_F(KeshFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
-  PrepareSelfEndingFlight("[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
-         "Module003=Fragmentunit.dll\r\nModule004=Hulkunit.dll\r\nModule005=Landunit.dll\r\n"
-         "Module006=Shipunit.dll\r\nModule007=Vehicleunit.dll\r\nModule008=Marchline.dll\r\n"
-         "Group000=TestbodyGroup\r\nGroup001=AircraftGroup\r\nGroup002=LandunitGroup\r\nGroup003=MarchlineGroup\r\n");
-  m_Env += "KESH_E2E_FORMATIONS=1 KESH_E2E_PLAYER=15900,11200,80,24,0 ";
+// boats off it, ahead of the chase view of the player's jet parked on the coast (the saved
+// mission Shorewatch): between two pictures 8 s of the flight apart both groups have moved along
+// their routes, every unit is drawn where the camera puts it (the flight probe's log at each
+// screenshot key), and the last boat of the column has a wake behind it.
+TEST_F(SavedMissionFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
+  // The pictures at flight frames 150 and 350, 6 s and 14 s in. (The run tree keeps a player's
+  // copy of a mission: the shipped one.)
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Missions/Shorewatch.MSN", m_Run + "/Missions/Shorewatch.MSN",
+                fs::copy_options::overwrite_existing);
+  PrepareSavedMission("Shorewatch", "@150 tap KEY_S\n@350 tap KEY_S\n@360 tap KEY_ESCAPE\n");
+  PaceFrames();
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
   EXPECT_EQ(std::string::npos, debug.find("names no ground type")) << debug;
-  int convoy = -1, navy = -1;
-  size_t at = debug.find("Solosortie: convoy ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  ASSERT_EQ(2, std::sscanf(debug.c_str() + at, "Solosortie: convoy %d, naval group %d", &convoy, &navy));
-  ASSERT_NE(-1, convoy);
-  ASSERT_NE(-1, navy);
+  // The groups' objects, as the mode started them.
+  auto groupOf = [&](const char* name) {
+    const std::string key = std::string("...single mission ground group ") + (name[0] == 'C' ? "0 " : "1 ") + name + ": ";
+    size_t at = debug.find(key);
+    if (at == std::string::npos) return -1;
+    at = debug.find("group object ", at);
+    return at == std::string::npos ? -1 : std::atoi(debug.c_str() + at + 13);
+  };
+  const int convoy = groupOf("Convoy"), navy = groupOf("Navy");
+  ASSERT_NE(-1, convoy) << debug;
+  ASSERT_NE(-1, navy) << debug;
   // Where each lead was in each picture.
   auto leadAt = [&](int group, int nth, double* y, std::string* shot) {
-    std::string key = "Solosortie: group " + std::to_string(group) + " lead at ";
+    std::string key = "Flightprobe: group " + std::to_string(group) + " lead at ";
     size_t p = 0;
     for (int i = 0; i <= nth; ++i) {
       p = debug.find(key, i ? p + 1 : 0);
@@ -1212,23 +1266,32 @@ TEST_F(KeshFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
   EXPECT_GT(c1 - c0, 30.0) << "the convoy drove north\n" << debug;
   EXPECT_GT(n1 - n0, 30.0) << "the boats sailed north\n" << debug;
   int models = 0;
-  at = debug.find("max model per scene: ");
+  size_t at = debug.find("max model per scene: ");
   ASSERT_NE(std::string::npos, at) << debug;
   std::sscanf(debug.c_str() + at, "max model per scene: %d", &models);
   EXPECT_GE(models, 6) << "the four trucks and two boats queued for drawing";
-  // Each unit where the camera put it: a few pixels of its 9 x 9 box far from the colour of the
-  // box's corners (the ground or the water around it).
-  auto unlike = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 80; };
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/formations-debug.txt", fs::copy_options::overwrite_existing);
+    fs::copy_file(s0, std::string(keep) + "/formations1.bmp", fs::copy_options::overwrite_existing);
+    fs::copy_file(s1, std::string(keep) + "/formations2.bmp", fs::copy_options::overwrite_existing);
+  }
+  // Each unit where the camera put it: a few pixels of its 9 x 9 box unlike the colour of the
+  // box's corner (the ground or the water around it, each of one flat colour). From the parked
+  // jet's low eye the boats' grey hulls stand side-on against the water, a difference of about 27.
+  auto unlike = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 20; };
   auto wake = [](Rgb c) { return c.r + c.g + c.b > 330 && c.b >= c.r; };
   int units = 0;
   std::map<std::string, Picture> shots;
-  for (size_t p = debug.find("Solosortie: group "); p != std::string::npos; p = debug.find("Solosortie: group ", p + 1)) {
+  const std::string key = "Flightprobe: group ";
+  for (size_t p = debug.find(key); p != std::string::npos; p = debug.find(key, p + 1)) {
     int group = -1, member = -1;
-    char name[16] = {};
+    char type[32] = {}, name[16] = {};
     float x = 0, y = 0, bx = 0, by = 0;
-    if (std::sscanf(debug.c_str() + p, "Solosortie: group %d member %d in %7s at column %f row %f, 40 m behind it %f %f",
-                    &group, &member, name, &x, &y, &bx, &by) != 7)
+    if (std::sscanf(debug.c_str() + p, "Flightprobe: group %d member %d (%31[^)]) in %7s at column %f row %f, 40 m behind it %f %f",
+                    &group, &member, type, name, &x, &y, &bx, &by) != 8 ||
+        (group != convoy && group != navy))
       continue;
+    EXPECT_EQ(0u, std::string(type).rfind(group == convoy ? "Convoy " : "Navy ", 0)) << "group " << group << " member " << member;
     Picture& shot = shots[name];
     if (!shot.width) shot = ReadPicture(m_Run + "/ScreenShots/" + name + ".bmp");
     ASSERT_EQ(640, shot.width) << name;
@@ -1247,13 +1310,6 @@ TEST_F(KeshFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
     }
   }
   EXPECT_EQ(12, units) << "six units in each of the two pictures\n" << debug;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
-    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/formations-debug.txt", fs::copy_options::overwrite_existing);
-    fs::copy_file(s0, std::string(keep) + "/formations1.bmp", fs::copy_options::overwrite_existing);
-    fs::copy_file(s1, std::string(keep) + "/formations2.bmp", fs::copy_options::overwrite_existing);
-  }
-  EXPECT_EQ(640, ReadPicture(s0).width) << s0;
-  EXPECT_EQ(640, ReadPicture(s1).width) << s1;
 }
 
 // An object module listed twice loads once, with a message: loaded twice its sessions took the

@@ -126,25 +126,6 @@ class SavedMissionRoadTest : public MenuRoadTest {
   std::string m_Case = "road";
 };
 
-struct Effect {
-  double t;
-  std::string name;
-  double x, y, z;
-};
-std::vector<Effect> effectsStarted(const std::string& trace) {
-  std::vector<Effect> effects;
-  std::istringstream lines(trace);
-  for (std::string line; std::getline(lines, line);) {
-    Effect e;
-    int handle;
-    char name[32];
-    if (std::sscanf(line.c_str(), "%lf start %d %31s %lf %lf %lf", &e.t, &handle, name, &e.x, &e.y, &e.z) == 6) {
-      e.name = name;
-      effects.push_back(e);
-    }
-  }
-  return effects;
-}
 
 // A screen dump's picture beside its text list.
 TestPicture pictureOf(const std::string& list) {
