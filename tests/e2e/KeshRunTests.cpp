@@ -1110,8 +1110,6 @@ TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
 // probe logs each unit's target, the first round beside each unit and each store off its
 // launcher. Two pictures, after the guns' first burst and after the launch.
 TEST_F(SavedMissionFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraft) {
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Missions/Raidwarning.MSN", m_Run + "/Missions/Raidwarning.MSN",
-                fs::copy_options::overwrite_existing);
   PrepareSavedMission("Raidwarning", "@110 tap KEY_S\n@220 tap KEY_S\n@230 tap KEY_ESCAPE\n");
   PaceFrames();
   m_Env += "KESH_E2E_SHOWS_LOG=1 KESH_RANDOM_SEED=7 KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
@@ -1221,10 +1219,7 @@ TEST_F(SavedMissionFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtA
 // their routes, every unit is drawn where the camera puts it (the flight probe's log at each
 // screenshot key), and the last boat of the column has a wake behind it.
 TEST_F(SavedMissionFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
-  // The pictures at flight frames 150 and 350, 6 s and 14 s in. (The run tree keeps a player's
-  // copy of a mission: the shipped one.)
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Missions/Shorewatch.MSN", m_Run + "/Missions/Shorewatch.MSN",
-                fs::copy_options::overwrite_existing);
+  // The pictures at flight frames 150 and 350, 6 s and 14 s in.
   PrepareSavedMission("Shorewatch", "@150 tap KEY_S\n@350 tap KEY_S\n@360 tap KEY_ESCAPE\n");
   PaceFrames();
   RunResult r = Run();
