@@ -1,5 +1,5 @@
-// The test mission mode (Testsortie, standing in for Solosortie) as the host gets it: the real Opsdesk loaded by
-// the real DLL manager loads the mode, whose InitDLL initialises its mission manager; the
+// The single-mission mode (Solosortie) as the host gets it: the real Opsdesk loaded by the real
+// DLL manager loads the mode, whose InitDLL initialises its mission manager; the
 // object manager, terrain, text and sound managers are fakes of this process, so the interface
 // manager's counts show what the manager holds.
 #include <gtest/gtest.h>
@@ -52,17 +52,16 @@ class MissionModeTest : public ::testing::Test {
     Register("VMG", static_cast<VMGInterface*>(&vmg));
     Register("CTL", static_cast<CTLInterface*>(&ctl));
     Register("WLD", static_cast<WLDInterface*>(&wld));
-    core.dll.dllSetDirectory(KESH_E2E_MODULE_DIR);
+    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
     ASSERT_TRUE(core.dll.dllLoadLibrary(KESH_SYSTEM_DIR "/Opsdesk.dll"));
     mmg = coreGet<MMGInterface>(core, "MMG");
     ASSERT_NE(nullptr, mmg);
-    missiontest::writeFile(dir.File("Opsdesk.ini"), "[Modes]\r\nDefault=Solosortie\r\nSolosortie=Testsortie.dll\r\n");
+    missiontest::writeFile(dir.File("Opsdesk.ini"), "[Modes]\r\nDefault=Solosortie\r\nSolosortie=Solosortie.dll\r\n");
     mmg->mmgSetMissionControlDirectory(KESH_DATA_DIR "/Flight");
     mmg->mmgSetMissionsDirectory(KESH_DATA_DIR "/Missions");
     mmg->mmgSetPilotDataDirectory(dir.Path().c_str());
   }
   void TearDown() override {
-    unsetenv("KESH_TEST_MISSION");
     if (mmg) coreRelease(core, "MMG", &mmg);
     core.dll.dllFreeLibrary(KESH_SYSTEM_DIR "/Opsdesk.dll");
     coreShutdown(core);
@@ -132,12 +131,8 @@ TEST_F(MissionModeTest, TheManagersOwnRowsAnswerAsTheInterfaceSays) {
   mmg->mmgUnload();
 }
 
-TEST_F(MissionModeTest, TheTestMissionLoadsAfterInitAndAgainOnRequest) {
-  setenv("KESH_TEST_MISSION", "Test", 1);
+TEST_F(MissionModeTest, ASavedMissionLoadsAndAgainOnRequest) {
   LoadMode();
-  EXPECT_TRUE(Logged("Solosortie: test mission Test loaded: 2 flights, 0 ground groups, player flight 1 position 1, "
-                     "terrain HARJURANTA with 5 target areas, 16 targets, 2 airfields"))
-      << "the ground type list is not there: the convoy is left out";
   auto* msn = coreGet<MSNInterface>(core, "MSN");
   ASSERT_NE(nullptr, msn);
   msn->msnLoadMission("Test");
@@ -145,7 +140,9 @@ TEST_F(MissionModeTest, TheTestMissionLoadsAfterInitAndAgainOnRequest) {
   MissionDataClass* data = nullptr;
   msn->msnGetMissionData(&data);
   ASSERT_NE(nullptr, data);
+  EXPECT_TRUE(Logged("mission mode Solosortie loaded")) << "the real mode, from the system folder";
   EXPECT_EQ(2, data->m_Flights.GetCount()) << "each load replaces the last";
+  EXPECT_EQ(0, data->m_GroundGroups.GetCount()) << "the ground type list is not there: the convoy is left out";
   EXPECT_STREQ("HARJURANTA", msn->msnGetMissionMap());
   EXPECT_EQ(5, msn->msnGetTargetAreaCount());
   EXPECT_EQ(5, msn->msnGetTargetTypeCount());
