@@ -28,7 +28,6 @@
 #include "interfaces/gfx.h"
 #include "IniFile.h"
 #include "TestbodyProbe.h"
-#include "TestjetProbe.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/obj.h"
 #include "interfaces/env.h"
@@ -96,7 +95,7 @@ class TestMissionClass : public MissionControlClass {
       return 1;
     }
     if (m_TerrainSelected) {
-      if (!CreateTestjets()) CreatePlayer();
+      CreatePlayer();
       BindAircraft("Tiira");
       if (m_TestMission) LogTargetAreas();
     }
@@ -217,61 +216,6 @@ class TestMissionClass : public MissionControlClass {
   int msnCleanupMission() override {
     m_AreasPlaced = 0;
     return MissionControlClass::msnCleanupMission();
-  }
-  // KESH_E2E_TESTJETS names a file of [Jet%03d] sections: the avionics' test jets, placed
-  // around the start position in place of the sample jet; the one with Player=TRUE is the
-  // player. Keys: Data (its data file), Group, Position (east, north and height metres from
-  // the player, or above the ground with Ground=TRUE), Heading and Pitch (degrees), Friendly
-  // (the player's side), RadarState,
-  // RadarTarget (an id, -1, or PLAYER), RadarRange (metres).
-  int CreateTestjets() {
-    const char* file = getenv("KESH_E2E_TESTJETS");
-    OBJInterface* obj = nullptr;
-    if (!file || !*file || !shellGetInterface("OBJ", &obj) || !obj) return 0;
-    int classId = obj->objGetClassID("Testjet");
-    TERInterface* ter = nullptr;
-    shellGetInterface("TER", &ter);
-    IniFileClass ini(file, 0, 0, 0);
-    const double x0 = 22500.0, y0 = 20000.0;
-    auto groundAt = [&](double x, double y) {
-      return ter ? std::fmax(0.0, std::fmax(ter->terGetHeight(x, y), ter->terGetWaterHeight(x, y))) : 0.0;
-    };
-    const double z0 = groundAt(x0, y0) + 400.0;
-    int made = 0;
-    for (int i = 0; classId >= 0 && i < 100; ++i) {
-      char section[16], text[260];
-      std::snprintf(section, sizeof section, "Jet%03d", i);
-      if (!ini.SectionExists(section)) break;
-      TestjetRecord r{};
-      strCopy(r.typeName, "Testjet", sizeof r.typeName);
-      ini.GetString(section, "Data", "", r.dataFile, sizeof r.dataFile);
-      double dx = 0, dy = 0, dz = 0;
-      sscanf(ini.GetString(section, "Position", "0,0,0", text, sizeof text), "%lf,%lf,%lf", &dx, &dy, &dz);
-      r.position[0] = x0 + dx;
-      r.position[1] = y0 + dy;
-      r.position[2] = ini.GetBool(section, "Ground", 0) ? groundAt(r.position[0], r.position[1]) + dz : z0 + dz;
-      r.heading = float(ini.GetFloat(section, "Heading", 90.0f) * M_PI / 180);
-      r.pitch = float(ini.GetFloat(section, "Pitch", 0.0f) * M_PI / 180);
-      r.heightAboveGround = float(r.position[2] - groundAt(r.position[0], r.position[1]));
-      r.radarState = ini.GetInt(section, "RadarState", 0);
-      ini.GetString(section, "RadarTarget", "-1", text, sizeof text);
-      r.radarTarget = strEqual(text, "PLAYER", 0) ? TESTJET_PLAYER_TARGET : atoi(text);
-      r.radarRange = ini.GetFloat(section, "RadarRange", 0.0f);
-      ini.GetString(section, "Group", "AircraftGroup", text, sizeof text);
-      int ground = strEqual(text, "LandunitGroup", 0);
-      // The mission manager compares side bits: the player's jet is friendly, every other enemy
-      // unless Friendly=TRUE.
-      int player = ini.GetBool(section, "Player", 0), friendly = player || ini.GetBool(section, "Friendly", 0);
-      r.flags = obj->objGetNamedValue("TARGETABLE") | (ground ? 0 : obj->objGetNamedValue("AIR")) |
-                obj->objGetNamedValue(friendly ? "FRIENDLY" : "ENEMY");
-      int id = obj->objCreateObject(classId, obj->objGetGroupID(text), &r);
-      shellPrintf("Solosortie: test jet %s is object %d", section, id);
-      if (player) m_PlayerId = id;
-      ++made;
-    }
-    if (ter) shellReleaseInterface("TER", &ter);
-    shellReleaseInterface("OBJ", &obj);
-    return made;
   }
   // Marks the aircraft type through Jetbody's type list and binds the marked types; the debug
   // output tells the model it got (-1 when none).

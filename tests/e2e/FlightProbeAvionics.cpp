@@ -7,6 +7,7 @@
 //   where a release of the selected store (in the air's drag) would come down; the player's place,
 //   height, velocity and angles; every aircraft's place and side; the radar's mode and lock;
 // - each frame, an object's radar state or target toward someone as it changes.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -58,8 +59,9 @@ struct State {
   int logged[3] = {};
   int shots = 0;
   Sight last, now;
-  std::map<int, std::pair<int, int>> radars;  // object: state, target
-  int friendlyFlag = 0, frame = 0;
+  std::map<int, std::array<int, 3>> radars;  // object: state, target, reaching the player
+  int friendlyFlag = 0, frame = 0, playerId = -1;
+  PositionClass playerAt{};
 } g;
 
 double groundAt(TERInterface* ter, double x, double y) {
@@ -168,6 +170,8 @@ int logAircraft(BaseObjectClass* object, ObjectEnumerationRecord*) {
   return 0;
 }
 
+int logEmitter(BaseObjectClass* object, ObjectEnumerationRecord*);
+
 void logShot(OBJInterface* obj, AVNInterface* avn) {
   ++g.shots;
   const Sight& s = g.last;
@@ -194,17 +198,40 @@ void logShot(OBJInterface* obj, AVNInterface* avn) {
   g.friendlyFlag = obj->objGetNamedValue("FRIENDLY");
   every.callback = &logAircraft;
   if (every.groupId != -1) obj->objEnumerateObjects(0, 1, &every);
+  for (const char* group : {"AircraftGroup", "LandunitGroup"}) {
+    ObjectEnumerationRecord emitters{};
+    emitters.mode = 0;
+    emitters.groupId = obj->objGetGroupID(group);
+    emitters.callback = &logEmitter;
+    if (emitters.groupId != -1 && s.valid) obj->objEnumerateObjects(0, 1, &emitters);
+  }
+}
+
+// At a screenshot key: each radar's state, target and strength at the player.
+int logEmitter(BaseObjectClass* object, ObjectEnumerationRecord*) {
+  void* p = nullptr;
+  if (!object || object->GetID() == g.playerId || !object->GetInterface(OBJECT_KIND_SIGNATURE, &p) || !p) return 0;
+  auto* signature = static_cast<ObjectSignatureClass*>(p);
+  const int state = signature->GetRadarState();
+  if (state == 0) return 0;
+  PositionClass at{};
+  signature->GetRadarPosition(&at, &g.last.player);
+  shellPrintf("Flightprobe: shot key %d: emitter %d at %.1f,%.1f radar state %d, target %d, strength %.2f at the player",
+              g.shots, object->GetID(), at.x, at.y, state, signature->GetRadarTargetID(),
+              signature->GetRadarStrengthAt(&g.last.player, 1));
+  return 0;
 }
 
 int watchRadar(BaseObjectClass* object, ObjectEnumerationRecord*) {
   void* p = nullptr;
   if (!object || !object->GetInterface(OBJECT_KIND_SIGNATURE, &p) || !p) return 0;
   auto* signature = static_cast<ObjectSignatureClass*>(p);
-  const std::pair<int, int> now{signature->GetRadarState(), signature->GetRadarTargetID()};
+  const std::array<int, 3> now{signature->GetRadarState(), signature->GetRadarTargetID(),
+                               object->GetID() != g.playerId && signature->GetRadarStrengthAt(&g.playerAt, 1) > 0.0f};
   auto it = g.radars.find(object->GetID());
-  if (it == g.radars.end() ? now.first != 0 : it->second != now)
-    shellPrintf("Flightprobe: object %d radar state %d, target %d at frame %d", object->GetID(), now.first, now.second,
-                g.frame);
+  if (it == g.radars.end() ? now[0] != 0 : it->second != now)
+    shellPrintf("Flightprobe: object %d radar state %d, target %d, %s the player at frame %d", object->GetID(), now[0],
+                now[1], now[2] ? "reaching" : "not reaching", g.frame);
   g.radars[object->GetID()] = now;
   return 0;
 }
@@ -223,6 +250,10 @@ void e2eAvionicsFrame(int frame, int shotKey) {
   BaseObjectClass* player = id != -1 ? obj.p->objGetObject(id) : nullptr;
   // The other passes' cameras (TV, mirror) begin frames of the objects too.
   if (!camera || !player || !isMainCamera(camera, vmg.p)) return;
+  g.playerId = id;
+  void* motion = nullptr;
+  if (player->GetInterface(OBJECT_KIND_MOTION, &motion) && motion)
+    static_cast<ObjectMotionClass*>(motion)->GetPosition(&g.playerAt);
   if (shotKey) {
     Got<AVNInterface> avn("AVN");
     logShot(obj.p, avn.p);

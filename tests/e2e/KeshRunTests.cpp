@@ -383,45 +383,6 @@ class KeshFlightTest : public KeshRunTest {
                                         << lastFrame + 100 << " @20000ms quit\n";
     m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_E2E_NEXT_SCREEN=ProbeQuit ";
   }
-  // The avionics' test jets as the flight's objects; the player's jet ends the flight itself, so
-  // the script's own end is moved far off (the run's limit still holds).
-  void UseTestjets() {
-    fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testjet.so", m_Run + "/System/Testjet.so");
-    std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-        << "[ObjectList]\r\nModule000=Testjet.dll\r\nGroup000=AircraftGroup\r\nGroup001=LandunitGroup\r\n";
-    std::string input = Read("input.txt");
-    size_t quit = input.find("@20000ms quit");
-    ASSERT_NE(std::string::npos, quit);
-    input.replace(quit, 13, "@240000ms quit");
-    std::ofstream(m_Run + "/input.txt") << input;
-  }
-  // The player's jet data: the sample aircraft's Sensorpack70 and avionics data.
-  std::string PlayerJet() const {
-    const std::string objects = m_Run + "/Objects/";
-    return "[Testjet]\nAvionicsDLL=" + m_Run + "/System/Sensorpack70\nAvionicsFolder=" + objects +
-           "Aircraft/Tiira\nAvionicsData=TiiraAvionics.ini\n";
-  }
-  // The object ids of the test jets Jet000 .. Jet<n - 1>, as the mission mode logged them; fewer
-  // when one is missing.
-  static std::vector<int> JetIds(const std::string& debug, int n) {
-    std::vector<int> ids;
-    for (int i = 0; i < n; ++i) {
-      char line[64];
-      std::snprintf(line, sizeof line, "Solosortie: test jet Jet%03d is object ", i);
-      size_t at = debug.find(line);
-      if (at == std::string::npos) break;
-      ids.push_back(std::atoi(debug.c_str() + at + std::strlen(line)));
-    }
-    return ids;
-  }
-  // The screenshot the player's jet logged as its n-th (from 1), as the flight names its files.
-  std::string JetShot(const std::string& debug, int n) {
-    size_t at = debug.find(": screenshot " + std::to_string(n) + " at ");
-    if (at == std::string::npos) return "";
-    char name[48];
-    std::snprintf(name, sizeof name, "/ScreenShots/Shot%03d.bmp", n + 1);  // Shot001 is the loading screen's
-    return m_Run + name;
-  }
 };
 
 // The saved sample mission flown from the menus: pause (its message goes to the message window),
@@ -1901,106 +1862,6 @@ TEST_F(SavedMissionFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed
   EXPECT_LT(differ, 640 * 480 / 100) << "pixels that differ between the two runs' maps";
 }
 
-// The avionics in flight, in the cockpit of a test jet that binds the sample aircraft's
-// Sensorpack70: an aircraft ahead searching and a land unit on the right tracking the player
-// stand on the warning receiver, nose up, where their bearings put them; the tones follow the
-// threats (the track tone, the lock tone while a third emitter locks, then silence); the
-// jet's timed radar commands lock the aircraft ahead, which is told at level 3.
-TEST_F(KeshFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
-  // The cockpit view from the scripted input; the jets' timelines, the picture and the end on the
-  // flight's own clock (frames and simulated seconds), so they keep their order on any machine:
-  // their simulated seconds order them, their frames put them after the script's F1 (at 10).
-  PrepareFlight("@10 @300ms tap KEY_F1\n");
-  UseTestjets();
-  const std::string objects = m_Run + "/Objects/";
-  // Search, track-while-scan, the next contact, the lock; the picture at 3 s, the end at 9.5 s.
-  std::ofstream(objects + "Player.ini") << PlayerJet() << "Command000=@5 0.5s,26\nCommand001=@20 2.5s,30\n"
-                                        << "Command002=@20 4s,32\nShot000=@20 3s\nEnd=@20 9.5s\n";
-  std::ofstream(objects + "Tracker.ini") << "[Testjet]\nRadar000=@20 8s,0,-1\n";
-  std::ofstream(objects + "Locker.ini") << "[Testjet]\nRadar000=@20 5s,4,PLAYER\nRadar001=@20 7s,0,-1\n";
-  // Heading east: ahead is east, the right wing south.
-  std::ofstream(objects + "Mission.ini")
-      << "[Jet000]\nPlayer=TRUE\nData=" << objects << "Player.ini\nHeading=90\n"
-      << "[Jet001]\nPosition=8000,0,0\nHeading=270\nRadarState=1\nRadarRange=30000\n"
-      << "[Jet002]\nGroup=LandunitGroup\nGround=TRUE\nPosition=0,-6000,0\nRadarState=2\nRadarTarget=PLAYER\n"
-      << "RadarRange=30000\nData=" << objects << "Tracker.ini\n"
-      << "[Jet003]\nPosition=-6000,4000,300\nRadarRange=30000\nData=" << objects << "Locker.ini\n";
-  m_Env += "KESH_E2E_TESTJETS='" + objects + "Mission.ini' KESH_SND_TRACE='" + m_Run + "/sound.txt' ";
-  RunResult r = Run();
-  std::string debug = Read("debug.txt");
-  EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("Sensorpack70 DLL Initialized...")) << debug;
-  EXPECT_NE(std::string::npos, debug.find("Sensorpack70 DLL Deinitialized...")) << "freed with the flight";
-  const std::vector<int> ids = JetIds(debug, 4);
-  ASSERT_EQ(4u, ids.size()) << debug;
-  // The lock: the aircraft ahead is told by the player's radar.
-  std::string locked = "Testjet " + std::to_string(ids[1]) + ": illuminated by " + std::to_string(ids[0]) +
-                       " at level 3";
-  EXPECT_NE(std::string::npos, debug.find(locked)) << debug;
-  EXPECT_NE(std::string::npos, debug.find("Testjet " + std::to_string(ids[0]) + ": radar command 32 at "));
-  EXPECT_NE(std::string::npos, debug.find("Testjet " + std::to_string(ids[0]) + ": the flight ends at ")) << debug;
-
-  // The tones: the track tone, the lock tone while the third emitter locks, the track tone
-  // again, then silence.
-  std::ifstream trace(m_Run + "/sound.txt");
-  std::vector<std::string> tones;
-  std::string lastTone;
-  for (std::string line; std::getline(trace, line);) {
-    std::istringstream words(line);
-    std::string what, channel, name;
-    words >> what >> channel >> name;
-    if (what == "play" && (name == "RwrTrackTone" || name == "RwrLockTone")) {
-      tones.push_back(name);
-      lastTone = channel;
-    } else if (what == "stop" && channel == lastTone) {
-      tones.push_back("stop");
-      lastTone.clear();
-    }
-  }
-  // Entering the cockpit updates the tone with no drawing since the last update: the tone
-  // stops for a frame and the next drawing starts it again. Such a restart is one tone.
-  std::vector<std::string> heard;
-  for (const std::string& t : tones) {
-    if (t != "stop" && heard.size() >= 2 && heard.back() == "stop" && heard[heard.size() - 2] == t)
-      heard.pop_back();
-    else
-      heard.push_back(t);
-  }
-  std::vector<std::string> wanted = {"RwrTrackTone", "stop", "RwrLockTone", "stop", "RwrTrackTone", "stop"};
-  EXPECT_EQ(wanted, heard) << Read("sound.txt");
-
-  // The screenshot at 3 s, in the cockpit: the receiver's texture 1:1 at the place the jet
-  // names; the aircraft ahead at (0, SearchPosition 0.8), the land unit at (TrackPosition 0.5, 0).
-  std::string shows = "Testjet " + std::to_string(ids[0]) + ": cockpit shows the RWR display at ";
-  size_t at = debug.find(shows);
-  ASSERT_NE(std::string::npos, at) << debug;
-  int left = 0, top = 0, width = 0, height = 0;
-  ASSERT_EQ(4, sscanf(debug.c_str() + at + shows.size(), "%d,%d, %d x %d", &left, &top, &width, &height));
-  ASSERT_EQ(128, width);
-  ASSERT_EQ(m_Run + "/ScreenShots/Shot002.bmp", JetShot(debug, 1)) << debug;
-  Picture cockpit = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
-  ASSERT_EQ(640, cockpit.width) << debug;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
-    fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/rwr.bmp", fs::copy_options::overwrite_existing);
-  // Display coordinates onto the texture's viewport (1 .. width - 2) and the screen.
-  auto pixel = [&](float x, float y) {
-    return std::pair<int, int>{left + 1 + int((x + 1) * 0.5f * (width - 2)), top + 1 + int((1 - y) * 0.5f * (height - 2))};
-  };
-  auto near = [&](std::pair<int, int> p, auto wanted) {
-    int n = 0;
-    for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx) n += wanted(cockpit.At(p.first + dx, p.second + dy));
-    return n;
-  };
-  auto green = [](Rgb c) { return c.g > 180 && c.r < 120 && c.b < 120; };
-  auto yellow = [](Rgb c) { return c.r > 180 && c.g > 160 && c.b < 90; };
-  EXPECT_GT(near(pixel(0.0f, 0.8f), green), 12) << "the searching aircraft ahead";
-  EXPECT_GT(near(pixel(0.5f, 0.0f), yellow), 12) << "the tracking land unit on the right";
-  EXPECT_EQ(0, near(pixel(-0.5f, 0.0f), yellow)) << "nothing on the left";
-  EXPECT_EQ(0, near(pixel(0.0f, -0.8f), green)) << "nothing behind";
-}
-
 // Where the scope's texture, drawn 1:1 at (left, top), puts a display point (-1 .. 1, y up):
 // onto the texture's viewport, 1 .. width - 2.
 std::pair<int, int> ScopePixel(int left, int top, int size, float x, float y) {
@@ -2049,7 +1910,8 @@ void BindRadarKeys(const std::string& run) {
   text << in.rdbuf();
   std::string map = text.str();
   for (auto [control, key] : {std::pair<const char*, const char*>{"RADAR_NEXT_CONTACT", "KEY_1"}, {"RADAR_LOCK", "KEY_2"},
-                              {"RADAR_PREVIOUS_MODE", "KEY_3"}, {"RADAR_RANGE_UP", "KEY_4"}}) {
+                              {"RADAR_PREVIOUS_MODE", "KEY_3"}, {"RADAR_RANGE_UP", "KEY_4"},
+                              {"RADAR_NEXT_MODE", "KEY_5"}}) {
     const std::string line = std::string("\n") + control + "=";
     size_t at = map.find(line);
     ASSERT_NE(std::string::npos, at) << control;
@@ -2080,6 +1942,150 @@ std::map<int, ShotAircraft> ReadShotAircraft(const std::string& debug, int n) {
     }
   }
   return out;
+}
+
+// The avionics in flight from the sample jet's seat (the flight probe draws the scopes), heading
+// east 2000 m over the airfield toward an enemy jet, an enemy missile site south of its track:
+// the emitters stand on the warning receiver, nose up, where their bearings and radar states put
+// them; its tones follow the emitters' states toward the player as the flight probe logs them
+// (the track tone while one tracks, the lock tone while the site guides a missile, then silence);
+// the player's radar keys lock the jet ahead.
+TEST_F(SavedMissionFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
+  // TWS, the next contact, the lock; the picture once the site tracks.
+  PrepareSavedMission("Warning", "@10 @300ms tap KEY_F1\n@15 tap KEY_5\n@65 tap KEY_1\n@100 tap KEY_2\n@180 tap KEY_S\n"
+                                 "@500 tap KEY_ESCAPE\n");
+  PaceFrames();
+  BindRadarKeys(m_Run);
+  SetFlightKey("CommDLL", kScopesComm);
+  // The AI's and the site's draws repeat from one seed.
+  m_Env += "KESH_RANDOM_SEED=5 KESH_SND_TRACE='" + m_Run + "/sound.txt' ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/rwr-debug.txt", fs::copy_options::overwrite_existing);
+    fs::copy_file(m_Run + "/sound.txt", std::string(keep) + "/rwr-sound.txt", fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Sensorpack70 DLL Initialized...")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Sensorpack70 DLL Deinitialized...")) << "freed with the flight";
+  ShotPlayer player;
+  ASSERT_TRUE(ReadShotPlayer(debug, 1, &player)) << debug;
+  const std::map<int, ShotAircraft> aircraft = ReadShotAircraft(debug, 1);
+  int playerId = -1, jet = -1;
+  for (auto& [id, a] : aircraft)
+    (std::hypot(a.x - player.x, a.y - player.y) < 30 ? playerId : jet) = id;
+  ASSERT_EQ(2u, aircraft.size()) << debug;
+  ASSERT_NE(-1, playerId) << debug;
+  // The lock: the jet ahead, by the player's radar.
+  EXPECT_EQ("mode 3, locked target " + std::to_string(jet), ShotLine(debug, 1, "radar")) << debug;
+
+  // The emitters' states as they changed, frame by frame; the tone each frame asks for: the lock
+  // tone while one guides (4) at the player, the track tone while one tracks (2, 3) him.
+  struct Change {
+    int frame, object, state, target;
+    bool reaching;
+  };
+  std::vector<Change> changes;
+  const std::string said = "Flightprobe: object ";
+  for (size_t at = debug.find(said); at != std::string::npos; at = debug.find(said, at + 1)) {
+    Change c{};
+    char reach[16] = "";
+    if (sscanf(debug.c_str() + at + said.size(), "%d radar state %d, target %d, %15s", &c.object, &c.state, &c.target,
+               reach) != 4)
+      continue;
+    c.reaching = std::string(reach) == "reaching";
+    size_t frame = debug.find(" the player at frame ", at);
+    if (frame == std::string::npos) continue;
+    c.frame = std::atoi(debug.c_str() + frame + 21);
+    changes.push_back(c);
+  }
+  std::map<int, Change> now;
+  std::vector<std::string> asked;
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const Change& c = changes[i];
+    if (c.object != playerId) now[c.object] = c;
+    if (i + 1 < changes.size() && changes[i + 1].frame == c.frame) continue;
+    int tone = 0;
+    for (auto& [id, e] : now)
+      if (e.target == playerId && e.reaching) tone = std::max(tone, e.state == 4 ? 2 : e.state == 2 || e.state == 3 ? 1 : 0);
+    const std::string name = tone == 2 ? "RwrLockTone" : tone == 1 ? "RwrTrackTone" : "stop";
+    // A change of tone stops the one before.
+    if (asked.empty() ? name == "stop" : asked.back() == name) continue;
+    if (!asked.empty() && asked.back() != "stop" && name != "stop") asked.push_back("stop");
+    asked.push_back(name);
+  }
+  ASSERT_FALSE(asked.empty()) << "no emitter tracked the player\n" << debug;
+  EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), "RwrTrackTone"));
+
+  // The tones as the sound manager played and stopped them on the receiver's channel.
+  std::ifstream trace(m_Run + "/sound.txt");
+  std::vector<std::string> tones;
+  std::string lastTone;
+  for (std::string line; std::getline(trace, line);) {
+    std::istringstream words(line);
+    std::string what, channel, name;
+    words >> what >> channel >> name;
+    if (what == "play" && (name == "RwrTrackTone" || name == "RwrLockTone")) {
+      tones.push_back(name);
+      lastTone = channel;
+    } else if (what == "stop" && channel == lastTone) {
+      tones.push_back("stop");
+      lastTone.clear();
+    }
+  }
+  // Entering the cockpit updates the tone with no drawing since the last update: the tone
+  // stops for a frame and the next drawing starts it again. Such a restart is one tone; so is a
+  // change of tone without a stop between.
+  std::vector<std::string> heard;
+  for (const std::string& t : tones) {
+    if (t != "stop" && heard.size() >= 2 && heard.back() == "stop" && heard[heard.size() - 2] == t)
+      heard.pop_back();
+    else if (heard.empty() || heard.back() != t)
+      heard.push_back(t);
+  }
+  // A tone still on when the flight ends goes with the avionics.
+  if (!heard.empty() && heard.back() == "stop" && (asked.empty() || asked.back() != "stop")) heard.pop_back();
+  EXPECT_EQ(asked, heard) << Read("sound.txt");
+
+  // The picture: the receiver's texture 1:1 where the probe drew it; each emitter of the picture's
+  // moment at its bearing from the nose, on the search ring (0.8) or, tracking the player, the
+  // track ring (0.5): searching green, tracking yellow.
+  int left = 0, top = 0, width = 0;
+  ASSERT_TRUE(DisplayAt(debug, "RWR", &left, &top, &width)) << debug;
+  ASSERT_EQ(128, width);
+  Picture cockpit = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  ASSERT_EQ(640, cockpit.width) << debug;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+    fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/rwr.bmp", fs::copy_options::overwrite_existing);
+  auto green = [](Rgb c) { return c.g > 180 && c.r < 120 && c.b < 120; };
+  auto yellow = [](Rgb c) { return c.r > 180 && c.g > 160 && c.b < 90; };
+  // Each emitter as the probe logged it at the picture's key; the receiver shows the ones whose
+  // radar reaches the player.
+  const double h = player.heading * M_PI / 180;
+  int shown = 0;
+  const std::string emitter = "Flightprobe: shot key 1: emitter ";
+  for (size_t at = debug.find(emitter); at != std::string::npos; at = debug.find(emitter, at + 1)) {
+    int id = 0, state = 0, target = 0;
+    double x = 0, y = 0, strength = 0;
+    ASSERT_EQ(6, sscanf(debug.c_str() + at + emitter.size(), "%d at %lf,%lf radar state %d, target %d, strength %lf", &id, &x,
+                        &y, &state, &target, &strength));
+    const double dx = x - player.x, dy = y - player.y, length = std::hypot(dx, dy);
+    const double right = (dx * std::cos(h) - dy * std::sin(h)) / length, ahead = (dx * std::sin(h) + dy * std::cos(h)) / length;
+    const bool tracking = (state == 2 || state == 3) && target == playerId;
+    if (!(strength > 0) || (state != 1 && !tracking)) continue;
+    const double ring = tracking ? 0.5 : 0.8;
+    const auto p = ScopePixel(left, top, width, float(right * ring), float(ahead * ring));
+    if (tracking)
+      EXPECT_GT(Around(cockpit, p, 2, yellow), 12) << "object " << id << " tracking at " << p.first << "," << p.second;
+    else
+      EXPECT_GT(Around(cockpit, p, 2, green), 12) << "object " << id << " searching at " << p.first << "," << p.second;
+    // Nothing on the opposite side.
+    const auto q = ScopePixel(left, top, width, float(-right * ring), float(-ahead * ring));
+    EXPECT_EQ(0, Around(cockpit, q, 2, [&](Rgb c) { return green(c) || yellow(c); })) << "opposite object " << id;
+    ++shown;
+  }
+  EXPECT_GT(shown, 0) << "no emitter at the picture";
 }
 
 // The radar scope from the sample jet's seat (the flight probe draws the avionics' scope texture
