@@ -33,7 +33,6 @@
 #include "interfaces/env.h"
 #include "interfaces/ter.h"
 #include "interfaces/vmg.h"
-#include "interfaces/weapons.h"
 
 namespace {
 
@@ -238,15 +237,12 @@ class TestMissionClass : public MissionControlClass {
   // The player: the sample jet, air-started 400 m over the ground at the airfield's first start
   // position, flying east towards the hills at 220 m/s (about where it flies level hands off).
   // Where the object list has no Jetbody, a Testbody pilot held still there instead.
-  // KESH_E2E_PLAYER="x,y,metres above the ground or water,heading in degrees[,speed m/s]" puts
-  // it elsewhere.
   void CreatePlayer() {
     OBJInterface* obj = nullptr;
     TERInterface* ter = nullptr;
     if (!shellGetInterface("OBJ", &obj) || !obj) return;
     shellGetInterface("TER", &ter);
     double x = 22500.0, y = 20000.0, above = 400.0, heading = 90.0, speed = 220.0;
-    if (const char* place = getenv("KESH_E2E_PLAYER")) sscanf(place, "%lf,%lf,%lf,%lf,%lf", &x, &y, &above, &heading, &speed);
     double ground = ter ? std::fmax(ter->terGetHeight(x, y), ter->terGetWaterHeight(x, y)) : 0.0;
     double position[3] = {x, y, std::fmax(ground, 0.0) + above};
     float radians = float(heading * M_PI / 180);
@@ -288,7 +284,6 @@ class TestMissionClass : public MissionControlClass {
       MissionControlClass::msnUpdate(seconds);
     // The mode's update runs the radio's phase calls after the core's update.
     if (m_TestMission) UpdateRadioChatter(seconds);
-    if (getenv("KESH_E2E_WEAPONS")) WeaponsShow(seconds);
     m_StateFrames++;  // the frames the mode's logs count
     if (m_HorizonLogged) {
       if (m_TestMission) LogShotPositions();
@@ -401,61 +396,10 @@ class TestMissionClass : public MissionControlClass {
   }
   int msnAddEventLogEntry(const MissionEventRecord* e) override {
     if (e)
-      shellPrintf("Solosortie: event %d by %d on %d at %.2f s, frame %d", e->kind, e->actorId, e->objectId, m_ShowTime,
-                  m_StateFrames);
+      shellPrintf("Solosortie: event %d by %d on %d, frame %d", e->kind, e->actorId, e->objectId, m_StateFrames);
     if (m_TestMission) return MissionControlClass::msnAddEventLogEntry(e);
     // Without a mission there is no log, but a burst's entry is answered so that its end comes.
     return e && e->kind >= 1 && e->kind <= 10 ? m_EventEntries++ : -1;
-  }
-  // KESH_E2E_WEAPONS: in front of the chase view, a target 600 m ahead of and 80 m above the
-  // player, a heat
-  // seeker launched at it from beside the player, a burst of tracers toward it, and a bomb
-  // dropped short of it that leaves a crater.
-  void WeaponsShow(float seconds) {
-    OBJInterface* obj = nullptr;
-    if (!shellGetInterface("OBJ", &obj) || !obj) return;
-    MotionOf player(obj, m_PlayerId);
-    if (player.motion) {
-      m_ShowTime += seconds;
-      PositionClass at{};
-      player.motion->GetPosition(&at);
-      if (m_ShowTarget == -1) {
-        TestbodyRecord t{};
-        strCopy(t.typeName, "Box", sizeof t.typeName);
-        t.components = 3;
-        t.stopped = 1;
-        t.flags = obj->objGetNamedValue("AIR") | obj->objGetNamedValue("TARGETABLE");
-        t.position[0] = at.x + 600;
-        t.position[1] = at.y;
-        t.position[2] = at.z + 80;  // against the sky
-        m_ShowTarget = obj->objCreateObject(obj->objGetClassID("Testbody"), obj->objGetGroupID("TestbodyGroup"), &t);
-        shellPrintf("Solosortie: weapons target %d", m_ShowTarget);
-      }
-      if (!m_MissileLaunched && m_ShowTime > 0.3f) {
-        m_MissileLaunched = 1;
-        LaunchMissile(obj, at);
-      }
-      if (m_ShowTime < 3.0f && (m_Rounds += seconds * 12.0f) >= 1.0f) {
-        m_Rounds -= 1.0f;
-        FireRound(obj, at);
-      }
-      if (!m_BombDropped && m_ShowTime > 2.5f) {
-        m_BombDropped = 1;
-        DropBomb(obj, at);
-      }
-      // The pictures, at times of the flight itself (a loaded machine runs it slower than the
-      // clock): missile and tracers, the burst, the burst grown, the crater, and then the end.
-      static const float kShots[] = {0.8f, 1.95f, 2.3f, 3.6f, 4.6f};
-      if (m_Shots < 5 && m_ShowTime >= kShots[m_Shots]) {
-        FLTInterface* flt = nullptr;
-        if (shellGetInterface("FLT", &flt) && flt) {
-          flt->fltTakeScreenShot();
-          if (++m_Shots == 5) flt->fltSetExitCode(1);
-          shellReleaseInterface("FLT", &flt);
-        }
-      }
-    }
-    shellReleaseInterface("OBJ", &obj);
   }
   struct MotionOf {
     MotionOf(OBJInterface* obj, int id) {
@@ -465,77 +409,6 @@ class TestMissionClass : public MissionControlClass {
     }
     ObjectMotionClass* motion = nullptr;
   };
-  int TypeIndex(OBJInterface* obj, const char* name) {
-    void* list = nullptr;
-    obj->objGetTypeList(obj->objGetClassID("Rocketunit"), &list);
-    return list ? static_cast<RocketunitTypeListClass*>(list)->FindIndex(name) : -1;
-  }
-  int Store(OBJInterface* obj, const char* name, PositionClass at, float pitch, float speed) {
-    MissileCreationRecord r{};
-    r.typeIndex = TypeIndex(obj, name);
-    r.modelId = -1;
-    r.position[0] = at.x;
-    r.position[1] = at.y;
-    r.position[2] = at.z;
-    r.angles[0] = pitch;
-    r.angles[1] = float(M_PI / 2);  // east
-    r.bodyVelocity[1] = speed;
-    int id = obj->objCreateObject(obj->objGetClassID("Rocketunit"), obj->objGetGroupID("MissileGroup"), &r);
-    void* mount = nullptr;
-    obj->objGetObjectInterface(id, OBJECT_KIND_MOUNT, &mount);
-    if (auto* m = static_cast<ObjectMountClass*>(mount)) {
-      m->SetCarrier(obj->objGetObject(m_PlayerId));
-      m->SetMounted(1);
-    }
-    return id;
-  }
-  void Release(OBJInterface* obj, int id, const PositionClass& at, float pitch, float speed, int target) {
-    void* p = nullptr;
-    obj->objGetObjectInterface(id, OBJECT_KIND_WEAPON, &p);
-    if (p && target != -1) static_cast<WeaponGuidanceClass*>(p)->SetTarget(target);
-    MotionOf store(obj, id);
-    if (store.motion) {
-      VectorClass v{speed * std::cos(pitch), 0.0f, speed * std::sin(pitch)};
-      VectorClass angles{pitch, float(M_PI / 2), 0.0f};
-      store.motion->SetPosition(&at);
-      store.motion->SetAngles(&angles);
-      store.motion->SetVelocity(&v);
-    }
-    obj->objGetObjectInterface(id, OBJECT_KIND_MOUNT, &p);
-    if (p) static_cast<ObjectMountClass*>(p)->SetMounted(0);
-  }
-  void LaunchMissile(OBJInterface* obj, PositionClass at) {
-    PositionClass from{at.x + 10, at.y + 20, at.z - 8};
-    int id = Store(obj, "Dart", from, 0.0f, 250.0f);
-    Release(obj, id, from, 0.0f, 250.0f, m_ShowTarget);
-    shellPrintf("Solosortie: missile %d launched at %d", id, m_ShowTarget);
-  }
-  void DropBomb(OBJInterface* obj, PositionClass at) {
-    TERInterface* ter = nullptr;
-    shellGetInterface("TER", &ter);
-    double ground = ter ? ter->terGetHeight(at.x + 330, at.y - 40) : 0.0;
-    if (ter) shellReleaseInterface("TER", &ter);
-    PositionClass from{at.x + 300, at.y - 40, ground + 40};
-    int id = Store(obj, "Pommi250", from, -0.6f, 80.0f);
-    Release(obj, id, from, -0.6f, 80.0f, -1);
-    shellPrintf("Solosortie: bomb %d dropped", id);
-  }
-  void FireRound(OBJInterface* obj, PositionClass at) {
-    void* list = nullptr;
-    obj->objGetTypeList(obj->objGetClassID("Gunround"), &list);
-    if (!list) return;
-    BulletCreationRecord r{};
-    r.gunTypeIndex = static_cast<GunroundTypeListClass*>(list)->FindIndex("Kanuuna30");
-    r.position[0] = at.x + 8;
-    r.position[1] = at.y - 4;
-    r.position[2] = at.z - 2;
-    r.direction[0] = 1.0f;
-    r.direction[1] = 0.003f * float(m_RoundCount % 5 - 2);
-    r.direction[2] = 0.13f;
-    r.tracer = m_RoundCount++ % 2 == 0;
-    r.shooterId = m_PlayerId;
-    obj->objCreateObject(obj->objGetClassID("Gunround"), obj->objGetGroupID("BulletGroup"), &r);
-  }
   // The menu after the flight: KESH_E2E_NEXT_SCREEN, else the main menu.
   void msnGetNextScreen(char* buffer, int size) override {
     if (m_TestMission) {
@@ -558,8 +431,6 @@ class TestMissionClass : public MissionControlClass {
   int m_FlightLogged = 0, m_ShotKeys = 0;
   std::vector<PositionClass> m_ShotPositions;
   E2eHorizon m_LastHorizon{0, 0, 0, -100000, 0};
-  float m_ShowTime = 0.0f, m_Rounds = 0.0f;
-  int m_Shots = 0, m_ShowTarget = -1, m_MissileLaunched = 0, m_BombDropped = 0, m_RoundCount = 0;
   int m_EventEntries = 0;  // entries answered without a mission
 };
 

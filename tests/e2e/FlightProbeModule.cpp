@@ -10,7 +10,8 @@
 //   and faces; where the camera puts each ground object, and whether it is awake;
 // - at every screenshot key: where the player was in the frame the picture shows (the map's
 //   centre);
-// - the AI flights' logs, views and pictures the environment asks for (FlightProbeAI.cpp).
+// - the AI flights' logs, views and pictures the environment asks for (FlightProbeAI.cpp);
+// - the weapons show the environment asks for (FlightProbeWeapons.cpp).
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +19,7 @@
 #include "FlightProbeAvionics.h"
 #include "FlightProbeRoute.h"
 #include "FlightProbeShows.h"
+#include "FlightProbeWeapons.h"
 #include "HorizonMeasure.h"
 #include "Shell.h"
 #include "interfaces/aircraft.h"
@@ -58,6 +60,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
     e2eProbePlayerBegin();
     e2eAiShowsBegin();
     e2eShowsBeginSession();
+    e2eWeaponsBegin();
     Held<FLTInterface> flt("FLT");
     if (flt.p) {
       shellPrintf("Flightprobe: loading screenshot");
@@ -91,6 +94,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
     {
       Held<OBJInterface> obj("OBJ");
       e2eShowsFrame(obj.p, camera, shotKey);
+      e2eWeaponsFrame(obj.p, m_Frames);
     }
     if (shotKey) {
       LogHorizon();

@@ -323,11 +323,6 @@ TEST(RunTreeCopy, KeepsThePlayersFilesAndRefreshesTheSampleData) {
 // modules stand in only for modules that are not built yet.
 class KeshFlightTest : public KeshRunTest {
  protected:
-  // The player's object id the test mission mode logs.
-  static int m_PlayerIdFrom(const std::string& debug) {
-    size_t at = debug.find("Solosortie: player object ");
-    return at == std::string::npos ? -1 : std::atoi(debug.c_str() + at + 26);
-  }
   // input: the scripted input of the flight, its calls and milliseconds counted from the flight's
   // first frame (the flight's start flushes pending input), however long the menus and the loading
   // took. A line that needs the picture settled names both: enough frames for the order of what
@@ -981,54 +976,32 @@ TEST_F(SavedMissionFlightTest, TheSampleJetDivesIntoTheGroundAndCrashes) {
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
 }
 
-// The weapons before the chase view: a heat seeker's smoke trail and its burst on a target
-// 600 m ahead, a burst of tracers toward it, a bomb's crater short of it (the test mission
-// mode stages them and takes the screenshots).
-TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
-  // The mission takes the five pictures at times of the flight and then ends it: the script's
-  // own end must not come first on a slow machine (4.6 s of flight are 115 frames or more).
-  PrepareSelfEndingFlight(
-      "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Rocketunit.dll\r\nModule002=Gunround.dll\r\n"
-      "Module003=Fragmentunit.dll\r\nModule004=Artyround.dll\r\nModule005=Decoyunit.dll\r\n"
-      "Module006=Hulkunit.dll\r\nGroup000=TestbodyGroup\r\n");
-  m_Env += "KESH_E2E_WEAPONS=1 KESH_E2E_PLAYER=22500,20000,60,90 KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
-  // The missile leaves on the first frame past 0.3 s and bursts about 1.5 s later, just before
-  // the burst's picture: a long frame would delay the launch past it.
-  LimitFlightSteps();
+// The weapons before the chase view (the saved mission Weaponshow: the sample jet 60 m over the
+// field, flying east): the flight probe stages a heat seeker's smoke trail and its burst on a
+// target box 600 m ahead and 80 m up, a burst of tracers toward it and a bomb's crater short of
+// it, takes five pictures at frames of the paced flight (0.04 s each) and ends the flight.
+TEST_F(SavedMissionFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
+  // The probe ends the flight at frame 115; without that, Escape at frame 300.
+  PrepareSavedMission("Weaponshow", "@300 tap KEY_ESCAPE\n");
+  // The player's own choice of the chase view at the start.
+  std::ofstream(m_Run + "/Options.ini", std::ios::binary | std::ios::app) << "[GameplayOptions]\r\nCockpitView=1\r\n";
+  // The target box's module beside the real ones.
+  fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testbody.so", m_Run + "/System/Testbody.so",
+                fs::copy_options::overwrite_existing);
+  std::string list = Read("Objects/ObjectList.ini");
+  int modules = 0, groups = 0;
+  for (size_t at = list.find("\nModule"); at != std::string::npos; at = list.find("\nModule", at + 1)) ++modules;
+  for (size_t at = list.find("\nGroup"); at != std::string::npos; at = list.find("\nGroup", at + 1)) ++groups;
+  char module[64], group[64];
+  std::snprintf(module, sizeof module, "Module%03d=Testbody.dll\r\n", modules);
+  std::snprintf(group, sizeof group, "Group%03d=TestbodyGroup\r\n", groups);
+  list.insert(list.find("Group000="), module);
+  if (!list.empty() && list.back() != '\n') list += "\r\n";
+  std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary) << list << group;
+  PaceFrames();
+  m_Env += "KESH_E2E_WEAPONS=1 KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
-  EXPECT_EQ(0, r.exitCode) << r.output;
-  size_t launched = debug.find("Solosortie: missile ");
-  ASSERT_NE(std::string::npos, launched) << debug;
-  int missile = -1, target = -1;
-  ASSERT_EQ(2, sscanf(debug.c_str() + launched, "Solosortie: missile %d launched at %d", &missile, &target));
-  EXPECT_NE(-1, missile);
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: event 8 by " + std::to_string(m_PlayerIdFrom(debug)) + " on " +
-                                          std::to_string(target)))
-      << "the missile burst at its target\n" << debug;
-  EXPECT_NE(std::string::npos, debug.find("Solosortie: bomb ")) << debug;
-  EXPECT_EQ(std::string::npos, debug.find("Unable to load new model")) << "the weapons' models load";
-  // What the particle system was asked for: the missile's smoke trail and flame from its
-  // launch beside the player, its burst at the target (600 m east of the player, 80 m above
-  // it: 55 + 60 + 80 m), the bomb's on the ground.
-  std::string effects = Read("effects.txt");
-  std::vector<std::array<double, 3>> bursts;
-  bool trail = false, flame = false;
-  std::istringstream lines(effects);
-  for (std::string line; std::getline(lines, line);) {
-    double t, x, y, z;
-    int handle;
-    char name[32];
-    if (std::sscanf(line.c_str(), "%lf start %d %31s %lf %lf %lf", &t, &handle, name, &x, &y, &z) != 6) continue;
-    const std::string n = name;
-    trail = trail || (n == "Exhaust" && std::hypot(x - 22510, y - 20020) < 40);
-    flame = flame || (n == "Fire" && std::hypot(x - 22510, y - 20020) < 40);
-    if (n == "Explosion") bursts.push_back({x, y, z});
-  }
-  EXPECT_TRUE(trail && flame) << effects;
-  ASSERT_EQ(2u, bursts.size()) << effects;
-  EXPECT_LT(std::hypot(bursts[0][0] - 23100, bursts[0][1] - 20000, bursts[0][2] - 195), 15) << effects;
-  EXPECT_NEAR(55, bursts[1][2], 1.0) << "the bomb bursts on the ground\n" << effects;
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/weapons-debug.txt", fs::copy_options::overwrite_existing);
     for (int i = 2; i <= 6; ++i) {
@@ -1039,30 +1012,71 @@ TEST_F(KeshFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseView) {
                       fs::copy_options::overwrite_existing);
     }
   }
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
+  const int player = ExpectPlayerStart(debug, 22500, 20000, 115, 220);
+  // The target and the missile's launch beside the player, as the probe placed them.
+  size_t placed = debug.find("Flightprobe: weapons target "), launched = debug.find("Flightprobe: weapons missile ");
+  ASSERT_NE(std::string::npos, placed) << debug;
+  ASSERT_NE(std::string::npos, launched) << debug;
+  int missile = -1, target = -1, aimed = -1;
+  double box[3], from[3];
+  ASSERT_EQ(4, sscanf(debug.c_str() + placed, "Flightprobe: weapons target %d at %lf %lf %lf", &target, &box[0], &box[1],
+                      &box[2]));
+  ASSERT_EQ(5, sscanf(debug.c_str() + launched, "Flightprobe: weapons missile %d launched at %d from %lf %lf %lf",
+                      &missile, &aimed, &from[0], &from[1], &from[2]));
+  EXPECT_NE(-1, missile);
+  EXPECT_NE(-1, target);
+  EXPECT_EQ(target, aimed);
+  // The real mode's event log, as the probe reads it: the missile's burst, by the player's jet
+  // that launched it, on the target.
+  EXPECT_TRUE(std::regex_search(debug, std::regex("Flightprobe: event [0-9]+ logged: kind 8 by " + std::to_string(player) +
+                                                  " on " + std::to_string(target) + ",")))
+      << "the missile burst at its target\n" << debug;
+  EXPECT_NE(std::string::npos, debug.find("Flightprobe: weapons bomb ")) << debug;
+  EXPECT_EQ(std::string::npos, debug.find("Unable to load new model")) << "the weapons' models load";
+  // What the particle system was asked for: the missile's smoke trail and flame from its
+  // launch, its burst at the target (600 m east of the player, 80 m above him: 55 + 60 + 80 m
+  // up), the bomb's on the ground.
+  EXPECT_NEAR(195, box[2], 3) << "the target 80 m over the jet";
+  std::vector<std::array<double, 3>> bursts;
+  bool trail = false, flame = false;
+  const std::string effects = Read("effects.txt");
+  for (const Effect& e : effectsStarted(effects)) {
+    trail = trail || (e.name == "Exhaust" && std::hypot(e.x - from[0], e.y - from[1]) < 40);
+    flame = flame || (e.name == "Fire" && std::hypot(e.x - from[0], e.y - from[1]) < 40);
+    if (e.name == "Explosion") bursts.push_back({e.x, e.y, e.z});
+  }
+  EXPECT_TRUE(trail && flame) << effects;
+  ASSERT_EQ(2u, bursts.size()) << effects;
+  EXPECT_LT(std::hypot(bursts[0][0] - box[0], bursts[0][1] - box[1], bursts[0][2] - box[2]), 15) << effects;
+  EXPECT_NEAR(55, bursts[1][2], 1.0) << "the bomb bursts on the ground\n" << effects;
+  // The five pictures, at frames 20, 49, 58, 90 and 115 (0.8, 1.96, 2.32, 3.6 and 4.6 s).
   for (int i = 2; i <= 6; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/ScreenShots/Shot%03d.bmp", i);
     Picture shot = ReadPicture(m_Run + name);
     ASSERT_EQ(640, shot.width) << name;
   }
-  // The tracers: white streaks climbing against the sky over the horizon (row 92); the crater:
-  // a dark patch on the strip ahead once the bomb is down, which the first picture lacks.
+  // The chase view from behind and above the jet (in the middle, the horizon near row 160).
+  // The tracers: white streaks climbing against the sky ahead; the crater: a dark patch on the
+  // strip ahead, right of the jet's path, once the bomb is down, which the first picture lacks.
   auto white = [](Rgb c) { return c.r > 220 && c.g > 220 && c.b > 200; };
   auto dark = [](Rgb c) { return c.r < 70 && c.g < 70 && c.b < 70; };
   Picture first = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp"), last = ReadPicture(m_Run + "/ScreenShots/Shot006.bmp");
   Picture middle = ReadPicture(m_Run + "/ScreenShots/Shot004.bmp");
-  EXPECT_GT(Count(middle, 280, 400, 20, 88, white), 6) << "tracers against the sky";
-  EXPECT_GT(Count(last, 300, 560, 150, 260, dark), Count(first, 300, 560, 150, 260, dark) + 15) << "the crater";
+  EXPECT_GT(Count(middle, 280, 400, 20, 150, white), 6) << "tracers against the sky";
+  EXPECT_GT(Count(last, 360, 440, 255, 285, dark), Count(first, 360, 440, 255, 285, dark) + 15) << "the crater";
   // The particles in the pictures, by their fire's warm pixels: the missile's trail going off
-  // from beside the player (left, over the ground), its burst at the target against the sky
-  // (none there before it), then the bomb's burst on the strip.
+  // from beside the player (left, below the jet, over the ground), its burst at the target
+  // against the sky (none there before it), then the bomb's burst on the strip ahead.
   auto warm = [](Rgb c) { return c.r > 170 && c.r > c.b + 70 && c.r > c.g + 20; };
   Picture burst = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp"), bomb = ReadPicture(m_Run + "/ScreenShots/Shot005.bmp");
-  EXPECT_GT(Count(first, 100, 320, 110, 240, warm), 60) << "the missile's trail";
+  EXPECT_GT(Count(first, 40, 280, 250, 420, warm), 60) << "the missile's trail";
   EXPECT_LE(Count(first, 280, 400, 10, 70, warm), 2) << "no burst before the missile's";
   EXPECT_GT(Count(burst, 280, 400, 10, 70, warm), 20) << "the missile's burst";
   EXPECT_GT(Count(middle, 280, 400, 10, 70, warm), 40) << "the missile's burst grown";
-  EXPECT_GT(Count(bomb, 330, 430, 150, 220, warm), 40) << "the bomb's burst on the ground";
+  EXPECT_GT(Count(bomb, 340, 420, 215, 250, warm), 30) << "the bomb's burst on the ground";
 }
 
 // The ground units by the airfield (the saved mission Raidwarning): a gun battery and a missile
