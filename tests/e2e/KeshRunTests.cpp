@@ -74,15 +74,14 @@ Picture ReadPicture(const std::string& path) {
   return p;
 }
 
-// What the test mission mode logs of the main camera once frames run: the eye's height over
-// the ground and the water under it, and the screen rows of the horizon and of the highest
-// terrain straight ahead.
+// What the flight probe logs of the main camera once frames run: the eye's height over the
+// ground and the water under it, and the screen rows of the horizon and of the highest terrain
+// straight ahead.
 struct EyeLog {
   float eye = 0, ground = 0, water = 0;
   int horizon = 0, terrainTop = 0;
   std::string line;
 };
-// The flight probe logs the same line as the test mission mode, under its own name.
 bool ReadEyeLog(const std::string& debug, EyeLog* out) {
   size_t at = debug.find(": eye at ");
   if (at == std::string::npos) return false;
@@ -317,68 +316,6 @@ TEST(RunTreeCopy, KeepsThePlayersFilesAndRefreshesTheSampleData) {
   EXPECT_EQ(read(std::string(KESH_DATA_DIR) + "/Controls/Default.ini"), read(run + "/Controls/Default.ini"));
   fs::remove_all(run);
 }
-
-// A flight through the menus: a probe screen whose button the script clicks to fly, and after
-// the flight a probe screen that quits. The mission comes from a test mission mode; recording
-// modules stand in only for modules that are not built yet.
-class KeshFlightTest : public KeshRunTest {
- protected:
-  // input: the scripted input of the flight, its calls and milliseconds counted from the flight's
-  // first frame (the flight's start flushes pending input), however long the menus and the loading
-  // took. A line that needs the picture settled names both: enough frames for the order of what
-  // it follows, enough milliseconds for the fade-in.
-  // A flight the mission mode ends itself (after its pictures), on the object list given; the
-  // run's own limit is far off on a loaded machine.
-  void PrepareSelfEndingFlight(const std::string& objectList) {
-    PrepareFlight("");
-    std::string input = Read("input.txt");
-    size_t quit = input.find("@20000ms quit");
-    ASSERT_NE(std::string::npos, quit);
-    input.replace(quit, 13, "@240000ms quit");
-    std::ofstream(m_Run + "/input.txt") << input;
-    std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary) << objectList;
-  }
-  void PrepareFlight(const std::string& input) {
-    for (const char* m : {"Sparkworks.so", "Radiotext.so"})
-      if (!fs::exists(m_Run + "/System/" + m))
-        fs::copy_file(std::string(KESH_RECORDING_DIR) + "/" + m, m_Run + "/System/" + m);
-    // The stand-in mode under a file of its own, named for the default mode.
-    fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Testsortie.so", m_Run + "/System/Testsortie.so");
-    std::ofstream(m_Run + "/Flight/Opsdesk.ini", std::ios::binary)
-        << "[Modes]\r\nDefault=Solosortie\r\nSolosortie=Testsortie.dll\r\n";
-    fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Probepage.so", m_Run + "/System/Probepage.so");
-    // The player flies the sample jet; the test object module stays listed for the tests that
-    // place other objects.
-    fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testbody.so", m_Run + "/System/Testbody.so");
-    std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary)
-        << "[ObjectList]\r\nModule000=Testbody.dll\r\nModule001=Jetbody.dll\r\nGroup000=TestbodyGroup\r\n"
-           "Group001=AircraftGroup\r\n";
-    std::ofstream(m_Run + "/Menu/ProbeFly.ini", std::ios::binary)
-        << "[ProbeFly]\r\nBackgroundImage=MainBackground.bmp\r\nMenuCodeDLL=Probepage.dll\r\n"
-           "MenuItem001=ProbeFlyButton\r\n[ProbeFlyButton]\r\nMenuItemType=HOTSPOT\r\nPosition=100,100\r\n"
-           "Width=200\r\nHeight=50\r\nDestinationMenu=ProbeFly\r\n[Probepage]\r\nItem001=FLY\r\n";
-    std::ofstream(m_Run + "/Menu/ProbeQuit.ini", std::ios::binary)
-        << "[ProbeQuit]\r\nBackgroundImage=MainBackground.bmp\r\nMenuCodeDLL=Probepage.dll\r\n"
-           "[Probepage]\r\nAutoMessage=0,2\r\n";
-    std::string startup = Read("startup.ini");
-    size_t at = startup.find("StartupScreen=MainScreen");
-    ASSERT_NE(std::string::npos, at);
-    startup.replace(at, 24, "StartupScreen=ProbeFly");
-    std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
-    // The mouse onto the button, a click on it, then the flight's own input; a flight that Escape
-    // did not end ends 20 s in, and no sooner than 100 frames after the script's last framed line,
-    // so that on a slow machine the quit never overtakes an Escape still to be handled.
-    int lastFrame = 0;
-    for (size_t at = input.find('@'); at != std::string::npos; at = input.find('@', at + 1)) {
-      char* end = nullptr;
-      long n = std::strtol(input.c_str() + at + 1, &end, 10);
-      if (end != input.c_str() + at + 1 && *end != 'm' && n > lastFrame) lastFrame = static_cast<int>(n);
-    }
-    std::ofstream(m_Run + "/input.txt") << "@5 mouse 200 125\n@10 click 200 125\nafter flush\n" << input << "@"
-                                        << lastFrame + 100 << " @20000ms quit\n";
-    m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_E2E_NEXT_SCREEN=ProbeQuit ";
-  }
-};
 
 // The saved sample mission flown from the menus: pause (its message goes to the message window),
 // then the screenshot once the fade-in is over, then Escape; the debrief follows the flight.
