@@ -24,6 +24,7 @@
 #include <set>
 #include <vector>
 
+#include "Borrowed.h"
 #include "Shell.h"
 #include "interfaces/ctl.h"
 #include "interfaces/flt.h"
@@ -34,20 +35,6 @@
 #include "interfaces/vmg.h"
 
 namespace {
-
-template <class T>
-struct Lent {
-  explicit Lent(const char* tag) : tag(tag) {
-    if (!shellGetInterface(tag, &p)) p = nullptr;
-  }
-  ~Lent() {
-    if (p) shellReleaseInterface(tag, &p);
-  }
-  Lent(const Lent&) = delete;
-  Lent& operator=(const Lent&) = delete;
-  const char* tag;
-  T* p = nullptr;
-};
 
 template <class T>
 T* ObjectPart(OBJInterface* obj, int id, int kind) {
@@ -94,21 +81,21 @@ class AiShows {
   }
   void Frame(int frame) {
     if (!m_Wingmen && !m_Fight) return;
-    Lent<MSNInterface> msn("MSN");
-    Lent<OBJInterface> obj("OBJ");
-    if (!msn.p || !obj.p) return;
+    Borrowed<MSNInterface> msn("MSN");
+    Borrowed<OBJInterface> obj("OBJ");
+    if (!msn.get() || !obj.get()) return;
     MissionStatusClass* status = nullptr;
     MissionDataClass* data = nullptr;
-    msn.p->msnGetMissionStatus(&status);
-    msn.p->msnGetMissionData(&data);
+    msn.get()->msnGetMissionStatus(&status);
+    msn.get()->msnGetMissionData(&data);
     if (!status || !data) return;
     m_Frame = frame;
-    if (!m_EntriesLogged) LogEntries(obj.p, *status);
+    if (!m_EntriesLogged) LogEntries(obj.get(), *status);
     LogEvents(*status);
-    LogRadio(msn.p);
-    if (m_Fight) LogShots(obj.p);
-    if (m_Wingmen) Wingmen(obj.p, Entry(*status, data->m_PlayerFlight));
-    if (m_Fight) Fight(obj.p, Entry(*status, data->m_PlayerFlight + 1));
+    LogRadio(msn.get());
+    if (m_Fight) LogShots(obj.get());
+    if (m_Wingmen) Wingmen(obj.get(), Entry(*status, data->m_PlayerFlight));
+    if (m_Fight) Fight(obj.get(), Entry(*status, data->m_PlayerFlight + 1));
   }
 
  private:
@@ -204,11 +191,11 @@ class AiShows {
       now.push_back(one);
     }
     // The key's picture is read back at once: it shows the frame before this one.
-    Lent<CTLInterface> ctl("CTL");
-    if (ctl.p && ctl.p->ctlIsControlDown(ctl.p->ctlGetControlId("SCREEN_SHOT")) && !m_Drawn.empty()) {
+    Borrowed<CTLInterface> ctl("CTL");
+    if (ctl.get() && ctl.get()->ctlIsControlDown(ctl.get()->ctlGetControlId("SCREEN_SHOT")) && !m_Drawn.empty()) {
       ++m_Pictures;
-      Lent<GFXInterface> gfx("GFX");
-      CameraClass* camera = gfx.p ? gfx.p->gfxGetCurrentCamera() : nullptr;
+      Borrowed<GFXInterface> gfx("GFX");
+      CameraClass* camera = gfx.get() ? gfx.get()->gfxGetCurrentCamera() : nullptr;
       for (size_t i = 0; camera && i < m_Drawn.size(); ++i) {
         VectorClass screen{-1.0f, -1.0f, -1.0f}, relative{};
         camera->ProjectWorldPoint(&screen, &m_Drawn[i]);
@@ -249,7 +236,7 @@ class AiShows {
       m_KillViewed = 1;
       m_Viewed = m_FirstKiller;
       m_Target = -1;
-      if (Lent<VMGInterface> vmg("VMG"); vmg.p) vmg.p->vmgSelectObjectView(2, m_Viewed, 1);
+      if (Borrowed<VMGInterface> vmg("VMG"); vmg.get()) vmg.get()->vmgSelectObjectView(2, m_Viewed, 1);
       shellPrintf("Flightprobe: fight view on %d, the killer, at frame %d", m_Viewed, m_Frame);
     } else if (soon && m_FirstKillFrame < 0) {
       m_Viewed = m_Target = -1;
@@ -262,12 +249,12 @@ class AiShows {
         }
       }
       if (m_Viewed == -1) m_Viewed = pair->m_MemberIds[0];
-      if (Lent<VMGInterface> vmg("VMG"); vmg.p) vmg.p->vmgSelectObjectView(4, m_Viewed, 1);
+      if (Borrowed<VMGInterface> vmg("VMG"); vmg.get()) vmg.get()->vmgSelectObjectView(4, m_Viewed, 1);
       shellPrintf("Flightprobe: fight view on %d, its target %d, at frame %d", m_Viewed, m_Target, m_Frame);
     }
     if (shot) {
-      Lent<GFXInterface> gfx("GFX");
-      CameraClass* camera = gfx.p ? gfx.p->gfxGetCurrentCamera() : nullptr;
+      Borrowed<GFXInterface> gfx("GFX");
+      CameraClass* camera = gfx.get() ? gfx.get()->gfxGetCurrentCamera() : nullptr;
       const int ids[2] = {m_Viewed, m_Target};
       ++m_Pictures;
       for (int k = 0; camera && k < 2; ++k) {
@@ -281,7 +268,7 @@ class AiShows {
                     m_Pictures + 1, m_Frame, what, ids[k], screen.x, screen.z,
                     std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z));
       }
-      if (Lent<FLTInterface> flt("FLT"); flt.p) flt.p->fltTakeScreenShot();
+      if (Borrowed<FLTInterface> flt("FLT"); flt.get()) flt.get()->fltTakeScreenShot();
     }
     // The picture shows the frame last drawn: where both were then.
     const int ids[2] = {m_Viewed, m_Target};
@@ -289,7 +276,7 @@ class AiShows {
       if (auto* m = ObjectPart<ObjectMotionClass>(obj, ids[k], OBJECT_KIND_MOTION)) m->GetPosition(&m_FightDrawn[k]);
     // After the kill's picture the flight ends; without a kill the player's script ends it.
     if (m_FirstKillFrame >= 0 && m_Frame == frames.back() + 5)
-      if (Lent<FLTInterface> flt("FLT"); flt.p) flt.p->fltSetExitCode(1);
+      if (Borrowed<FLTInterface> flt("FLT"); flt.get()) flt.get()->fltSetExitCode(1);
   }
 
   bool m_Wingmen = false, m_Fight = false;

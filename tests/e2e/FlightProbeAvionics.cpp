@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "FlightProbeAvionics.h"
+#include "Borrowed.h"
 #include "Shell.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/avn.h"
@@ -26,18 +27,6 @@
 #include "interfaces/weapons.h"
 
 namespace {
-
-template <class T>
-struct Got {
-  explicit Got(const char* tag) : tag(tag) {
-    if (!shellGetInterface(tag, &p)) p = nullptr;
-  }
-  ~Got() {
-    if (p) shellReleaseInterface(tag, &p);
-  }
-  const char* tag;
-  T* p = nullptr;
-};
 
 constexpr double kDegrees = 57.29578;
 constexpr int kSelectedStore = 38;  // ObjectInfoClass::GetObjectValue item
@@ -241,56 +230,56 @@ int watchRadar(BaseObjectClass* object, ObjectEnumerationRecord*) {
 void e2eAvionicsBegin() { g = State{}; }
 
 void e2eAvionicsFrame(int frame, int shotKey) {
-  Got<OBJInterface> obj("OBJ");
-  Got<GFXInterface> gfx("GFX");
-  Got<VMGInterface> vmg("VMG");
-  if (!obj.p || !gfx.p || !vmg.p) return;
-  CameraClass* camera = gfx.p->gfxGetCurrentCamera();
-  const int id = obj.p->objGetPlayerObjectID();
-  BaseObjectClass* player = id != -1 ? obj.p->objGetObject(id) : nullptr;
+  Borrowed<OBJInterface> obj("OBJ");
+  Borrowed<GFXInterface> gfx("GFX");
+  Borrowed<VMGInterface> vmg("VMG");
+  if (!obj.get() || !gfx.get() || !vmg.get()) return;
+  CameraClass* camera = gfx.get()->gfxGetCurrentCamera();
+  const int id = obj.get()->objGetPlayerObjectID();
+  BaseObjectClass* player = id != -1 ? obj.get()->objGetObject(id) : nullptr;
   // The other passes' cameras (TV, mirror) begin frames of the objects too.
-  if (!camera || !player || !isMainCamera(camera, vmg.p)) return;
+  if (!camera || !player || !isMainCamera(camera, vmg.get())) return;
   g.playerId = id;
   void* motion = nullptr;
   if (player->GetInterface(OBJECT_KIND_MOTION, &motion) && motion)
     static_cast<ObjectMotionClass*>(motion)->GetPosition(&g.playerAt);
   if (shotKey) {
-    Got<AVNInterface> avn("AVN");
-    logShot(obj.p, avn.p);
+    Borrowed<AVNInterface> avn("AVN");
+    logShot(obj.get(), avn.get());
   }
   g.frame = frame;
   for (const char* group : {"AircraftGroup", "LandunitGroup"}) {
     ObjectEnumerationRecord every{};
     every.mode = 0;
-    every.groupId = obj.p->objGetGroupID(group);
+    every.groupId = obj.get()->objGetGroupID(group);
     every.callback = &watchRadar;
-    if (every.groupId != -1) obj.p->objEnumerateObjects(0, 1, &every);
+    if (every.groupId != -1) obj.get()->objEnumerateObjects(0, 1, &every);
   }
-  Got<TERInterface> ter("TER");
-  Got<ENVInterface> env("ENV");
-  if (ter.p && vmg.p->vmgIsCockpitView()) {
-    measure(camera, player, ter.p, env.p);
+  Borrowed<TERInterface> ter("TER");
+  Borrowed<ENVInterface> env("ENV");
+  if (ter.get() && vmg.get()->vmgIsCockpitView()) {
+    measure(camera, player, ter.get(), env.get());
     g.last = g.now;
   }
 }
 
 void e2eAvionicsDraw() {
-  Got<GFXInterface> gfx("GFX");
-  Got<VMGInterface> vmg("VMG");
-  Got<AVNInterface> avn("AVN");
-  if (!gfx.p || !vmg.p || !avn.p || !vmg.p->vmgIsCockpitView()) return;
+  Borrowed<GFXInterface> gfx("GFX");
+  Borrowed<VMGInterface> vmg("VMG");
+  Borrowed<AVNInterface> avn("AVN");
+  if (!gfx.get() || !vmg.get() || !avn.get() || !vmg.get()->vmgIsCockpitView()) return;
   const struct {
     int texture, x, y;
     const char* name;
-  } displays[] = {{avn.p->avnGetRWRTexture(), 16, 16, "RWR"},
-                  {avn.p->avnGetRadarScopeTexture(), 288, 16, "radar"},
-                  {avn.p->avnGetTVScopeTexture(), 496, 16, "TV"}};
+  } displays[] = {{avn.get()->avnGetRWRTexture(), 16, 16, "RWR"},
+                  {avn.get()->avnGetRadarScopeTexture(), 288, 16, "radar"},
+                  {avn.get()->avnGetTVScopeTexture(), 496, 16, "TV"}};
   for (int i = 0; i < 3; ++i) {
     const auto& d = displays[i];
     if (d.texture == -1) continue;
     int w = 0, h = 0;
-    gfx.p->gfxGetTextureSize(d.texture, &w, &h);
-    gfx.p->gfxDrawImagePixels(d.x, d.y, w, h, d.texture, 0);
+    gfx.get()->gfxGetTextureSize(d.texture, &w, &h);
+    gfx.get()->gfxDrawImagePixels(d.x, d.y, w, h, d.texture, 0);
     if (!g.logged[i]++)
       shellPrintf("Flightprobe: cockpit shows the %s display at %d,%d, %d x %d", d.name, d.x, d.y, w, h);
   }

@@ -21,6 +21,7 @@
 #include "FlightProbeShows.h"
 #include "FlightProbeWeapons.h"
 #include "HorizonMeasure.h"
+#include "Borrowed.h"
 #include "Shell.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/ctl.h"
@@ -36,18 +37,6 @@ void e2eProbePlayerEnd();
 
 namespace {
 
-template <class T>
-struct Held {
-  Held(const char* tag) : tag(tag) {
-    if (!shellGetInterface(tag, &p)) p = nullptr;
-  }
-  ~Held() {
-    if (p) shellReleaseInterface(tag, &p);
-  }
-  const char* tag;
-  T* p = nullptr;
-};
-
 class FlightProbeFactory final : public ObjectDLLClass {
  public:
   void Initialize() override {}
@@ -61,10 +50,10 @@ class FlightProbeFactory final : public ObjectDLLClass {
     e2eAiShowsBegin();
     e2eShowsBeginSession();
     e2eWeaponsBegin();
-    Held<FLTInterface> flt("FLT");
-    if (flt.p) {
+    Borrowed<FLTInterface> flt("FLT");
+    if (flt.get()) {
       shellPrintf("Flightprobe: loading screenshot");
-      flt.p->fltTakeScreenShot();
+      flt.get()->fltTakeScreenShot();
     }
     e2eLogMissionRoutes();
   }
@@ -83,18 +72,18 @@ class FlightProbeFactory final : public ObjectDLLClass {
   void BeginFrame() override {
     ++m_Frames;
     e2eAiShowsFrame(m_Frames);
-    Held<CTLInterface> ctl("CTL");
-    Held<GFXInterface> gfx("GFX");
-    Held<TERInterface> ter("TER");
-    CameraClass* camera = gfx.p ? gfx.p->gfxGetCurrentCamera() : nullptr;
+    Borrowed<CTLInterface> ctl("CTL");
+    Borrowed<GFXInterface> gfx("GFX");
+    Borrowed<TERInterface> ter("TER");
+    CameraClass* camera = gfx.get() ? gfx.get()->gfxGetCurrentCamera() : nullptr;
     // The key's picture is read back at once: it shows the camera of the frame before this one,
     // the measurement kept from then.
-    const int shotKey = ctl.p && ctl.p->ctlIsControlDown(ctl.p->ctlGetControlId("SCREEN_SHOT"));
+    const int shotKey = ctl.get() && ctl.get()->ctlIsControlDown(ctl.get()->ctlGetControlId("SCREEN_SHOT"));
     e2eAvionicsFrame(m_Frames, shotKey);
     {
-      Held<OBJInterface> obj("OBJ");
-      e2eShowsFrame(obj.p, camera, shotKey);
-      e2eWeaponsFrame(obj.p, m_Frames);
+      Borrowed<OBJInterface> obj("OBJ");
+      e2eShowsFrame(obj.get(), camera, shotKey);
+      e2eWeaponsFrame(obj.get(), m_Frames);
     }
     if (shotKey) {
       LogHorizon();
@@ -106,7 +95,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
     KeepPlayerPlace();
     e2eProbePlayerFrame();
     E2eHorizon h;
-    if (!m_HorizonLogged && camera && ter.p && m_Frames >= 3 && e2eMeasureHorizon(camera, ter.p, &h)) {
+    if (!m_HorizonLogged && camera && ter.get() && m_Frames >= 3 && e2eMeasureHorizon(camera, ter.get(), &h)) {
       m_Last = h;
       m_Measured = 1;
     }
@@ -123,19 +112,19 @@ class FlightProbeFactory final : public ObjectDLLClass {
   }
   void LogPlayerFlight() {
     if (m_FlightLogged) return;
-    Held<OBJInterface> obj("OBJ");
+    Borrowed<OBJInterface> obj("OBJ");
     void* p = nullptr;
-    const int id = obj.p ? obj.p->objGetPlayerObjectID() : -1;
-    if (id == -1 || !obj.p->objGetObjectInterface(id, OBJECT_KIND_INFO, &p) || !p) return;
+    const int id = obj.get() ? obj.get()->objGetPlayerObjectID() : -1;
+    if (id == -1 || !obj.get()->objGetObjectInterface(id, OBJECT_KIND_INFO, &p) || !p) return;
     m_FlightLogged = 1;
     auto* info = static_cast<ObjectInfoClass*>(p);
     shellPrintf("Flightprobe: player object %d, airspeed %.2f m/s, heading %.1f at the first screenshot", id,
                 info->GetValue(ACFT_VALUE_AIRSPEED), info->GetHeading() * 57.29578);
     ObjectEnumerationRecord every{};
     every.mode = 0;
-    every.groupId = obj.p->objGetGroupID("AircraftGroup");
+    every.groupId = obj.get()->objGetGroupID("AircraftGroup");
     every.callback = &LogAircraft;
-    if (every.groupId != -1) obj.p->objEnumerateObjects(0, 1, &every);
+    if (every.groupId != -1) obj.get()->objEnumerateObjects(0, 1, &every);
   }
   // A metre over each ground object's base, as the camera projects it.
   static int LogGround(BaseObjectClass* object, ObjectEnumerationRecord*) {
@@ -155,13 +144,13 @@ class FlightProbeFactory final : public ObjectDLLClass {
     return 0;
   }
   void LogGroundInView(CameraClass* camera) {
-    Held<OBJInterface> obj("OBJ");
+    Borrowed<OBJInterface> obj("OBJ");
     ObjectEnumerationRecord every{};
     every.mode = 0;
-    every.groupId = obj.p ? obj.p->objGetGroupID("LandunitGroup") : -1;
+    every.groupId = obj.get() ? obj.get()->objGetGroupID("LandunitGroup") : -1;
     every.callback = &LogGround;
     s_Camera = camera;
-    if (every.groupId != -1) obj.p->objEnumerateObjects(0, 1, &every);
+    if (every.groupId != -1) obj.get()->objEnumerateObjects(0, 1, &every);
   }
   static inline CameraClass* s_Camera = nullptr;
   static int LogAircraft(BaseObjectClass* object, ObjectEnumerationRecord*) {
@@ -177,10 +166,10 @@ class FlightProbeFactory final : public ObjectDLLClass {
   }
 
   void KeepPlayerPlace() {
-    Held<OBJInterface> obj("OBJ");
+    Borrowed<OBJInterface> obj("OBJ");
     void* p = nullptr;
-    const int id = obj.p ? obj.p->objGetPlayerObjectID() : -1;
-    m_HadPlayer = id != -1 && obj.p->objGetObjectInterface(id, OBJECT_KIND_MOTION, &p) && p;
+    const int id = obj.get() ? obj.get()->objGetPlayerObjectID() : -1;
+    m_HadPlayer = id != -1 && obj.get()->objGetObjectInterface(id, OBJECT_KIND_MOTION, &p) && p;
     if (m_HadPlayer) static_cast<ObjectMotionClass*>(p)->GetPosition(&m_Player);
   }
 
