@@ -86,8 +86,8 @@ class AiShows {
     if (!msn.get() || !obj.get()) return;
     MissionStatusClass* status = nullptr;
     MissionDataClass* data = nullptr;
-    msn.get()->msnGetMissionStatus(&status);
-    msn.get()->msnGetMissionData(&data);
+    msn->msnGetMissionStatus(&status);
+    msn->msnGetMissionData(&data);
     if (!status || !data) return;
     m_Frame = frame;
     if (!m_EntriesLogged) LogEntries(obj.get(), *status);
@@ -192,10 +192,10 @@ class AiShows {
     }
     // The key's picture is read back at once: it shows the frame before this one.
     Borrowed<CTLInterface> ctl("CTL");
-    if (ctl.get() && ctl.get()->ctlIsControlDown(ctl.get()->ctlGetControlId("SCREEN_SHOT")) && !m_Drawn.empty()) {
+    if (ctl && ctl->ctlIsControlDown(ctl->ctlGetControlId("SCREEN_SHOT")) && !m_Drawn.empty()) {
       ++m_Pictures;
       Borrowed<GFXInterface> gfx("GFX");
-      CameraClass* camera = gfx.get() ? gfx.get()->gfxGetCurrentCamera() : nullptr;
+      CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
       for (size_t i = 0; camera && i < m_Drawn.size(); ++i) {
         VectorClass screen{-1.0f, -1.0f, -1.0f}, relative{};
         camera->ProjectWorldPoint(&screen, &m_Drawn[i]);
@@ -236,7 +236,7 @@ class AiShows {
       m_KillViewed = 1;
       m_Viewed = m_FirstKiller;
       m_Target = -1;
-      if (Borrowed<VMGInterface> vmg("VMG"); vmg.get()) vmg.get()->vmgSelectObjectView(2, m_Viewed, 1);
+      if (Borrowed<VMGInterface> vmg("VMG"); vmg.get()) vmg->vmgSelectObjectView(2, m_Viewed, 1);
       shellPrintf("Flightprobe: fight view on %d, the killer, at frame %d", m_Viewed, m_Frame);
     } else if (soon && m_FirstKillFrame < 0) {
       m_Viewed = m_Target = -1;
@@ -249,12 +249,12 @@ class AiShows {
         }
       }
       if (m_Viewed == -1) m_Viewed = pair->m_MemberIds[0];
-      if (Borrowed<VMGInterface> vmg("VMG"); vmg.get()) vmg.get()->vmgSelectObjectView(4, m_Viewed, 1);
+      if (Borrowed<VMGInterface> vmg("VMG"); vmg.get()) vmg->vmgSelectObjectView(4, m_Viewed, 1);
       shellPrintf("Flightprobe: fight view on %d, its target %d, at frame %d", m_Viewed, m_Target, m_Frame);
     }
     if (shot) {
       Borrowed<GFXInterface> gfx("GFX");
-      CameraClass* camera = gfx.get() ? gfx.get()->gfxGetCurrentCamera() : nullptr;
+      CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
       const int ids[2] = {m_Viewed, m_Target};
       ++m_Pictures;
       for (int k = 0; camera && k < 2; ++k) {
@@ -268,7 +268,7 @@ class AiShows {
                     m_Pictures + 1, m_Frame, what, ids[k], screen.x, screen.z,
                     std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z));
       }
-      if (Borrowed<FLTInterface> flt("FLT"); flt.get()) flt.get()->fltTakeScreenShot();
+      if (Borrowed<FLTInterface> flt("FLT"); flt.get()) flt->fltTakeScreenShot();
     }
     // The picture shows the frame last drawn: where both were then.
     const int ids[2] = {m_Viewed, m_Target};
@@ -276,7 +276,7 @@ class AiShows {
       if (auto* m = ObjectPart<ObjectMotionClass>(obj, ids[k], OBJECT_KIND_MOTION)) m->GetPosition(&m_FightDrawn[k]);
     // After the kill's picture the flight ends; without a kill the player's script ends it.
     if (m_FirstKillFrame >= 0 && m_Frame == frames.back() + 5)
-      if (Borrowed<FLTInterface> flt("FLT"); flt.get()) flt.get()->fltSetExitCode(1);
+      if (Borrowed<FLTInterface> flt("FLT"); flt.get()) flt->fltSetExitCode(1);
   }
 
   bool m_Wingmen = false, m_Fight = false;

@@ -234,9 +234,9 @@ void e2eAvionicsFrame(int frame, int shotKey) {
   Borrowed<GFXInterface> gfx("GFX");
   Borrowed<VMGInterface> vmg("VMG");
   if (!obj.get() || !gfx.get() || !vmg.get()) return;
-  CameraClass* camera = gfx.get()->gfxGetCurrentCamera();
-  const int id = obj.get()->objGetPlayerObjectID();
-  BaseObjectClass* player = id != -1 ? obj.get()->objGetObject(id) : nullptr;
+  CameraClass* camera = gfx->gfxGetCurrentCamera();
+  const int id = obj->objGetPlayerObjectID();
+  BaseObjectClass* player = id != -1 ? obj->objGetObject(id) : nullptr;
   // The other passes' cameras (TV, mirror) begin frames of the objects too.
   if (!camera || !player || !isMainCamera(camera, vmg.get())) return;
   g.playerId = id;
@@ -251,13 +251,13 @@ void e2eAvionicsFrame(int frame, int shotKey) {
   for (const char* group : {"AircraftGroup", "LandunitGroup"}) {
     ObjectEnumerationRecord every{};
     every.mode = 0;
-    every.groupId = obj.get()->objGetGroupID(group);
+    every.groupId = obj->objGetGroupID(group);
     every.callback = &watchRadar;
-    if (every.groupId != -1) obj.get()->objEnumerateObjects(0, 1, &every);
+    if (every.groupId != -1) obj->objEnumerateObjects(0, 1, &every);
   }
   Borrowed<TERInterface> ter("TER");
   Borrowed<ENVInterface> env("ENV");
-  if (ter.get() && vmg.get()->vmgIsCockpitView()) {
+  if (ter && vmg->vmgIsCockpitView()) {
     measure(camera, player, ter.get(), env.get());
     g.last = g.now;
   }
@@ -267,19 +267,19 @@ void e2eAvionicsDraw() {
   Borrowed<GFXInterface> gfx("GFX");
   Borrowed<VMGInterface> vmg("VMG");
   Borrowed<AVNInterface> avn("AVN");
-  if (!gfx.get() || !vmg.get() || !avn.get() || !vmg.get()->vmgIsCockpitView()) return;
+  if (!gfx.get() || !vmg.get() || !avn.get() || !vmg->vmgIsCockpitView()) return;
   const struct {
     int texture, x, y;
     const char* name;
-  } displays[] = {{avn.get()->avnGetRWRTexture(), 16, 16, "RWR"},
-                  {avn.get()->avnGetRadarScopeTexture(), 288, 16, "radar"},
-                  {avn.get()->avnGetTVScopeTexture(), 496, 16, "TV"}};
+  } displays[] = {{avn->avnGetRWRTexture(), 16, 16, "RWR"},
+                  {avn->avnGetRadarScopeTexture(), 288, 16, "radar"},
+                  {avn->avnGetTVScopeTexture(), 496, 16, "TV"}};
   for (int i = 0; i < 3; ++i) {
     const auto& d = displays[i];
     if (d.texture == -1) continue;
     int w = 0, h = 0;
-    gfx.get()->gfxGetTextureSize(d.texture, &w, &h);
-    gfx.get()->gfxDrawImagePixels(d.x, d.y, w, h, d.texture, 0);
+    gfx->gfxGetTextureSize(d.texture, &w, &h);
+    gfx->gfxDrawImagePixels(d.x, d.y, w, h, d.texture, 0);
     if (!g.logged[i]++)
       shellPrintf("Flightprobe: cockpit shows the %s display at %d,%d, %d x %d", d.name, d.x, d.y, w, h);
   }

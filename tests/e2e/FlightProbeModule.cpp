@@ -53,7 +53,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
     Borrowed<FLTInterface> flt("FLT");
     if (flt.get()) {
       shellPrintf("Flightprobe: loading screenshot");
-      flt.get()->fltTakeScreenShot();
+      flt->fltTakeScreenShot();
     }
     e2eLogMissionRoutes();
   }
@@ -75,10 +75,10 @@ class FlightProbeFactory final : public ObjectDLLClass {
     Borrowed<CTLInterface> ctl("CTL");
     Borrowed<GFXInterface> gfx("GFX");
     Borrowed<TERInterface> ter("TER");
-    CameraClass* camera = gfx.get() ? gfx.get()->gfxGetCurrentCamera() : nullptr;
+    CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
     // The key's picture is read back at once: it shows the camera of the frame before this one,
     // the measurement kept from then.
-    const int shotKey = ctl.get() && ctl.get()->ctlIsControlDown(ctl.get()->ctlGetControlId("SCREEN_SHOT"));
+    const int shotKey = ctl && ctl->ctlIsControlDown(ctl->ctlGetControlId("SCREEN_SHOT"));
     e2eAvionicsFrame(m_Frames, shotKey);
     {
       Borrowed<OBJInterface> obj("OBJ");
@@ -95,7 +95,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
     KeepPlayerPlace();
     e2eProbePlayerFrame();
     E2eHorizon h;
-    if (!m_HorizonLogged && camera && ter.get() && m_Frames >= 3 && e2eMeasureHorizon(camera, ter.get(), &h)) {
+    if (!m_HorizonLogged && camera && ter && m_Frames >= 3 && e2eMeasureHorizon(camera, ter.get(), &h)) {
       m_Last = h;
       m_Measured = 1;
     }
@@ -114,17 +114,17 @@ class FlightProbeFactory final : public ObjectDLLClass {
     if (m_FlightLogged) return;
     Borrowed<OBJInterface> obj("OBJ");
     void* p = nullptr;
-    const int id = obj.get() ? obj.get()->objGetPlayerObjectID() : -1;
-    if (id == -1 || !obj.get()->objGetObjectInterface(id, OBJECT_KIND_INFO, &p) || !p) return;
+    const int id = obj ? obj->objGetPlayerObjectID() : -1;
+    if (id == -1 || !obj->objGetObjectInterface(id, OBJECT_KIND_INFO, &p) || !p) return;
     m_FlightLogged = 1;
     auto* info = static_cast<ObjectInfoClass*>(p);
     shellPrintf("Flightprobe: player object %d, airspeed %.2f m/s, heading %.1f at the first screenshot", id,
                 info->GetValue(ACFT_VALUE_AIRSPEED), info->GetHeading() * 57.29578);
     ObjectEnumerationRecord every{};
     every.mode = 0;
-    every.groupId = obj.get()->objGetGroupID("AircraftGroup");
+    every.groupId = obj->objGetGroupID("AircraftGroup");
     every.callback = &LogAircraft;
-    if (every.groupId != -1) obj.get()->objEnumerateObjects(0, 1, &every);
+    if (every.groupId != -1) obj->objEnumerateObjects(0, 1, &every);
   }
   // A metre over each ground object's base, as the camera projects it.
   static int LogGround(BaseObjectClass* object, ObjectEnumerationRecord*) {
@@ -147,10 +147,10 @@ class FlightProbeFactory final : public ObjectDLLClass {
     Borrowed<OBJInterface> obj("OBJ");
     ObjectEnumerationRecord every{};
     every.mode = 0;
-    every.groupId = obj.get() ? obj.get()->objGetGroupID("LandunitGroup") : -1;
+    every.groupId = obj ? obj->objGetGroupID("LandunitGroup") : -1;
     every.callback = &LogGround;
     s_Camera = camera;
-    if (every.groupId != -1) obj.get()->objEnumerateObjects(0, 1, &every);
+    if (every.groupId != -1) obj->objEnumerateObjects(0, 1, &every);
   }
   static inline CameraClass* s_Camera = nullptr;
   static int LogAircraft(BaseObjectClass* object, ObjectEnumerationRecord*) {
@@ -168,8 +168,8 @@ class FlightProbeFactory final : public ObjectDLLClass {
   void KeepPlayerPlace() {
     Borrowed<OBJInterface> obj("OBJ");
     void* p = nullptr;
-    const int id = obj.get() ? obj.get()->objGetPlayerObjectID() : -1;
-    m_HadPlayer = id != -1 && obj.get()->objGetObjectInterface(id, OBJECT_KIND_MOTION, &p) && p;
+    const int id = obj ? obj->objGetPlayerObjectID() : -1;
+    m_HadPlayer = id != -1 && obj->objGetObjectInterface(id, OBJECT_KIND_MOTION, &p) && p;
     if (m_HadPlayer) static_cast<ObjectMotionClass*>(p)->GetPosition(&m_Player);
   }
 
