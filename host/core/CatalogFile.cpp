@@ -378,6 +378,23 @@ FileHandle* CatalogFileClass::OpenFound(int32_t id) {
   return handle;
 }
 
+const char* CatalogFileClass::SelectEntry(int index) {
+  m_Found = index >= 0 && index < m_EntryCount ? m_Entries[index] : nullptr;
+  return m_Found ? m_Found->name : nullptr;
+}
+
+int CatalogFileClass::ReadRaw(int64_t position, void* buffer, int bytes) {
+  if (!IsOpen() || !buffer || bytes < 0 || position < 0) return -1;
+  if (bytes == 0) return 0;
+  if (!PositionAt(position)) return -1;
+  int got = os::osRead(m_Descriptor, buffer, uint32_t(bytes));
+  if (got > 0)
+    m_FilePosition += got;
+  else
+    m_FilePosition = -1;
+  return got;
+}
+
 void CatalogFileClass::CloseFile(FileHandle* handle) {
   if (!handle) return;
   if (m_OpenFileCount > 0) --m_OpenFileCount;

@@ -65,6 +65,13 @@ class CatalogFileClass {
   // found entry. Null when nothing was found or without memory. Ids of open
   // handles must differ.
   FileHandle* OpenFound(int32_t id);
+  // The entry of that index becomes the found one, so that OpenFound opens it;
+  // its name, or null outside 0..count - 1.
+  const char* SelectEntry(int index);
+  // Bytes read from that absolute position of the catalog file (the
+  // directory, say), -1 when it cannot be positioned or read. Open entries
+  // keep reading at their own positions.
+  int ReadRaw(int64_t position, void* buffer, int bytes);
   // Deletes a handle of this catalog.
   void CloseFile(FileHandle* handle);
   // At most the rest of the entry; 0 at its end, -1 on a read error.

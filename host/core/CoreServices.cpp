@@ -1,23 +1,12 @@
 #include "CoreServices.h"
 
+#include "CoreRegistry.h"
 #include "Shell.h"
 #include "Window.h"
 
 int coreInit(CoreServices& core) {
-  core.debug.Initialize("debug.out");
-  shellSetDebugInterface(&core.debug);
-  core.memory.CreateHeap();
-  InterfaceManagerClass* ifm = core.interfaces.Initialize();
-  if (!ifm) {
-    shellPrintf("Unable to Initialize Interface Manager!");
-    return 0;
-  }
-  shellSetInterfaceManager(ifm);
-
-  ifm->ifmRegisterInterface("DBG", static_cast<DBGInterface*>(&core.debug), nullptr);
-  shellPrintf("Debug System interface registered...");
-  ifm->ifmRegisterInterface("MEM", static_cast<MEMInterface*>(&core.memory), nullptr);
-  shellPrintf("Memory Manager interface registered...");
+  InterfaceManagerClass* ifm = coreStartRegistry(core.debug, core.memory, core.interfaces);
+  if (!ifm) return 0;
   core.dll.Initialize(ifm);
   ifm->ifmRegisterInterface("DLL", static_cast<DLLInterface*>(&core.dll), nullptr);
   shellPrintf("DLL Library Manager initialized...");
@@ -53,14 +42,6 @@ void coreShutdown(CoreServices& core) {
   shellPrintf("DLL Library Manager deinitialized...");
   core.dll.Shutdown();
   ifm.ifmUnregisterInterface("DLL");
-  ifm.ifmUnregisterInterface("MEM");
-  shellPrintf("Memory Manager interface unregistered...");
-  ifm.ifmUnregisterInterface("DBG");
-  shellPrintf("Debug System interface unregistered...");
-  ifm.Shutdown();
-  shellSetInterfaceManager(nullptr);
-  core.memory.DestroyHeap();
-  core.debug.Shutdown();
-  shellClearDebugInterface();
+  coreStopRegistry(core.debug, core.memory, ifm);
   core.started = 0;
 }

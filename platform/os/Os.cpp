@@ -427,7 +427,8 @@ void osPrintError(const char* text) {
   std::fflush(stderr);
 }
 
-int osCreateWrite(const char* path) {
+namespace {
+int createFile(const char* path, int mode) {
   std::string native;
   if (!Native(path, &native)) return -1;
   if (int fault = g_CreateFault.load()) {
@@ -435,11 +436,16 @@ int osCreateWrite(const char* path) {
     return -1;
   }
   int fd;
-  do fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  do fd = open(native.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
   while (fd < 0 && errno == EINTR);
   if (fd >= 0) Changed({&native});
   return fd;
 }
+}  // namespace
+
+int osCreateWrite(const char* path) { return createFile(path, O_TRUNC); }
+
+int osCreateNew(const char* path) { return createFile(path, O_EXCL); }
 
 // Both loop until the whole count is done, as callers of a file read expect;
 // a short count means end of file. One call moves at most INT_MAX bytes, the

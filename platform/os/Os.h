@@ -31,6 +31,9 @@ constexpr uint32_t kOsListingRecheckMs = 100;
 
 int osOpenRead(const char* path);              // -1 on failure
 int osCreateWrite(const char* path);           // create or truncate, write only; -1 on failure
+// Creates a file that is not there yet, write only; -1 (errno EEXIST) when one
+// is: a temporary file never takes over a file someone else keeps.
+int osCreateNew(const char* path);
 // Both keep going until the whole count is moved (at most INT_MAX per call);
 // a short read means end of file.
 int osRead(int fd, void* buffer, uint32_t bytes);          // bytes read, -1 on error
