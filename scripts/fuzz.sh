@@ -145,6 +145,33 @@ if [ -x "$build/MissionScriptFuzz" ]; then
   run MissionScriptFuzz "$msr"
 fi
 
+if [ -x "$build/PatchFuzz" ]; then
+  # Seed inputs: the seed catalog as OLD.cat behind its 32-bit little-endian length, then a
+  # patch from it that Mender2 wrote: to a changed release, to itself, to an empty catalog.
+  patches="$build/seeds/patch"
+  work="$build/seeds/patch-work"
+  rm -rf "$patches" "$work"
+  mkdir -p "$patches" "$work"
+  mender="$(pwd)/$build/Mender2"
+  cp "$seeds/several.cat" "$work/OLD.cat"
+  cp "$seeds/empty.cat" "$work/empty.cat"
+  printf '[Section]\r\nKey=Changed\r\n' >"$work/Alpha.ini"
+  printf 'a new file' >"$work/NEW.TXT"
+  "$build/kcat" "$work/next.cat" "$work/Alpha.ini" "$files/menu.str" "$files/empty.dat" "$work/NEW.TXT"
+  seed() {
+    (cd "$work" && "$mender" create --src OLD.cat --dst "$1" --patch "$2.pat" ${3:+--diff "$3"} --force \
+      >/dev/null 2>&1)
+    python3 -c 'import os,struct,sys; old=open(sys.argv[1],"rb").read(); sys.stdout.buffer.write(struct.pack("<I",len(old))+old+open(sys.argv[2],"rb").read())' \
+      "$work/OLD.cat" "$work/$2.pat" >"$patches/$2.bin"
+  }
+  seed next.cat changed
+  seed OLD.cat same
+  seed empty.cat emptied
+  printf 'ALPHA.INI\r\n' >"$work/listed.lst"
+  seed next.cat listed listed.lst
+  run PatchFuzz "$patches"
+fi
+
 status=0
 for i in "${!targets[@]}"; do
   target="${targets[$i]}"
