@@ -2,6 +2,7 @@
 // input bindings, ranged controls (axes), key callbacks and the text-entry line,
 // fed by the input manager's events and polled every frame.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "Controls.h"
@@ -91,8 +92,13 @@ class ControlManagerClass final : public CTLInterface {
   // Every control and ranged control; key callbacks stay.
   void DestroyControls();
   // The control map, inside the lock. path names the file in reports; null for the built-in map.
-  void ReadBindingSets(IniFileClass& ini, int fixed, const char* path);
+  // extraRoom: controls the load will add after the file's own, kept room for in a fixed array.
+  void ReadBindingSets(IniFileClass& ini, int fixed, const char* path, int extraRoom);
   void ReadRangedControls(IniFileClass& ini);
+  // One RangedControl section's settings, names turned to ids; false when it is missing.
+  bool ReadRangedSection(IniFileClass& ini, const char* section, RangedControlSettings* out);
+  // The built-in map's controls a player's map lacks, with the built-in keys the map leaves free.
+  void AddBuiltInControls(const std::vector<std::string>& names, const char* path);
   bool HasBoundControl() const;
   // Reports why and reads the built-in map; heldControls: the manager held controls before the load.
   void UseBuiltInMap(const char* path, const char* reason, int fixed, bool heldControls);

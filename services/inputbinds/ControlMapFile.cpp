@@ -95,6 +95,40 @@ int LineOfKey(const std::string& text, const char* section, const char* key) {
   return 0;
 }
 
+// The built-in map as an INI object of its own, for reading it like a file.
+struct BuiltInMap {
+  IniFileClass ini;
+  BuiltInMap() : ini("", 0, 1, static_cast<int>(Bytes())) {
+    for (const BuiltInControlLine& l : kBuiltInControlMap) ini.SetString(l.section, l.key, l.value);
+  }
+  static size_t Bytes() {
+    size_t bytes = 1024;
+    for (const BuiltInControlLine& l : kBuiltInControlMap) bytes += strlen(l.section) + strlen(l.key) + strlen(l.value) + 48;
+    return bytes;
+  }
+};
+
+bool Names(const std::vector<std::string>& names, const char* name) {
+  for (const std::string& n : names)
+    if (strcasecmp(n.c_str(), name) == 0) return true;
+  return false;
+}
+
+// The built-in map's controls that a map file does not name, in the built-in order. Only a map
+// that names at least half of them is taken for one of ours saved before the others existed;
+// a shorter one is someone's own set and stays as it is.
+std::vector<std::string> MissingBuiltInControls(IniFileClass& ini) {
+  std::vector<std::string> named = KeyNames(ini, SetSection(1).c_str()), missing;
+  size_t builtIn = 0;
+  for (const BuiltInControlLine& l : kBuiltInControlMap) {
+    if (strcasecmp(l.section, SetSection(1).c_str()) != 0) continue;
+    ++builtIn;
+    if (!Names(named, l.key)) missing.emplace_back(l.key);
+  }
+  if ((builtIn - missing.size()) * 2 < builtIn) missing.clear();
+  return missing;
+}
+
 }  // namespace
 
 int ControlManagerClass::ctlLoadControlFile(const char* file, int fixed) {
@@ -110,10 +144,47 @@ int ControlManagerClass::ctlLoadControlFile(const char* file, int fixed) {
     return 0;
   }
   IniFileClass ini(path, 0, 0, 0);
-  ReadBindingSets(ini, fixed, path);
+  const std::vector<std::string> missing = MissingBuiltInControls(ini);
+  ReadBindingSets(ini, fixed, path, static_cast<int>(missing.size()));
   ReadRangedControls(ini);
-  if (!HasBoundControl()) UseBuiltInMap(path, "holds no binding", fixed, heldControls);
+  if (!HasBoundControl()) {
+    UseBuiltInMap(path, "holds no binding", fixed, heldControls);
+    return 1;
+  }
+  if (!missing.empty()) AddBuiltInControls(missing, path);
   return 1;
+}
+
+void ControlManagerClass::AddBuiltInControls(const std::vector<std::string>& names, const char* path) {
+  BuiltInMap builtIn;
+  IniFileClass& ini = builtIn.ini;
+  const int sets = ini.CountSections("ControlSet%03d");
+  int added = 0;
+  std::vector<std::string> axes;
+  for (const std::string& name : names) {
+    ControlClass* control = GetControl(ctlAddControl(name.c_str()));
+    if (!control) continue;
+    ++added;
+    axes.push_back(name);
+    for (int n = 1; n <= sets && m_Input; ++n) {
+      char value[kNameSize];
+      ini.GetString(SetSection(n).c_str(), name.c_str(), "", value, sizeof value);
+      DeviceEventClass event{};
+      if (strIsEmpty(value) || !m_Input->inpParseInputName(value, &event)) continue;
+      // The player's own keys stay theirs: a key another control holds is left unbound here.
+      bool taken = false;
+      for (const ControlClass* c : m_Controls) taken = taken || (c != control && c->HoldsInput(event));
+      if (!taken) AddBindingTo(*control, event, m_Input->inpIsInputValid(&event) ? 0 : 1);
+    }
+  }
+  // An axis among them gets its ranged settings from the built-in map too.
+  for (int n = 1; ini.SectionExists(RangedSection(n).c_str()); ++n) {
+    RangedControlSettings s{};
+    if (!ReadRangedSection(ini, RangedSection(n).c_str(), &s)) continue;
+    const char* axis = ctlGetControlName(s.axisControlId);
+    if (axis && Names(axes, axis) && !FindRanged(s.axisControlId)) ctlAddRangedControl(&s);
+  }
+  if (added > 0) shellPrintf("added %d new controls to %s", added, path);
 }
 
 bool ControlManagerClass::HasBoundControl() const {
@@ -127,16 +198,12 @@ void ControlManagerClass::UseBuiltInMap(const char* path, const char* reason, in
   // What the map made without a binding goes, so the ids follow the built-in map; controls
   // held before the load stay, and the built-in bindings join them.
   if (!heldControls) DestroyControls();
-  size_t bytes = 1024;
-  for (const BuiltInControlLine& l : kBuiltInControlMap)
-    bytes += strlen(l.section) + strlen(l.key) + strlen(l.value) + 48;
-  IniFileClass ini("", 0, 1, static_cast<int>(bytes));
-  for (const BuiltInControlLine& l : kBuiltInControlMap) ini.SetString(l.section, l.key, l.value);
-  ReadBindingSets(ini, heldControls ? 0 : fixed, nullptr);
-  ReadRangedControls(ini);
+  BuiltInMap builtIn;
+  ReadBindingSets(builtIn.ini, heldControls ? 0 : fixed, nullptr, 0);
+  ReadRangedControls(builtIn.ini);
 }
 
-void ControlManagerClass::ReadBindingSets(IniFileClass& ini, int fixed, const char* path) {
+void ControlManagerClass::ReadBindingSets(IniFileClass& ini, int fixed, const char* path, int extraRoom) {
   std::string text;  // the file's text, read for the first name that names nothing
   bool textRead = false;
   int sets = ini.CountSections("ControlSet%03d");
@@ -144,7 +211,7 @@ void ControlManagerClass::ReadBindingSets(IniFileClass& ini, int fixed, const ch
     std::string section = SetSection(n);
     std::vector<std::string> keys = KeyNames(ini, section.c_str());
     if (n == 1 && fixed) {
-      int room = std::max(static_cast<int>(keys.size()), m_Capacity);
+      int room = std::max(static_cast<int>(keys.size()) + extraRoom, m_Capacity);
       if (room > 0) {
         m_Capacity = room;
         m_FixedSize = 1;
@@ -184,31 +251,36 @@ void ControlManagerClass::ReadRangedControls(IniFileClass& ini) {
   DestroyRanged();
   for (int n = 1;; ++n) {
     std::string name = RangedSection(n);
-    const char* section = name.c_str();
-    if (!ini.SectionExists(section)) break;
-    char text[kNameSize];
+    if (!ini.SectionExists(name.c_str())) break;
     RangedControlSettings s{};
-    s.axisControlId = FindControlId(ini.GetString(section, "AxisControl", "", text, sizeof text));
-    if (FindRanged(s.axisControlId)) continue;
-    s.maximum = ini.GetFloat(section, "MaxValue", 1000);
-    s.minimum = ini.GetFloat(section, "MinValue", -1000);
-    s.defaultValue = ini.GetFloat(section, "DefaultValue", 0);
-    s.deadZone = std::clamp(ini.GetFloat(section, "DeadZone", 5), 0.0f, 100.0f);
-    s.saturation = ini.GetFloat(section, "Saturation", 95);
-    s.reverseJoystick = ini.GetBool(section, "ReverseJoystick", 0);
-    s.mouseScale = ini.GetFloat(section, "MouseScale", 1);
-    s.useMouseRate = ini.GetBool(section, "UseMouseRate", 0);
-    s.reverseMouse = ini.GetBool(section, "ReverseMouse", 0);
-    s.limitToRange = ini.GetBool(section, "LimitValue", 1);
-    s.selfCenterRate = ini.GetFloat(section, "SelfCenterRate", 1);
-    s.keyControlRate = ini.GetFloat(section, "KeyControlRate", 2);
-    s.allowKeyControl = ini.GetBool(section, "AllowKeyControl", 0);
-    s.increaseControlId = FindControlId(ini.GetString(section, "IncreaseControl", "", text, sizeof text));
-    s.decreaseControlId = FindControlId(ini.GetString(section, "DecreaseControl", "", text, sizeof text));
-    s.centerControlId = FindControlId(ini.GetString(section, "CenterControl", "", text, sizeof text));
-    s.useTrackIR = ini.GetBool(section, "UseTrackIR", 0);
-    ctlAddRangedControl(&s);
+    if (ReadRangedSection(ini, name.c_str(), &s) && !FindRanged(s.axisControlId)) ctlAddRangedControl(&s);
   }
+}
+
+bool ControlManagerClass::ReadRangedSection(IniFileClass& ini, const char* section, RangedControlSettings* out) {
+  if (!ini.SectionExists(section)) return false;
+  char text[kNameSize];
+  RangedControlSettings& s = *out;
+  s = RangedControlSettings{};
+  s.axisControlId = FindControlId(ini.GetString(section, "AxisControl", "", text, sizeof text));
+  s.maximum = ini.GetFloat(section, "MaxValue", 1000);
+  s.minimum = ini.GetFloat(section, "MinValue", -1000);
+  s.defaultValue = ini.GetFloat(section, "DefaultValue", 0);
+  s.deadZone = std::clamp(ini.GetFloat(section, "DeadZone", 5), 0.0f, 100.0f);
+  s.saturation = ini.GetFloat(section, "Saturation", 95);
+  s.reverseJoystick = ini.GetBool(section, "ReverseJoystick", 0);
+  s.mouseScale = ini.GetFloat(section, "MouseScale", 1);
+  s.useMouseRate = ini.GetBool(section, "UseMouseRate", 0);
+  s.reverseMouse = ini.GetBool(section, "ReverseMouse", 0);
+  s.limitToRange = ini.GetBool(section, "LimitValue", 1);
+  s.selfCenterRate = ini.GetFloat(section, "SelfCenterRate", 1);
+  s.keyControlRate = ini.GetFloat(section, "KeyControlRate", 2);
+  s.allowKeyControl = ini.GetBool(section, "AllowKeyControl", 0);
+  s.increaseControlId = FindControlId(ini.GetString(section, "IncreaseControl", "", text, sizeof text));
+  s.decreaseControlId = FindControlId(ini.GetString(section, "DecreaseControl", "", text, sizeof text));
+  s.centerControlId = FindControlId(ini.GetString(section, "CenterControl", "", text, sizeof text));
+  s.useTrackIR = ini.GetBool(section, "UseTrackIR", 0);
+  return true;
 }
 
 int ControlManagerClass::ctlSaveControlFile(const char* file) {

@@ -36,6 +36,12 @@ bool ControlClass::HasBinding(const DeviceEventClass& event) const {
   return false;
 }
 
+bool ControlClass::HoldsInput(const DeviceEventClass& event) const {
+  for (const BindingClass& b : m_Bindings)
+    if (Equal(b.event, event)) return true;
+  return false;
+}
+
 int ControlClass::AskInputDown(INPInterface* input) const {
   if (!input || !(m_Flags & kBound)) return 0;
   for (const BindingClass& b : m_Bindings) {

@@ -31,6 +31,8 @@ class ControlClass {
   // Bindings that can fire, absent ones left out. Null when none.
   const DeviceEventClass* GetFirstBinding() const;
   bool HasBinding(const DeviceEventClass& event) const;
+  // The input is one of this control's, an absent device's included.
+  bool HoldsInput(const DeviceEventClass& event) const;
   // Non-zero from the first binding that INP reports held.
   int AskInputDown(INPInterface* input) const;
 

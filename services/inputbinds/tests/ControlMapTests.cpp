@@ -1,7 +1,9 @@
 // Control map files read and written through the real input manager's input
 // names (Stickreader); a script gives it joystick JOY1 where a test needs one.
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -340,3 +342,104 @@ TEST_F(ControlMapTest, TheShippedMapFollowsTheRemapTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped map's text with some of its lines changed: each pair's first is a line's start
+// (the control's key and '='), its second the whole new line, or "" to drop the line.
+std::string ShippedMapWith(const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::ifstream lines(KESH_DATA_DIR "/Controls/Default.ini", std::ios::binary);
+  std::string out;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const auto& [start, replacement] : changes)
+      if (line.rfind(start, 0) == 0) line = replacement;
+    if (!line.empty()) out += line + "\r\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// No two controls of the shipped map share an input, so that none is dead; the radar's
+// commands and the ground-target keys are on keys of their own.
+TEST_F(ControlMapTest, TheShippedMapBindsEachInputOnceAndTheRadarsCommands) {
+  StartWith(false);
+  ctl->ctlSetDirectory(KESH_DATA_DIR "/Controls");
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Default.ini", 1));
+  std::map<std::string, std::string> owner;
+  for (int id = 0; id < ctl->ctlGetControlCount(); ++id) {
+    std::string input = BindingName(id, 0);
+    if (input.empty()) continue;
+    EXPECT_EQ(0u, owner.count(input)) << input << " binds " << owner[input] << " and " << ctl->ctlGetControlName(id);
+    owner[input] = ctl->ctlGetControlName(id);
+  }
+  for (const char* name : {"RADAR_POWER", "RADAR_NEXT_MODE", "RADAR_PREVIOUS_MODE", "RADAR_RANGE_UP",
+                           "RADAR_RANGE_DOWN", "RADAR_NEXT_CONTACT", "RADAR_PREVIOUS_CONTACT", "RADAR_LOCK",
+                           "RADAR_BREAK_LOCK", "NEXT_GROUND_TARGET", "PREVIOUS_GROUND_TARGET", "NEAREST_GROUND_TARGET"})
+    EXPECT_NE("", BindingName(ctl->ctlGetControlId(name), 0)) << name;
+}
+
+// A player's map saved before some controls existed gets them from the built-in map, on the
+// built-in keys that the player's map leaves free; every binding the player made stays, and
+// the file itself is not rewritten.
+TEST_F(ControlMapTest, AnOlderMapGetsTheNewControlsOnTheKeysItLeavesFree) {
+  StartWith(true);
+  // Saved before the radar's keys and the thrust-vector axis: the player put the flaps on D,
+  // the radar power's key now, and moved the gear to Tab.
+  const std::string old = ShippedMapWith({{"RADAR_", ""},
+                                          {"THRUST_VECTOR_", ""},
+                                          {"FLAPS_UP=", "FLAPS_UP=KEY_D"},
+                                          {"LANDING_GEAR=", "LANDING_GEAR=KEY_TAB"}});
+  // The thrust vector's ranged section is the last: the old map ends before it.
+  const std::string mine = old.substr(0, old.find("[RangedControl006]"));
+  Map("Mine.ini", mine);
+  for (int fixed : {1, 0}) {
+    SCOPED_TRACE(fixed);
+    ctl->ctlClearControls();
+    capture.Clear();
+    ASSERT_EQ(1, ctl->ctlLoadControlFile("Mine.ini", fixed));
+    EXPECT_FALSE(Mentions("built-in control map")) << Messages();
+    EXPECT_EQ(1, std::count_if(capture.lines.begin(), capture.lines.end(), [&](const std::string& l) {
+                return l == "added 12 new controls to " + dir + "\\Mine.ini";
+              })) << Messages();
+    EXPECT_EQ(142, ctl->ctlGetControlCount());
+    struct Expected {
+      const char* control;
+      const char* input;  // "" unbound
+    };
+    const Expected table[] = {
+        {"FLAPS_UP", "KEY_D"},          // the player's
+        {"LANDING_GEAR", "KEY_TAB"},    // the player's
+        {"RADAR_POWER", ""},            // its key is the player's flaps
+        {"RADAR_NEXT_MODE", ""},        // its key is the player's gear
+        {"RADAR_PREVIOUS_MODE", "SHIFT+KEY_TAB"},
+        {"RADAR_LOCK", "KEY_APOSTROPHE"},
+        {"RADAR_NEXT_CONTACT", "KEY_SEMICOLON"},
+        {"THRUST_VECTOR_CONTROL", ""},  // the shipped map gives it no input
+        {"EXIT_FLIGHT", "KEY_ESCAPE"},
+    };
+    for (const Expected& e : table) {
+      int id = ctl->ctlGetControlId(e.control);
+      ASSERT_GE(id, 0) << e.control;
+      EXPECT_EQ(e.input, BindingName(id, 0)) << e.control;
+    }
+    EXPECT_STREQ("QUIT_GAME", ctl->ctlGetControlName(0)) << "the map's own controls keep their ids";
+    EXPECT_EQ(130, ctl->ctlGetControlId("THRUST_VECTOR_UP")) << "the new ones follow, in the built-in order";
+    EXPECT_EQ(141, ctl->ctlGetControlId("RADAR_BREAK_LOCK"));
+    RangedControlSettings vector{};
+    ASSERT_EQ(1, ctl->ctlGetRangedControl(ctl->ctlGetControlId("THRUST_VECTOR_CONTROL"), &vector))
+        << "the new axis gets its ranged settings";
+    EXPECT_EQ(ctl->ctlGetControlId("THRUST_VECTOR_UP"), vector.increaseControlId);
+    EXPECT_FLOAT_EQ(0, vector.minimum);
+  }
+  EXPECT_EQ(mine, ReadFile(dir + "/Mine.ini")) << "the player's file stays as it was";
+
+  // A map of the player's own, naming few of the built-in controls, is read as it stands.
+  Map("Own.ini", "[ControlSet001]\r\nEXIT_FLIGHT=KEY_ESCAPE\r\nFIRE=KEY_SPACE\r\n");
+  ctl->ctlClearControls();
+  capture.Clear();
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Own.ini", 1));
+  EXPECT_EQ(2, ctl->ctlGetControlCount());
+  EXPECT_FALSE(Mentions("new controls")) << Messages();
+}
