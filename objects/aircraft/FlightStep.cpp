@@ -161,7 +161,10 @@ void JetbodyClass::Update(float dt) {
   }
   if (f.tanksFed == 0 && f.activeTankGroup > 0) --f.activeTankGroup;
   f.stepValue = f.stepForceSum * m_Body.inverseMass;
-  if ((m_State.status & STATUS_PLAYER) && g_Jetbody.avn) g_Jetbody.avn->avnUpdate(dt);
+  if (m_State.status & STATUS_PLAYER) {
+    m_Cockpit.Update();
+    if (g_Jetbody.avn) g_Jetbody.avn->avnUpdate(dt);
+  }
   if (!(f.flags & FLIGHT_ENGINE_RAN) && m_State.damageState < DAMAGE_DISABLED) m_State.damageState = DAMAGE_DISABLED;
   UpdateFuelState();
   f.flags &= ~(FLIGHT_ENGINE_RAN | FLIGHT_RETRACT_GEAR);

@@ -138,10 +138,8 @@ void JetbodyClass::UpdateViewShake() {
   in.heightAboveGround = fs.heightAboveGround;
   in.randomAmplitude = objRandomFloat(0.0003f);
   const ViewShakeOutput out = acftViewShake(in);
-  if (m_HeadShake) {
-    m_HeadShake->SetHeadMotionScale(out.headMotionScale);
-    m_HeadShake->SetHeadBob(out.amplitude, out.frequency);
-  }
+  m_Cockpit.SetHeadMotionScale(out.headMotionScale);
+  m_Cockpit.SetHeadBob(out.amplitude, out.frequency);
   g_ForceFeedback.AeroForce(1, out.aeroGain);
   g_ForceFeedback.StallBuffet(out.stallOn, out.stallGain);
 }

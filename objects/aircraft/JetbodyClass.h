@@ -167,16 +167,6 @@ class JetbodyViewTable final : public PlayerViewClass {
   int IsExternalViewBlocked() override;
 };
 
-// Where the view shake's head values go: the cockpit of the player's aircraft.
-class HeadShakeSink {
- public:
-  virtual void SetHeadMotionScale(float scale) = 0;
-  virtual void SetHeadBob(float amplitude, float frequency) = 0;
-
- protected:
-  ~HeadShakeSink() = default;
-};
-
 class JetbodyClass : public InputObjectClass {
  public:
   // The type is the one the factory resolved for the creation record.
@@ -224,8 +214,8 @@ class JetbodyClass : public InputObjectClass {
   void UpdateGroundContact();
 
   // ---- view shake (ForceFeedback.cpp) ----
+  // The head's motion scale and bob go to the cockpit, the effects to the joystick.
   void UpdateViewShake();
-  void SetHeadShakeSink(HeadShakeSink* sink) { m_HeadShake = sink; }
 
   virtual void SetFuelPercent(int percent);
   virtual void SetAmmoPercent(int percent);
@@ -367,7 +357,6 @@ class JetbodyClass : public InputObjectClass {
 
   AircraftCommandState m_Commands;
   static int s_CommandFromPlayer;
-  HeadShakeSink* m_HeadShake = nullptr;
   int16_t m_ExtraAttackerValue = 0;
   int m_MissileWarning = 0;  // 2 infrared, 4 radar
   AircraftCockpitClass m_Cockpit;

@@ -642,9 +642,36 @@ TEST_F(SavedMissionFlightTest, TheCockpitViewAndTheMapOfTheSavedMission) {
   }
 }
 
+// A display of the sample cockpit where a picture shows it: the glass inside its frame, pixels.
+struct PanelDisplay {
+  double left = 0, top = 0, width = 0, height = 0;
+};
+// The sample cockpit's displays (TiiraPit.model): the columns their frames lie in, and the
+// frame's and the glass's sizes in metres. The frames are the panel's only slate blue.
+struct DisplayFrame {
+  const char* name;
+  int x0, x1;
+  double frame, glass;
+};
+const DisplayFrame kPanelDisplays[] = {
+    {"RWR", 0, 150, 0.156, 0.14}, {"radar", 160, 360, 0.206, 0.19}, {"TV", 480, 640, 0.166, 0.15}};
+bool FindPanelDisplay(const Picture& p, const std::string& name, PanelDisplay* out) {
+  for (const DisplayFrame& f : kPanelDisplays) {
+    if (name != f.name) continue;
+    int x0 = p.width, x1 = -1, y0 = p.height, y1 = -1;
+    for (int y = 300; y < p.height; ++y)
+      for (int x = f.x0; x < f.x1 && x < p.width; ++x)
+        if (Near(p.At(x, y), {26, 31, 46}, 8)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    if (x1 < x0) return false;
+    const double w = x1 - x0 + 1, h = y1 - y0 + 1, inset = 0.5 * (1 - f.glass / f.frame);
+    *out = {x0 + inset * w, y0 + inset * h, w * f.glass / f.frame, h * f.glass / f.frame};
+    return true;
+  }
+  return false;
+}
 // F1 from the sample jet's seat: its cockpit model (TiiraPit) below the horizon, which lies
-// where the view puts it; the airspeed needle points at the jet's airspeed on its dial, 0 to 800
-// knots over 320 degrees clockwise. The dial stands square to the line of sight, so its angles
+// where the view puts it, with the avionics' three displays on its panel; the airspeed needle
+// points at the jet's airspeed on its dial, 0 to 800 knots over 320 degrees clockwise. The dial stands square to the line of sight, so its angles
 // reach the screen unchanged wherever the head has moved the eye.
 TEST_F(SavedMissionFlightTest, TheSampleCockpitFromTheSeat) {
   PrepareSavedMission("Gunrun", "@10 @300ms tap KEY_F1\n@40 @1500ms tap KEY_S\n@50 @1800ms tap KEY_ESCAPE\n");
@@ -675,25 +702,52 @@ TEST_F(SavedMissionFlightTest, TheSampleCockpitFromTheSeat) {
   }
   // The panel: dark grey across the screen's foot.
   auto panel = [](Rgb c) { return c.r > 35 && c.r < 75 && std::abs(c.r - c.g) < 12 && std::abs(c.b - c.r) < 15; };
-  EXPECT_GT(Count(shot, 0, 640, 440, 480, panel), 640 * 40 / 3) << "the panel";
+  EXPECT_GT(Count(shot, 0, 640, 440, 480, panel), 640 * 40 / 4) << "the panel";
   // The HUD, drawn in the cockpit's pass by the gunsight's drawing: its green symbols over the
-  // nose. The weapon panel: master arm lit red right of the middle; the empty stations' lights
-  // (right of the attitude ball) dark.
+  // nose. The weapon panel: master arm lit red right of the radar scope; the empty stations'
+  // lights (right of it, under the attitude ball) dark.
   auto hud = [](Rgb c) { return c.g > 150 && c.r < 150 && c.b < 150; };
   EXPECT_GT(Count(shot, 240, 400, 150, 330, hud), 500) << "the HUD";
   auto red = [](Rgb c) { return c.r > 170 && c.g < 90 && c.b < 90; };
-  EXPECT_GT(Count(shot, 300, 345, 440, 468, red), 150) << "master arm";
+  EXPECT_GT(Count(shot, 325, 350, 440, 460, red), 150) << "master arm";
   auto amber = [](Rgb c) { return c.r > 200 && c.g > 110 && c.g < 190 && c.b < 60; };
   // The gun run carries no stores (the HUD's A-A GUN): every station's light dark.
-  EXPECT_EQ(0, Count(shot, 400, 600, 430, 480, amber)) << "no station holds a store";
+  EXPECT_EQ(0, Count(shot, 360, 440, 430, 470, amber)) << "no station holds a store";
 
-  // The airspeed dial (white) and its needle (red), left of the middle under the horizon.
+  // The avionics' three displays in their frames, square to the eye: the warning receiver's
+  // rings at the left, the radar scope searching (its SRCH at the top left) in the middle, and
+  // the TV at the right, dark while it is off.
+  auto green = [](Rgb c) { return c.g > 120 && c.r < 120 && c.b < 130; };
+  const struct {
+    const char* name;
+    double size;  // pixels, about
+  } displays[] = {{"RWR", 85}, {"radar", 116}, {"TV", 91}};
+  PanelDisplay found[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(FindPanelDisplay(shot, displays[i].name, &found[i])) << displays[i].name;
+    EXPECT_NEAR(displays[i].size, found[i].width, 5) << displays[i].name;
+    EXPECT_NEAR(found[i].width, found[i].height, 2) << displays[i].name << " faces the eye";
+  }
+  auto inside = [&](const PanelDisplay& d, auto wanted, double x0 = 0, double x1 = 1, double y0 = 0, double y1 = 1) {
+    return Count(shot, int(d.left + x0 * d.width), int(d.left + x1 * d.width), int(d.top + y0 * d.height),
+                 int(d.top + y1 * d.height), wanted);
+  };
+  auto ring = [](Rgb c) { return c.g > 80 && c.g > c.r + 40 && c.g > c.b + 40; };
+  auto bright = [](Rgb c) { return c.g > 150 && c.r < 120 && c.b < 130; };
+  EXPECT_GT(inside(found[0], ring), 150) << "the warning receiver's rings";
+  EXPECT_GT(inside(found[0], bright, 0.4, 0.6, 0, 0.12), 3) << "its nose mark at the top: upright";
+  EXPECT_EQ(0, inside(found[0], bright, 0.3, 0.7, 0.88, 1)) << "not at the foot";
+  EXPECT_GT(inside(found[1], green, 0.05, 0.4, 0.03, 0.15), 15) << "the radar's SRCH";
+  EXPECT_EQ(0, inside(found[1], green, 0.4, 0.65, 0.03, 0.15)) << "nothing beside it";
+  EXPECT_EQ(0, inside(found[2], [](Rgb c) { return c.r + c.g + c.b > 150; }, 0.04, 0.96, 0.04, 0.96)) << "the TV is off";
+
+  // The airspeed dial (white) and its needle (red), between the warning receiver and the radar.
   auto face = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 190; };
   auto needle = [](Rgb c) { return c.r > 170 && c.g < 90 && c.b < 90; };
   int x0 = 640, x1 = -1, y0 = 480, y1 = -1, n = 0;
   double nx = 0, ny = 0;
-  for (int y = 300; y < 480; ++y)
-    for (int x = 60; x < 300; ++x) {
+  for (int y = 330; y < 440; ++y)
+    for (int x = int(found[0].left + found[0].width) + 8; x < int(found[1].left) - 8; ++x) {
       if (face(shot.At(x, y))) {
         x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
       } else if (needle(shot.At(x, y))) {
@@ -2317,11 +2371,23 @@ TEST_F(SavedMissionFlightTest, TheHeadUpDisplayInTheCockpit) {
   const int left = zoomed(159, 319.5f), top = zoomed(71, 239.5f), right = zoomed(479, 319.5f),
             bottom = zoomed(479, 239.5f);
   const float width = 639 * zoom;  // the data's sizes and x positions are of it
+  // The panel's displays draw in their own green.
+  std::vector<PanelDisplay> displays;
+  for (const char* name : {"RWR", "radar", "TV"}) {
+    PanelDisplay d;
+    if (FindPanelDisplay(shot, name, &d)) displays.push_back(d);
+  }
+  auto onDisplay = [&](int x, int y) {
+    for (const PanelDisplay& d : displays)
+      if (x >= d.left - 1 && x <= d.left + d.width + 1 && y >= d.top - 1 && y <= d.top + d.height + 1) return true;
+    return false;
+  };
+  EXPECT_EQ(3u, displays.size()) << "the panel's displays";
   int outside = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
       bool overlay = x < 170 && y < 90;  // the flight overlay's lines
-      if (!overlay && (x < left || x > right || y < top || y > bottom)) outside += inkAt(x, y);
+      if (!overlay && !onDisplay(x, y) && (x < left || x > right || y < top || y > bottom)) outside += inkAt(x, y);
     }
   EXPECT_EQ(0, outside) << "HUD ink outside its rectangle";
   EXPECT_GT(Count(shot, 8, 160, 16, 80, ink), 40) << "the flight overlay's lines at the top left";

@@ -285,7 +285,7 @@ class Parser {
         at += 4;
       } else if (t[at] == "uv" && t.size() >= at + 3) {
         for (int k = 0; k < 2; ++k) shape.uvScale[k] = number(t[at + 1 + k]);
-        if (!(shape.uvScale[0] > 0) || !(shape.uvScale[1] > 0)) throw ParseError{"uv scales must be positive"};
+        if (!(shape.uvScale[0] != 0) || !(shape.uvScale[1] != 0)) throw ParseError{"uv scales must not be 0"};
         at += 3;
       } else {
         throw ParseError{"unexpected words after the shape (at <x> <y> <z>, uv <u> <v>)"};

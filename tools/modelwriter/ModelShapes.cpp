@@ -163,13 +163,17 @@ std::string appendShape(MeshRecord& mesh, const ShapeParams& shape) {
   } else {
     return "unknown shape '" + shape.kind + "' (box, wedge, cylinder)";
   }
-  // One cell of a texture (a digit of a digit table, say) on each face.
+  // One cell of a texture (a digit of a digit table, say) on each face; a negative scale
+  // mirrors the coordinate within the same cell (a picture upright on a face it would show
+  // upside down).
   if (mesh.vertexFormat != 0 && (shape.uvScale[0] != 1 || shape.uvScale[1] != 1)) {
     const int floats = modelfile::vertexFloats(mesh.vertexFormat);
-    for (int i = first; i < mesh.VertexCount(); ++i) {
-      mesh.vertices[size_t(i) * floats + 6] *= shape.uvScale[0];
-      mesh.vertices[size_t(i) * floats + 7] *= shape.uvScale[1];
-    }
+    for (int i = first; i < mesh.VertexCount(); ++i)
+      for (int k = 0; k < 2; ++k) {
+        float& t = mesh.vertices[size_t(i) * floats + 6 + k];
+        const float scale = shape.uvScale[k];
+        t = scale > 0 ? t * scale : -scale * (1.0f - t);
+      }
   }
   if (mesh.VertexCount() > modelfile::kMaxMeshCount || mesh.IndexCount() > modelfile::kMaxMeshCount)
     return "the mesh grows past 32767 vertices or indices";

@@ -75,6 +75,9 @@ class AircraftCockpitClass final : public CockpitClass {
     m_HeadVelocity = velocity;
   }
   float PeakLoad() const { return m_PeakLoad; }
+  float HeadMotionScale() const { return m_HeadMotionScale; }
+  float BobAmplitude() const { return m_BobAmplitude; }
+  float BobFrequency() const { return m_BobFrequency; }
   int IsActive() const { return m_Active; }
 
  private:

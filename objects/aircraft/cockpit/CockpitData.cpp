@@ -304,8 +304,14 @@ void loadInstrumentGraphics(GFXInterface* gfx, int modelId, ModelClass* model, I
               : in.type == CKP_RWR       ? avn->avnGetRWRTexture()
                                          : avn->avnGetTVScopeTexture();
       if (t == -1) break;
-      // The scope textures stay the avionics'.
-      replaceTexture(gfx, m, t);
+      // The scope textures stay the avionics': a material two displays share holds one already,
+      // and releasing it would take the picture from under the avionics.
+      const int held = m->m_Stages[0].m_TextureId;
+      if (held != -1 && (held == avn->avnGetRadarScopeTexture() || held == avn->avnGetRWRTexture() ||
+                         held == avn->avnGetTVScopeTexture()))
+        m->m_Stages[0].m_TextureId = t;
+      else
+        replaceTexture(gfx, m, t);
       m->m_Stages[0].m_Flags &= ~STAGE_MIP_MAP;
       m->m_Flags |= MAT_RUNTIME_TEXTURE;
       break;

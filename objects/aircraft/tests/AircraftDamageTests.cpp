@@ -573,34 +573,35 @@ TEST(ViewShake, GainsAndTheHeadOnTheGround) {
   EXPECT_FLOAT_EQ(0.0001f, ground.amplitude);
 }
 
-struct RecordingHead : HeadShakeSink {
-  float scale = -1, amplitude = -1, frequency = -1;
-  void SetHeadMotionScale(float s) override { scale = s; }
-  void SetHeadBob(float a, float f) override {
-    amplitude = a;
-    frequency = f;
-  }
-};
-
 TEST_F(AircraftDamageTest, TheEffectsAreMadeAtFlightStartAndTheViewShakeDrivesThem) {
   Begin();
   EXPECT_EQ((std::vector<std::string>{"AeroForce", "StallBuffet", "Explosion", "WeaponRelease", "GunHit", "GunFire"}),
             rec.ffb.created);
   const int id = Add("Tiira", true, true);
   h.Step(1);
-  RecordingHead head;
   JetbodyClass* a = h.Aircraft(id);
-  a->SetHeadShakeSink(&head);
+  a->Cockpit().SetHeadMotionScale(-1);
   auto* view = Interface<PlayerViewClass>(id, OBJECT_KIND_PLAYER_VIEW);
   ASSERT_NE(nullptr, view);
   rec.ffb.calls.clear();
   view->DrawCockpit(0, 0);
-  EXPECT_NEAR(0.0f, head.scale, 0.01f) << "standing still on the ground";
-  EXPECT_NEAR(10.0f, head.frequency, 0.01f);
+  EXPECT_NEAR(0.0f, a->Cockpit().HeadMotionScale(), 0.01f) << "standing still on the ground: the cockpit's head";
+  EXPECT_NEAR(10.0f, a->Cockpit().BobFrequency(), 0.01f);
   ASSERT_GE(rec.ffb.calls.size(), 3u);
   EXPECT_EQ((std::pair<std::string, int>("gain 10", 50)), rec.ffb.calls[0]) << "aerodynamic force at Mach 0";
   EXPECT_EQ((std::pair<std::string, int>("start", 10)), rec.ffb.calls[1]);
   EXPECT_EQ((std::pair<std::string, int>("stop", 11)), rec.ffb.calls.back()) << "no stall, no buffet";
+}
+
+// The player's step runs its cockpit's: the peak load the "MAX_G" instrument shows follows a
+// pull; an AI aircraft's cockpit is left alone.
+TEST_F(AircraftDamageTest, ThePlayersStepRunsItsCockpit) {
+  Begin();
+  const int player = Add("Tiira", true), ai = Add("Tiira", false, false, 3000, 200, 500);
+  h.Inputs().pitch = -1.0f;
+  h.Step(60);
+  EXPECT_GT(h.Aircraft(player)->Cockpit().PeakLoad(), 2.0f) << "a full pull at 200 m/s";
+  EXPECT_FLOAT_EQ(1.0f, h.Aircraft(ai)->Cockpit().PeakLoad());
 }
 
 TEST_F(AircraftDamageTest, NothingIsMadeWhenTheJoystickCannotPlay) {

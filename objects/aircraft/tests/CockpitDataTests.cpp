@@ -303,3 +303,50 @@ TEST_F(CockpitDataTest, EveryBindGivesBackWhatItMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two of the three displays drawn with one material, as a model that shares identical materials
+// gives them; the avionics own all three textures.
+class SharedPitModel : public PitModel {
+ public:
+  using PitModel::PitModel;
+  MaterialClass* GetNodeMaterial(int node) override { return node == 1 ? &materials[0] : PitModel::GetNodeMaterial(node); }
+};
+
+class ThreeScopeAvionics : public NullAVN {
+ public:
+  int avnGetRadarScopeTexture() override { return 7; }
+  int avnGetRWRTexture() override { return 8; }
+  int avnGetTVScopeTexture() override { return 9; }
+};
+
+}  // namespace
+
+// A display whose material another display already gave its avionics texture takes its own,
+// and the first display's texture is not released: it is the avionics', still drawn every frame.
+TEST_F(CockpitDataTest, DisplaysOnOneMaterialReleaseNoAvionicsTexture) {
+  ASSERT_EQ(1, Read("[CockpitSeat001]\nModelName=Pit.model\n"
+                    "Instrument[001]=Radar\nInstrument[002]=Rwr\nInstrument[003]=Tv\n"
+                    "[Radar]\nType=RADAR_SCOPE\nNodeName=RadarFace\n"
+                    "[Rwr]\nType=RWR\nNodeName=RwrFace\n"
+                    "[Tv]\nType=TV_SCOPE\nNodeName=TvFace\n"));
+  SharedPitModel pit({"RadarFace", "RwrFace", "TvFace"});
+  // The glass each material loaded with the model.
+  pit.materials[0].m_Stages[0].m_TextureId = 100;
+  pit.materials[2].m_Stages[0].m_TextureId = 101;
+  CountingGfx gfx;
+  gfx.pit = &pit;
+  gfx.live = {100, 101};
+  gfx.next = 102;
+  ThreeScopeAvionics avionics;
+  g_ObjWorld.gfx = &gfx;
+  g_Jetbody.avn = &avionics;
+  ckpLoadCockpitGraphics(&cockpit, "Tiira");
+  EXPECT_EQ((std::vector<std::string>{"model Pit.model Tiira", "release 100", "release 101"}), gfx.calls)
+      << "each glass goes back; no avionics texture is released";
+  EXPECT_EQ(0, gfx.badReleases);
+  EXPECT_EQ(8, pit.materials[0].m_Stages[0].m_TextureId) << "the shared material shows the last display's picture";
+  EXPECT_EQ(9, pit.materials[2].m_Stages[0].m_TextureId);
+  ckpReleaseCockpitGraphics(&cockpit);
+}

@@ -163,6 +163,7 @@ TEST_F(ModelWriterTest, ABadDescriptionNamesItsLine) {
       {"model M\nnode A\nposition 1 two 3\nend\n", "m:3: 'two' is not a number"},
       {"model M\n" + node + "node B\n", "m:5: the last block has no 'end'"},
       {"model M\nsections ../Other.sections\n", "m:2: the sections file is a file name beside the description"},
+      {"model M\nnode A\nmesh 1 box 1 1 1 uv 1 0\nend\n", "m:3: uv scales must not be 0"},
   };
   for (const BadCase& c : cases) {
     ModelDescription d;
@@ -233,6 +234,28 @@ TEST_F(ModelWriterTest, ShapesAreClosedAndFaceOutwards) {
     std::sort(corners.begin(), corners.end());
     EXPECT_EQ(corners.end(), std::adjacent_find(corners.begin(), corners.end())) << "a corner is kept twice";
   }
+}
+
+// A negative uv factor mirrors within the cell: on the box's face toward -y (its v grows with
+// z) a picture's top row comes to the top edge, and the cell's size is kept.
+TEST_F(ModelWriterTest, ANegativeUvFactorMirrorsTheCoordinateWithinTheCell) {
+  ShapeParams shape;
+  shape.kind = "box";
+  shape.size[0] = shape.size[1] = shape.size[2] = 2;
+  shape.uvScale[0] = 0.5f;
+  shape.uvScale[1] = -0.25f;
+  MeshRecord mesh;
+  mesh.vertexFormat = 1;
+  ASSERT_EQ("", appendShape(mesh, shape));
+  int seen = 0;
+  for (int i = 0; i < mesh.VertexCount(); ++i) {
+    const float* v = &mesh.vertices[size_t(i) * 8];
+    if (v[4] > -0.5f) continue;  // the face whose normal points to -y
+    ++seen;
+    EXPECT_FLOAT_EQ(v[0] > 0 ? 0.5f : 0.0f, v[6]) << "u grows with x, scaled";
+    EXPECT_FLOAT_EQ(v[2] > 0 ? 0.0f : 0.25f, v[7]) << "v falls with z: mirrored in its cell";
+  }
+  EXPECT_EQ(6, seen) << "two triangles";
 }
 
 }  // namespace
