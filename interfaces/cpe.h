@@ -5,9 +5,32 @@
 #include <cstdint>
 
 class StringBufferClass;
-// The running campaign's header (1208 bytes): pilot, campaign, service, unit, aircraft type,
-// difficulty, length, supply levels, date, mission number.
-struct CampaignHeader;
+
+// Campaign length: every per-turn change is doubled on a short campaign and halved on a long one.
+enum CampaignLength : int32_t { CAMPAIGN_SHORT = 0, CAMPAIGN_NORMAL = 1, CAMPAIGN_LONG = 2 };
+static_assert(CAMPAIGN_SHORT == 0 && CAMPAIGN_NORMAL == 1 && CAMPAIGN_LONG == 2);
+// The player's aircraft and weapon supply levels; the last keeps the squadron always full.
+enum CampaignSupplyLevel : int32_t { CAMPAIGN_SUPPLY_LOW = 0, CAMPAIGN_SUPPLY_NORMAL = 1, CAMPAIGN_SUPPLY_FULL = 2 };
+static_assert(CAMPAIGN_SUPPLY_LOW == 0 && CAMPAIGN_SUPPLY_NORMAL == 1 && CAMPAIGN_SUPPLY_FULL == 2);
+
+// The running campaign's header, as the campaign screen fills it for a new campaign and as a
+// save begins (1208 bytes, copied whole). Texts end with a zero inside their fields.
+struct CampaignHeader {
+  char pilotName[260];     // display name of the pilot
+  char campaignName[260];  // CampaignName of the campaign file
+  char service[260];       // nation name of the player's service
+  char unitName[260];      // UnitName of the player's unit
+  char aircraftType[128];  // the player unit's aircraft type
+  int32_t version;
+  int32_t pilotId;
+  int32_t difficulty;      // 0 to 2
+  int32_t length;          // CampaignLength
+  int32_t aircraftSupplyLevel;  // CampaignSupplyLevel
+  int32_t weaponSupplyLevel;    // CampaignSupplyLevel
+  int32_t dateYear, dateMonth, dateDay;
+  int32_t missionNumber;
+};
+static_assert(sizeof(CampaignHeader) == 1208);
 
 // What the screens show around a campaign mission (4620 bytes).
 struct CampaignStatus {

@@ -5,6 +5,7 @@
 
 #include "MissionGlobals.h"
 #include "MissionWords.h"
+#include "PilotRecord.h"
 #include "Shell.h"
 #include "interfaces/msg.h"
 #include "interfaces/obj.h"
@@ -28,6 +29,14 @@ bool livePosition(int id, PositionClass* at) {
 void SortieControlClass::msnUpdate(float seconds) {
   MissionControlClass::msnUpdate(seconds);
   UpdateRadioChatter(seconds);
+}
+
+void SortieControlClass::PaintCareerAirKills() {
+  PilotRecordClass record;
+  pltReadRecordHeader(&record);
+  if (AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
+      player && m_Data.m_PlayerPosition >= 0 && m_Data.m_PlayerPosition < MISSION_UNITS)
+    player->m_Aircraft[m_Data.m_PlayerPosition].textureKey[3] = record.m_AirKills;
 }
 
 void SortieControlClass::ShowSkipRefusal(const char* define) {

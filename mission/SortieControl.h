@@ -17,4 +17,6 @@ class SortieControlClass : public MissionControlClass {
  protected:
   // The skip refusals show their text in the message window.
   void ShowSkipRefusal(const char* define);
+  // The current pilot's career air kills become the kill marks of the player's aircraft.
+  void PaintCareerAirKills();
 };

@@ -316,6 +316,8 @@ void MissionControlClass::JoinEscortAtIP(AircraftMissionClass* escort, const Air
   if (q > 0 && w[q - 1].m_Type == WP_INITIAL_POINT) {
     w[q - 1].m_Position.x += dx;
     w[q - 1].m_Position.y += dy;
+    // Moved by the offset, the initial point may leave the terrain.
+    KeepRoutePointInTerrain(w[q - 1].m_Position, true);
   }
   if (q + 1 < waypointCount(*escort) && w[q + 1].m_Type == WP_WAYPOINT && k + 1 < waypointCount(*escorted)) {
     w[q + 1].m_Position.x = escorted->m_Waypoints[k + 1].m_Position.x;

@@ -238,6 +238,7 @@ class FakeMMG : public NullMMG {
   void mmgGetMissionControlDirectory(char* b, int n) override { strCopy(b, control.c_str(), n); }
   void mmgGetMissionsDirectory(char* b, int n) override { strCopy(b, missions.c_str(), n); }
   void mmgGetPilotDataDirectory(char* b, int n) override { strCopy(b, pilots.c_str(), n); }
+  void mmgGetCampaignsDirectory(char* b, int n) override { strCopy(b, campaigns.c_str(), n); }
   // The pilot list file, when a test names one; saved as it is given back.
   void mmgGetPilotList(IniFileClass** out) override {
     if (!list && !pilotList.empty()) list = std::make_unique<IniFileClass>(pilotList.c_str(), 1, 0, 4096);
@@ -247,7 +248,7 @@ class FakeMMG : public NullMMG {
     if (*l) (*l)->Save(nullptr);
     *l = nullptr;
   }
-  std::string control, missions, pilots, pilotList;
+  std::string control, missions, pilots, campaigns, pilotList;
   std::unique_ptr<IniFileClass> list;
 };
 

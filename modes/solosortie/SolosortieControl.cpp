@@ -11,7 +11,6 @@
 #include "MissionWords.h"
 #include "Nations.h"
 #include "PercentChance.h"
-#include "PilotRecord.h"
 #include "Shell.h"
 #include "Text.h"
 #include "TextureSets.h"
@@ -44,12 +43,7 @@ void SolosortieControlClass::msnInit() {
 }
 
 int SolosortieControlClass::msnStartMission() {
-  // The pilot's career air kills are painted on the player's aircraft.
-  PilotRecordClass record;
-  pltReadRecordHeader(&record);
-  if (AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
-      player && m_Data.m_PlayerPosition >= 0 && m_Data.m_PlayerPosition < MISSION_UNITS)
-    player->m_Aircraft[m_Data.m_PlayerPosition].textureKey[3] = record.m_AirKills;
+  PaintCareerAirKills();
   // The core's start reads the ground density again and puts in play only the areas its own
   // rules select.
   g_Mission.groundDensity = -1;

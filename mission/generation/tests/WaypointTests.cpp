@@ -278,6 +278,14 @@ TEST_F(WaypointTest, AnEscortJoinsAtTheInitialPointWithItsLeadInMovedAlong) {
   SetRoute(escort, {{WP_OBJECTIVE_POINT, {1, 1, 1}}});
   manager->JoinEscortAtIP(escort, strike);
   EXPECT_DOUBLE_EQ(1, escort->m_Waypoints[0].m_Position.x) << "an objective first has no waypoint before it";
+
+  // Near the terrain's southern edge the offset would carry the lead-in off the terrain.
+  ter.info.sizeX = ter.info.sizeY = 64000;
+  SetRoute(strike, {{WP_TAKEOFF, {0, 0, 0}}, {WP_INITIAL_POINT, {2000, 1000, 3000}}, {WP_OBJECTIVE_POINT, {3000, 9000, 300}}});
+  SetRoute(escort, {{WP_TAKEOFF, {0, 0, 0}}, {WP_INITIAL_POINT, {500, 3000, 5000}}, {WP_OBJECTIVE_POINT, {1000, 5000, 5000}}});
+  manager->JoinEscortAtIP(escort, strike);
+  EXPECT_DOUBLE_EQ(1500, escort->m_Waypoints[1].m_Position.x);
+  EXPECT_GE(escort->m_Waypoints[1].m_Position.y, 0) << "kept on the terrain";
 }
 
 TEST_F(WaypointTest, TheDistanceToThePlayersRouteIsTheNearestOfItsLines) {

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "CareerFile.h"
 #include "DebriefSolosortie.h"
 #include "IniFile.h"
 #include "MissionGlobals.h"
@@ -129,18 +130,7 @@ TEST_F(SortieRunTest, TheStartPaintsTheCareerAirKillsOfAPilotFileWrittenByPython
   mmg.pilotList = dir.File("PilotData/PilotList.ini");
   missiontest::writeFile(mmg.pilotList,
                          "[CurrentPilot]\r\nPilotID=7\r\n[Pilot001]\r\nPilotID=7\r\nFilename=Ace.plt\r\n");
-  const std::string program = testTempPath("pilot.py");
-  // The header as the career-file layout has it: version 3, then at 348 the flying time and
-  // the air kills (hours, minutes, seconds, air kills, ground kills as 16-bit words).
-  std::ofstream(program) << "import struct, sys\n"
-                            "b = bytearray(544)\n"
-                            "struct.pack_into('<ihhi', b, 0, 3, 0, 2, 1500)\n"
-                            "b[208:211] = b'Aho'\n"
-                            "struct.pack_into('<hhhhh', b, 348, 12, 30, 0, 17, 4)\n"
-                            "open(sys.argv[1], 'wb').write(bytes(b))\n";
-  ASSERT_EQ(0, std::system((std::string(KESH_PYTHON) + " '" + program + "' '" + dir.File("PilotData/Ace.plt") + "'")
-                               .c_str()));
-  std::remove(program.c_str());
+  ASSERT_EQ(0, writeCareerFileWithPython(KESH_PYTHON, dir.File("PilotData/Ace.plt"), "Aho", 12, 30, 17, 4));
   PrepareAndStart(5);
   AircraftMissionClass* player = manager->GetAircraftMission(manager->Data().m_PlayerFlight);
   ASSERT_TRUE(player);
