@@ -5,6 +5,8 @@
 
 #include <new>
 
+#include "AirUnit.h"
+#include "CampaignForce.h"
 #include "CampaignGlobals.h"
 #include "CampaignScreens.h"
 #include "Dir.h"
@@ -33,9 +35,16 @@ float cmpScaleByLength(float value) {
   return value;
 }
 
+int cmpCeilToInt(float value) {
+  const int whole = static_cast<int>(value);
+  return value > 0 && static_cast<float>(whole) != value ? whole + 1 : whole;
+}
+
 CampaignEngineClass::CampaignEngineClass() { m_CampaignStatus.folder = m_CampaignFolder; }
 
 CampaignEngineClass::~CampaignEngineClass() {
+  // The ground units step off their nodes as they go: the forces first.
+  FreeForces();
   FreeNodes();
   FreeFrontLine();
   delete m_TargetSnapshot;
@@ -71,6 +80,7 @@ void CampaignEngineClass::Initialise() {
   m_Definition.data = CampaignDataRecord{};
   for (auto& text : m_ActiveTexts) text[0] = 0;
   _FreeCampaignList();
+  FreeForces();
   FreeNodes();
   FreeFrontLine();
   _FreeAlignmentSnapshot();
@@ -124,6 +134,7 @@ void CampaignEngineClass::cmpStartNewCamapign(const CampaignHeader* header) {
   m_World.SetMissionDate(m_CampaignDate);
   _ApplyNeutralLocations();
   _CreateStrategicNodes();
+  _CreateForces();
 }
 
 // The save file and the turn cycle build on these.
@@ -153,6 +164,7 @@ MSNInterface* CampaignEngineClass::msnDestroy(int flags) {
 
 void CampaignEngineClass::_ResetCampaign() {
   ResetMission();
+  FreeForces();
   FreeNodes();
   delete m_TargetSnapshot;
   m_TargetSnapshot = nullptr;

@@ -4,6 +4,7 @@
 // skip rule, its mission start and its destruction).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "CampaignDefinition.h"
@@ -14,6 +15,9 @@
 
 class StrategicNodeClass;
 class StringBufferClass;
+class CampaignForceClass;
+class CampaignAirUnitClass;
+class CampaignGroundUnitClass;
 
 // One installed campaign: its name, its folder (upper case) and its campaign file.
 struct CampaignListEntry {
@@ -109,13 +113,46 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   const PtrArrayClass& Nodes() const { return m_Nodes; }
   StrategicNodeClass* _FindNodeByArea(int area) const;
 
+  // The forces of the definition, in order, each with its units; the base nodes marked and the
+  // distances towards each force's enemy computed.
+  void _CreateForces();
+  // The first force on the same side as the bits (msnCompareSides 1), or hostile to them (0).
+  CampaignForceClass* _FindFriendlyForce(int sideBits) const;
+  CampaignForceClass* _FindHostileForce(int sideBits) const;
+  CampaignForceClass* _FindHostileForceOf(const CampaignForceClass* force) const;
+  // An airfield's area for a squadron of the side needing the base size class: nearer the front
+  // than the reference area (farther 0) or farther from it (farther 1), fewer squadrons than
+  // room, weighed by the distance and the squadrons there; -1 none.
+  int _PickBaseAirfield(int sideBits, int sizeClass, int referenceArea, int farther);
+  // Any airfield of the side that takes the class, the emptier the likelier; -1 none.
+  int _PickAnyBaseAirfield(int sideBits, int sizeClass);
+  // Squadrons at each airfield record, while a turn step needs them (empty otherwise).
+  std::vector<int>& AirfieldUsage() { return m_AirfieldUsage; }
+  void _CountAirfieldUsage();
+
   // ---- engine services --------------------------------------------------------------------------
+  int GetForceCount() const { return static_cast<int>(m_Forces.size()); }
+  // Null outside the forces; a valid index becomes the current one.
+  CampaignForceClass* GetForce(int index) const;
+  int GetForceAirUnitCount(int force) const;
+  int GetForceGroundUnitCount(int force) const;
+  CampaignAirUnitClass* GetForceAirUnit(int force, int unit) const;
+  CampaignGroundUnitClass* GetForceGroundUnit(int force, int unit) const;
+  int GetForceAircraftType(int force, int role) const;
+  int GetDistanceFromForceBase(int force, int area) const;
+  int IsAreaFreeOfMoves(int force, int area) const;
+  CampaignAirUnitClass* _FindAirUnitForFlight(int flight) const;
+  CampaignAirUnitClass* GetPlayerUnit() const { return m_PlayerUnit; }
+  void SetPlayerUnit(CampaignAirUnitClass* unit) { m_PlayerUnit = unit; }
   DateClass* GetCampaignDate(DateClass* out) const;
   const DateClass& CampaignDate() const { return m_CampaignDate; }
   void SetCampaignDate(const DateClass& date) { m_CampaignDate = date; }
   CampaignHeader& Header() { return m_Header; }
   int GetSnapshotSide(int area) const;
   int CompareSnapshotSide(int area, int sideBits);
+  // msnCompareSides of the bits and the area's side at the start of the turn step (its side now
+  // when no snapshot is taken).
+  int CompareSideAtStart(int area, int sideBits) { return msnCompareSides(sideBits, AreaSideAtStart(area)); }
   void _TakeAlignmentSnapshot();
   void _FreeAlignmentSnapshot();
 
@@ -137,6 +174,13 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   void ReadFrontLine(IniFileClass* data, int newCampaign);
   void ReadNeutralLocations(IniFileClass* data);
   void FreeNodes();
+  void FreeForces();
+  // Every airfield of the side (at the start of the step) that takes the class: consider(record,
+  // the squadrons based there).
+  template <class Consider>
+  void ForEachBaseAirfield(int sideBits, int sizeClass, Consider consider);
+  // The side bits an area had at the start of the turn step (its current ones without a snapshot).
+  int AreaSideAtStart(int area) const;
   void FreeFrontLine();
 
   PtrArrayClass m_CampaignList;           // CampaignListEntry records, owned
@@ -152,6 +196,9 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   std::vector<int32_t> m_AlignmentSnapshot;  // side bits of every area during a turn step
   int32_t m_HasAlignmentSnapshot = 0;
   PtrArrayClass m_Nodes;                  // StrategicNodeClass objects, owned
+  std::vector<std::unique_ptr<CampaignForceClass>> m_Forces;
+  CampaignAirUnitClass* m_PlayerUnit = nullptr;
+  std::vector<int> m_AirfieldUsage;
   CampaignResultRecord m_Result = {};
   CampaignStatus m_CampaignStatus = {};
   ListClass m_FrontLine;

@@ -13,3 +13,5 @@ extern CampaignHeader* g_CampaignHeader;
 // long one (integers truncate), else unchanged; unchanged without a campaign header.
 int cmpScaleByLength(int value);
 float cmpScaleByLength(float value);
+// Truncation toward zero, plus 1 for a positive value that is not whole.
+int cmpCeilToInt(float value);

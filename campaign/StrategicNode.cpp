@@ -4,6 +4,7 @@
 
 #include "CampaignEngine.h"
 #include "CampaignGlobals.h"
+#include "GroundUnit.h"
 
 namespace {
 
@@ -110,6 +111,11 @@ int StrategicNodeClass::CountSameSideNeighbours() const {
   for (int i = 0; i < GetNeighbourCount(); ++i)
     if (compareSides(GetNeighbour(i)->GetCurrentFlags(), own) == 1) ++count;
   return count;
+}
+
+void StrategicNodeClass::ClearStaleOccupant() {
+  if (m_Occupant && (!m_Occupant->m_Active || m_Occupant->m_Gone || m_Occupant->m_Location != GetArea()))
+    m_Occupant = nullptr;
 }
 
 void StrategicNodeClass::RefreshSide() { m_Side = GetCurrentFlags(); }

@@ -58,6 +58,8 @@ class StrategicNodeClass {
   int FindNeighbourIndex(int area) const;
 
   CampaignGroundUnitClass* GetOccupant() const { return m_Occupant; }
+  // Drops an occupant that left the war or stands in another area.
+  void ClearStaleOccupant();
   void SetOccupant(CampaignGroundUnitClass* unit) { m_Occupant = unit; }
   int IsBaseNode() const { return m_BaseNode; }
   void SetBaseNode(int flag) { m_BaseNode = flag; }

@@ -7,7 +7,7 @@ preset="${1:-default}"
 shift || true
 
 packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libinih-dev zlib1g-dev python3 python3-numpy python3-pil
+          libbenchmark-dev libinih-dev zlib1g-dev python3 python3-numpy python3-pil python3-shapely
           libsdl2-dev xvfb xauth x11-utils libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
           libgl-dev libgl1-mesa-dri
           libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-droid-fallback imagemagick sox espeak-ng libxkbcommon-dev

@@ -14,7 +14,7 @@
 #   KESH_FFMPEG         ffmpeg
 #   KESH_XVFB_RUN       xvfb-run (with Xvfb and xauth beside it)
 #   KESH_XWININFO       xwininfo
-#   KESH_NUMPY_PYTHON   a python3 that imports numpy and Pillow
+#   KESH_NUMPY_PYTHON   a python3 that imports numpy and Pillow (and Shapely)
 #   glm::glm            GLM
 #   PkgConfig::XKBCOMMON  xkbcommon
 
@@ -87,6 +87,12 @@ foreach(_python IN LISTS _kesh_pythons)
 endforeach()
 if(_kesh_numpy)
   set(KESH_NUMPY_PYTHON ${_kesh_numpy} CACHE FILEPATH "A python3 with numpy, for the tests' reference tables" FORCE)
+  # The campaign's front-line tests check their lines with Shapely's geometry.
+  execute_process(COMMAND ${_kesh_numpy} -c "import shapely.geometry" RESULT_VARIABLE _rc OUTPUT_QUIET ERROR_QUIET
+                  TIMEOUT 60)
+  if(NOT _rc EQUAL 0)
+    _kesh_tool_missing("Shapely" "${_kesh_numpy} does not import shapely" python3-shapely)
+  endif()
 else()
   set(KESH_NUMPY_PYTHON "" CACHE FILEPATH "A python3 with numpy, for the tests' reference tables" FORCE)
   _kesh_tool_missing("python3 with numpy and Pillow" "no python3 on PATH imports numpy and PIL"

@@ -6,23 +6,79 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CampaignEngine.h"
+#include "CampaignForce.h"
 #include "CampaignGlobals.h"
 #include "MissionTestSupport.h"
 #include "StrategicNode.h"
 
 namespace campaigntest {
 
+// A hand-drawn graph: areas (km) with their sides, roads between them, a front line (km) and the
+// two forces' base areas.
+struct GraphArea {
+  const char* name;
+  double x, y;
+  bool friendly;
+  const char* target = "Depot";  // the area's one target
+};
+struct Graph {
+  const char* name;
+  std::vector<GraphArea> areas;
+  std::vector<std::pair<const char*, const char*>> roads;
+  std::vector<std::pair<double, double>> line;
+  const char *friendlyBase, *enemyBase;
+};
+
 using missiontest::kEnemy;
 using missiontest::kFriendly;
 using missiontest::kNeutral;
+
+// Types that fly every mission (as primary roles unless told otherwise), with the sample jets'
+// radii and speed.
+class CampaignAircraftTypes : public missiontest::FakeAircraftTypes {
+ public:
+  int TestTypeFlag(int, int, int primaryOnly) override { return primaryOnly ? primary : 1; }
+  int primary = 1;
+};
 
 // Knows the sample terrain's name, as the terrain engine answers for installed terrains.
 class CampaignTER : public missiontest::FakeTER {
  public:
   int terFindTerrain(const char* name) override { return strEqual(name, "Harjuranta", 0) ? 0 : -1; }
 };
+
+// One day of the forces as the turn runs them around a mission: each force's daily update, the
+// attacker's attacking units, each force's result (the front active, a neutral rating) and its
+// end of turn; the calendar one day on. The number of forces that chose an attack.
+inline int RunForcesDay(CampaignEngineClass& engine) {
+  const DateClass today = engine.CampaignDate();
+  engine._TakeAlignmentSnapshot();
+  engine._CountAirfieldUsage();
+  for (int f = 0; f < engine.GetForceCount(); ++f) {
+    CampaignForceClass* force = engine.GetForce(f);
+    force->ResetForMission();
+    force->ClearAttackTargets();
+    force->DailyUpdate(today);
+    force->AttachCarrierSquadrons();
+  }
+  for (int n = 0; n < engine.GetNodeCount(); ++n) engine.GetNode(n)->RefreshSide();
+  int attacks = 0;
+  for (int f = 0; f < engine.GetForceCount(); ++f) {
+    CampaignForceClass* force = engine.GetForce(f);
+    if (force->m_HasInitiative && force->CheckGroundOffensive()) attacks += force->ChooseOffensiveUnits() >= 0;
+  }
+  for (int f = 0; f < engine.GetForceCount(); ++f) engine.GetForce(f)->GetForceResult(nullptr, 1, 100, engine.AirfieldUsage().data());
+  for (int f = 0; f < engine.GetForceCount(); ++f) engine.GetForce(f)->EndTurn(nullptr);
+  engine._FreeAlignmentSnapshot();
+  DateClass next = today;
+  next.NextDay();
+  engine.SetCampaignDate(next);
+  return attacks;
+}
 
 class CampaignTest : public missiontest::MissionTest {
  protected:
@@ -31,6 +87,13 @@ class CampaignTest : public missiontest::MissionTest {
     g_Mission = MissionGlobals{};
     aircraftTypes.Add("Tiira", "BLUE");
     aircraftTypes.Add("Kestrel", "RED");
+    for (auto& t : aircraftTypes.types) {
+      t->mission.normalMissionRadius = 250;
+      t->mission.maxMissionRadius = 400;
+      t->flightControl.cruiseSpeed = 230;
+      t->mission.serviceStart.m_Year = 1969;
+      t->mission.serviceEnd.m_Year = 1995;
+    }
     groundTypes.names = {"Rynnakko", "Kuormuri", "Tukialus"};
     weaponTypes.names = {"Dart", "Pommi250", "Neula"};
     obj.lists[0] = static_cast<JetbodyTypeListClass*>(&aircraftTypes);
@@ -95,7 +158,61 @@ class CampaignTest : public missiontest::MissionTest {
     return e;
   }
 
-  missiontest::FakeAircraftTypes aircraftTypes;
+  // The graph's areas and nodes, two forces (BLUE friendly, RED enemy) with the data's extra
+  // sections (units), the line as the working front line, the areas' sides of 4/12/1975 copied
+  // into the nodes.
+  void Build(const Graph& g, const std::string& extra = "") {
+    std::string areas, nodes;
+    int n = 1;
+    for (const GraphArea& a : g.areas) {
+      char s[256];
+      snprintf(s, sizeof s, "[TargetArea%03d]\r\nName=%s\r\nPosition=%.0f,%.0f\r\nAlignment=%s\r\nTarget[001].Type=%s\r\n",
+               n, a.name, a.x * 1000, a.y * 1000, a.friendly ? "FRIENDLY" : "ENEMY", a.target);
+      areas += s;
+      snprintf(s, sizeof s, "[StrategicNode%03d]\r\nArea=%s\r\n", n, a.name);
+      nodes += s;
+      int c = 1;
+      for (const auto& [from, to] : g.roads) {
+        const char* other = std::string(from) == a.name ? to : std::string(to) == a.name ? from : nullptr;
+        if (!other) continue;
+        snprintf(s, sizeof s, "ConnectTo[%03d].Target=%s\r\n", c++, other);
+        nodes += s;
+      }
+      ++n;
+    }
+    WriteTargets(areas);
+    std::string data = std::string("[Force001]\r\nAlignment=FRIENDLY\r\nNation=BLUE\r\nBaseArea=") + g.friendlyBase +
+                       "\r\n[Force002]\r\nAlignment=ENEMY\r\nNation=RED\r\nBaseArea=" + g.enemyBase + "\r\n[FrontLine]\r\n";
+    int p = 1;
+    for (const auto& [x, y] : g.line) {
+      char s[96];
+      snprintf(s, sizeof s, "Position[%03d]=%.0f,%.0f\r\n", p++, x * 1000, y * 1000);
+      data += s;
+    }
+    WriteCampaign("Graph", CampaignFile("Graph"), data + nodes + extra);
+    if (engine) engine->ShutDown();
+    engine.reset();
+    Load("Graph");
+    engine->SetCampaignDate(DateClass{}.Set(1975, 4, 12));
+    engine->World().SetMissionDate(engine->CampaignDate());
+    engine->_CreateStrategicNodes();
+    engine->_CreateForces();
+    Refresh();
+  }
+  void Refresh() {
+    for (int n = 0; n < engine->GetNodeCount(); ++n) engine->GetNode(n)->RefreshSide();
+  }
+  int Area(const char* name) { return engine->World().FindTargetAreaByName(name); }
+  StrategicNodeClass* NodeOf(const char* name) { return engine->_FindNodeByArea(Area(name)); }
+  Position2Class At(const char* name) { return engine->World().GetTargetArea(Area(name))->m_Position; }
+  std::vector<Position2Class> Line() {
+    std::vector<Position2Class> points;
+    ListClass& line = engine->FrontLine();
+    for (int ok = line.First(); ok; ok = line.Next()) points.push_back(*static_cast<Position2Class*>(line.GetCurrent()));
+    return points;
+  }
+
+  CampaignAircraftTypes aircraftTypes;
   missiontest::FakeWeaponTypes weaponTypes;
   missiontest::FakeMMG mmg;
   CampaignTER terrain;  // registered as TER in place of the mission tests' own

@@ -9,8 +9,12 @@
 #include <set>
 #include <string>
 
+#include "AirUnit.h"
 #include "CampaignEngine.h"
+#include "CampaignForce.h"
+#include "CampaignTestSupport.h"
 #include "CareerFile.h"
+#include "GroundUnit.h"
 #include "CampaignGlobals.h"
 #include "MissionGlobals.h"
 #include "SampleWorld.h"
@@ -189,6 +193,50 @@ TEST_F(SampleCampaignTest, TheNodeGraphIsTheDataFilesRoadsAndIsDrawnForAPersonTo
   const std::string picture = KESH_TEST_PICTURES "/sample-graph.png";
   ASSERT_EQ(0, std::system((std::string(KESH_PYTHON) + " " + KESH_DRAW_GRAPH + " '" + json + "' '" + picture + "'").c_str()));
   EXPECT_TRUE(std::ifstream(picture).good());
+}
+
+// The shipped campaign's forces and units, then a month of days (each force's daily update,
+// the attacker's attack, each force's result and end of turn) from one seed: every unit that
+// takes part stands where it may, every node's occupant stands on it, and the forces' and
+// units' values stay within 0 to 100.
+TEST_F(SampleCampaignTest, AMonthOfDaysKeepsEveryUnitWhereItMayStand) {
+  StartCoastWar();
+  ASSERT_EQ(2, engine->GetForceCount());
+  EXPECT_EQ(3, engine->GetForce(0)->GetAirUnitCount());
+  EXPECT_EQ(3, engine->GetForce(1)->GetAirUnitCount());
+  EXPECT_EQ(4, engine->GetForce(0)->GetGroundUnitCount());
+  EXPECT_EQ(4, engine->GetForce(1)->GetGroundUnitCount());
+  EXPECT_EQ(1, engine->GetForce(0)->GetCarrierUnitCount());
+  EXPECT_EQ(1, Node("Kallio Radio")->IsBaseNode());
+  EXPECT_EQ(1, Node("Vuorela")->IsBaseNode());
+  EXPECT_EQ(3, Node("Mantyla")->GetDistance(0)) << "hops towards RED's rear";
+  EXPECT_EQ(2, Node("Mantyla")->GetDistance(1)) << "RED counts towards Kallio Radio";
+  g_Shell.rnd->rndSetSeed(1975);
+  engine->GetForce(1)->m_HasInitiative = 1;
+  int attacks = 0;
+  for (int day = 0; day < 30; ++day) {
+    attacks += campaigntest::RunForcesDay(*engine);
+    for (int f = 0; f < 2; ++f) {
+      const CampaignForceClass* force = engine->GetForce(f);
+      EXPECT_TRUE(force->m_Supply >= 0 && force->m_Supply <= 100 && force->m_Morale >= 0 && force->m_Morale <= 100) << day;
+      EXPECT_TRUE(force->GetAirDefenseLevel() >= 0 && force->GetAirDefenseLevel() <= 3) << day;
+      for (int u = 0; u < force->GetGroundUnitCount(); ++u) {
+        const CampaignGroundUnitClass* g = force->GetGroundUnit(u);
+        for (int v : {g->m_Supply, g->m_Morale, g->m_Experience, g->m_Intelligence}) EXPECT_TRUE(v >= 0 && v <= 100) << g->GetName();
+        EXPECT_TRUE(!g->m_Active || (g->GetNode() && g->GetNode()->GetOccupant() == g)) << g->GetName() << " on day " << day;
+      }
+      for (int u = 0; u < force->GetAirUnitCount(); ++u) {
+        const CampaignAirUnitClass* a = force->GetAirUnit(u);
+        EXPECT_TRUE(!a->m_Active || a->m_Location != -1) << a->GetName() << " on day " << day;
+        EXPECT_LE(a->m_Strength, CAMPAIGN_SLOTS) << a->GetName();
+      }
+    }
+    for (int n = 0; n < engine->GetNodeCount(); ++n) {
+      const CampaignGroundUnitClass* g = engine->GetNode(n)->GetOccupant();
+      EXPECT_TRUE(!g || engine->GetNode(n)->GetArea() == g->m_Location) << (g ? g->GetName() : "");
+    }
+  }
+  EXPECT_GT(attacks, 0) << "RED attacks on some days";
 }
 
 // A saved mission flown under the campaign's mission manager: the start paints the pilot's
