@@ -356,17 +356,21 @@ int FrontLineGridClass::TraceAndSplice(const Position2Class& anchor) {
 
 // ---- the two operations --------------------------------------------------------------------------
 
-int FrontLineGridClass::Advance(CampaignForceClass* force, ListClass* line, int capturedArea, int fromArea) {
-  if (m_Cells.empty() || !force || !line) return 0;
+void FrontLineGridClass::Prepare(CampaignForceClass* force, ListClass* line) {
   m_Force = force;
   m_Line = line;
+  m_Stamped = 0;
   Classify();
+}
+
+int FrontLineGridClass::Advance(CampaignForceClass* force, ListClass* line, int capturedArea, int fromArea) {
+  if (m_Cells.empty() || !force || !line) return 0;
+  Prepare(force, line);
   const Position2Class pA = AreaPosition(capturedArea), pB = AreaPosition(fromArea);
   const Position2Class mid{(pA.x + pB.x) / 2, (pA.y + pB.y) / 2};
   const double L = std::sqrt(distance2(pA, pB));
   SetDirtyBox(pA.x, pA.y, pA.x, pA.y);
   GrowBox(pB.x, pB.y);
-  m_Stamped = 0;
   const int side = force->GetSide();
   const StrategicNodeClass* nodeA = FindNode(capturedArea);
   const double rA = NodeRadius(nodeA, -1, side);
@@ -397,10 +401,7 @@ int FrontLineGridClass::Advance(CampaignForceClass* force, ListClass* line, int 
 
 void FrontLineGridClass::Rebuild(CampaignForceClass* force, ListClass* line) {
   if (m_Cells.empty() || !force || !line) return;
-  m_Force = force;
-  m_Line = line;
-  m_Stamped = 0;
-  Classify();
+  Prepare(force, line);
   const Position2Class base = AreaPosition(force->GetBaseArea());
   bool first = true;
   for (int n = 0; m_Nodes && n < m_Nodes->GetCount(); ++n) {

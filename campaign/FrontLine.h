@@ -52,7 +52,8 @@ class FrontLineGridClass {
   int GetStamped() const { return m_Stamped; }
   const Cell* GetCell(int column, int row) const;
 
-  // The steps, public for the tests.
+  // The steps, public for the tests. Prepare: the force whose side the cells mark and the line.
+  void Prepare(CampaignForceClass* force, ListClass* line);
   void Classify();
   double NodeRadius(const StrategicNodeClass* node, int excludedArea, int side) const;
   void StampDisc(const Position2Class& centre, double radiusSquared, int excludedArea, int side);

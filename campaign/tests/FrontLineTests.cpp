@@ -203,6 +203,25 @@ TEST_F(FrontLineTest, StampsChangeOnlyWhatTheirRulesAllow) {
   EXPECT_EQ(0, grid.GetStamped()) << "no radius and no distance: nothing to stamp";
 }
 
+// A disc of BLUE territory stamped around E2: cells nearer another RED node than E2 stay RED
+// when that node is held (or on a road), not when it stands alone and empty.
+TEST_F(FrontLineTest, OnlyAHeldOrConnectedEnemyNodeKeepsTheCellsNearIt) {
+  Graph g = kStraight;
+  g.areas.push_back(GraphArea{"Lone", 26, 26, false});
+  Build(g, "[GroundUnit001]\r\nUnitName=Guard\r\nForceID=2\r\nBaseArea=Lone\r\nLandunitType=Rynnakko\r\nMaxObjects=10\r\n");
+  auto stamped = [&]() {
+    FrontLineGridClass grid(&engine->Nodes(), &engine->World());
+    grid.Prepare(engine->GetForce(0), &engine->FrontLine());
+    grid.StampDisc(At("E2"), 9000.0 * 9000.0, -1, kFriendly);
+    return grid.GetStamped();
+  };
+  const int alone = stamped();
+  NodeOf("Lone")->SetOccupant(engine->GetForce(1)->GetGroundUnit(0));
+  const int held = stamped();
+  EXPECT_GT(alone, held);
+  EXPECT_GT(held, 0);
+}
+
 // With no contour to follow (the edges not marked), the trace gives up and the line keeps the
 // stretch it had.
 TEST_F(FrontLineTest, ATraceThatFailsKeepsTheOldStretch) {
