@@ -7,6 +7,21 @@
 
 class CameraClass;
 
+// The control map's radar commands, as the aircraft hands them on to avnHandleCommand.
+enum class AvnCommand : int {
+  RadarPower = 25,
+  NextMode = 26,
+  PreviousMode = 27,
+  RangeUp = 28,
+  RangeDown = 29,
+  NextContact = 30,
+  PreviousContact = 31,
+  Lock = 32,
+  AutoAcquire = 33,
+  BreakLock = 34,
+};
+static_assert(static_cast<int>(AvnCommand::RadarPower) == 25 && static_cast<int>(AvnCommand::BreakLock) == 34);
+
 class AVNInterface {
  public:
   // The second name is not read.

@@ -35,6 +35,8 @@ struct MissionEventRecord {
   int32_t last;
 };
 static_assert(sizeof(MissionEventRecord) == 56);
+// A radar saw an object for the first time (not logged: the radio reactions hear of it).
+constexpr int16_t MSN_EVENT_RADAR_DETECTION = 15;
 
 class MSNInterface {
  public:

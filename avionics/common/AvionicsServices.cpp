@@ -1,7 +1,9 @@
 #include "AvionicsServices.h"
 
+#include "Dir.h"
 #include "ObjectWorld.h"
 #include "Shell.h"
+#include "Text.h"
 #include "interfaces/env.h"
 #include "interfaces/flt.h"
 #include "interfaces/gfx.h"
@@ -64,6 +66,8 @@ void avnReleaseServices() {
   g_ObjWorld.env = nullptr;
 }
 
+int avnReadAvionicsOption() { return objReadGameplayOption("Avionics"); }
+
 BaseObjectClass* avnObjectById(int id) {
   if (id < 0 || !g_Avn.obj) return nullptr;
   return g_Avn.obj->objGetObject(id);
@@ -77,6 +81,40 @@ int avnTextureSide(int requested) {
   if (limit > 0)
     while (side > limit && side > 1) side >>= 1;
   return side;
+}
+
+void avnLoadTextures(AvnTextureRequest* requests, int count) {
+  GFXInterface* gfx = g_Avn.gfx;
+  if (!gfx) return;
+  auto pass = [&] {
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+      AvnTextureRequest& r = requests[i];
+      if (*r.texture != -1 || strIsEmpty(r.name)) continue;
+      *r.texture = gfx->gfxLoadTexture(r.name, r.discardImage, 1, 1);
+      missing |= *r.texture == -1;
+    }
+    return missing;
+  };
+  if (pass() && g_Avn.flt) {
+    char flight[260] = "";
+    g_Avn.flt->fltGetFlightDirectory(flight, sizeof flight);
+    if (!strIsEmpty(flight) && dirPush()) {
+      if (dirChange(flight)) pass();
+      dirPop();
+    }
+  }
+}
+
+int avnRenderTargetFor(int picture, int* width, int* height) {
+  *width = *height = 0;
+  GFXInterface* gfx = g_Avn.gfx;
+  if (picture == -1 || !gfx) return -1;
+  int w = 0, h = 0;
+  gfx->gfxGetTextureSize(picture, &w, &h);
+  *width = avnTextureSide(w);
+  *height = avnTextureSide(h);
+  return gfx->gfxCreateRenderTarget(*width, *height, 24);
 }
 
 void avnReleaseTexture(int* texture) {

@@ -38,6 +38,10 @@ void avnFetchServices();
 // The opposite order; every pointer null afterwards.
 void avnReleaseServices();
 
+// Options.ini's [GameplayOptions] Avionics: the player's realism level of the avionics (2: the
+// full signal model); 0 without an options file.
+int avnReadAvionicsOption();
+
 // The object of an id through the object manager; null for -1, an id no object has any more,
 // or without the manager.
 BaseObjectClass* avnObjectById(int id);
@@ -72,5 +76,20 @@ class AvionicsObjectRef {
 // A display texture's side from a data value: 128 for 0 or less, else the power of two at or
 // above it, at most the graphics engine's limit (when it gives one).
 int avnTextureSide(int requested);
+// A picture a display loads by name: the id goes to *texture (-1 when it is not found); an
+// empty name loads nothing.
+struct AvnTextureRequest {
+  const char* name;
+  int* texture;
+  int discardImage;
+};
+// Loads each request whose texture is still -1 from the current directory, then what is still
+// missing from the flight directory.
+void avnLoadTextures(AvnTextureRequest* requests, int count);
+
+// A render target the size of a picture's texture, each side the power of two at or above the
+// picture's (avnTextureSide); -1 without the picture or the graphics engine. The sides are
+// written either way (0 without a picture).
+int avnRenderTargetFor(int picture, int* width, int* height);
 // Releases a texture the avionics hold and sets the id to -1.
 void avnReleaseTexture(int* texture);

@@ -170,10 +170,22 @@ void DrawDisplayImage(int texture, float x, float y, float w, float h) {
 }
 
 void DrawDisplayRotatedImage(int texture, float x, float y, float w, float h, float angle) {
+  DrawDisplayRotatedImage(texture, x, y, w, h, angle, -1.0f);
+}
+
+void DrawDisplayRotatedImage(int texture, float x, float y, float w, float h, float angle, float alpha) {
   GFXInterface* gfx = g_Avn.gfx;
   if (texture == -1 || !gfx) return;
   gfx->gfxBeginPrimitives(4);
   gfx->gfxSetPrimitiveTexture(texture, 0, 1);
+  ColorVertex* q = alpha < 0.0f ? g_Kit.quad : g_Kit.colourQuad;
+  if (alpha >= 0.0f) {
+    gfx->gfxSetPrimitiveAlphaBlend(1);
+    for (int i = 0; i < 4; ++i) {
+      q[i].colour[0] = q[i].colour[1] = q[i].colour[2] = 1.0f;
+      q[i].colour[3] = alpha;
+    }
+  }
   float c = std::cos(angle), n = std::sin(angle);
   const float corner[4][2] = {{-w, h}, {w, h}, {-w, -h}, {w, -h}};
   float offset[4][2];
@@ -182,8 +194,8 @@ void DrawDisplayRotatedImage(int texture, float x, float y, float w, float h, fl
     offset[i][0] = u * c + v * n;
     offset[i][1] = v * c - u * n;
   }
-  placeQuad(g_Kit.quad, x, y, offset);
-  drawQuad(g_Kit.quad);
+  placeQuad(q, x, y, offset);
+  drawQuad(q);
 }
 
 void DrawDisplayMaterialQuad(MaterialClass* material, float x, float y, float w, float h) {

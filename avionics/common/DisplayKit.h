@@ -42,6 +42,9 @@ void EndDisplayDraw();
 void DrawDisplayImage(int texture, float x, float y, float halfWidth, float halfHeight);
 // Turned by angle (radians) about (x, y), clockwise on the display for a positive angle.
 void DrawDisplayRotatedImage(int texture, float x, float y, float halfWidth, float halfHeight, float angle);
+// The same blended over what lies below, white at that alpha (0..1).
+void DrawDisplayRotatedImage(int texture, float x, float y, float halfWidth, float halfHeight, float angle,
+                             float alpha);
 void DrawDisplayMaterialQuad(MaterialClass* material, float x, float y, float halfWidth, float halfHeight);
 void DrawDisplayColorQuad(MaterialClass* material, float x, float y, float halfWidth, float halfHeight, float alpha);
 // A width of 0 or less draws a hair line; else a quad of that width around the segment.

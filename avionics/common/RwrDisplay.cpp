@@ -33,11 +33,6 @@ int emitterCallback(BaseObjectClass* object, ObjectEnumerationRecord* record) {
   return 0;
 }
 
-int loadTexture(const char* name, int discardImage) {
-  if (strIsEmpty(name) || !g_Avn.gfx) return -1;
-  return g_Avn.gfx->gfxLoadTexture(name, discardImage, 1, 1);
-}
-
 }  // namespace
 
 int rwrTypeFromName(IniFileClass* ini, const char* section, const char* key) {
@@ -62,34 +57,16 @@ void RwrDisplayClass::Load(IniFileClass* ini, const char* dataFileName) {
     char background[kNameSize], symbols[SYMBOL_COUNT][kNameSize];
     ini->GetString("TextureData", "RWRTexture", "", background, sizeof background);
     for (int i = 0; i < SYMBOL_COUNT; ++i) ini->GetString("RWR", kSymbolKeys[i], "", symbols[i], kNameSize);
-    // The current directory first, then the flight directory for what is still missing.
-    auto loadAll = [&] {
-      if (m_Texture == -1) m_Texture = loadTexture(background, 0);
-      for (int i = 0; i < SYMBOL_COUNT; ++i)
-        if (m_SymbolTextures[i] == -1) m_SymbolTextures[i] = loadTexture(symbols[i], 1);
-    };
-    loadAll();
-    int missing = m_Texture == -1 && !strIsEmpty(background);
-    for (int i = 0; i < SYMBOL_COUNT; ++i) missing |= m_SymbolTextures[i] == -1 && !strIsEmpty(symbols[i]);
-    if (missing && g_Avn.flt) {
-      char flight[kNameSize] = "";
-      g_Avn.flt->fltGetFlightDirectory(flight, sizeof flight);
-      if (!strIsEmpty(flight) && dirPush()) {
-        if (dirChange(flight)) loadAll();
-        dirPop();
-      }
-    }
+    AvnTextureRequest requests[SYMBOL_COUNT + 1] = {{background, &m_Texture, 0}};
+    for (int i = 0; i < SYMBOL_COUNT; ++i) requests[i + 1] = {symbols[i], &m_SymbolTextures[i], 1};
+    avnLoadTextures(requests, SYMBOL_COUNT + 1);
     if (m_Texture == -1 && !strIsEmpty(background))
       shellPrintf("RWR: background texture %s not found; no warning display.", background);
     for (int i = 0; i < SYMBOL_COUNT; ++i)
       if (m_SymbolTextures[i] == -1 && !strIsEmpty(symbols[i]))
         shellPrintf("RWR: symbol texture %s not found; that symbol is not drawn.", symbols[i]);
     if (m_Texture != -1 && gfx) {
-      int width = 0, height = 0;
-      gfx->gfxGetTextureSize(m_Texture, &width, &height);
-      m_Width = avnTextureSide(width);
-      m_Height = avnTextureSide(height);
-      m_RenderTarget = gfx->gfxCreateRenderTarget(m_Width, m_Height, 24);
+      m_RenderTarget = avnRenderTargetFor(m_Texture, &m_Width, &m_Height);
       m_HasDisplay = m_RenderTarget != -1 ? 1 : 0;
     }
     m_SearchRadius = ini->GetFloat("RWR", "SearchPosition", 0.0f);

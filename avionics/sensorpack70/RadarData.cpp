@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "IniFile.h"
+#include "RadarCommon.h"
 #include "SensorRoutines.h"
 #include "Text.h"
 
@@ -13,27 +13,10 @@ const char* const kRadarModeNames[RADAR_MODE_RECORDS] = {"OFF", "SEARCH", "TWS",
 namespace {
 
 constexpr float kDegrees = 0.017453292f;
-constexpr int kTextSize = 512;
 
 float degrees(IniFileClass* ini, const char* section, const char* key, float defaultRadians) {
   if (!ini->KeyExists(section, key)) return defaultRadians;
   return ini->GetFloat(section, key, 0.0f) * kDegrees;
-}
-
-// Calls each(part) for every trimmed part of the key's comma list.
-template <class Each>
-void forEachListPart(IniFileClass* ini, const char* section, const char* key, Each each) {
-  char text[kTextSize];
-  ini->GetString(section, key, "", text, sizeof text);
-  char* part = text;
-  while (part) {
-    char* comma = part;
-    while (*comma && *comma != ',') ++comma;
-    char* next = *comma ? comma + 1 : nullptr;
-    *comma = '\0';
-    each(strTrim(part));
-    part = next;
-  }
 }
 
 int16_t clampLimit(int value, int textureSize) {
@@ -55,22 +38,12 @@ int radarModeFromName(IniFileClass* ini, const char* section, const char* key) {
 }
 
 int radarModeMaskFromNames(IniFileClass* ini, const char* section, const char* key) {
-  int mask = 0;
-  forEachListPart(ini, section, key, [&](const char* part) {
-    for (int mode = RADAR_SEARCH; mode < RADAR_MODE_RECORDS; ++mode)
-      if (!strIsEmpty(part) && strEqual(part, kRadarModeNames[mode], 0)) mask |= 1 << mode;
-  });
-  return mask;
+  // OFF is no mode a radar has.
+  return avnNameListMask(ini, section, key, kRadarModeNames, RADAR_MODE_RECORDS) & ~1;
 }
 
 int radarIndexMaskFromList(IniFileClass* ini, const char* section, const char* key, int count) {
-  int mask = 0;
-  forEachListPart(ini, section, key, [&](const char* part) {
-    char* end = nullptr;
-    long n = std::strtol(part, &end, 10);
-    if (end != part && n >= 1 && n <= count && n <= 16) mask |= 1 << (n - 1);
-  });
-  return mask;
+  return avnIndexListMask(ini, section, key, count);
 }
 
 void RadarModeClass::Load(IniFileClass* ini, const char* s, const RadarDataClass& data, float defaultScanArc) {

@@ -10,6 +10,7 @@
 #include "ObjectVectorMath.h"
 #include "ObjectWorld.h"
 #include "Position2Class.h"
+#include "RadarCommon.h"
 #include "interfaces/gfx.h"
 #include "interfaces/msn.h"
 #include "interfaces/obj.h"
@@ -99,28 +100,10 @@ void AvionicsClass::DrawRadarPicture(ObjectInfoClass* info) {
 }
 
 void AvionicsClass::FillGroundMapTexture() {
-  GFXInterface* gfx = g_Avn.gfx;
-  if (!gfx || m_ImageTexture == -1 || !m_GroundImage) return;
-  int width = 0, height = 0;
-  gfx->gfxGetTextureSize(m_ImageTexture, &width, &height);
-  if (width <= 0 || height <= 0) return;
-  void* bits = nullptr;
-  if (!gfx->gfxLockTexture(m_ImageTexture, &bits) || !bits) return;
-  uint8_t* pixels = static_cast<uint8_t*>(bits);
-  std::memset(pixels, 0, size_t(width) * size_t(height) * 4);
+  if (!m_GroundImage) return;
   // The image's edge pixels stay transparent.
-  const int w = std::min(width, m_Data.imageWidth), h = std::min(height, m_Data.imageHeight);
-  for (int y = 1; y < h - 1; ++y) {
-    for (int x = 1; x < w - 1; ++x) {
-      const float v = m_GroundImage[y * m_Data.imageWidth + x];
-      if (!(v > 0.0f)) continue;
-      uint8_t* p = pixels + (size_t(y) * size_t(width) + size_t(x)) * 4;  // blue, green, red, alpha
-      p[1] = 255;
-      p[3] = v >= 1.0f ? 255 : uint8_t(v * 255.0f);
-    }
-  }
-  gfx->gfxUnlockTexture(m_ImageTexture, &bits);
-  DrawDisplayImage(m_ImageTexture, 0.0f, 0.0f, 1.0f, 1.0f);
+  if (avnWritePhosphorImage(m_ImageTexture, m_GroundImage, m_Data.imageWidth, m_Data.imageHeight, 1))
+    DrawDisplayImage(m_ImageTexture, 0.0f, 0.0f, 1.0f, 1.0f);
 }
 
 // ---- ground map --------------------------------------------------------------------------------

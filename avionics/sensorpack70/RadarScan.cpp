@@ -5,24 +5,13 @@
 #include "Avionics.h"
 #include "ObjectVectorMath.h"
 #include "ObjectWorld.h"
+#include "RadarCommon.h"
 #include "SensorRoutines.h"
 #include "interfaces/msn.h"
 #include "interfaces/obj.h"
 #include "interfaces/wld.h"
 
 namespace {
-
-struct RadarEnumeration {
-  ObjectEnumerationRecord record;
-  AvionicsClass* avionics;
-  void (AvionicsClass::*step)(BaseObjectClass*);
-};
-
-int enumerationCallback(BaseObjectClass* object, ObjectEnumerationRecord* record) {
-  RadarEnumeration* e = reinterpret_cast<RadarEnumeration*>(record);
-  (e->avionics->*e->step)(object);
-  return 0;
-}
 
 int lineOfSightClear(const PositionClass& a, const PositionClass& b) {
   return !g_Avn.wld || g_Avn.wld->wldIsLineOfSightClear(&a, &b, 0) != 0;
@@ -35,15 +24,11 @@ VectorClass radarToAircraftAxes(const MatrixClass& m, const VectorClass& d) {
 }
 
 void radarEnumerate(AvionicsClass* avionics, int group, int flagMask, void (AvionicsClass::*step)(BaseObjectClass*)) {
-  if (!g_Avn.obj) return;
-  RadarEnumeration e{};
-  e.record.mode = 0;
-  e.record.groupId = group;
-  e.record.flagMask = flagMask;
-  e.record.callback = enumerationCallback;
-  e.avionics = avionics;
-  e.step = step;
-  g_Avn.obj->objEnumerateObjects(0, 1, &e.record);
+  auto visit = [&](BaseObjectClass* object) {
+    (avionics->*step)(object);
+    return 0;
+  };
+  avnWalkObjects(0, 0, 1, group, flagMask, visit);
 }
 
 void RadarBeamClass::Set(int owner, float displayRange, float beamPower, const PositionClass& antennaPosition,
@@ -273,21 +258,7 @@ int AvionicsClass::AddContact(BaseObjectClass* object, const VectorClass& d, flo
     if (c.objectId != id) m_DesignatedContact = -1;
   }
   c.objectId = id;
-  const int detected = g_ObjWorld.flags.detected;
-  int flags = object->GetFlags();
-  if (detected && !(flags & detected)) {
-    if (g_Avn.msn) {
-      MissionEventRecord event{};
-      event.kind = 15;
-      event.count = 1;
-      event.actorId = m_Owner.GetId();
-      event.objectId = id;
-      event.value = -1;
-      event.further[0] = event.further[1] = -1;
-      g_Avn.msn->msnAddEventLogEntry(&event);
-    }
-    object->SetFlags(flags | detected);
-  }
+  avnReportDetection(m_Owner.GetId(), object);
   return slot;
 }
 

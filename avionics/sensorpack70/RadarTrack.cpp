@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "Avionics.h"
-#include "IntConversions.h"
 #include "ObjectVectorMath.h"
 #include "ObjectWorld.h"
+#include "RadarCommon.h"
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/msg.h"
 #include "interfaces/obj.h"
-#include "interfaces/txt.h"
 #include "interfaces/wld.h"
 
 namespace {
@@ -20,22 +19,7 @@ const char* const kTextFile = "Sensorpack70.str";
 constexpr int kModeFormatText = 7;  // one %s: the mode's name
 constexpr int kRadarOffText = 8;
 constexpr int kRangeFormatText = 9;  // one integer: nautical miles
-constexpr float kMetresToNauticalMiles = 0.0005399f;
 constexpr float kLowestMapElevation = -0.5235988f;  // 30 degrees down
-
-enum RadarCommand : int {
-  CMD_RADAR_POWER = 25,
-  CMD_NEXT_MODE = 26,
-  CMD_PREVIOUS_MODE = 27,
-  CMD_RANGE_UP = 28,
-  CMD_RANGE_DOWN = 29,
-  CMD_NEXT_CONTACT = 30,
-  CMD_PREVIOUS_CONTACT = 31,
-  CMD_LOCK = 32,
-  CMD_BREAK_LOCK = 34,
-};
-
-const char* text(int index) { return g_Avn.txt ? g_Avn.txt->txtGetTextByIndex(kTextFile, index) : nullptr; }
 
 }  // namespace
 
@@ -322,24 +306,25 @@ void AvionicsClass::StepRange(int step) {
 
 void AvionicsClass::avnHandleCommand(int command) {
   if (!m_RadarPresent) return;
+  const AvnCommand c = static_cast<AvnCommand>(command);
   if (m_GunsightRangingOnly) {
     // Power only; every contact or lock command puts the ranging back to scanning.
-    if (command == CMD_RADAR_POWER)
+    if (c == AvnCommand::RadarPower)
       TogglePower();
-    else if (command >= CMD_NEXT_CONTACT && command <= CMD_BREAK_LOCK)
+    else if (command >= int(AvnCommand::NextContact) && command <= int(AvnCommand::BreakLock))
       BreakLock();
     return;
   }
-  switch (command) {
-    case CMD_RADAR_POWER: TogglePower(); break;
-    case CMD_NEXT_MODE: ModeCommand(+1); break;
-    case CMD_PREVIOUS_MODE: ModeCommand(-1); break;
-    case CMD_RANGE_UP: StepRange(+1); break;
-    case CMD_RANGE_DOWN: StepRange(-1); break;
-    case CMD_NEXT_CONTACT: StepContact(+1); break;
-    case CMD_PREVIOUS_CONTACT: StepContact(-1); break;
-    case CMD_LOCK: LockCommand(); break;
-    case CMD_BREAK_LOCK: BreakLock(); break;
+  switch (c) {
+    case AvnCommand::RadarPower: TogglePower(); break;
+    case AvnCommand::NextMode: ModeCommand(+1); break;
+    case AvnCommand::PreviousMode: ModeCommand(-1); break;
+    case AvnCommand::RangeUp: StepRange(+1); break;
+    case AvnCommand::RangeDown: StepRange(-1); break;
+    case AvnCommand::NextContact: StepContact(+1); break;
+    case AvnCommand::PreviousContact: StepContact(-1); break;
+    case AvnCommand::Lock: LockCommand(); break;
+    case AvnCommand::BreakLock: BreakLock(); break;
     default: break;
   }
 }
@@ -424,33 +409,13 @@ void AvionicsClass::StepContact(int step) {
 }
 
 // ---- messages ------------------------------------------------------------------------------------
-// The formats are data: each is used only with the conversions it is meant to take, else shown
-// as it stands.
 
 void AvionicsClass::ModeMessage() {
-  MSGInterface* msg = g_Avn.msg;
-  const char* format = text(kModeFormatText);
-  if (!msg || !format || m_Mode < RADAR_SEARCH || m_Mode > RADAR_GM) return;
-  const char* name = text(m_Mode);
-  if (!name) name = kRadarModeNames[m_Mode];
-  if (strCountConversions(format, "s") == 1)
-    msg->msgAddMessage(format, name);
-  else
-    msg->msgAddMessage("%s", format);
+  if (m_Mode < RADAR_SEARCH || m_Mode > RADAR_GM) return;
+  const char* name = avnText(kTextFile, m_Mode);
+  avnAnnounceName(kTextFile, kModeFormatText, name ? name : kRadarModeNames[m_Mode]);
 }
 
-void AvionicsClass::RadarOffMessage() {
-  const char* t = text(kRadarOffText);
-  if (g_Avn.msg && t) g_Avn.msg->msgAddMessage("%s", t);
-}
+void AvionicsClass::RadarOffMessage() { avnAnnounce(kTextFile, kRadarOffText); }
 
-void AvionicsClass::RangeMessage() {
-  MSGInterface* msg = g_Avn.msg;
-  const char* format = text(kRangeFormatText);
-  if (!msg || !format) return;
-  int miles = objTruncToInt(m_DisplayRange * kMetresToNauticalMiles + 0.5f);
-  if (strCountConversions(format, "diuxX") == 1)
-    msg->msgAddMessage(format, miles);
-  else
-    msg->msgAddMessage("%s", format);
-}
+void AvionicsClass::RangeMessage() { avnAnnounceRange(kTextFile, kRangeFormatText, m_DisplayRange); }

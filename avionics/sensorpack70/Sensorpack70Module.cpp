@@ -6,9 +6,7 @@
 #include "AvionicsProbe.h"
 #include "DisplayKit.h"
 #include "HudProbe.h"
-#include "IniFile.h"
 #include "Shell.h"
-#include "interfaces/opt.h"
 #include "interfaces/txt.h"
 
 namespace {
@@ -209,26 +207,13 @@ class HudProbe final : public HudProbeInterface {
 bool g_ProbeRegistered = false;
 bool g_HudProbeRegistered = false;
 
-int readAvionicsOption() {
-  OPTInterface* opt = nullptr;
-  if (!shellGetInterface("OPT", &opt) || !opt) return 0;
-  IniFileClass* ini = nullptr;
-  int value = 0;
-  if (opt->optGetOptionIniFile(&ini) && ini) {
-    value = ini->GetInt("GameplayOptions", "Avionics", 0);
-    opt->optReleaseOptionIniFile(&ini);
-  }
-  shellReleaseInterface("OPT", &opt);
-  return value;
-}
-
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void InitDLL(ModuleHandle self, IFMInterface* ifm) {
   shellInit("AVN", ifm);
   avnFetchServices();
   if (g_Avn.txt) g_Avn.txt->txtLoadTextFile(kTextFile);
-  g_AvionicsOption = readAvionicsOption();
+  g_AvionicsOption = avnReadAvionicsOption();
   ifm->ifmRegisterInterface("AVN", static_cast<AVNInterface*>(&g_AvionicsObject), self);
   const char* probe = getenv("KESH_AVN_PROBE");
   g_ProbeRegistered = probe && strcmp(probe, "1") == 0 &&

@@ -55,19 +55,6 @@ void askIds(ObjectWorldClass& w) {
   for (int i = 0; i < 17; ++i) masks[i] = obj->objGetNamedValue(kObjectFlagNames[i]);
 }
 
-int readTargetingOption() {
-  OPTInterface* opt = nullptr;
-  if (!shellGetInterface("OPT", &opt) || !opt) return 0;
-  IniFileClass* ini = nullptr;
-  int value = 0;
-  if (opt->optGetOptionIniFile(&ini) && ini) {
-    value = ini->GetInt("GameplayOptions", "Targeting", 0);
-    opt->optReleaseOptionIniFile(&ini);
-  }
-  shellReleaseInterface("OPT", &opt);
-  return value;
-}
-
 }  // namespace
 
 static_assert(sizeof(ObjectFlagMasks) == 17 * sizeof(int));
@@ -102,7 +89,7 @@ void objWorldBeginSession() {
   dmgResolveDamageEffects();
   shellGetInterface("CTL", &w.ctl);
   shellGetInterface("VMG", &w.vmg);
-  w.targeting = readTargetingOption();
+  w.targeting = objReadGameplayOption("Targeting");
   w.identity = MatrixClass::Identity();
   w.aiTime = 0.0f;
 }
@@ -135,4 +122,17 @@ int objIsRemote(BaseObjectClass* object) {
 }
 int objEffectId(const char* name) { return name && g_ObjWorld.pts ? g_ObjWorld.pts->ptsGetEffectId(name) : -1; }
 int objSoundId(const char* name) { return name && g_ObjWorld.snd ? g_ObjWorld.snd->sndFindSound(name) : -1; }
+int objReadGameplayOption(const char* key) {
+  OPTInterface* opt = nullptr;
+  if (!shellGetInterface("OPT", &opt) || !opt) return 0;
+  IniFileClass* ini = nullptr;
+  int value = 0;
+  if (opt->optGetOptionIniFile(&ini) && ini) {
+    value = ini->GetInt("GameplayOptions", key, 0);
+    opt->optReleaseOptionIniFile(&ini);
+  }
+  shellReleaseInterface("OPT", &opt);
+  return value;
+}
+
 float objRandomFloat(float x) { return g_Shell.rnd ? g_Shell.rnd->rndGetFloat(x) : 0.0f; }

@@ -88,6 +88,8 @@ int objIsRemote(BaseObjectClass* object);
 // An effect or sound by name; -1 for none, or without the particle or sound system.
 int objEffectId(const char* name);
 int objSoundId(const char* name);
+// Options.ini's [GameplayOptions] key; 0 without it or without the options.
+int objReadGameplayOption(const char* key);
 // A random float below x; 0 without the random numbers.
 float objRandomFloat(float x);
 // 1 when the object is a copy of another player's object and a network layer is present.
