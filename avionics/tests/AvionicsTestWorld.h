@@ -43,6 +43,7 @@ constexpr float kDeg = kPi / 180.0f;
 struct DrawnQuad {
   int target, texture;
   float x[4], y[4];
+  float alpha;  // of the first corner
   float CentreX() const { return (x[0] + x[1] + x[2] + x[3]) * 0.25f; }
   float CentreY() const { return (y[0] + y[1] + y[2] + y[3]) * 0.25f; }
   float HalfWidth() const { return (x[1] - x[0]) * 0.5f; }
@@ -143,7 +144,7 @@ class PeerGfx : public NullGFX {
   }
   int gfxAddQuads(int count, const ColorVertex* v) override {
     for (int q = 0; q < count; ++q) {
-      DrawnQuad d{renderTarget, texture, {}, {}};
+      DrawnQuad d{renderTarget, texture, {}, {}, v[4 * q].colour[3]};
       for (int i = 0; i < 4; ++i) {
         d.x[i] = v[4 * q + i].position[0];
         d.y[i] = v[4 * q + i].position[2];
@@ -227,17 +228,18 @@ class PeerMsn : public NullMSN {
 
 class PeerTxt : public NullTXT {
  public:
+  std::string file = "Sensorpack70.str";  // the one table it answers
   std::map<int, std::string> texts = {{1, "SEARCH"}, {2, "TWS"},        {3, "STT"},
                                       {4, "ACM"},    {5, "GROUND MAP"}, {7, "Radar mode %s"},
                                       {8, "Radar off"}, {9, "Range %d NM"}};
   int loads = 0, unloads = 0;
   int txtLoadTextFile(const char* name) override {
-    loads += std::strcmp(name, "Sensorpack70.str") == 0;
+    loads += file == name;
     return 1;
   }
-  void txtUnloadTextFile(const char* name) override { unloads += std::strcmp(name, "Sensorpack70.str") == 0; }
+  void txtUnloadTextFile(const char* name) override { unloads += file == name; }
   const char* txtGetTextByIndex(const char* name, int index) override {
-    if (std::strcmp(name, "Sensorpack70.str") != 0) return nullptr;
+    if (file != name) return nullptr;
     auto it = texts.find(index);
     return it == texts.end() ? nullptr : it->second.c_str();
   }
@@ -334,6 +336,55 @@ class PeerEnv : public NullENV {
   float envGetGravity() override { return 9.81f; }
 };
 
+// The peers every avionics world registers beside its graphics: terrain, mission, texts, world,
+// messages, sound, flight and views.
+struct AvionicsPeers {
+  PeerTer ter;
+  PeerMsn msn;
+  PeerTxt txt;
+  PeerWld wld;
+  PeerMsg msg;
+  PeerSnd snd;
+  PeerFlt flt;
+  PeerVmg vmg;
+
+  // GFX first; false when a tag was taken already.
+  bool RegisterPeers(CoreServices& core, GFXInterface* gfx) {
+    const std::pair<const char*, void*> peers[] = {
+        {"GFX", gfx},
+        {"TER", static_cast<TERInterface*>(&ter)},
+        {"MSN", static_cast<MSNInterface*>(&msn)},
+        {"TXT", static_cast<TXTInterface*>(&txt)},
+        {"WLD", static_cast<WLDInterface*>(&wld)},
+        {"MSG", static_cast<MSGInterface*>(&msg)},
+        {"SND", static_cast<SNDInterface*>(&snd)},
+        {"FLT", static_cast<FLTInterface*>(&flt)},
+        {"VMG", static_cast<VMGInterface*>(&vmg)},
+    };
+    bool all = true;
+    for (const auto& [tag, peer] : peers) all = core.interfaces.ifmRegisterInterface(tag, peer, nullptr) == 1 && all;
+    return all;
+  }
+  void UnregisterPeers(CoreServices& core) {
+    for (const char* tag : {"VMG", "FLT", "SND", "MSG", "WLD", "TXT", "MSN", "TER", "GFX"})
+      core.interfaces.ifmUnregisterInterface(tag);
+  }
+};
+
+// A Testjet's creation record: at (x, y, z) metres, heading in degrees, with the flag mask.
+inline TestjetRecord testjetRecord(double x, double y, double z, float headingDeg, int flags) {
+  TestjetRecord r{};
+  std::snprintf(r.typeName, sizeof r.typeName, "Testjet");
+  r.position[0] = x;
+  r.position[1] = y;
+  r.position[2] = z;
+  r.heading = headingDeg * kDeg;
+  r.flags = flags;
+  r.heightAboveGround = float(z);
+  r.radarTarget = -1;
+  return r;
+}
+
 // ---- the world ---------------------------------------------------------------------------------
 
 // A radar of four range settings (5, 10, 20 and 40 NM), every mode, a 30-degree single-bar
@@ -397,7 +448,7 @@ TrackSound=TrackTone
 LockSound=LockTone
 )";
 
-class AvionicsWorld : public ::testing::Test {
+class AvionicsWorld : public ::testing::Test, public AvionicsPeers {
  protected:
   // Options.ini's GameplayOptions Avionics (-1: no options file).
   int avionicsOption = -1;
@@ -421,16 +472,8 @@ class AvionicsWorld : public ::testing::Test {
                  {"gs.tga", {16, 16}},    {"gt.tga", {16, 16}}, {"gl.tga", {16, 16}}};
     snd.known = {{"TrackTone", 41}, {"LockTone", 42}};
     flt.directory = dir;
-    Register("GFX", static_cast<GFXInterface*>(&gfx));
-    Register("TER", static_cast<TERInterface*>(&ter));
-    Register("MSN", static_cast<MSNInterface*>(&msn));
-    Register("TXT", static_cast<TXTInterface*>(&txt));
-    Register("WLD", static_cast<WLDInterface*>(&wld));
-    Register("MSG", static_cast<MSGInterface*>(&msg));
-    Register("SND", static_cast<SNDInterface*>(&snd));
-    Register("FLT", static_cast<FLTInterface*>(&flt));
+    ASSERT_TRUE(RegisterPeers(core, &gfx));
     Register("ENV", static_cast<ENVInterface*>(&env));
-    Register("VMG", static_cast<VMGInterface*>(&vmg));
 
     core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
     ASSERT_EQ(1, core.dll.dllLoadLibrary("Entityhub.dll"));
@@ -476,8 +519,8 @@ class AvionicsWorld : public ::testing::Test {
       coreRelease(core, "OBJ", &obj);
     }
     core.dll.dllFreeLibrary("Entityhub.dll");
-    for (const char* tag : {"VMG", "ENV", "FLT", "SND", "MSG", "WLD", "TXT", "MSN", "TER", "GFX"})
-      core.interfaces.ifmUnregisterInterface(tag);
+    core.interfaces.ifmUnregisterInterface("ENV");
+    UnregisterPeers(core);
     coreShutdown(core);
   }
 
@@ -506,17 +549,9 @@ class AvionicsWorld : public ::testing::Test {
 
   // A jet at (x, y, z) metres, heading and pitch in degrees.
   TestjetRecord Jet(double x, double y, double z, float headingDeg = 0.0f, int group = 0) {
-    TestjetRecord r{};
-    std::snprintf(r.typeName, sizeof r.typeName, "Testjet");
-    r.position[0] = x;
-    r.position[1] = y;
-    r.position[2] = z;
-    r.heading = headingDeg * kDeg;
-    r.flags = targetable | (group == 0 ? air : 0);
-    r.heightAboveGround = float(z);
-    r.radarTarget = -1;
-    return r;
+    return testjetRecord(x, y, z, headingDeg, targetable | (group == 0 ? air : 0));
   }
+
   int Create(const TestjetRecord& r, int group = -1) {
     int g = group == -1 ? aircraftGroup : group;
     return obj->objCreateObject(obj->objGetClassID("Testjet"), g, const_cast<TestjetRecord*>(&r));
@@ -577,15 +612,7 @@ class AvionicsWorld : public ::testing::Test {
   DebugCapture capture;
   std::string dir;
   PeerGfx gfx;
-  PeerTer ter;
-  PeerMsn msn;
-  PeerTxt txt;
-  PeerWld wld;
-  PeerMsg msg;
-  PeerSnd snd;
-  PeerFlt flt;
   PeerEnv env;
-  PeerVmg vmg;
   OBJInterface* obj = nullptr;
   TestjetProbeInterface* jets = nullptr;
   AVNInterface* avn = nullptr;
