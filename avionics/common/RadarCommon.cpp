@@ -17,6 +17,7 @@
 namespace {
 
 constexpr float kMetresToNauticalMiles = 0.0005399f;
+constexpr int kOrderedTargetMessage = 62;  // ObjectOrdersClass::SendMessage: the flight's target
 constexpr int kListSize = 512;
 
 struct Walk {
@@ -76,6 +77,13 @@ void avnReportDetection(int ownerId, BaseObjectClass* object) {
     g_Avn.msn->msnAddEventLogEntry(&event);
   }
   object->SetFlags(flags | detected);
+}
+
+int avnOrderedTargetPosition(BaseObjectClass* owner, PositionClass* out) {
+  ObjectOrdersClass* orders = avnInterfaceOf<ObjectOrdersClass>(owner, OBJECT_KIND_ORDERS);
+  if (!orders || !g_Avn.msn) return 0;
+  const int reference = orders->SendMessage(kOrderedTargetMessage, -1, 0);
+  return g_Avn.msn->msnGetTargetPosition(reference, out) ? 1 : 0;
 }
 
 const char* avnText(const char* textFile, int index) {

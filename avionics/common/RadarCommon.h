@@ -25,6 +25,10 @@ int avnWalkObjects(int mode, int startId, int direction, int group, int flagMask
 // it and the flag is set.
 void avnReportDetection(int ownerId, BaseObjectClass* object);
 
+// 1 and where the mission target the owner's flight is sent to lies, as the mission tells it;
+// 0 without one.
+int avnOrderedTargetPosition(BaseObjectClass* owner, PositionClass* out);
+
 // ---- announcements ---------------------------------------------------------------------------
 
 // A text of a table, null when the table or the index has none.

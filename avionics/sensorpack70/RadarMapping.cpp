@@ -7,14 +7,12 @@
 
 #include "Avionics.h"
 #include "ObjectVectorMath.h"
+#include "RadarCommon.h"
 #include "SensorRoutines.h"
-#include "interfaces/msn.h"
 #include "interfaces/obj.h"
 #include "interfaces/wld.h"
 
 namespace {
-
-constexpr int kOrderedTargetMessage = 62;  // ObjectOrdersClass::SendMessage: the flight's target
 
 // Nearest integer; INT_MIN (outside every display) for what no int holds.
 int roundToPixel(float v) {
@@ -125,11 +123,8 @@ void AvionicsClass::PaintGroundUnit(BaseObjectClass* object) {
 }
 
 void AvionicsClass::PaintOrderedTarget(float bx, float by, float threshold) {
-  ObjectOrdersClass* orders = avnInterfaceOf<ObjectOrdersClass>(m_Owner.Get(), OBJECT_KIND_ORDERS);
-  if (!orders || !g_Avn.msn) return;
-  int reference = orders->SendMessage(kOrderedTargetMessage, -1, 0);
   PositionClass p{};
-  if (!g_Avn.msn->msnGetTargetPosition(reference, &p)) return;
+  if (!avnOrderedTargetPosition(m_Owner.Get(), &p)) return;
   const PositionClass& a = m_RadarPosition;
   float dx = float(p.x - a.x), dy = float(p.y - a.y);
   float h2 = dx * dx + dy * dy;
