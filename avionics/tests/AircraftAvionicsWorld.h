@@ -7,12 +7,14 @@
 #pragma once
 #include <strings.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "AvionicsTestWorld.h"
 #include "DescribedModel.h"
+#include "RadarOnlyProbe.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/ctl.h"
 #include "interfaces/env.h"
@@ -87,8 +89,12 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
   // The flight directory holds the simplified avionics' data: the test's own folder (a test
   // writes its SensorliteData.ini there) or, empty, the run tree's Flight folder.
   bool ownFlightFolder = true;
-  // The object folder: the run tree's, or a copy of it with the test's changes.
+  // The object folder: the run tree's, or a copy of its list and aircraft with the Kestrel's
+  // avionics data replaced by this text when it is not empty.
   std::string objects = KESH_RUN_DIR "/Objects";
+  std::string kestrelAvionics;
+  // The radar-only module registers its probe ("ROP") when the player binds it.
+  bool avionicsProbe = false;
 
   void SetUp() override { Start(); }
   void TearDown() override { Stop(); }
@@ -104,6 +110,17 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
     Write("Options.ini", "[GameplayOptions]\r\nAvionics=" + std::to_string(avionicsOption) +
                              "\r\nFlightModel=2\r\nCollision=0\r\nFuelUsage=0\r\nLanding=0\r\nBlackout=0\r\n");
     ASSERT_NE(nullptr, core.options.optLoadOptionIniFile((dir + "/Options.ini").c_str()));
+    if (!kestrelAvionics.empty()) {
+      namespace fs = std::filesystem;
+      const std::string to = dir + "/Objects";
+      fs::create_directories(to + "/Aircraft");
+      fs::copy_file(KESH_RUN_DIR "/Objects/Jetbody.ini", to + "/Jetbody.ini");
+      for (const char* type : {"Tiira", "Kestrel"})
+        fs::copy(std::string(KESH_RUN_DIR "/Objects/Aircraft/") + type, to + "/Aircraft/" + type,
+                 fs::copy_options::recursive);
+      Write("Objects/Aircraft/Kestrel/KestrelAvionics.ini", kestrelAvionics);
+      objects = to;
+    }
     txt.file = "avionics60.str";
     txt.texts = {{1, "AIR"}, {5, "GROUND"}, {7, "Radar: %s"}, {8, "Radar off"}, {9, "Range %d NM"}};
     flt.directory = ownFlightFolder ? dir : std::string(KESH_RUN_DIR "/Flight");
@@ -141,6 +158,7 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
   void Stop() {
     if (!started) return;
     started = false;
+    if (probe) coreRelease(core, "ROP", &probe);
     if (avn) {
       if (directModule) avn->avnUnload();
       coreRelease(core, "AVN", &avn);
@@ -188,11 +206,18 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
     r.ammoPercent = 100;
     const int id = obj->objCreateObject(obj->objGetClassID("Jetbody"), group != -1 ? group : aircraftGroup, &r);
     if (id != -1 && player) {
+      if (avionicsProbe) setenv("KESH_AVN_PROBE", "1", 1);
       obj->objSetPlayerObjectID(id);
       obj->objSetPlayerControl(1);
+      unsetenv("KESH_AVN_PROBE");
       void* p = nullptr;
       core.interfaces.ifmGetInterface("AVN", &p);
       avn = static_cast<AVNInterface*>(p);
+      if (avionicsProbe) {
+        p = nullptr;
+        core.interfaces.ifmGetInterface("ROP", &p);
+        probe = static_cast<RadarOnlyProbeInterface*>(p);
+      }
     }
     return id;
   }
@@ -261,6 +286,7 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
   OBJInterface* obj = nullptr;
   AVNInterface* avn = nullptr;
   TestjetProbeInterface* jets = nullptr;
+  RadarOnlyProbeInterface* probe = nullptr;
   const char* directModule = nullptr;
   int playerId = -1;
   bool draw = true;
