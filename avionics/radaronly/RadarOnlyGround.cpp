@@ -108,7 +108,9 @@ void AvionicsClass::GroundMapPicture(int ppi) {
   PositionClass end = along(m_RadarPosition, e, m_OwnHeading + mean, m_CurrentRange);
   clampToWorld(&end);
   PositionClass hit{};
-  if (!groundHit(end, m_RadarPosition, &hit)) {
+  // From the radar out: the terrain answers the first ground from a segment's start, and a beam
+  // end below the ground would be its own hit.
+  if (!groundHit(m_RadarPosition, end, &hit)) {
     // The beam does not reach the ground: nothing returns.
     for (int row = top; row <= bottom; ++row) SetSwept(row, ppi, 0.0f, 0);
   } else {
@@ -203,7 +205,7 @@ void AvionicsClass::SearchClutter(int column, int last) {
   PositionClass end = along(m_RadarPosition, e, a, 0.9 * m_CurrentRange);
   clampToWorld(&end);
   PositionClass hit{};
-  if (!groundHit(end, m_RadarPosition, &hit)) return;
+  if (!groundHit(m_RadarPosition, end, &hit)) return;
   const VectorClass d{float(hit.x - m_RadarPosition.x), float(hit.y - m_RadarPosition.y),
                       float(hit.z - m_RadarPosition.z)};
   const int first = RangeToRow(d.ApproxLength());

@@ -18,6 +18,7 @@
 #include "interfaces/aircraft.h"
 #include "interfaces/ctl.h"
 #include "interfaces/env.h"
+#include "interfaces/ter.h"
 
 // Models for the aircraft: the sample jet's as its description places the nodes, any other a
 // model without nodes.
@@ -95,6 +96,8 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
   std::string kestrelAvionics;
   // The radar-only module registers its probe ("ROP") when the player binds it.
   bool avionicsProbe = false;
+  // The real Landscape on the sample terrain in place of the terrain peer.
+  bool realTerrain = false;
 
   void SetUp() override { Start(); }
   void TearDown() override { Stop(); }
@@ -124,10 +127,19 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
     txt.file = "avionics60.str";
     txt.texts = {{1, "AIR"}, {5, "GROUND"}, {7, "Radar: %s"}, {8, "Radar off"}, {9, "Range %d NM"}};
     flt.directory = ownFlightFolder ? dir : std::string(KESH_RUN_DIR "/Flight");
-    ASSERT_TRUE(RegisterPeers(core, &gfx));
+    ASSERT_TRUE(RegisterPeers(core, &gfx, !realTerrain));
     Register("CTL", static_cast<CTLInterface*>(&ctl));
 
     core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+    if (realTerrain) {
+      ASSERT_EQ(1, core.dll.dllLoadLibrary("Landscape.dll"));
+      landscapeLoaded = true;
+      landscape = coreGet<TERInterface>(core, "TER");
+      ASSERT_NE(nullptr, landscape);
+      landscape->terSetDirectory(KESH_RUN_DIR "/Terrain");
+      landscape->terStart();
+      ASSERT_EQ(1, landscape->terSelectTerrain("Harjuranta"));
+    }
     ASSERT_EQ(1, core.dll.dllLoadLibrary("Skyworks.dll"));
     skyLoaded = true;
     env = coreGet<ENVInterface>(core, "ENV");
@@ -176,6 +188,11 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
       coreRelease(core, "ENV", &env);
     }
     if (skyLoaded) core.dll.dllFreeLibrary("Skyworks.dll");
+    if (landscape) {
+      landscape->terUnload();
+      coreRelease(core, "TER", &landscape);
+    }
+    if (landscapeLoaded) core.dll.dllFreeLibrary("Landscape.dll");
     core.interfaces.ifmUnregisterInterface("CTL");
     UnregisterPeers(core);
     coreShutdown(core);
@@ -192,7 +209,7 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
   // An aircraft of the list at (x, y, z) metres flying level along the heading (degrees);
   // the player's takes the player's controls, and with them the avionics.
   int Aircraft(double x, double y, double z, float headingDeg, const char* type = "Tiira", bool player = false,
-               int group = -1, int flags = -1, float speed = 200.0f) {
+               int group = -1, int flags = -1, float speed = 200.0f, bool groundStart = false) {
     AircraftCreationRecord r{};
     std::snprintf(r.typeName, sizeof r.typeName, "%s", type);
     r.typeIndex = -1;
@@ -201,6 +218,7 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
     r.position[2] = z;
     r.heading = headingDeg * kDeg;
     r.forwardSpeed = speed;
+    r.groundStart = groundStart ? 1 : 0;
     r.flags = flags != -1 ? flags : air | targetable;
     r.fuelPercent = 100;
     r.ammoPercent = 100;
@@ -222,17 +240,21 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
     return id;
   }
   // A Testjet at (x, y, z) metres, heading north, still: a test moves it by its script.
-  int Testjet(double x, double y, double z) {
-    TestjetRecord r = testjetRecord(x, y, z, 0.0f, air | targetable);
-    return obj->objCreateObject(obj->objGetClassID("Testjet"), aircraftGroup, &r);
+  int Testjet(double x, double y, double z, int group = -1) {
+    TestjetRecord r = testjetRecord(x, y, z, 0.0f, group == -1 ? air | targetable : ground | targetable);
+    return obj->objCreateObject(obj->objGetClassID("Testjet"), group == -1 ? aircraftGroup : group, &r);
   }
   // The module loaded by name without an aircraft's binding, its data loaded from the test's
   // folder; the test attaches and updates it.
   void LoadDirect(const char* module, const std::string& data, const char* hud = nullptr) {
     directModule = module;
-    ASSERT_EQ(1, core.dll.dllLoadLibrary(module));
+    if (avionicsProbe) setenv("KESH_AVN_PROBE", "1", 1);
+    const int loaded = core.dll.dllLoadLibrary(module);
+    unsetenv("KESH_AVN_PROBE");
+    ASSERT_EQ(1, loaded);
     avn = coreGet<AVNInterface>(core, "AVN");
     ASSERT_NE(nullptr, avn);
+    if (avionicsProbe) probe = coreGet<RadarOnlyProbeInterface>(core, "ROP");
     Write("Direct.ini", data);
     avn->avnLoad((dir + "/Direct.ini").c_str(), hud);
   }
@@ -291,5 +313,6 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
   int playerId = -1;
   bool draw = true;
   int aircraftGroup = -1, groundGroup = -1, air = 0, ground = 0, targetable = 0, detected = 0;
-  bool started = false, skyLoaded = false, hubLoaded = false, inFlight = false;
+  TERInterface* landscape = nullptr;
+  bool started = false, skyLoaded = false, hubLoaded = false, inFlight = false, landscapeLoaded = false;
 };

@@ -262,7 +262,9 @@ class PeerTer : public NullTER {
   std::function<int(const PositionClass&, const PositionClass&, TerrainHit*)> meets;
   std::function<int(double, double)> water;
   std::function<float(double, double)> slope;
+  std::function<float(double, double)> height;  // 0 without
   int segments = 0, samples = 0;
+  float terGetHeight(double x, double y) override { return height ? height(x, y) : 0.0f; }
   int terIntersectSegment(const PositionClass* a, const PositionClass* b, TerrainHit* hit) override {
     ++segments;
     return meets && meets(*a, *b, hit) ? 0 : 1;
@@ -348,8 +350,9 @@ struct AvionicsPeers {
   PeerFlt flt;
   PeerVmg vmg;
 
-  // GFX first; false when a tag was taken already.
-  bool RegisterPeers(CoreServices& core, GFXInterface* gfx) {
+  // GFX first; false when a tag was taken already. Without the terrain peer the world loads
+  // its own terrain engine.
+  bool RegisterPeers(CoreServices& core, GFXInterface* gfx, bool terrain = true) {
     const std::pair<const char*, void*> peers[] = {
         {"GFX", gfx},
         {"TER", static_cast<TERInterface*>(&ter)},
@@ -362,7 +365,8 @@ struct AvionicsPeers {
         {"VMG", static_cast<VMGInterface*>(&vmg)},
     };
     bool all = true;
-    for (const auto& [tag, peer] : peers) all = core.interfaces.ifmRegisterInterface(tag, peer, nullptr) == 1 && all;
+    for (const auto& [tag, peer] : peers)
+      if (terrain || std::strcmp(tag, "TER") != 0) all = core.interfaces.ifmRegisterInterface(tag, peer, nullptr) == 1 && all;
     return all;
   }
   void UnregisterPeers(CoreServices& core) {

@@ -10,6 +10,10 @@ namespace {
 
 constexpr double kNm = 1852.0;
 constexpr float kDt = 0.02f;
+// The sample terrain's flat airfield site.
+struct FlightHarnessField {
+  static constexpr double kX = 24000, kY = 20000;
+};
 
 // Four ranges of 5 to 40 NM; search on a single bar 30 degrees each side, 60 degrees a second,
 // a 10-degree beam; tracks out to 20 NM; boresight at 5 NM; maps on 10 and 20 NM, avoids terrain
@@ -370,6 +374,321 @@ TEST_F(RadarOnlyMemory, ATargetMemoryHoldsALostTrack) {
   const int n = FramesUntil([&] { return Mode() != radaronly::MODE_TRACK; }, 50);
   EXPECT_NEAR(20, n, 1.0) << "0.4 s";
   EXPECT_EQ(radaronly::MODE_BORESIGHT, Mode());
+}
+
+}  // namespace
+
+namespace {
+
+// On its wheels the Kestrel keeps its radar off until the pilot switches it on.
+TEST_F(RadarOnly, OnItsWheelsTheRadarStaysOffUntilSwitchedOn) {
+  playerId = Aircraft(1000, 1000, 0, 0, "Kestrel", true, -1, -1, 0.0f, true);
+  ASSERT_NE(nullptr, avn);
+  Frame(5);
+  EXPECT_EQ(radaronly::MODE_OFF, Mode());
+  EXPECT_EQ(0, avn->avnIsRadarOn());
+  Command(AvnCommand::RadarPower);
+  EXPECT_EQ(radaronly::MODE_SEARCH, Mode());
+}
+
+class RadarOnlyRanging : public RadarOnly {
+ protected:
+  RadarOnlyRanging() {
+    kestrelAvionics = "[AvionicsData]\nGunsightRangingOnly=TRUE\nScanBeamAngle=10\nTrackRange=3000\nMinAltitude=0\n";
+  }
+};
+
+// A ranging gunsight: boresight only, no picture; it answers the power and the lock commands
+// alone, every one of 30 to 34 breaking the lock back to the boresight.
+TEST_F(RadarOnlyRanging, TheRangingOnlyRadarAnswersOnlyPowerAndBreakLock) {
+  Player("Kestrel");
+  ASSERT_NE(nullptr, avn);
+  EXPECT_EQ(radaronly::MODE_BORESIGHT, Mode());
+  EXPECT_EQ(-1, avn->avnGetRadarScopeTexture()) << "no picture";
+  EXPECT_EQ(1, State().gunsightOnly);
+  Messages();
+  for (AvnCommand c : {AvnCommand::NextMode, AvnCommand::PreviousMode, AvnCommand::RangeUp, AvnCommand::RangeDown}) {
+    Command(c);
+    EXPECT_EQ(radaronly::MODE_BORESIGHT, Mode()) << int(c);
+  }
+  EXPECT_TRUE(Messages().empty());
+  const int target = Held(0, 2000, 5);
+  for (AvnCommand c : {AvnCommand::NextContact, AvnCommand::PreviousContact, AvnCommand::Lock, AvnCommand::AutoAcquire,
+                       AvnCommand::BreakLock}) {
+    ASSERT_LT(FramesUntil([&] { return Mode() == radaronly::MODE_TRACK; }, 5), 5) << int(c);
+    EXPECT_EQ(target, avn->avnGetLockedTargetID());
+    EXPECT_NEAR(2000.0f, avn->avnGetTargetRange(), 10.0f);
+    Command(c);
+    EXPECT_EQ(radaronly::MODE_BORESIGHT, Mode()) << int(c);
+  }
+  Command(AvnCommand::RadarPower);
+  EXPECT_EQ(radaronly::MODE_OFF, Mode());
+  Command(AvnCommand::RadarPower);
+  EXPECT_EQ(radaronly::MODE_BORESIGHT, Mode());
+}
+
+// 64 contacts fill the table; the 65th takes the record of the oldest.
+TEST_F(RadarOnly, ASixtyFifthContactReusesTheOldestRecord) {
+  Player("Kestrel");
+  ASSERT_NE(nullptr, avn);
+  std::vector<int> ids;
+  // Left to right across 50 degrees, 6 km out: the sweep meets them in this order.
+  for (int i = 0; i < 65; ++i) {
+    const float a = (-25.0f + 50.0f * float(i) / 64.0f) * kDeg;
+    ids.push_back(Held(6000.0f * std::sin(a), 6000.0f * std::cos(a), 0.0f));
+  }
+  ASSERT_LT(FramesUntil([&] { return ContactOf(ids.back()) >= 0; }, 80), 80);
+  const RadarOnlyProbeState s = State();
+  EXPECT_EQ(64, s.contactCount);
+  EXPECT_EQ(-1, ContactOf(ids.front())) << "the oldest went";
+  for (size_t i = 1; i < ids.size(); ++i) EXPECT_GE(ContactOf(ids[i]), 0) << i;
+}
+
+class RadarOnlyPicture : public RadarOnly {
+ protected:
+  RadarOnlyPicture() {
+    kestrelAvionics = edited(kRadarData, {{"FadeImageIntensity=0.3", "FadeImageIntensity=0\nTargetStrobeSize=0.02"}});
+  }
+  const std::vector<uint8_t>& Pixels() { return gfx.pixels[State().imageTexture]; }
+  uint8_t Alpha(int column, int row) { return Pixels().at((size_t(row) * 128 + size_t(column)) * 4 + 3); }
+  float Image(int column, int row) { return probe->GetImage()[row * 128 + column]; }
+};
+
+// The picture's brightness goes into the texture's alpha, green: the sweep's 0.5 as 127, a 1.5
+// as 255. Without a fade the picture holds this update's symbols alone: a contact's blip ahead
+// of the sweep on its moving side is left out until the sweep has passed it.
+TEST_F(RadarOnlyPicture, TheSweepRevealsBlipsAndBrightnessIsTheAlpha) {
+  Player("Kestrel");
+  ASSERT_NE(nullptr, avn);
+  const int target = Held(1040, 5900, 0);  // 10 degrees right
+  Frame();
+  const int sweep = State().lastSweepColumn;
+  ASSERT_GE(sweep, 1);
+  EXPECT_EQ(0.5f, Image(sweep, 60));
+  EXPECT_EQ(127, Alpha(sweep, 60));
+  EXPECT_EQ(255, Pixels().at((size_t(60) * 128 + size_t(sweep)) * 4 + 1)) << "green";
+  EXPECT_EQ(0, Pixels().at((size_t(60) * 128 + size_t(sweep)) * 4 + 2)) << "no red";
+  ASSERT_LT(FramesUntil([&] { return ContactOf(target) >= 0; }, 60), 60);
+  const int column = probe->ColumnOf(State().contacts[ContactOf(target)].bearing);
+  const int row = probe->RowOf(State().contacts[ContactOf(target)].range);
+  int drawnAhead = 0, drawnBehind = 0, cutAhead = 0;
+  for (int i = 0; i < 120; ++i) {
+    Frame();
+    const RadarOnlyProbeState s = State();
+    const int ahead = s.scanDirection == 1 ? s.lastSweepColumn < column - 1 : s.lastSweepColumn > column + 1;
+    const int behind = s.scanDirection == 1 ? s.lastSweepColumn > column + 1 : s.lastSweepColumn < column - 1;
+    const bool lit = Image(column, row) > 0.0f;
+    if (ahead) (lit ? drawnAhead : cutAhead) += 1;
+    if (behind && lit) ++drawnBehind;
+  }
+  EXPECT_EQ(0, drawnAhead) << "never ahead of the sweep";
+  EXPECT_GT(cutAhead, 10);
+  EXPECT_GT(drawnBehind, 10);
+  txt.texts.clear();
+}
+
+class RadarOnlyBright : public RadarOnly {
+ protected:
+  RadarOnlyBright() { kestrelAvionics = edited(kRadarData, {{"SweepIntensity=0.5", "SweepIntensity=1.5"}}); }
+};
+
+TEST_F(RadarOnlyBright, APixelAboveOneIsFullyLit) {
+  Player("Kestrel");
+  ASSERT_NE(nullptr, avn);
+  Frame();
+  const int sweep = State().lastSweepColumn;
+  EXPECT_EQ(255, gfx.pixels[State().imageTexture].at((size_t(60) * 128 + size_t(sweep)) * 4 + 3));
+}
+
+// Data of spans that would divide by zero: no scan arc, no range, no elevation scale, no fade
+// time, a range-rate scale of 0. Every mode runs and draws; the picture stays finite.
+TEST_F(RadarOnly, ZeroSpansAndEmptyTablesAreBounded) {
+  Player("Kestrel");  // its data replaced below
+  ASSERT_NE(nullptr, avn);
+  const std::string data = R"(
+[AvionicsData]
+AvailableModes=SEARCH,TRACK,BORESIGHT,GROUND_MAP,TERRAIN_AVOIDANCE
+ScanPattern[1].ScanArc=0
+ScanPattern[1].ScanRate=60
+[TextureData]
+RadarTexture=scope.tga
+[RadarDisplay]
+ImageFadeTime=0
+TargetFadeTime=0
+RangeRateCircleScale=0
+NoiseLevel=0.1
+AimDotTexture=scope.tga
+[RadarDisplaySEARCH]
+Symbol[01]=B_SWEEP
+Symbol[02]=TARGET_SYMBOL
+Symbol[03]=ELEVATION_STROBE
+Symbol[04]=ACQUISITION_SYMBOL
+Symbol[05]=HORIZON_LINE
+[RadarDisplayGROUND_MAP]
+Symbol[01]=PPI_SWEEP
+Symbol[02]=ELEVATION_STROBE
+[RadarDisplayTERRAIN_AVOIDANCE]
+Symbol[01]=B_SWEEP
+[RadarDisplayBORESIGHT]
+Symbol[01]=DITHERED_B_SWEEP
+)";
+  Write("Zero.ini", data);
+  ter.meets = [](const PositionClass& a, const PositionClass& b, TerrainHit* hit) {
+    hit->point[0] = (a.x + b.x) / 2;
+    hit->point[1] = (a.y + b.y) / 2;
+    hit->point[2] = 0;
+    return true;
+  };
+  avn->avnLoad((dir + "/Zero.ini").c_str(), nullptr);
+  avn->avnAttach(obj->objGetObject(playerId));
+  EXPECT_TRUE(capture.Contains("Avionics: ImageFadeTime 0 is no time; 1 is used."));
+  Held(0, 3000, 0);
+  for (int i = 0; i < 6; ++i) {
+    Frame(20);
+    const float* image = probe->GetImage();
+    ASSERT_NE(nullptr, image);
+    for (int p = 0; p < 128 * 128; ++p) ASSERT_TRUE(std::isfinite(image[p])) << "mode " << Mode() << " pixel " << p;
+    Command(AvnCommand::NextMode);
+  }
+  EXPECT_EQ(-1, State().rangeIndex) << "no range table";
+}
+
+}  // namespace
+
+namespace {
+
+// The ground's pictures, staged on a Testjet that holds its level flight to the metre: 3000 m up,
+// heading north. The ground is the plane z = 0 unless a test says otherwise.
+class RadarOnlyGround : public AircraftAvionicsWorld {
+ protected:
+  RadarOnlyGround() { avionicsProbe = true; }
+  void Fly(const std::string& modes, const std::string& display) {
+    const std::string data = "[AvionicsData]\nAvailableModes=" + modes + "\nStartMode=" + modes +
+                             "\nRangeUnit=NM\nRangeSetting[1]=5\nRangeSetting[2]=10\nMaxElevationAngle=40\n"
+                             "MinElevationAngle=-40\nMaxAzimuthAngle=60\nScanPattern[1].ScanArc=30\n"
+                             "ScanPattern[1].ScanRate=60\nScanPattern[1].ScanBeamAngle=10\nGroundMapRangeSetting=2\n"
+                             "TerrainAvoidanceRangeSetting=1\nClearanceDistance=150\n[TextureData]\nRadarTexture=scope.tga\n"
+                             "[RadarDisplay]\nMapBackgroundLevel=0.2\nMapHighlightLevel=0.8\n" +
+                             display + "[RadarDisplay" + modes + "]\nPPI=FALSE\n";
+    gfx.files["scope.tga"] = {128, 128};
+    owner = Testjet(0, 0, 3000);
+    LoadDirect("Avionics.dll", data);
+    ASSERT_NE(nullptr, probe);
+    avn->avnAttach(obj->objGetObject(owner));
+    // The first point from a that lies at or below the ground, in metre steps.
+    ter.meets = [this](const PositionClass& a, const PositionClass& b, TerrainHit* hit) {
+      if (!ground) return false;
+      const double length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+      for (double s = 0.0; s <= length; s += 1.0) {
+        const double t = length > 0 ? s / length : 0.0;
+        const double x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t, z = a.z + (b.z - a.z) * t;
+        if (z > (ter.height ? ter.height(x, y) : 0.0f)) continue;
+        hit->point[0] = x;
+        hit->point[1] = y;
+        hit->point[2] = z;
+        return true;
+      }
+      return false;
+    };
+  }
+  // A full sweep across the arc and back.
+  void Sweep() {
+    for (int i = 0; i < 110; ++i) {
+      obj->objUpdateObjects(kDt);
+      avn->avnUpdate(kDt);
+    }
+  }
+  float Map(int row) { return probe->GetMap()[row * 128 + kMiddle]; }
+  static constexpr int kMiddle = 63;  // the column of the nose
+  int owner = -1;
+  bool ground = true;
+};
+
+// The ground map (B-scope, 10 NM, the beam 35 degrees down meeting flat ground 4284 m out): black
+// short of the ground; beyond, flat land at the background level, slopes brighter, a mission
+// target at the highlight, water dark. Without ground under the beam the swept columns go black.
+TEST_F(RadarOnlyGround, StagedOnATestjetTheGroundMapPaintsTheGroundUnderTheBeam) {
+  Fly("GROUND_MAP", "NoiseLevel=0\n");
+  ASSERT_EQ(radaronly::MODE_GROUND_MAP, avn->avnGetRadarMode());
+  // Along the nose the rows sample 4284 m on (row 97) to 15171 m (row 1), 112 m a row.
+  auto distance = [](int row) { return 4284.4 + (97 - row) * 112.2; };
+  ter.slope = [&](double, double y) { return std::fabs(y - distance(75)) < 300 ? 0.95f : std::fabs(y - distance(65)) < 300 ? 0.8f : 1.0f; };
+  ter.water = [&](double, double y) { return y > distance(20) ? 1 : 0; };
+  msn.areas[7] = {Position2Class{0, distance(50)}, 400.0f};
+  Sweep();
+  EXPECT_EQ(98, probe->RowOf(4284.4f)) << "where the beam meets the ground";
+  const struct {
+    int row;
+    float value;
+    const char* what;
+  } rows[] = {{120, 0.0f, "short of the ground"}, {99, 0.0f, "short of the ground"}, {90, 0.2f, "flat land"},
+              {75, 0.6f, "a gentle slope: 0.2 + 0.05 x 0.8 x 10"}, {65, 1.0f, "a steep slope"},
+              {50, 0.8f, "the mission target"}, {10, 0.0f, "water"}};
+  for (const auto& r : rows) EXPECT_NEAR(r.value, Map(r.row), 1e-4f) << r.what << ", row " << r.row;
+  ground = false;
+  Sweep();
+  for (int row = 1; row <= 126; ++row) ASSERT_EQ(0.0f, Map(row)) << "no ground: row " << row;
+}
+
+// Terrain avoidance (B-scope, 5 NM, the beam level at 3000 m, the clearance line 150 m below it):
+// terrain 100 m or more above the line at the full highlight, 50 m above at half, below it
+// nothing; the first rows, nearer than the line begins, noise only.
+TEST_F(RadarOnlyGround, StagedOnATestjetTerrainAvoidanceShowsWhatRisesAboveTheClearanceLine) {
+  Fly("TERRAIN_AVOIDANCE", "NoiseLevel=0\n");
+  ASSERT_EQ(radaronly::MODE_TERRAIN_AVOIDANCE, avn->avnGetRadarMode());
+  // The line starts 178.8 m out (150 / tan 40 degrees) and steps 72.6 m a row.
+  auto row = [](double metres) { return 126 - int((metres - 178.8) / 72.65); };
+  ter.height = [](double, double y) { return y < 3000 ? 2850.0f : y < 6000 ? 2950.0f : y < 8500 ? 2900.0f : 2700.0f; };
+  Sweep();
+  EXPECT_NEAR(0.8f, Map(row(4500)), 1e-4f) << "100 m above";
+  EXPECT_NEAR(0.4f, Map(row(7200)), 1e-4f) << "50 m above";
+  EXPECT_NEAR(0.0f, Map(row(9000)), 1e-4f) << "below the line";
+  EXPECT_EQ(0.0f, Map(125)) << "nearer than the line";
+}
+
+TEST_F(RadarOnlyGround, StagedOnATestjetTerrainAvoidanceWithoutGroundIsNoiseOnly) {
+  Fly("TERRAIN_AVOIDANCE", "NoiseLevel=0.05\n");
+  ground = false;
+  ter.height = [](double, double) { return 2990.0f; };  // what no segment meets is not asked
+  Sweep();
+  float most = 0.0f;
+  for (int r = 1; r <= 126; ++r) {
+    ASSERT_GE(Map(r), 0.0f);
+    ASSERT_LE(Map(r), 0.05f) << r;
+    most = std::fmax(most, Map(r));
+  }
+  EXPECT_GT(most, 0.0f) << "noise";
+}
+
+}  // namespace
+
+namespace {
+
+class RadarOnlyOverLand : public RadarOnly {
+ protected:
+  RadarOnlyOverLand() { realTerrain = true; }
+};
+
+// Over the sample terrain's real ground the map shows the land from where the beam meets it out,
+// nothing short of it, in every column it swept.
+TEST_F(RadarOnlyOverLand, TheGroundMapShowsTheRealGround) {
+  playerId = Aircraft(FlightHarnessField::kX, FlightHarnessField::kY - 8000, 1500, 0, "Kestrel", true);
+  ASSERT_NE(nullptr, avn);
+  Command(AvnCommand::NextMode);
+  Command(AvnCommand::NextMode);
+  ASSERT_EQ(radaronly::MODE_GROUND_MAP, Mode());
+  Frame(110);
+  const float* map = probe->GetMap();
+  ASSERT_NE(nullptr, map);
+  int lit = 0, columns = 0;
+  for (int column = 20; column <= 108; column += 8) {
+    int land = 0, dark = 0;
+    for (int row = 1; row <= 126; ++row) (map[row * 128 + column] > 0.0f ? land : dark) += 1;
+    ++columns;
+    // 1500 m up, the beam 35 degrees down meets the ground some 2 km out: a sixth of 10 NM.
+    lit += land > 80 && dark > 5;
+  }
+  EXPECT_EQ(columns, lit) << "every column sees land beyond the beam's foot and none short of it";
 }
 
 }  // namespace
