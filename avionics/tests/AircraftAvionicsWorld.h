@@ -94,6 +94,8 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
   // avionics data replaced by this text when it is not empty.
   std::string objects = KESH_RUN_DIR "/Objects";
   std::string kestrelAvionics;
+  // Replacements in the copy's Jetbody.ini (what, with).
+  std::vector<std::pair<std::string, std::string>> listEdits;
   // The radar-only module registers its probe ("ROP") when the player binds it.
   bool avionicsProbe = false;
   // The real Landscape on the sample terrain in place of the terrain peer.
@@ -113,15 +115,22 @@ class AircraftAvionicsWorld : public ::testing::Test, public AvionicsPeers {
     Write("Options.ini", "[GameplayOptions]\r\nAvionics=" + std::to_string(avionicsOption) +
                              "\r\nFlightModel=2\r\nCollision=0\r\nFuelUsage=0\r\nLanding=0\r\nBlackout=0\r\n");
     ASSERT_NE(nullptr, core.options.optLoadOptionIniFile((dir + "/Options.ini").c_str()));
-    if (!kestrelAvionics.empty()) {
+    if (!kestrelAvionics.empty() || !listEdits.empty()) {
       namespace fs = std::filesystem;
       const std::string to = dir + "/Objects";
       fs::create_directories(to + "/Aircraft");
-      fs::copy_file(KESH_RUN_DIR "/Objects/Jetbody.ini", to + "/Jetbody.ini");
+      std::ifstream in(KESH_RUN_DIR "/Objects/Jetbody.ini", std::ios::binary);
+      std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (const auto& [what, with] : listEdits) {
+        const size_t at = list.find(what);
+        ASSERT_NE(std::string::npos, at) << what;
+        list.replace(at, what.size(), with);
+      }
+      Write("Objects/Jetbody.ini", list);
       for (const char* type : {"Tiira", "Kestrel"})
         fs::copy(std::string(KESH_RUN_DIR "/Objects/Aircraft/") + type, to + "/Aircraft/" + type,
                  fs::copy_options::recursive);
-      Write("Objects/Aircraft/Kestrel/KestrelAvionics.ini", kestrelAvionics);
+      if (!kestrelAvionics.empty()) Write("Objects/Aircraft/Kestrel/KestrelAvionics.ini", kestrelAvionics);
       objects = to;
     }
     txt.file = "avionics60.str";

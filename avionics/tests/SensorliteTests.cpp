@@ -162,6 +162,27 @@ TEST_F(SensorliteShipped, TheSampleDataFindsEveryPictureItNames) {
   EXPECT_EQ((std::vector<std::string>{"Range 10 NM", "Range 5 NM", "Range 40 NM"}), Messages());
 }
 
+class SensorliteMissing : public Sensorlite {
+ protected:
+  SensorliteMissing() { listEdits = {{"SimpleAvionicsDLL=Sensorlite.dll", "SimpleAvionicsDLL=Sensorlost.dll"}}; }
+};
+
+// A simplified module that cannot be loaded: the player flies without avionics, and the message
+// window names the module once a flight, however often a type binds it.
+TEST_F(SensorliteMissing, AModuleThatCannotLoadIsNamedOnceInTheMessageWindow) {
+  Player();
+  EXPECT_EQ(nullptr, avn);
+  EXPECT_TRUE(capture.Contains("Unable to load Avionics DLL! Sensorlost.dll"));
+  EXPECT_EQ(std::vector<std::string>{"Unable to load Avionics DLL Sensorlost.dll! No radar, HUD or warning receiver."},
+            Messages());
+  const int kestrel = Aircraft(0, 3000, 3000, 0, "Kestrel");
+  obj->objSetPlayerObjectID(kestrel);
+  obj->objSetPlayerObjectID(playerId);
+  Step(3);
+  EXPECT_TRUE(Messages().empty()) << "told once";
+  EXPECT_EQ(3, capture.Count("Unable to load Avionics DLL! Sensorlost.dll")) << "each bind tries";
+}
+
 // The commands in turn, each with the mode it leaves, the message it shows and the range the
 // scope prints after it.
 TEST_F(Sensorlite, CommandsStepModesAndRanges) {

@@ -47,6 +47,7 @@ struct JetbodyFlightState {
   AVNInterface* avn;                   // held while the player's type is bound, may be missing
   int avionicsLoaded;                  // 1 when this module loaded the avionics module below
   char avionicsModule[KESH_MAX_PATH];  // the avionics module loaded for the flight, empty for none
+  char avionicsRefused[KESH_MAX_PATH];  // the avionics module the player was told of this flight
   int inFlight;
 };
 extern JetbodyFlightState g_Jetbody;

@@ -5,6 +5,7 @@
 #include "CockpitData.h"
 #include "Dir.h"
 #include "ListSettings.h"
+#include "ObjectWorld.h"
 #include "Path.h"
 #include "PathExtras.h"
 #include "SafePaths.h"
@@ -14,13 +15,23 @@
 #include "interfaces/avn.h"
 #include "interfaces/dll.h"
 #include "interfaces/flt.h"
+#include "interfaces/msg.h"
 
 namespace {
+
+// The player flies without the avionics: the message window says which once a flight.
+void tellPlayer(const char* module) {
+  JetbodyFlightState& j = g_Jetbody;
+  if (strEqual(j.avionicsRefused, module, 0)) return;
+  strCopy(j.avionicsRefused, module, sizeof j.avionicsRefused);
+  if (g_ObjWorld.msg) g_ObjWorld.msg->msgAddMessage("Unable to load Avionics DLL %s! No radar, HUD or warning receiver.", module);
+}
 
 // The module's file name, or 0 with the message when the name holds a folder part.
 int moduleFileName(const char* name, char* out, int size) {
   if (!acftIsPlainName(name)) {
     shellPrintf("Unable to load Avionics DLL! %s: a module name without a folder part is expected", name);
+    tellPlayer(name);
     return 0;
   }
   pathAddDefaultExtension(name, "DLL", out, size);
@@ -52,6 +63,7 @@ void loadModule(AircraftTypeClass* t) {
       if (!acftIsInsidePath(list.simpleAvionicsData)) {
         shellPrintf("Unable to load Avionics DLL! %s: its data file %s is not inside the flight folder", module,
                     list.simpleAvionicsData);
+        tellPlayer(module);
         return;
       }
       char flight[KESH_MAX_PATH] = "";
@@ -62,6 +74,7 @@ void loadModule(AircraftTypeClass* t) {
   }
   if (!g_Shell.dll || !g_Shell.dll->dllLoadLibrary(module)) {
     shellPrintf("Unable to load Avionics DLL! %s", module);
+    tellPlayer(module);
     return;
   }
   j.avionicsLoaded = 1;
