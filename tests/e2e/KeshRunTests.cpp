@@ -2093,57 +2093,91 @@ TEST_F(SavedMissionFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   EXPECT_GT(shown, 0) << "no emitter at the picture";
 }
 
+// A saved mission's flight with the radar's keys bound and the flight probe drawing the scopes.
+class ScopeFlightTest : public SavedMissionFlightTest {
+ protected:
+  // Flies the prepared mission; its debug output, the run having gone the road's way.
+  std::string FlyWithScopes() {
+    PaceFrames();
+    BindRadarKeys(m_Run);
+    SetFlightKey("CommDLL", kScopesComm);
+    RunResult r = Run();
+    std::string debug = Read("debug.txt");
+    EXPECT_EQ(0, r.exitCode) << r.output;
+    EXPECT_EQ("", RoadFlown(debug)) << debug;
+    return debug;
+  }
+};
+
+// What a radar run's flight showed at its two screenshot keys (the probe drawing the scopes): the
+// player and the aircraft at the first, the target locked at the second, where the radar display
+// was drawn and the two cockpit pictures (Shot002 and Shot003, kept under the names given).
+struct ScopeShots {
+  ShotPlayer player;
+  std::map<int, ShotAircraft> aircraft;
+  int playerId = -1, locked = -1;
+  int left = 0, top = 0, size = 0;
+  Picture first, second;
+  // Right of and ahead of the player's nose at the first key, metres.
+  std::pair<double, double> Offset(const ShotAircraft& t) const {
+    const double h = player.heading * M_PI / 180, dx = t.x - player.x, dy = t.y - player.y;
+    return {dx * std::cos(h) - dy * std::sin(h), dx * std::sin(h) + dy * std::cos(h)};
+  }
+  // A texture pixel of the scope on the picture.
+  std::pair<int, int> Pixel(double px, double py) const {
+    return ScopePixel(left, top, size, float(2 * px / 128 - 1), float(1 - 2 * py / 128));
+  }
+};
+void ReadScopeShots(const std::string& run, const std::string& debug, const char* keepFirst, const char* keepSecond,
+                    ScopeShots* s) {
+  ASSERT_TRUE(ReadShotPlayer(debug, 1, &s->player)) << debug;
+  s->aircraft = ReadShotAircraft(debug, 1);
+  for (auto& [id, a] : s->aircraft)
+    if (std::hypot(a.x - s->player.x, a.y - s->player.y) < 30) s->playerId = id;  // a frame later
+  ASSERT_EQ(4u, s->aircraft.size()) << debug;
+  ASSERT_NE(-1, s->playerId) << debug;
+  // The lock is on an enemy; the radar tells which.
+  EXPECT_EQ("mode 1, locked target -1", ShotLine(debug, 1, "radar")) << "searching before the keys";
+  ASSERT_EQ(1, sscanf(ShotLine(debug, 2, "radar").c_str(), "mode 3, locked target %d", &s->locked)) << debug;
+  ASSERT_EQ(1u, s->aircraft.count(s->locked)) << debug;
+  EXPECT_FALSE(s->aircraft.at(s->locked).friendly);
+  ASSERT_TRUE(DisplayAt(debug, "radar", &s->left, &s->top, &s->size)) << debug;
+  ASSERT_EQ(128, s->size);
+  const std::string first = run + "/ScreenShots/Shot002.bmp", second = run + "/ScreenShots/Shot003.bmp";
+  s->first = ReadPicture(first);
+  s->second = ReadPicture(second);
+  ASSERT_EQ(640, s->first.width) << first;
+  ASSERT_EQ(640, s->second.width) << second;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(first, std::string(keep) + "/" + keepFirst, fs::copy_options::overwrite_existing);
+    fs::copy_file(second, std::string(keep) + "/" + keepSecond, fs::copy_options::overwrite_existing);
+  }
+}
+
 // The radar scope from the sample jet's seat (the flight probe draws the avionics' scope texture
 // 1:1 over the view, the sample cockpit having none on its panel), heading east 2000 m over the
 // airfield behind three jets flying east as fast: in SEARCH the two enemies and the friend stand on
 // the B-scope where their azimuth in the jet's axes and their range put them, the friend in its own
 // picture; after the player's next-contact and lock keys, the locked one alone in the locked
 // picture, and its range text.
-TEST_F(SavedMissionFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
+TEST_F(ScopeFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
   PrepareSavedMission("Radarscope", "@10 @300ms tap KEY_F1\n@100 tap KEY_S\n@125 tap KEY_1\n@150 tap KEY_2\n"
                                     "@200 tap KEY_S\n@225 tap KEY_ESCAPE\n");
-  PaceFrames();
-  BindRadarKeys(m_Run);
-  SetFlightKey("CommDLL", kScopesComm);
-  RunResult r = Run();
-  std::string debug = Read("debug.txt");
-  EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_EQ("", RoadFlown(debug)) << debug;
-  ShotPlayer player;
-  ASSERT_TRUE(ReadShotPlayer(debug, 1, &player)) << debug;
-  const std::map<int, ShotAircraft> aircraft = ReadShotAircraft(debug, 1);
-  int playerId = -1;
-  for (auto& [id, a] : aircraft)
-    if (std::hypot(a.x - player.x, a.y - player.y) < 30) playerId = id;  // a frame later
-  ASSERT_EQ(4u, aircraft.size()) << debug;
-  ASSERT_NE(-1, playerId) << debug;
-  // The lock is on an enemy; the radar tells which.
-  EXPECT_EQ("mode 1, locked target -1", ShotLine(debug, 1, "radar")) << "SEARCH before the keys";
-  int locked = -1;
-  ASSERT_EQ(1, sscanf(ShotLine(debug, 2, "radar").c_str(), "mode 3, locked target %d", &locked)) << debug;
-  ASSERT_EQ(1u, aircraft.count(locked)) << debug;
-  EXPECT_FALSE(aircraft.at(locked).friendly);
-  int left = 0, top = 0, size = 0;
-  ASSERT_TRUE(DisplayAt(debug, "radar", &left, &top, &size)) << debug;
-  ASSERT_EQ(128, size);
-  const std::string search = m_Run + "/ScreenShots/Shot002.bmp", lock = m_Run + "/ScreenShots/Shot003.bmp";
-  Picture before = ReadPicture(search), after = ReadPicture(lock);
-  ASSERT_EQ(640, before.width) << search;
-  ASSERT_EQ(640, after.width) << lock;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
-    fs::copy_file(search, std::string(keep) + "/radar-search.bmp", fs::copy_options::overwrite_existing);
-    fs::copy_file(lock, std::string(keep) + "/radar-lock.bmp", fs::copy_options::overwrite_existing);
-  }
+  const std::string debug = FlyWithScopes();
+  ScopeShots shots;
+  ReadScopeShots(m_Run, debug, "radar-search.bmp", "radar-lock.bmp", &shots);
+  if (HasFatalFailure()) return;
+  const auto& aircraft = shots.aircraft;
+  const int playerId = shots.playerId, locked = shots.locked;
+  const Picture &before = shots.first, &after = shots.second;
+  const int left = shots.left, top = shots.top, size = shots.size;
   // The B-scope of the sample's SEARCH: 45 degrees either side across columns 8 .. 119, the
   // 5 NM range from row 119 up to row 8, in texture pixels; each jet where it was at the picture
   // of SEARCH (they fly on together, so the lock's picture keeps the places to a pixel).
-  const double h = player.heading * M_PI / 180;
   auto place = [&](const ShotAircraft& t) {
-    const double dx = t.x - player.x, dy = t.y - player.y;
-    const double forward = dx * std::sin(h) + dy * std::cos(h), right = dx * std::cos(h) - dy * std::sin(h);
+    const auto [right, forward] = shots.Offset(t);
     const double a = std::atan2(right, forward), range = std::hypot(forward, right);
-    const double px = (a / (45 * M_PI / 180) * 0.5 + 0.5) * 111 + 8, py = (1 - range / (5 * 1852.0)) * 111 + 8;
-    return ScopePixel(left, top, size, float(2 * px / 128 - 1), float(1 - 2 * py / 128));
+    return shots.Pixel((a / (45 * M_PI / 180) * 0.5 + 0.5) * 111 + 8, (1 - range / (5 * 1852.0)) * 111 + 8);
   };
   auto green = [](Rgb c) { return c.g > 200 && c.r < 120 && c.b < 130; };
   auto blue = [](Rgb c) { return c.b > 200 && c.r < 120 && c.g > 130 && c.g < 210; };
@@ -2170,6 +2204,109 @@ TEST_F(SavedMissionFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
   auto from = ScopePixel(left, top, size, 0.3f, 0.66f), to = ScopePixel(left, top, size, 0.9f, 0.54f);
   EXPECT_EQ(0, Count(before, from.first, to.first, from.second, to.second, green)) << "no range text in SEARCH";
   EXPECT_GT(Count(after, from.first, to.first, from.second, to.second, green), 10) << "the locked target's range";
+}
+
+// The easy level chosen in the options flies the simplified avionics: from the main menu to the
+// options' gameplay page, its simulation preset set to Easy (the realism keys, Avionics among them,
+// go to 0 in Options.ini), back, and the saved radar-scope mission from the single-mission screen.
+// In the sample jet's seat the jet's own HUD is drawn, and the plan-position scope (drawn 1:1 by
+// the flight probe over the view, the sample cockpit having no scope on its panel) shows at the
+// 5 NM setting the two enemies and the friend flying ahead where their bearing from the nose and
+// their range put them; the player's next-contact and lock keys lock one, marked on the scope.
+TEST_F(ScopeFlightTest, TheEasyLevelFliesTheSimplifiedHudAndScope) {
+  const Definitions options(m_Run + "/Menu/OptionsScreen.ini");
+  const Point page = origin(options, "OptionsGameplayPage");
+  PrepareSavedMission("Radarscope",
+                      "@10 @300ms tap KEY_F1\n@40 tap KEY_4\n@45 tap KEY_4\n@120 tap KEY_S\n@140 tap KEY_1\n"
+                      "@145 tap KEY_2\n@200 tap KEY_S\n@225 tap KEY_ESCAPE\n",
+                      nullptr, [&](Script& s) {
+                        s.Click(button(Definitions(m_Run + "/Menu/Screenframe.ini"), "MainOptions"), 60)
+                            .Click(button(options, "OptionsGameplayTab"), 40)
+                            .Click(field(options, "OptSimulation", page), 30)
+                            .Click(firstRow(options, "OptSimulation", page), 40)
+                            .Click(button(options, "OptionsBack"), 60);
+                      });
+  const std::string debug = FlyWithScopes();
+  const std::string saved = Read("Options.ini");
+  EXPECT_NE(std::string::npos, saved.find("Avionics=0")) << saved;
+  EXPECT_NE(std::string::npos, debug.find("Sensorlite DLL Initialized...")) << debug;
+  EXPECT_EQ(std::string::npos, debug.find("Sensorpack70 DLL Initialized..."));
+  ScopeShots shots;
+  ReadScopeShots(m_Run, debug, "lite-scope.bmp", "lite-lock.bmp", &shots);
+  if (HasFatalFailure()) return;
+  const int left = shots.left, top = shots.top, size = shots.size;
+  const Picture &before = shots.first, &after = shots.second;
+  // The plan-position scope: the own jet at the centre, its nose up; a contact d metres off at
+  // d / 9260 of the scope's half width, no further out than 0.8.
+  auto place = [&](const ShotAircraft& t) {
+    const auto [right, forward] = shots.Offset(t);
+    const double d = std::hypot(forward, right), r = std::min(d / (5 * 1852.0), 0.8);
+    return ScopePixel(left, top, size, float(right / d * r), float(forward / d * r));
+  };
+  auto green = [](Rgb c) { return c.g > 110 && c.r < 110 && c.b < 120 && c.g > c.r + 40; };
+  auto blue = [](Rgb c) { return c.b > 110 && c.b > c.g && c.r < 100; };
+  auto yellow = [](Rgb c) { return c.r > 170 && c.g > 150 && c.b < 120; };
+  int shown = 0;
+  for (auto& [id, target] : shots.aircraft) {
+    if (id == shots.playerId) continue;
+    ++shown;
+    const auto at = place(target);
+    if (target.friendly)
+      EXPECT_GT(Around(before, at, 5, blue), 3) << "the friend at " << at.first << "," << at.second;
+    else
+      EXPECT_GT(Around(before, at, 5, green), 5) << "enemy " << id << " at " << at.first << "," << at.second;
+    EXPECT_EQ(0, Around(before, at, 5, yellow)) << "nothing locked yet";
+    if (id == shots.locked) {
+      EXPECT_GT(Around(after, at, 6, yellow), 6) << "the locked mark at " << at.first << "," << at.second;
+    }
+  }
+  EXPECT_EQ(3, shown);
+  // The range setting and the mode letters, top right and top left, in the scope's font colour.
+  auto text = [](Rgb c) { return c.g > 150 && c.r < 150 && c.b < 150; };
+  auto rightFrom = ScopePixel(left, top, size, 0.6f, 0.97f), rightTo = ScopePixel(left, top, size, 1.0f, 0.75f);
+  auto leftFrom = ScopePixel(left, top, size, -1.0f, 0.97f), leftTo = ScopePixel(left, top, size, -0.6f, 0.75f);
+  EXPECT_GT(Count(before, rightFrom.first, rightTo.first, rightFrom.second, rightTo.second, text), 5) << "the 5";
+  EXPECT_GT(Count(before, leftFrom.first, leftTo.first, leftFrom.second, leftTo.second, text), 10) << "AA";
+  // The jet's own HUD over the view below the scopes: its green symbols.
+  auto hud = [](Rgb c) { return c.g > 200 && c.r < 160 && c.b < 170; };
+  EXPECT_GT(Count(before, 160, 480, 160, 470, hud), 150) << "the HUD";
+}
+
+// The Kestrel's radar-only avionics at the normal level, in its seat (the flight probe draws the
+// scope 1:1 over the view, the Kestrel's cockpit having no panel), heading east 2000 m over the
+// airfield behind the three jets of the radar-scope mission: in search the B-scope, 45 degrees
+// either side across columns 6 .. 121 and 5 NM from row 121 up to row 6, shows each jet where its
+// azimuth from the nose and its range put it; after the player's next-contact and lock keys the
+// radar tracks one, its range gate bright on it and the others faded.
+TEST_F(ScopeFlightTest, TheKestrelsRadarOnlyBScopeSearchesAndTracks) {
+  PrepareSavedMission("Radaronly", "@10 @300ms tap KEY_F1\n@120 tap KEY_S\n@140 tap KEY_1\n@185 tap KEY_2\n"
+                                   "@195 tap KEY_2\n@240 tap KEY_S\n@265 tap KEY_ESCAPE\n");
+  const std::string debug = FlyWithScopes();
+  EXPECT_NE(std::string::npos, debug.find("Avionics DLL Initialized...")) << debug;
+  ScopeShots shots;
+  ReadScopeShots(m_Run, debug, "bscope-search.bmp", "bscope-track.bmp", &shots);
+  if (HasFatalFailure()) return;
+  auto place = [&](const ShotAircraft& t) {
+    const auto [right, forward] = shots.Offset(t);
+    const double a = std::atan2(right, forward), range = std::hypot(forward, right);
+    return shots.Pixel(6 + std::trunc(115 * (a + 45 * M_PI / 180) / (90 * M_PI / 180)),
+                       121 - std::trunc(115 / (5 * 1852.0) * range));
+  };
+  // The phosphor's pure green (the textured symbols are paler).
+  auto lit = [](Rgb c) { return c.g > 60 && c.r < 40 && c.b < 40; };
+  auto bright = [](Rgb c) { return c.g > 150 && c.r < 60 && c.b < 60; };
+  int shown = 0;
+  for (auto& [id, target] : shots.aircraft) {
+    if (id == shots.playerId) continue;
+    ++shown;
+    const auto at = place(target);
+    EXPECT_GT(Around(shots.first, at, 4, lit), 3) << "jet " << id << " at " << at.first << "," << at.second;
+    if (id == shots.locked)
+      EXPECT_GT(Around(shots.second, at, 4, bright), 6) << "the range gate at " << at.first << "," << at.second;
+    else
+      EXPECT_EQ(0, Around(shots.second, at, 2, bright)) << "jet " << id << " not tracked";
+  }
+  EXPECT_EQ(3, shown);
 }
 
 // The sample terrain's coast (tools/terrain draws the height map from it): sea to the west.

@@ -21,20 +21,26 @@ class SavedMissionFlightTest : public KeshRunTest {
   // machine the quit never overtakes an Escape still to be handled; after an Escape the same quit
   // ends the program from the debrief.
   // `fromHangar`, when given, replaces the hangar's fly: script lines from the frame it is handed,
-  // ending in the control that starts the flight.
+  // ending in the control that starts the flight. `fromMain`, when given, starts the run at the
+  // main menu: its lines come first and end there, then the main menu's single mission.
   void PrepareSavedMission(const std::string& name, const std::string& flight,
-                           const std::function<void(Script&, const Definitions&)>& fromHangar = nullptr) {
+                           const std::function<void(Script&, const Definitions&)>& fromHangar = nullptr,
+                           const std::function<void(Script&)>& fromMain = nullptr) {
     std::ofstream(m_Run + "/Options.ini", std::ios::binary)
         << "[Solosortie]\r\nLoadMission=TRUE\r\nLoadMissionFilename=" << name << ".MSN\r\n";
     // A shipped mission as data/ has it: the run tree keeps the copy it first had, as a player's.
     const std::string shipped = std::string(KESH_DATA_DIR) + "/Missions/" + name + ".MSN";
     if (fs::exists(shipped)) fs::copy_file(shipped, m_Run + "/Missions/" + name + ".MSN", fs::copy_options::overwrite_existing);
-    StartAt("SingleMissionScreen");
+    if (!fromMain) StartAt("SingleMissionScreen");
     ListProbe();
     Definitions d(m_Run + "/Menu/Screenframe.ini");
+    Script s(20);
+    if (fromMain) {
+      fromMain(s);
+      s.Click(button(d, "MainSingleMission"), 60);
+    }
     // The base screen types on the clock: a click moves on at once, or lands harmlessly on the
     // hangar when the base screen moved on by itself.
-    Script s(20);
     s.Click(button(d, "SoloStart"), 60).Click({320, 240}, 60);
     if (fromHangar)
       fromHangar(s, d);
