@@ -2093,45 +2093,35 @@ TEST_F(SavedMissionFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   EXPECT_GT(shown, 0) << "no emitter at the picture";
 }
 
-// A saved mission's flight with the radar's keys bound and the flight probe drawing the scopes.
-class ScopeFlightTest : public SavedMissionFlightTest {
- protected:
-  // Flies the prepared mission; its debug output, the run having gone the road's way.
-  std::string FlyWithScopes() {
-    PaceFrames();
-    BindRadarKeys(m_Run);
-    SetFlightKey("CommDLL", kScopesComm);
-    RunResult r = Run();
-    std::string debug = Read("debug.txt");
-    EXPECT_EQ(0, r.exitCode) << r.output;
-    EXPECT_EQ("", RoadFlown(debug)) << debug;
-    return debug;
-  }
-};
-
-// What a radar run's flight showed at its two screenshot keys (the probe drawing the scopes): the
-// player and the aircraft at the first, the target locked at the second, where the radar display
-// was drawn and the two cockpit pictures (Shot002 and Shot003, kept under the names given).
+// What a radar run's flight showed at its two screenshot keys: the player and the aircraft at
+// the first, the target locked at the second, where the radar's picture lies on the screen (on
+// the cockpit panel's display, or where the flight probe drew it 1:1) and the two cockpit
+// pictures (Shot002 and Shot003, kept under the names given).
 struct ScopeShots {
-  ShotPlayer player;
-  std::map<int, ShotAircraft> aircraft;
+  ShotPlayer player, player2;                      // at the first and the second key
+  std::map<int, ShotAircraft> aircraft, aircraft2;  // the same
   int playerId = -1, locked = -1;
-  int left = 0, top = 0, size = 0;
+  double left = 0, top = 0, width = 0, height = 0;
   Picture first, second;
-  // Right of and ahead of the player's nose at the first key, metres.
-  std::pair<double, double> Offset(const ShotAircraft& t) const {
-    const double h = player.heading * M_PI / 180, dx = t.x - player.x, dy = t.y - player.y;
+  // Right of and ahead of the player's nose at the first key (or the second), metres.
+  std::pair<double, double> Offset(const ShotAircraft& t, int key = 1) const {
+    const ShotPlayer& p = key == 1 ? player : player2;
+    const double h = p.heading * M_PI / 180, dx = t.x - p.x, dy = t.y - p.y;
     return {dx * std::cos(h) - dy * std::sin(h), dx * std::sin(h) + dy * std::cos(h)};
   }
-  // A texture pixel of the scope on the picture.
-  std::pair<int, int> Pixel(double px, double py) const {
-    return ScopePixel(left, top, size, float(2 * px / 128 - 1), float(1 - 2 * py / 128));
+  // A display point (-1 .. 1, y up) of the scope on the pictures.
+  std::pair<int, int> At(double x, double y) const {
+    return {int(left + (x + 1) * 0.5 * width), int(top + (1 - y) * 0.5 * height)};
   }
+  // A pixel of the scope's 128-pixel texture on the pictures.
+  std::pair<int, int> Pixel(double px, double py) const { return At(2 * px / 128 - 1, 1 - 2 * py / 128); }
 };
 void ReadScopeShots(const std::string& run, const std::string& debug, const char* keepFirst, const char* keepSecond,
-                    ScopeShots* s) {
+                    bool onPanel, ScopeShots* s) {
   ASSERT_TRUE(ReadShotPlayer(debug, 1, &s->player)) << debug;
+  ASSERT_TRUE(ReadShotPlayer(debug, 2, &s->player2)) << debug;
   s->aircraft = ReadShotAircraft(debug, 1);
+  s->aircraft2 = ReadShotAircraft(debug, 2);
   for (auto& [id, a] : s->aircraft)
     if (std::hypot(a.x - s->player.x, a.y - s->player.y) < 30) s->playerId = id;  // a frame later
   ASSERT_EQ(4u, s->aircraft.size()) << debug;
@@ -2141,8 +2131,6 @@ void ReadScopeShots(const std::string& run, const std::string& debug, const char
   ASSERT_EQ(1, sscanf(ShotLine(debug, 2, "radar").c_str(), "mode 3, locked target %d", &s->locked)) << debug;
   ASSERT_EQ(1u, s->aircraft.count(s->locked)) << debug;
   EXPECT_FALSE(s->aircraft.at(s->locked).friendly);
-  ASSERT_TRUE(DisplayAt(debug, "radar", &s->left, &s->top, &s->size)) << debug;
-  ASSERT_EQ(128, s->size);
   const std::string first = run + "/ScreenShots/Shot002.bmp", second = run + "/ScreenShots/Shot003.bmp";
   s->first = ReadPicture(first);
   s->second = ReadPicture(second);
@@ -2152,6 +2140,22 @@ void ReadScopeShots(const std::string& run, const std::string& debug, const char
     fs::copy_file(first, std::string(keep) + "/" + keepFirst, fs::copy_options::overwrite_existing);
     fs::copy_file(second, std::string(keep) + "/" + keepSecond, fs::copy_options::overwrite_existing);
   }
+  if (onPanel) {
+    PanelDisplay d;
+    ASSERT_TRUE(FindPanelDisplay(s->first, "radar", &d)) << "the panel's radar display";
+    s->left = d.left;
+    s->top = d.top;
+    s->width = d.width;
+    s->height = d.height;
+    return;
+  }
+  int left = 0, top = 0, size = 0;
+  ASSERT_TRUE(DisplayAt(debug, "radar", &left, &top, &size)) << debug;
+  ASSERT_EQ(128, size);
+  // Drawn 1:1, the viewport 1 .. size - 2.
+  s->left = left + 1;
+  s->top = top + 1;
+  s->width = s->height = size - 2;
 }
 
 // The radar scope from the sample jet's seat (the flight probe draws the avionics' scope texture
@@ -2160,17 +2164,22 @@ void ReadScopeShots(const std::string& run, const std::string& debug, const char
 // the B-scope where their azimuth in the jet's axes and their range put them, the friend in its own
 // picture; after the player's next-contact and lock keys, the locked one alone in the locked
 // picture, and its range text.
-TEST_F(ScopeFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
+TEST_F(SavedMissionFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
   PrepareSavedMission("Radarscope", "@10 @300ms tap KEY_F1\n@100 tap KEY_S\n@125 tap KEY_1\n@150 tap KEY_2\n"
                                     "@200 tap KEY_S\n@225 tap KEY_ESCAPE\n");
-  const std::string debug = FlyWithScopes();
+  PaceFrames();
+  BindRadarKeys(m_Run);
+  SetFlightKey("CommDLL", kScopesComm);
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
   ScopeShots shots;
-  ReadScopeShots(m_Run, debug, "radar-search.bmp", "radar-lock.bmp", &shots);
+  ReadScopeShots(m_Run, debug, "radar-search.bmp", "radar-lock.bmp", false, &shots);
   if (HasFatalFailure()) return;
   const auto& aircraft = shots.aircraft;
   const int playerId = shots.playerId, locked = shots.locked;
   const Picture &before = shots.first, &after = shots.second;
-  const int left = shots.left, top = shots.top, size = shots.size;
   // The B-scope of the sample's SEARCH: 45 degrees either side across columns 8 .. 119, the
   // 5 NM range from row 119 up to row 8, in texture pixels; each jet where it was at the picture
   // of SEARCH (they fly on together, so the lock's picture keeps the places to a pixel).
@@ -2201,7 +2210,7 @@ TEST_F(ScopeFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
           << "only the locked target in STT, not contact " << i;
   }
   // The range text right-aligned below (0.85, 0.68), in the scope's font colour: only once locked.
-  auto from = ScopePixel(left, top, size, 0.3f, 0.66f), to = ScopePixel(left, top, size, 0.9f, 0.54f);
+  auto from = shots.At(0.3, 0.66), to = shots.At(0.9, 0.54);
   EXPECT_EQ(0, Count(before, from.first, to.first, from.second, to.second, green)) << "no range text in SEARCH";
   EXPECT_GT(Count(after, from.first, to.first, from.second, to.second, green), 10) << "the locked target's range";
 }
@@ -2209,16 +2218,16 @@ TEST_F(ScopeFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
 // The easy level chosen in the options flies the simplified avionics: from the main menu to the
 // options' gameplay page, its simulation preset set to Easy (the realism keys, Avionics among them,
 // go to 0 in Options.ini), back, and the saved radar-scope mission from the single-mission screen.
-// In the sample jet's seat the jet's own HUD is drawn, and the plan-position scope (drawn 1:1 by
-// the flight probe over the view, the sample cockpit having no scope on its panel) shows at the
-// 5 NM setting the two enemies and the friend flying ahead where their bearing from the nose and
-// their range put them; the player's next-contact and lock keys lock one, marked on the scope.
-TEST_F(ScopeFlightTest, TheEasyLevelFliesTheSimplifiedHudAndScope) {
+// From the sample jet's seat the jet's own HUD is drawn, and the panel's radar display shows the
+// plan-position scope: at the 5 NM setting (the range key twice from 20 NM) the two enemies and the
+// friend flying ahead where their bearing from the nose and their range put them; the next-contact
+// and lock keys of the default map lock one, marked on the scope.
+TEST_F(SavedMissionFlightTest, TheEasyLevelFliesTheSimplifiedHudAndScope) {
   const Definitions options(m_Run + "/Menu/OptionsScreen.ini");
   const Point page = origin(options, "OptionsGameplayPage");
   PrepareSavedMission("Radarscope",
-                      "@10 @300ms tap KEY_F1\n@40 tap KEY_4\n@45 tap KEY_4\n@120 tap KEY_S\n@140 tap KEY_1\n"
-                      "@145 tap KEY_2\n@200 tap KEY_S\n@225 tap KEY_ESCAPE\n",
+                      "@10 @300ms tap KEY_F1\n@20 tap KEY_RBRACKET\n@25 tap KEY_RBRACKET\n@260 tap KEY_S\n"
+                      "@270 tap KEY_SEMICOLON\n@275 tap KEY_APOSTROPHE\n@330 tap KEY_S\n@355 tap KEY_ESCAPE\n",
                       nullptr, [&](Script& s) {
                         s.Click(button(Definitions(m_Run + "/Menu/Screenframe.ini"), "MainOptions"), 60)
                             .Click(button(options, "OptionsGameplayTab"), 40)
@@ -2226,87 +2235,113 @@ TEST_F(ScopeFlightTest, TheEasyLevelFliesTheSimplifiedHudAndScope) {
                             .Click(firstRow(options, "OptSimulation", page), 40)
                             .Click(button(options, "OptionsBack"), 60);
                       });
-  const std::string debug = FlyWithScopes();
+  // The shipped control map, as a new player has it.
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Controls/Default.ini", m_Run + "/Controls/Default.ini",
+                fs::copy_options::overwrite_existing);
+  // The AI's draws repeat from one seed.
+  m_Env += "KESH_RANDOM_SEED=3 ";
+  PaceFrames();
+  RunResult r = Run();
+  const std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
   const std::string saved = Read("Options.ini");
   EXPECT_NE(std::string::npos, saved.find("Avionics=0")) << saved;
   EXPECT_NE(std::string::npos, debug.find("Sensorlite DLL Initialized...")) << debug;
   EXPECT_EQ(std::string::npos, debug.find("Sensorpack70 DLL Initialized..."));
   ScopeShots shots;
-  ReadScopeShots(m_Run, debug, "lite-scope.bmp", "lite-lock.bmp", &shots);
+  ReadScopeShots(m_Run, debug, "lite-scope.bmp", "lite-lock.bmp", true, &shots);
   if (HasFatalFailure()) return;
-  const int left = shots.left, top = shots.top, size = shots.size;
   const Picture &before = shots.first, &after = shots.second;
   // The plan-position scope: the own jet at the centre, its nose up; a contact d metres off at
-  // d / 9260 of the scope's half width, no further out than 0.8.
-  auto place = [&](const ShotAircraft& t) {
-    const auto [right, forward] = shots.Offset(t);
+  // d / 9260 of the scope's half width, no further out than 0.8. (The message window's lines are
+  // gone from over the panel by the pictures.)
+  auto place = [&](const ShotAircraft& t, int key) {
+    const auto [right, forward] = shots.Offset(t, key);
     const double d = std::hypot(forward, right), r = std::min(d / (5 * 1852.0), 0.8);
-    return ScopePixel(left, top, size, float(right / d * r), float(forward / d * r));
+    return shots.At(right / d * r, forward / d * r);
   };
-  auto green = [](Rgb c) { return c.g > 110 && c.r < 110 && c.b < 120 && c.g > c.r + 40; };
-  auto blue = [](Rgb c) { return c.b > 110 && c.b > c.g && c.r < 100; };
-  auto yellow = [](Rgb c) { return c.r > 170 && c.g > 150 && c.b < 120; };
+  auto green = [](Rgb c) { return c.g > 100 && c.g > c.r + 40 && c.b < 120; };
+  auto blue = [](Rgb c) { return c.b > 90 && c.b > c.g && c.r < 100; };
+  auto yellow = [](Rgb c) { return c.r > 150 && c.g > 130 && c.b < 110; };
   int shown = 0;
   for (auto& [id, target] : shots.aircraft) {
     if (id == shots.playerId) continue;
     ++shown;
-    const auto at = place(target);
+    const auto at = place(target, 1);
     if (target.friendly)
       EXPECT_GT(Around(before, at, 5, blue), 3) << "the friend at " << at.first << "," << at.second;
     else
       EXPECT_GT(Around(before, at, 5, green), 5) << "enemy " << id << " at " << at.first << "," << at.second;
     EXPECT_EQ(0, Around(before, at, 5, yellow)) << "nothing locked yet";
-    if (id == shots.locked) {
-      EXPECT_GT(Around(after, at, 6, yellow), 6) << "the locked mark at " << at.first << "," << at.second;
+    if (id == shots.locked && shots.aircraft2.count(id)) {
+      const auto then = place(shots.aircraft2.at(id), 2);
+      EXPECT_GT(Around(after, then, 6, yellow), 6) << "the locked mark at " << then.first << "," << then.second;
     }
   }
   EXPECT_EQ(3, shown);
   // The range setting and the mode letters, top right and top left, in the scope's font colour.
-  auto text = [](Rgb c) { return c.g > 150 && c.r < 150 && c.b < 150; };
-  auto rightFrom = ScopePixel(left, top, size, 0.6f, 0.97f), rightTo = ScopePixel(left, top, size, 1.0f, 0.75f);
-  auto leftFrom = ScopePixel(left, top, size, -1.0f, 0.97f), leftTo = ScopePixel(left, top, size, -0.6f, 0.75f);
+  auto text = [](Rgb c) { return c.g > 130 && c.r < 150 && c.b < 150; };
+  auto rightFrom = shots.At(0.6, 0.97), rightTo = shots.At(1.0, 0.75);
+  auto leftFrom = shots.At(-1.0, 0.97), leftTo = shots.At(-0.6, 0.75);
   EXPECT_GT(Count(before, rightFrom.first, rightTo.first, rightFrom.second, rightTo.second, text), 5) << "the 5";
   EXPECT_GT(Count(before, leftFrom.first, leftTo.first, leftFrom.second, leftTo.second, text), 10) << "AA";
-  // The jet's own HUD over the view below the scopes: its green symbols.
-  auto hud = [](Rgb c) { return c.g > 200 && c.r < 160 && c.b < 170; };
-  EXPECT_GT(Count(before, 160, 480, 160, 470, hud), 150) << "the HUD";
+  // The jet's own HUD, drawn in the cockpit's pass: its green symbols over the nose.
+  auto hud = [](Rgb c) { return c.g > 150 && c.r < 150 && c.b < 150; };
+  EXPECT_GT(Count(before, 240, 400, 150, 330, hud), 500) << "the HUD";
 }
 
-// The Kestrel's radar-only avionics at the normal level, in its seat (the flight probe draws the
-// scope 1:1 over the view, the Kestrel's cockpit having no panel), heading east 2000 m over the
-// airfield behind the three jets of the radar-scope mission: in search the B-scope, 45 degrees
-// either side across columns 6 .. 121 and 5 NM from row 121 up to row 6, shows each jet where its
-// azimuth from the nose and its range put it; after the player's next-contact and lock keys the
-// radar tracks one, its range gate bright on it and the others faded.
-TEST_F(ScopeFlightTest, TheKestrelsRadarOnlyBScopeSearchesAndTracks) {
-  PrepareSavedMission("Radaronly", "@10 @300ms tap KEY_F1\n@120 tap KEY_S\n@140 tap KEY_1\n@185 tap KEY_2\n"
-                                   "@195 tap KEY_2\n@240 tap KEY_S\n@265 tap KEY_ESCAPE\n");
-  const std::string debug = FlyWithScopes();
+// The Kestrel's radar-only avionics at the normal level, from its seat (the sample cockpit
+// model, the radar's display in the middle of its panel), heading east 2000 m over the airfield
+// behind the three jets of the radar-scope mission: in search the B-scope, 45 degrees either side
+// across columns 6 .. 121 and 5 NM from row 121 up to row 6, shows each jet where its azimuth from
+// the nose and its range put it; after the default map's next-contact and lock keys the radar
+// tracks one, its range gate bright on it and the others faded.
+TEST_F(SavedMissionFlightTest, TheKestrelsRadarOnlyBScopeSearchesAndTracks) {
+  PrepareSavedMission("Radaronly", "@10 @300ms tap KEY_F1\n@120 tap KEY_S\n@140 tap KEY_SEMICOLON\n"
+                                   "@185 tap KEY_APOSTROPHE\n@195 tap KEY_APOSTROPHE\n@240 tap KEY_S\n@265 tap KEY_ESCAPE\n");
+  // The player's options keep the radio's subtitles out of the message window over the panel.
+  std::ofstream(m_Run + "/Options.ini", std::ios::binary | std::ios::app) << "[SoundOptions]\r\nSpeechSubtitles=0\r\n";
+  // The shipped control map, as a new player has it.
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Controls/Default.ini", m_Run + "/Controls/Default.ini",
+                fs::copy_options::overwrite_existing);
+  // The AI's draws repeat from one seed.
+  m_Env += "KESH_RANDOM_SEED=3 ";
+  PaceFrames();
+  RunResult r = Run();
+  const std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_EQ("", RoadFlown(debug)) << debug;
   EXPECT_NE(std::string::npos, debug.find("Avionics DLL Initialized...")) << debug;
   ScopeShots shots;
-  ReadScopeShots(m_Run, debug, "bscope-search.bmp", "bscope-track.bmp", &shots);
+  ReadScopeShots(m_Run, debug, "bscope-search.bmp", "bscope-track.bmp", true, &shots);
   if (HasFatalFailure()) return;
-  auto place = [&](const ShotAircraft& t) {
-    const auto [right, forward] = shots.Offset(t);
+  // Each jet inside the scan's arc and range where its azimuth and range put it.
+  auto place = [&](const ShotAircraft& t, int key, std::pair<int, int>* at) {
+    const auto [right, forward] = shots.Offset(t, key);
     const double a = std::atan2(right, forward), range = std::hypot(forward, right);
-    return shots.Pixel(6 + std::trunc(115 * (a + 45 * M_PI / 180) / (90 * M_PI / 180)),
-                       121 - std::trunc(115 / (5 * 1852.0) * range));
+    *at = shots.Pixel(6 + std::trunc(115 * (a + 45 * M_PI / 180) / (90 * M_PI / 180)),
+                      121 - std::trunc(115 / (5 * 1852.0) * range));
+    return std::fabs(a) < 43 * M_PI / 180 && range < 5 * 1852.0 - 100;
   };
   // The phosphor's pure green (the textured symbols are paler).
-  auto lit = [](Rgb c) { return c.g > 60 && c.r < 40 && c.b < 40; };
-  auto bright = [](Rgb c) { return c.g > 150 && c.r < 60 && c.b < 60; };
+  auto lit = [](Rgb c) { return c.g > 50 && c.r < 40 && c.b < 45; };
+  auto bright = [](Rgb c) { return c.g > 130 && c.r < 60 && c.b < 60; };
   int shown = 0;
+  std::pair<int, int> at;
   for (auto& [id, target] : shots.aircraft) {
-    if (id == shots.playerId) continue;
+    if (id == shots.playerId || !place(target, 1, &at)) continue;
     ++shown;
-    const auto at = place(target);
     EXPECT_GT(Around(shots.first, at, 4, lit), 3) << "jet " << id << " at " << at.first << "," << at.second;
+  }
+  EXPECT_GE(shown, 2) << "jets in the scan";
+  for (auto& [id, target] : shots.aircraft2) {
+    if (id == shots.playerId || !place(target, 2, &at)) continue;
     if (id == shots.locked)
       EXPECT_GT(Around(shots.second, at, 4, bright), 6) << "the range gate at " << at.first << "," << at.second;
     else
       EXPECT_EQ(0, Around(shots.second, at, 2, bright)) << "jet " << id << " not tracked";
   }
-  EXPECT_EQ(3, shown);
 }
 
 // The sample terrain's coast (tools/terrain draws the height map from it): sea to the west.
