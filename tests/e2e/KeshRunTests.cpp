@@ -2215,6 +2215,24 @@ TEST_F(SavedMissionFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
   EXPECT_GT(Count(after, from.first, to.first, from.second, to.second, green), 10) << "the locked target's range";
 }
 
+// A saved mission flown with the shipped control map, as a new player has it, the AI's draws
+// repeating from one seed.
+class PanelRadarTest : public SavedMissionFlightTest {
+ protected:
+  // The debug output, the run having gone the road's way.
+  std::string FlyPrepared() {
+    fs::copy_file(std::string(KESH_DATA_DIR) + "/Controls/Default.ini", m_Run + "/Controls/Default.ini",
+                  fs::copy_options::overwrite_existing);
+    m_Env += "KESH_RANDOM_SEED=3 ";
+    PaceFrames();
+    RunResult r = Run();
+    std::string debug = Read("debug.txt");
+    EXPECT_EQ(0, r.exitCode) << r.output;
+    EXPECT_EQ("", RoadFlown(debug)) << debug;
+    return debug;
+  }
+};
+
 // The easy level chosen in the options flies the simplified avionics: from the main menu to the
 // options' gameplay page, its simulation preset set to Easy (the realism keys, Avionics among them,
 // go to 0 in Options.ini), back, and the saved radar-scope mission from the single-mission screen.
@@ -2222,7 +2240,7 @@ TEST_F(SavedMissionFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
 // plan-position scope: at the 5 NM setting (the range key twice from 20 NM) the two enemies and the
 // friend flying ahead where their bearing from the nose and their range put them; the next-contact
 // and lock keys of the default map lock one, marked on the scope.
-TEST_F(SavedMissionFlightTest, TheEasyLevelFliesTheSimplifiedHudAndScope) {
+TEST_F(PanelRadarTest, TheEasyLevelFliesTheSimplifiedHudAndScope) {
   const Definitions options(m_Run + "/Menu/OptionsScreen.ini");
   const Point page = origin(options, "OptionsGameplayPage");
   PrepareSavedMission("Radarscope",
@@ -2235,16 +2253,7 @@ TEST_F(SavedMissionFlightTest, TheEasyLevelFliesTheSimplifiedHudAndScope) {
                             .Click(firstRow(options, "OptSimulation", page), 40)
                             .Click(button(options, "OptionsBack"), 60);
                       });
-  // The shipped control map, as a new player has it.
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Controls/Default.ini", m_Run + "/Controls/Default.ini",
-                fs::copy_options::overwrite_existing);
-  // The AI's draws repeat from one seed.
-  m_Env += "KESH_RANDOM_SEED=3 ";
-  PaceFrames();
-  RunResult r = Run();
-  const std::string debug = Read("debug.txt");
-  EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_EQ("", RoadFlown(debug)) << debug;
+  const std::string debug = FlyPrepared();
   const std::string saved = Read("Options.ini");
   EXPECT_NE(std::string::npos, saved.find("Avionics=0")) << saved;
   EXPECT_NE(std::string::npos, debug.find("Sensorlite DLL Initialized...")) << debug;
@@ -2297,21 +2306,12 @@ TEST_F(SavedMissionFlightTest, TheEasyLevelFliesTheSimplifiedHudAndScope) {
 // across columns 6 .. 121 and 5 NM from row 121 up to row 6, shows each jet where its azimuth from
 // the nose and its range put it; after the default map's next-contact and lock keys the radar
 // tracks one, its range gate bright on it and the others faded.
-TEST_F(SavedMissionFlightTest, TheKestrelsRadarOnlyBScopeSearchesAndTracks) {
+TEST_F(PanelRadarTest, TheKestrelsRadarOnlyBScopeSearchesAndTracks) {
   PrepareSavedMission("Radaronly", "@10 @300ms tap KEY_F1\n@120 tap KEY_S\n@140 tap KEY_SEMICOLON\n"
                                    "@185 tap KEY_APOSTROPHE\n@195 tap KEY_APOSTROPHE\n@240 tap KEY_S\n@265 tap KEY_ESCAPE\n");
   // The player's options keep the radio's subtitles out of the message window over the panel.
   std::ofstream(m_Run + "/Options.ini", std::ios::binary | std::ios::app) << "[SoundOptions]\r\nSpeechSubtitles=0\r\n";
-  // The shipped control map, as a new player has it.
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Controls/Default.ini", m_Run + "/Controls/Default.ini",
-                fs::copy_options::overwrite_existing);
-  // The AI's draws repeat from one seed.
-  m_Env += "KESH_RANDOM_SEED=3 ";
-  PaceFrames();
-  RunResult r = Run();
-  const std::string debug = Read("debug.txt");
-  EXPECT_EQ(0, r.exitCode) << r.output;
-  EXPECT_EQ("", RoadFlown(debug)) << debug;
+  const std::string debug = FlyPrepared();
   EXPECT_NE(std::string::npos, debug.find("Avionics DLL Initialized...")) << debug;
   ScopeShots shots;
   ReadScopeShots(m_Run, debug, "bscope-search.bmp", "bscope-track.bmp", true, &shots);
