@@ -1736,8 +1736,9 @@ TEST_F(SavedMissionFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed
   Point strike = firstRow(d, "SoloMissionType", page);
   strike.y += 4 * 19;
   Script s(20);
+  // The sample jet, the second of the flyable types by name (the Kestrel first).
   s.Click(field(d, "SoloAircraft", page), 15)
-      .Click(firstRow(d, "SoloAircraft", page), 30)
+      .Click(listRow(d, "SoloAircraft", 1, page), 30)
       .Click(field(d, "SoloMissionType", page), 15)
       .Click(strike, 30)
       .Click(button(d, "SoloStart"), 60)

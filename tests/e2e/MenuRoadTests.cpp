@@ -24,9 +24,10 @@ TEST_F(MenuRoadTest, ANewPilotFliesTheSampleJetFromTheSetUpScreenThroughTheHanga
   Script s(20);
   // The pilots, a new pilot, done.
   newPilot(s.Click(button(d, "SoloPilots")), d, "aho", "eino", "haukka")
-      // The sample jet from the aircraft list, then start.
+      // The sample jet from the aircraft list (its flyable types by name: the Kestrel, the
+      // Tiira), then start.
       .Click(field(d, "SoloAircraft", page), 15)
-      .Click(firstRow(d, "SoloAircraft", page), 30)
+      .Click(listRow(d, "SoloAircraft", 1, page), 30)
       .Click(button(d, "SoloStart"), 60)
       // The base screen types on the clock; a click moves on to the hangar (or lands on it
       // when the base screen moved on by itself).

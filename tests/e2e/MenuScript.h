@@ -126,6 +126,12 @@ inline Point firstRow(const Definitions& d, const std::string& item, Point origi
   auto [x, y] = d.Pair(item, "Position");
   return {origin.x + x + d.Int(item, "Width") / 2, origin.y + y + d.Int(item, "Height") + 8};
 }
+// The n-th row (from 0) of a list's drop-down: its rows are 19 pixels apart.
+inline Point listRow(const Definitions& d, const std::string& item, int n, Point origin = {0, 0}) {
+  Point p = firstRow(d, item, origin);
+  p.y += n * 19;
+  return p;
+}
 inline Point origin(const Definitions& d, const std::string& screen) {
   auto [x, y] = d.Pair(screen, "Position");
   return {x, y};
