@@ -293,16 +293,14 @@ uint32_t FlightSessionClass::FramePaceFromEnvironment() {
   return n > 50 && n <= 2000 ? static_cast<uint32_t>(n) : 50u;
 }
 
+// Most of the wait asleep, from just after the last tick; the clock then waits out the rest
+// against that tick itself, so every frame it gives, the first too (the flight's first steps
+// move the weather's timers), is never shorter than the pace, however long the program was
+// held anywhere between two ticks.
 void FlightSessionClass::PaceFrame() {
-  uint32_t now = os::osTimeMs();
-  if (m_PacedFrames++ > 0) {
-    const uint32_t spent = os::osTimeDiff(now, m_PaceLastMs);
-    if (spent < m_PaceMs) {
-      os::osSleepMs(m_PaceMs - spent);
-      now = os::osTimeMs();
-    }
-  }
-  m_PaceLastMs = now;
+  const uint32_t spent = os::osTimeDiff(os::osTimeMs(), m_PaceLastMs);
+  if (m_PacedFrames++ > 0 && spent < m_PaceMs) os::osSleepMs(m_PaceMs - spent);
+  g_Flight.clk->clkWaitSinceTick(static_cast<int>(m_PaceMs));
 }
 
 void FlightSessionClass::fltFrameStep() {
@@ -313,6 +311,7 @@ void FlightSessionClass::fltFrameStep() {
   // Before the clock's tick, so that the frame time it gives covers the whole pace.
   if (m_PaceMs) PaceFrame();
   g_Flight.clk->clkTick();
+  if (m_PaceMs) m_PaceLastMs = os::osTimeMs();
   if (m_NetworkFlight) g_Flight.net->netUpdateClock();
   int active = shellIsActive();
   if (!m_FlightRunning || !active) {

@@ -326,8 +326,8 @@ class FlightSessionClass : public FLTInterface {
   int m_Paused = 0;
   int m_FrameCounter = 0;
   float m_StepRate = 0.0f;
-  // Paced frames (KESH_E2E_PACE, read as the flight loads): each frame step begins no sooner
-  // than m_PaceMs after the last began, so with MaxDeltaT below that every frame moves the
+  // Paced frames (KESH_E2E_PACE, read as the flight loads): each frame's tick comes no sooner
+  // than m_PaceMs after the last tick, so with MaxDeltaT below that every frame moves the
   // flight on by MaxDeltaT and frame n falls at one flight time on any machine. 0: unpaced.
   uint32_t m_PaceMs = 0;
   uint32_t m_PaceLastMs = 0;

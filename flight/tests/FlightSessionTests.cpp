@@ -168,6 +168,39 @@ TEST_F(FlightSessionTest, PacedFramesEachStepTheFlightByTheFrameLimit) {
   EXPECT_EQ(4, steps);
 }
 
+// A loaded machine holds the program at any point, also between a pace's wait and the clock's
+// tick: a clock whose every read comes 0-30 ms after the last (a fixed pattern) still gives each
+// paced frame the whole step.
+uint32_t g_HeldReads = 0;
+uint32_t heldTime() {
+  g_HeldReads = g_HeldReads * 1103515245u + 12345u;
+  g_TestNow += (g_HeldReads >> 16) % 31;
+  return g_TestNow;
+}
+
+TEST_F(FlightSessionTest, PacedFramesStepByTheFrameLimitHoweverLongTheirTicksAreHeld) {
+  setenv("KESH_E2E_PACE", "1", 1);
+  Start(kPeersAnswer);
+  std::string startup = kStartup;
+  startup.replace(startup.find("StartTimeCompression=4"), 22, "StartTimeCompression=1\r\nDeltaT=0.02\r\nMaxDeltaT=0.04");
+  const int loaded = flt->fltLoadFlight(Write("Aerocore.ini", startup).c_str());
+  unsetenv("KESH_E2E_PACE");
+  ASSERT_EQ(1, loaded);
+  g_HeldReads = 5;
+  os::osSetTimeSource(&heldTime);
+  flt->fltFrameStep();
+  size_t before = Size();
+  for (int i = 0; i < 24; ++i) flt->fltFrameStep();
+  std::vector<std::string> lines = Lines();
+  int steps = 0;
+  for (size_t i = std::min(before, lines.size()); i < lines.size(); ++i)
+    if (lines[i].rfind("MSN msnUpdate(", 0) == 0) {
+      EXPECT_EQ("MSN msnUpdate(0.04)", lines[i]) << "frame " << steps;
+      ++steps;
+    }
+  EXPECT_EQ(24, steps);
+}
+
 TEST_F(FlightSessionTest, UnloadCallsThePeersInTheUnloadOrderOnce) {
   Load();
   Frames(3);
