@@ -7,6 +7,7 @@
 #include "IniValues.h"
 #include "MenuItems.h"
 #include "MenuManager.h"
+#include "PercentChance.h"
 #include "Shell.h"
 #include "Text.h"
 
@@ -19,11 +20,6 @@ std::string readText(IniFileClass* ini, const char* section, const char* key) {
 }
 
 bool fileExists(const char* file) { return g_Shell.fmg && !strIsEmpty(file) && g_Shell.fmg->fmgFileExists(file, 0); }
-
-int randomBelow(int n) {
-  if (n <= 0 || !g_Shell.rnd) return 0;
-  return int(g_Shell.rnd->rndGetFloat(float(n)));
-}
 
 }  // namespace
 
@@ -410,7 +406,7 @@ void AnimationItem::Read(IniFileClass* ini, const char* section) {
   m_DisabledAnimation = menuCreateAnimationFromKey(ini, section, "DisabledAnimation");
   if (m_Animation) m_Animation->Show(0);
   if (m_DisabledAnimation) m_DisabledAnimation->Show(0);
-  m_Due = m_StartTime + randomBelow(m_Randomness);
+  m_Due = m_StartTime + rndScreenDraw(m_Randomness);
   ReadActiveEnabled(ini, section);
 }
 
@@ -436,7 +432,7 @@ void AnimationItem::Update(int ms) {
       m_Playing = 0;
       if (m_Animation) m_Animation->Show(0);
       m_Elapsed = 0;
-      m_Due = m_RepeatInterval + randomBelow(m_Randomness);
+      m_Due = m_RepeatInterval + rndScreenDraw(m_Randomness);
     } else if (!m_Playing && m_Active && m_Elapsed > m_Due) {
       m_Playing = 1;
       m_Elapsed = 0;
@@ -465,7 +461,7 @@ AmbientNoiseItem::~AmbientNoiseItem() {
   m_Channel = -1;
 }
 
-int AmbientNoiseItem::NextDelay() { return m_RepeatInterval + randomBelow(m_Randomness); }
+int AmbientNoiseItem::NextDelay() { return m_RepeatInterval + rndScreenDraw(m_Randomness); }
 
 void AmbientNoiseItem::Read(IniFileClass* ini, const char* section) {
   if (g_Menu.snd) {
@@ -485,7 +481,7 @@ void AmbientNoiseItem::Read(IniFileClass* ini, const char* section) {
       int handle = -1;
       if (name[0] && g_Menu.snd->sndLoadSound(&handle, name, 0)) m_Sounds.push_back(handle);
     }
-    m_Due = m_StartTime + randomBelow(m_Randomness);
+    m_Due = m_StartTime + rndScreenDraw(m_Randomness);
   }
   ReadActiveEnabled(ini, section);
 }
@@ -519,7 +515,7 @@ void AmbientNoiseItem::Update(int ms) {
   m_Timer += ms;
   if (m_Timer > m_Due && !m_Sounds.empty()) {
     m_Timer = 0;
-    int pick = randomBelow(int(m_Sounds.size()));
+    int pick = rndScreenDraw(int(m_Sounds.size()));
     int channel = -1;
     if (g_Menu.snd->sndPlaySound(&channel, m_Sounds[size_t(std::min(pick, int(m_Sounds.size()) - 1))], 0))
       m_Channel = channel;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "BoundingBoxClass.h"
 #include "BoundingSphereClass.h"
@@ -278,4 +279,24 @@ TEST(PercentChanceTest, FiftyPercentSucceedsOn51Of100Draws) {
   EXPECT_EQ(random.draws, 0);  // the ends draw nothing
   g_Shell.rnd = nullptr;
   EXPECT_EQ(rndPercentChance(50), 0);
+}
+
+// The screens' draws: every value below n comes, none outside it, and the shared sequence is
+// never drawn from.
+TEST(PercentChanceTest, ScreenDrawsCoverTheirRangeAndLeaveTheSharedNumbersAlone) {
+  CountingRandom random;
+  g_Shell.rnd = &random;
+  for (int n : {1, 2, 7, 1000}) {
+    std::vector<int> seen(size_t(n), 0);
+    for (int i = 0; i < 50 * n; ++i) {
+      const int r = rndScreenDraw(n);
+      ASSERT_TRUE(r >= 0 && r < n) << r << " of " << n;
+      ++seen[size_t(r)];
+    }
+    for (int v = 0; v < n; ++v) EXPECT_GT(seen[size_t(v)], 0) << v << " of " << n;
+  }
+  EXPECT_EQ(0, rndScreenDraw(0));
+  EXPECT_EQ(0, rndScreenDraw(-4));
+  EXPECT_EQ(0, random.draws);
+  g_Shell.rnd = nullptr;
 }

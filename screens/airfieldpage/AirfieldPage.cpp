@@ -7,6 +7,7 @@
 #include "Borrowed.h"
 #include "Dir.h"
 #include "IniFile.h"
+#include "PercentChance.h"
 #include "PickLists.h"
 #include "SafePaths.h"
 #include "Shell.h"
@@ -190,8 +191,7 @@ void AirfieldPageClass::Update() {
       unsigned char next = m_Shown < static_cast<int>(line.size()) ? static_cast<unsigned char>(line[m_Shown]) : 0;
       if (next && std::isalnum(next) && m_SoundCount > 0) {
         Borrowed<SNDInterface> snd("SND");
-        int index = g_Shell.rnd ? g_Shell.rnd->rndGetInt(m_SoundCount) : 0;
-        if (index < 0 || index >= m_SoundCount) index = 0;
+        const int index = rndScreenDraw(m_SoundCount);
         int channel = -1;
         if (snd.get()) snd->sndPlaySound(&channel, m_Sounds[index], 0);
       }

@@ -228,8 +228,11 @@ TEST_F(AirfieldTest, EightSoundKeysLoadSevenNegativeValuesAreZeroAndInputMovesOn
   clk.frame = 10;
   for (int i = 0; i < 6; ++i) s.Update();  // 60 ms: two characters past 25 ms each
   EXPECT_EQ(2, s.Shown());
-  // "19" typed, the next is a digit: two draws, the last (0.0) the first sound.
-  EXPECT_EQ((std::vector<int>{7, 1}), sounds.played);
+  // "19" typed, the next is a digit: two clicks, each one of the seven, picked from the page's
+  // own sequence: the typing's pace moves nothing a mission draws after it.
+  ASSERT_EQ(2u, sounds.played.size());
+  for (int played : sounds.played) EXPECT_TRUE(played >= 1 && played <= 7) << played;
+  EXPECT_EQ(0, rnd.draws) << "the shared random numbers untouched";
   mnu.posts.clear();
   DeviceEventClass click{3, 1, 0, 0};
   s.InputEvent(&click);
