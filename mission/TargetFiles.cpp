@@ -491,7 +491,7 @@ int RouteClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s)
   char name[64];
   m_StartArea = world.FindTargetAreaByName(msnIniText(ini, s, "StartArea", name, sizeof name));
   m_EndArea = world.FindTargetAreaByName(msnIniText(ini, s, "EndArea", name, sizeof name));
-  int count = ini->CountKeys(s, "RoutePosition%03d");
+  int count = ini->CountKeys(s, "RoutePosition[%03d]");
   if (count < 2) {
     shellPrintf("%s only has %d positions!", s, count);
     m_StartArea = m_EndArea = -1;
@@ -501,7 +501,7 @@ int RouteClass::Read(MissionWorldClass& world, IniFileClass* ini, const char* s)
   if (!m_Positions.Allocate(count)) return -1;
   char key[32];
   for (int n = 1; n <= count; ++n) {
-    snprintf(key, sizeof key, "RoutePosition%03d", n);
+    snprintf(key, sizeof key, "RoutePosition[%03d]", n);
     auto p = msnIniVector2d(ini, s, key);
     *m_Positions.GetAt(n - 1) = Position2Class{p[0], p[1]};
   }
@@ -524,10 +524,10 @@ void MissionWorldClass::ReadFrontLine(const char* path) {
   char name[64];
   m_FriendlyBase = GetTargetArea(FindTargetAreaByName(msnIniText(&ini, "FrontLine", "FriendlyBase", name, sizeof name)));
   m_EnemyBase = GetTargetArea(FindTargetAreaByName(msnIniText(&ini, "FrontLine", "EnemyBase", name, sizeof name)));
-  int count = ini.CountKeys("FrontLine", "Position%03d");
+  int count = ini.CountKeys("FrontLine", "Position[%03d]");
   char key[32];
   for (int n = 1; n <= count; ++n) {
-    snprintf(key, sizeof key, "Position%03d", n);
+    snprintf(key, sizeof key, "Position[%03d]", n);
     auto p = msnIniVector2d(&ini, "FrontLine", key);
     m_FrontLine.Append(new Position2Class{p[0], p[1]});
   }

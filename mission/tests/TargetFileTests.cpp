@@ -98,21 +98,21 @@ const char* const kFront = R"(
 [FrontLine]
 FriendlyBase=Base
 EnemyBase=depot
-Position001=30000,0
-Position002=30000,64000
-Position003=31000,64000
+Position[001]=30000,0
+Position[002]=30000,64000
+Position[003]=31000,64000
 StartShow=2
 [Route001]
 RouteType=TRUCK
 StartArea=Depot
 EndArea=Town
-RoutePosition001=40000,20000
-RoutePosition002=30000,20500
-RoutePosition003=26000,21000
+RoutePosition[001]=40000,20000
+RoutePosition[002]=30000,20500
+RoutePosition[003]=26000,21000
 [Route002]
 RouteType=SHIPPING
 StartArea=Base
-RoutePosition001=1,1
+RoutePosition[001]=1,1
 )";
 
 class TargetFileTest : public missiontest::MissionTest {

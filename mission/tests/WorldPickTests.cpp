@@ -40,8 +40,9 @@ const char* const kTargets =
     "Target[001].Type=Shed\nTarget[002].Type=Store\nTarget[003].Type=Shed\nTarget[004].Type=Gun\n";
 
 const char* const kFront =
-    "[FrontLine]\nPosition001=100000,0\nPosition002=100000,5000000\n"
-    "[Route001]\nRouteType=TRUCK\nStartArea=Far\nEndArea=Deep\nRoutePosition001=400000,0\nRoutePosition002=320000,0\n";
+    "[FrontLine]\nPosition[001]=100000,0\nPosition[002]=100000,5000000\n"
+    "[Route001]\nRouteType=TRUCK\nStartArea=Far\nEndArea=Deep\nRoutePosition[001]=400000,0\n"
+    "RoutePosition[002]=320000,0\n";
 
 const int kWarehouse = static_cast<int>(msnTargetTypeBit("WAREHOUSE"));
 enum { kField, kClose, kNear, kMid, kDeep, kFar, kLate, kMix };

@@ -38,7 +38,7 @@ const char* const kBase = "[Runway001]\nHeading=0\nLength=2000\nWidth=60\n";
 
 const char* const kFront =
     "[FrontLine]\nFriendlyBase=Base\nEnemyBase=Site\n"
-    "Position001=30000,0\nPosition002=31000,20000\nPosition003=29000,40000\nPosition004=32000,64000\n";
+    "Position[001]=30000,0\nPosition[002]=31000,20000\nPosition[003]=29000,40000\nPosition[004]=32000,64000\n";
 
 const int kWarehouse = static_cast<int>(msnTargetTypeBit("WAREHOUSE"));
 
