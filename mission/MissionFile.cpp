@@ -80,8 +80,9 @@ void MissionControlClass::ReadMissionHeader(IniFileClass* ini, const char* s, Mi
   char summary[KESH_MAX_PATH];
   msnIniText(ini, s, "MissionSummary", summary, sizeof summary);
   if (!summary[0]) return;
-  // A value that names a file is the summary builder's; the text itself is kept otherwise.
-  if (fileExists(summary, 0))
+  // A value that names a file of the missions folder is the summary builder's; the text itself
+  // is kept otherwise. Only a plain name is looked for, never a path out of the folder.
+  if (msnIsPlainFileName(summary) && fileExists(summary, 0))
     buffer[0] = 0;
   else
     strCopy(buffer, summary, KESH_MAX_PATH);
@@ -275,10 +276,10 @@ int MissionControlClass::ReadGroundMission(IniFileClass* ini, const char* s, Gro
   if (typeIndex < 0 || !g_Mission.groundTypes->GetType(typeIndex, &type) || !type) return 0;
   group->m_GroundType = typeIndex;
 
-  // A name not in the list gives the first nation of the main list; the type's own nation is
-  // the ground module's record, read when the module's records are known here.
+  // A name not in the list gives the first nation of the main list; without the key the type's
+  // own nation is looked up the same way.
   group->m_Nation = clampShort(m_Nations.FindNation(ini->KeyExists(s, "Nation") ? msnIniText(ini, s, "Nation", text, sizeof text)
-                                                                                 : ""));
+                                                                                 : type->mission.nationName));
   msnIniText(ini, s, "Name", group->m_Name, sizeof group->m_Name);
   group->m_RandomChance = clampShort(ini->GetInt(s, "RandomChance", 100));
   group->m_Objective = ini->GetInt(s, "ObjectiveID", 0) - 1;
@@ -324,7 +325,8 @@ void MissionControlClass::ReadMissionData(IniFileClass* ini) {
   m_Data.m_AdjustBaseWaypoint = static_cast<int16_t>(ini->GetBool(s, "AdjustBaseWaypoint", 0));
   msnIniFileName(ini, s, "MissionScript", m_ScriptFile, sizeof m_ScriptFile);
   strFree(&m_AmbientSound);
-  m_AmbientSound = iniGetStringDup(ini, s, "AmbientSound", 0);
+  char sound[KESH_MAX_PATH];
+  if (msnIniFileName(ini, s, "AmbientSound", sound, sizeof sound)[0]) m_AmbientSound = strDuplicate(sound);
 }
 
 void MissionControlClass::ReadWeather(IniFileClass* ini, int* drawWeather) {
@@ -393,6 +395,9 @@ void MissionControlClass::msnLoadMission(const char* name) {
   // 6. The terrain's targets at the mission's date.
   m_World.LoadTerrainTargets(m_Data.m_Header.m_MissionMap);
   m_World.SetMissionDate(m_Data.m_Header.m_StartDate);
+  // Before the flights are read: a SEAD flight counts the sites left awake.
+  m_World.SetAirDefenseActivity(m_FriendlyAirDefenseActivity, g_Mission.friendly, m_Data.m_Header.m_StartDate);
+  m_World.SetAirDefenseActivity(m_EnemyAirDefenseActivity, g_Mission.enemy, m_Data.m_Header.m_StartDate);
   // The theater's nations, names and limits belong to the terrain just selected.
   m_Nations.LoadTheater(&m_Formations);
 

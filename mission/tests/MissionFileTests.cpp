@@ -288,6 +288,46 @@ TEST_F(MissionFileTest, MissionTypesAdjustTheObjective) {
   EXPECT_EQ(0, Flight(1)->m_Objective) << "no air defences are placed yet";
 }
 
+// Each side's air-defence activity from the file wakes or silences its areas' guns before the
+// flights are read, so a SEAD flight counts only the guns left awake.
+TEST_F(MissionFileTest, EachSideTakesItsAirDefenceActivityFromTheFile) {
+  Write("Types.ini", "[TargetType001]\nName=Gun\nTargetType=AAA\n");
+  Write("Targets.ini",
+        "[TargetArea001]\nName=Base\nPosition=24000,20000\nAlignment=FRIENDLY\nTarget[001].Type=Gun\n"
+        "[TargetArea002]\nName=Depot\nPosition=40000,20000\nAlignment=ENEMY\nTarget[001].Type=Gun\n"
+        "Target[002].Type=Gun\nTarget[002].Offset=50,0\n");
+  ter.SetFiles(dir.Path(), "Targets.ini", "Types.ini", "");
+  const struct {
+    int friendly, enemy;
+    int basePresent, depotPresent, objective, rating;
+    bool airDefenceFlag;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 0, false},
+      {3, 0, 1, 0, 0, 0, false},
+      {0, 3, 0, 2, 2, 1, true},
+      {2, 1, 1, 2, 2, 1, true},
+  };
+  for (const auto& c : cases) {
+    const std::string levels = "FriendlyAirDefenseActivity=" + std::to_string(c.friendly) +
+                               "\nEnemyAirDefenseActivity=" + std::to_string(c.enemy) + "\n";
+    std::string text = kMission;
+    text.replace(text.find("MissionType=STRIKE"), 18, "MissionType=SEAD\nRatingForSuccess=50");
+    text.replace(text.find("FriendlyAirActivity=3\n"), 22, levels);
+    WriteMission("Sead.MSN", text);
+    manager->msnLoadMission("Sead");
+    const std::string where = levels;
+    MissionWorldClass& world = manager->World();
+    ASSERT_EQ(2, world.GetTargetAreaCount()) << where;
+    EXPECT_EQ(c.basePresent, world.GetTargetArea(0)->GetTarget(0)->m_Present) << where;
+    EXPECT_EQ(c.depotPresent,
+              world.GetTargetArea(1)->GetTarget(0)->m_Present + world.GetTargetArea(1)->GetTarget(1)->m_Present)
+        << where;
+    EXPECT_EQ(c.objective, Flight(1)->m_Objective) << where;
+    EXPECT_EQ(c.rating, Flight(1)->m_RatingForSuccess) << where;
+    EXPECT_EQ(c.airDefenceFlag, (Flight(1)->m_Flags & FLIGHT_AREA_AIR_DEFENSES) != 0) << where;
+  }
+}
+
 TEST_F(MissionFileTest, TheFriendlyForwardAirControllerServesACasPlayer) {
   manager->msnLoadMission("Test");
   EXPECT_EQ(3, Data().m_FacFlight);
@@ -370,6 +410,17 @@ TEST_F(MissionFileTest, NamesThatLeaveTheirFoldersAreRefused) {
   EXPECT_EQ(1, manager->HasValidMission());
   EXPECT_STREQ("", manager->Script().GetFile());
   EXPECT_TRUE(Logged("MissionScript=..\\Other\\Test.MSR names a file outside its folder"));
+  LoadVariant("AmbientSound=Wind", "AmbientSound=../../x.wav");
+  EXPECT_EQ(1, manager->HasValidMission());
+  EXPECT_TRUE(Logged("AmbientSound=../../x.wav names a file outside its folder"));
+  // A summary that is no plain name is never looked for as a file: it stays the mission's text.
+  const std::string outside = std::filesystem::absolute(mmg.missions + "/Brief.txt").string();
+  writeFile(outside, "text");
+  for (const std::string& summary : {outside, std::string("..\\Missions\\Brief.txt")}) {
+    LoadVariant("MissionSummary=Two pairs over the coast.", "MissionSummary=" + summary);
+    ASSERT_NE(nullptr, Data().m_Header.m_Summary);
+    EXPECT_EQ(summary, Data().m_Header.m_Summary);
+  }
 }
 
 TEST_F(MissionFileTest, AHeaderReadAloneLeavesTheLoadedMissionAlone) {

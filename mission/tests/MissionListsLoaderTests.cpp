@@ -95,6 +95,20 @@ TEST_F(ListsLoaderTest, NationsFormationsAndCallsignsResolveFromTheLists) {
   EXPECT_EQ(1, manager->Data().m_Header.m_PlayerNationId);
 }
 
+// Without a Nation key a ground group is its type's nation and wears that nation's marking.
+TEST_F(ListsLoaderTest, AGroundGroupWithoutANationTakesItsTypesNation) {
+  groundTypes.GetType(0, nullptr);
+  strCopy(groundTypes.records[0].mission.nationName, "red", sizeof groundTypes.records[0].mission.nationName);
+  WriteMission("Convoy.MSN", std::string(kMission) +
+                                 "[GroundMission002]\nLandunitType=Fieldtruck\nName=Convoy\nAlignment=ENEMY\nSize=2\n");
+  manager->msnLoadMission("Convoy");
+  ASSERT_EQ(2, manager->Data().m_GroundGroups.GetCount());
+  GroundMissionClass* convoy = manager->GetGroundMission(1);
+  EXPECT_EQ(2, convoy->m_Nation);
+  EXPECT_EQ(2, convoy->m_NationalMarking);
+  EXPECT_EQ(1, manager->GetGroundMission(0)->m_Nation) << "a nation the list lacks is still the first";
+}
+
 TEST_F(ListsLoaderTest, ASeadFlightCountsTheAreasAirDefences) {
   manager->msnLoadMission("Lists");
   AircraftMissionClass* sead = Flight(0);
