@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3: {
       PilotRecordClass record;
       int whole = pltDecodeRecord(body, length, &record, 1);
-      if (!whole && (!record.m_Services.empty() || !record.m_Awards.empty())) abort();
+      // A damaged file keeps entries only of the kind whose count was in range.
+      if (!whole && !record.m_Services.empty() && !record.m_Awards.empty()) abort();
       for (const PilotServiceEntry& e : record.m_Services)
         if (!std::memchr(e.name, 0, sizeof e.name)) abort();
       for (const PilotAwardEntry& e : record.m_Awards)

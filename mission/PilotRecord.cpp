@@ -157,15 +157,21 @@ int pltDecodeRecord(const uint8_t* data, size_t size, PilotRecordClass* record, 
   record->m_Services.clear();
   record->m_Awards.clear();
   uint8_t header[PILOT_HEADER_SIZE] = {};
-  std::memcpy(header, data, std::min<size_t>(size, PILOT_HEADER_SIZE));
+  // A zero-byte file comes as a null pointer.
+  if (size > 0) std::memcpy(header, data, std::min<size_t>(size, PILOT_HEADER_SIZE));
   int32_t services = 0, awards = 0;
   pltDecodeHeader(header, record, &services, &awards);
   if (size < PILOT_HEADER_SIZE) return 0;
   if (!withEntries) return 1;
   bool bad = false;
   if (record->m_Version != PILOT_RECORD_VERSION) services = awards = 0;
-  if (services < 0 || services > PILOT_MAX_SERVICES || awards < 0 || awards > PILOT_MAX_AWARDS) {
-    services = awards = 0;
+  // Each count out of its range reads as 0 alone: the other's entries are still there.
+  if (services < 0 || services > PILOT_MAX_SERVICES) {
+    services = 0;
+    bad = true;
+  }
+  if (awards < 0 || awards > PILOT_MAX_AWARDS) {
+    awards = 0;
     bad = true;
   }
   size_t at = PILOT_HEADER_SIZE;
@@ -294,14 +300,12 @@ int pltLoadRecord(PilotRecordClass* record) {
   std::string path = currentPilotFile(list);
   LoadResult r = loadFile(path, record, true);
   if (r == LOAD_DAMAGED) {
-    record->m_Services.clear();
-    record->m_Awards.clear();
     // The next save would write the record without the entries the file still holds.
     if (!msnBackUpFile(path.c_str()))
       shellPrintf("...career file %s is damaged and could not be backed up!", path.c_str());
     else
-      shellPrintf("...career file %s is damaged: read without its entries, kept as %s.BAK.", path.c_str(),
-                  path.c_str());
+      shellPrintf("...career file %s is damaged: read without the entries it could not hold, kept as %s.BAK.",
+                  path.c_str(), path.c_str());
   }
   return r == LOAD_WHOLE;
 }

@@ -89,7 +89,8 @@ void pltEncodeHeader(const PilotRecordClass& record, uint8_t* bytes, uint32_t se
 void pltDecodeHeader(const uint8_t* bytes, PilotRecordClass* record, int32_t* services, int32_t* awards);
 
 // A career file's bytes: the header as far as there are bytes, and with entries the service and
-// award entries. 1 when the file is whole; 0 (and no entries) when it is short or damaged.
+// award entries. 1 when the file is whole; 0 when it is short or damaged: no entries then, but
+// for a count out of its range alone, which reads as 0 and leaves the other kind's entries.
 int pltDecodeRecord(const uint8_t* bytes, size_t size, PilotRecordClass* record, int withEntries);
 
 // The pilot list.

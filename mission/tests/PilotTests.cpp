@@ -333,6 +333,7 @@ TEST_F(CareerTest, ADamagedFileLoadsWithoutEntriesAndIsBackedUpFirst) {
   damaged.push_back(Header(3, 5, 16000));                    // counts the bytes cannot hold
   damaged.push_back(Header(3, 0, 0));
   damaged.back().resize(300);                                // a header cut short
+  damaged.emplace_back();                                    // a zero-byte file
   for (size_t i = 0; i < damaged.size(); ++i) {
     std::filesystem::remove(Path("aaro.plt.BAK"));
     WriteCareer(damaged[i]);
@@ -340,6 +341,33 @@ TEST_F(CareerTest, ADamagedFileLoadsWithoutEntriesAndIsBackedUpFirst) {
     EXPECT_EQ(0, pltLoadRecord(&r)) << i;
     EXPECT_TRUE(r.m_Services.empty() && r.m_Awards.empty()) << i;
     EXPECT_EQ(damaged[i].size(), missiontest::readFile(Path("aaro.plt.BAK")).size()) << i;
+  }
+}
+
+// A count out of its range reads as 0 alone; the entries of the other count are still read and
+// written back by the next save.
+TEST_F(CareerTest, ACountOutOfRangeKeepsTheOtherKindsEntries) {
+  std::vector<uint8_t> badAwards = Header(3, 1, 20000);
+  PutService(badAwards, {"BLUE", -1});
+  std::vector<uint8_t> badServices = Header(3, 200, 1);
+  PutAward(badServices, {"Cross", -1});
+  const struct {
+    std::vector<uint8_t> file;
+    size_t services, awards;
+  } cases[] = {{badAwards, 1, 0}, {badServices, 0, 1}};
+  for (const auto& c : cases) {
+    WriteCareer(c.file);
+    PilotRecordClass r;
+    EXPECT_EQ(0, pltLoadRecord(&r)) << "a damaged file";
+    EXPECT_EQ(c.file.size(), missiontest::readFile(Path("aaro.plt.BAK")).size()) << "backed up first";
+    std::filesystem::remove(Path("aaro.plt.BAK"));
+    ASSERT_EQ(c.services, r.m_Services.size());
+    ASSERT_EQ(c.awards, r.m_Awards.size());
+    ASSERT_EQ(1, pltSaveRecord(&r));
+    std::vector<uint8_t> saved = ReadCareer();
+    EXPECT_EQ(c.file.size(), saved.size()) << "the entries read are written back";
+    EXPECT_EQ(c.services, getLE32(saved.data() + 520));
+    EXPECT_EQ(c.awards, getLE32(saved.data() + 524));
   }
 }
 
