@@ -1,7 +1,6 @@
 #include "HighScoreTable.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
@@ -15,16 +14,18 @@
 
 namespace {
 
-// A whole decimal of 32 bits, an optional sign before it; nothing else on the line.
+// The score is converted as atol converts it: white space, a sign, then the digits up to the
+// first other character (none is 0), held within 32 bits. Only an empty part is no score.
 bool parseScore(const std::string& text, int32_t* out) {
   if (text.empty()) return false;
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  long long v = std::strtoll(begin, &end, 10);
-  if (end == begin || *end || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
-  if (!(std::isdigit(static_cast<unsigned char>(*begin)) || *begin == '-' || *begin == '+')) return false;
-  *out = static_cast<int32_t>(v);
+  const char* p = text.c_str();
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  long long v = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) v = std::min(v * 10 + (*p - '0'), 1LL << 31);
+  v = negative ? -v : v;
+  *out = static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
   return true;
 }
 
@@ -90,15 +91,14 @@ void HighScoreTableClass::Read() {
       fault = "longer than 259 bytes";
     else if (bar == std::string::npos)
       fault = "no \"|\" between name and score";
-    else if (bar > HIGHSCORE_NAME_SIZE - 1)
-      fault = "a name longer than 63 bytes";
     else if (!parseScore(text.substr(bar + 1), &score))
-      fault = "a score that is no whole number of 32 bits";
+      fault = "no score after the \"|\"";
     if (fault) {
       shellPrintf("...high-score file %s, line %d: %s; the entries after it are not read.", m_Path, line, fault);
       return;
     }
     HighScoreEntry e{};
+    // A longer name is cut to its field.
     strCopy(e.m_Name, text.substr(0, bar).c_str(), sizeof e.m_Name);
     e.m_Score = score;
     m_Entries.push_back(e);

@@ -85,8 +85,8 @@ TEST(HighScorePaging, TheRightColumnStartsAtThePageOfTheNewRank) {
   for (const auto& c : cases) EXPECT_EQ(c.first, hsPageStart(c.rank, c.size)) << c.rank << " / " << c.size;
 }
 
-// Each damaged line ends the reading there with a message naming the file and the line; the
-// entries before it stay.
+// Each line that gives no name and score ends the reading there with a message naming the file
+// and the line; the entries before it stay. Scores read as atol reads them, long names are cut.
 TEST_F(HighScoreTest, TheFirstDamagedLineEndsTheReadingWithItsFileAndLine) {
   const std::string longName(64, 'n'), longestName(63, 'n');
   struct {
@@ -96,13 +96,14 @@ TEST_F(HighScoreTest, TheFirstDamagedLineEndsTheReadingWithItsFileAndLine) {
   } cases[] = {
       {"Kari|900\nAce\nMatti|100\n", {900}, 2},
       {"Kari|900\r\nMatti|100\r\n", {900, 100}, 0},
-      {"Kari|900\n" + longName + "|800\n", {900}, 2},
+      {"Kari|900\n" + longName + "|800\nMatti|100\n", {900, 800, 100}, 0},
       {longestName + "|800\n", {800}, 0},
-      {"Kari|900\nMatti|12x\n", {900}, 2},
+      {"Kari|900\nMatti|12x\n", {900, 12}, 0},
+      {"Kari|  +900\nMatti|\t-5 points\nLeena|abc\n", {900, -5, 0}, 0},
       {"Kari|\n", {}, 1},
-      {"Kari|2147483647\nMatti|2147483648\n", {2147483647}, 2},
+      {"Kari|2147483647\nMatti|2147483648\nLeena|-99999999999\n", {2147483647, 2147483647, -2147483648}, 0},
       {"Kari|-2147483648\n", {-2147483648}, 0},
-      {"Kari|900\nMatti|100|5\n", {900}, 2},
+      {"Kari|900\nMatti|100|5\n", {900, 100}, 0},
       {"|900\n", {900}, 0},
       {"Kari|900\n" + std::string(300, 'x') + "|5\n", {900}, 2},
       {"Kari|900\nLeena|800\nMatti|700\n", {900, 800}, 0},  // capacity 2: the rest is not read
@@ -117,6 +118,8 @@ TEST_F(HighScoreTest, TheFirstDamagedLineEndsTheReadingWithItsFileAndLine) {
     else
       EXPECT_FALSE(Logged("high-score file")) << c.text;
   }
+  LoadText(longName + "|800\n", 10);
+  EXPECT_EQ(longestName, table.GetName(0)) << "a name cut to its 63 characters";
 }
 
 TEST_F(HighScoreTest, ADamagedFileIsKeptUntilANewScoreIsSavedOverIt) {
