@@ -319,6 +319,7 @@ class TextListItemClass {
   // 0 when no row is selected or the cell is empty.
   virtual int GetSelectedCellText(int column, char* buffer, int length) = 0;
   virtual int GetHoverRow() = 0;
+  // -1 while the list has no rows (after Clear); rows set then show from the first.
   virtual int GetTopRow() = 0;
   virtual void SetTopRow(int row) = 0;
 

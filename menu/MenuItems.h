@@ -413,7 +413,7 @@ class TextListItem final : public MenuItemBaseClass, public SelectableItemBaseCl
   int GetSelection() override { return m_SelectedRow; }
   int GetSelectedCellText(int column, char* buffer, int length) override;
   int GetHoverRow() override { return m_HoverRow; }
-  int GetTopRow() override { return m_Bar.GetTopRow(); }
+  int GetTopRow() override { return m_Rows.empty() ? -1 : m_Bar.GetTopRow(); }
   void SetTopRow(int row) override;
 
   int GetRowCount() const { return int(m_Rows.size()); }

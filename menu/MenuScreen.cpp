@@ -17,6 +17,11 @@ namespace {
 
 constexpr int kIniBuffer = 61440;
 constexpr size_t kMaxItems = 65535;
+// Embedded screens being read, outermost first. A definition that embeds itself, or two that
+// embed each other, would otherwise nest until the stack runs out.
+constexpr int kMaxSubMenuDepth = 8;
+const char* g_SubMenusBeingRead[kMaxSubMenuDepth];
+int g_SubMenuDepth = 0;
 
 // The display offsets and the text-table note of the screen being read, put back when its
 // reading ends (a SUBMENU item reads a screen inside another).
@@ -565,7 +570,18 @@ void MenuScreenClass::FocusNext() {
 SubMenuItem::~SubMenuItem() { delete m_Screen; }
 
 int SubMenuItem::Read(IniFileClass* ini, const char* section) {
+  for (int i = 0; i < g_SubMenuDepth; ++i)
+    if (strEqual(g_SubMenusBeingRead[i], section, 0)) {
+      shellPrintf("...SUBMENU %s is embedded in itself; the item is left out!", section);
+      return 0;
+    }
+  if (g_SubMenuDepth >= kMaxSubMenuDepth) {
+    shellPrintf("...SUBMENU %s nests more than %d screens deep; the item is left out!", section, kMaxSubMenuDepth);
+    return 0;
+  }
+  g_SubMenusBeingRead[g_SubMenuDepth++] = section;
   m_Screen = MenuScreenClass::Load(section, ini, true);
+  --g_SubMenuDepth;
   if (!m_Screen) return 0;
   KeshRect r = m_Screen->GetRect();
   m_Rect = r;

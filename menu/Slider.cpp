@@ -98,15 +98,16 @@ void SliderItem::SetRange(int minimum, int maximum) {
   m_Max = maximum;
 }
 
+// Fewer than two stops leave the stops as they were: one stop would pin the knob to the left end.
 void SliderItem::SetStops(int count) {
-  if (count < 1) return;
+  if (count < 2) return;
   m_Stops = count;
-  m_Step = count > 1 ? float(m_Right - m_Left) / float(count - 1) : 0.0f;
+  m_Step = float(m_Right - m_Left) / float(count - 1);
 }
 
 int SliderItem::MoveToStop(int wanted) const {
-  // One stop, or one value, leaves the knob nowhere to go but the left end.
-  if (m_Stops == 1 || m_Max == m_Min) return m_Left;
+  // One value leaves the knob nowhere to go but the left end.
+  if (m_Max == m_Min) return m_Left;
   if (!(m_Step > 0.0f)) return wanted;
   for (int k = 0;; ++k) {
     int stop = m_Left + int(m_Step * float(k));

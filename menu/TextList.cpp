@@ -97,6 +97,8 @@ void TextListItem::Clear() {
   m_Rows.clear();
   m_PoolUsed = 0;
   m_Bar.Attach(0, nullptr, m_Rect, 0, 0);
+  // A top row kept from the old rows would hide the first of the new ones.
+  m_Bar.Reset();
   m_HoverRow = m_PressedRow = m_SelectedRow = -1;
   m_Redraw = 1;
 }

@@ -191,6 +191,7 @@ TEST_F(MenuItemTest, SetValuePutsTheKnobOnAStopAndASliderWithNothingToDivideAtIt
       {"SliderSetting=Knobs\nWidth=100\nMinValue=20\nMaxValue=40\n", 30, 30, 50},
       {"SliderSetting=Knobs\nWidth=100\nMinValue=20\nMaxValue=40\n", 31, 32, 60},
       {"SliderSetting=OneStop\nWidth=100\n", 5, 0, 0},
+      {"SliderSetting=OneStop\nWidth=100\nMaxValue=10\n", 5, 5, 50},  // one stop is no stop: 10 pixels apart
       {"SliderSetting=Knobs\nWidth=100\nMinValue=3\nMaxValue=3\n", 7, 3, 0},
       {"SliderSetting=Knobs\nWidth=0\n", 5, 0, 0},
   };
@@ -202,6 +203,77 @@ TEST_F(MenuItemTest, SetValuePutsTheKnobOnAStopAndASliderWithNothingToDivideAtIt
     slider->SetValue(c.set);
     EXPECT_EQ(c.value, slider->GetValue());
     EXPECT_EQ(c.knob, slider->GetKnobPosition() - slider->GetLeftLimit());
+  }
+  // Fewer than two stops leave the slider's stops as they were.
+  auto* slider = Make<SliderItem>("SLIDER", "Position=100,200\nHeight=20\nSliderSetting=Knobs\nWidth=100\n");
+  ASSERT_TRUE(slider);
+  for (int stops : {1, 0, -4}) {
+    static_cast<SliderItemClass*>(slider)->SetStops(stops);
+    slider->SetValue(5);
+    EXPECT_EQ(5, slider->GetValue()) << stops;
+    EXPECT_EQ(50, slider->GetKnobPosition() - slider->GetLeftLimit()) << stops;
+  }
+}
+
+// Clear leaves no top row, and the rows set after it show from the first, whether or not the
+// scroll bar was shown when the list was cleared.
+TEST_F(MenuItemTest, AClearedTextListHasNoTopRowAndShowsItsNewRowsFromTheFirst) {
+  auto* list = Make<TextListItem>(
+      "TEXTLIST",
+      "TextSetting=RowText\nPosition=0,0\nWidth=200\nHeight=100\nScrollBarSetting=Bar\n"
+      "[Bar]\nHasScrollBar=TRUE\nScrollBarColor=200,200,200\nScrollBarBackgroundColor=60,60,60\n");
+  ASSERT_TRUE(list);
+  auto fill = [&](int rows) {
+    for (int r = 0; r < rows; ++r) list->SetCell(-1, 0, ("R" + std::to_string(r)).c_str(), 0, 1);
+  };
+  fill(20);
+  list->Update(0);  // the bar is shown and takes the count
+  list->SetTopRow(12);
+  ASSERT_EQ(12, list->GetTopRow());
+  list->Clear();
+  EXPECT_EQ(-1, list->GetTopRow());
+  fill(20);
+  list->SetTopRow(12);  // before any update: the bar is hidden now
+  ASSERT_EQ(12, list->GetTopRow());
+  list->Clear();
+  EXPECT_EQ(-1, list->GetTopRow());
+  fill(3);
+  EXPECT_EQ(0, list->GetTopRow());
+}
+
+// A SUBMENU whose screen embeds itself, directly, through another or down a chain too long, is
+// read to the first repeat or to the depth bound; the item there is left out and named.
+TEST_F(MenuItemTest, ASubMenuThatEmbedsItselfIsLeftOutAtTheRepeat) {
+  std::string chain = "MenuItemType=SUBMENU\nMenuItem001=Level1\n";
+  for (int n = 1; n <= 10; ++n)
+    chain += "[Level" + std::to_string(n) + "]\nMenuItemType=SUBMENU\nMenuItem001=Level" + std::to_string(n + 1) + "\n";
+  chain += "[Level11]\nMenuItemType=TEXT\n";
+  const struct {
+    const char* name;
+    std::string keys;
+    const char* logged;
+    int levels;  // embedded screens that still hold their SUBMENU
+  } cases[] = {
+      {"itself", "MenuItemType=SUBMENU\nMenuItem001=Item\n",
+       "...SUBMENU Item is embedded in itself; the item is left out!", 0},
+      {"each other", "MenuItemType=SUBMENU\nMenuItem001=Other\n[Other]\nMenuItemType=SUBMENU\nMenuItem001=Item\n",
+       "...SUBMENU Item is embedded in itself; the item is left out!", 1},
+      {"a long chain", chain, "...SUBMENU Level8 nests more than 8 screens deep; the item is left out!", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    capture.lines.clear();
+    auto* item = Make<SubMenuItem>("SUBMENU", c.keys);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(capture.Contains(c.logged));
+    SubMenuItemClass* level = item;
+    for (int depth = 0; depth < c.levels; ++depth) {
+      void* inner = nullptr;
+      ASSERT_EQ(1, level->GetItemInterface(1, MENU_KIND_SUBMENU, &inner)) << depth;
+      level = static_cast<SubMenuItemClass*>(inner);
+    }
+    void* none = nullptr;
+    EXPECT_EQ(0, level->GetItemInterface(1, MENU_KIND_SUBMENU, &none)) << "the refused item is not made";
   }
 }
 
