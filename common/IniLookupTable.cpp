@@ -26,15 +26,18 @@ int iniReadLookupTable1D(IniFileClass* ini, const char* section, const char* pre
     return 0;
   }
 
-  auto* values = static_cast<float*>(shellAlloc(static_cast<size_t>(count) * sizeof(float)));
-  if (!values) {
-    shellPrintf("Unable to allocate memory for look-up table %s in section %s!", prefix, section ? section : "");
+  if (count > LOOKUP_TABLE_MAX_VALUES) {
+    // Refused before anything is allocated for it.
+    shellPrintf("Look-up table %sNumData = %d in section %s is more than the %d values a table can hold!", prefix,
+                count, section ? section : "", LOOKUP_TABLE_MAX_VALUES);
     table->Free();
     return 0;
   }
+  if (!table->Create(count, deltaX, startX, nullptr)) {
+    shellPrintf("Unable to allocate memory for look-up table %s in section %s!", prefix, section ? section : "");
+    return 0;
+  }
   snprintf(key, sizeof key, "%s%s", prefix, "Data");
-  iniGetFloatArray(ini, section, key, count, values);
-  int result = table->Create(count, deltaX, startX, values);
-  shellFree(values);
-  return result;
+  iniGetFloatArray(ini, section, key, count, table->m_pValues);
+  return 1;
 }

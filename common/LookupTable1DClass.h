@@ -5,6 +5,9 @@
 
 class IniFileClass;
 
+// A Data text is read to 4096 characters: no table can give more values than that.
+constexpr int LOOKUP_TABLE_MAX_VALUES = 4096;
+
 class LookupTable1DClass {
  public:
   LookupTable1DClass() = default;
@@ -35,10 +38,14 @@ class LookupTable1DClass {
   float m_Default = 0.0f;  // every look-up while there are no values
 
  private:
+  // The reader fills the values in place.
+  friend int iniReadLookupTable1D(IniFileClass* ini, const char* section, const char* prefix,
+                                  LookupTable1DClass* table);
   float* m_pValues = nullptr;  // through shellAlloc, owned
 };
 
 // Reads prefix + "NumData", "DeltaX", "StartX" and "Data" of a section. 0 and
 // the table untouched when NumData is missing or not positive; 0 with an empty
-// table when the spacing is refused or memory runs out.
+// table when the spacing or a count above LOOKUP_TABLE_MAX_VALUES is refused, or
+// memory runs out.
 int iniReadLookupTable1D(IniFileClass* ini, const char* section, const char* prefix, LookupTable1DClass* table);

@@ -13,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include <algorithm>
+
 #include "IniFile.h"
 #include "RecordingDebug.h"
 #include "Shell.h"
@@ -30,6 +32,8 @@ class TestMemory final : public MEMInterface {
       return nullptr;
     }
     ++live;
+    ++allocations;
+    largest = std::max(largest, size);
     return malloc(size);
   }
   void memFree(void* block) override {
@@ -42,6 +46,8 @@ class TestMemory final : public MEMInterface {
   void memCheckpoint(const char*) override {}
 
   long live = 0;
+  long allocations = 0;  // every block handed out
+  size_t largest = 0;    // bytes of the largest
   int failNext = 0;
 };
 

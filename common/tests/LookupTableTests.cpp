@@ -183,6 +183,38 @@ TEST_F(LookupTableTest, ReadingIntoAFilledTableReleasesTheOldValues) {
   EXPECT_EQ(memory().live, live);  // old array and temporary both released
 }
 
+// A count no table reaches is refused by name before anything is allocated for it; a table up
+// to the bound is read straight into its own array, one block and no temporary copy.
+TEST_F(LookupTableTest, ACountBeyondTheBoundIsRefusedByNameBeforeAllocating) {
+  const struct {
+    const char* count;
+    int result;
+    long blocks;
+  } cases[] = {{"4096", 1, 1}, {"4097", 0, 0}, {"2147483647", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    debug().lines.clear();
+    auto ini = makeIni({{"Aero", "CLaMachTableNumData", c.count}, {"Aero", "CLaMachTableDeltaX", "0.1"},
+                        {"Aero", "CLaMachTableData", "1,2,3"}});
+    LookupTable1DClass table;
+    const long before = memory().allocations;
+    memory().largest = 0;
+    EXPECT_EQ(c.result, iniReadLookupTable1D(ini.get(), "Aero", "CLaMachTable", &table));
+    // The message of a refusal is allocated too; only a table read is counted.
+    if (c.result) {
+      EXPECT_EQ(c.blocks, memory().allocations - before);
+    }
+    EXPECT_LE(memory().largest, 4096 * sizeof(float));
+    EXPECT_EQ(c.result ? 4096 : 0, table.GetCount());
+    if (c.result) {
+      EXPECT_FLOAT_EQ(3.0f, table.GetValues()[2]);
+    } else {
+      EXPECT_TRUE(debug().Contains(std::string("Look-up table CLaMachTableNumData = ") + c.count +
+                                   " in section Aero is more than the 4096 values a table can hold!"));
+    }
+  }
+}
+
 TEST_F(LookupTableTest, AFileWithoutDeltaXIsRefusedByName) {
   auto ini = makeIni({{"Engine", "ThrustNumData", "3"}, {"Engine", "ThrustData", "1,2,3"}});
   LookupTable1DClass table;
