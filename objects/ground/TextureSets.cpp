@@ -1,7 +1,6 @@
 // The texture sets of a ground type folder: one sub-folder each, described both by a
 // "TextureSet%03d" section of the folder file and by the "TextureSet" section of the
 // sub-folder's own TextureSet.ini. The two are kept in step whenever the type list is read.
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "SafePaths.h"
 #include "Shell.h"
 #include "Text.h"
+#include "TextureSetValues.h"
 #include "UnitTypes.h"
 
 namespace {
@@ -21,23 +21,8 @@ constexpr const char* kSetSection = "TextureSet";
 
 void setName(int number, char* out, int size) { std::snprintf(out, size, "TextureSet%03d", number); }
 
-// "Name", "Nation" and the three surface values, written where they differ; nonzero when
-// anything was written. A missing float reads 0 where it comes from and -1 where it goes, so a
-// value missing on both sides is still written once.
 int copyValues(IniFileClass& src, const char* srcSection, IniFileClass& dst, const char* dstSection) {
-  int written = 0;
-  for (const char* key : {"Name", "Nation"}) {
-    char a[260], b[260];
-    src.GetString(srcSection, key, "", a, sizeof a);
-    dst.GetString(dstSection, key, "", b, sizeof b);
-    if (!strEqual(a, b, 0)) written |= dst.SetString(dstSection, key, a);
-  }
-  for (const char* key : {"Specular", "Glossiness", "Reflection"}) {
-    float a = src.GetFloat(srcSection, key, 0.0f), b = dst.GetFloat(dstSection, key, -1.0f);
-    if (!std::isfinite(a)) continue;
-    if (!(std::fabs(a - b) < 0.0001f)) written |= dst.SetFloat(dstSection, key, a);
-  }
-  return written;
+  return objCopyTextureSetValues(src, srcSection, dst, dstSection, {"Name", "Nation"}, 0);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr const char* kAI = "AIData";
 void readSquared(const AcftReadContext& c, const char* s, const char* k, float* value) {
   if (!c.ini->KeyExists(s, k)) return;
   float v = acftReadFloat(c, s, k, 0.0f);
-  *value = v * v;
+  if (acftFiniteResult(c, s, k, v * v)) *value = v * v;
 }
 
 // A key read only when present: the cosine of its angle in degrees.

@@ -33,6 +33,12 @@ float acftReadFloat(const AcftReadContext& c, const char* s, const char* k, floa
   return finiteOr(c, s, k, c.ini->GetFloat(s, k, def), def);
 }
 
+bool acftFiniteResult(const AcftReadContext& c, const char* s, const char* k, float result) {
+  if (std::isfinite(result)) return true;
+  acftRefuse(c, s, k, "too large for what is worked out from it, the default is used");
+  return false;
+}
+
 float acftReadDegrees(const AcftReadContext& c, const char* s, const char* k, float defRadians) {
   if (!c.ini || !c.ini->KeyExists(s, k)) return defRadians;
   return acftReadFloat(c, s, k, defRadians / ACFT_DEGREE) * ACFT_DEGREE;

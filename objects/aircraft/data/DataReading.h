@@ -27,6 +27,9 @@ void acftRefuse(const AcftReadContext& c, const char* section, const char* key, 
 
 // A value that is not finite takes the default (with a refusal).
 float acftReadFloat(const AcftReadContext& c, const char* section, const char* key, float def);
+// A value worked out from a key (its square, a power of it) that is not finite: refused by the
+// key's name, and false so that the caller keeps its default.
+bool acftFiniteResult(const AcftReadContext& c, const char* section, const char* key, float result);
 // Degrees in the file, radians back; the default is in radians.
 float acftReadDegrees(const AcftReadContext& c, const char* section, const char* key, float defRadians);
 // x, y, z; a part that is not finite reads 0.

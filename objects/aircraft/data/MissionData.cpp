@@ -87,6 +87,22 @@ void acftReadMissionData(const AcftReadContext& c, TypeMissionDataClass* o, uint
   if (acftReadBool(c, kMD, "HasRadio", 1)) *typeFlags |= TYPE_HAS_RADIO;
 }
 
+namespace {
+
+// A range and its power (the fourth power of the range): a range too long for the power to be
+// finite is refused, and range and power keep their defaults of 0.
+void readRadarReach(const AcftReadContext& c, const char* rangeKey, const char* strengthKey, float factor,
+                    float* range, float* power) {
+  const float r = acftReadFloat(c, kDS, rangeKey, 0.0f) * factor;
+  const float p = radarPowerFromRange(r, acftReadFloat(c, kDS, strengthKey, 0.0f));
+  *range = *power = 0.0f;
+  if (!acftFiniteResult(c, kDS, rangeKey, p)) return;
+  *range = r;
+  *power = p;
+}
+
+}  // namespace
+
 void acftReadDetectSystem(const AcftReadContext& c, DetectSystemDataClass* o) {
   std::memset(o, 0, sizeof *o);
   int radar = acftReadWord(c, kDS, "RadarType", kRadarTypeWords, 2, -1);
@@ -99,11 +115,9 @@ void acftReadDetectSystem(const AcftReadContext& c, DetectSystemDataClass* o) {
     o->azimuthLimit = acftReadDegrees(c, kDS, "RadarAzimuthLimit", 0.0f);
     o->elevationLimit = acftReadDegrees(c, kDS, "RadarElevationLimit", 0.0f);
     o->searchTime = acftReadFloat(c, kDS, "RadarSearchTime", 0.0f);
-    o->searchRange = acftReadFloat(c, kDS, "RadarSearchRange", 0.0f) * factor;
-    o->searchPower = radarPowerFromRange(o->searchRange, acftReadFloat(c, kDS, "RadarSearchStrength", 0.0f));
+    readRadarReach(c, "RadarSearchRange", "RadarSearchStrength", factor, &o->searchRange, &o->searchPower);
     o->trackTime = acftReadFloat(c, kDS, "RadarTrackTime", 0.0f);
-    o->trackRange = acftReadFloat(c, kDS, "RadarTrackRange", 0.0f) * factor;
-    o->trackPower = radarPowerFromRange(o->trackRange, acftReadFloat(c, kDS, "RadarTrackStrength", 0.0f));
+    readRadarReach(c, "RadarTrackRange", "RadarTrackStrength", factor, &o->trackRange, &o->trackPower);
     if (acftReadBool(c, kDS, "DopplerLookdown", 0)) o->flags |= DETECT_DOPPLER_LOOKDOWN;
     o->searchFrequency = acftReadFloat(c, kDS, "SearchFreq", 0.0f);
     o->trackFrequency = acftReadFloat(c, kDS, "TrackFreq", 0.0f);

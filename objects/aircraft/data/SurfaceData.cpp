@@ -45,11 +45,10 @@ void readSurfacePart(AcftReadContext& c, const char* s, ControlSurfaceDataClass*
   d->largestDeflection = normalisedRange(c, s, "MaxDeflection", a, m, &d->minDeflection, &d->maxDeflection);
   const float L = d->largestDeflection;
   d->controlRate = acftReadFloat(c, s, "ControlRate", 1.0f);
+  d->maxControlPressure = -1.0f;
   if (c.ini->KeyExists(s, "MaxControlSpeed")) {
     float v = acftReadFloat(c, s, "MaxControlSpeed", 1.0f);
-    d->maxControlPressure = v * v * 0.6125f;
-  } else {
-    d->maxControlPressure = -1.0f;
+    if (acftFiniteResult(c, s, "MaxControlSpeed", v * v * 0.6125f)) d->maxControlPressure = v * v * 0.6125f;
   }
   d->lockoutSpeed = c.ini->KeyExists(s, "LockoutSpeed") ? acftReadFloat(c, s, "LockoutSpeed", 1.0f) : -1.0f;
   if (acftReadBool(c, s, "HasGearDownSetting", 0)) {

@@ -4,7 +4,6 @@
 #include "TextureSets.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "Shell.h"
 #include "StringBuffer.h"
 #include "Text.h"
+#include "TextureSetValues.h"
 
 namespace {
 
@@ -30,19 +30,7 @@ std::vector<std::string> subfolders() { return objListSubfoldersSorted(); }
 }  // namespace
 
 int acftCopyTextureSetValues(IniFileClass& src, const char* srcSection, IniFileClass& dst, const char* dstSection) {
-  int written = 0;
-  for (const char* key : {"Name", "Nation", "Squadron"}) {
-    char a[260], b[260];
-    src.GetString(srcSection, key, "", a, sizeof a);
-    dst.GetString(dstSection, key, "", b, sizeof b);
-    if (!strEqual(a, b, 1)) written |= dst.SetString(dstSection, key, a);
-  }
-  for (const char* key : {"Specular", "Glossiness", "Reflection"}) {
-    float a = src.GetFloat(srcSection, key, 0.0f), b = dst.GetFloat(dstSection, key, -1.0f);
-    if (!std::isfinite(a)) continue;
-    if (!(std::fabs(a - b) < 0.0001f)) written |= dst.SetFloat(dstSection, key, a);
-  }
-  return written;
+  return objCopyTextureSetValues(src, srcSection, dst, dstSection, {"Name", "Nation", "Squadron"}, 1);
 }
 
 int acftSyncTextureSets(IniFileClass& ini, const char* folder) {

@@ -232,7 +232,7 @@ TEST_F(JetbodyModuleTest, TextureSetsFollowTheirFolders) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) lines.push_back(line);
   }
-  // Values the copy compares are read as numbers and so written as numbers.
+  // Values the copy writes are written as numbers; those it leaves alone keep their text.
   const Lines want = {"[AircraftData]",      "AircraftDataFile=Data.ini",
                       "[TextureSet001]",     "Directory=Desert",
                       "Name=Desert",         "Squadron=3rd",
@@ -241,7 +241,7 @@ TEST_F(JetbodyModuleTest, TextureSetsFollowTheirFolders) {
                       "Directory=..\\Evil",  "Name=Evil",
                       "[TextureSet003]",     "Directory=Winter",
                       "Name=Winter",         "Nation=North",
-                      "Specular=0.500000",   "[TextureSet004]",
+                      "Specular=0.5",        "[TextureSet004]",
                       "Directory=Arctic",    "Name=Arctic",
                       "Specular=0.000000",   "Glossiness=0.250000",
                       "Reflection=0.000000"};
@@ -255,7 +255,7 @@ TEST_F(JetbodyModuleTest, TextureSetsFollowTheirFolders) {
   // The next build takes back what the new file gained (values missing here read as -1 against
   // the file's 0); after that both sides are in step and a build writes nothing.
   list->Reload(-1, nullptr);
-  EXPECT_NE(std::string::npos, Read("List/Aircraft/Kite/Kite.INI").find("Nation=North\r\nSpecular=0.500000\r\n"
+  EXPECT_NE(std::string::npos, Read("List/Aircraft/Kite/Kite.INI").find("Nation=North\r\nSpecular=0.5\r\n"
                                                                          "Glossiness=0.000000\r\nReflection=0.000000"));
   struct stat before {}, after {};
   ASSERT_EQ(0, stat((dir.Path() + "/List/Aircraft/Kite/Kite.INI").c_str(), &before));

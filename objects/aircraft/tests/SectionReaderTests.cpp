@@ -95,6 +95,31 @@ TEST_F(SectionReaderTest, DetectSystemRadarRangesAndSignatures) {
   EXPECT_FLOAT_EQ(0, d.searchRange);
 }
 
+// A finite value whose square or fourth power is not finite is refused by its key and the
+// default kept, so no infinite reach or range reaches the radar or the AI.
+TEST_F(SectionReaderTest, ValuesWhosePowersAreNotFiniteAreRefusedByName) {
+  auto ini = iniFromText(
+      "[DetectSystem]\nRadarType=AIR_INTERCEPT\nRadarSearchRange=1e10\nRadarTrackRange=3e9\n"
+      "RadarSearchStrength=50\n");
+  DetectSystemDataClass d;
+  acftReadDetectSystem(Context(*ini), &d);
+  EXPECT_FLOAT_EQ(0, d.searchRange);
+  EXPECT_FLOAT_EQ(0, d.searchPower);
+  EXPECT_FLOAT_EQ(3e9f, d.trackRange) << "a range whose power is still finite stands";
+  EXPECT_TRUE(std::isfinite(d.trackPower) && d.trackPower > 0);
+  EXPECT_TRUE(Logged("[DetectSystem] RadarSearchRange: too large"));
+  EXPECT_FALSE(Logged("[DetectSystem] RadarTrackRange"));
+
+  auto ai = iniFromText("[DogfightAce]\nMaxCannonRange=1e20\nMinCannonRange=-3e19\nOptimalCannonRange=600\n");
+  DogfightDataClass dog[ACFT_SKILL_LEVELS];
+  acftReadDogfightData(Context(*ai), dog, g_ListSettings.dogfight);
+  EXPECT_FLOAT_EQ(g_ListSettings.dogfight[4].maxCannonRangeSquared, dog[4].maxCannonRangeSquared);
+  EXPECT_FLOAT_EQ(g_ListSettings.dogfight[4].minCannonRangeSquared, dog[4].minCannonRangeSquared);
+  EXPECT_FLOAT_EQ(360000, dog[4].optimalCannonRangeSquared);
+  EXPECT_TRUE(Logged("[DogfightAce] MaxCannonRange: too large"));
+  EXPECT_TRUE(Logged("[DogfightAce] MinCannonRange: too large"));
+}
+
 TEST_F(SectionReaderTest, AIDataOverTheModuleRecordTakesTheTypesOwnStallLimit) {
   // The module-wide record, then a type whose file has no AIData of its own.
   auto list = iniFromText("[AIData]\nAileronDeltaRoll=2.5\nMaxRollCombat=70\nMaxAIQuality=Veteran\n");

@@ -269,6 +269,12 @@ TEST_F(SystemReaderTest, SkippedTypesAndNumbersThatAreNotFinite) {
   EXPECT_FLOAT_EQ(0, light->centre.x);
   EXPECT_FLOAT_EQ(1, light->centre.y);
   EXPECT_EQ(TYPE_LIGHT | TYPE_FLASHING_LIGHT, type.typeFlags);
+  // A speed whose square overflows leaves the surface without a pressure limit, as without the key.
+  auto surface = Read<ControlSurfaceDataClass>("[S]\nMaxControlSpeed=3e19\n", SYS_CONTROL_SURFACE);
+  EXPECT_FLOAT_EQ(-1, surface->maxControlPressure);
+  EXPECT_TRUE(Logged("[S] MaxControlSpeed: too large"));
+  surface = Read<ControlSurfaceDataClass>("[S]\nMaxControlSpeed=200\n", SYS_CONTROL_SURFACE);
+  EXPECT_FLOAT_EQ(200 * 200 * 0.6125f, surface->maxControlPressure);
 }
 
 }  // namespace

@@ -304,9 +304,12 @@ class TextureSetTest : public GroundDataTest {
 
 TEST_F(TextureSetTest, AGoneFirstSetIsDroppedAndTheRestRenumbered) {
   WriteType("Tank", kOneBox,
-            "[TextureSet001]\nDirectory=Gone\n[TextureSet002]\nDirectory=kesa\n[TextureSet003]\nDirectory=Missing\n");
+            "[TextureSet001]\nDirectory=Gone\n[TextureSet002]\nDirectory=kesa\nSpecular=0.50\n"
+            "[TextureSet003]\nDirectory=Missing\n");
   Build();
   ASSERT_NE(nullptr, Type("Tank"));
+  EXPECT_NE(std::string::npos, Read("Types/Tank/Tank.ini").find("Specular=0.50\r\n"))
+      << "a value the copy leaves alone keeps its text";
   IniFileClass ini(m_FolderFile.c_str(), 0, 0, 4096);
   char dir[64];
   EXPECT_STREQ("kesa", ini.GetString("TextureSet001", "Directory", "", dir, sizeof dir));
