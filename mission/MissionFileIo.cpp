@@ -21,20 +21,10 @@ int msnReadWholeFile(const char* path, std::vector<uint8_t>& out) {
 
 int msnReplaceFile(const char* path, const void* bytes, int size) {
   if (!g_Shell.fmg || !path || size < 0) return 0;
-  std::string temporary = std::string(path) + ".new";
-  char base[KESH_MAX_PATH], from[KESH_MAX_PATH], to[KESH_MAX_PATH];
+  char base[KESH_MAX_PATH], to[KESH_MAX_PATH];
   g_Shell.fmg->fmgGetBaseDirectory(base, sizeof base);
-  pathCombine(base, temporary.c_str(), from, sizeof from);
   pathCombine(base, path, to, sizeof to);
-  int out = g_Shell.fmg->fmgCreateFile(temporary.c_str());
-  if (out < 0) return 0;
-  int written = size ? g_Shell.fmg->fmgWriteFile(out, bytes, size) : 0;
-  g_Shell.fmg->fmgCloseFile(out);
-  if (written != size || !os::osReplaceFile(from, to)) {
-    os::osDeleteFile(from);
-    return 0;
-  }
-  return 1;
+  return os::osReplaceFileContents(to, bytes, static_cast<size_t>(size)) ? 1 : 0;
 }
 
 int msnBackUpFile(const char* path) {

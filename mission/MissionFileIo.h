@@ -1,6 +1,5 @@
 // Whole-file reads and safe replaces of the files the mission core writes (the target file's
-// backup, career files): the new bytes go to a temporary file beside the old one, renamed over
-// it only once every byte is written, so a write stopped half-way leaves the old file whole.
+// backup, career files, high scores), through the platform layer's osReplaceFileContents.
 // Paths are the file manager's (under its base directory).
 #pragma once
 #include <cstdint>

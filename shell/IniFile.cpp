@@ -632,36 +632,14 @@ int IniFileClass::SaveFailed(const char* path, const std::string& reason) {
   return 0;
 }
 
-// A temporary file beside the old one, renamed over it when complete: a crash
-// or a full disk never leaves half an options file.
+// The platform layer's replace: a crash or a full disk never leaves half an options file.
 int IniFileClass::WriteFile(const char* path, const IniWriterClass& text) {
   if (!g_Shell.fmg || strIsEmpty(path)) return 0;
-  char temporary[kPathSize];
-  if (std::strlen(path) + 4 >= sizeof temporary) return SaveFailed(path, "the path is too long");
-  snprintf(temporary, sizeof temporary, "%s.new", path);
-  if (text.GetSize() > static_cast<size_t>(INT_MAX)) return SaveFailed(path, "too large");
   char base[kPathSize];
-  char from[kPathSize];
   char to[kPathSize];
   g_Shell.fmg->fmgGetBaseDirectory(base, sizeof base);
-  pathCombine(base, temporary, from, sizeof from);
   pathCombine(base, path, to, sizeof to);
-
-  int id = g_Shell.fmg->fmgCreateFile(temporary);
-  if (id < 0) return SaveFailed(to, os::osLastErrorText());
-  int size = static_cast<int>(text.GetSize());
-  int written = size ? g_Shell.fmg->fmgWriteFile(id, text.GetData(), size) : 0;
-  std::string reason = written < 0 ? os::osLastErrorText() : "the file could not be written whole";
-  g_Shell.fmg->fmgCloseFile(id);
-  if (written != size) {
-    os::osDeleteFile(from);
-    return SaveFailed(to, reason);
-  }
-  if (!os::osReplaceFile(from, to)) {
-    reason = os::osLastErrorText();
-    os::osDeleteFile(from);
-    return SaveFailed(to, reason);
-  }
+  if (!os::osReplaceFileContents(to, text.GetData(), text.GetSize())) return SaveFailed(to, os::osLastErrorText());
   std::vector<std::string>& unsaved = unsavedFiles();
   for (auto it = unsaved.begin(); it != unsaved.end(); ++it) {
     if (*it == to) {

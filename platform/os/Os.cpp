@@ -408,11 +408,24 @@ int osOpenRead(const char* path) {
 namespace {
 std::atomic<int> g_CreateFault{0};
 std::atomic<int> g_WriteFault{0};
+std::atomic<int> g_SyncFault{0};
+
+int SyncDescriptor(int fd) {
+  if (int fault = g_SyncFault.load()) {
+    errno = fault;
+    return -1;
+  }
+  int r;
+  do r = fsync(fd);
+  while (r != 0 && errno == EINTR);
+  return r;
+}
 }  // namespace
 
-void osSetWriteFaults(int createError, int writeError) {
+void osSetWriteFaults(int createError, int writeError, int syncError) {
   g_CreateFault.store(createError);
   g_WriteFault.store(writeError);
+  g_SyncFault.store(syncError);
 }
 
 std::string osLastErrorText() {
@@ -530,6 +543,48 @@ bool osReplaceFile(const char* from, const char* to) {
   std::string source, target;
   if (!Native(from, &source) || !Native(to, &target) || rename(source.c_str(), target.c_str()) != 0) return false;
   Changed({&source, &target});
+  return true;
+}
+
+bool osReplaceFileContents(const char* path, const void* data, size_t size) {
+  std::string native;
+  if (!path || !Native(path, &native)) return false;
+  const std::string temporary = native + ".new";
+  int fd = osCreateWrite(temporary.c_str());
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < size;) {
+    const uint32_t part = static_cast<uint32_t>(std::min<size_t>(size - done, INT_MAX));
+    ok = osWrite(fd, static_cast<const char*>(data) + done, part) == int(part);
+    done += part;
+  }
+  // The bytes reach the disk before the name moves: a rename that lands first would leave an
+  // empty or half file under the old name after a power cut.
+  ok = ok && SyncDescriptor(fd) == 0;
+  int error = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) {
+    error = errno;
+    ok = false;
+  }
+  if (ok && rename(temporary.c_str(), native.c_str()) != 0) {
+    error = errno;
+    ok = false;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    Changed({&temporary});
+    errno = error ? error : EIO;
+    return false;
+  }
+  Changed({&temporary, &native});
+  // The rename itself is made lasting by flushing the folder that holds it. The file is
+  // replaced whatever this answers; a file system that cannot flush a folder says EINVAL.
+  std::string folder = ParentKey(native);
+  int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    SyncDescriptor(dir);
+    close(dir);
+  }
   return true;
 }
 

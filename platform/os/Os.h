@@ -47,6 +47,11 @@ bool osDeleteFile(const char* path);
 bool osMoveFile(const char* from, const char* to);
 // Renames over an existing target: the last step of a safe replace.
 bool osReplaceFile(const char* from, const char* to);
+// Every writer of a player's file (pilots, options, control maps, scores, saves) calls this:
+// the bytes go to "<path>.new", are flushed to the disk, renamed over the file, and the folder
+// is flushed, so a crash or a power cut leaves the old file or the new one, never half. False
+// (osLastErrorText says why) when a step fails; the old file is then as it was.
+bool osReplaceFileContents(const char* path, const void* data, size_t size);
 bool osFileExists(const char* path);           // a plain file
 bool osIsPlainFile(int fd);                    // an open plain file, not a directory
 
@@ -58,9 +63,10 @@ std::string osLastErrorText();
 // the program must see.
 void osPrintError(const char* text);
 // For tests (root writes into read-only folders): while not 0, creating a
-// file fails with createError, as in a read-only folder, and writing fails
-// with writeError, as on a full disk.
-void osSetWriteFaults(int createError, int writeError);
+// file fails with createError, as in a read-only folder, writing fails with
+// writeError, as on a full disk, and flushing a replaced file's bytes to the
+// disk fails with syncError, as on a failing one.
+void osSetWriteFaults(int createError, int writeError, int syncError = 0);
 
 // ---- directories ------------------------------------------------------------
 

@@ -304,9 +304,10 @@ TEST_F(IniFileTest, AFailedSaveAnswersZeroAndLeavesTheOldFile) {
   EXPECT_EQ("[A]\r\nK=1\r\n", ReadFile("t.ini"));
 }
 
-// A read-only folder or a full disk: the old file stays whole, no temporary
-// file is left, and the failure is told once on stderr and in the debug
-// output however often the program saves; after a save that works, the next
+// A read-only folder, a full disk or one that cannot flush the new file: the
+// old file stays whole, no temporary file is left, and the failure is told
+// once on stderr and in the debug output however often the program saves;
+// after a save that works, the next
 // failure is told again. Root writes into read-only folders: the layer's
 // write faults stand in for one then.
 TEST_F(IniFileTest, ASaveThatCannotBeWrittenIsToldOnceAndLeavesTheOldFile) {
@@ -315,11 +316,13 @@ TEST_F(IniFileTest, ASaveThatCannotBeWrittenIsToldOnceAndLeavesTheOldFile) {
     const char* what;
     int createError;
     int writeError;
+    int syncError;
     const char* reason;
   };
   const Case cases[] = {
-      {"read-only folder", EACCES, 0, "(Permission denied); the file is left as it was."},
-      {"full disk", 0, ENOSPC, "(No space left on device); the file is left as it was."},
+      {"read-only folder", EACCES, 0, 0, "(Permission denied); the file is left as it was."},
+      {"full disk", 0, ENOSPC, 0, "(No space left on device); the file is left as it was."},
+      {"disk that cannot flush", 0, 0, EIO, "(Input/output error); the file is left as it was."},
   };
   auto told = [](const std::vector<std::string>& lines) {
     int n = 0;
@@ -334,10 +337,10 @@ TEST_F(IniFileTest, ASaveThatCannotBeWrittenIsToldOnceAndLeavesTheOldFile) {
       if (c.createError && geteuid() != 0)
         chmod(dir.c_str(), 0555);
       else
-        os::osSetWriteFaults(c.createError, c.writeError);
+        os::osSetWriteFaults(c.createError, c.writeError, c.syncError);
     };
     auto heal = [&] {
-      os::osSetWriteFaults(0, 0);
+      os::osSetWriteFaults(0, 0, 0);
       chmod(dir.c_str(), 0755);
     };
     for (int round = 0; round < 2; ++round) {

@@ -381,6 +381,34 @@ TEST_F(FileTest, ReplaceRenamesOverTheTargetAndDeleteRemoves) {
   EXPECT_FALSE(os::osDeleteFile(At("PILOT.DAT").c_str()));
 }
 
+// A replace keeps the file's spelling and leaves no temporary file; a create, write or flush
+// that fails (the flush comes before the rename) leaves the old bytes and no temporary file.
+TEST_F(FileTest, ReplacingContentsLeavesTheOldFileOrTheNewWhole) {
+  MakeFile("PILOT.DAT", "old pilot");
+  ASSERT_TRUE(os::osReplaceFileContents(At("pilot.dat").c_str(), "new pilot", 9));
+  EXPECT_EQ(ReadBack("PILOT.DAT"), "new pilot");
+  EXPECT_FALSE(fs::exists(At("pilot.dat"))) << "no second spelling of the file";
+  EXPECT_FALSE(fs::exists(At("PILOT.DAT.new")));
+  ASSERT_TRUE(os::osReplaceFileContents(At("empty.dat").c_str(), nullptr, 0));
+  EXPECT_EQ(ReadBack("empty.dat"), "");
+
+  const struct {
+    int create, write, sync;
+    const char* reason;
+  } faults[] = {{EACCES, 0, 0, "Permission denied"}, {0, ENOSPC, 0, "No space left on device"},
+                {0, 0, EIO, "Input/output error"}};
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.reason);
+    os::osSetWriteFaults(f.create, f.write, f.sync);
+    EXPECT_FALSE(os::osReplaceFileContents(At("Pilot.Dat").c_str(), "lost", 4));
+    const std::string reason = os::osLastErrorText();
+    os::osSetWriteFaults(0, 0, 0);
+    EXPECT_NE(std::string::npos, reason.find(f.reason)) << reason;
+    EXPECT_EQ(ReadBack("PILOT.DAT"), "new pilot");
+    EXPECT_FALSE(fs::exists(At("PILOT.DAT.new")));
+  }
+}
+
 // ---- directories ----------------------------------------------------------------------
 
 using DirectoryTest = TempDir;
