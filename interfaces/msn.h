@@ -213,7 +213,9 @@ class MSNInterface {
   virtual void msnSetNextScreen(const char* name) = 0;
   virtual void msnGetNextScreen(char* buffer, int size) = 0;
   virtual int msnBuildMissionSummary() = 0;
-  virtual void msnUpdatePilotRecords() = 0;
+  // 1 when the mission is in the pilot record, now or from an earlier call; 0 when the record
+  // could not be saved: the mission stays uncounted and the next call tries again.
+  virtual int msnUpdatePilotRecords() = 0;
   virtual void msnReserved124(intptr_t a, intptr_t b) = 0;
   virtual int msnGetTargetTypeCount() = 0;
   // Owned by the mission world; null when n is out of range.

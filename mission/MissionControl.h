@@ -157,7 +157,7 @@ class MissionControlClass : public MSNInterface {
   void msnSetNextScreen(const char* name) override;
   void msnGetNextScreen(char* buffer, int size) override;
   int msnBuildMissionSummary() override;
-  void msnUpdatePilotRecords() override;
+  int msnUpdatePilotRecords() override;
   void msnReserved124(intptr_t a, intptr_t b) override;
   int msnGetTargetTypeCount() override;
   TargetTypeClass* msnGetTargetType(int n) override;

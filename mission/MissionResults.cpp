@@ -194,15 +194,16 @@ void MissionControlClass::ComputeResults() {
   pltFreeRecordLists(&record);
 }
 
-void MissionControlClass::msnUpdatePilotRecords() {
+int MissionControlClass::msnUpdatePilotRecords() {
   // The debrief may come back to the record: the mission is counted once.
   if (m_PlayerFlightCounted) {
     shellPrintf("...the mission is already in the pilot record; not counted again.");
-    return;
+    return 1;
   }
   MissionStatusClass& s = m_Status;
   int p = m_Data.m_PlayerPosition;
-  if (p < 0 || p >= MISSION_UNITS) return;
+  // Without a pilot there is no record to keep the mission in, and nothing to try again.
+  if (p < 0 || p >= MISSION_UNITS || !pltHasCurrentPilotFile()) return 1;
   PilotRecordClass record;
   pltLoadRecord(&record);
   ++record.m_Missions;
@@ -256,8 +257,14 @@ void MissionControlClass::msnUpdatePilotRecords() {
     }
     if (service) service->medals |= static_cast<uint32_t>(s.m_Medals);
   }
-  pltSaveRecord(&record);
+  // Counted only once it is on the disk: a failed save leaves the file as it was, and the
+  // next call counts the mission again from it.
+  if (!pltSaveRecord(&record)) {
+    shellPrintf("...the pilot record could not be saved; the mission is not counted yet.");
+    return 0;
+  }
   m_PlayerFlightCounted = 1;
+  return 1;
 }
 
 // The award as the mission gives it: the medal, the pilot, the nation, the aircraft, the areas,

@@ -133,6 +133,25 @@ void writeAward(std::vector<uint8_t>& out, const PilotAwardEntry& e) {
 // The smallest award entry: eleven lengths and eleven NULs.
 constexpr size_t kAwardMinBytes = 11 * 5;
 
+// A statistics block's 92 bytes: the score, twelve 16-bit counts, the aircraft's name.
+void encodeStats(const PilotStatsRecord& s, uint8_t* b) {
+  putLE32(b, static_cast<uint32_t>(s.score));
+  const int16_t counts[] = {s.missions, s.successes,   s.secondAttempts, s.secondSuccesses,
+                            s.hours,    s.minutes,     s.seconds,        s.airKills,
+                            s.groundKills, s.losses,   s.targetKills,    s.friendlyKills};
+  for (size_t i = 0; i < 12; ++i) putLE16(b + 4 + 2 * i, static_cast<uint16_t>(counts[i]));
+  putText(b + 28, s.aircraft, 64);
+}
+
+void decodeStats(const uint8_t* b, PilotStatsRecord* s) {
+  s->score = static_cast<int32_t>(getLE32(b));
+  int16_t* counts[] = {&s->missions,    &s->successes, &s->secondAttempts, &s->secondSuccesses,
+                       &s->hours,       &s->minutes,   &s->seconds,        &s->airKills,
+                       &s->groundKills, &s->losses,    &s->targetKills,    &s->friendlyKills};
+  for (size_t i = 0; i < 12; ++i) *counts[i] = static_cast<int16_t>(getLE16(b + 4 + 2 * i));
+  getText(b + 28, s->aircraft, 64);
+}
+
 // What a load found; the record takes the header in any case.
 enum LoadResult { LOAD_NONE, LOAD_WHOLE, LOAD_DAMAGED };
 
@@ -199,6 +218,7 @@ void pltEncodeHeader(const PilotRecordClass& r, uint8_t* b, uint32_t services, u
   putLE16(b + 6, static_cast<uint16_t>(r.m_Rank));
   putLE32(b + 8, static_cast<uint32_t>(r.m_TotalScore));
   std::memcpy(b + 12, r.m_Reserved12, sizeof r.m_Reserved12);
+  putText(b + 16, r.m_Photo, 64);
   putText(b + 80, r.m_Callsign, 64);
   putText(b + 144, r.m_Service, 64);
   putText(b + 208, r.m_LastName, 64);
@@ -206,12 +226,12 @@ void pltEncodeHeader(const PilotRecordClass& r, uint8_t* b, uint32_t services, u
   putLE32(b + 336, static_cast<uint32_t>(r.m_CareerScore));
   putLE16(b + 340, static_cast<uint16_t>(r.m_Missions));
   putLE16(b + 342, static_cast<uint16_t>(r.m_Successes));
-  std::memcpy(b + 344, r.m_Reserved344, sizeof r.m_Reserved344);
-  const int16_t tail[] = {r.m_Hours,     r.m_Minutes,    r.m_Seconds,    r.m_AirKills,   r.m_GroundKills,
-                          r.m_NotReturned, r.m_TargetKills, r.m_FriendlyKills};
-  for (size_t i = 0; i < 8; ++i) putLE16(b + 348 + 2 * i, static_cast<uint16_t>(tail[i]));
+  const int16_t tail[] = {r.m_SecondAttempts, r.m_SecondSuccesses, r.m_Hours,       r.m_Minutes,
+                          r.m_Seconds,        r.m_AirKills,        r.m_GroundKills, r.m_NotReturned,
+                          r.m_TargetKills,    r.m_FriendlyKills};
+  for (size_t i = 0; i < 10; ++i) putLE16(b + 344 + 2 * i, static_cast<uint16_t>(tail[i]));
   putText(b + 364, r.m_LastAircraft, 64);
-  std::memcpy(b + 428, r.m_Reserved428, sizeof r.m_Reserved428);
+  encodeStats(r.m_SecondBlock, b + 428);
   putLE32(b + 520, services);
   putLE32(b + 524, awards);
 }
@@ -222,6 +242,7 @@ void pltDecodeHeader(const uint8_t* b, PilotRecordClass* r, int32_t* services, i
   r->m_Rank = static_cast<int16_t>(getLE16(b + 6));
   r->m_TotalScore = static_cast<int32_t>(getLE32(b + 8));
   std::memcpy(r->m_Reserved12, b + 12, sizeof r->m_Reserved12);
+  getText(b + 16, r->m_Photo, 64);
   getText(b + 80, r->m_Callsign, 64);
   getText(b + 144, r->m_Service, 64);
   getText(b + 208, r->m_LastName, 64);
@@ -229,12 +250,12 @@ void pltDecodeHeader(const uint8_t* b, PilotRecordClass* r, int32_t* services, i
   r->m_CareerScore = static_cast<int32_t>(getLE32(b + 336));
   r->m_Missions = static_cast<int16_t>(getLE16(b + 340));
   r->m_Successes = static_cast<int16_t>(getLE16(b + 342));
-  std::memcpy(r->m_Reserved344, b + 344, sizeof r->m_Reserved344);
-  int16_t* tail[] = {&r->m_Hours,       &r->m_Minutes,     &r->m_Seconds,     &r->m_AirKills,
-                     &r->m_GroundKills, &r->m_NotReturned, &r->m_TargetKills, &r->m_FriendlyKills};
-  for (size_t i = 0; i < 8; ++i) *tail[i] = static_cast<int16_t>(getLE16(b + 348 + 2 * i));
+  int16_t* tail[] = {&r->m_SecondAttempts, &r->m_SecondSuccesses, &r->m_Hours,       &r->m_Minutes,
+                     &r->m_Seconds,        &r->m_AirKills,        &r->m_GroundKills, &r->m_NotReturned,
+                     &r->m_TargetKills,    &r->m_FriendlyKills};
+  for (size_t i = 0; i < 10; ++i) *tail[i] = static_cast<int16_t>(getLE16(b + 344 + 2 * i));
   getText(b + 364, r->m_LastAircraft, 64);
-  std::memcpy(r->m_Reserved428, b + 428, sizeof r->m_Reserved428);
+  decodeStats(b + 428, &r->m_SecondBlock);
   *services = static_cast<int32_t>(getLE32(b + 520));
   *awards = static_cast<int32_t>(getLE32(b + 524));
 }
@@ -347,6 +368,11 @@ int pltSaveRecord(PilotRecordClass* record) {
   }
   pltFreeRecordLists(record);
   return saved;
+}
+
+int pltHasCurrentPilotFile() {
+  BorrowedPilotList list;
+  return currentPilotFile(list).empty() ? 0 : 1;
 }
 
 int pltGetAwardCount() {

@@ -38,26 +38,40 @@ struct PilotAwardEntry {
   char background[260];
 };
 
+// A statistics block of the header as the pilot record screen reads it (92 bytes on file: the
+// score, twelve 16-bit counts, the last aircraft's name). The career block at 336 is the
+// record's own fields; this is the second one, at 428, which the mission core leaves alone.
+struct PilotStatsRecord {
+  int32_t score = 0;
+  int16_t missions = 0, successes = 0;
+  int16_t secondAttempts = 0, secondSuccesses = 0;
+  int16_t hours = 0, minutes = 0, seconds = 0;
+  int16_t airKills = 0, groundKills = 0, losses = 0, targetKills = 0, friendlyKills = 0;
+  char aircraft[64] = {};
+};
+
 class PilotRecordClass {
  public:
-  // The header as the file has it; the reserved fields are kept as read.
+  // The header as the file has it, field by field; the reserved bytes are kept as read.
   int32_t m_Version = PILOT_RECORD_VERSION;
   int16_t m_Reserved4 = 0;
   int16_t m_Rank = 0;
   int32_t m_TotalScore = 0;
-  uint8_t m_Reserved12[68] = {};
+  uint8_t m_Reserved12[4] = {};
+  char m_Photo[64] = {};  // the pilot record screen's photo file name
   char m_Callsign[64] = {};
   char m_Service[64] = {};
   char m_LastName[64] = {};
   char m_FirstName[64] = {};
+  // The career statistics block (336).
   int32_t m_CareerScore = 0;
   int16_t m_Missions = 0;
   int16_t m_Successes = 0;
-  uint8_t m_Reserved344[4] = {};
+  int16_t m_SecondAttempts = 0, m_SecondSuccesses = 0;
   int16_t m_Hours = 0, m_Minutes = 0, m_Seconds = 0;
   int16_t m_AirKills = 0, m_GroundKills = 0, m_NotReturned = 0, m_TargetKills = 0, m_FriendlyKills = 0;
   char m_LastAircraft[64] = {};
-  uint8_t m_Reserved428[92] = {};
+  PilotStatsRecord m_SecondBlock;  // 428
   // Loaded by pltLoadRecord only.
   std::vector<PilotServiceEntry> m_Services;
   std::vector<PilotAwardEntry> m_Awards;
@@ -109,6 +123,9 @@ int pltLoadRecord(PilotRecordClass* record);
 // 1 when written; 0 and logged without a current pilot section or when the write fails. The
 // entries are let go in any case.
 int pltSaveRecord(PilotRecordClass* record);
+// 1 when the pilot list names a current pilot with a career file (which need not exist yet):
+// a save then has somewhere to go.
+int pltHasCurrentPilotFile();
 void pltFreeRecordLists(PilotRecordClass* record);
 // The award entries the current pilot's header counts; 0 without a career file.
 int pltGetAwardCount();

@@ -71,6 +71,12 @@ const char* DebriefClass::TableText(const char* table, int index) const {
   return t ? t : "";
 }
 
+void DebriefClass::TellPlayer(const char* define, const char* english) {
+  char text[512] = "";
+  if (g_Mission.txt) g_Mission.txt->txtCopyText(kOutcome, define, text, sizeof text);
+  if (Mnu()) Mnu()->mnuMessageBox(text[0] ? text : english, 1);
+}
+
 int DebriefClass::InitMenuCode() {
   ScreenHandlerBaseClass::InitMenuCode();
   m_Data = m_Owner ? &m_Owner->Data() : nullptr;

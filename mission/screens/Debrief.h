@@ -72,6 +72,9 @@ class DebriefClass : public ScreenHandlerBaseClass {
   int Relevance(const MissionEventRecord& e, int entry);
   bool EventText(const MissionEventRecord& e, int relevance, std::string* out);
   const char* TableText(const char* table, int index) const;
+  // A message box with the debrief text of that define (Outcomepage.str), the English text
+  // when the table has none.
+  void TellPlayer(const char* define, const char* english);
 
   MissionControlClass* m_Owner;
   MissionDataClass* m_Data = nullptr;

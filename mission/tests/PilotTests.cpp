@@ -223,6 +223,16 @@ class CareerTest : public missiontest::MissionTest {
     putLE16(b.data() + 356, 11);
     putLE16(b.data() + 362, 1);
     std::memcpy(b.data() + 364, "Tiira", 6);
+    // The pilot record screen's fields: the photo and the two blocks' second attempts.
+    std::memcpy(b.data() + 16, "aaro.bmp", 9);
+    putLE16(b.data() + 344, 3);
+    putLE16(b.data() + 346, 2);
+    putLE32(b.data() + 428, 777);
+    putLE16(b.data() + 432, 5);
+    putLE16(b.data() + 438, 1);
+    putLE16(b.data() + 446, 4);
+    putLE16(b.data() + 454, 1);
+    std::memcpy(b.data() + 456, "Kestrel", 8);
     putLE32(b.data() + 520, services);
     putLE32(b.data() + 524, awards);
     return b;
@@ -283,6 +293,15 @@ TEST_F(CareerTest, AWholeFileLoadsByItsOffsetsAndSavesBackByteForByte) {
   EXPECT_EQ(11, r.m_GroundKills);
   EXPECT_EQ(1, r.m_FriendlyKills);
   EXPECT_STREQ("Tiira", r.m_LastAircraft);
+  EXPECT_STREQ("aaro.bmp", r.m_Photo);
+  EXPECT_EQ(3, r.m_SecondAttempts);
+  EXPECT_EQ(2, r.m_SecondSuccesses);
+  EXPECT_EQ(777, r.m_SecondBlock.score);
+  EXPECT_EQ(5, r.m_SecondBlock.missions);
+  EXPECT_EQ(1, r.m_SecondBlock.secondSuccesses);
+  EXPECT_EQ(4, r.m_SecondBlock.airKills);
+  EXPECT_EQ(1, r.m_SecondBlock.friendlyKills);
+  EXPECT_STREQ("Kestrel", r.m_SecondBlock.aircraft);
   ASSERT_EQ(1u, r.m_Services.size());
   EXPECT_EQ(900, r.m_Services[0].totalScore);
   EXPECT_EQ(9, r.m_Services[0].successes);

@@ -2,11 +2,13 @@
 // per-frame update and its triggers, the time skips, the results and the formation queries.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 
 #include "Dir.h"
 #include "Objectives.h"
 #include "PilotRecord.h"
+#include "Os.h"
 #include "RunTestSupport.h"
 
 namespace {
@@ -479,29 +481,45 @@ class CareerMMG : public missiontest::FakeMMG {
 
 }  // namespace career
 
-TEST_F(MissionRunTest, ThePilotRecordTakesTheMissionOnceWithItsTimeCarried) {
+// A current pilot whose career file is aaro.plt: a header of our own bytes, 4 missions, score
+// 1000, 3 h 59 min 50 s, no entries.
+class CareerRunTest : public MissionRunTest {
+ protected:
+  void SetUp() override {
+    MissionRunTest::SetUp();
+    pilots.control = mmg.control;
+    pilots.missions = mmg.missions;
+    pilots.pilots = dir.Path();
+    pilots.path = dir.File("Pilots.ini");
+    Write("Pilots.ini", "[CurrentPilot]\nPilotID=7\n[Pilot001]\nPilotID=7\nFilename=aaro\n");
+    std::string header(544, '\0');
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) header[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+    };
+    put(0, 3, 4);
+    put(8, 1000, 4);
+    put(340, 4, 2);
+    put(348, 3, 2);
+    put(350, 59, 2);
+    put(352, 50, 2);
+    Write("aaro.plt", header);
+    core.interfaces.ifmUnregisterInterface("MMG");
+    Register("MMG", static_cast<MMGInterface*>(&pilots));
+    manager->msnExit();
+    manager->msnInit();
+  }
+  void TearDown() override {
+    manager->msnCleanupMission();
+    manager->msnExit();
+    core.interfaces.ifmUnregisterInterface("MMG");
+    Register("MMG", static_cast<MMGInterface*>(&mmg));
+    manager->msnInit();
+    MissionRunTest::TearDown();
+  }
   career::CareerMMG pilots;
-  pilots.control = mmg.control;
-  pilots.missions = mmg.missions;
-  pilots.pilots = dir.Path();
-  pilots.path = dir.File("Pilots.ini");
-  Write("Pilots.ini", "[CurrentPilot]\nPilotID=7\n[Pilot001]\nPilotID=7\nFilename=aaro\n");
-  // A header of our own bytes: 4 missions, score 1000, 3 h 59 min 50 s, no entries.
-  std::string header(544, '\0');
-  auto put = [&](size_t at, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) header[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
-  };
-  put(0, 3, 4);
-  put(8, 1000, 4);
-  put(340, 4, 2);
-  put(348, 3, 2);
-  put(350, 59, 2);
-  put(352, 50, 2);
-  Write("aaro.plt", header);
-  core.interfaces.ifmUnregisterInterface("MMG");
-  Register("MMG", static_cast<MMGInterface*>(&pilots));
-  manager->msnExit();
-  manager->msnInit();
+};
+
+TEST_F(CareerRunTest, ThePilotRecordTakesTheMissionOnceWithItsTimeCarried) {
   // A medal for a successful mission: its citation, picture and the nation's background go
   // into the award entry the medal screens show.
   Write("Nations.ini", "[Nation001]\nName=BLUE\nAlignment=FRIENDLY\nMedals=Medals.ini\nMedalBackground=Case.bmp\n");
@@ -544,9 +562,23 @@ TEST_F(MissionRunTest, ThePilotRecordTakesTheMissionOnceWithItsTimeCarried) {
   EXPECT_STREQ("Cross.bmp", record.m_Awards[0].image);
   EXPECT_STREQ("Case.bmp", record.m_Awards[0].background);
   pltFreeRecordLists(&record);
-  manager->msnCleanupMission();
-  manager->msnExit();
-  core.interfaces.ifmUnregisterInterface("MMG");
-  Register("MMG", static_cast<MMGInterface*>(&mmg));
-  manager->msnInit();
+}
+
+// A save that fails leaves the file as it was and the mission uncounted: the debrief is told,
+// and the next call counts it, once.
+TEST_F(CareerRunTest, ARecordThatCannotBeSavedLeavesTheMissionToTheNextSave) {
+  AddFlight(2, kFriendly, 16);
+  Begin();
+  Run(20);
+  manager->msnEndMission();
+  const std::string before = missiontest::readFile(dir.File("aaro.plt"));
+  os::osSetWriteFaults(0, ENOSPC);
+  EXPECT_EQ(0, manager->msnUpdatePilotRecords());
+  os::osSetWriteFaults(0, 0);
+  EXPECT_EQ(before, missiontest::readFile(dir.File("aaro.plt")));
+  EXPECT_TRUE(Logged("...the pilot record could not be saved; the mission is not counted yet."));
+  EXPECT_EQ(1, manager->msnUpdatePilotRecords());
+  EXPECT_EQ(1, manager->msnUpdatePilotRecords());
+  EXPECT_TRUE(Logged("...the mission is already in the pilot record; not counted again."));
+  EXPECT_EQ(5u, career::le(missiontest::readFile(dir.File("aaro.plt")), 340, 2)) << "one mission more, once";
 }

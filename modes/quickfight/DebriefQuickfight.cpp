@@ -76,22 +76,34 @@ int DebriefQuickfightClass::InitMenuCode() {
 int DebriefQuickfightClass::ExitMenuCode() {
   if (m_ScoreTextsLoaded && g_Mission.txt) g_Mission.txt->txtUnloadTextFile(kScores);
   m_ScoreTextsLoaded = false;
-  if (m_Table.IsDirty() || m_Table.GetCount()) {
-    char folder[KESH_MAX_PATH];
-    enterPilotFolder(folder, sizeof folder);
-    if (m_Table.IsDirty()) m_Table.Save();
-    m_Table.Empty();
-    dirPop();
-  }
+  if (m_Table.IsDirty()) SaveTable();
+  m_Table.Empty();
+  m_SaveFailureShown = false;
   return DebriefClass::ExitMenuCode();
+}
+
+void DebriefQuickfightClass::SaveTable() {
+  char folder[KESH_MAX_PATH];
+  enterPilotFolder(folder, sizeof folder);
+  m_Table.Save();
+  dirPop();
+}
+
+bool DebriefQuickfightClass::SavedBeforeLeaving() {
+  if (!m_Table.IsDirty() || m_SaveFailureShown) return true;
+  SaveTable();
+  if (!m_Table.IsDirty()) return true;
+  m_SaveFailureShown = true;
+  TellPlayer("TXT_OUTCOME_SCORES_NOT_SAVED", "The high scores could not be saved.");
+  return false;
 }
 
 int DebriefQuickfightClass::InputEvent(const DeviceEventClass* event) {
   const int button = GetPressedButton(event);
   switch (button) {
     case 1: return Post(2, 1);
-    case 4: return Post(0, 1);
-    case 5: return Post(3, 5);
+    case 4: return SavedBeforeLeaving() ? Post(0, 1) : 1;
+    case 5: return SavedBeforeLeaving() ? Post(3, 5) : 1;
     default: return button;
   }
 }

@@ -31,6 +31,10 @@ class DebriefQuickfightClass : public DebriefClass {
  protected:
   void ShowResultPage();
   void ShowScoreColumn(std::array<int, 2> at, int first, int rows, int line);
+  // The changed table saved while the screen still stands, so that a failure can be shown:
+  // false the first time a save fails (the player is told and stays); the next leave goes.
+  bool SavedBeforeLeaving();
+  void SaveTable();
 
   QuickfightControlClass* m_Quickfight;
   HighScoreTableClass m_Table;
@@ -38,4 +42,5 @@ class DebriefQuickfightClass : public DebriefClass {
   int m_ShowListSize = 0, m_ScoreOffset = 0, m_NameOffset = 0;
   std::array<int, 2> m_HighScoresAt{}, m_ScoresLeftAt{}, m_ScoresRightAt{};
   bool m_ScoreTextsLoaded = false;
+  bool m_SaveFailureShown = false;
 };

@@ -58,7 +58,11 @@ int DebriefSolosortieClass::InputEvent(const DeviceEventClass* event) {
       break;
     }
     case 5: {
-      if (m_Owner) m_Owner->msnUpdatePilotRecords();
+      // A record that could not be saved keeps the player here: Continue tries again.
+      if (m_Owner && !m_Owner->msnUpdatePilotRecords()) {
+        TellPlayer("TXT_OUTCOME_RECORD_NOT_SAVED", "The pilot record could not be saved. Continue tries again.");
+        break;
+      }
       mnu->mnuSetRememberMenu(0);
       mnu->mnuClearHistory();
       mnu->mnuPushHistory(m_Main);

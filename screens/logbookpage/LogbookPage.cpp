@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ByteOrder.h"
 #include "Dir.h"
 #include "IniFile.h"
 #include "PickLists.h"
@@ -63,8 +62,6 @@ std::string fmt(const char* pattern, ...) {
   return text;
 }
 
-char* photoField(PilotRecordClass& r) { return reinterpret_cast<char*>(r.m_Reserved12 + 4); }
-
 }  // namespace
 
 PilotStatsBlock logbookStatsBlock(const PilotRecordClass& r, int block) {
@@ -73,22 +70,22 @@ PilotStatsBlock logbookStatsBlock(const PilotRecordClass& r, int block) {
     s.score = r.m_CareerScore;
     s.missions = r.m_Missions;
     s.successes = r.m_Successes;
-    s.secondAttempts = static_cast<int16_t>(getLE16(r.m_Reserved344));
-    s.secondSuccesses = static_cast<int16_t>(getLE16(r.m_Reserved344 + 2));
+    s.secondAttempts = r.m_SecondAttempts;
+    s.secondSuccesses = r.m_SecondSuccesses;
     s.hours = r.m_Hours, s.minutes = r.m_Minutes, s.seconds = r.m_Seconds;
     s.airKills = r.m_AirKills, s.groundKills = r.m_GroundKills, s.losses = r.m_NotReturned;
     s.targetKills = r.m_TargetKills, s.friendlyKills = r.m_FriendlyKills;
     strCopy(s.aircraft, r.m_LastAircraft, sizeof s.aircraft);
     return s;
   }
-  const uint8_t* b = r.m_Reserved428;
-  auto at = [b](int offset) { return static_cast<int>(static_cast<int16_t>(getLE16(b + offset))); };
-  s.score = static_cast<int32_t>(getLE32(b));
-  s.missions = at(4), s.successes = at(6), s.secondAttempts = at(8), s.secondSuccesses = at(10);
-  s.hours = at(12), s.minutes = at(14), s.seconds = at(16);
-  s.airKills = at(18), s.groundKills = at(20), s.losses = at(22), s.targetKills = at(24), s.friendlyKills = at(26);
-  std::memcpy(s.aircraft, b + 28, sizeof s.aircraft);
-  s.aircraft[sizeof s.aircraft - 1] = 0;
+  const PilotStatsRecord& b = r.m_SecondBlock;
+  s.score = b.score;
+  s.missions = b.missions, s.successes = b.successes;
+  s.secondAttempts = b.secondAttempts, s.secondSuccesses = b.secondSuccesses;
+  s.hours = b.hours, s.minutes = b.minutes, s.seconds = b.seconds;
+  s.airKills = b.airKills, s.groundKills = b.groundKills, s.losses = b.losses;
+  s.targetKills = b.targetKills, s.friendlyKills = b.friendlyKills;
+  strCopy(s.aircraft, b.aircraft, sizeof s.aircraft);
   return s;
 }
 
@@ -195,7 +192,7 @@ void LogbookPageClass::Refresh() {
       }
       dirPop();
     }
-    int at = photoField(m_Record)[0] ? photos->FindString(photoField(m_Record), 0, 0) : -1;
+    int at = m_Record.m_Photo[0] ? photos->FindString(m_Record.m_Photo, 0, 0) : -1;
     photos->SetSelection(at < 0 ? 0 : at);
   }
   if (texts.Txt()) texts.Txt()->txtUnloadTextFile(kTable);
@@ -325,7 +322,7 @@ void LogbookPageClass::SaveEdits() {
   if (auto* photos = Item<ListFieldItemClass>(9, MENU_KIND_LIST_FIELD)) {
     char photo[260] = "";
     if (photos->GetSelection() > 0) photos->GetSelectedText(photo, sizeof photo);
-    strCopy(photoField(whole), photo, 64);
+    strCopy(whole.m_Photo, photo, sizeof whole.m_Photo);
   }
   pltSaveRecord(&whole);
 }

@@ -118,7 +118,6 @@ int RebindDialogClass::InitMenuCode() {
   if (auto* edit = Item<EditFieldItemClass>(4, MENU_KIND_EDIT_FIELD)) edit->SetText(m_MapName);
   m_Table = Item<TextListItemClass>(3, MENU_KIND_TEXT_LIST);
   BuildTable();
-  m_Save = 0;
   m_Changed = 0;
   ShowBindings();
   return result;
@@ -232,16 +231,22 @@ int RebindDialogClass::InputEvent(const DeviceEventClass* event) {
   if (!event || !Mnu() || event->type != 3 || event->code != 0 || (event->flags & 0xF) != 0) return 0;
   int item = Mnu()->mnuGetActivatedItem();
   if (item != 1 && item != 2) return 0;
-  m_Save = item == 1;
+  // OK saves while the popup still stands: a map that cannot be saved is said and the popup
+  // stays, so that the player may try another name or cancel.
+  if (item == 1 && !Save()) {
+    const char* define = "TXT_MENU_REMAP_NOT_SAVED";
+    Mnu()->mnuMessageBox(m_S.txt ? m_S.txt->txtGetText(kOwnTable, define) : define, 1);
+    return 1;
+  }
   Post(1, 0);
   return 1;
 }
 
-void RebindDialogClass::Save() {
-  if (!m_S.ctl) return;
+bool RebindDialogClass::Save() {
+  if (!m_S.ctl) return true;
   if (!m_CanSave) {
     shellPrintf("Rebinddialog: no %s, so the control map is not saved.", kPristineMap);
-    return;
+    return true;
   }
   char typed[260] = "";
   if (auto* edit = Item<EditFieldItemClass>(4, MENU_KIND_EDIT_FIELD)) edit->GetText(typed, sizeof typed);
@@ -250,17 +255,16 @@ void RebindDialogClass::Save() {
   strCopy(current, m_MapName, sizeof current);
   strAppend(current, ".INI", sizeof current);
   // The same map unchanged is left as it is, byte for byte, and so is the option.
-  if (!m_Changed && strEqual(file, current, 0) && mapExists(m_S.ctl, current)) return;
+  if (!m_Changed && strEqual(file, current, 0) && mapExists(m_S.ctl, current)) return true;
   if (!m_S.ctl->ctlSaveControlFile(file)) {
     shellPrintf("Rebinddialog: the control map %s could not be saved.", file);
-    return;
+    return false;
   }
   if (m_S.options) m_S.options->SetString("ControlOptions", "Inputbinds", file);
+  return true;
 }
 
 int RebindDialogClass::ExitMenuCode() {
-  if (m_Save) Save();
-  m_Save = 0;
   if (m_S.ctl) m_S.ctl->ctlClearControls();
   m_RowOfControl.clear();
   m_Table = nullptr;

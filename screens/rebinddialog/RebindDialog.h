@@ -46,13 +46,13 @@ class RebindDialogClass : public ScreenHandlerBaseClass {
   void BuildTable();
   void ShowBindings();
   void ShowBinding(int row, int control);
-  void Save();
+  // False when the map could not be written.
+  bool Save();
 
   Services m_S;
   TextListItemClass* m_Table = nullptr;
   char m_MapName[260] = {};
   std::vector<int> m_RowOfControl;  // by control id; -1: no row
-  int m_Save = 0;
   int m_Changed = 0;      // a binding changed since the map was read
   int m_CanSave = 0;      // the pristine map was there to build the table from
   int m_ExitFlight = -1, m_QuitGame = -1;

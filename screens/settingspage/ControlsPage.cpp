@@ -182,8 +182,7 @@ void ControlsPageClass::LoadAll() {
 
 namespace {
 
-// The whole of `from` copied to `to` in the current folder: a temporary file beside it,
-// renamed over it when written whole.
+// The whole of `from` copied to `to` in the current folder, through the platform's replace.
 bool copyMapFile(const char* from, const char* to) {
   FMGInterface* fmg = g_Shell.fmg;
   int size = fmg ? fmg->fmgGetFileSize(from) : 0;
@@ -193,21 +192,10 @@ bool copyMapFile(const char* from, const char* to) {
   int got = fmg->fmgReadFile(in, data.data(), size);
   fmg->fmgCloseFile(in);
   if (got != size) return false;
-  char temporary[260];
-  snprintf(temporary, sizeof temporary, "%s.new", to);
-  int out = fmg->fmgCreateFile(temporary);
-  if (out < 0) return false;
-  int written = fmg->fmgWriteFile(out, data.data(), size);
-  fmg->fmgCloseFile(out);
-  char here[260], source[260], target[260];
+  char here[260], target[260];
   dirGetCurrent(here, sizeof here);
-  pathCombine(here, temporary, source, sizeof source);
   pathCombine(here, to, target, sizeof target);
-  if (written != size || !os::osReplaceFile(source, target)) {
-    os::osDeleteFile(source);
-    return false;
-  }
-  return true;
+  return os::osReplaceFileContents(target, data.data(), data.size());
 }
 
 }  // namespace
@@ -269,12 +257,39 @@ void ControlsPageClass::ApplySliders() {
   }
 }
 
-void ControlsPageClass::SaveMap() {
-  if (!S().ctl || !m_Loaded) return;
+bool ControlsPageClass::WriteChangedMap() {
+  // Only a changed binding or slider writes the map; an unchanged one stays byte for byte.
+  if (!S().ctl || !m_Loaded || !m_Dirty) return true;
   char file[260];
   mapFile(m_Map, file, sizeof file);
-  // Only a changed binding or slider writes the map; an unchanged one stays byte for byte.
-  if (m_Dirty && !S().ctl->ctlSaveControlFile(file)) shellPrintf("Settingspage: the control map %s could not be saved.", file);
+  if (!S().ctl->ctlSaveControlFile(file)) {
+    shellPrintf("Settingspage: the control map %s could not be saved.", file);
+    return false;
+  }
+  m_Dirty = false;
+  m_LoadedSensitivity = sensitivity;
+  m_LoadedDeadZone = deadZone;
+  return true;
+}
+
+void ControlsPageClass::TellMapNotSaved() {
+  const char* text = S().txt ? S().txt->txtGetText(kSettingsTable, "TXT_MENU_CONTROL_MAP_NOT_SAVED") : nullptr;
+  if (Mnu()) Mnu()->mnuMessageBox(text && text[0] ? text : "The control map could not be saved.", 1);
+}
+
+bool ControlsPageClass::SavedBeforeLeaving() {
+  if (m_Disabled || !m_Loaded || m_SaveFailureShown) return true;
+  ReadSliders();
+  ApplySliders();
+  if (WriteChangedMap()) return true;
+  m_SaveFailureShown = true;
+  TellMapNotSaved();
+  return false;
+}
+
+bool ControlsPageClass::SaveMap() {
+  if (!S().ctl || !m_Loaded) return true;
+  const bool saved = WriteChangedMap();
   S().ctl->ctlClearControls();
   m_Loaded = false;
   m_Dirty = false;
@@ -285,6 +300,7 @@ void ControlsPageClass::SaveMap() {
     Options()->SetString(kSection, "Inputbinds", wanted);
     strCopy(m_Option, wanted, sizeof m_Option);
   }
+  return saved;
 }
 
 void ControlsPageClass::FillMapList() {
@@ -366,7 +382,7 @@ void ControlsPageClass::HandleCommand(int value) {
     case 9: {
       ReadSliders();
       ApplySliders();
-      SaveMap();
+      if (!SaveMap()) TellMapNotSaved();
       char name[260] = "";
       if (auto* l = List(9)) l->GetSelectedText(name, sizeof name);
       if (name[0]) strCopy(m_Map, name, sizeof m_Map);
@@ -380,7 +396,12 @@ void ControlsPageClass::HandleCommand(int value) {
     case 10:
       ReadSliders();
       ApplySliders();
-      SaveMap();
+      // The popup works on the saved map: one that could not be saved is read back here.
+      if (!SaveMap()) {
+        TellMapNotSaved();
+        LoadMap();
+        break;
+      }
       WriteSection();
       if (Mnu()) {
         Mnu()->mnuSetDefaultDestination("Rebinddialog");

@@ -17,6 +17,10 @@ class ControlsPageClass final : public SettingsPageBase {
   void HandleCommand(int value) override;
   // Flag 1 (the screen is on top again) with no map loaded: everything is read again.
   void Reserved7(int flag);
+  // Before the screen is left: a changed map is saved while the page still stands, so that a
+  // failure can be shown. False the first time a save fails (the player is told and stays);
+  // the next leave goes.
+  bool SavedBeforeLeaving();
 
   int Id(Which w) const { return m_Ids[w]; }
   const char* MapName() const { return m_Map; }
@@ -28,7 +32,11 @@ class ControlsPageClass final : public SettingsPageBase {
   void LoadAll();
   bool EnsureMap();
   void LoadMap();
-  void SaveMap();
+  // False when a changed map could not be saved; the map is let go in any case.
+  bool SaveMap();
+  // The map written when a binding or slider changed; false when that save failed.
+  bool WriteChangedMap();
+  void TellMapNotSaved();
   void ReadSliders();
   void ApplySliders();
   void FillMapList();
@@ -50,6 +58,7 @@ class ControlsPageClass final : public SettingsPageBase {
   char m_Option[260] = "";  // "Inputbinds" as read
   bool m_Loaded = false, m_Dirty = false, m_Disabled = false;
   bool m_Shown = false;  // the sliders hold the page's values only once it was shown
+  bool m_SaveFailureShown = false;
   int m_LoadedSensitivity = 0, m_LoadedDeadZone = 0;
   int m_ReadSensitivity = 0, m_ReadDeadZone = 0;
 };

@@ -407,6 +407,9 @@ void SettingsScreenClass::Activate(int flag) {
 int SettingsScreenClass::InputEvent(const DeviceEventClass* event) {
   int item = GetPressedButton(event);
   if (item == 1) return Post(2, 1), 1;
-  if (item == 8) return Post(4, 0), 1;
+  if (item == 8) {
+    if (!m_Controls->SavedBeforeLeaving()) return 1;
+    return Post(4, 0), 1;
+  }
   return 0;
 }

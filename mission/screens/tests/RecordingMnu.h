@@ -44,7 +44,10 @@ class RecordingMnu : public MNUInterface {
   void mnuShowCursor() override {}
   void mnuShowWaitCursor() override {}
   void mnuHideWaitCursor() override {}
-  int mnuMessageBox(const char*, int) override { return 0; }
+  int mnuMessageBox(const char* text, int) override {
+    boxes.emplace_back(text ? text : "");
+    return 0;
+  }
   void mnuCloseMessageBox() override {}
   int mnuInputBox(const char*, const char*, char*, int, const char*) override { return 0; }
   void mnuAttachInput() override {}
@@ -66,6 +69,7 @@ class RecordingMnu : public MNUInterface {
   std::vector<int> selected;
   std::vector<std::pair<int, int>> posts;
   std::vector<std::string> music;
+  std::vector<std::string> boxes;  // the message boxes' texts
   std::map<std::pair<int, int>, void*> items;
   IniFileClass* ini = nullptr;
 };

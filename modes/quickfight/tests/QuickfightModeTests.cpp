@@ -10,10 +10,12 @@
 #include <vector>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "DebriefQuickfight.h"
 #include "IniFile.h"
+#include "Os.h"
 #include "QuickfightControl.h"
 #include "RecordingMnu.h"
 #include "interfaces/menuitems.h"
@@ -279,6 +281,43 @@ TEST_F(QuickfightTest, TheDebriefEntersTheScoreOnceAndShowsThePageOfItsPlace) {
     EXPECT_EQ(13, int(std::count(saved.begin(), saved.end(), '\n'))) << "visit " << visit;
     EXPECT_NE(std::string::npos, saved.find("|500\n")) << saved;
   }
+  core.interfaces.ifmUnregisterInterface("MNU");
+}
+
+// A table that cannot be saved when the player leaves is said once, while the debrief stands;
+// the next leave goes, and the old file is whole.
+TEST_F(QuickfightTest, AHighScoreSaveThatFailsIsToldOnceBeforeTheDebriefIsLeft) {
+  missiontest::writeFile(mmg.pilots + "/HighScores.txt", "Kari|900\n");
+  IniFileClass screen("", 0, 1, 4096);
+  screen.SetString("Debrief", "MaxHighScores", "20");
+  screen.SetString("Debrief", "HighScoresFile", "HighScores.txt");
+  screentest::RecordingMnu mnu;
+  mnu.ini = &screen;
+  mnu.AddControl(5);
+  core.interfaces.ifmRegisterInterface("MNU", static_cast<MNUInterface*>(&mnu), nullptr);
+  Prepare(kSampleOptions);
+  ASSERT_TRUE(manager->IsPrepared()) << Log();
+  manager->Status().m_Score = 500;
+  manager->OweScoreEntry();
+  auto* debrief = static_cast<DebriefQuickfightClass*>(manager->GetScreenHandler(MissionControlClass::SCREEN_DEBRIEF));
+  ASSERT_TRUE(debrief);
+  ASSERT_EQ(1, debrief->InitMenuCode());
+  ASSERT_EQ(2, debrief->Table().GetCount());
+  const DeviceEventClass release{3, 1, 0, 0};
+  mnu.activated = 5;
+  mnu.posts.clear();
+  os::osSetWriteFaults(0, ENOSPC);
+  EXPECT_EQ(1, debrief->InputEvent(&release));
+  EXPECT_TRUE(mnu.posts.empty()) << "the player stays to read why";
+  EXPECT_EQ((std::vector<std::string>{"The high scores could not be saved."}), mnu.boxes);
+  EXPECT_EQ(1, debrief->InputEvent(&release));
+  os::osSetWriteFaults(0, 0);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{3, 5}}), mnu.posts) << "told once, then let go";
+  EXPECT_EQ(1u, mnu.boxes.size());
+  EXPECT_EQ("Kari|900\n", missiontest::readFile(mmg.pilots + "/HighScores.txt"));
+  debrief->ExitMenuCode();
+  EXPECT_NE(std::string::npos, missiontest::readFile(mmg.pilots + "/HighScores.txt").find("|500\n"))
+      << "the exit tries again";
   core.interfaces.ifmUnregisterInterface("MNU");
 }
 

@@ -32,6 +32,9 @@ namespace {
 class TestSolosortie : public SolosortieControlClass {
  public:
   using SolosortieControlClass::ResetStatus;
+  // A pilot record that cannot be saved while set.
+  int msnUpdatePilotRecords() override { return recordFails ? 0 : SolosortieControlClass::msnUpdatePilotRecords(); }
+  bool recordFails = false;
 };
 
 // Python's calendar.monthrange(y, m)[1] for the years drawn here.
@@ -303,6 +306,21 @@ TEST_F(SolosortieTest, ContinueAfterAnAwardLeadsToTheAwardScreenAndThenTheSetUpS
     EXPECT_EQ((std::vector<std::string>{"Solosortiepage"}), mnu.history);
     debrief.ExitMenuCode();
   }
+  // A record that cannot be saved keeps the player on the debrief, told why; Continue tries again.
+  DebriefSolosortieClass debrief(manager.get());
+  ASSERT_EQ(1, debrief.InitMenuCode());
+  manager->Status().m_Medals = 0;
+  mnu.posts.clear();
+  mnu.activated = 5;
+  manager->recordFails = true;
+  EXPECT_EQ(1, debrief.InputEvent(&release));
+  EXPECT_TRUE(mnu.posts.empty());
+  ASSERT_EQ(1u, mnu.boxes.size());
+  EXPECT_EQ("The pilot record could not be saved. Continue tries again.", mnu.boxes[0]);
+  manager->recordFails = false;
+  EXPECT_EQ(1, debrief.InputEvent(&release));
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{3, -1}}), mnu.posts);
+  debrief.ExitMenuCode();
   core.interfaces.ifmUnregisterInterface("MNU");
 }
 

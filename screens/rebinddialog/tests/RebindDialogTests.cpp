@@ -264,6 +264,30 @@ TEST_F(RebindDialogTest, OkSavesUnderTheCleanedNameAndCancelSavesNothing) {
       << "Default.bak and my_map.INI only";
 }
 
+// A map that cannot be saved is said while the popup stands, and the popup stays: the player
+// may try again or cancel. The option keeps naming the old map.
+TEST_F(RebindDialogTest, OkWithAMapThatCannotBeSavedSaysSoAndStays) {
+  Open("after flush\n@2 tap KEY_F11\n");
+  Remap("REARM");
+  edit.text = "Mine";
+  mnu.activated = 1;
+  DeviceEventClass release{3, 1, 0, 0};
+  mnu.boxes.clear();
+  mnu.posts.clear();
+  // The control manager writes through its own module: a folder where its temporary file
+  // would go makes the save fail there.
+  fs::create_directory(controls + "/Mine.INI.new");
+  EXPECT_EQ(1, dialog.InputEvent(&release));
+  fs::remove(controls + "/Mine.INI.new");
+  EXPECT_TRUE(mnu.posts.empty());
+  EXPECT_EQ((std::vector<std::string>{"1:The control map could not be saved."}), mnu.boxes);
+  EXPECT_FALSE(fs::exists(controls + "/Mine.INI"));
+  char option[260];
+  EXPECT_STREQ("Default.ini", options->GetString("ControlOptions", "Inputbinds", "", option, sizeof option, 0));
+  Close(1);
+  EXPECT_NE(std::string::npos, readFile(controls + "/Mine.INI").find("REARM=KEY_F11"));
+}
+
 // OK without a change leaves the player's map byte for byte and the option as it was; a
 // missing map shows Default.bak's bindings; without Default.bak nothing is saved.
 TEST_F(RebindDialogTest, UnchangedMapsMissingMapsAndAMissingDefaultBak) {

@@ -277,6 +277,33 @@ TEST_F(SettingsTest, CapturesOfTheControlsPage) {
   EXPECT_EQ(0, ctl->ctlGetControlCount());
 }
 
+// A changed map that cannot be saved is said when the player leaves, and the screen stays;
+// the next leave goes, and the screen's own exit saves it then.
+TEST_F(SettingsTest, AControlMapThatCannotBeSavedIsSaidBeforeTheScreenIsLeft) {
+  Open("after flush\n@2 tap KEY_A\n@4 tap KEY_EQUALS\n");
+  Show(3);
+  screen.HandleCommand(3);
+  ASSERT_EQ("KEY_EQUALS", Bound("THROTTLE_UP"));
+  const std::string before = readFile(controls + "/Default.ini");
+  mnu.AddControl(8);
+  mnu.activated = 8;
+  mnu.boxes.clear();
+  mnu.posts.clear();
+  DeviceEventClass release{3, 1, 0, 0};
+  // The control manager writes through its own module: a folder where its temporary file
+  // would go makes the save fail there.
+  fs::create_directory(controls + "/Default.ini.new");
+  EXPECT_EQ(1, screen.InputEvent(&release));
+  fs::remove(controls + "/Default.ini.new");
+  EXPECT_TRUE(mnu.posts.empty()) << "the player stays";
+  EXPECT_EQ((std::vector<std::string>{"1:The control map could not be saved."}), mnu.boxes);
+  EXPECT_EQ(before, readFile(controls + "/Default.ini"));
+  EXPECT_EQ(1, screen.InputEvent(&release));
+  EXPECT_EQ((std::pair<int, int>{4, 0}), mnu.posts.back()) << "told once, then let go";
+  Close();
+  EXPECT_NE(std::string::npos, readFile(controls + "/Default.ini").find("THROTTLE_UP=KEY_EQUALS"));
+}
+
 // Hats: a direction held under 0.1 s is not taken; one held longer is, on its release. A single
 // control takes the direction's upper half (left becomes right); the camera pair takes the hat's
 // right for yaw and its down for pitch, and every direction of that hat leaves the controls
