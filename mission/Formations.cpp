@@ -1,6 +1,7 @@
 #include "Formations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "IniFile.h"
@@ -137,6 +138,22 @@ const FormationPosition* FormationClass::PositionAt(int level, const int16_t* ch
 }
 
 void FormationClass::GetPositionOffset(int n, const int16_t* choices, float out[3]) const {
+  const int count = GetTableSize();
+  if (out && count > 0 && n >= count) {
+    // More members than the formation has places (a pair of four): the formation's last step
+    // goes on, so that each still has a place of its own instead of the leader's. A formation
+    // of one place, or one whose last two places meet, trails them 50 m apart.
+    float last[3] = {}, before[3] = {}, step[3];
+    GetPositionOffset(count - 1, choices, last);
+    if (count > 1) GetPositionOffset(count - 2, choices, before);
+    for (int k = 0; k < 3; ++k) step[k] = last[k] - before[k];
+    if (std::fabs(step[0]) + std::fabs(step[1]) + std::fabs(step[2]) < 1.0f) {
+      step[0] = step[2] = 0.0f;
+      step[1] = -50.0f;
+    }
+    for (int k = 0; k < 3; ++k) out[k] += last[k] + static_cast<float>(n - count + 1) * step[k];
+    return;
+  }
   const int16_t* entry = GetPosition(n);
   if (!entry || !out) return;
   int levels = std::min(static_cast<int>(m_Levels.size()), 4);

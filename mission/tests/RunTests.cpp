@@ -444,6 +444,29 @@ TEST_F(FormationQueryTest, PositionTablesNumberTheObjectsLevelByLevel) {
   EXPECT_EQ(nullptr, pairs.GetPosition(4));
 }
 
+// A flight with more members than its formation has places gives each one a place of its own:
+// the formation's last step goes on (a formation of one place trails them 50 m apart).
+TEST_F(FormationQueryTest, MembersPastTheFormationsPlacesContinueItsLastStep) {
+  FormationClass pair = Read("[FormationType001]\nName=Pair\nBaseLevel=1\nLevel[01].Name=Pair\nLevel[01].Size=2\n"
+                             "Level[01].Formation[01]=PairRight\n"
+                             "[PairRight]\nPosition[01].Offset=0,0,0\nPosition[02].Offset=60,-40,5\n");
+  FormationClass one = Read("[FormationType001]\nName=One\nLevel[01].Name=One\nLevel[01].Size=1\n"
+                            "Level[01].Formation[01]=Alone\n[Alone]\nPosition[01].Offset=0,0,0\n");
+  const struct {
+    const FormationClass* formation;
+    int n;
+    float x, y, z;
+  } cases[] = {{&pair, 1, 60, -40, 5},  {&pair, 2, 120, -80, 10}, {&pair, 3, 180, -120, 15},
+               {&one, 0, 0, 0, 0},      {&one, 1, 0, -50, 0},      {&one, 2, 0, -100, 0}};
+  for (const auto& c : cases) {
+    float out[3] = {0, 0, 0};
+    c.formation->GetPositionOffset(c.n, nullptr, out);
+    EXPECT_FLOAT_EQ(c.x, out[0]) << c.n;
+    EXPECT_FLOAT_EQ(c.y, out[1]) << c.n;
+    EXPECT_FLOAT_EQ(c.z, out[2]) << c.n;
+  }
+}
+
 TEST_F(FormationQueryTest, SizesPastThirtyKeepThirtyOneAndEmptyLevelsCountNothing) {
   FormationClass big = Read("[FormationType001]\nName=Big\nLevel[01].Name=A\nLevel[01].Size=5\n"
                             "Level[02].Name=B\nLevel[02].Size=8\n");
