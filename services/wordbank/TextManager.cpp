@@ -25,6 +25,16 @@ void CopyOut(char* buffer, int length, const char* text) {
   if (buffer && length > 0) strCopy(buffer, text ? text : "", length);
 }
 
+// A duration's parts are joined by one space, whatever spaces the table's patterns carry at
+// the ends where they meet ("3 minutes  and 6 seconds" otherwise).
+void joinPart(std::string& text, const char* part) {
+  const std::string next = part ? part : "";
+  const size_t first = next.find_first_not_of(' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (!text.empty()) text += ' ';
+  if (first != std::string::npos) text += next.substr(first);
+}
+
 // The duration patterns come from data. They are applied here rather than
 // handed to printf, so a pattern with a wrong conversion cannot read arguments
 // that are not there: the first %d (or %i) takes the number, the first %s the
@@ -330,23 +340,23 @@ void TextManagerClass::txtFormatTime(const TimeClass* time, char* buffer, int le
       case 3:
         if (h > 0) {
           FormatPart(part, sizeof part, kPatternPart, h, h == 1 ? kHourUnit : kHourUnit + 1);
-          text += std::string(part) + " ";
+          joinPart(text, part);
         }
         FormatPart(part, sizeof part, kPatternLast, n, n > 1 ? kMinuteUnit + 1 : kMinuteUnit);
-        text += part;
+        joinPart(text, part);
         break;
       case 4:
         if (h > 0) {
           FormatPart(part, sizeof part, n > 0 ? kPatternBeforeMore : kPatternPart, h,
                      h == 1 ? kHourUnit : kHourUnit + 1);
-          text += std::string(part) + " ";
+          joinPart(text, part);
         }
         if (n > 0) {
           FormatPart(part, sizeof part, kPatternPart, n, n == 1 ? kMinuteUnit : kMinuteUnit + 1);
-          text += std::string(part) + " ";
+          joinPart(text, part);
         }
         FormatPart(part, sizeof part, kPatternLast, s, s > 1 ? kSecondUnit + 1 : kSecondUnit);
-        text += part;
+        joinPart(text, part);
         break;
       default:
         break;

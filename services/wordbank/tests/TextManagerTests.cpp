@@ -184,6 +184,16 @@ TEST_F(WordbankTest, DateAndTimeStylesOfTheExamples) {
   EXPECT_STREQ("March", small) << "bounded by the length";
 }
 
+// Patterns with spaces at the ends where the parts meet still give one space between them.
+TEST_F(WordbankTest, DurationPartsAreJoinedByOneSpace) {
+  ASSERT_EQ(1, txt->txtLoadTimeDateTextFile("TimeDateSpaced"));
+  EXPECT_EQ("3 minutes and 6 seconds", Time(0, 3, 6, 4));
+  EXPECT_EQ("1 hour, 3 minutes and 6 seconds", Time(1, 3, 6, 4));
+  EXPECT_EQ("2 hours and 1 second", Time(2, 0, 1, 4));
+  EXPECT_EQ("and 9 seconds", Time(0, 0, 9, 4));
+  EXPECT_EQ("2 hours and 1 minute", Time(2, 1, 0, 3));
+}
+
 TEST_F(WordbankTest, PatternsFromDataCannotReadMissingArguments) {
   ASSERT_EQ(1, txt->txtLoadTimeDateTextFile("TimeDateHostile"));
   EXPECT_EQ("h %s %s %n 2 %d 100% %x s", Time(1, 2, 3, 4));
