@@ -18,6 +18,7 @@
 #include "Text.h"
 #include "interfaces/ctl.h"
 #include "interfaces/flt.h"
+#include "interfaces/inp.h"
 #include "interfaces/mmg.h"
 #include "interfaces/mnu.h"
 #include "interfaces/msn.h"
@@ -248,6 +249,13 @@ int hostStartModules() {
   HostState& h = g_Host;
   g_Shell.dll->dllSetDirectory(h.systemDirectory);
   if (!loadModule(h.inputManagerDll, "InputManager")) return 0;
+  // A refused input script has said why; without its player nobody would end the run.
+  if (INPInterface* inp = fetch<INPInterface>("INP")) {
+    char reason[KESH_MAX_PATH + 64] = "";
+    inp->inpGetStartFailure(reason, sizeof reason);
+    release("INP", inp);
+    if (reason[0]) return 0;
+  }
   if (!loadModule(h.soundManagerDll, "SoundManager")) return 0;
   if (!loadModule(h.textManagerDll, "TextManager")) return 0;
   if (!loadModule(h.inputbindsDll, "Inputbinds")) return 0;

@@ -42,6 +42,10 @@ class INPInterface {
   virtual void inpSetMousePosition(int x, int y) = 0;
   // 0 left, 1 right.
   virtual int inpIsMouseButtonDown(int button) = 0;
+  // Why the scripted input the run was started with was refused (the script cannot be read or
+  // parsed), copied into buffer; "" when none was. The host then ends the run non-zero.
+  // Answers buffer.
+  virtual char* inpGetStartFailure(char* buffer, int size) = 0;
 
  protected:
   ~INPInterface() = default;

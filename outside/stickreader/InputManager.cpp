@@ -9,6 +9,7 @@
 
 #include "Os.h"
 #include "Shell.h"
+#include "Text.h"
 #include "WindowKeys.h"
 
 namespace stickreader {
@@ -111,6 +112,7 @@ void InputManagerClass::Shutdown() {
   m_Scripted = false;
   m_Script = InputScriptClass();
   m_ScriptName.clear();
+  m_StartFailure.clear();
   m_Frame = 0;
   DropHeldState();
   m_Range = {0, 0, 10000, 10000};
@@ -128,7 +130,13 @@ void InputManagerClass::Report(const std::string& text) {
 // A script stands for a player who is not there: without it nobody would end the run.
 void InputManagerClass::RefuseScript(const std::string& text) {
   Report(text + "; the run ends");
+  m_StartFailure = text;
   if (g_Shell.app) g_Shell.app->appRequestExit();
+}
+
+char* InputManagerClass::inpGetStartFailure(char* buffer, int size) {
+  if (buffer && size > 0) strCopy(buffer, m_StartFailure.c_str(), size);
+  return buffer;
 }
 
 int InputManagerClass::LoadScriptFile(const char* path) {

@@ -60,6 +60,7 @@ class InputManagerClass final : public INPInterface {
   void inpGetMousePosition(int* x, int* y) override;
   void inpSetMousePosition(int x, int y) override;
   int inpIsMouseButtonDown(int button) override;
+  char* inpGetStartFailure(char* buffer, int size) override;
 
  private:
   // What the event watch keeps of an SDL event until inpUpdate.
@@ -129,6 +130,7 @@ class InputManagerClass final : public INPInterface {
   bool m_Scripted = false;
   InputScriptClass m_Script;
   std::string m_ScriptName;
+  std::string m_StartFailure;  // why the script was refused
   uint32_t m_Frame = 0;
   uint32_t m_StartMs = 0;
 };

@@ -770,6 +770,7 @@ TEST_F(SavedMissionFlightTest, ARefusedInputScriptEndsTheRunWithItsMessage) {
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_NE(124, r.exitCode) << "the run ended by itself, not by the time limit";
+  EXPECT_EQ(1, r.exitCode) << "a run that could not be played is no success\n" << r.output;
   const char* message = "refused, line 8: unknown input name \"KEY_NOSUCHKEY\"; the run ends";
   EXPECT_NE(std::string::npos, r.output.find(message)) << r.output;
   EXPECT_NE(std::string::npos, debug.find(message)) << debug;

@@ -220,6 +220,10 @@ TEST_F(StickreaderScriptTest, ARefusedScriptIsReportedAndGivesNoInput) {
   EXPECT_FALSE(input.IsScripted());
   EXPECT_EQ("", Update());
   EXPECT_EQ("", Update());
+  char reason[256];
+  EXPECT_STREQ("Input script bad.txt refused, line 2: axis value \"99999\" outside -10000..10000",
+               input.inpGetStartFailure(reason, sizeof reason))
+      << "the host reads why, and ends the run non-zero";
 }
 
 TEST_F(StickreaderScriptTest, TheEnvironmentNamesTheScript) {
@@ -245,6 +249,11 @@ TEST_F(StickreaderScriptTest, TheEnvironmentNamesTheScript) {
   unsetenv("KESH_INPUT_SCRIPT");
   EXPECT_FALSE(input.IsScripted());
   EXPECT_TRUE(capture.Contains("Input script /nonexistent/script.txt refused: the file cannot be read; the run ends"));
+  char reason[256];
+  EXPECT_STREQ("Input script /nonexistent/script.txt refused: the file cannot be read",
+               input.inpGetStartFailure(reason, sizeof reason));
+  input.Shutdown();
+  EXPECT_STREQ("", input.inpGetStartFailure(reason, sizeof reason)) << "a module loaded again starts as new";
 }
 
 }  // namespace

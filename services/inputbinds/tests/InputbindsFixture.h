@@ -63,6 +63,10 @@ class FakeInput final : public INPInterface {
   void inpGetMousePosition(int* x, int* y) override { *x = *y = 0; }
   void inpSetMousePosition(int, int) override {}
   int inpIsMouseButtonDown(int) override { return 0; }
+  char* inpGetStartFailure(char* buffer, int size) override {
+    if (buffer && size > 0) buffer[0] = 0;
+    return buffer;
+  }
 
   void Send(const DeviceEventClass& e) {
     if (first) first(&e);
