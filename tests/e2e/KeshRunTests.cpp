@@ -1478,10 +1478,18 @@ TEST_F(SavedMissionFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
     ASSERT_TRUE(cx >= 10 && cx < 630 && cy >= 10 && cy < 470) << what << " " << id << " out of Shot" << shot;
     Picture picture = ReadPicture(m_Run + "/ScreenShots/Shot" + (shot < 10 ? "00" : "0") + std::to_string(shot) + ".bmp");
     ASSERT_EQ(640, picture.width) << shot;
-    const Rgb around = picture.At(cx - 9, cy - 6);
-    // A target some 600 m off is a few pixels in the haze; the jets 41 m off are large.
+    // A target some 600 m off is a few pixels in the haze, and the colour around it is the
+    // haze's. The jets some 33 m off are large: their colour around is taken on the same row
+    // beyond half a span (6 m) at that distance, and the box around the spot is as tall as
+    // they are (2 m each way), so that it meets more of the jet than its dark nozzle.
     const bool near = away < 100.0f;
-    EXPECT_GE(Count(picture, cx - 8, cx + 9, cy - 5, cy + 6, [&](Rgb px) { return unlike(px, around); }), near ? 5 : 1)
+    const float pixelsPerMetre = 320.0f / std::max(away, 1.0f);  // the view's half width over 45 degrees
+    const int span = near ? int(std::ceil(6.0f * pixelsPerMetre)) : 0;
+    const int tall = near ? std::max(5, int(std::ceil(2.0f * pixelsPerMetre))) : 5;
+    const Rgb around = near ? picture.At(std::max(cx - 9 - span, 0), cy) : picture.At(cx - 9, cy - 6);
+    EXPECT_GE(Count(picture, cx - 8, cx + 9, std::max(cy - tall, 0), std::min(cy + tall + 1, picture.height),
+                    [&](Rgb px) { return unlike(px, around); }),
+              near ? 40 : 1)
         << what << " " << id << " drawn at " << cx << "," << cy << ", " << away << " m away, in Shot" << shot;
     ++pictured;
     if (std::string(what) == "killer") {
