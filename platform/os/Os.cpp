@@ -550,7 +550,13 @@ bool osReplaceFileContents(const char* path, const void* data, size_t size) {
   std::string native;
   if (!path || !Native(path, &native)) return false;
   const std::string temporary = native + ".new";
-  int fd = osCreateWrite(temporary.c_str());
+  // A fresh file, never one that is there: a ".new" left by a crash is removed first (a link
+  // of that name goes, not what it points at).
+  int fd = osCreateNew(temporary.c_str());
+  if (fd < 0 && errno == EEXIST && unlink(temporary.c_str()) == 0) {
+    Changed({&temporary});
+    fd = osCreateNew(temporary.c_str());
+  }
   if (fd < 0) return false;
   bool ok = true;
   for (size_t done = 0; ok && done < size;) {

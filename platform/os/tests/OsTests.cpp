@@ -391,6 +391,14 @@ TEST_F(FileTest, ReplacingContentsLeavesTheOldFileOrTheNewWhole) {
   EXPECT_FALSE(fs::exists(At("PILOT.DAT.new")));
   ASSERT_TRUE(os::osReplaceFileContents(At("empty.dat").c_str(), nullptr, 0));
   EXPECT_EQ(ReadBack("empty.dat"), "");
+  // A ".new" left by a crash does not stop the save, and a link of that name is not written
+  // through: the file it points at keeps its bytes.
+  MakeFile("kept.txt", "someone else's");
+  fs::create_symlink(At("kept.txt"), At("empty.dat.new"));
+  ASSERT_TRUE(os::osReplaceFileContents(At("empty.dat").c_str(), "saved", 5));
+  EXPECT_EQ(ReadBack("empty.dat"), "saved");
+  EXPECT_EQ(ReadBack("kept.txt"), "someone else's");
+  EXPECT_FALSE(fs::is_symlink(At("empty.dat")));
 
   const struct {
     int create, write, sync;
