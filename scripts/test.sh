@@ -28,7 +28,8 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AU
 ./scripts/setup.sh default -DKESH_BENCHMARKS=ON
 
 # The burners start once the build is done, so that they load the tests and
-# not the compiler, and end with this script however it ends.
+# not the compiler, and end with this script however it ends. They run at the
+# tests' own priority: a niced burner gives way and loads nothing that matters.
 pids=()
 stop_burners() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -38,7 +39,7 @@ stop_burners() {
 trap stop_burners EXIT
 start_burners() {
   for ((i = 0; i < burners; ++i)); do
-    nice -n 5 bash -c 'while :; do :; done' &
+    bash -c 'while :; do :; done' &
     pids+=("$!")
   done
   [ "$burners" -eq 0 ] || echo "test.sh: $burners busy processes beside the tests"
