@@ -42,8 +42,9 @@ class SNDInterface {
   // 0 once the channel has finished.
   virtual int sndIsPlaying(int channel) = 0;
   virtual void sndSetVolume(int channel, int percent) = 0;
-  // Playback rate in Hz.
-  virtual void sndSetFrequency(int channel, int frequency) = 0;
+  // Playback rate in percent of the sound's own (100 as recorded, 200 an octave up); the
+  // callers hold pitch factors, not the files' sample rates.
+  virtual void sndSetFrequency(int channel, int percent) = 0;
   virtual void sndSetSoundVelocity(int channel, const VectorClass* velocity) = 0;
   virtual void sndSetListenerPosition(const PositionClass* position) = 0;
   virtual void sndSetListenerVelocity(const VectorClass* velocity) = 0;

@@ -136,6 +136,8 @@ void JetbodyClass::DoInitialize(const void* record) {
 
   m_SoundSlotCount = ACFT_SLOT_GUN_FIRST + ACFT_GUN_SOUND_SLOTS;
   for (int s = 0; s < ACFT_SLOT_COUNT; ++s) m_State.sounds[s].soundId = type->sound.ids[kSlotSounds[s]];
+  // The slots play only within the reach of the type's loudest engine or gun sound.
+  m_NearSoundDistance = type->sound.audibleRangeSquared;
   UpdateDerivedState();
   UpdateWeaponSelection();
   MarkGunPods();

@@ -19,8 +19,8 @@ namespace {
 
 int clampPercent(int percent) { return percent < 0 ? 0 : (percent > 100 ? 100 : percent); }
 
-// Frequencies outside this are refused as nonsense rather than played.
-constexpr int kMaxFrequency = 384000;
+// Pitches outside 1..kMaxPitch percent are refused as nonsense rather than played.
+constexpr int kMaxPitch = 1000;
 // How far the far ear drops for a sound fully to one side.
 constexpr float kPanDepth = 0.8f;
 // The stream ring holds this much of the file, read ahead by the host thread.
@@ -509,7 +509,7 @@ void SoundManagerClass::StartChannel(ChannelRecord* c, const SoundRecord* sound,
   c->positioned = positioned;
   c->velocity = VectorClass{0.0f, 0.0f, 0.0f};
   c->volume = 100;
-  c->frequency = 0;
+  c->pitch = 0;
   c->refreshMs = NowMs();
   MixChannel& m = m_Mix[c->slot];
   m.samples = sound->data.samples.data();
@@ -526,7 +526,7 @@ void SoundManagerClass::ComputeGains(ChannelRecord& c) {
   MixChannel& m = m_Mix[c.slot];
   if (!c.sound) return;
   float gain = c.sound->volume / 100.0f * (c.volume / 100.0f) * (m_SoundVolume / 100.0f) * (m_FadeLevel / 100.0f);
-  float rate = float(c.frequency > 0 ? c.frequency : c.sound->data.format.rate);
+  float rate = float(c.sound->data.format.rate) * (c.pitch > 0 ? c.pitch / 100.0f : 1.0f);
   float left = gain, right = gain;
   if (c.positioned) {
     double dx = c.position.x - m_ListenerPosition.x;
@@ -637,10 +637,10 @@ void SoundManagerClass::sndSetVolume(int channel, int percent) {
   }
 }
 
-void SoundManagerClass::sndSetFrequency(int channel, int frequency) {
+void SoundManagerClass::sndSetFrequency(int channel, int percent) {
   os::CriticalLock lock(m_Lock);
   if (ChannelRecord* c = Live(channel)) {
-    c->frequency = frequency > 0 && frequency <= kMaxFrequency ? frequency : 0;
+    c->pitch = percent > 0 && percent <= kMaxPitch ? percent : 0;
     ComputeGains(*c);
   }
 }

@@ -68,7 +68,7 @@ class SoundManagerClass final : public SNDInterface {
   void sndStopSound(int* channel) override;
   int sndIsPlaying(int channel) override;
   void sndSetVolume(int channel, int percent) override;
-  void sndSetFrequency(int channel, int frequency) override;
+  void sndSetFrequency(int channel, int percent) override;
   void sndSetSoundVelocity(int channel, const VectorClass* velocity) override;
   void sndSetListenerPosition(const PositionClass* position) override;
   void sndSetListenerVelocity(const VectorClass* velocity) override;
@@ -112,7 +112,7 @@ class SoundManagerClass final : public SNDInterface {
     PositionClass position{0.0, 0.0, 0.0};
     VectorClass velocity{0.0f, 0.0f, 0.0f};
     int volume = 100;     // percent
-    int frequency = 0;    // Hz; 0 plays at the sound's own rate
+    int pitch = 0;        // percent of the sound's own rate; 0 plays at that rate
     uint32_t refreshMs = 0;
     uint32_t serial = 0;  // start order, for the oldest of equal priority
     int slot = 0;         // its mixer state is m_Mix[slot]

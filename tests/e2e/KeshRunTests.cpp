@@ -1513,6 +1513,8 @@ TEST_F(SavedMissionFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
 TEST_F(SavedMissionFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTheFlight) {
   PrepareSavedMission("Runway", "@100 @2500ms tap KEY_S\n@450 @10000ms tap KEY_ESCAPE\n");
   LimitFlightSteps();
+  // The sound effects off (the options' effects volume), so that the mix holds the radio alone.
+  std::ofstream(m_Run + "/Options.ini", std::ios::binary | std::ios::app) << "[SoundOptions]\r\nSoundVolume=0\r\n";
   m_Env += "KESH_SND_VIRTUAL=1 KESH_SND_CAPTURE='" + m_Run + "/heard.wav' KESH_SND_TRACE='" +
            m_Run + "/sound.txt' ";
   RunResult r = Run();

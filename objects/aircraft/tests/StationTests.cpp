@@ -381,6 +381,8 @@ struct RecordingSND : NullSND {
     *channel = -1;
   }
   void sndSetVolume(int channel, int percent) override { volumes[channel] = percent; }
+  void sndSetFrequency(int channel, int percent) override { pitches[channel] = percent; }
+  std::map<int, int> pitches;
 };
 
 TEST_F(StationTest, TheToneIsPlayedOnlyWhileRequestedAndChangesChannelWithTheTone) {
@@ -431,6 +433,16 @@ TEST_F(StationTest, TheToneIsPlayedOnlyWhileRequestedAndChangesChannelWithTheTon
   a.flight.loadFactor = 3.0f;
   cockpit.Update(1, 0, 0);
   EXPECT_EQ(-1, cockpit.GetChannel(0)) << "below the limit the breathing stops";
+  // The wind's pitch factor of the closed-canopy table reaches the sound manager in percent of
+  // the recorded rate: 0.8 at 100 m/s, 1.6 at 300 m/s.
+  sounds.ids[SOUND_WIND] = 8;
+  g_ListSettings.windClosed = {100.0f, 0.8f, 100.0f, 1.6f, 300.0f, 5.0f, 100.0f, 60.0f, 600.0f};
+  a.flight.mach = 0.5f;
+  for (auto [speed, pitch] : {std::pair{150.0f, 100}, std::pair{200.0f, 120}, std::pair{400.0f, 160}}) {
+    a.flight.airspeed = speed;
+    cockpit.Update(1, 1, 0);
+    EXPECT_EQ(pitch, snd.pitches[48]) << speed;
+  }
   g_ObjWorld.snd = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "IrGrowlTone.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "FlightState.h"
@@ -99,10 +100,11 @@ void CockpitSoundClass::Update(int enabled, int windOn, int canopyOpen) {
   if (windOn && f->mach < 1.0f && m_Sounds->ids[SOUND_WIND] >= 0 && speed > w.minSpeed) {
     const int volume = static_cast<int>(acftWindValue(speed, w.minVolumeSpeed, w.minVolume, w.maxVolumeSpeed, w.maxVolume));
     Play(1, m_Sounds->ids[SOUND_WIND], volume);
+    // The table's pitch is a factor of the recorded rate; the sound manager takes percent.
     if (m_Channels[1] != -1 && g_ObjWorld.snd)
       g_ObjWorld.snd->sndSetFrequency(
-          m_Channels[1],
-          static_cast<int>(acftWindValue(speed, w.minFrequencySpeed, w.minFrequency, w.maxFrequencySpeed, w.maxFrequency)));
+          m_Channels[1], static_cast<int>(std::lround(100.0f * acftWindValue(speed, w.minFrequencySpeed, w.minFrequency,
+                                                                           w.maxFrequencySpeed, w.maxFrequency))));
   } else {
     Stop(1);
   }

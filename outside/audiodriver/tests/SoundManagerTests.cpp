@@ -210,16 +210,24 @@ TEST_F(SoundManagerTest, LowRateSoundsAreResampledLikeSox) {
   EXPECT_LT(worst, 330) << "within 1% of full scale";
 }
 
-TEST_F(SoundManagerTest, FrequencyIsThePlaybackRateInHertz) {
+TEST_F(SoundManagerTest, FrequencyIsAPercentOfTheSoundsOwnRate) {
+  // 0.1 s recorded at 44100 and at 22050 Hz: a pitch percentage scales both alike.
   Tone("beep.wav", 0.1, 500);
-  int id = Load("beep");
-  int channel = -1;
-  snd.sndPlaySound(&channel, id, 0);
-  snd.sndSetFrequency(channel, 22050);
-  EXPECT_NEAR(8820, FramesUntilStopped(channel, 100000), 10);
-  snd.sndPlaySound(&channel, id, 0);
-  snd.sndSetFrequency(channel, 88200);
-  EXPECT_NEAR(2205, FramesUntilStopped(channel, 100000), 10);
+  Tone("low.wav", 0.1, 500, 0.5, 22050);
+  for (const char* name : {"beep", "low"}) {
+    int id = Load(name);
+    int channel = -1;
+    snd.sndPlaySound(&channel, id, 0);
+    snd.sndSetFrequency(channel, 50);
+    EXPECT_NEAR(8820, FramesUntilStopped(channel, 100000), 10) << name;
+    snd.sndPlaySound(&channel, id, 0);
+    snd.sndSetFrequency(channel, 200);
+    EXPECT_NEAR(2205, FramesUntilStopped(channel, 100000), 10) << name;
+    // Nonsense plays at the recorded rate.
+    snd.sndPlaySound(&channel, id, 0);
+    snd.sndSetFrequency(channel, 100000);
+    EXPECT_NEAR(4410, FramesUntilStopped(channel, 100000), 10) << name;
+  }
 }
 
 TEST_F(SoundManagerTest, StreamVolumeScalesTheStreamAndItEndsOnTime) {
