@@ -789,7 +789,8 @@ void PlanningMapClass::ShowWaypointInfo(MissionWaypointClass* waypoint, Planning
   snprintf(line, sizeof line, "%s %d", Text("TXT_MENU_WAYPOINT"), n);
   AddLine(line);
   AddPair("TXT_MENU_COMMAND", IndexText(kWaypointTypes, waypoint->m_Type));
-  const int unit = m_Options ? m_Options->GetInt("MiscOptions", "DisplayUnit", 0) : 0;
+  // The options screen keeps the display unit with the gameplay options.
+  const int unit = m_Options ? m_Options->GetInt("GameplayOptions", "DisplayUnit", 0) : 0;
   if (unit == 0) {
     snprintf(line, sizeof line, "%s %d %s", Text("TXT_MENU_ALTITUDE"), int(waypoint->m_Position.z * 3.2808399),
              Text("TXT_MENU_FT"));

@@ -11,7 +11,29 @@ bool headlessDriver(const char* driver) {
   return !driver || strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0;
 }
 
+constexpr KeshDisplayMode kWindowSizes[] = {{32, 640, 480}, {32, 800, 600}, {32, 1024, 768}};
+
+bool sameMode(const KeshDisplayMode& a, const KeshDisplayMode& b) {
+  return a.colourDepth == b.colourDepth && a.width == b.width && a.height == b.height;
+}
+
 }  // namespace
+
+void DisplayAdaptersClass::AddWindowSizes(std::vector<KeshDisplayMode>* modes) {
+  if (!modes || modes->empty()) return;
+  const KeshDisplayMode largest = *std::max_element(modes->begin(), modes->end(), [](const auto& a, const auto& b) {
+    return int64_t(a.width) * a.height < int64_t(b.width) * b.height;
+  });
+  for (KeshDisplayMode size : kWindowSizes) {
+    size.colourDepth = largest.colourDepth;
+    if (size.width > largest.width || size.height > largest.height) continue;
+    if (std::none_of(modes->begin(), modes->end(), [&](const KeshDisplayMode& m) { return sameMode(m, size); }))
+      modes->push_back(size);
+  }
+  std::stable_sort(modes->begin(), modes->end(), [](const KeshDisplayMode& a, const KeshDisplayMode& b) {
+    return a.width != b.width ? a.width > b.width : a.height > b.height;
+  });
+}
 
 void DisplayAdaptersClass::Enumerate() {
   if (m_Enumerated) return;
@@ -34,15 +56,16 @@ void DisplayAdaptersClass::Enumerate() {
         if (depth == 24) depth = 32;
         if (depth != 16 && depth != 32) continue;
         KeshDisplayMode m{depth, mode.w, mode.h};
-        bool seen = std::any_of(adapter.modes.begin(), adapter.modes.end(), [&](const KeshDisplayMode& o) {
-          return o.colourDepth == m.colourDepth && o.width == m.width && o.height == m.height;
-        });
+        bool seen = std::any_of(adapter.modes.begin(), adapter.modes.end(),
+                                [&](const KeshDisplayMode& o) { return sameMode(o, m); });
         if (!seen) adapter.modes.push_back(m);
       }
+      AddWindowSizes(&adapter.modes);
       m_Adapters.push_back(std::move(adapter));
     }
   }
-  if (m_Adapters.empty()) m_Adapters.push_back({"Offscreen", {{32, 640, 480}, {32, 800, 600}, {32, 1024, 768}}});
+  if (m_Adapters.empty())
+    m_Adapters.push_back({"Offscreen", std::vector<KeshDisplayMode>(std::begin(kWindowSizes), std::end(kWindowSizes))});
 }
 
 int DisplayAdaptersClass::d3dGetAdapterCount() {

@@ -11,6 +11,7 @@
 #include "interfaces/clk.h"
 #include "interfaces/gfx.h"
 #include "interfaces/obj.h"
+#include "interfaces/opt.h"
 
 HudlayerClass g_Hudlayer;
 
@@ -19,6 +20,23 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kKnotsPerMetrePerSecond = 1.0 / 0.514444;
 constexpr double kFeetPerMetre = 1.0 / 0.3048;
+constexpr double kKmhPerMetrePerSecond = 3.6;
+
+// The options' display unit (the options screen's "Units" list).
+enum DisplayUnit { UNIT_FEET_KNOTS = 0, UNIT_METRES_KMH = 1, UNIT_METRES_KNOTS = 2 };
+
+int readDisplayUnit() {
+  OPTInterface* opt = nullptr;
+  if (!shellGetInterface("OPT", &opt) || !opt) return UNIT_FEET_KNOTS;
+  IniFileClass* options = nullptr;
+  int unit = UNIT_FEET_KNOTS;
+  if (opt->optGetOptionIniFile(&options) && options) {
+    unit = options->GetInt("GameplayOptions", "DisplayUnit", UNIT_FEET_KNOTS);
+    opt->optReleaseOptionIniFile(&options);
+  }
+  shellReleaseInterface("OPT", &opt);
+  return unit == UNIT_METRES_KMH || unit == UNIT_METRES_KNOTS ? unit : UNIT_FEET_KNOTS;
+}
 
 // The record with the count behind it, as the manager allows.
 struct CountRecord {
@@ -66,6 +84,7 @@ void HudlayerClass::hudLoad(const char* dataFile) {
     style.m_Size = m_TextSize;
     m_Font = m_Gfx->gfxCreateFont(&style);
   }
+  m_Unit = readDisplayUnit();
   m_Debug = 0;
   m_Lines.clear();
   m_Loaded = true;
@@ -112,9 +131,15 @@ void HudlayerClass::hudUpdate() {
     static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
     auto* i = static_cast<ObjectInfoClass*>(info);
     double heading = std::fmod(i->GetHeading() * 180.0 / kPi + 360.0, 360.0);
-    std::snprintf(line, sizeof line, "SPD %4.0f KT", i->GetSpeed() * kKnotsPerMetrePerSecond);
+    if (m_Unit == UNIT_METRES_KMH)
+      std::snprintf(line, sizeof line, "SPD %4.0f KMH", i->GetSpeed() * kKmhPerMetrePerSecond);
+    else
+      std::snprintf(line, sizeof line, "SPD %4.0f KT", i->GetSpeed() * kKnotsPerMetrePerSecond);
     m_Lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "ALT %6.0f FT", p.z * kFeetPerMetre);
+    if (m_Unit == UNIT_FEET_KNOTS)
+      std::snprintf(line, sizeof line, "ALT %6.0f FT", p.z * kFeetPerMetre);
+    else
+      std::snprintf(line, sizeof line, "ALT %6.0f M", p.z);
     m_Lines.emplace_back(line);
     std::snprintf(line, sizeof line, "HDG %03.0f",
                   std::floor(heading + 0.5) >= 360.0 ? 0.0 : std::floor(heading + 0.5));

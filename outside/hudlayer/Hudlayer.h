@@ -1,5 +1,5 @@
 // Hudlayer: the optional flight overlay (HUD). Composes the player's speed, altitude and
-// heading; the text goes to the graphics engine once there is one.
+// heading in the options' display unit; the text goes to the graphics engine once there is one.
 #pragma once
 #include <string>
 #include <vector>
@@ -46,6 +46,7 @@ class HudlayerClass final : public HUDInterface {
   int m_TextSize = 12;
   int m_Font = -1;  // made at load, of TextSize
   int m_Debug = 0;
+  int m_Unit = 0;  // the options' DisplayUnit, read at hudLoad
   std::vector<std::string> m_Lines;
 };
 

@@ -6,8 +6,9 @@
 //   mission's flights and waypoints (FlightProbeRoute.cpp);
 // - at the first screenshot key: where the main camera put the horizon and the highest terrain
 //   straight ahead (screen rows) and how high the eye was over the ground and the water, for the
-//   frame the picture shows; the player's airspeed and heading; and where each aircraft stands
-//   and faces; where the camera puts each ground object, and whether it is awake;
+//   frame the picture shows; the player's airspeed and heading, and whether the view is the
+//   cockpit; and where each aircraft stands and faces; where the camera puts each ground object,
+//   and whether it is awake;
 // - at every screenshot key: where the player was in the frame the picture shows (the map's
 //   centre);
 // - the AI flights' logs, views and pictures the environment asks for (FlightProbeAI.cpp);
@@ -29,6 +30,7 @@
 #include "interfaces/gfx.h"
 #include "interfaces/obj.h"
 #include "interfaces/ter.h"
+#include "interfaces/vmg.h"
 
 // FlightProbePlayer.cpp: the player's gear and flaps, the mission's event log.
 void e2eProbePlayerBegin();
@@ -120,6 +122,8 @@ class FlightProbeFactory final : public ObjectDLLClass {
     auto* info = static_cast<ObjectInfoClass*>(p);
     shellPrintf("Flightprobe: player object %d, airspeed %.2f m/s, heading %.1f at the first screenshot", id,
                 info->GetValue(ACFT_VALUE_AIRSPEED), info->GetHeading() * 57.29578);
+    Borrowed<VMGInterface> vmg("VMG");
+    if (vmg) shellPrintf("Flightprobe: the %s view at the first screenshot", vmg->vmgIsCockpitView() ? "cockpit" : "outside");
     ObjectEnumerationRecord every{};
     every.mode = 0;
     every.groupId = obj->objGetGroupID("AircraftGroup");

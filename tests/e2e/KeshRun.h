@@ -111,6 +111,21 @@ class KeshRunTest : public ::testing::Test {
     std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
   }
 
+  // The flight probe (FlightProbeModule.cpp) among the run tree's object modules, after them.
+  void ListProbe() {
+    fs::copy_file(std::string(KESH_E2E_MODULE_DIR) + "/Flightprobe.so", m_Run + "/System/Flightprobe.so",
+                  fs::copy_options::overwrite_existing);
+    std::string list = Read("Objects/ObjectList.ini");
+    int modules = 0;
+    for (size_t at = list.find("\nModule"); at != std::string::npos; at = list.find("\nModule", at + 1)) ++modules;
+    size_t groups = list.find("Group000=");
+    ASSERT_NE(std::string::npos, groups) << list;
+    char line[64];
+    std::snprintf(line, sizeof line, "Module%03d=Flightprobe.dll\r\n", modules);
+    list.insert(groups, line);
+    std::ofstream(m_Run + "/Objects/ObjectList.ini", std::ios::binary) << list;
+  }
+
   // Replaces the [Window] section of the run's startup.ini.
   void SetWindow(const std::string& keys) {
     std::string ini = Read("startup.ini");

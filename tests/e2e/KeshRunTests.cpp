@@ -320,7 +320,7 @@ TEST(RunTreeCopy, KeepsThePlayersFilesAndRefreshesTheSampleData) {
 // The saved sample mission flown from the menus: pause (its message goes to the message window),
 // then the screenshot once the fade-in is over, then Escape; the debrief follows the flight.
 TEST_F(SavedMissionFlightTest, FliesASavedMissionFromTheMenusAndTakesAScreenshot) {
-  PrepareSavedMission("Gunrun", "@10 @600ms tap KEY_P\n@20 @1000ms tap KEY_S\n@30 @1500ms tap KEY_ESCAPE\n");
+  PrepareSavedMission("Gunrun", "@5 tap KEY_F2\n@10 @600ms tap KEY_P\n@20 @1000ms tap KEY_S\n@30 @1500ms tap KEY_ESCAPE\n");
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
@@ -795,7 +795,7 @@ TEST_F(SavedMissionFlightTest, ADamagedControlMapStillEndsTheFlightWithEscape) {
 // column the sky meets the ground at the horizon (no band of sky colour under it, where the
 // terrain used to stop), and from column to column without a step.
 TEST_F(SavedMissionFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTheHorizon) {
-  PrepareSavedMission("Worldedge", "@10 @1500ms tap KEY_S\n@20 @2000ms tap KEY_ESCAPE\n");
+  PrepareSavedMission("Worldedge", "@5 tap KEY_F2\n@10 @1500ms tap KEY_S\n@20 @2000ms tap KEY_ESCAPE\n");
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
@@ -976,7 +976,7 @@ TEST_F(SavedMissionFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseVi
   // The probe ends the flight at frame 115; without that, Escape at frame 300.
   PrepareSavedMission("Weaponshow", "@300 tap KEY_ESCAPE\n");
   // The player's own choice of the chase view at the start.
-  std::ofstream(m_Run + "/Options.ini", std::ios::binary | std::ios::app) << "[GameplayOptions]\r\nCockpitView=1\r\n";
+  std::ofstream(m_Run + "/Options.ini", std::ios::binary | std::ios::app) << "[GameplayOptions]\r\nCockpitView=0\r\n";
   // The target box's module beside the real ones.
   fs::copy_file(std::string(KESH_TEST_MODULE_DIR) + "/Testbody.so", m_Run + "/System/Testbody.so",
                 fs::copy_options::overwrite_existing);
@@ -1077,7 +1077,7 @@ TEST_F(SavedMissionFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseVi
 // probe logs each unit's target, the first round beside each unit and each store off its
 // launcher. Two pictures, after the guns' first burst and after the launch.
 TEST_F(SavedMissionFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraft) {
-  PrepareSavedMission("Raidwarning", "@110 tap KEY_S\n@220 tap KEY_S\n@230 tap KEY_ESCAPE\n");
+  PrepareSavedMission("Raidwarning", "@5 tap KEY_F2\n@110 tap KEY_S\n@220 tap KEY_S\n@230 tap KEY_ESCAPE\n");
   PaceFrames();
   m_Env += "KESH_E2E_SHOWS_LOG=1 KESH_RANDOM_SEED=7 KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
   RunResult r = Run();
@@ -1187,7 +1187,7 @@ TEST_F(SavedMissionFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtA
 // screenshot key), and the last boat of the column has a wake behind it.
 TEST_F(SavedMissionFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
   // The pictures at flight frames 150 and 350, 6 s and 14 s in.
-  PrepareSavedMission("Shorewatch", "@150 tap KEY_S\n@350 tap KEY_S\n@360 tap KEY_ESCAPE\n");
+  PrepareSavedMission("Shorewatch", "@5 tap KEY_F2\n@150 tap KEY_S\n@350 tap KEY_S\n@360 tap KEY_ESCAPE\n");
   PaceFrames();
   RunResult r = Run();
   std::string debug = Read("debug.txt");
@@ -1310,7 +1310,7 @@ TEST_F(SavedMissionFlightTest, TheSavedTestMissionShowsTheFieldsHangarsAndItsGun
   std::ofstream(m_Run + "/Missions/Lowpass.MSN", std::ios::binary) << mission;
   fs::copy_file(m_Run + "/Missions/Test.MSR", m_Run + "/Missions/Lowpass.MSR", fs::copy_options::overwrite_existing);
   // The picture at flight frame 20, 0.8 s in, wherever the machine's load puts it in time.
-  PrepareSavedMission("Lowpass", "@20 tap KEY_S\n@30 tap KEY_ESCAPE\n");
+  PrepareSavedMission("Lowpass", "@5 tap KEY_F2\n@20 tap KEY_S\n@30 tap KEY_ESCAPE\n");
   PaceFrames();
   RunResult r = Run();
   std::string debug = Read("debug.txt");

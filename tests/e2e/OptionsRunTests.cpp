@@ -71,6 +71,22 @@ class OptionsRunTest : public KeshRunTest {
     m_Script << "@" << m_At << " " << command << "\n";
     m_At += wait;
   }
+  // A button of the screen definitions (the main menu, the hangar) by its text position.
+  void MainButton(const std::string& item, int wait = 60) {
+    Click(definitionInt(m_Frame, item, "TextPosition", 0), definitionInt(m_Frame, item, "TextPosition", 1), wait);
+  }
+  // From the main menu to instant action's flight, flown by `flight` (frames from its start), with
+  // the frames dumped; the program's run.
+  RunResult FlyInstantAction(const std::string& flight) {
+    MainButton("MainInstantAction");
+    MainButton("HangarFly", 40);
+    m_Script << "after flush\n" << flight;
+    std::ofstream(m_Run + "/input.txt") << m_Script.str();
+    m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_DSP_DUMP='" + m_Run + "/dump' ";
+    m_Limit = 480;
+    LimitFlightSteps();
+    return Run();
+  }
 
   std::string m_Frame, m_Options;
   std::ostringstream m_Script;
@@ -78,10 +94,7 @@ class OptionsRunTest : public KeshRunTest {
 };
 
 TEST_F(OptionsRunTest, AVolumeAndAKeyChangedInTheOptionsAreSavedAndTheNextFlightObeysTheKey) {
-  const auto mainButton = [&](const std::string& item) {
-    Click(definitionInt(m_Frame, item, "TextPosition", 0), definitionInt(m_Frame, item, "TextPosition", 1), 60);
-  };
-  mainButton("MainOptions");
+  MainButton("MainOptions");
   ClickButton("OptionsGraphicsTab");
   ClickButton("OptionsSoundTab");
   Drag("OptionsSoundPage", "OptSoundVolume", 40);
@@ -104,17 +117,10 @@ TEST_F(OptionsRunTest, AVolumeAndAKeyChangedInTheOptionsAreSavedAndTheNextFlight
   m_At += 20;
   ClickButton("OptionsBack");
   m_At += 20;
-  mainButton("MainInstantAction");
-  Click(definitionInt(m_Frame, "HangarFly", "TextPosition", 0), definitionInt(m_Frame, "HangarFly", "TextPosition", 1));
   // The flight: Escape no longer ends it (a screenshot after it shows it still flies), X does;
   // a quit ends the game in the debrief (or the flight, when the key failed).
-  m_Script << "after flush\n@40 @1500ms tap KEY_ESCAPE\n@80 @2500ms tap KEY_S\n@120 @3500ms tap KEY_X\n"
-              "@400 @30000ms quit\n";
-  std::ofstream(m_Run + "/input.txt") << m_Script.str();
-  m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_DSP_DUMP='" + m_Run + "/dump' ";
-  m_Limit = 480;
-  LimitFlightSteps();
-  RunResult r = Run();
+  RunResult r = FlyInstantAction("@40 @1500ms tap KEY_ESCAPE\n@80 @2500ms tap KEY_S\n@120 @3500ms tap KEY_X\n"
+                                 "@400 @30000ms quit\n");
   const std::string debug = Read("debug.txt");
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep) {
     std::ofstream(std::string(keep) + "/options.txt") << debug;
@@ -172,6 +178,51 @@ TEST_F(OptionsRunTest, AVolumeAndAKeyChangedInTheOptionsAreSavedAndTheNextFlight
   EXPECT_NE(std::string::npos, options.find("DisplayDepth=16\r\n")) << "a mode list left alone keeps the stored mode";
   EXPECT_FALSE(sound.empty()) << "the sound page was drawn";
   EXPECT_FALSE(remap.empty()) << "the popup showed the new key";
+}
+
+// The gameplay page's first view, then instant action: the flight starts in the view the page
+// showed and wrote. The default (1) is the cockpit; the list's first row, "Outside", the chase
+// view. The flight probe names the view at the first screenshot.
+TEST_F(OptionsRunTest, TheFirstViewChosenOnTheGameplayPageIsTheFlightsFirstView) {
+  struct Case {
+    bool pickOutside;
+    const char *shown, *stored, *view;
+  } cases[] = {{false, "PAINTED \"Cockpit\"", "CockpitView=1\r\n", "Flightprobe: the cockpit view at the first screenshot"},
+               {true, "PAINTED \"Outside\"", "CockpitView=0\r\n", "Flightprobe: the outside view at the first screenshot"}};
+  for (const Case& c : cases) {
+    if (&c != cases) {
+      TearDown();
+      SetUp();
+      m_Script.str("");
+      m_At = 20;
+    }
+    ListProbe();
+    MainButton("MainOptions");
+    ClickButton("OptionsGameplayTab");
+    const int x = definitionInt(m_Options, "OptionsGameplayPage", "Position", 0) +
+                  definitionInt(m_Options, "OptCockpitView", "Position", 0) + definitionInt(m_Options, "OptCockpitView", "Width") / 2;
+    const int y = definitionInt(m_Options, "OptionsGameplayPage", "Position", 1) +
+                  definitionInt(m_Options, "OptCockpitView", "Position", 1);
+    if (c.pickOutside) {
+      Click(x, y + definitionInt(m_Options, "OptCockpitView", "Height") / 2, 20);
+      Click(x, y + definitionInt(m_Options, "OptCockpitView", "Height") + 8);
+    }
+    ClickButton("OptionsBack");
+    m_At += 20;
+    RunResult r = FlyInstantAction("@40 @1500ms tap KEY_S\n@80 @2500ms tap KEY_ESCAPE\nafter flush\n@60 quit\n");
+    const std::string debug = Read("debug.txt");
+    EXPECT_EQ(0, r.exitCode) << r.output;
+    std::string page;
+    for (const auto& e : fs::directory_iterator(m_Run + "/dump")) {
+      if (e.path().extension() != ".txt") continue;
+      std::string listing = Read("dump/" + e.path().filename().string());
+      if (listing.find("\"First view\"") != std::string::npos && e.path().filename().string() > page) page = e.path().filename().string();
+    }
+    ASSERT_FALSE(page.empty()) << "the gameplay page was drawn\n" << debug;
+    EXPECT_NE(std::string::npos, Read("dump/" + page).find(c.shown)) << Read("dump/" + page);
+    EXPECT_NE(std::string::npos, Read("Options.ini").find(c.stored)) << Read("Options.ini");
+    EXPECT_NE(std::string::npos, debug.find(c.view)) << debug;
+  }
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(SavedMissionRoadTest, ANewPilotFliesTheGunRunFromTheSavedMissionPageToThe
   // picture, and a burst on its trigger; Escape.
   const std::string flight =
       "after flush\n"
-      "@60 tap KEY_S\n@75 key KEY_SPACE down\n@92 tap KEY_S\n@100 key KEY_SPACE up\n"
+      "@5 tap KEY_F2\n@60 tap KEY_S\n@75 key KEY_SPACE down\n@92 tap KEY_S\n@100 key KEY_SPACE up\n"
       "@160 tap KEY_F1\n@175 tap KEY_S\n"
       "@200 axis 2 0 6000\n@212 axis 2 0 0\n@240 tap KEY_S\n"
       "@250 key JOY1_BUTTON1 down\n@262 key JOY1_BUTTON1 up\n@300 tap KEY_ESCAPE\n";

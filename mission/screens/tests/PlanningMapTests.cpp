@@ -78,17 +78,8 @@ class TestMap : public PlanningMapClass {
   std::unique_ptr<RecordingTextArea> m_Recorder;
 };
 
-class PlanningMapRunTest : public ScreenRunTest {
- protected:
-  void SetUp() override {
-    ScreenRunTest::SetUp();
-    // The terrain names its map pictures for this screen.
-    std::string ini = missiontest::readFile(m_Dir + "/Terrain/Harjuranta/Harjuranta.INI");
-    ini.replace(ini.find("MapPicture=\n"), 12, "MapPicture=HarjurantaMap%d.bmp\n");
-    ini.replace(ini.find("MapLevels=0"), 11, "MapLevels=2");
-    missiontest::writeFile(m_Dir + "/Terrain/Harjuranta/Harjuranta.INI", ini);
-  }
-};
+// The sample terrain names its two map pictures (MapPicture=HarjurantaMap%d.bmp, MapLevels=2).
+using PlanningMapRunTest = ScreenRunTest;
 
 TEST_F(PlanningMapRunTest, TheMapAndAWaypointAreDragged) {
   MapSeen seen;
@@ -257,7 +248,7 @@ TEST_F(PlanningMapRunTest, AWaypointsAltitudeAndSpeedInTheDisplayUnit) {
   } cases[] = {{0, "Altitude: 3280 ft", "Speed: 485 kt"}, {1, "Altitude: 1000 m", "Speed: 900 km/h"}};
   for (const Case& c : cases) {
     MapSeen seen;
-    missiontest::writeFile(m_Dir + "/Options.ini", "[MiscOptions]\r\nDisplayUnit=" + std::to_string(c.unit) + "\r\n");
+    missiontest::writeFile(m_Dir + "/Options.ini", "[GameplayOptions]\r\nDisplayUnit=" + std::to_string(c.unit) + "\r\n");
     Hooks hooks;
     hooks.prepare = [&](TestManager& m) {
       AircraftMissionClass* f = m.GetAircraftMission(m.Data().m_PlayerFlight);

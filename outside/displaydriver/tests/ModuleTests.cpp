@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CoreAccess.h"
+#include "DisplayAdapters.h"
 #include "DspTestSupport.h"
 #include "Os.h"
 #include "interfaces/d3d.h"
@@ -70,6 +71,30 @@ TEST_F(ModuleTest, HeadlessAdapterListHasTheOffscreenModes) {
   EXPECT_EQ(7, untouched.width);
   Release("D3D", &d3d);
   EXPECT_EQ(1, core.dll.dllFreeLibrary("Displaydriver.dll"));
+}
+
+// A display's own modes gain the window sizes that fit on it, at its depth, largest first.
+TEST(DisplayModes, ADisplaysListHoldsTheWindowSizesThatFitOnIt) {
+  using Modes = std::vector<KeshDisplayMode>;
+  struct Case {
+    Modes display, want;
+  } cases[] = {
+      {{{32, 1280, 1024}}, {{32, 1280, 1024}, {32, 1024, 768}, {32, 800, 600}, {32, 640, 480}}},
+      {{{32, 1920, 1080}, {32, 1280, 720}, {32, 800, 600}},
+       {{32, 1920, 1080}, {32, 1280, 720}, {32, 1024, 768}, {32, 800, 600}, {32, 640, 480}}},
+      {{{16, 800, 600}}, {{16, 800, 600}, {16, 640, 480}}},
+      {{}, {}},
+  };
+  for (Case& c : cases) {
+    Modes modes = c.display;
+    DisplayAdaptersClass::AddWindowSizes(&modes);
+    ASSERT_EQ(c.want.size(), modes.size()) << c.display.size();
+    for (size_t i = 0; i < modes.size(); ++i) {
+      EXPECT_EQ(c.want[i].width, modes[i].width) << i;
+      EXPECT_EQ(c.want[i].height, modes[i].height) << i;
+      EXPECT_EQ(c.want[i].colourDepth, modes[i].colourDepth) << i;
+    }
+  }
 }
 
 TEST_F(ModuleTest, AMenuScreenComposedInTheModuleIsDumped) {

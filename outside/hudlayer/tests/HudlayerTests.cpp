@@ -111,6 +111,27 @@ TEST_F(HudlayerTest, WritesSpeedAltitudeAndHeadingOfThePlayer) {
   EXPECT_TRUE(hud.GetLines().empty()) << "nothing without a player object";
 }
 
+// The options' "Units": feet and knots (0, the default), metres and km/h (1), metres and knots (2).
+TEST_F(HudlayerTest, SpeedAndAltitudeInTheOptionsDisplayUnit) {
+  struct Case {
+    const char* options;
+    const char *speed, *altitude;
+  } cases[] = {{"", "SPD  200 KT", "ALT  10000 FT"},
+               {"[GameplayOptions]\r\nDisplayUnit=1\r\n", "SPD  370 KMH", "ALT   3048 M"},
+               {"[GameplayOptions]\r\nDisplayUnit=2\r\n", "SPD  200 KT", "ALT   3048 M"},
+               {"[GameplayOptions]\r\nDisplayUnit=7\r\n", "SPD  200 KT", "ALT  10000 FT"}};
+  obj.pilot.position = {0.0, 0.0, 3048.0};
+  for (const Case& c : cases) {
+    core.options.optLoadOptionIniFile(Write(c.options).c_str());
+    hud.hudLoad(nullptr);
+    hud.hudUpdate();
+    ASSERT_EQ(3u, hud.GetLines().size()) << c.options;
+    EXPECT_EQ(c.speed, hud.GetLines()[0]) << c.options;
+    EXPECT_EQ(c.altitude, hud.GetLines()[1]) << c.options;
+    hud.hudUnload();
+  }
+}
+
 // The frame time is the flight clock's, not the wall clock's: a scripted run draws the same line.
 TEST_F(HudlayerTest, DebugLineTogglesAndShowsTheClocksFrameAndTheObjects) {
   hud.hudLoad(nullptr);
