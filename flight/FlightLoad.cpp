@@ -543,6 +543,7 @@ int FlightSessionClass::ResetFlightState() {
   m_SkipTimer = 0.0f;
   m_Ejected = 0;
   m_ExitCountdown = 0.0f;
+  m_AreaEdge.Reset();
   m_MissionData = nullptr;
   g_Flight.msn->msnGetMissionData(&m_MissionData);
   m_MissionMode = m_MissionData ? m_MissionData->m_Header.m_Mode : MISSION_MODE_INSTANT_ACTION;

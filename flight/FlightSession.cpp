@@ -11,6 +11,7 @@
 #include "SubSteps.h"
 #include "Text.h"
 #include "common/MatrixClass.h"
+#include "common/Position2Class.h"
 #include "common/PositionClass.h"
 #include "interfaces/avn.h"
 #include "interfaces/clk.h"
@@ -47,6 +48,12 @@ FlightSessionClass g_FlightSession;
 FlightSessionClass* g_FlightSessionObject = nullptr;
 
 namespace {
+
+// The flight ends this long after the player's aircraft is lost in instant action, or is held at
+// the world's edge.
+constexpr float kLostFlightEndSeconds = 5.0f;
+// Metres ahead that tell an aircraft pressing on the world's edge (the world holds it there).
+constexpr double kEdgePressDistance = 50.0;
 
 template <class T>
 void fetch(const char* tag, T*& p) {
@@ -197,7 +204,40 @@ void FlightSessionClass::TrackPlayerObject() {
     g_Flight.obj->objSetPlayerControl(1);
   } else if (old >= 0 && id < 0) {
     if (g_Flight.ffb) g_Flight.ffb->ffbStopAllEffects();
-    if (m_MissionMode == MISSION_MODE_INSTANT_ACTION) m_ExitCountdown = 5.0f;
+    if (m_MissionMode == MISSION_MODE_INSTANT_ACTION) m_ExitCountdown = kLostFlightEndSeconds;
+    // An ejected pilot has seen why; a crash or a kill otherwise leaves only the death view.
+    if (!m_Ejected) ShowText(TEXT_AIRCRAFT_LOST);
+  }
+}
+
+void FlightSessionClass::WatchAreaEdge(float s) {
+  if (m_PlayerObjectId < 0 || !g_Flight.wld || !(s > 0.0f)) return;
+  void* p = nullptr;
+  if (!g_Flight.obj->objGetObjectInterface(m_PlayerObjectId, OBJECT_KIND_MOTION, &p) || !p) return;
+  auto* motion = static_cast<ObjectMotionClass*>(p);
+  PositionClass at{};
+  VectorClass velocity{};
+  motion->GetPosition(&at);
+  motion->GetVelocity(&velocity);
+  const double speed = std::hypot(double(velocity.x), double(velocity.y));
+  AreaEdgeInput in;
+  in.dt = s;
+  in.moving = speed > 1.0;
+  if (in.moving) {
+    const double dx = velocity.x / speed, dy = velocity.y / speed;
+    const Position2Class ahead{at.x + dx * m_EdgeWarningDistance, at.y + dy * m_EdgeWarningDistance};
+    const Position2Class next{at.x + dx * kEdgePressDistance, at.y + dy * kEdgePressDistance};
+    in.aheadInside = g_Flight.wld->wldIsInsideBounds2D(&ahead);
+    in.nearInside = g_Flight.wld->wldIsInsideBounds2D(&next);
+  }
+  switch (m_AreaEdge.Step(in)) {
+    case AREA_EDGE_WARN: ShowText(TEXT_LEAVING_AREA); break;
+    case AREA_EDGE_LEFT:
+      ShowText(TEXT_LEFT_AREA);
+      // A network flight goes on for the others; the player may still turn back there.
+      if (!m_NetworkFlight && !(m_ExitCountdown > 0.0f)) m_ExitCountdown = kLostFlightEndSeconds;
+      break;
+    default: break;
   }
 }
 
@@ -240,6 +280,7 @@ int FlightSessionClass::FrameSimulate(float e, float k, float& s) {
     g_Flight.pts->ptsUpdate(h);
   });
   TrackPlayerObject();
+  WatchAreaEdge(s);
   if (g_Flight.exp) g_Flight.exp->expUpdate(e);
   if (e > 0.0f) m_StepRate = static_cast<float>(n) / e;
   g_Flight.gfx->gfxSetEffectTime(g_Flight.clk->clkGetElapsedSeconds(), m_FrameCounter);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "AreaEdgeWatch.h"
 #include "GraphicsObjects.h"
 #include "ScreenShot.h"
 #include "interfaces/flt.h"
@@ -66,6 +67,9 @@ enum FlightText : int {
   TEXT_NORMAL_TIME,
   TEXT_TIME_SET,
   TEXT_WAIT_JOIN,
+  TEXT_AIRCRAFT_LOST,
+  TEXT_LEAVING_AREA,
+  TEXT_LEFT_AREA,
   TEXT_COUNT,
 };
 
@@ -140,6 +144,8 @@ class FlightSessionClass : public FLTInterface {
   void Draw2DLayer(int mapView, float e);
 
   void TrackPlayerObject();
+  // The warning and the end at the world's edge, from the player's place and way.
+  void WatchAreaEdge(float s);
 
   // Test access.
   int IsMapOpen() const { return m_MapView; }
@@ -275,6 +281,7 @@ class FlightSessionClass : public FLTInterface {
   int m_SpeechSubtitles = 0;
   int m_SectorWidth = 0, m_SectorHeight = 0, m_SectorMaxObject = 0;
   float m_Border = 10000.0f, m_MinHeight = 1.0f, m_MaxHeight = 24000.0f;
+  float m_EdgeWarningDistance = 5000.0f;  // m ahead of the player that warns of the world's edge
   float m_MapMaxSize = 0, m_MapMinSize = 0, m_MapInitSize = 0, m_MapScaleRate = 0;
   float m_DeltaT = 0.1f, m_MaxDeltaT = 0.2f;
   float m_StartTimeCompression = 1.0f, m_MaxTimeCompression = 0.0f;
@@ -287,7 +294,7 @@ class FlightSessionClass : public FLTInterface {
   int m_TextureOption[3] = {0, 0, 0};  // object, terrain, cockpit
   float m_SkipTimerSetting = 0.0f;
   float m_CursorFlashTime = 0.0f, m_RepeatDelay = 0.0f, m_RepeatRate = 0.0f;
-  int m_TextIndex[TEXT_COUNT] = {-1, -1, -1, -1, -1, -1};
+  int m_TextIndex[TEXT_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   // Names: strDuplicate copies, null when the key is missing or empty.
   char* m_HudDll = nullptr;
   char* m_HudData = nullptr;
@@ -336,6 +343,7 @@ class FlightSessionClass : public FLTInterface {
   int m_Ejected = 0;
   float m_EjectTimer = 0.0f, m_EjectDelay = 5.0f;
   float m_ExitCountdown = 0.0f;
+  AreaEdgeWatchClass m_AreaEdge;
   int m_SkipToNext = 0;
   float m_SkipTimer = 0.0f;
   int m_MapView = 0;

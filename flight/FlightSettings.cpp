@@ -193,6 +193,7 @@ int FlightSessionClass::ReadStartupFile(const char* fileName) {
   m_SectorMaxObject = ini.GetInt("WorldSettings", "SectorMaxObject", 0);
   m_Border = ini.GetFloat("WorldSettings", "Border", 10000.0f);
   m_MinHeight = ini.GetFloat("WorldSettings", "MinHeight", 1.0f);
+  m_EdgeWarningDistance = ini.GetFloat("WorldSettings", "EdgeWarningDistance", 5000.0f);
   m_MaxHeight = ini.GetFloat("WorldSettings", "MaxHeight", 24000.0f);
 
   m_MapMaxSize = ini.GetFloat("MapSettings", "MapMaxSize", 0.0f);
@@ -213,7 +214,8 @@ int FlightSessionClass::ReadStartupFile(const char* fileName) {
   if (m_LoadingScreen) m_LoadingScreen->Read(&ini);
 
   static const char* const kTextKeys[TEXT_COUNT] = {"GamePaused", "GameUnpaused", "TimeCompress",
-                                                    "NormalTime", "TimeSet",      "WaitJoin"};
+                                                    "NormalTime", "TimeSet",      "WaitJoin",
+                                                    "AircraftLost", "LeavingArea", "LeftArea"};
   for (int& index : m_TextIndex) index = -1;
   if (!m_TextFile) {
     shellPrintf("No in-flight text file specified!");

@@ -12,6 +12,7 @@
 #include "Text.h"
 #include "interfaces/pts.h"
 #include "interfaces/snd.h"
+#include "interfaces/wld.h"
 
 DamageEffectsClass g_DamageEffects;
 
@@ -38,9 +39,21 @@ ParticleEffectParams* placeParticle(ObjectStateBlock* owner, const VectorClass& 
   return p;
 }
 
+// An explosion goes with its object through the air; one at or in the ground stays there. The
+// shared record may still hold another effect's velocity, such as the crash's own impact.
+void setBlastVelocity(ObjectStateBlock* owner, ParticleEffectParams* p) {
+  VectorClass v = owner->body->velocity;
+  if (g_ObjWorld.wld) {
+    const double ground = g_ObjWorld.wld->wldGetGroundHeight(p->position[0], p->position[1]);
+    if (p->position[2] - ground < owner->sphere->radius) v = {0.0f, 0.0f, 0.0f};
+  }
+  p->velocity[0] = v.x, p->velocity[1] = v.y, p->velocity[2] = v.z;
+}
+
 void startAt(ObjectStateBlock* owner, float size, int effectId, int soundId) {
   if (!owner || !owner->body || !owner->sphere) return;
   ParticleEffectParams* p = placeParticle(owner, owner->sphere->centre, size);
+  setBlastVelocity(owner, p);
   if (g_ObjWorld.pts && effectId >= 0 && size > 0.0f) {
     int handle = -1;
     g_ObjWorld.pts->ptsCreateEffect(&handle, effectId, p, 0.0f);

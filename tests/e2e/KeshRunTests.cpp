@@ -65,6 +65,18 @@ int Count(const Picture& p, int x0, int x1, int y0, int y1, Wanted wanted) {
     for (int x = x0; x < x1; ++x) n += wanted(p.At(x, y));
   return n;
 }
+// The lines of white text in the message window (0.02..0.62 across, 0.66..0.86 down).
+int MessageLines(const Picture& shot) {
+  auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
+  int bands = 0;
+  bool inked = false;
+  for (int y = 316; y < 413; ++y) {
+    bool row = Count(shot, 13, 397, y, y + 1, white) > 3;
+    if (row && !inked) ++bands;
+    inked = row;
+  }
+  return bands;
+}
 Picture ReadPicture(const std::string& path) {
   Picture p;
   if (testReadPicture(path, &p.picture)) {
@@ -834,6 +846,37 @@ TEST_F(SavedMissionFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTh
     for (int x : {5, 320, 634}) ASSERT_FALSE(IsBlue(shot.At(x, y))) << "ground at " << x << ", " << y;
 }
 
+// Worldedge's jet flies on east to the world's edge, 2 km ahead (the terrain's 64 km less the
+// flight's 2000 m border), and is not turned: the message window warns at once that the way
+// ahead leaves the area, and once the jet is held at the edge, some 9 s on, the flight ends by
+// itself 5 s later, with the jet still flying there, and the debrief follows. Paced frames.
+TEST_F(SavedMissionFlightTest, NearTheWorldsEdgeThePlayerIsWarnedAndAtItTheFlightEnds) {
+  PrepareSavedMission("Worldedge", "@5 tap KEY_F2\n@40 tap KEY_S\n@1000 tap KEY_ESCAPE\n");
+  PaceFrames();
+  m_Env += "KESH_OBJ_TRACE='" + m_Run + "/objects.txt' ";
+  RunResult r = Run();
+  const std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  ASSERT_EQ("", RoadFlown(debug)) << debug;
+  const int player = ExpectPlayerStart(debug, 60000, 30000, 784 + 300, 220);
+  ASSERT_GT(player, 0) << debug;
+  // The jet is taken away with everything at the flight's end: at the edge, 14 s in, not 40 s
+  // (the frame of the Escape) nor crashed before.
+  double ended = -1, x = 0;
+  std::istringstream objects(Read("objects.txt"));
+  for (std::string line; std::getline(objects, line);) {
+    double t, px;
+    int id;
+    if (std::sscanf(line.c_str(), "%lf delete %d %*s %*s at %lf", &t, &id, &px) == 3 && id == player) ended = t, x = px;
+  }
+  EXPECT_NEAR(62000.0, x, 1.0) << Read("objects.txt");
+  EXPECT_NEAR(14.1, ended, 1.0) << Read("objects.txt");
+  // The warning at 1.6 s: a line of ink in the message window, where nothing else is said.
+  Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
+  ASSERT_EQ(640, shot.width) << debug;
+  EXPECT_EQ(1, MessageLines(shot)) << "the warning in the message window";
+}
+
 // The sample jet in the player's hands through the real control map: air-started at 220 m/s,
 // the throttle keys take it to full afterburner and it speeds up; a short pull on the stick
 // and it climbs. Flightlog's file shows both; a picture from the chase view shows the jet
@@ -1579,19 +1622,11 @@ TEST_F(SavedMissionFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTh
     EXPECT_GE(first, lastEnd - 441) << streamed[i] << " starts after the one before has ended\n" << found;
     lastEnd = last;
   }
-  // The two subtitles: two lines of ink in the message window (0.02..0.62 across, 0.66..0.86
-  // down), none right of it.
+  // The two subtitles: two lines of ink in the message window, none right of it.
   Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, shot.width) << debug;
+  EXPECT_GE(MessageLines(shot), 2) << "the check-in's and the tower's subtitles";
   auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
-  int bands = 0;
-  bool inked = false;
-  for (int y = 316; y < 413; ++y) {
-    bool row = Count(shot, 13, 397, y, y + 1, white) > 3;
-    if (row && !inked) ++bands;
-    inked = row;
-  }
-  EXPECT_GE(bands, 2) << "the check-in's and the tower's subtitles";
   EXPECT_EQ(0, Count(shot, 400, 640, 300, 480, white)) << "no text right of the message window";
 }
 
@@ -1736,25 +1771,9 @@ TEST_F(SavedMissionFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed
   // The flight from its start on the ground (the option's default starts it in the air past
   // its departure).
   std::ofstream(m_Run + "/Options.ini", std::ios::binary) << "[GameplayOptions]\r\nMissionStart=2\r\n";
-  StartAt("SingleMissionScreen");
-  ListProbe();
-  PaceFrames();
-  DumpScreens();
   Definitions d(m_Run + "/Menu/Screenframe.ini");
-  const Point page = origin(d, "SoloNewPage");
-  // The drop-down's rows are 19 pixels apart; the sample jet offers sweep, patrol, intercept,
-  // escort, then strike.
-  Point strike = firstRow(d, "SoloMissionType", page);
-  strike.y += 4 * 19;
-  Script s(20);
-  // The sample jet, the second of the flyable types by name (the Kestrel first).
-  s.Click(field(d, "SoloAircraft", page), 15)
-      .Click(listRow(d, "SoloAircraft", 1, page), 30)
-      .Click(field(d, "SoloMissionType", page), 15)
-      .Click(strike, 30)
-      .Click(button(d, "SoloStart"), 60)
-      .Click({320, 240}, 60)
-      .Click(button(d, "HangarFly"), 10);
+  Script s = NewStrikeToTheHangar(d);
+  s.Click(button(d, "HangarFly"), 10);
   std::ofstream(m_Run + "/input.txt") << s.Text()
                                       << "after flush\n@40 tap KEY_M\n@50 tap KEY_S\n@60 tap KEY_ESCAPE\n@160 @20000ms quit\n";
   m_Env += "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_RANDOM_SEED=4242 ";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <regex>
@@ -202,6 +203,81 @@ TEST_F(RoadRunTest, AnEjectionEndsTheFlightAndTheDebriefAndTheRecordKeepIt) {
   const std::regex remark("was wounded|bailed out");
   EXPECT_EQ(lost == 1, std::regex_search(page, remark)) << record << page;
   EXPECT_EQ(lost == 0, page.find("PAINTED \"No remarks.\"") != std::string::npos) << record << page;
+}
+
+// Instant action flown into the ground: a push on the stick from the air start (3000 m) and the
+// jet dives in. The crash bursts in flames where the jet hit, with the large explosion's sound,
+// the message window says the aircraft is lost, and the flight ends by itself 5 s later, with no
+// key; the debrief's events page tells of the loss. Paced frames under one seed: the same frames
+// on any machine.
+TEST_F(RoadRunTest, AnInstantActionCrashBurstsInFlamesAndEndsTheFlightByItself) {
+  LimitFlightSteps();
+  const Definitions popup(m_Run + "/Menu/HighScorePopup.ini");
+  const auto [popupX, popupY] = popup.Pair("HighScorePopup", "Position");
+  Script road(20);
+  road.Click(Main("MainInstantAction"), 60).Click(button(D(), "HangarFly"), 10);
+  // The chase view; the stick pushed for 1.4 s. The crash comes near frame 393.
+  const std::string flight = "after flush\n@5 tap KEY_F2\n@10 key KEY_UP down\n@45 key KEY_UP up\n"
+                             "@396 tap KEY_S\n@404 tap KEY_S\n@416 tap KEY_S\n";
+  Script debrief(60);
+  debrief.Click(button(popup, "HighScoreOkay", {popupX, popupY}), 60).Click(button(D(), "DebriefEventsTab"), 60).Line("quit");
+  // Nothing in the flight ends it but the crash: a run that hangs meets the limit.
+  m_Limit = 300;
+  const std::string env = "KESH_E2E_PACE=1 KESH_RANDOM_SEED=5 KESH_SND_VIRTUAL=1 KESH_SND_TRACE='" + m_Run + "/sound.txt' KESH_OBJ_TRACE='" +
+                          m_Run + "/objects.txt' KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
+  EXPECT_EQ(0, Run(road.Text() + flight + "after flush\n" + debrief.Text(), env)) << m_Output;
+  const std::string debug = Read("debug.txt");
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep)
+    for (int i = 1; i <= 3; ++i)
+      if (fs::exists(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp"))
+        fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp",
+                      std::string(keep) + "/crash-" + std::to_string(i) + ".bmp", fs::copy_options::overwrite_existing);
+  const size_t end = debug.find("End Flight Loop, ExitCode=1");
+  ASSERT_NE(std::string::npos, end) << debug;
+  EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface DebriefScreen...", end)) << debug.substr(end);
+
+  // The object trace: the player's jet (the first aircraft made) goes at the crash, everything
+  // else when the flight ends, 5 s later.
+  double lost = -1, ended = -1, x = 0, y = 0, z = 0;
+  int player = -1;
+  std::istringstream objects(Read("objects.txt"));
+  for (std::string line; std::getline(objects, line);) {
+    double t, px, py, pz;
+    int id;
+    char what[16], cls[32];
+    if (std::sscanf(line.c_str(), "%lf %15s %d %31s %*s at %lf %lf %lf", &t, what, &id, cls, &px, &py, &pz) != 7) continue;
+    if (player < 0 && std::string(what) == "create" && std::string(cls) == "Jetbody") player = id;
+    if (std::string(what) == "delete" && id == player && lost < 0) lost = t, x = px, y = py, z = pz;
+    if (std::string(what) == "delete") ended = t;
+  }
+  ASSERT_GT(lost, 0) << "the jet crashed\n" << Read("objects.txt");
+  EXPECT_NEAR(lost + 5.0, ended, 0.2) << Read("objects.txt");
+  // Flames where it hit, and the explosion's sound.
+  bool burst = false;
+  for (const Effect& e : effectsStarted(Read("effects.txt")))
+    burst = burst || (e.name == "Explosion" && std::fabs(e.t - lost) < 0.2 && std::hypot(e.x - x, e.y - y) < 20.0 &&
+                      std::fabs(e.z - z) < 20.0);
+  EXPECT_TRUE(burst) << lost << " at " << x << "," << y << "," << z << "\n" << Read("effects.txt");
+  EXPECT_NE(std::string::npos, Read("sound.txt").find(" LargeExplosion\n")) << Read("sound.txt");
+  // The pictures after the crash (0.1, 0.4 and 0.9 s on): a fireball, flame-coloured pixels that
+  // the green country has none of, in at least one.
+  int flames = 0;
+  for (int i = 1; i <= 3; ++i) {
+    const TestPicture shot = testReadPicture(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp");
+    ASSERT_FALSE(shot.IsEmpty()) << i;
+    int n = 0;
+    for (int py = 0; py < shot.height; ++py)
+      for (int px = 0; px < shot.width; ++px) {
+        const uint8_t* c = shot.At(px, py);
+        // Orange: red well over green and blue; the country's green has less red than green.
+        n += c[0] > c[1] + 40 && c[0] > c[2] + 80;
+      }
+    flames = std::max(flames, n);
+  }
+  EXPECT_GT(flames, 500) << "flame pixels in the pictures after the crash";
+  // The debrief's events page.
+  const std::string events = LastListWith({"was lost"});
+  EXPECT_FALSE(events.empty()) << debug.substr(end);
 }
 
 // One seed, one mission: two runs of the set-up screen under KESH_RANDOM_SEED generate the same

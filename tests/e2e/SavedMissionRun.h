@@ -56,6 +56,29 @@ class SavedMissionFlightTest : public KeshRunTest {
                                         << flight << "@" << lastFrame + 100 << " @20000ms quit\n";
     m_Env += "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' ";
   }
+  // A run that starts at the set-up screen, with the flight probe, paced frames and the screens
+  // dumped; on the new-mission page the sample jet and a strike, then start and on past the
+  // base screen to the hangar, where the script goes on.
+  Script NewStrikeToTheHangar(const Definitions& d) {
+    StartAt("SingleMissionScreen");
+    ListProbe();
+    PaceFrames();
+    DumpScreens();
+    const Point page = origin(d, "SoloNewPage");
+    // The drop-down's rows are 19 pixels apart; the sample jet offers sweep, patrol, intercept,
+    // escort, then strike.
+    Point strike = firstRow(d, "SoloMissionType", page);
+    strike.y += 4 * 19;
+    Script s(20);
+    // The sample jet, the second of the flyable types by name (the Kestrel first).
+    s.Click(field(d, "SoloAircraft", page), 15)
+        .Click(listRow(d, "SoloAircraft", 1, page), 30)
+        .Click(field(d, "SoloMissionType", page), 15)
+        .Click(strike, 30)
+        .Click(button(d, "SoloStart"), 60)
+        .Click({320, 240}, 60);
+    return s;
+  }
   // The screens' frames as the display manager dumps them (text lists and pictures).
   void DumpScreens() { m_Env += "KESH_DSP_DUMP='" + m_Run + "/dump' "; }
 

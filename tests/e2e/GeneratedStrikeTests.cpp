@@ -1,0 +1,103 @@
+// A generated strike as a player prepares it: the set-up screen's new mission (the sample jet, a
+// strike), its briefing, roster, loadout and planning map, then the flight, in Kesh itself,
+// headless and scripted from the set-up screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "SavedMissionRun.h"
+#include "TestPicture.h"
+
+namespace {
+
+class GeneratedStrikeTest : public SavedMissionFlightTest {};
+
+// The newest screen dump whose text list holds `text`; "" when none does.
+std::string newestDumpWith(const std::string& folder, const std::string& text) {
+  std::string found;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().extension() != ".txt") continue;
+    const std::string name = e.path().string();
+    if (name > found && readAll(name).find(text) != std::string::npos) found = name;
+  }
+  return found;
+}
+
+// The loadout screen shows the strike section's bombs on the stations and the air force's stock
+// of them; the planning map shows the terrain's map picture at the place its dump names; the jet
+// then flies on those bombs, and one leaves it on the release key.
+TEST_F(GeneratedStrikeTest, AGeneratedStrikeIsArmedWithItsBombsAndItsMapShowsTheTerrain) {
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  Script s = NewStrikeToTheHangar(d);
+  s.Click(button(d, "HangarBriefing"), 60)
+      .Line("tap KEY_ESCAPE", 60)   // the briefing moves on to the roster
+      .Line("tap KEY_ESCAPE", 60)   // the roster to the loadout
+      .Line("tap KEY_ESCAPE", 60)   // the loadout to the planning map
+      .Click(button(d, "PlanningFly"), 10);
+  // In the air on the strike's bombs: the ground weapon chosen (X), the release key held, then
+  // Escape; a quit ends the program in the debrief.
+  std::ofstream(m_Run + "/input.txt") << s.Text()
+                                      << "after flush\n@30 tap KEY_X\n@40 key KEY_BACKSPACE down\n@52 key KEY_BACKSPACE up\n"
+                                         "@120 tap KEY_ESCAPE\n@220 @20000ms quit\n";
+  m_Env += "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_RANDOM_SEED=4242 KESH_E2E_SHOWS_LOG=1 ";
+  RunResult r = Run();
+  const std::string debug = Read("debug.txt");
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    std::ofstream(std::string(keep) + "/strike.txt") << debug;
+    fs::copy(m_Run + "/dump", std::string(keep) + "/strike", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  size_t p = 0;
+  for (const char* screen : {"HangarScreen", "BriefingScreen", "RosterScreen", "LoadoutScreen", "PlanningScreen"}) {
+    p = debug.find(std::string("Loading Menu Surface ") + screen + "...", p);
+    ASSERT_NE(std::string::npos, p) << screen << " in turn\n" << debug;
+  }
+  ASSERT_NE(std::string::npos, debug.find("...|Start Flight Loop", p)) << debug;
+
+  // The loadout: the strike section asks for 250 kg bombs on every station; the stock gives a
+  // jet six of them, which the wing and centre stations take, and lists what is left.
+  const std::string loadout = readAll(newestDumpWith(m_Run + "/dump", "TEXT \"Stock\""));
+  ASSERT_FALSE(loadout.empty()) << "the loadout screen was drawn";
+  const std::regex station(R"(PAINTED "[0-9]+ 250 kg general-purpose bomb")");
+  int loaded = 0;
+  for (std::sregex_iterator m(loadout.begin(), loadout.end(), station), end; m != end; ++m) ++loaded;
+  EXPECT_GE(loaded, 2) << "bombs on the stations\n" << loadout;
+  EXPECT_TRUE(std::regex_search(loadout, std::regex(R"(PAINTED "250 kg general-purpose bomb" 0,)"))) << "in the stock\n"
+                                                                                                  << loadout;
+
+  // The planning map: the terrain's picture, the part of it the dump names, where the dump puts
+  // it; most of its pixels show there unchanged (the route, the icons and the front line cover
+  // the rest).
+  const std::string planning = newestDumpWith(m_Run + "/dump", "HarjurantaMap");
+  ASSERT_FALSE(planning.empty()) << "the planning map shows a map picture";
+  const std::string list = readAll(planning);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(list, m, std::regex(R"re(SURFACE "[^"]*(HarjurantaMap[0-9]\.bmp)" (\d+),(\d+) (\d+),(\d+),(\d+),(\d+))re")))
+      << list;
+  const TestPicture map = testReadPicture(m_Run + "/Terrain/Harjuranta/" + m[1].str());
+  const TestPicture screen = testReadPicture(planning.substr(0, planning.size() - 4) + ".bmp");
+  ASSERT_FALSE(map.IsEmpty() || screen.IsEmpty()) << planning;
+  const int x0 = std::stoi(m[2]), y0 = std::stoi(m[3]), sx = std::stoi(m[4]), sy = std::stoi(m[5]);
+  const int w = std::stoi(m[6]), h = std::stoi(m[7]);
+  int same = 0, samples = 0;
+  for (int y = 0; y < h; y += 4)
+    for (int x = 0; x < w; x += 4) {
+      if (sx + x >= map.width || sy + y >= map.height || x0 + x >= screen.width || y0 + y >= screen.height) continue;
+      ++samples;
+      same += map.Colour(sx + x, sy + y) == screen.Colour(x0 + x, y0 + y);
+    }
+  ASSERT_GT(samples, 1000) << list;
+  EXPECT_GT(same, samples * 8 / 10) << same << " of " << samples << " pixels of " << m[1] << "\n" << list;
+
+  // In flight a bomb leaves the player's jet on the release key.
+  int player = -1;
+  ASSERT_EQ(1, std::sscanf(debug.c_str() + debug.find("Flightprobe: player "), "Flightprobe: player %d starts at", &player))
+      << debug;
+  const std::regex released("Flightprobe: frame \\d+: store \\d+ \\(Pommi250\\) off launcher " + std::to_string(player) + " ");
+  EXPECT_TRUE(std::regex_search(debug, released)) << debug.substr(p);
+}
+
+}  // namespace
