@@ -213,6 +213,32 @@ TEST_F(DamageDataTest, ModuleDataKeysAndDefaults) {
   EXPECT_FLOAT_EQ(2.0f, pts.last.size);
 }
 
+// The explosion's flames go with an object through the air and stay where it hit the ground;
+// the shared record's velocity of an earlier effect (a crash's impact) never carries them.
+TEST_F(DamageDataTest, AnExplosionMovesWithItsObjectAndStaysAtTheGround) {
+  struct FlatWLD final : NullWLD {
+    float wldGetGroundHeight(double, double) override { return 100.0f; }
+  } wld;
+  g_ObjWorld.wld = &wld;
+  ini.SetString("GameObjectEffect", "ObjectExplosionEffect", "Boom");
+  dmgReadGameObjectData(ini);
+  dmgResolveDamageEffects();
+  sphere.radius = 5.0f;
+  body.velocity = {0.0f, 250.0f, -80.0f};
+  struct Case {
+    double height;
+    float vy, vz;
+  } cases[] = {{3000.0, 250.0f, -80.0f}, {103.0, 0.0f, 0.0f}, {98.0, 0.0f, 0.0f}};
+  for (const Case& c : cases) {
+    body.position = {0.0, 0.0, c.height};
+    g_ObjWorld.particle.velocity[0] = 9.0f, g_ObjWorld.particle.velocity[1] = 300.0f, g_ObjWorld.particle.velocity[2] = -200.0f;
+    g_DamageEffects.StartExplosion(&owner, 1.0f);
+    EXPECT_FLOAT_EQ(0.0f, pts.last.velocity[0]) << c.height;
+    EXPECT_FLOAT_EQ(c.vy, pts.last.velocity[1]) << c.height;
+    EXPECT_FLOAT_EQ(c.vz, pts.last.velocity[2]) << c.height;
+  }
+}
+
 TEST_F(DamageDataTest, ComponentSectionKeysAndDefaults) {
   ComponentDataClass empty;
   dmgReadComponentData(ini, "Wing", &empty, nullptr, 3.0f);
