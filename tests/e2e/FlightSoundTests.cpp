@@ -69,6 +69,8 @@ TEST_F(FlightSoundTest, TheEngineIsHeardAndAGunBurstRaisesTheLevel) {
   }
   EXPECT_EQ(0, r.exitCode) << r.output;
   ASSERT_EQ("", RoadFlown(debug)) << debug;
+  // Every sound the menus and the flight load is on disk (the flight loads its whole list).
+  EXPECT_EQ(std::string::npos, debug.find("Audiodriver: sound file")) << debug;
   // The engine alone (frames 40 to 140), the burst (frames 158 to 195), the engine again (frames
   // 215 to 290).
   std::vector<Window> w;
