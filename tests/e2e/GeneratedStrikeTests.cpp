@@ -3,6 +3,7 @@
 // headless and scripted from the set-up screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -14,6 +15,16 @@
 namespace {
 
 class GeneratedStrikeTest : public SavedMissionFlightTest {};
+
+// The screen dumps whose text lists hold `text`, in the order they were drawn.
+std::vector<std::string> dumpsWith(const std::string& folder, const std::string& text) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().extension() == ".txt" && readAll(e.path().string()).find(text) != std::string::npos)
+      found.push_back(e.path().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
 
 // The newest screen dump whose text list holds `text`; "" when none does.
 std::string newestDumpWith(const std::string& folder, const std::string& text) {
@@ -36,6 +47,8 @@ TEST_F(GeneratedStrikeTest, AGeneratedStrikeIsArmedWithItsBombsAndItsMapShowsThe
       .Line("tap KEY_ESCAPE", 60)   // the briefing moves on to the roster
       .Line("tap KEY_ESCAPE", 60)   // the roster to the loadout
       .Line("tap KEY_ESCAPE", 60)   // the loadout to the planning map
+      .Click(button(d, "PlanningTarget"), 40)
+      .Click(button(d, "PlanningZoomOut"), 40)
       .Click(button(d, "PlanningFly"), 10);
   // In the air on the strike's bombs: the ground weapon chosen (X), the release key held, then
   // Escape; a quit ends the program in the debrief.
@@ -71,12 +84,13 @@ TEST_F(GeneratedStrikeTest, AGeneratedStrikeIsArmedWithItsBombsAndItsMapShowsThe
   // The planning map: the terrain's picture, the part of it the dump names, where the dump puts
   // it; most of its pixels show there unchanged (the route, the icons and the front line cover
   // the rest).
-  const std::string planning = newestDumpWith(m_Run + "/dump", "HarjurantaMap");
-  ASSERT_FALSE(planning.empty()) << "the planning map shows a map picture";
+  const std::vector<std::string> maps = dumpsWith(m_Run + "/dump", "HarjurantaMap");
+  ASSERT_FALSE(maps.empty()) << "the planning map shows a map picture";
+  const std::string planning = maps.front();
   const std::string list = readAll(planning);
+  const std::regex shown(R"re(SURFACE "[^"]*(HarjurantaMap[0-9]\.bmp)" (\d+),(\d+) (\d+),(\d+),(\d+),(\d+))re");
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(list, m, std::regex(R"re(SURFACE "[^"]*(HarjurantaMap[0-9]\.bmp)" (\d+),(\d+) (\d+),(\d+),(\d+),(\d+))re")))
-      << list;
+  ASSERT_TRUE(std::regex_search(list, m, shown)) << list;
   const TestPicture map = testReadPicture(m_Run + "/Terrain/Harjuranta/" + m[1].str());
   const TestPicture screen = testReadPicture(planning.substr(0, planning.size() - 4) + ".bmp");
   ASSERT_FALSE(map.IsEmpty() || screen.IsEmpty()) << planning;
@@ -91,6 +105,22 @@ TEST_F(GeneratedStrikeTest, AGeneratedStrikeIsArmedWithItsBombsAndItsMapShowsThe
     }
   ASSERT_GT(samples, 1000) << list;
   EXPECT_GT(same, samples * 8 / 10) << same << " of " << samples << " pixels of " << m[1] << "\n" << list;
+
+  // Target puts the target area's icon in the middle of the map; Zoom out then shows the whole
+  // terrain on the coarser picture.
+  const std::regex targetIcon(R"re(SURFACE "MapTargetArea\.bmp" (\d+),(\d+) 0,0,(\d+),(\d+))re");
+  const int midX = x0 + w / 2, midY = y0 + h / 2;
+  bool centred = false, zoomedOut = false;
+  for (const std::string& dump : maps) {
+    const std::string text = readAll(dump);
+    std::smatch picture, icon;
+    if (!std::regex_search(text, picture, shown) || !std::regex_search(text, icon, targetIcon)) continue;
+    const int ix = std::stoi(icon[1]) + std::stoi(icon[3]) / 2, iy = std::stoi(icon[2]) + std::stoi(icon[4]) / 2;
+    if (picture[1] == m[1].str() && std::abs(ix - midX) <= 2 && std::abs(iy - midY) <= 2) centred = true;
+    if (centred && picture[1] != m[1].str()) zoomedOut = picture[1] == "HarjurantaMap1.bmp";
+  }
+  EXPECT_TRUE(centred) << "Target centres the map on the target area\n" << readAll(maps.back());
+  EXPECT_TRUE(zoomedOut) << "Zoom out shows the coarser picture\n" << readAll(maps.back());
 
   // In flight a bomb leaves the player's jet on the release key.
   int player = -1;
