@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "KeshRun.h"
+#include "TestPicture.h"
 
 namespace {
 
@@ -176,6 +177,13 @@ TEST_F(OptionsRunTest, AVolumeAndAKeyChangedInTheOptionsAreSavedAndTheNextFlight
   EXPECT_NE(std::string::npos, picture.find("\"Offscreen\"")) << picture;
   EXPECT_NE(std::string::npos, picture.find("\"640 x 480 x 32\"")) << picture;
   EXPECT_NE(std::string::npos, options.find("DisplayDepth=16\r\n")) << "a mode list left alone keeps the stored mode";
+  // The flight draws at the size the page showed.
+  int shownWidth = 0, shownHeight = 0;
+  const size_t mode = picture.find("PAINTED \"640 x 480 x 32\"");
+  if (mode != std::string::npos) std::sscanf(picture.c_str() + mode, "PAINTED \"%d x %d", &shownWidth, &shownHeight);
+  const TestPicture shot = testReadPicture(m_Run + "/ScreenShots/Shot001.bmp");
+  EXPECT_EQ(shownWidth, shot.width) << debug.substr(flight);
+  EXPECT_EQ(shownHeight, shot.height) << debug.substr(flight);
   EXPECT_FALSE(sound.empty()) << "the sound page was drawn";
   EXPECT_FALSE(remap.empty()) << "the popup showed the new key";
 }
