@@ -1011,6 +1011,51 @@ TEST_F(SavedMissionFlightTest, TheSampleJetDivesIntoTheGroundAndCrashes) {
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
 }
 
+// Plunge's jet out over the sea, 10 km west of the coast: the same dive ends in the water, which
+// splashes where the jet meets it; the jet is lost there, once, and Escape ends the flight into
+// the debrief. Paced frames.
+TEST_F(SavedMissionFlightTest, TheSampleJetDivesIntoTheSeaAndSplashes) {
+  std::string mission = readAll(std::string(KESH_DATA_DIR) + "/Missions/Plunge.MSN");
+  for (auto [from, to] : {std::pair<std::string, std::string>{"Position=22500,20000,300", "Position=6000,12000,300"},
+                          {"Waypoint[01].Position=30000,20000,300", "Waypoint[01].Position=14000,12000,300"}}) {
+    const size_t at = mission.find(from);
+    ASSERT_NE(std::string::npos, at) << from;
+    mission.replace(at, from.size(), to);
+  }
+  std::ofstream(m_Run + "/Missions/Seaplunge.MSN", std::ios::binary) << mission;
+  PrepareSavedMission("Seaplunge", "@5 tap KEY_F2\n@10 key KEY_UP down\n@300 tap KEY_ESCAPE\n");
+  PaceFrames();
+  m_Env += "KESH_OBJ_TRACE='" + m_Run + "/objects.txt' KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
+  RunResult r = Run();
+  const std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  EXPECT_EQ("", RoadFlown(debug)) << "Escape ends the flight\n" << debug;
+  int player = -1;
+  const size_t start = debug.find("Flightprobe: player ");
+  ASSERT_NE(std::string::npos, start) << debug;
+  ASSERT_EQ(1, std::sscanf(debug.c_str() + start, "Flightprobe: player %d starts at", &player)) << debug;
+  double lost = -1, x = 0, y = 0, z = 0;
+  std::istringstream objects(Read("objects.txt"));
+  for (std::string line; std::getline(objects, line) && lost < 0;) {
+    double t, px, py, pz;
+    int id;
+    if (std::sscanf(line.c_str(), "%lf delete %d %*s %*s at %lf %lf %lf", &t, &id, &px, &py, &pz) == 5 && id == player)
+      lost = t, x = px, y = py, z = pz;
+  }
+  ASSERT_GT(lost, 0) << "the jet crashed\n" << Read("objects.txt");
+  EXPECT_LT(x, 14000.0) << "still over the sea";
+  bool splash = false;
+  for (const Effect& e : effectsStarted(Read("effects.txt")))
+    splash = splash || (e.name == "Splash" && std::fabs(e.t - lost) < 0.2 && std::hypot(e.x - x, e.y - y) < 30.0 &&
+                        std::fabs(e.z - z) < 30.0);
+  EXPECT_TRUE(splash) << lost << " at " << x << "," << y << "," << z << "\n" << Read("effects.txt");
+  const std::string destroyed = " logged: kind 1 by ";
+  const size_t at = debug.find(destroyed);
+  ASSERT_NE(std::string::npos, at) << debug;
+  EXPECT_NE(std::string::npos, debug.find("on " + std::to_string(player) + ",", at)) << debug.substr(at, 200);
+  EXPECT_EQ(std::string::npos, debug.find(destroyed, at + 1)) << "reported once";
+}
+
 // The weapons before the chase view (the saved mission Weaponshow: the sample jet 60 m over the
 // field, flying east): the flight probe stages a heat seeker's smoke trail and its burst on a
 // target box 600 m ahead and 80 m up, a burst of tracers toward it and a bomb's crater short of
