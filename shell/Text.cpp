@@ -102,9 +102,7 @@ int strEqualN(const char* a, const char* b, int n, int caseSensitive) {
 
 char* strCopy(char* destination, const char* source, int size) {
   if (!destination || size <= 0) return destination;
-  int n = 0;
-  if (source)
-    while (n < size - 1 && source[n]) ++n;
+  size_t n = source ? strnlen(source, size_t(size - 1)) : 0;
   // memmove: callers copy a text over a later part of itself (trimming).
   if (n) std::memmove(destination, source, n);
   destination[n] = 0;
@@ -113,11 +111,10 @@ char* strCopy(char* destination, const char* source, int size) {
 
 char* strAppend(char* destination, const char* source, int size) {
   if (!destination || size <= 0) return destination;
-  int length = 0;
-  while (length < size - 1 && destination[length]) ++length;
-  if (source)
-    while (length < size - 1 && *source) destination[length++] = *source++;
-  destination[length] = 0;
+  size_t length = strnlen(destination, size_t(size - 1));
+  size_t n = source ? strnlen(source, size_t(size - 1) - length) : 0;
+  if (n) std::memmove(destination + length, source, n);
+  destination[length + n] = 0;
   return destination;
 }
 

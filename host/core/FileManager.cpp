@@ -138,8 +138,8 @@ void FileManagerClass::fmgRemoveAllCatalogs() {
 // ---- search -------------------------------------------------------------------------
 
 // A directory opens read-only on this platform; only plain files count.
-int FileManagerClass::OpenPlainFile(const char* path) {
-  int descriptor = os::osOpenRead(path);
+int FileManagerClass::OpenPlainFile(const char* path, bool listed) {
+  int descriptor = listed ? os::osOpenReadListed(path) : os::osOpenRead(path);
   if (descriptor < 0) return -1;
   if (!os::osIsPlainFile(descriptor)) {
     os::osClose(descriptor);
@@ -159,8 +159,11 @@ int FileManagerClass::Locate(const char* name, int withCatalogs, Hit* hit) {
     if ((hit->descriptor = OpenPlainFile(path)) >= 0) return 1;
   }
   pathCombine(m_BaseDirectory, name, path, sizeof path);
-  if ((hit->descriptor = OpenPlainFile(path)) >= 0) return 1;
-  if (!withCatalogs) return 0;
+  // A name the catalogs may answer is looked for on disk by the folder's
+  // listing alone; only one they lack is asked of the disk again.
+  const bool catalogsMayAnswer = withCatalogs && m_Catalogs.GetCount() > 0;
+  if ((hit->descriptor = OpenPlainFile(path, catalogsMayAnswer)) >= 0) return 1;
+  if (!catalogsMayAnswer) return 0;
   // Catalogs hold file parts only, upper-cased.
   char extension[KESH_MAX_PATH];
   strUpper(filePart);
@@ -172,7 +175,7 @@ int FileManagerClass::Locate(const char* name, int withCatalogs, Hit* hit) {
       return 1;
     }
   }
-  return 0;
+  return (hit->descriptor = OpenPlainFile(path, false)) >= 0;
 }
 
 FileHandle* FileManagerClass::FindHandle(int id) {

@@ -62,7 +62,8 @@ class FileManagerClass final : public FMGInterface {
     CatalogFileClass* catalog = nullptr;
   };
   int Locate(const char* name, int withCatalogs, Hit* hit);
-  static int OpenPlainFile(const char* path);
+  // listed: by the folder's kept listing alone (os::osOpenReadListed).
+  static int OpenPlainFile(const char* path, bool listed = false);
   FileHandle* FindHandle(int id);
   int32_t NextCatalogFileId();
   int KeepHandle(FileHandle* handle);

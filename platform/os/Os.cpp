@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace os {
 
@@ -43,32 +43,49 @@ bool EntryExists(const std::string& path) {
 // A directory's stat is reused for at most kOsListingRecheckMs; our own
 // changes through this layer (create, delete, move, replace, make directory)
 // bump a generation that makes every state be checked again at its next use.
-// A change by another process is therefore seen within kOsListingRecheckMs.
+// Someone else is any writer not going through this layer: another program,
+// or this one through other calls (tests write their fixtures so). A folder
+// that someone else changed in the last two seconds is watched more closely:
+// before a name its listing lacks is taken as missing, its stamps are asked
+// again, so a writer at work there is seen at once. Look-ups that have
+// another place to look (osOpenReadListed: the file manager's catalogs, which
+// a data folder's look-ups mostly end in) ask again only kOsUnsettledRecheckUs
+// after the last time: asking every time would cost a system call each, as
+// much as the read that follows. A settled folder shows someone else's change
+// within kOsListingRecheckMs.
 //
 // The listing answers a look-up by itself (exact name, other spelling, or
-// missing) only while it is trusted: the directory's identity and times
-// unchanged since it was taken, and taken either two seconds or more after the
-// directory's last change, or after a last change that was our own. A time
-// stamp cannot tell a second change within its granularity from the first, so
-// a folder changed just now by someone else is asked directly, as a plain walk
-// would: lstat of the exact name, and a fresh listing for another spelling.
-// Our own changes record the directory's identity right after them: while it
-// still has that identity nobody else has changed it since, and a listing
-// begun on a later tick of the clock that stamps changes than our change shows
-// everything a later writer could do under the same stamp. A listing begun on
-// the tick of our change is kept until that tick is over, then taken again.
-// So our own writes (Kesh saves startup.ini and Options.ini into its run
-// folder while it loads) never make a folder look unsettled, and another
-// writer's change still shows within kOsListingRecheckMs.
+// missing) only while it is trusted: the directory's identity (stamps, size)
+// unchanged since it was taken, and the listing known to hold every change
+// stamped so. A listing is taken after the check that gave its identity, so
+// it holds every change made before that check; the question is only whether
+// a change made after it could bear the same stamps:
+// - Not on a file system that hands out a finer stamp once the old one has
+//   been looked at (Linux since 6.13: ext4, xfs, btrfs, tmpfs). A device is
+//   known to do so once one of its folders shows a stamp ahead of the coarse
+//   clock, which only such a stamp can be. There every listing is trusted at
+//   once and listed again only when the identity moves: once per change.
+// - Elsewhere a change is stamped with the coarse clock: a listing begun on a
+//   later tick of it than the last change is trusted. One begun on the very
+//   tick is trusted only while that tick lasts when the change was our own
+//   (then it is taken again); after someone else's change the folder is asked
+//   directly until the tick is over.
+// - A file system that stamps whole seconds cannot tell a second change within
+//   its second from the first: there a listing is trusted two seconds after
+//   the directory's last change, or after a last change that was our own; a
+//   folder changed just now by someone else is asked directly.
+// Asked directly, as a plain walk would: lstat of the exact name, and a fresh
+// listing for another spelling.
 // A directory named in its exact spelling is taken from its own check, so the
 // folders above a data folder (/tmp, a home) need not be settled.
 struct DirIdentity {
   dev_t device = 0;
   ino_t inode = 0;
+  off_t size = 0;
   struct timespec mtime = {};
   struct timespec ctime = {};
   bool operator==(const DirIdentity& o) const {
-    return device == o.device && inode == o.inode && mtime.tv_sec == o.mtime.tv_sec &&
+    return device == o.device && inode == o.inode && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
            mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
   }
 };
@@ -80,7 +97,71 @@ struct TextHash {
 };
 template <typename Value>
 using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
-using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// A folder's names, found by exact spelling and without regard to case: one
+// block of text, and an index by the hash of the lower-case spelling (open
+// addressing), so that a name the folder lacks (the usual look-up: catalog
+// files are looked for on disk first) costs one hash and a probe or two.
+class Listing {
+ public:
+  enum class Found { kNone, kExact, kOther };
+
+  void Clear() {
+    m_Text.clear();
+    m_Entries.clear();
+  }
+  void Add(std::string_view name) {
+    m_Entries.push_back({uint32_t(m_Text.size()), uint32_t(name.size()), Hash(name)});
+    m_Text.append(name);
+  }
+  void Finish() {
+    size_t size = 16;
+    while (size < m_Entries.size() * 2) size *= 2;
+    m_Slots.assign(size, 0);
+    for (uint32_t i = 0; i < m_Entries.size(); ++i) {
+      size_t at = m_Entries[i].hash & (size - 1);
+      while (m_Slots[at]) at = (at + 1) & (size - 1);
+      m_Slots[at] = i + 1;
+    }
+  }
+  // kOther: only other spellings exist; *spelling is the first in byte order,
+  // so the choice does not depend on the order the file system lists them in.
+  Found Find(std::string_view name, std::string_view* spelling) const {
+    if (m_Slots.empty()) return Found::kNone;
+    const uint32_t hash = Hash(name);
+    const size_t mask = m_Slots.size() - 1;
+    std::string_view best;
+    for (size_t at = hash & mask; m_Slots[at]; at = (at + 1) & mask) {
+      const Entry& entry = m_Entries[m_Slots[at] - 1];
+      if (entry.hash != hash || entry.length != name.size()) continue;
+      const std::string_view candidate(m_Text.data() + entry.offset, entry.length);
+      if (candidate == name) return Found::kExact;
+      if (!SameNoCase(candidate, name)) continue;
+      if (best.empty() || candidate < best) best = candidate;
+    }
+    if (best.empty()) return Found::kNone;
+    *spelling = best;
+    return Found::kOther;
+  }
+
+ private:
+  struct Entry {
+    uint32_t offset, length, hash;
+  };
+  static uint32_t Hash(std::string_view text) {
+    uint32_t hash = 2166136261u;
+    for (char c : text) hash = (hash ^ uint8_t(Lower(c))) * 16777619u;
+    return hash;
+  }
+  static bool SameNoCase(std::string_view a, std::string_view b) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+  }
+  std::string m_Text;
+  std::vector<Entry> m_Entries;
+  std::vector<uint32_t> m_Slots;  // entry index + 1; 0 is free
+};
 
 struct DirState {
   uint64_t checkedGeneration = 0;
@@ -92,11 +173,16 @@ struct DirState {
   // The coarse wall clock the file systems stamp changes with, read before
   // the listing began.
   struct timespec listedAt = {};
-  TextSet names;
-  TextMap<std::string> byLower;  // the first spelling in byte order
+  Listing names;
   // The identity our last change through this layer left.
   bool own = false;
   DirIdentity ownIdentity;
+  // Changed by someone else just now: its stamps are asked again once
+  // kOsUnsettledRecheckUs have passed since checkedUs, and before a name
+  // the listing lacks is taken as missing.
+  bool unsettled = false;
+  uint64_t checkedUs = 0;
+  uint64_t checkedSerial = 0;  // the look-up that checked it last
 };
 
 constexpr time_t kSettledSeconds = 2;
@@ -106,7 +192,6 @@ constexpr size_t kMaxListings = 512;
 std::mutex g_ListingLock;
 TextMap<DirState> g_States;  // by native directory text; "" is the current one
 DirIdentity g_CurrentDirectory;  // what relative keys were taken against
-std::string g_Lowered;  // scratch for look-ups by lower-case spelling
 // The folder that held the last look-up's name: the next look-up of a name
 // written in the same folder (a file manager's base folder) starts from its
 // state while that is fresh, instead of walking every folder above it again.
@@ -122,10 +207,15 @@ void ForgetStates() {
   g_States.clear();
   g_LastFolder.state = nullptr;
 }
-struct timespec g_WallNow;  // the coarse wall clock of the look-up under way
+// Of the look-up under way: the coarse wall clock, its number, and whether a
+// name the listing lacks is asked again in a folder someone else is writing.
+struct timespec g_WallNow;
+uint64_t g_LookupSerial = 0;
+bool g_Sure = true;
 std::atomic<uint64_t> g_Generation{1};
 
 DirIdentity IdentityOf(const struct stat& st);
+void NoteStamps(const struct stat& st);
 std::string SystemPath(std::string_view key);
 void CheckCurrentDirectory();
 
@@ -150,6 +240,7 @@ void Changed(std::initializer_list<const std::string*> paths) {
       std::string key = ParentKey(*path);
       struct stat st;
       if (stat(SystemPath(key).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+      NoteStamps(st);
       DirState& state = g_States[key];
       state.own = true;
       state.ownIdentity = IdentityOf(st);
@@ -170,15 +261,10 @@ DirIdentity IdentityOf(const struct stat& st) {
   DirIdentity id;
   id.device = st.st_dev;
   id.inode = st.st_ino;
+  id.size = st.st_size;
   id.mtime = st.st_mtim;
   id.ctime = st.st_ctim;
   return id;
-}
-
-const std::string& Lowered(std::string_view text) {
-  g_Lowered.assign(text);
-  for (char& c : g_Lowered) c = Lower(c);
-  return g_Lowered;
 }
 
 bool Fresh(const DirState& state, uint64_t generation, uint32_t now) {
@@ -190,51 +276,113 @@ bool Later(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
+// Whole-second stamps leave the nanoseconds 0 (FAT, ext4 with small inodes).
+bool FineStamps(const DirIdentity& id) { return id.mtime.tv_nsec != 0 || id.ctime.tv_nsec != 0; }
+
+bool OwnLastChange(const DirState& state) { return state.own && state.ownIdentity == state.identity; }
+
+// The devices seen to hand out finer stamps on demand (a handful at most).
+std::vector<dev_t> g_FineOnDemand;
+std::atomic<bool> g_CoarseStampsOnly{false};
+
+bool FineOnDemand(dev_t device) {
+  return !g_CoarseStampsOnly.load(std::memory_order_relaxed) &&
+         std::find(g_FineOnDemand.begin(), g_FineOnDemand.end(), device) != g_FineOnDemand.end();
+}
+
+// A stamp ahead of the coarse clock, by less than one of its ticks, is a fine
+// one handed out on demand: a coarse stamp is the clock's own value. (A
+// stamp further ahead comes from another clock, a server's.)
+void NoteStamps(const struct stat& st) {
+  if (FineOnDemand(st.st_dev)) return;
+  static const long tickNs = [] {
+    struct timespec resolution = {0, 10000000};
+    clock_getres(CLOCK_REALTIME_COARSE, &resolution);
+    return resolution.tv_sec ? 999999999L : resolution.tv_nsec;
+  }();
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  const long long ahead = (long long)(st.st_ctim.tv_sec - now.tv_sec) * 1000000000LL +
+                          (st.st_ctim.tv_nsec - now.tv_nsec);
+  if (ahead > 0 && ahead < tickNs) g_FineOnDemand.push_back(st.st_dev);
+}
+
 // wallNow: the coarse wall clock of this look-up.
 bool Trusted(const DirState& state, const struct timespec& wallNow) {
   if (!state.isDirectory || !state.listed || !(state.listedIdentity == state.identity)) return false;
-  if (state.listedAt.tv_sec - state.identity.mtime.tv_sec >= kSettledSeconds) return true;
-  if (!state.own || !(state.ownIdentity == state.identity)) return false;
-  // A listing begun on the tick of our change is kept only while that tick
-  // lasts: a later writer's change stamped alike shows at the relisting.
-  return Later(state.listedAt, state.identity.mtime) || !Later(wallNow, state.identity.mtime);
+  const struct timespec& stamp = state.identity.mtime;
+  if (state.listedAt.tv_sec - stamp.tv_sec >= kSettledSeconds) return true;
+  const bool own = OwnLastChange(state);
+  if (!FineStamps(state.identity)) {
+    if (!own) return false;
+  } else if (FineOnDemand(state.identity.device)) {
+    return true;
+  }
+  if (Later(state.listedAt, stamp)) return true;
+  // Begun on the tick of our own change: kept while that tick lasts, and a
+  // later change stamped alike shows at the relisting.
+  return own && !Later(wallNow, stamp);
+}
+
+// Changed by someone else in the last two seconds, on a file system whose
+// stamps tell one change from the next.
+bool Unsettled(const DirState& state, const struct timespec& wallNow) {
+  return state.isDirectory && FineStamps(state.identity) && !OwnLastChange(state) &&
+         wallNow.tv_sec - state.identity.mtime.tv_sec < kSettledSeconds;
 }
 
 std::string SystemPath(std::string_view key) { return key.empty() ? std::string(".") : std::string(key); }
+
+uint64_t FineUs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1000000u + uint64_t(now.tv_nsec) / 1000u;
+}
+
+bool DueAgain(const DirState& state) {
+  return state.unsettled && FineUs() - state.checkedUs >= kOsUnsettledRecheckUs;
+}
+
+void CheckByPath(std::string_view key, DirState* state, uint64_t generation, uint32_t now) {
+  struct stat st;
+  state->isDirectory = stat(SystemPath(key).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (state->isDirectory) NoteStamps(st);
+  state->identity = state->isDirectory ? IdentityOf(st) : DirIdentity{};
+  state->checkedGeneration = generation;
+  state->checkedMs = now;
+  state->unsettled = Unsettled(*state, g_WallNow);
+  if (state->unsettled) state->checkedUs = FineUs();
+  state->checkedSerial = g_LookupSerial;
+}
 
 DirState& Checked(std::string_view key, uint64_t generation, uint32_t now) {
   auto it = g_States.find(key);
   if (it == g_States.end()) it = g_States.emplace(std::string(key), DirState{}).first;
   DirState& state = it->second;
-  if (Fresh(state, generation, now)) return state;
-  struct stat st;
-  state.isDirectory = stat(SystemPath(key).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  state.identity = state.isDirectory ? IdentityOf(st) : DirIdentity{};
-  state.checkedGeneration = generation;
-  state.checkedMs = now;
+  if (!Fresh(state, generation, now) || DueAgain(state)) CheckByPath(key, &state, generation, now);
   return state;
 }
+
+std::atomic<uint64_t> g_Listings{0};
 
 // The identity is the one checked before: a change made since then shows at
 // the next check and lists again.
 void Relist(std::string_view key, DirState* state) {
+  g_Listings.fetch_add(1, std::memory_order_relaxed);
   clock_gettime(CLOCK_REALTIME_COARSE, &state->listedAt);
-  state->names.clear();
-  state->byLower.clear();
+  state->names.Clear();
   state->listedIdentity = state->identity;
   DIR* dir = opendir(SystemPath(key).c_str());
   state->listed = dir != nullptr;
-  if (!dir) return;
-  while (dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
-    state->names.emplace(name);
-    // When several spellings match, the first in byte order, so the choice
-    // does not depend on the order the file system lists them in.
-    auto [it, added] = state->byLower.try_emplace(Lowered(name), name);
-    if (!added && std::strcmp(name, it->second.c_str()) < 0) it->second = name;
+  if (dir) {
+    while (dirent* entry = readdir(dir)) {
+      const char* name = entry->d_name;
+      if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+      state->names.Add(name);
+    }
+    closedir(dir);
   }
-  closedir(dir);
+  state->names.Finish();
 }
 
 // Relative keys were taken against the current directory: when it is another
@@ -251,6 +399,18 @@ void CheckCurrentDirectory() {
   g_LastFolder.state = nullptr;
   for (auto it = g_States.begin(); it != g_States.end();)
     it = (it->first.empty() || it->first[0] != '/') ? g_States.erase(it) : std::next(it);
+}
+
+// The component in a folder's listing, taken again first when it cannot be
+// trusted.
+Listing::Found Answer(const std::string& path, std::string_view key, std::string_view component, DirState* state,
+                      std::string_view* spelling) {
+  if (!Trusted(*state, g_WallNow)) {
+    // the exact name wins over any other spelling
+    if (EntryExists(path)) return Listing::Found::kExact;
+    Relist(key, state);
+  }
+  return state->names.Find(component, spelling);
 }
 
 // Finds the last component of *path (from `at` on) in the directory before it
@@ -275,24 +435,31 @@ bool Lookup(std::string* path, size_t directory, size_t at, bool asDirectory, Di
     }
   }
   DirState& state = parent ? *parent : Checked(key, generation, now);
+  if (parent && DueAgain(state)) CheckByPath(key, &state, generation, now);
   if (used) *used = &state;
   if (!state.isDirectory) return false;
-  if (Trusted(state, g_WallNow)) {
-    if (state.names.find(component) != state.names.end()) return true;
-  } else {
-    // the exact name wins over any other spelling
-    if (EntryExists(*path)) return true;
-    Relist(key, &state);
+  std::string_view spelling;
+  Listing::Found found = Answer(*path, key, component, &state, &spelling);
+  if (found == Listing::Found::kNone && g_Sure && state.unsettled && state.checkedSerial != g_LookupSerial) {
+    // Someone else is writing there: the miss stands only once the stamps
+    // say nothing has changed since the listing.
+    CheckByPath(key, &state, generation, now);
+    if (!state.isDirectory) return false;
+    found = Answer(*path, key, component, &state, &spelling);
   }
-  auto it = state.byLower.find(Lowered(component));
-  if (it == state.byLower.end()) return false;
-  path->replace(at, std::string::npos, it->second);
+  switch (found) {
+    case Listing::Found::kNone: return false;
+    case Listing::Found::kExact: return true;
+    case Listing::Found::kOther: break;
+  }
+  path->replace(at, std::string::npos, spelling);
   return true;
 }
 
 // osNativePath; *missing tells that the path is known not to exist, so the
 // caller may spare the system call that would fail.
-bool Resolve(const char* path, std::string* out, bool* missing, std::string* error) {
+// sure: see g_Sure.
+bool Resolve(const char* path, std::string* out, bool* missing, std::string* error, bool sure = true) {
   out->clear();
   *missing = false;
   if (!path || !*path) {
@@ -305,13 +472,18 @@ bool Resolve(const char* path, std::string* out, bool* missing, std::string* err
   }
 
   const bool absolute = IsSeparator(path[0]);
+  const size_t length = std::strlen(path);
+  // From the end: the file part is short, the folders before it long.
   const char* lastSeparator = nullptr;
-  for (const char* q = path; *q; ++q)
-    if (IsSeparator(*q)) lastSeparator = q;
+  for (const char* q = path + length; q > path;)
+    if (IsSeparator(*--q)) {
+      lastSeparator = q;
+      break;
+    }
   const std::string_view name(lastSeparator ? lastSeparator + 1 : path);
   const bool plainName = !name.empty() && name != "." && name != "..";
-  std::string result;
-  result.reserve(std::strlen(path) + 1);
+  std::string& result = *out;
+  result.reserve(length + 1);
   std::lock_guard<std::mutex> lock(g_ListingLock);
   if (g_States.size() > kMaxListings) ForgetStates();
   if (!absolute) CheckCurrentDirectory();
@@ -320,6 +492,8 @@ bool Resolve(const char* path, std::string* out, bool* missing, std::string* err
   const uint64_t generation = g_Generation.load(std::memory_order_acquire);
   const uint32_t now = CoarseMs();
   clock_gettime(CLOCK_REALTIME_COARSE, &g_WallNow);
+  ++g_LookupSerial;
+  g_Sure = sure;
   const std::string_view folder(path, lastSeparator ? size_t(lastSeparator + 1 - path) : 0);
   if (lastSeparator && plainName && g_LastFolder.state && g_LastFolder.generation == generation &&
       Fresh(*g_LastFolder.state, generation, now) && folder == g_LastFolder.input) {
@@ -328,7 +502,6 @@ bool Resolve(const char* path, std::string* out, bool* missing, std::string* err
     result += name;
     DirState* known = g_LastFolder.state;
     const bool found = Lookup(&result, at > 1 ? at - 1 : at, at, false, &known, generation, now);
-    *out = std::move(result);
     *missing = !found;
     return true;
   }
@@ -366,23 +539,26 @@ bool Resolve(const char* path, std::string* out, bool* missing, std::string* err
     g_LastFolder.generation = generation;
   }
   if (IsSeparator(p[-1]) && !result.empty() && result.back() != '/') result += '/';
-  *out = std::move(result);
   *missing = !searching;
   return true;
 }
 
 // Converts for the file functions. A refused path is reported on stderr: the
 // caller only sees -1 or false, and "file not found" would hide the reason.
-bool Native(const char* path, std::string* out, bool* missing = nullptr) {
+bool Native(const char* path, std::string* out, bool* missing = nullptr, bool sure = true) {
   std::string error;
   bool ignored;
-  if (Resolve(path, out, missing ? missing : &ignored, &error)) return true;
+  if (Resolve(path, out, missing ? missing : &ignored, &error, sure)) return true;
   std::fprintf(stderr, "os: %s\n", error.c_str());
   errno = EINVAL;
   return false;
 }
 
 }  // namespace
+
+uint64_t osListingsTaken() { return g_Listings.load(std::memory_order_relaxed); }
+
+void osSetCoarseStampsOnly(bool on) { g_CoarseStampsOnly.store(on); }
 
 bool osNativePath(const char* path, std::string* out, std::string* error) {
   bool missing;
@@ -391,10 +567,11 @@ bool osNativePath(const char* path, std::string* out, std::string* error) {
 
 // ---- files ----------------------------------------------------------------------
 
-int osOpenRead(const char* path) {
+namespace {
+int openRead(const char* path, bool sure) {
   std::string native;
   bool missing;
-  if (!Native(path, &native, &missing)) return -1;
+  if (!Native(path, &native, &missing, sure)) return -1;
   if (missing) {
     errno = ENOENT;
     return -1;
@@ -404,6 +581,11 @@ int osOpenRead(const char* path) {
   while (fd < 0 && errno == EINTR);
   return fd;
 }
+}  // namespace
+
+int osOpenRead(const char* path) { return openRead(path, true); }
+
+int osOpenReadListed(const char* path) { return openRead(path, false); }
 
 namespace {
 std::atomic<int> g_CreateFault{0};

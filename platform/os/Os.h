@@ -22,14 +22,26 @@ namespace os {
 // drive letter ("C:...").
 bool osNativePath(const char* path, std::string* out, std::string* error = nullptr);
 // Directory contents are kept between look-ups. Changes through this layer
-// are seen at once; a change by another process within this many
-// milliseconds (a folder changed in the last two seconds is always asked
-// directly).
+// are seen at once; a change by another writer (another program, or this one
+// not through this layer) within this many milliseconds, and at once in a
+// folder someone else changed in the last two seconds.
 constexpr uint32_t kOsListingRecheckMs = 100;
+// osOpenReadListed's bound in such a folder.
+constexpr uint32_t kOsUnsettledRecheckUs = 1000;
+// How many folder listings the look-ups have taken so far (tests, benchmarks).
+uint64_t osListingsTaken();
+// For tests: while set, every file system is taken for one that stamps changes
+// with the coarse clock alone (as Linux did before 6.13), whatever its stamps show.
+void osSetCoarseStampsOnly(bool on);
 
 // ---- files (descriptors are plain POSIX file descriptors) -------------------
 
 int osOpenRead(const char* path);              // -1 on failure
+// osOpenRead for a look-up that has another place to look (the file manager's
+// catalogs): a name the folder's kept listing lacks is missing, without asking
+// the folder again, even while someone else writes there; such a writer's
+// latest file may be passed over for kOsUnsettledRecheckUs.
+int osOpenReadListed(const char* path);
 int osCreateWrite(const char* path);           // create or truncate, write only; -1 on failure
 // Creates a file that is not there yet, write only; -1 (errno EEXIST) when one
 // is: a temporary file never takes over a file someone else keeps.

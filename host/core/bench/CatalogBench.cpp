@@ -2,13 +2,15 @@
 // through FMG, against plain lseek and read(2) of the same bytes; and finding a
 // name among 10,000 entries. The catalogs are written by kcat into a temporary
 // directory and read from the page cache (the first iteration warms it).
-// BM_FmgReadJustWritten is the figure to watch: FMG reads in a folder the
-// program has just written a file to (as Kesh writes startup.ini and
-// Options.ini into its run folder while it loads), interleaved with plain
-// reads; "ratio" is the plain time over the FMG time (1: as fast as plain).
+// BM_FmgReadInRunFolder gives the figures to watch: FMG reads of small entries
+// beside plain reads, in a run folder of 15 or 500 files that is settled (case
+// 0), that the program has just saved a file into (case 1, as Kesh writes
+// startup.ini and Options.ini into its run folder while it loads) or that
+// another program has just written to (case 2).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -165,33 +167,126 @@ void BM_FmgRead(benchmark::State& state) {
 }
 BENCHMARK(BM_FmgRead)->Unit(benchmark::kMillisecond);
 
-// Before each FMG pass the program saves startup.ini through the INI class into
-// the folder the look-ups start in; the plain passes alternate with them.
-void BM_FmgReadJustWritten(benchmark::State& state) {
+// The run folder the look-ups start in, with its files: 15 (a run tree's top)
+// or 500 (a folder of missions or screenshots).
+std::string RunFolder(int files) {
+  std::string folder = g_Dir + "/run" + std::to_string(files);
+  if (std::system(("mkdir -p '" + folder + "'").c_str()) != 0) std::abort();
+  for (int i = 0; i < files; ++i) std::ofstream(folder + "/Entry" + std::to_string(i) + ".ini") << i;
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimensat(AT_FDCWD, folder.c_str(), old, 0);
+  return folder;
+}
+
+// Another program that writes into a folder when asked: a forked process that
+// knows nothing of the layer's kept listings. Each request replaces
+// Foreign.ini there (a new file renamed over the old), then answers.
+class OtherWriter {
+ public:
+  OtherWriter() {
+    int ask[2], done[2];
+    if (pipe(ask) != 0 || pipe(done) != 0) std::abort();
+    m_Child = fork();
+    if (m_Child < 0) std::abort();
+    if (m_Child == 0) {
+      close(ask[1]);
+      close(done[0]);
+      char folder[4096];
+      uint32_t length;
+      while (read(ask[0], &length, sizeof length) == sizeof length && length < sizeof folder &&
+             read(ask[0], folder, length) == static_cast<ssize_t>(length)) {
+        folder[length] = '\0';
+        std::string temporary = std::string(folder) + "/Foreign.tmp";
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        bool ok = fd >= 0 && write(fd, "[Other]\r\n", 9) == 9;
+        if (fd >= 0) close(fd);
+        ok = ok && rename(temporary.c_str(), (std::string(folder) + "/Foreign.ini").c_str()) == 0;
+        char answer = ok ? 1 : 0;
+        if (write(done[1], &answer, 1) != 1) break;
+      }
+      _exit(0);
+    }
+    close(ask[0]);
+    close(done[1]);
+    m_Ask = ask[1];
+    m_Done = done[0];
+  }
+  ~OtherWriter() {
+    close(m_Ask);
+    close(m_Done);
+    waitpid(m_Child, nullptr, 0);
+  }
+  bool Write(const std::string& folder) {
+    uint32_t length = static_cast<uint32_t>(folder.size());
+    char answer = 0;
+    return write(m_Ask, &length, sizeof length) == sizeof length &&
+           write(m_Ask, folder.data(), length) == static_cast<ssize_t>(length) && read(m_Done, &answer, 1) == 1 &&
+           answer == 1;
+  }
+
+ private:
+  pid_t m_Child = -1;
+  int m_Ask = -1, m_Done = -1;
+};
+OtherWriter* g_OtherWriter = nullptr;
+
+enum class FolderCase { kSettled, kOwnWrite, kOtherWrite };
+
+// The small entries' catalog by name through FMG, against plain reads of the
+// same bytes, in interleaved rounds; before each FMG pass the run folder is
+// left alone (settled), saved into by the program (startup.ini through the
+// INI class, renamed over the old) or written by another program just before.
+// The plain passes follow the same write into a folder beside the run folder,
+// so that what the write itself leaves behind (a woken process, cold caches)
+// falls on both sides alike. "ratio" is the plain time over the FMG time (1:
+// as fast as plain).
+void BM_FmgReadInRunFolder(benchmark::State& state) {
+  const auto folderCase = static_cast<FolderCase>(state.range(0));
+  const int files = static_cast<int>(state.range(1));
+  const std::string folder = RunFolder(files);
+  const std::string beside = g_Dir + "/beside" + std::to_string(files);
+  if (std::system(("mkdir -p '" + beside + "'").c_str()) != 0) std::abort();
   FileManagerClass& fmg = g_Core.files;
+  fmg.fmgSetBaseDirectory(folder.c_str());
   fmg.fmgAppendCatalog(g_TextCatalog.c_str());
   CatalogFileClass catalog(g_TextCatalog.c_str());
   std::vector<char> buffer(4096);
   int fd = open(g_TextCatalog.c_str(), O_RDONLY);
   std::vector<double> plain, managed;
   IniFileClass settings("startup.ini", 1, 1, 1024);
+  IniFileClass besideSettings(("..\\beside" + std::to_string(files) + "\\startup.ini").c_str(), 1, 1, 1024);
+  auto write = [&](IniFileClass& ini, const std::string& where) {
+    if (folderCase == FolderCase::kOwnWrite) {
+      ini.SetInt("Debug", "OutputLevel", static_cast<int>(plain.size()));
+      if (!ini.Save(nullptr)) state.SkipWithError("startup.ini not saved");
+    } else if (folderCase == FolderCase::kOtherWrite) {
+      if (!g_OtherWriter->Write(where)) state.SkipWithError("the other program did not write");
+    }
+  };
+  auto plainPass = [&] {
+    write(besideSettings, beside);
+    plain.push_back(benchMilliseconds([&] { PlainPass(state, fd, catalog, buffer); }));
+  };
   bool plainFirst = true;
   for (auto _ : state) {
-    if (plainFirst) plain.push_back(benchMilliseconds([&] { PlainPass(state, fd, catalog, buffer); }));
-    // A new file renamed over the old one: the folder changes each time.
-    settings.SetInt("Debug", "OutputLevel", static_cast<int>(plain.size()));
-    if (!settings.Save(nullptr)) state.SkipWithError("startup.ini not saved");
+    if (plainFirst) plainPass();
+    write(settings, folder);
     managed.push_back(benchMilliseconds([&] { FmgPass(state, fmg, g_TextNames, buffer); }));
-    if (!plainFirst) plain.push_back(benchMilliseconds([&] { PlainPass(state, fd, catalog, buffer); }));
+    if (!plainFirst) plainPass();
     plainFirst = !plainFirst;
   }
   close(fd);
   fmg.fmgRemoveCatalog(g_TextCatalog.c_str());
+  fmg.fmgSetBaseDirectory(g_Dir.c_str());
   state.counters["plain_ms"] = benchMedian(plain);
   state.counters["fmg_ms"] = benchMedian(managed);
   state.counters["ratio"] = benchMedian(plain) / benchMedian(managed);
 }
-BENCHMARK(BM_FmgReadJustWritten)->Iterations(201)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FmgReadInRunFolder)
+    ->ArgNames({"case", "files"})
+    ->ArgsProduct({{int(FolderCase::kSettled), int(FolderCase::kOwnWrite), int(FolderCase::kOtherWrite)}, {15, 500}})
+    ->Iterations(201)
+    ->Unit(benchmark::kMillisecond);
 
 // What each FMG look-up of a catalog file pays first: the disk attempt under
 // the base directory, which the look-up order puts before the catalogs.
@@ -218,6 +313,9 @@ BENCHMARK(BM_FindAmong10000);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // Forked before the core starts, so that the writer holds nothing of it.
+  OtherWriter otherWriter;
+  g_OtherWriter = &otherWriter;
   if (!coreInit(g_Core)) return 1;
   Prepare();
   benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,8 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <stdlib.h>
@@ -223,6 +225,102 @@ TEST_F(PathTest, OurOwnWritesLeaveAFolderSettled) {
   EXPECT_TRUE(os::osDeleteFile((d + "OPTIONS.INI").c_str()));
   EXPECT_EQ(Native(d + "SECOND.INI"), At("run/Second.ini"));
   EXPECT_EQ(Native(d + "options.ini"), At("run/options.ini"));
+}
+
+// Another program at work in a folder: /bin/sh runs the script in a process
+// of its own, which knows nothing of this layer's kept listings.
+void OtherProgram(const std::string& script) {
+  pid_t child;
+  const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+  ASSERT_EQ(0, posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ));
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script;
+}
+
+// Waits until the coarse wall clock, which stamps changes, is past a folder's
+// last change: a listing begun then holds everything stamped so.
+void PastTheTickOf(const std::string& folder) {
+  struct stat st;
+  ASSERT_EQ(0, stat(folder.c_str(), &st));
+  for (int i = 0; i < 1000; ++i) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > st.st_mtim.tv_sec || (now.tv_sec == st.st_mtim.tv_sec && now.tv_nsec > st.st_mtim.tv_nsec))
+      return;
+    os::osSleepMs(1);
+  }
+  FAIL() << "the clock never passed the stamp of " << folder;
+}
+
+// Both ways a file system may stamp changes: finer stamps on demand (as this
+// machine's may) and the coarse clock alone (kernels before Linux 6.13).
+class StampModes : public TempDir, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    TempDir::SetUp();
+    os::osSetCoarseStampsOnly(GetParam());
+  }
+  void TearDown() override {
+    os::osSetCoarseStampsOnly(false);
+    TempDir::TearDown();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Os, StampModes, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "CoarseClockOnly" : "AsTheMachineStamps"; });
+
+// A folder another program has just filled and we have just read: what that
+// program writes, removes or renames there next, within the same second, is
+// seen by the very next look-up, in any spelling.
+TEST_P(StampModes, WhatAnotherProgramWritesIntoAJustReadFolderIsFoundAtOnce) {
+  const std::string d = m_Root + "\\DROP\\";
+  OtherProgram("mkdir '" + At("drop") + "' && printf first > '" + At("drop/First.ini") + "' && printf gone > '" +
+               At("drop/Gone.ini") + "'");
+  EXPECT_EQ(Native(d + "SECOND.INI"), At("drop/SECOND.INI"));
+  EXPECT_EQ(Native(d + "first.ini"), At("drop/First.ini"));
+  EXPECT_TRUE(os::osFileExists((d + "GONE.INI").c_str()));
+
+  OtherProgram("printf second > '" + At("drop/Second.ini") + "' && rm '" + At("drop/Gone.ini") + "' && printf t > '" +
+               At("drop/t") + "' && mv '" + At("drop/t") + "' '" + At("drop/THIRD.ini") + "'");
+  EXPECT_EQ(Native(d + "SECOND.INI"), At("drop/Second.ini"));
+  int fd = os::osOpenRead((d + "second.INI").c_str());
+  ASSERT_GE(fd, 0);
+  char text[8] = {};
+  EXPECT_EQ(os::osRead(fd, text, sizeof text), 6);
+  EXPECT_STREQ(text, "second");
+  os::osClose(fd);
+  EXPECT_FALSE(os::osFileExists((d + "gone.ini").c_str()));
+  EXPECT_EQ(Native(d + "Third.ini"), At("drop/THIRD.ini"));
+  EXPECT_EQ(Native(d + "T"), At("drop/T"));
+}
+
+// The folder is listed again once for another program's change, however
+// many look-ups miss there afterwards (catalog files, looked for on disk
+// first): not once a look-up. Both ways of opening.
+TEST_P(StampModes, AnotherProgramsChangeListsTheFolderOnce) {
+  std::string script = "mkdir '" + At("busy") + "'";
+  for (int i = 0; i < 500; ++i) script += " && : > '" + At("busy/Entry" + std::to_string(i) + ".ini") + "'";
+  OtherProgram(script);
+  const std::string d = m_Root + "\\BUSY\\";
+  EXPECT_EQ(Native(d + "ENTRY7.INI"), At("busy/Entry7.ini"));
+  struct Opener {
+    const char* name;
+    int (*open)(const char*);
+  } openers[] = {{"osOpenRead", os::osOpenRead}, {"osOpenReadListed", os::osOpenReadListed}};
+  for (const Opener& opener : openers) {
+    const std::string added = std::string("Added") + opener.name + ".ini";
+    OtherProgram("printf x > '" + At("busy/" + added) + "'");
+    PastTheTickOf(At("busy"));
+    const uint64_t before = os::osListingsTaken();
+    for (int i = 0; i < 2000; ++i) {
+      const std::string name = d + "TEXT" + std::to_string(i) + ".INI";
+      ASSERT_EQ(opener.open(name.c_str()), -1) << name;
+    }
+    int fd = opener.open((d + added).c_str());
+    EXPECT_GE(fd, 0) << opener.name;
+    if (fd >= 0) os::osClose(fd);
+    EXPECT_EQ(os::osListingsTaken() - before, 1u) << opener.name;
+  }
 }
 
 // Relative names follow the current directory, even one changed by other
