@@ -50,7 +50,7 @@ bool FixedFunctionProgram::Build(const FixedFunctionKey& key, std::string* error
   if (!m_Program) return false;
   m_LightCount = key.lighting ? key.lightCount : 0;
   Locations& l = m_Loc;
-  l.world = Loc("uWorld"), l.view = Loc("uView"), l.projection = Loc("uProjection");
+  l.worldView = Loc("uWorldView"), l.projection = Loc("uProjection");
   l.normalMatrix = Loc("uNormalMatrix"), l.viewport = Loc("uViewport");
   l.matDiffuse = Loc("uMatDiffuse"), l.matAmbient = Loc("uMatAmbient"), l.matSpecular = Loc("uMatSpecular");
   l.matEmissive = Loc("uMatEmissive"), l.matPower = Loc("uMatPower"), l.ambient = Loc("uAmbient");
@@ -81,11 +81,10 @@ void FixedFunctionProgram::Upload(const FixedFunctionValues& v) {
     m_Taken[int(g)] = serial;
     return true;
   };
-  if (changed(UniformGroup::World) && l.world >= 0) {
-    gl::glUniformMatrix4fv(l.world, 1, GL_FALSE, v.world);
+  if (changed(UniformGroup::World) && l.worldView >= 0) {
+    gl::glUniformMatrix4fv(l.worldView, 1, GL_FALSE, v.worldView);
     gl::glUniformMatrix3fv(l.normalMatrix, 1, GL_FALSE, v.normalMatrix);
   }
-  if (changed(UniformGroup::View) && l.view >= 0) gl::glUniformMatrix4fv(l.view, 1, GL_FALSE, v.view);
   if (changed(UniformGroup::Projection) && l.projection >= 0)
     gl::glUniformMatrix4fv(l.projection, 1, GL_FALSE, v.projection);
   if (changed(UniformGroup::Viewport) && l.viewport >= 0) gl::glUniform4fv(l.viewport, 1, v.viewport);

@@ -59,12 +59,14 @@ constexpr int kLightVectors = 7;
 
 // The uniform values, in groups; the device gives a group a new serial whenever a
 // value in it changes.
-enum class UniformGroup : int { World, View, Projection, Viewport, Material, Ambient, Lights, Fog, TextureFactor,
-                                AlphaRef, TexMatrices, Count };
+enum class UniformGroup : int { World, Projection, Viewport, Material, Ambient, Lights, Fog, TextureFactor, AlphaRef,
+                                TexMatrices, Count };
 
 struct FixedFunctionValues {
-  float world[16], view[16], projection[16];
-  float normalMatrix[9];  // of world then view, as GLSL's columns; in the World group
+  // World then view as one matrix: a vertex costs one product, not two. Both
+  // are in the World group.
+  float worldView[16], projection[16];
+  float normalMatrix[9];  // of world then view, as GLSL's columns
   float viewport[4];      // x, y, width, height in pixels
   float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4], matPower;
   float ambient[4];
@@ -98,7 +100,7 @@ class FixedFunctionProgram {
   GLuint m_Program = 0;
   int m_LightCount = 0;
   struct Locations {
-    GLint world, view, projection, normalMatrix, viewport;
+    GLint worldView, projection, normalMatrix, viewport;
     GLint matDiffuse, matAmbient, matSpecular, matEmissive, matPower, ambient, lights;
     GLint fogStart, fogEnd, fogColor, textureFactor, alphaRef;
     GLint texMatrix[kMaxStages];

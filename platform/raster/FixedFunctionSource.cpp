@@ -199,7 +199,7 @@ std::string fixedFunctionVertexSource(const FixedFunctionKey& k) {
   for (int set = 0; set < kMaxStages; ++set)
     if (setRead[set]) s += "layout(location = " + n(4 + set) + ") in vec2 aTex" + n(set) + ";\n";
   s += "uniform vec4 uViewport;\n";
-  if (!k.preTransformed) s += "uniform mat4 uWorld, uView, uProjection;\nuniform mat3 uNormalMatrix;\n";
+  if (!k.preTransformed) s += "uniform mat4 uWorldView, uProjection;\nuniform mat3 uNormalMatrix;\n";
   if (k.lighting) {
     s += "uniform vec4 uAmbient, uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;\nuniform float uMatPower;\n";
     if (k.lightCount > 0) s += "uniform vec4 uLight[" + n(k.lightCount * kLightVectors) + "];\n";
@@ -226,7 +226,7 @@ std::string fixedFunctionVertexSource(const FixedFunctionKey& k) {
          "  vec3 N = vec3(0.0, 0.0, 1.0);\n";
     if (k.fog) s += "  vFog = specular.a;\n";
   } else {
-    s += "  vec4 view = uView * (uWorld * vec4(aPosition.xyz, 1.0));\n"
+    s += "  vec4 view = uWorldView * vec4(aPosition.xyz, 1.0);\n"
          "  vec4 clip = uProjection * view;\n"
          "  vec3 P = view.xyz;\n";
     if (normal) {

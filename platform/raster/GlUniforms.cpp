@@ -54,7 +54,6 @@ uint8_t operationCode(uint32_t op) { return op < 32 ? uint8_t(op) : 0; }
 }  // namespace
 
 void GlDevice::TouchAll() {
-  memcpy(m_Values.view, &m_Transforms[int(TS::View)], 64);
   memcpy(m_Values.projection, &m_Transforms[int(TS::Projection)], 64);
   for (int i = 0; i < kMaxStages; ++i) memcpy(m_Values.texMatrix[i], &m_Transforms[int(TS::Texture0) + i], 64);
   UpdateWorld();
@@ -66,8 +65,9 @@ void GlDevice::TouchAll() {
 }
 
 void GlDevice::UpdateWorld() {
-  memcpy(m_Values.world, &m_Transforms[int(TS::World)], 64);
-  normalMatrix(multiply(m_Transforms[int(TS::World)], m_Transforms[int(TS::View)]), m_Values.normalMatrix);
+  const Matrix worldView = multiply(m_Transforms[int(TS::World)], m_Transforms[int(TS::View)]);
+  memcpy(m_Values.worldView, &worldView, 64);
+  normalMatrix(worldView, m_Values.normalMatrix);
   Touch(UniformGroup::World);
 }
 
@@ -290,8 +290,6 @@ Result GlDevice::SetTransform(TS state, const Matrix& matrix) {
   if (state == TS::World) {
     UpdateWorld();
   } else if (state == TS::View) {
-    memcpy(m_Values.view, &m, 64);
-    Touch(UniformGroup::View);
     UpdateWorld();
     UpdateLights();
   } else if (state == TS::Projection) {
@@ -322,10 +320,20 @@ Result GlDevice::LightEnable(int index, bool enable) {
 }
 
 Result GlDevice::SetMaterial(const Material& m) {
-  copyColour(m.diffuse, m_Values.matDiffuse);
-  copyColour(m.ambient, m_Values.matAmbient);
-  copyColour(m.specular, m_Values.matSpecular);
-  copyColour(m.emissive, m_Values.matEmissive);
+  float diffuse[4], ambient[4], specular[4], emissive[4];
+  copyColour(m.diffuse, diffuse);
+  copyColour(m.ambient, ambient);
+  copyColour(m.specular, specular);
+  copyColour(m.emissive, emissive);
+  // Engines set the material at every draw: the one in force sends nothing again.
+  if (memcmp(diffuse, m_Values.matDiffuse, 16) == 0 && memcmp(ambient, m_Values.matAmbient, 16) == 0 &&
+      memcmp(specular, m_Values.matSpecular, 16) == 0 && memcmp(emissive, m_Values.matEmissive, 16) == 0 &&
+      memcmp(&m.power, &m_Values.matPower, sizeof m.power) == 0)
+    return kOk;
+  memcpy(m_Values.matDiffuse, diffuse, 16);
+  memcpy(m_Values.matAmbient, ambient, 16);
+  memcpy(m_Values.matSpecular, specular, 16);
+  memcpy(m_Values.matEmissive, emissive, 16);
   m_Values.matPower = m.power;
   Touch(UniformGroup::Material);
   return kOk;

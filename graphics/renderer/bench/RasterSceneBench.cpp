@@ -1,14 +1,18 @@
 // Frames per second of one scene drawn two ways on the same kind of context: through
 // RasterizerClass and its OpenGL device, and by a bare OpenGL 3.3 program with a shader
 // written by hand for this scene alone, one vertex buffer and the same 1,000 draws. The
-// scene: lit, textured, fogged triangles at 1024 x 768, one directional light and one
-// texture stage. The two pictures are compared once per scene; then rounds of frames
-// alternate between the two sides and between the scenes, so that the load of the
-// machine falls on all of them alike.
+// scene: one shared mesh (a torus) drawn 1,000 times, each draw with a world transform
+// of its own (a rotation, a scale and a place between 20 and 220 m ahead), lit per
+// vertex by one slanted directional light and the ambient term, a trilinear mipmapped
+// checker texture, linear range fog from 20 to 220 m, back faces culled, at 1024 x 768.
+// The two pictures are compared once per scene; then rounds of frames alternate between
+// the two sides and between the scenes, so that the load of the machine falls on all of
+// them alike.
 //
-//   raster_scene_bench [frames per round] [rounds] [triangles ...]
+//   raster_scene_bench [--picture file.bmp] [frames per round] [rounds] [triangles ...]
 //
-// Triangle counts are rounded to 1,000 square patches of 2 n^2 triangles (default 200,000).
+// Triangle counts are rounded to 1,000 draws of a torus of 2 n^2 triangles (default
+// 200,000); --picture keeps what the renderer drew of the first scene.
 #include <SDL.h>
 
 #include <algorithm>
@@ -34,70 +38,101 @@ namespace {
 using namespace raster;
 
 constexpr int kWidth = 1024, kHeight = 768;
-constexpr int kColumns = 40, kRows = 25, kMeshes = kColumns * kRows;
-constexpr int kTextureSize = 256;
+constexpr int kMeshes = 1000;
+constexpr int kTextureSize = 256, kCheckerSquare = 32;
 // The dynamic buffers are sized, as in a game, for its largest mesh, not for these.
 constexpr int kMaxVertexCount = 8192, kMaxIndexCount = 24576;
 
 constexpr float kNear = 1.0f, kFar = 1000.0f, kXScale = 1.0f, kYScale = 4.0f / 3.0f;
-constexpr float kFogStart = 10.0f, kFogEnd = 60.0f;
+constexpr float kFogStart = 20.0f, kFogEnd = 220.0f;
 const ColorRGBA kSky = {0.45f, 0.55f, 0.75f, 1.0f};
 const ColorRGBA kAmbient = {0.25f, 0.25f, 0.3f, 1.0f};
 const ColorRGBA kFogColour = {0.6f, 0.65f, 0.7f, 1.0f};
 const float kSunDiffuse[3] = {0.9f, 0.85f, 0.8f};
 const float kMatDiffuse[3] = {0.9f, 0.9f, 0.9f}, kMatAmbient[3] = {0.6f, 0.6f, 0.6f};
-// Straight ahead: the view-space direction needs no rounding on either side.
-const float kSunDirection[3] = {0.0f, 1.0f, 0.0f};
+// Slanted: from above, behind the left shoulder (world x right, y forward, z up).
+const float kSunDirection[3] = {0.48f, 0.6f, -0.64f};
 
 struct Vertex {  // RVK_NORMAL_1
   float position[3], normal[3], uv[2];
 };
 static_assert(sizeof(Vertex) == 32);
 
-// A wall of bumpy patches in front of the camera (x right, y forward, z up); each
-// patch has vertices of its own, placed by its world position.
+// Row-vector 3 x 3 and 4 x 4 products, as the engine's matrices are laid out.
+void multiply3(const float a[3][3], const float b[3][3], float out[3][3]) {
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+}
+
+// One draw of the shared mesh: where it goes, turned and scaled.
+struct Placement {
+  VectorClass position;
+  MatrixClass axes;  // rows: the mesh's x, y and z in the world, scaled
+  float scale;
+};
+
+// Numbers from a fixed seed, the same on every machine.
+struct Sequence {
+  uint32_t state;
+  float Next() {
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) / 16777216.0f;
+  }
+};
+
+// A torus of n x n quads (2 n^2 triangles; the seam's vertices doubled for the
+// texture), drawn 1,000 times over the view (x right, y forward, z up).
 struct Scene {
-  int grid;  // quads along a patch side
+  int grid;
   int verticesPerMesh, indicesPerMesh, triangles;
-  std::vector<Vertex> vertices;                  // kMeshes * verticesPerMesh
-  std::vector<std::vector<int16_t>> indices;     // one list per mesh, as the engine keeps them
-  std::vector<VectorClass> positions;
-  std::vector<uint8_t> texels;                   // kTextureSize^2, bytes blue, green, red
+  std::vector<Vertex> vertices;  // the one mesh
+  std::vector<int16_t> indices;
+  std::vector<Placement> placements;
+  std::vector<uint8_t> texels;  // kTextureSize^2, bytes blue, green, red
 
   explicit Scene(int n)
       : grid(n), verticesPerMesh((n + 1) * (n + 1)), indicesPerMesh(n * n * 6), triangles(n * n * 2) {
-    const float w = 1.6f, h = 1.9f;
-    vertices.resize(size_t(kMeshes) * verticesPerMesh);
+    const float ring = 1.0f, tube = 0.45f, tau = 6.2831853f;
+    for (int j = 0; j <= n; ++j)
+      for (int i = 0; i <= n; ++i) {
+        float a = tau * float(i) / float(n), b = tau * float(j) / float(n);
+        float nx = std::cos(a) * std::cos(b), ny = std::sin(a) * std::cos(b), nz = std::sin(b);
+        vertices.push_back({{std::cos(a) * ring + tube * nx, std::sin(a) * ring + tube * ny, tube * nz},
+                            {nx, ny, nz},
+                            {4.0f * float(i) / float(n), 2.0f * float(j) / float(n)}});
+      }
+    // Front faces clockwise on the screen, as the renderer's culling wants them.
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        int16_t k = int16_t(j * (n + 1) + i), up = int16_t(k + n + 1);
+        for (int16_t x : {k, int16_t(k + 1), up, int16_t(k + 1), int16_t(up + 1), up}) indices.push_back(x);
+      }
+    Sequence random{12345u};
     for (int m = 0; m < kMeshes; ++m) {
-      int c = m % kColumns, r = m / kColumns;
-      positions.push_back({(float(c) - kColumns / 2.0f) * w, 30.0f + 0.4f * float(r % 5), (float(r) - kRows / 2.0f) * h});
-      float phase = 0.37f * float(m);
-      Vertex* v = &vertices[size_t(m) * verticesPerMesh];
-      for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) {
-          float u = float(i) / float(n), t = float(j) / float(n);
-          float a = 6.2831853f * u + phase, b = 6.2831853f * t;
-          float bump = 0.25f;
-          float dx = bump * 6.2831853f / w * std::cos(a) * std::sin(b);
-          float dz = bump * 6.2831853f / h * std::sin(a) * std::cos(b);
-          float length = std::sqrt(dx * dx + 1 + dz * dz);
-          *v++ = {{u * w, bump * std::sin(a) * std::sin(b), t * h}, {dx / length, -1 / length, dz / length},
-                  {u * 2, t * 2}};
-        }
-      std::vector<int16_t> list;
-      for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-          int16_t k = int16_t(j * (n + 1) + i), up = int16_t(k + n + 1);
-          for (int16_t x : {k, int16_t(k + 1), up, int16_t(k + 1), int16_t(up + 1), up}) list.push_back(x);
-        }
-      indices.push_back(std::move(list));
+      float depth = kFogStart + 5.0f + (kFogEnd - kFogStart - 10.0f) * random.Next();
+      Placement p;
+      p.position = {(random.Next() * 2 - 1) * 0.95f * depth / kXScale, depth,
+                    (random.Next() * 2 - 1) * 0.95f * depth / kYScale};
+      // Without NormalizeNormals a scale dims the light as much: kept below two.
+      p.scale = 1.0f + 0.9f * random.Next();
+      // A turn about a slanted axis (Rodrigues), then the scale.
+      float ax = random.Next() * 2 - 1, ay = random.Next() * 2 - 1, az = random.Next() * 2 - 1;
+      float length = std::sqrt(ax * ax + ay * ay + az * az) + 1e-6f;
+      ax /= length, ay /= length, az /= length;
+      float angle = tau * random.Next(), c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+      const float turn[3][3] = {{t * ax * ax + c, t * ax * ay + s * az, t * ax * az - s * ay},
+                                {t * ax * ay - s * az, t * ay * ay + c, t * ay * az + s * ax},
+                                {t * ax * az + s * ay, t * ay * az - s * ax, t * az * az + c}};
+      for (int r = 0; r < 3; ++r)
+        p.axes.row[r] = {turn[r][0] * p.scale, turn[r][1] * p.scale, turn[r][2] * p.scale};
+      placements.push_back(p);
     }
     texels.resize(size_t(kTextureSize) * kTextureSize * 3);
     for (int y = 0; y < kTextureSize; ++y)
       for (int x = 0; x < kTextureSize; ++x) {
         uint8_t* p = &texels[(size_t(y) * kTextureSize + x) * 3];
-        bool check = ((x >> 5) ^ (y >> 5)) & 1;
-        p[0] = uint8_t(check ? 90 : 200), p[1] = uint8_t(120 + (x & 63)), p[2] = uint8_t(check ? 220 : 140 + (y & 31));
+        bool check = ((x / kCheckerSquare) ^ (y / kCheckerSquare)) & 1;
+        p[0] = uint8_t(check ? 60 : 230), p[1] = uint8_t(check ? 70 : 225), p[2] = uint8_t(check ? 200 : 240);
       }
   }
 };
@@ -151,7 +186,7 @@ struct RendererSide {
     if (!pixels) return false;
     for (int y = 0; y < kTextureSize; ++y)
       memcpy(pixels + size_t(y) * image.GetPitch(), &texels[size_t(y) * kTextureSize * 3], kTextureSize * 3);
-    if (r->RegisterTexture(1, &image, 1) != 1) return false;
+    if (r->RegisterTexture(1, &image, 0) != 1) return false;  // the whole chain of levels
 
     memset(&material, 0, sizeof material);
     material.m_Flags = MAT_LIGHT_ENABLED | MAT_FOG_ENABLED | MAT_DEPTH_BUFFER_CHECK | MAT_DEPTH_BUFFER_WRITE;
@@ -159,7 +194,8 @@ struct RendererSide {
     memcpy(material.m_Ambient, kMatAmbient, 12);
     material.m_NumTextureStages = 1;
     material.m_Stages[0].m_TextureId = 1;
-    material.m_Stages[0].m_Flags = STAGE_FILTER_ENABLED | STAGE_TILE_U | STAGE_TILE_V;
+    material.m_Stages[0].m_Flags = STAGE_FILTER_ENABLED | STAGE_MIP_MAP | STAGE_TILE_U | STAGE_TILE_V;
+    material.m_CullMode = 1;  // counter-clockwise faces, the back ones
     material.m_Stages[0].m_ColorOp = 8;  // texture times diffuse
     material.m_Stages[0].m_AlphaOp = 1;  // texture
     for (MaterialPassTable& t : material.m_PassTables) {
@@ -189,13 +225,11 @@ struct RendererSide {
     r->SetFogRange(kFogStart, kFogEnd);
     const LightData* lights[] = {&sun};
     r->SetDirectionalLights(lights, 1);
-    MatrixClass axes = {};
-    axes.row[0] = {1, 0, 0}, axes.row[1] = {0, 1, 0}, axes.row[2] = {0, 0, 1};
-    for (int m = 0; m < kMeshes; ++m) {
-      r->SetWorldTransform(&scene.positions[size_t(m)], &axes);
+    for (const Placement& p : scene.placements) {
+      r->SetWorldTransform(&p.position, &p.axes);
       r->SetMaterial(&material);
-      r->DrawIndexedPrimitives(RVK_NORMAL_1, scene.triangles, &scene.vertices[size_t(m) * scene.verticesPerMesh],
-                               scene.verticesPerMesh, scene.indices[size_t(m)].data(), scene.indicesPerMesh);
+      r->DrawIndexedPrimitives(RVK_NORMAL_1, scene.triangles, scene.vertices.data(), scene.verticesPerMesh,
+                               scene.indices.data(), scene.indicesPerMesh);
     }
     r->EndScene();
     r->Present();
@@ -231,13 +265,17 @@ void wordColour(uint32_t word, float* out, int n) {
 }
 
 // Written for this scene only: one directional light, the ambient term, one texture
-// times the lit colour, linear fog by distance. Positions go to GL's clip space with
-// rows counted from the top and pixel centres on the integers, as the device draws.
+// times the lit colour, linear fog by distance, all worked out per vertex as the
+// renderer's fixed-function program does. The normal goes by the inverse transpose of
+// the world-view matrix and is not made unit again, as without NormalizeNormals.
+// Positions go to GL's clip space with rows counted from the top and pixel centres on
+// the integers, as the device draws.
 const char* const kPlainVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uWorldView, uProjection;
+uniform mat3 uNormal;
 uniform vec3 uToLight, uLit, uAmbient;
 uniform vec2 uFog;  // start, end
 uniform vec2 uHalfPixel;
@@ -246,7 +284,7 @@ out vec2 vUv;
 out float vFog;
 void main() {
   vec4 view = uWorldView * vec4(aPosition, 1.0);
-  vec3 n = mat3(uWorldView) * aNormal;
+  vec3 n = uNormal * aNormal;
   vColour = clamp(uAmbient + max(dot(n, uToLight), 0.0) * uLit, 0.0, 1.0);
   vFog = clamp((uFog.y - length(view.xyz)) / (uFog.y - uFog.x), 0.0, 1.0);
   vUv = aUv;
@@ -267,6 +305,29 @@ void main() {
 }
 )";
 
+// The camera looks along the world's y with z up: the view takes (x, y, z) to (x, z, y).
+const float kView[3][3] = {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+
+// The world-view matrix of a draw as GLSL reads the row-vector bytes, and the
+// inverse transpose of its turn: for a turn scaled by s that is the turn over s^2.
+void drawMatrices(const Placement& p, float worldView[16], float normal[9]) {
+  const float axes[3][3] = {{p.axes.row[0].x, p.axes.row[0].y, p.axes.row[0].z},
+                            {p.axes.row[1].x, p.axes.row[1].y, p.axes.row[1].z},
+                            {p.axes.row[2].x, p.axes.row[2].y, p.axes.row[2].z}};
+  float turn[3][3];
+  multiply3(axes, kView, turn);
+  const float place[3] = {p.position.x, p.position.z, p.position.y};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      worldView[r * 4 + c] = turn[r][c];
+      normal[r * 3 + c] = turn[r][c] / (p.scale * p.scale);
+    }
+    worldView[r * 4 + 3] = 0;
+    worldView[12 + r] = place[r];
+  }
+  worldView[15] = 1;
+}
+
 struct PlainScene {
   GLuint vao = 0, vbo = 0, ibo = 0;
 };
@@ -276,7 +337,7 @@ struct PlainSide {
   SDL_GLContext context = nullptr;
   GLuint program = 0, texture = 0, fbo = 0, colour = 0, depth = 0;
   std::vector<PlainScene> scenes;
-  GLint worldViewLoc = -1;
+  GLint worldViewLoc = -1, normalLoc = -1;
   bool video = false;
 
   bool Start(const std::vector<Scene>& all) {
@@ -315,8 +376,7 @@ struct PlainSide {
                        GL_STATIC_DRAW);
       gl::glGenBuffers(1, &p.ibo);
       gl::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p.ibo);
-      // Every mesh has the same list; one copy and a base vertex per draw.
-      gl::glBufferData(GL_ELEMENT_ARRAY_BUFFER, scene.indicesPerMesh * 2, scene.indices[0].data(), GL_STATIC_DRAW);
+      gl::glBufferData(GL_ELEMENT_ARRAY_BUFFER, scene.indicesPerMesh * 2, scene.indices.data(), GL_STATIC_DRAW);
       auto at = [](size_t o) { return reinterpret_cast<const void*>(o); };
       gl::glEnableVertexAttribArray(0);
       gl::glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(0));
@@ -331,10 +391,23 @@ struct PlainSide {
     gl::glGenTextures(1, &texture);
     gl::glBindTexture(GL_TEXTURE_2D, texture);
     gl::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTextureSize, kTextureSize, 0, GL_BGR, GL_UNSIGNED_BYTE,
-                     all[0].texels.data());
-    gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // Each level the mean of four texels of the one above, rounded.
+    std::vector<uint8_t> level = all[0].texels;
+    for (int size = kTextureSize, at = 0; size >= 1; size /= 2, ++at) {
+      gl::glTexImage2D(GL_TEXTURE_2D, at, GL_RGBA8, size, size, 0, GL_BGR, GL_UNSIGNED_BYTE, level.data());
+      if (size == 1) break;
+      int half = size / 2;
+      std::vector<uint8_t> next(size_t(half) * half * 3);
+      for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x)
+          for (int c = 0; c < 3; ++c) {
+            auto texel = [&](int u, int v) { return int(level[(size_t(v) * size + u) * 3 + c]); };
+            int sum = texel(2 * x, 2 * y) + texel(2 * x + 1, 2 * y) + texel(2 * x, 2 * y + 1) + texel(2 * x + 1, 2 * y + 1);
+            next[(size_t(y) * half + x) * 3 + c] = uint8_t((sum + 2) / 4);
+          }
+      level = std::move(next);
+    }
+    gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     gl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -354,6 +427,9 @@ struct PlainSide {
     gl::glViewport(0, 0, kWidth, kHeight);
     gl::glEnable(GL_DEPTH_TEST);
     gl::glDepthFunc(GL_LEQUAL);
+    // Our rows run from the top: the screen's clockwise faces are GL's counter-clockwise, front, ones.
+    gl::glEnable(GL_CULL_FACE);
+    gl::glCullFace(GL_BACK);
     float sky[4];
     wordColour(rasterOpaqueColour(kSky), sky, 4);
     gl::glClearColor(sky[0], sky[1], sky[2], sky[3]);
@@ -364,8 +440,11 @@ struct PlainSide {
     float q = kFar / (kFar - kNear);
     const float projection[16] = {kXScale, 0, 0, 0, 0, kYScale, 0, 0, 0, 0, q, 1, 0, 0, -kNear * q, 0};
     gl::glUniformMatrix4fv(loc("uProjection"), 1, GL_FALSE, projection);
-    // The sun travels along the view's z: the light comes from -z.
-    gl::glUniform3f(loc("uToLight"), -kSunDirection[0], -kSunDirection[2], -kSunDirection[1]);
+    // Toward the sun, in the view's axes.
+    float length = std::sqrt(kSunDirection[0] * kSunDirection[0] + kSunDirection[1] * kSunDirection[1] +
+                             kSunDirection[2] * kSunDirection[2]);
+    gl::glUniform3f(loc("uToLight"), -kSunDirection[0] / length, -kSunDirection[2] / length,
+                    -kSunDirection[1] / length);
     gl::glUniform3f(loc("uLit"), kSunDiffuse[0] * kMatDiffuse[0], kSunDiffuse[1] * kMatDiffuse[1],
                     kSunDiffuse[2] * kMatDiffuse[2]);
     float ambient[3], fog[3];
@@ -378,6 +457,7 @@ struct PlainSide {
     gl::glUniform2f(loc("uHalfPixel"), 1.0f / kWidth, 1.0f / kHeight);
     gl::glUniform1i(loc("uTexture"), 0);
     worldViewLoc = loc("uWorldView");
+    normalLoc = loc("uNormal");
     return true;
   }
 
@@ -386,14 +466,12 @@ struct PlainSide {
     gl::glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     gl::glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     gl::glBindVertexArray(buffers.vao);
-    // World (a translation) then the camera's swap of y and z, as GLSL's columns.
-    float worldView[16] = {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
-    for (int m = 0; m < kMeshes; ++m) {
-      const VectorClass& p = scene.positions[size_t(m)];
-      worldView[12] = p.x, worldView[13] = p.z, worldView[14] = p.y;
+    float worldView[16], normal[9];
+    for (const Placement& p : scene.placements) {
+      drawMatrices(p, worldView, normal);
       gl::glUniformMatrix4fv(worldViewLoc, 1, GL_FALSE, worldView);
-      gl::glDrawElementsBaseVertex(GL_TRIANGLES, scene.indicesPerMesh, GL_UNSIGNED_SHORT, nullptr,
-                                   m * scene.verticesPerMesh);
+      gl::glUniformMatrix3fv(normalLoc, 1, GL_FALSE, normal);
+      gl::glDrawElementsBaseVertex(GL_TRIANGLES, scene.indicesPerMesh, GL_UNSIGNED_SHORT, nullptr, 0);
     }
   }
   void Frame(const Scene& scene, const PlainScene& buffers) {
@@ -459,7 +537,21 @@ struct Figures {
 
 }  // namespace
 
+// What the renderer drew, as a 24-bit BMP.
+bool writePicture(const std::vector<uint32_t>& pixels, const char* file) {
+  BmpImageClass image(kWidth, kHeight, 24);
+  PixelFormatInfo format;
+  imgInitPixelFormat(&format, 32, 0xFF0000, 0xFF00, 0xFF);
+  return image.imgCopyBufferToImage(pixels.data(), kWidth * 4, &format) && image.WriteFile(file);
+}
+
 int main(int argc, char** argv) {
+  const char* picture = nullptr;
+  if (argc > 2 && strcmp(argv[1], "--picture") == 0) {
+    picture = argv[2];
+    argv[2] = argv[0];
+    argv += 2, argc -= 2;
+  }
   int frames = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
   int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
   std::vector<Scene> scenes;
@@ -483,6 +575,7 @@ int main(int argc, char** argv) {
       renderer.Current();
       renderer.Frame(scenes[s]);
       std::vector<uint32_t> a = renderer.Grab();
+      if (s == 0 && picture && !writePicture(a, picture)) fprintf(stderr, "%s not written\n", picture);
       plain.Current();
       std::vector<uint32_t> b = plain.Grab(scenes[s], plain.scenes[s]);
       int differing = differingPixels(a, b, getenv("KESH_BENCH_DIFFS") != nullptr);
