@@ -15,13 +15,18 @@
 
 namespace {
 
-// Sixteen four-ships in a 4 x 4 grid 3 km apart, each flying a box 12 km a side at 2000 m and up.
-Scenario sixteenFourShips() {
+// Four-ships in a square grid 3 km apart (closer when that would leave the map), each
+// flying a box 12 km a side at 2000 m and up.
+Scenario fourShips(int count) {
   Scenario s;
   s.seed = 5;
   s.time = 60;
-  for (int f = 0; f < 16; ++f) {
-    const double x = 8000.0 + 3000.0 * (f % 4), y = 6000.0 + 3000.0 * (f / 4), z = 2000.0 + 100.0 * f;
+  int columns = 1;
+  while (columns * columns < count) ++columns;
+  const double spacing = std::min(3000.0, 40000.0 / columns);
+  for (int f = 0; f < count; ++f) {
+    const double x = 8000.0 + spacing * (f % columns), y = 6000.0 + spacing * (f / columns),
+                 z = 2000.0 + 100.0 * (f % 40);
     char text[1024];
     std::snprintf(text, sizeof text,
                   "mission 0\norder 1\n"
@@ -44,13 +49,13 @@ struct Measured {
   int flying = 0;              // aircraft in the air at the end
 };
 
-Measured run(bool pilots, int count) {
+Measured run(bool pilots, int count, int flights = 16, int settle = 600) {
   Measured m;
-  const Scenario s = sixteenFourShips();
+  const Scenario s = fourShips(flights);
   ScenarioRun r(s);
   if (!r.Started() || !r.Error().empty()) return m;
   std::vector<JetbodyClass*> jets;
-  for (int f = 0; f < 16; ++f)
+  for (int f = 0; f < flights; ++f)
     for (int i = 0; i < 4; ++i)
       if (JetbodyClass* j = r.Aircraft(f, i)) jets.push_back(j);
   if (!pilots)
@@ -59,7 +64,7 @@ Measured run(bool pilots, int count) {
       j->Flight().controls[3] = 0.6f;
     }
   // The wingmen join their slots before the measure.
-  r.harness.Step(600);
+  r.harness.Step(settle);
   for (int i = 0; i < count; ++i) m.frames.push_back(benchMilliseconds([&] { r.harness.Step(1); }));
   if (pilots) {
     // Each pilot's think and state step alone, without the flight model.
@@ -113,6 +118,52 @@ void BM_SixtyFourPilotsInSixteenFourShipsAtSixtyHertz(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SixtyFourPilotsInSixteenFourShipsAtSixtyHertz)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The pilots' cost per aircraft as their number grows, each count beside the same jets with
+// their pilots off in the same run: 4, 16, 64 and 128 four-ships over the map. What a pilot
+// costs should not grow with how many others fly: the figure at 512 over the one at 16.
+void BM_PilotsPerAircraftAsTheyGrow(benchmark::State& state) {
+  const int flights[] = {4, 16, 64, 128};
+  constexpr int kCounts = 4, kFrames = 120;
+  std::vector<double> on[kCounts], off[kCounts];
+  for (auto _ : state) {
+    for (int round = 0; round < 2; ++round)
+      for (int c = 0; c < kCounts; ++c) {
+        Measured a = run(true, kFrames, flights[c], 300), b = run(false, kFrames, flights[c], 300);
+        on[c].insert(on[c].end(), a.frames.begin(), a.frames.end());
+        off[c].insert(off[c].end(), b.frames.begin(), b.frames.end());
+      }
+  }
+  const double frame = 1000.0 / 60;
+  double perAircraft[kCounts] = {}, wholePerAircraft[kCounts] = {};
+  for (int c = 0; c < kCounts; ++c) {
+    if (on[c].empty() || off[c].empty()) {
+      state.SkipWithError("the harness did not start");
+      return;
+    }
+    const int aircraft = 4 * flights[c];
+    const double withPilots = benchMedian(on[c]), without = benchMedian(off[c]);
+    perAircraft[c] = (withPilots - without) * 1000.0 / aircraft;
+    wholePerAircraft[c] = withPilots * 1000.0 / aircraft;
+    const std::string n = std::to_string(aircraft);
+    state.counters["pilot_us_per_aircraft_" + n] = perAircraft[c];
+    state.counters["frame_share_of_core_" + n] = withPilots / frame;
+    std::printf("%3d AI aircraft: %.3f ms a frame (%.1f %% of one core), pilots off %.3f ms: %.2f us a pilot a "
+                "frame, the pilots %.1f %% of one core, the whole frame %.2f us an aircraft\n",
+                aircraft, withPilots, 100 * withPilots / frame, without, perAircraft[c],
+                100 * (withPilots - without) / frame, withPilots * 1000.0 / aircraft);
+  }
+  const double growth = perAircraft[0] > 0 ? perAircraft[kCounts - 1] / perAircraft[0] : 0;
+  state.counters["pilot_cost_512_over_16"] = growth;
+  // The pilots-off jets fly straight rather than their boxes, so the difference above is
+  // noisy; the whole frame with pilots an aircraft is the steadier figure.
+  const double wholeGrowth = wholePerAircraft[0] > 0 ? wholePerAircraft[kCounts - 1] / wholePerAircraft[0] : 0;
+  state.counters["frame_per_aircraft_512_over_16"] = wholeGrowth;
+  std::printf("a pilot's cost at 512 aircraft over its cost at 16: %.2fx; the whole frame an aircraft: %.2fx\n",
+              growth, wholeGrowth);
+}
+
+BENCHMARK(BM_PilotsPerAircraftAsTheyGrow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
