@@ -14,12 +14,18 @@ T* kindOf(BaseObjectClass* object, int kind) {
 }  // namespace
 
 bool objViewActive(BaseObjectClass* object, ObjectView* out) {
-  if (!object || !object->IsActive()) return false;
+  if (!objIsActive(object)) return false;
+  objView(object, out);
+  return true;
+}
+
+bool objIsActive(BaseObjectClass* object) { return object && object->IsActive(); }
+
+void objView(BaseObjectClass* object, ObjectView* out) {
   out->object = object;
   out->motion = kindOf<ObjectMotionClass>(object, OBJECT_KIND_MOTION);
   out->combat = kindOf<ObjectCombatClass>(object, OBJECT_KIND_COMBAT);
   out->id = object->GetID();
-  return true;
 }
 
 ObjectCombatClass* objCombat(BaseObjectClass* object) { return kindOf<ObjectCombatClass>(object, OBJECT_KIND_COMBAT); }

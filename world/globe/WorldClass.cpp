@@ -181,6 +181,7 @@ void WorldClass::wldUpdate(float seconds) {
     if (e.lifetime <= 0.0f) SpreadEvent(&e);
   }
   if (m_Grid.Exists()) {
+    if (++m_Step == 0) m_Step = 1;
     ClearTargets();
     // Most cells of a grid hold nothing: they have neither pairs nor events. A cell marked
     // while the walk runs is still reached when it lies ahead.
@@ -200,26 +201,26 @@ void WorldClass::wldUpdate(float seconds) {
 void WorldClass::ClearTargets() {
   // Before any pair is reported: a cell's pairs reach into the next cells' objects.
   for (int c = m_Grid.NextUsed(0); c >= 0; c = m_Grid.NextUsed(c + 1)) {
-    WorldCellClass& cell = m_Grid.Cell(c);
-    for (size_t i = 0; i < cell.objects.size(); ++i) {
+    for (size_t i = 0; i < m_Grid.Cell(c).objects.size(); ++i) {
       ObjectView v;
-      if (objViewActive(cell.objects[i], &v) && v.combat) objClearTarget(v.combat);
+      if (SlotActive(c, i, &v) && v.combat) objClearTarget(v.combat);
     }
   }
 }
 
 void WorldClass::ProcessCell(int c) {
+  int later[4];
+  const int n = m_Grid.LaterNeighbours(c, later);
   // Indices, not iterators: callbacks may register objects and grow the arrays.
   for (size_t i = 0; i < m_Grid.Cell(c).objects.size(); ++i) {
     // An emptied slot pairs with nothing.
     if (!m_Grid.Cell(c).objects[i]) continue;
+    ObjectView a, b;
     for (size_t j = i + 1; j < m_Grid.Cell(c).objects.size(); ++j)
-      CollidePair(m_Grid.Cell(c).objects[i], m_Grid.Cell(c).objects[j]);
-    int later[4];
-    const int n = m_Grid.LaterNeighbours(c, later);
+      if (SlotActive(c, i, &a) && SlotActive(c, j, &b)) CollidePair(a, b);
     for (int k = 0; k < n; ++k)
       for (size_t j = 0; j < m_Grid.Cell(later[k]).objects.size(); ++j)
-        CollidePair(m_Grid.Cell(c).objects[i], m_Grid.Cell(later[k]).objects[j]);
+        if (SlotActive(c, i, &a) && SlotActive(later[k], j, &b)) CollidePair(a, b);
   }
   WorldCellClass& cell = m_Grid.Cell(c);
   for (size_t k = 0; k < cell.events.size(); ++k) ApplyEvent(cell.events[k], c);
@@ -227,10 +228,23 @@ void WorldClass::ProcessCell(int c) {
   m_Grid.UnmarkIfEmpty(c);
 }
 
-void WorldClass::CollidePair(BaseObjectClass* first, BaseObjectClass* second) {
-  ObjectView a, b;
-  if (!objViewActive(first, &a) || !a.motion || !a.combat) return;
-  if (!objViewActive(second, &b) || !b.motion || !b.combat) return;
+bool WorldClass::SlotActive(int c, size_t slot, ObjectView* out) {
+  WorldCellClass& cell = m_Grid.Cell(c);
+  BaseObjectClass* object = cell.objects[slot];
+  // Whether it is active may change within the step (a collision's answer); its interfaces do not.
+  if (!objIsActive(object)) return false;
+  SlotView& v = cell.views[slot];
+  if (v.step != m_Step) {
+    objView(object, out);
+    v = {out->motion, out->combat, out->id, m_Step};
+    return true;
+  }
+  *out = {object, v.motion, v.combat, v.id};
+  return true;
+}
+
+void WorldClass::CollidePair(const ObjectView& a, const ObjectView& b) {
+  if (!a.motion || !a.combat || !b.motion || !b.combat) return;
   if (!objIsAlive(a.combat) && !objIsAlive(b.combat)) return;
   const double d2 = distanceSquared(objPosition(a.motion), objPosition(b.motion));
   const double reach = static_cast<double>(objRadius(a.combat)) + objRadius(b.combat);

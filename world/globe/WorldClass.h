@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "ObjectAccess.h"
 #include "WorldGrid.h"
 #include "interfaces/wld.h"
 
@@ -72,7 +73,10 @@ class WorldClass final : public WLDInterface {
   void SpreadEvent(WorldEvent* event);
   void ClearTargets();
   void ProcessCell(int cell);
-  void CollidePair(BaseObjectClass* first, BaseObjectClass* second);
+  // False for an empty slot or an inactive object, asked each time; the interfaces come
+  // from the slot's view, fetched once a step.
+  bool SlotActive(int cell, size_t slot, ObjectView* out);
+  void CollidePair(const ObjectView& a, const ObjectView& b);
   void ApplyEvent(WorldEvent* event, int cell);
   void FinishEvent(const WorldEvent& event);
   ObjectHeightProviderClass* FindProvider(double x, double y);
@@ -85,6 +89,7 @@ class WorldClass final : public WLDInterface {
   float m_Clearance = 0.0f;  // metres above ground
 
   WorldGridClass m_Grid;
+  uint32_t m_Step = 0;  // of wldUpdate, never 0: the slot views' stamp
 
   // Fixed storage: cell lists point into it between steps, so it never moves.
   std::vector<WorldEvent> m_StepEvents;

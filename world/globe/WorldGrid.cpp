@@ -136,6 +136,8 @@ int WorldGridClass::Add(int cellIndex, BaseObjectClass* object) {
     cell.objects.push_back(object);
     cell.freeHint = slot + 1;
   }
+  if (cell.views.size() < cell.objects.size()) cell.views.resize(cell.objects.size());
+  cell.views[slot] = {};
   if (object) ++cell.filled;
   MarkUsed(cellIndex);
   return cellIndex | (slot << 16);
@@ -167,6 +169,7 @@ void WorldGridClass::Remove(int handle, BaseObjectClass* object) {
   const int s = SlotPart(handle);
   if (cell.objects[s]) --cell.filled;
   cell.objects[s] = nullptr;
+  cell.views[s] = {};
   cell.freeHint = std::min(cell.freeHint, s);
 }
 

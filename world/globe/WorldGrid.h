@@ -7,7 +7,18 @@
 
 #include "interfaces/wld.h"
 
+class ObjectMotionClass;
+class ObjectCombatClass;
+
 namespace globe {
+
+// A slot's object's interfaces as a step fetched them; step 0 until one does.
+struct SlotView {
+  ObjectMotionClass* motion = nullptr;
+  ObjectCombatClass* combat = nullptr;
+  int id = -1;
+  uint32_t step = 0;
+};
 
 struct WorldCellClass {
   int freeHint = 0;  // no empty slot below it
@@ -15,6 +26,7 @@ struct WorldCellClass {
   int capacity = 0;  // of objects; the array grows by doubling up to kMaxSlots
   int filled = 0;    // slots that hold an object
   std::vector<BaseObjectClass*> objects;  // emptied slots stay, so other handles stay valid
+  std::vector<SlotView> views;            // beside objects, slot by slot
   std::vector<WorldEvent*> events;        // of this step; at most kCellEvents
 };
 

@@ -104,6 +104,15 @@ struct ReportCall {
   int touching;
 };
 
+// A collision call of a step, in the order the objects saw them.
+struct PairCall {
+  int object, other;
+  float distanceSquared;
+  int touching;
+  bool killed;  // NotifyKilledBy (other the killer), else ReportCollision
+  bool operator==(const PairCall&) const = default;
+};
+
 struct BlastHit {
   PositionClass centre;
   float energy, radiusSquared;
@@ -136,6 +145,7 @@ class FakeObject final : public BaseObjectClass {
 
   std::vector<ReportCall> reports;
   std::vector<int> killedBy;
+  std::vector<PairCall>* pairLog = nullptr;  // shared by several objects, when set
   int clearTargetCalls = 0;
   std::vector<BlastHit> blasts;
   std::function<void()> onBlast;
@@ -181,10 +191,12 @@ class FakeObject final : public BaseObjectClass {
     }
     int ReportCollision(int otherId, float distance, int flag) override {
       m_O->reports.push_back({otherId, distance, flag});
+      if (m_O->pairLog) m_O->pairLog->push_back({m_O->GetID(), otherId, distance, flag, false});
       return m_O->accept;
     }
     void NotifyKilledBy(int killerId) override {
       m_O->killedBy.push_back(killerId);
+      if (m_O->pairLog) m_O->pairLog->push_back({m_O->GetID(), killerId, 0.0f, 0, true});
       if (m_O->onKilled) m_O->onKilled();
     }
     void ClearTarget() override { ++m_O->clearTargetCalls; }

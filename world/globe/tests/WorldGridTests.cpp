@@ -1,4 +1,6 @@
 // The grid: cells of points, handles, growth, and collisions between the objects of cells.
+#include <map>
+#include <random>
 #include <set>
 
 #include "WorldFixture.h"
@@ -185,6 +187,108 @@ TEST_F(WorldTest, PairsAreAskedInOrderAndSkippedWhenBothAreDead) {
   ASSERT_EQ(1u, dead1->reports.size());  // only after b accepted; never about dead2
   EXPECT_EQ(2, dead1->reports[0].otherId);
   EXPECT_TRUE(a->killedBy.empty());
+}
+
+// The pair walk as first written, on a model of the objects: every cell in order, each slot
+// against the later slots of its cell, then against every slot of the cell's later
+// neighbours, each object's state read afresh at every pair, so that what a kill changes
+// reaches the pairs after it.
+struct ModelObject {
+  int id = -1;
+  bool active = true, motion = true, combat = true;
+  int alive = 1, accept = 0;
+  int onKilled = 0;  // 1: dies, 2: leaves the simulation
+  PositionClass p{0.0, 0.0, 0.0};
+  float radius = 0.0f;
+};
+
+std::vector<PairCall> referenceWalk(const WorldGridClass& grid, std::map<const BaseObjectClass*, ModelObject>& model) {
+  std::vector<PairCall> log;
+  auto kill = [&](ModelObject& o, int killer) {
+    log.push_back({o.id, killer, 0.0f, 0, true});
+    if (o.onKilled == 1) o.alive = 0;
+    if (o.onKilled == 2) o.active = false;
+  };
+  auto pair = [&](const BaseObjectClass* first, const BaseObjectClass* second) {
+    if (!first || !second) return;
+    ModelObject& a = model.at(first);
+    ModelObject& b = model.at(second);
+    if (!a.active || !a.motion || !a.combat || !b.active || !b.motion || !b.combat) return;
+    if (!a.alive && !b.alive) return;
+    const double dx = a.p.x - b.p.x, dy = a.p.y - b.p.y, dz = a.p.z - b.p.z;
+    const double d2 = dx * dx + dy * dy + dz * dz, reach = double(a.radius) + b.radius;
+    const int touching = d2 < reach * reach;
+    log.push_back({a.id, b.id, float(d2), touching, false});
+    if (!a.accept) return;
+    log.push_back({b.id, a.id, float(d2), touching, false});
+    if (!b.accept) return;
+    kill(a, b.id);
+    kill(b, a.id);
+  };
+  for (int c = 0; c < grid.CellCount(); ++c) {
+    const auto& here = grid.Cell(c).objects;
+    int later[4];
+    const int n = grid.LaterNeighbours(c, later);
+    for (size_t i = 0; i < here.size(); ++i) {
+      for (size_t j = i + 1; j < here.size(); ++j) pair(here[i], here[j]);
+      for (int k = 0; k < n; ++k)
+        for (const BaseObjectClass* other : grid.Cell(later[k]).objects) pair(here[i], other);
+    }
+  }
+  return log;
+}
+
+// 512 objects crowded over 16 cells, some dead, some refusing, some without interfaces, some
+// leaving the simulation or dying when killed, and holes in the cells: two steps, the
+// second after a quarter moved, give the calls of the walk as first written, in its order.
+TEST_F(WorldTest, FiveHundredTwelveObjectsPairAsTheFirstWalkDid) {
+  world.wldCreateGrid(16, 8, 4);  // cells of 10000 x 5000 m
+  std::mt19937 rng(62);
+  auto within = [&](double lo, double hi) { return lo + (hi - lo) * double(rng() % 100000) / 100000.0; };
+  std::vector<PairCall> log;
+  for (int id = 1; id <= 512; ++id) {
+    FakeObject* o = Add(id, {within(20000, 60000), within(5000, 25000), within(0, 3000)},
+                        float(within(50, 550)));
+    o->pairLog = &log;
+    o->alive = id % 9 != 0;
+    o->accept = id % 3 == 0;
+    o->hasCombat = id % 31 != 0;
+    o->hasMotion = id % 37 != 0;
+    if (id % 29 == 0) o->SetActive(0);
+    if (id % 4 == 0) o->onKilled = [o] { o->alive = 0; };
+    if (id % 10 == 0) o->onKilled = [o] { o->SetActive(0); };
+  }
+  for (int k = 5; k < 512; k += 47) world.wldRemoveObject(objects[k].get(), &handles[k]);
+  auto modelOf = [&] {
+    std::map<const BaseObjectClass*, ModelObject> model;
+    for (const auto& o : objects) {
+      ModelObject& m = model[o.get()];
+      m.id = o->GetID();
+      m.active = o->IsActive() != 0, m.motion = o->hasMotion, m.combat = o->hasCombat;
+      m.alive = o->alive, m.accept = o->accept;
+      m.onKilled = m.id % 10 == 0 ? 2 : m.id % 4 == 0 ? 1 : 0;
+      m.p = o->position, m.radius = o->radius;
+    }
+    return model;
+  };
+  for (int step = 0; step < 2; ++step) {
+    auto model = modelOf();
+    const std::vector<PairCall> expected = referenceWalk(world.Grid(), model);
+    log.clear();
+    world.wldUpdate(0.01f);
+    ASSERT_GT(expected.size(), 5000u);
+    EXPECT_GT(std::count_if(expected.begin(), expected.end(), [](const PairCall& c) { return c.killed; }), 10);
+    ASSERT_EQ(expected.size(), log.size()) << "step " << step;
+    EXPECT_TRUE(expected == log) << "step " << step;
+    // A quarter moves, back into the simulation and alive, some into emptied slots.
+    for (size_t k = 0; k < objects.size(); k += 4) {
+      FakeObject* o = objects[k].get();
+      o->position = {within(20000, 60000), within(5000, 25000), within(0, 3000)};
+      o->alive = 1;
+      o->SetActive(1);
+      world.wldUpdateObjectCell(o, &o->position, &handles[k]);
+    }
+  }
 }
 
 }  // namespace
