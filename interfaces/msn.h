@@ -38,6 +38,27 @@ static_assert(sizeof(MissionEventRecord) == 56);
 // A radar saw an object for the first time (not logged: the radio reactions hear of it).
 constexpr int16_t MSN_EVENT_RADAR_DETECTION = 15;
 
+// Kinds of MissionEventRecord the producers write; only 1 to 10 are logged, every kind reaches
+// the radio's reactions.
+enum MissionEventKind : int16_t {
+  MISSION_EVENT_DESTROYED = 1,
+  MISSION_EVENT_TARGET_DESTROYED = 2,
+  MISSION_EVENT_LEFT_AIRCRAFT = 3,
+  MISSION_EVENT_AIRCRAFT_LOST = 4,
+  MISSION_EVENT_GUN_BURST = 5,
+  MISSION_EVENT_MISSILE_LAUNCH = 6,
+  MISSION_EVENT_MISSION_START = 11,
+  MISSION_EVENT_MISSION_END = 12,
+  MISSION_EVENT_FORMATION_STARTED = 13,
+  MISSION_EVENT_WAYPOINT_REACHED = 14,
+  MISSION_EVENT_RADAR_DETECTION = 15,
+  MISSION_EVENT_VISUAL_IDENTIFICATION = 16,
+  MISSION_EVENT_MISSILE_MISSED = 19,
+  MISSION_EVENT_DECOY_RELEASED = 20,
+};
+static_assert(MISSION_EVENT_RADAR_DETECTION == 15 && MISSION_EVENT_VISUAL_IDENTIFICATION == 16);
+static_assert(MISSION_EVENT_DECOY_RELEASED == 20 && MISSION_EVENT_MISSILE_MISSED == 19);
+
 class MSNInterface {
  public:
   virtual void msnLoadRadioConcepts(const char* file) = 0;

@@ -12,6 +12,7 @@
 #include "ObjectWorld.h"
 #include "PlayerControlList.h"
 #include "Position2Class.h"
+#include "interfaces/msn.h"
 #include "interfaces/avn.h"
 #include "interfaces/ctl.h"
 #include "interfaces/env.h"
@@ -167,6 +168,7 @@ void JetbodyClass::Update(float dt) {
   }
   if (!(f.flags & FLIGHT_ENGINE_RAN) && m_State.damageState < DAMAGE_DISABLED) m_State.damageState = DAMAGE_DISABLED;
   UpdateFuelState();
+  if (f.stepFlags & STEP_NOISE_JAMMING) ReportJamming();
   f.flags &= ~(FLIGHT_ENGINE_RAN | FLIGHT_RETRACT_GEAR);
   f.stepFlags &= ~0x06u;
   UpdateSmoke();
@@ -191,6 +193,21 @@ void JetbodyClass::UpdateFuelState() {
   } else if (f.fuelQuantity <= 0.0f) {
     f.flags |= FLIGHT_WARNING;
   }
+}
+
+// A noise jammer gives the aircraft away: the mission hears once that it is detected.
+void JetbodyClass::ReportJamming() {
+  const int detected = g_ObjWorld.flags.detected;
+  if (!detected || (GetFlags() & detected)) return;
+  if (MSNInterface* msn = g_ObjWorld.msn) {
+    MissionEventRecord e{};
+    e.kind = MISSION_EVENT_RADAR_DETECTION;
+    e.count = 1;
+    e.actorId = m_ID;
+    e.objectId = e.value = e.further[0] = e.further[1] = -1;
+    msn->msnAddEventLogEntry(&e);
+  }
+  SetFlags(GetFlags() | detected);
 }
 
 void JetbodyClass::UpdateSmoke() {

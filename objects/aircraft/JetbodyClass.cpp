@@ -13,6 +13,7 @@
 #include "Position2Class.h"
 #include "Shell.h"
 #include "TypeList.h"
+#include "interfaces/avn.h"
 #include "interfaces/gfx.h"
 #include "interfaces/snd.h"
 #include "interfaces/weapons.h"
@@ -316,6 +317,15 @@ void JetbodyClass::UpdateViewState() {
   InputObjectClass::UpdateViewState();
   if (IsPlayersAircraft()) acftUpdateCockpitAudio(m_InsideView, 0);
   m_Flight.lastWheelsOnGround = m_Flight.wheelsOnGround;
+}
+
+// The view step runs one of these every frame for the player's aircraft: the tone follows the
+// emitters the receiver saw since the last frame.
+void JetbodyClass::BeginCockpitView() {
+  if (g_Jetbody.avn) g_Jetbody.avn->avnUpdateWarningTone();
+}
+void JetbodyClass::EndCockpitView() {
+  if (g_Jetbody.avn) g_Jetbody.avn->avnUpdateWarningTone();
 }
 
 int JetbodyClass::IsFinished() {

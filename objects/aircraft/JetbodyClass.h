@@ -79,8 +79,10 @@ class JetbodySignatureTable final : public ObjectSignatureClass {
   void MarkDetected() override;
   int GetDetectedPosition(PositionClass* out) override;
   int IsJamming() override;
-  float GetJammingToward(const PositionClass*) override { return 0.0f; }
-  float GetJammingStrength(BaseObjectClass*) override { return 0.0f; }
+  // The noise jammers' strength toward a searching radar at the point, while they jam.
+  float GetJammingToward(const PositionClass*) override;
+  // The deceptive jammers' strength against a tracking radar, while they jam.
+  float GetJammingStrength(BaseObjectClass*) override;
   void SetSignature23(intptr_t, intptr_t, intptr_t) override {}
   void SetSignature24(intptr_t, intptr_t, intptr_t) override {}
 };
@@ -176,6 +178,9 @@ class JetbodyClass : public InputObjectClass {
   int GetInterface(int kind, void** out) override;
   void Update(float dt) override;
   void UpdateViewState() override;
+  // Inside its cockpit or out, the player's aircraft updates the warning receiver's tone.
+  void BeginCockpitView() override;
+  void EndCockpitView() override;
   int IsFinished() override;
   void DoInitialize(const void* record) override;
   void ReleaseResources() override;
@@ -265,6 +270,7 @@ class JetbodyClass : public InputObjectClass {
   void UpdateBlackout(float loadFactor);
   void UpdateHostStep(int wasOnHost);
   void UpdateFuelState();
+  void ReportJamming();
   void UpdateGroundProximity();
   void UpdateSmoke();
   // The mass and inertia the first step's forces see.

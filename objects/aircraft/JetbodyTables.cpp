@@ -151,19 +151,37 @@ const WeaponTypeRecord* JetbodyInfoTable::SelectedStoreType(const JetbodyClass* 
 
 namespace {
 
+// Every system of the aircraft, each followed by the system its station's store made (a pod).
+template <class F>
+void forEachSystemAndPod(const JetbodyClass* a, F f) {
+  a->ForEachSystem([&](SystemClass* s) {
+    f(s);
+    if (auto* station = dynamic_cast<WeaponStationClass*>(s))
+      if (SystemClass* pod = station->GetAttachedSystem()) f(pod);
+  });
+}
+
 // The camera data of the first working sensor of the kind, on the aircraft or in a pod.
 const CameraDataClass* sensorData(const JetbodyClass* a, uint32_t bit) {
   const CameraDataClass* found = nullptr;
-  auto look = [&](SystemClass* s) {
+  forEachSystemAndPod(a, [&](SystemClass* s) {
     auto* sensor = dynamic_cast<SensorSystemClass*>(s);
     if (!found && sensor && sensor->GetPresentBit() == bit) found = sensor->GetCameraData();
-  };
-  a->ForEachSystem([&](SystemClass* s) {
-    look(s);
-    if (auto* station = dynamic_cast<WeaponStationClass*>(s))
-      if (SystemClass* pod = station->GetAttachedSystem()) look(pod);
   });
   return found;
+}
+
+// The summed strength of the working jammers of the kinds: noise and dual-mode ones against a
+// search, deceptive and dual-mode ones against a track.
+float jammerStrength(const JetbodyClass* a, bool track) {
+  float sum = 0.0f;
+  forEachSystemAndPod(a, [&](SystemClass* s) {
+    auto* j = dynamic_cast<EcmJammerClass*>(s);
+    if (!j || !j->IsActive()) return;
+    const int kind = j->GetJammerType();
+    if (kind == JAMMER_DUAL_MODE || kind == (track ? JAMMER_DECEPTIVE : JAMMER_NOISE)) sum += j->GetJammerStrength();
+  });
+  return sum;
 }
 
 }  // namespace
@@ -272,7 +290,15 @@ float JetbodySignatureTable::GetRadarCrossSection(const PositionClass*) {
 
 void JetbodySignatureTable::MarkDetected() { m_Owner->m_SignatureTable.MarkDetected(); }
 int JetbodySignatureTable::GetDetectedPosition(PositionClass* out) { return m_Owner->m_SignatureTable.GetDetectedPosition(out); }
-int JetbodySignatureTable::IsJamming() { return (m_Owner->m_Flight.stepFlags & 0x30u) != 0; }
+int JetbodySignatureTable::IsJamming() {
+  return (m_Owner->m_Flight.stepFlags & (STEP_NOISE_JAMMING | STEP_DECEPTIVE_JAMMING)) != 0;
+}
+float JetbodySignatureTable::GetJammingToward(const PositionClass*) {
+  return (m_Owner->m_Flight.stepFlags & STEP_NOISE_JAMMING) ? jammerStrength(m_Owner, false) : 0.0f;
+}
+float JetbodySignatureTable::GetJammingStrength(BaseObjectClass*) {
+  return (m_Owner->m_Flight.stepFlags & STEP_DECEPTIVE_JAMMING) ? jammerStrength(m_Owner, true) : 0.0f;
+}
 
 // ---- the radar, for a type that has one ------------------------------------------------------------
 

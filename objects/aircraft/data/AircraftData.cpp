@@ -394,8 +394,10 @@ int acftReadAircraftData(IniFileClass& ini, AircraftTypeClass* t) {
   if (root >= 0) {
     AircraftComponentDataClass* r = &t->components[root];
     r->damageRating = DAMAGE_DESTROYED;
-    // The root takes what its children leave of the empty mass, and its own fraction of it.
-    r->mass = mass - childMass + r->massFraction * mass;
+    // The root takes what its children leave of the empty mass; its own MassFraction is added as
+    // the file gives it, in kilograms, not as a share of the empty mass (which would make the
+    // aircraft heavier than its empty mass by that share).
+    r->mass = mass - childMass + r->massFraction;
   }
 
   publishStations(t);

@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "AircraftRecorders.h"
 #include "Commands.h"
 #include "ForceFeedback.h"
 #include "JetbodyClass.h"
+#include "interfaces/msn.h"
 #include "interfaces/ter.h"
 #include "interfaces/weapons.h"
 #include "systems/AircraftSystems.h"
@@ -34,6 +36,22 @@ const char* const kProtoData =
     "[Pilot]\r\nSystemType=PILOT_COCKPIT\r\nSeatID=1\r\nShowPilot=TRUE\r\nPilotModelName=Figure\r\n"
     "Position=0,2,0.5\r\n";
 
+// The proto with more systems on its body: their names (SystemName[007] on) and sections.
+std::string ProtoWith(const std::string& names, const std::string& sections) {
+  std::string data = kProtoData;
+  const std::string last = "SystemName[006]=Pilot\r\n";
+  data.insert(data.find(last) + last.size(), names);
+  return data + sections;
+}
+// Jammers of the three kinds, and a dual-mode jammer alone.
+const std::string kJammers = ProtoWith(
+    "SystemName[007]=Noise\r\nSystemName[008]=Deceiver\r\nSystemName[009]=Both\r\n",
+    "[Noise]\r\nSystemType=ECM_JAMMER\r\nJammerType=NOISE\r\nJammerStrength=30\r\n"
+    "[Deceiver]\r\nSystemType=ECM_JAMMER\r\nJammerType=DECEPTIVE_JAMMER\r\nJammerStrength=20\r\n"
+    "[Both]\r\nSystemType=ECM_JAMMER\r\nJammerType=DUAL_MODE_JAMMER\r\nJammerStrength=10\r\n");
+const std::string kDualJammer =
+    ProtoWith("SystemName[007]=Both\r\n", "[Both]\r\nSystemType=ECM_JAMMER\r\nJammerType=DUAL_MODE_JAMMER\r\nJammerStrength=10\r\n");
+
 struct OpposingMSN : RecordingMSN {
   int opposing = 0;
   int msnGetObjectOpposingSide(BaseObjectClass*) override { return opposing; }
@@ -51,6 +69,9 @@ class AircraftDamageTest : public ::testing::Test {
     const std::string free = "YawLimited=FALSE";
     arc.replace(arc.find(free), free.size(), "YawLimited=TRUE\r\nDefaultYawAngle=180\r\nMinYaw=150\r\nMaxYaw=210");
     o.extraAircraft.push_back({"Arc", arc});
+    // Jammers of the three kinds in one airframe, and a dual-mode jammer alone.
+    o.extraAircraft.push_back({"Jammers", kJammers});
+    o.extraAircraft.push_back({"Dual", kDualJammer});
     rec.AddTo(o, withNet);
     o.interfaces.emplace_back("PTS", static_cast<PTSInterface*>(&pts));
     for (auto& [tag, iface] : o.interfaces)
@@ -602,6 +623,102 @@ TEST_F(AircraftDamageTest, ThePlayersStepRunsItsCockpit) {
   h.Step(60);
   EXPECT_GT(h.Aircraft(player)->Cockpit().PeakLoad(), 2.0f) << "a full pull at 200 m/s";
   EXPECT_FLOAT_EQ(1.0f, h.Aircraft(ai)->Cockpit().PeakLoad());
+}
+
+// What a radar reads of an aircraft's jammers once its ECM is on: a search radar the noise and
+// dual-mode jammers' strength while noise jamming, a tracking radar the deceptive and dual-mode
+// ones' while deceptive jamming (a dual-mode jammer alone jams deceptively only).
+TEST_F(AircraftDamageTest, TheJammersStrengthReachesTheRadarsThatAsk) {
+  Begin();
+  struct Case {
+    const char* type;
+    bool ecm;
+    int jamming;
+    float search, track;
+  };
+  const Case cases[] = {
+      {"Jammers", false, 0, 0, 0}, {"Jammers", true, 1, 40, 30}, {"Dual", true, 1, 0, 10}, {"Proto", true, 0, 0, 0}};
+  double east = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + (c.ecm ? " ECM on" : " ECM off"));
+    const int id = Add(c.type, false, false, 3000, 200, east += 2000);
+    h.Step(1);
+    if (c.ecm) h.Aircraft(id)->RunCommand(CMD_ECM);
+    h.Step(2);
+    auto* sig = Interface<ObjectSignatureClass>(id, OBJECT_KIND_SIGNATURE);
+    ASSERT_NE(nullptr, sig);
+    const PositionClass radar{0.0, 0.0, 3000.0};
+    EXPECT_EQ(c.jamming, sig->IsJamming());
+    EXPECT_FLOAT_EQ(c.search, sig->GetJammingToward(&radar));
+    EXPECT_FLOAT_EQ(c.track, sig->GetJammingStrength(nullptr));
+  }
+}
+
+// A jammer against a real radar, the aircraft's own: the track's return falls with the fourth
+// power of the range and loses the jamming strength J (the track holds while the return, less J,
+// stays above 0, and the bare return above 1), so the range at which it still holds shrinks by
+// J to the power -1/4: 10^-0.25 = 0.562 for the dual-mode jammer's 10.
+TEST_F(AircraftDamageTest, AJammerShortensTheRadarsTrackRangeAsItsFormulaSays) {
+  Begin();
+  const double x = FlightHarness::kFieldX, y = FlightHarness::kFieldY, z = h.Ter()->terGetHeight(x, y) + 3000;
+  const int radar = h.AddAircraft(x, y, z, 0.0f, 200.0f, false, false, 100, "Tiira");
+  const int jammer = h.AddAircraft(x, y + 1000, z, 0.0f, 200.0f, false, false, 100, "Dual");
+  h.Step(1);
+  auto* motion = Interface<ObjectMotionClass>(jammer, OBJECT_KIND_MOTION);
+  AircraftRadarClass& r = h.Aircraft(radar)->Radar();
+  // The farthest range straight ahead at which the track holds, to a metre.
+  auto reach = [&]() {
+    double lo = 10, hi = 40000;
+    while (hi - lo > 1) {
+      const double mid = 0.5 * (lo + hi);
+      const PositionClass at{x, y + mid, z};
+      motion->SetPosition(&at);
+      (r.GetTrackStrength(h.Object(jammer)) > 0.0f ? lo : hi) = mid;
+    }
+    return lo;
+  };
+  const double bare = reach();
+  h.Aircraft(jammer)->RunCommand(CMD_ECM);
+  h.Step(1);
+  ASSERT_EQ(1, Interface<ObjectSignatureClass>(jammer, OBJECT_KIND_SIGNATURE)->IsJamming());
+  const double jammed = reach();
+  ASSERT_GT(bare, 1000) << "the radar's reach without jamming";
+  EXPECT_NEAR(std::pow(10.0, -0.25), jammed / bare, 0.002) << bare << " m bare, " << jammed << " m jammed";
+}
+
+// Noise jamming gives the aircraft away: the mission is told once that it is detected, and the
+// aircraft carries DETECTED from then on.
+TEST_F(AircraftDamageTest, NoiseJammingReportsTheJammerDetectedOnce) {
+  Begin();
+  const int quiet = Add("Dual", false), loud = Add("Jammers", false, false, 3000, 200, 2000);
+  h.Step(1);
+  for (int id : {quiet, loud}) h.Aircraft(id)->RunCommand(CMD_ECM);
+  h.Step(30);
+  int reports = 0;
+  for (const MissionEventRecord& e : msn.events)
+    if (e.kind == MISSION_EVENT_RADAR_DETECTION) {
+      ++reports;
+      EXPECT_EQ(loud, e.actorId);
+      EXPECT_EQ(-1, e.objectId);
+    }
+  EXPECT_EQ(1, reports);
+  const int detected = h.Obj()->objGetNamedValue("DETECTED");
+  EXPECT_NE(0, h.Object(loud)->GetFlags() & detected);
+  EXPECT_EQ(0, h.Object(quiet)->GetFlags() & detected) << "deceptive jamming is no report";
+}
+
+// The player's aircraft updates the warning receiver's tone every frame, in its cockpit or out.
+TEST_F(AircraftDamageTest, ThePlayersAircraftUpdatesTheWarningToneEachFrame) {
+  Begin();
+  Add("Tiira", true);
+  Add("Tiira", false, false, 3000, 200, 2000);
+  h.Step(1);
+  rec.avn.warningTones = 0;
+  for (int cockpit : {1, 0, 1}) {
+    rec.vmg.cockpit = cockpit;
+    h.Obj()->objDrawObjectsLate();
+  }
+  EXPECT_EQ(3, rec.avn.warningTones) << "once a frame, for the player's aircraft alone";
 }
 
 TEST_F(AircraftDamageTest, NothingIsMadeWhenTheJoystickCannotPlay) {

@@ -47,7 +47,8 @@ TEST_F(AircraftFileTest, TheComponentTreeAndItsMasses) {
   EXPECT_EQ(0, c[3].parentIndex) << "a second component without a parent hangs on the root";
   EXPECT_FLOAT_EQ(800, c[1].mass);
   EXPECT_FLOAT_EQ(400, c[3].mass);
-  EXPECT_FLOAT_EQ(4000 - 1200 + 0.6f * 4000, c[0].mass) << "the root's own fraction is of the empty mass";
+  EXPECT_FLOAT_EQ(4000 - 1200 + 0.6f, c[0].mass) << "the root's own MassFraction is added as read";
+  EXPECT_NEAR(4000, c[0].mass + c[1].mass + c[3].mass, 1) << "the components weigh the empty mass, not 6400 kg";
   EXPECT_FLOAT_EQ(2, type.inertiaPerMass.x);
   EXPECT_FLOAT_EQ(1 / 4000.0f, type.flightControl.inverseEmptyMass);
 }
@@ -57,7 +58,7 @@ TEST_F(AircraftFileTest, ComponentsThatAreEachOthersParentsStillHaveARoot) {
                         "[A]\nParentComponentName=B\nMassFraction=0.3\n[B]\nParentComponentName=A\nMassFraction=0.7\n"));
   EXPECT_EQ(-1, type.components[0].parentIndex);
   EXPECT_EQ(0, type.components[1].parentIndex);
-  EXPECT_FLOAT_EQ(1000 - 700 + 0.3f * 1000, type.components[0].mass);
+  EXPECT_FLOAT_EQ(1000 - 700 + 0.3f, type.components[0].mass);
   EXPECT_TRUE(Logged("the components' parents leave no root"));
 }
 

@@ -112,7 +112,9 @@ struct RecordingMSN : NullMSN {
 
 struct RecordingAVN : NullAVN {
   std::vector<int> commands;
+  int warningTones = 0;  // tone updates asked
   void avnHandleCommand(int command) override { commands.push_back(command); }
+  void avnUpdateWarningTone() override { ++warningTones; }
 };
 
 struct RecordingVMG : NullVMG {
