@@ -224,19 +224,28 @@ enum AircraftStateId : int {
   ACFT_STATE_OVER_AIRFIELD = 29,
   ACFT_STATE_RECORD_VALUE_0 = 30,     // the creation record's two values
   ACFT_STATE_RECORD_VALUE_1 = 31,
+  ACFT_STATE_TARGET_IN_HAND = 32,     // the AI has a target its flight answers for (its own flight's, order 4)
   ACFT_STATE_TANK_GROUP = 35,
+  ACFT_STATE_STORES_LEFT = 36,        // stores on all stations
   ACFT_STATE_GUIDANCE_KIND = 37,      // the selected missile's or bomb's guidance type, -1 none
   ACFT_STATE_HEAT_TARGET = 39,        // the selected station's infrared lock, object id or -1
   ACFT_STATE_DESIGNATION = 40,        // the designator switch is on
   ACFT_STATE_WEAPON_KIND = 41,
+  ACFT_STATE_HEAT_MISSILES_LEFT = 44,
+  ACFT_STATE_RADAR_MISSILES_LEFT = 45,
+  ACFT_STATE_GUNS_READY = 46,         // the weapon word's gun bit: a fixed gun with rounds
   ACFT_STATE_HAS_CAMERA = 48,         // an EO camera is carried (also in a pod)
   ACFT_STATE_HAS_DESIGNATOR = 51,     // a laser designator is carried (also in a pod)
   ACFT_STATE_HUD_MODE = 54,           // 0 caged, 1 air-to-air, 2 air-to-ground
   ACFT_STATE_HAS_RADIO = 57,          // the type's "HasRadio": a flight it leads shares targets by section
+  ACFT_STATE_BLIP_SWITCH = 58,        // full flight model, a blip-switch type: 1, 2 while blipped
   ACFT_STATE_MOTION_STOPPED = 59,
   ACFT_STATE_WEAPONS_ARMED = 63,
+  ACFT_STATE_BOMBS_LEFT = 69,         // unguided stores (bombs and rockets) on all stations
   ACFT_STATE_PILOT_KILLED = 70,
 };
+static_assert(ACFT_STATE_TARGET_IN_HAND == 32 && ACFT_STATE_STORES_LEFT == 36 && ACFT_STATE_GUNS_READY == 46);
+static_assert(ACFT_STATE_HEAT_MISSILES_LEFT == 44 && ACFT_STATE_BLIP_SWITCH == 58 && ACFT_STATE_BOMBS_LEFT == 69);
 
 // ObjectInfoClass::GetObjectValue items of an aircraft; 0 and null when it has none.
 enum AircraftItemId : int {

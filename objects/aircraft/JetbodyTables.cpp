@@ -100,6 +100,22 @@ float JetbodyInfoTable::GetValue(int id) {
   }
 }
 
+namespace {
+
+// The stores hung on the working stations whose store type passes the test.
+template <class Wanted>
+int storesLeft(const JetbodyClass* a, Wanted wanted) {
+  int n = 0;
+  a->ForEachSystem([&](SystemClass* s) {
+    auto* station = dynamic_cast<WeaponStationClass*>(s);
+    const WeaponTypeRecord* type = station && station->IsActive() ? station->GetStoreType() : nullptr;
+    if (type && wanted(*type)) n += station->GetStoreCount();
+  });
+  return n;
+}
+
+}  // namespace
+
 int JetbodyInfoTable::GetState(int id) {
   JetbodyClass* a = m_Owner;
   const AircraftFlightState& f = a->m_Flight;
@@ -137,9 +153,31 @@ int JetbodyInfoTable::GetState(int id) {
     case ACFT_STATE_MOTION_STOPPED: return (a->m_State.status & STATUS_STOPPED) != 0;
     case ACFT_STATE_WEAPONS_ARMED: return !(f.flags & FLIGHT_WEAPONS_SAFE);
     case ACFT_STATE_PILOT_KILLED: return (f.flags & FLIGHT_PILOT_KILLED) != 0;
+    case ACFT_STATE_TARGET_IN_HAND: return a->m_AI.HasTargetInHand();
+    case ACFT_STATE_STORES_LEFT: return storesLeft(a, [](const WeaponTypeRecord&) { return true; });
+    case ACFT_STATE_HEAT_MISSILES_LEFT:
+      return storesLeft(a, [](const WeaponTypeRecord& t) {
+        return t.storeKind == STORE_MISSILE && t.guidance.guidanceType == GUIDANCE_HEAT;
+      });
+    case ACFT_STATE_RADAR_MISSILES_LEFT:
+      return storesLeft(a, [](const WeaponTypeRecord& t) {
+        return t.storeKind == STORE_MISSILE && t.guidance.guidanceType >= GUIDANCE_SEMI_ACTIVE &&
+               t.guidance.guidanceType <= GUIDANCE_ACTIVE_RADAR;
+      });
+    case ACFT_STATE_BOMBS_LEFT:
+      return storesLeft(a, [](const WeaponTypeRecord& t) { return t.storeKind == STORE_UNGUIDED; });
+    // What the radio's status report speaks of after the missiles: whether the guns can fire.
+    case ACFT_STATE_GUNS_READY: return (f.weaponWord & WEAPON_GUNS) != 0;
+    case ACFT_STATE_BLIP_SWITCH:
+      if (g_Jetbody.options.flightModel <= 1 || !a->m_Type || !(a->m_Type->typeFlags & TYPE_PROP_BLIP_SWITCH)) return 0;
+      return f.blipValue > 0.0f ? 2 : 1;
+    // 61 would run the object's world entry to read its answer, and 71 names a pointer that no
+    // data of the aircraft sets: both answer 0, as every id the aircraft does not know.
     default: return 0;
   }
 }
+
+
 
 // The store type of the selected station while it holds stores of the selected type.
 const WeaponTypeRecord* JetbodyInfoTable::SelectedStoreType(const JetbodyClass* a) {

@@ -249,6 +249,7 @@ int AircraftAIClass::EnterState(int state, const void* argument, int fallback) {
     case STATE_FORMATION: result = EnterFormation(argument); break;
     case STATE_RETURN: result = EnterReturn(argument); break;
     case STATE_LOITER: result = EnterLoiter(argument); break;
+    case STATE_ESCORT: result = EnterEscort(argument); break;
     case STATE_TAXI: result = EnterTaxi(argument); break;
     case STATE_LINE_UP: result = EnterLineUp(argument); break;
     case STATE_PARKED: result = EnterParked(argument); break;
@@ -314,6 +315,7 @@ void AircraftAIClass::StepState() {
     case STATE_FORMATION: StepFormation(); break;
     case STATE_RETURN: StepReturn(); break;
     case STATE_LOITER: StepLoiter(); break;
+    case STATE_ESCORT: StepEscort(); break;
     case STATE_TAXI: StepTaxi(); break;
     case STATE_LINE_UP: StepLineUp(); break;
     case STATE_PARKED: StepParked(); break;

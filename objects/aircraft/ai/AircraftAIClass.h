@@ -226,6 +226,16 @@ class AircraftAIClass : public PlayerControllerClass {
   int EngageGroundTarget(int id);
   void ThinkOrder5();
   int EngageSecondGroundTarget();
+  // ---- what the pilot reports (AIReports.cpp) ----
+  // A target the flight answers for (its own flight's target under order 4): info state 32.
+  int HasTargetInHand();
+
+  // ---- escort (AIEscort.cpp) ----
+  int EnterEscort(const void* argument);
+  void StepEscort();
+  // The live air object that threatens the escorted aircraft most, -1 none.
+  int SelectEscortThreat(BaseObjectClass* escorted);
+
   // ---- air engagement (AIEngage.cpp) ----
   int EngageAirTarget(int targetId, int forced, int enter, int keep);
   void UpdateAircraftSwitches();

@@ -385,3 +385,33 @@ TEST_F(CockpitWeaponTest, TheHudIsDrawnOnceADrawnCockpitFrameOfThePlayersAircraf
 }
 
 }  // namespace
+
+namespace {
+
+// The counts the radio and the mission script read of an aircraft's stations, by loadout: all
+// stores, infrared and radar missiles, bombs; and whether its guns can fire.
+TEST_F(CockpitWeaponTest, TheStoreCountsAnswerByLoadout) {
+  Begin();
+  struct Case {
+    std::initializer_list<const char*> stores;
+    int all, heat, radar, bombs;
+  };
+  const Case cases[] = {{{"Dart", "Lanssi"}, 2, 1, 1, 0},
+                        {{"Pommi250", "Pommi250"}, 2, 0, 0, 2},
+                        {{"Lanssi", nullptr}, 1, 0, 1, 0},
+                        {{nullptr, nullptr}, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    const int id = Add("Proto", Loadout(c.stores));
+    SCOPED_TRACE(id);
+    EXPECT_EQ(c.all, Info(id)->GetState(ACFT_STATE_STORES_LEFT));
+    EXPECT_EQ(c.heat, Info(id)->GetState(ACFT_STATE_HEAT_MISSILES_LEFT));
+    EXPECT_EQ(c.radar, Info(id)->GetState(ACFT_STATE_RADAR_MISSILES_LEFT));
+    EXPECT_EQ(c.bombs, Info(id)->GetState(ACFT_STATE_BOMBS_LEFT));
+    EXPECT_EQ(0, Info(id)->GetState(ACFT_STATE_GUNS_READY)) << "the proto carries no gun";
+  }
+  const int jet = Add("Tiira", Loadout({}));
+  EXPECT_EQ(1, Info(jet)->GetState(ACFT_STATE_GUNS_READY)) << "the sample jet's cannon";
+  EXPECT_EQ(0, Info(jet)->GetState(ACFT_STATE_TARGET_IN_HAND)) << "no target";
+}
+
+}  // namespace
