@@ -16,9 +16,11 @@
 #include "interfaces/avn.h"
 #include "interfaces/gfx.h"
 #include "interfaces/snd.h"
+#include "interfaces/vmg.h"
 #include "interfaces/weapons.h"
 #include "interfaces/wld.h"
 #include "systems/AircraftSystems.h"
+#include "systems/EquipmentSystems.h"
 #include "weapons/AircraftGuns.h"
 #include "weapons/AircraftWeapons.h"
 
@@ -186,7 +188,7 @@ void JetbodyClass::StartOnGround(const AircraftCreationRecord* r) {
   m_Body.SetBodyVelocity({0.0f, r->forwardSpeed, 0.0f});
   if (type->typeFlags & TYPE_RETRACTABLE_GEAR) m_Flight.flags |= FLIGHT_GEAR_DOWN;
   if (type->typeFlags & TYPE_GEAR_BRAKES) m_Flight.flags |= FLIGHT_WHEEL_BRAKES;
-  m_Flight.wheelsOnGround = type->gearContactCount;
+  m_Flight.wheelsOnGround = m_Flight.lastWheelsOnGround = type->gearContactCount;
   // The take-off flaps, one step of the flap handler at a time, standing still.
   if (type->typeFlags & TYPE_MANUAL_FLAPS) {
     const int setting = m_FlightControl.GetFlapSetting(m_Flight.flags & FLIGHT_ON_HOST ? 2 : 1);
@@ -301,12 +303,13 @@ void JetbodyClass::UpdateWeaponSelection() {
   }
 }
 
-void JetbodyClass::ShutDown(int flag, int) {
+void JetbodyClass::ShutDown(int flag, int crewAway) {
   if ((m_State.status & STATUS_PLAYER) || (m_State.status & STATUS_ON_FIRE)) return;
   bool allStopped = true;
   ForEachSystem([&](SystemClass* s) {
     auto* e = dynamic_cast<EngineClass*>(s);
     if (e && !dynamic_cast<ReactionControlSystemClass*>(s)) allStopped = e->Shutdown(flag) && allStopped;
+    if (auto* crew = dynamic_cast<CrewStationClass*>(s)) crew->SetCrewAway(crewAway);
   });
   if (allStopped) m_Flight.flags |= FLIGHT_SHUT_DOWN;
 }
@@ -368,4 +371,22 @@ void JetbodyClass::UpdateSounds() {
   SNDInterface* snd = g_ObjWorld.snd;
   const SoundSlotClass& engine = m_State.sounds[ACFT_SLOT_ENGINE];
   if (snd && engine.handle != -1) snd->sndSetVolume(engine.handle, std::clamp(m_Flight.engineSoundVolume, 0, 100));
+  if (!snd || !m_Type) return;
+  const int32_t* ids = m_Type->sound.ids;
+  // One-shots: the channel is not kept, the sound plays out by itself.
+  auto once = [&](int sound, const PositionClass* at) {
+    int channel = -1;
+    if (sound == -1) return;
+    if (at)
+      snd->sndPlaySound3D(&channel, sound, at, 0);
+    else
+      snd->sndPlaySound(&channel, sound, 0);
+  };
+  // The touchdown: a wheel more on the ground than the last frame, not on a host's deck.
+  if (m_Flight.wheelsOnGround > m_Flight.lastWheelsOnGround && !(m_Flight.flags & FLIGHT_ON_HOST))
+    once(ids[SOUND_LANDING], &m_Body.position);
+  // The gun's jam and its last round, heard in the aircraft the view sits in.
+  if (!g_ObjWorld.vmg || g_ObjWorld.vmg->vmgGetViewObjectId() != m_ID) return;
+  if (m_Flight.weaponWord & WEAPON_GUN_JAMMED) once(ids[SOUND_GUN_JAM], nullptr);
+  if (m_Flight.weaponWord & WEAPON_GUNS_EMPTY) once(ids[SOUND_GUN_OUT_OF_AMMO], nullptr);
 }

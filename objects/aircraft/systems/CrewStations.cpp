@@ -25,6 +25,19 @@
 
 namespace {
 
+// Rows right, forward, up of a head or a turret turned by yaw (to the right) and pitch (up).
+MatrixClass crewTurn(const CrewAnglesClass& a) {
+  const float cy = std::cos(a.yaw), sy = std::sin(a.yaw), cp = std::cos(a.pitch), sp = std::sin(a.pitch);
+  return {{{cy, -sy, 0.0f}, {cp * sy, cp * cy, sp}, {-sp * sy, -sp * cy, cp}}};
+}
+
+// The canopy of a dead crew member's seat stands open.
+void openCanopy(ObjectStateBlock* owner, int canopy) {
+  if (canopy < 0 || canopy >= OBJECT_MAX_ANIMATIONS) return;
+  owner->animationFlags[canopy] = 1;
+  owner->animationPositions[canopy] = 1.0f;
+}
+
 constexpr float kPi = 3.14159265f;
 constexpr float kReached = 1.1920929e-7f;
 
@@ -215,13 +228,10 @@ void PilotCockpitClass::UpdateModel() {
   if (m_Flags & CREW_DEAD) {
     if ((m_Flags & CREW_FAR) && m_SeatFigure && m_SeatFigure->IsVisibleAtDistance(distanceSquared))
       drawAt(m_SeatFigure, m_Seat->seatPosition);
-    const int canopy = m_Seat->canopyAnimationIndex;
-    if (canopy >= 0 && canopy < OBJECT_MAX_ANIMATIONS) {
-      m_Owner->animationFlags[canopy] = 1;
-      m_Owner->animationPositions[canopy] = 1.0f;
-    }
+    openCanopy(m_Owner, m_Seat->canopyAnimationIndex);
     return;
   }
+  if (m_Away) return;
   if (distanceSquared >= kStillDistance * kStillDistance)
     m_Flags |= CREW_STILL;
   else
@@ -272,10 +282,7 @@ void PilotCockpitClass::TurnHead(float) {
     m_CheckTimer = 0.0f;
   }
   if (m_Seat->headNodeId != -1) {
-    // Rows right, forward, up of a head turned by yaw (to the right) and pitch (up).
-    const float cy = std::cos(m_Head.yaw), sy = std::sin(m_Head.yaw), cp = std::cos(m_Head.pitch),
-                sp = std::sin(m_Head.pitch);
-    const MatrixClass turn = {{{cy, -sy, 0.0f}, {cp * sy, cp * cy, sp}, {-sp * sy, -sp * cy, cp}}};
+    const MatrixClass turn = crewTurn(m_Head);
     m_Pilot->SetNodeOrientation(m_Seat->headNodeId, &turn);
   }
 }
@@ -523,6 +530,26 @@ void GunnerStationClass::Kill() {
   if (m_Flags & CREW_DEAD) return;
   m_Flags |= CREW_DEAD | CREW_STILL;
   Disable(1, 0);
+}
+
+void GunnerStationClass::UpdateModel() {
+  if (m_Flags & CREW_DEAD) return openCanopy(m_Owner, m_Seat->canopyAnimationIndex);
+  ModelClass* model = m_Owner->model;
+  if (!model || (m_Flags & CREW_SETTLED)) return;
+  const int pitchNode = m_Record->pitchNodeId, yawNode = m_Record->yawNodeId;
+  if (pitchNode != -1 && pitchNode == yawNode) {
+    const MatrixClass turn = crewTurn(m_Turret);
+    model->SetNodeOrientation(pitchNode, &turn);
+    return;
+  }
+  if (yawNode != -1) model->SetNodeHeading(yawNode, m_Turret.yaw);
+  if (pitchNode != -1) model->SetNodePitch(pitchNode, m_Turret.pitch);
+}
+
+void GunnerStationClass::SetCrewAway(int away) {
+  CrewStationClass::SetCrewAway(away);
+  if (m_Owner->model && m_Record->bodyNodeId != -1 && !(m_Flags & CREW_DEAD))
+    m_Owner->model->SetNodeVisible(m_Record->bodyNodeId, away ? 0 : 1);
 }
 
 void GunnerStationClass::MarkKilled() { m_Flags |= CREW_DEAD | CREW_STILL | CREW_FAR; }

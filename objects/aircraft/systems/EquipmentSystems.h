@@ -92,9 +92,13 @@ class CrewStationClass : public SystemClass {
   int InForceList() override { return 1; }
   int InUpdateList() override { return 1; }
   int InModelList() override { return 1; }
+  // A parked aircraft's crew is away: no figure in the seat, no gunner in the turret.
+  virtual void SetCrewAway(int away) { m_Away = away != 0; }
+  int IsCrewAway() const { return m_Away; }
 
  protected:
   const CrewSeatDataClass* m_Seat;
+  int m_Away = 0;
 };
 
 enum CrewFlags : int {
@@ -164,6 +168,9 @@ class GunnerStationClass : public CrewStationClass {
   virtual int GetGunnerId() { return m_Record->gunnerId; }
   virtual void ApplyNetState(const GunnerNetRecord& record);
   virtual void SetTarget(const GunnerNetRecord& record);
+  // The turret's nodes follow its angles; a dead gunner's canopy stands open.
+  void UpdateModel() override;
+  void SetCrewAway(int away) override;
   // Both angles reached.
   virtual int SlewTurret(float dt);
 

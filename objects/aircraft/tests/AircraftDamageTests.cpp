@@ -18,6 +18,7 @@
 #include "interfaces/weapons.h"
 #include "systems/AircraftSystems.h"
 #include "systems/EquipmentSystems.h"
+#include "weapons/AircraftGuns.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ class AircraftDamageTest : public ::testing::Test {
     o.extraAircraft.push_back({"Dual", kDualJammer});
     rec.AddTo(o, withNet);
     o.interfaces.emplace_back("PTS", static_cast<PTSInterface*>(&pts));
+    o.interfaces.insert(o.interfaces.end(), extraInterfaces.begin(), extraInterfaces.end());
     for (auto& [tag, iface] : o.interfaces)
       if (tag == "MSN") iface = static_cast<MSNInterface*>(&msn);
     ASSERT_TRUE(h.Start(o)) << h.Error();
@@ -115,6 +117,7 @@ class AircraftDamageTest : public ::testing::Test {
   }
 
   AircraftRecorders rec;
+  std::vector<std::pair<std::string, void*>> extraInterfaces;  // further peers a test registers
   RecordingPTS pts;
   OpposingMSN msn;
   FlightHarness h;
@@ -426,6 +429,34 @@ TEST_F(AircraftDamageTest, FartherThanAHundredMetresThePilotShowsButItsHeadStays
   EXPECT_EQ(0, pilot->GetFlags() & CREW_STILL) << "nearer again it moves again";
 }
 
+// A shut-down with the crew away leaves the seat empty: no pilot figure is drawn until a
+// shut-down with the crew back.
+TEST_F(AircraftDamageTest, AShutDownWithTheCrewAwayEmptiesTheSeats) {
+  Begin();
+  const int id = Add("Proto", false, false, 2000, 150);
+  JetbodyClass* a = h.Aircraft(id);
+  auto* pilot = System<PilotCockpitClass>(a);
+  auto* gunner = System<GunnerStationClass>(a);
+  ASSERT_NE(nullptr, pilot);
+  ASSERT_NE(nullptr, gunner);
+  auto drawn = [&](int frames) {
+    const int before = h.InstancesDrawn();
+    for (int i = 0; i < frames; ++i) {
+      a->State().cameraRelative = {0.0f, -20.0f, 0.0f};
+      h.Obj()->objDrawObjects(h.StepTime());
+    }
+    return h.InstancesDrawn() - before;
+  };
+  const int seated = drawn(5);
+  a->ShutDown(1, 1);
+  EXPECT_EQ(1, pilot->IsCrewAway());
+  EXPECT_EQ(1, gunner->IsCrewAway());
+  EXPECT_EQ(seated - 5, drawn(5)) << "the pilot figure goes with its pilot";
+  a->ShutDown(1, 0);
+  EXPECT_EQ(0, pilot->IsCrewAway());
+  EXPECT_EQ(seated, drawn(5));
+}
+
 TEST_F(AircraftDamageTest, AGunnerFindsAnEnemyIdentifiesItAndTellsTheCopies) {
   Begin(0, true);
   const int enemySide = h.Obj()->objGetNamedValue("ENEMY");
@@ -719,6 +750,43 @@ TEST_F(AircraftDamageTest, ThePlayersAircraftUpdatesTheWarningToneEachFrame) {
     h.Obj()->objDrawObjectsLate();
   }
   EXPECT_EQ(3, rec.avn.warningTones) << "once a frame, for the player's aircraft alone";
+}
+
+// The aircraft's own sounds: the touchdown where it is, when a wheel more touches than the last
+// frame, and in the aircraft the view sits in the gun's jam and its last round.
+TEST_F(AircraftDamageTest, TouchdownJamAndEmptyGunSoundsPlay) {
+  RecordingSND snd;
+  extraInterfaces.emplace_back("SND", static_cast<SNDInterface*>(&snd));
+  Begin();
+  const int id = Add("Tiira", true), other = Add("Tiira", false, false, 3000, 200, 2000);
+  h.Step(1);
+  struct Case {
+    int aircraft;
+    bool viewed;
+    int wheels, lastWheels;
+    uint32_t bits;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {id, true, 3, 0, 0, {"3D Touchdown"}},
+      {id, true, 3, 3, 0, {}},
+      {id, true, 0, 0, WEAPON_GUN_JAMMED | WEAPON_GUNS_EMPTY, {"GunJam", "GunEmpty"}},
+      {other, false, 0, 0, WEAPON_GUN_JAMMED, {}},
+      {other, false, 2, 1, 0, {"3D Touchdown"}},
+  };
+  for (const Case& c : cases) {
+    JetbodyClass* a = h.Aircraft(c.aircraft);
+    rec.vmg.viewObject = c.viewed ? c.aircraft : -1;
+    a->Flight().wheelsOnGround = int16_t(c.wheels);
+    a->Flight().lastWheelsOnGround = int16_t(c.lastWheels);
+    a->Flight().weaponWord = (a->Flight().weaponWord & ~(WEAPON_GUN_JAMMED | WEAPON_GUNS_EMPTY)) | c.bits;
+    snd.played.clear();
+    a->UpdateSounds();
+    std::vector<std::string> heard;
+    for (const std::string& p : snd.played)
+      if (p.find("Touchdown") != std::string::npos || p.find("Gun") != std::string::npos) heard.push_back(p);
+    EXPECT_EQ(c.heard, heard) << c.aircraft << " " << c.wheels << "/" << c.lastWheels << " " << c.bits;
+  }
 }
 
 TEST_F(AircraftDamageTest, NothingIsMadeWhenTheJoystickCannotPlay) {

@@ -119,6 +119,8 @@ struct RecordingAVN : NullAVN {
 
 struct RecordingVMG : NullVMG {
   std::vector<int> selected;
+  int viewObject = -1;  // the object the view sits in
+  int vmgGetViewObjectId() override { return viewObject; }
   int cockpit = 0;  // the answer to "is the view the cockpit's"
   // The view's place and orientation once a test sets them (else the calls leave their outputs).
   bool hasView = false;
@@ -133,6 +135,29 @@ struct RecordingVMG : NullVMG {
   int vmgIsCockpitView() override { return cockpit; }
   int vmgFindView(const char*) override { return 7; }
   void vmgSelectView(int view, int) override { selected.push_back(view); }
+};
+
+// The sound manager: every sound name known, its id 100 + the order asked; the sounds played,
+// by name, with "3D " before those played at a place.
+struct RecordingSND : NullSND {
+  std::vector<std::string> names, played;
+  int sndFindSound(const char* name) override {
+    names.emplace_back(name ? name : "");
+    return 99 + int(names.size());
+  }
+  std::string Name(int sound) const {
+    return sound >= 100 && sound < 100 + int(names.size()) ? names[size_t(sound - 100)] : "?";
+  }
+  int sndPlaySound(int* channel, int sound, int) override {
+    played.push_back(Name(sound));
+    if (channel) *channel = 1;
+    return 1;
+  }
+  int sndPlaySound3D(int* channel, int sound, const void*, int) override {
+    played.push_back("3D " + Name(sound));
+    if (channel) *channel = 1;
+    return 1;
+  }
 };
 
 // The particle system: effect ids by name (1 + the order asked), and the effects made.

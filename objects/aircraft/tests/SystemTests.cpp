@@ -19,6 +19,7 @@
 #include "ObjectWorld.h"
 #include "RigidBodyClass.h"
 #include "systems/AircraftSystems.h"
+#include "systems/EquipmentSystems.h"
 
 namespace {
 
@@ -633,3 +634,51 @@ TEST_F(SystemTest, TheFactoryMakesTheFlightModelsClassesAndNothingForTheRest) {
 }
 
 }  // namespace
+
+// ---- crew stations ----------------------------------------------------------------------------------
+
+namespace {
+
+// A model that keeps the turns its nodes are given.
+struct TurnedModel : NullModel {
+  std::vector<std::string> turns;
+  void SetNodeHeading(int node, float a) override { turns.push_back("heading " + std::to_string(node) + " " + Round(a)); }
+  void SetNodePitch(int node, float a) override { turns.push_back("pitch " + std::to_string(node) + " " + Round(a)); }
+  void SetNodeOrientation(int node, const MatrixClass* m) override {
+    turns.push_back("orientation " + std::to_string(node) + " " + Round(m->row[1].x) + " " + Round(m->row[1].z));
+  }
+  static std::string Round(float v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+  }
+};
+
+}  // namespace
+
+// The gunner's model step turns its turret's nodes by the turret's angles: one node with both
+// (its forward row carries the yaw and the pitch), or the yaw node in heading and the pitch node
+// in pitch.
+TEST_F(SystemTest, TheGunnersTurretNodesFollowItsAngles) {
+  struct Case {
+    int pitchNode, yawNode;
+    std::vector<std::string> turns;
+  };
+  const Case cases[] = {{3, 4, {"heading 4 0.50", "pitch 3 0.25"}},
+                        {5, 5, {"orientation 5 0.46 0.25"}},
+                        {-1, 4, {"heading 4 0.50"}}};
+  for (const Case& c : cases) {
+    GunnerStationDataClass d;
+    d.type = SYS_GUNNER_STATION;
+    d.pitchNodeId = c.pitchNode;
+    d.yawNodeId = c.yawNode;
+    d.maxPitch = 1.0f, d.minPitch = -1.0f, d.pitchRate = 100.0f, d.yawRate = 100.0f;
+    d.defaultPitch = 0.25f, d.defaultYaw = 0.5f;
+    TurnedModel model;
+    a.state.model = &model;
+    GunnerStationClass gunner(&d, &a.state);
+    gunner.UpdateModel();
+    EXPECT_EQ(c.turns, model.turns) << c.pitchNode << " " << c.yawNode;
+    a.state.model = nullptr;
+  }
+}
