@@ -14,6 +14,7 @@
 #include "Shell.h"
 #include "TypeList.h"
 #include "interfaces/avn.h"
+#include "interfaces/env.h"
 #include "interfaces/gfx.h"
 #include "interfaces/snd.h"
 #include "interfaces/vmg.h"
@@ -23,6 +24,7 @@
 #include "systems/EquipmentSystems.h"
 #include "weapons/AircraftGuns.h"
 #include "weapons/AircraftWeapons.h"
+#include "weapons/StationAccess.h"
 
 namespace {
 
@@ -230,18 +232,20 @@ void JetbodyClass::ReleaseResources() {
 
 void JetbodyClass::SetFuelPercent(int percent) {
   percent = std::clamp(percent, 0, 100);
-  float internal = 0.0f;
+  float internal = 0.0f, carried = 0.0f;
   ForEachSystem([&](SystemClass* s) {
     if (auto* t = dynamic_cast<FuelTankClass*>(s)) internal += t->GetCapacity();
+    if (auto* station = dynamic_cast<WeaponStationClass*>(s)) carried += station->GetTankCapacity();
   });
-  const float full = internal;  // the stations' drop tanks join the weapon stations
+  const float full = internal + carried;
   m_Flight.reserveFuel = 0.3f * internal;
   if (percent > 99) return;
   float left = (100 - percent) * 0.01f * full;
   FuelTankClass* tanks[64];
   for (int group = m_Flight.activeTankGroup; group >= 0 && left > 0.0f; --group) {
     int n = 0;
-    ForEachSystem([&](SystemClass* s) {
+    // The group's tanks, the drop tanks the stations carry among them.
+    acftForEachSystemAndPod(this, [&](SystemClass* s) {
       auto* t = dynamic_cast<FuelTankClass*>(s);
       if (t && t->GetTankId() == group && n < 64) tanks[n++] = t;
     });
@@ -364,6 +368,10 @@ void JetbodyClass::UpdateModel() {
     ComponentClass* c = GetComponent(i);
     if (c->IsActive()) c->UpdateSystems();
   }
+  // The aircraft the view sits in lights its cockpit.
+  if (g_ObjWorld.vmg && g_ObjWorld.vmg->vmgGetViewObjectId() == m_ID && !(m_Flags & g_ObjWorld.flags.notRendered))
+    m_Cockpit.LightCockpit(g_Jetbody.spotLight, g_Jetbody.cameraOrientation, g_Jetbody.lightLevel,
+                           g_ObjWorld.env ? g_ObjWorld.env->envGetSunLight() : nullptr);
 }
 
 void JetbodyClass::UpdateSounds() {

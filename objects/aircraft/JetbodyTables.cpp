@@ -189,20 +189,10 @@ const WeaponTypeRecord* JetbodyInfoTable::SelectedStoreType(const JetbodyClass* 
 
 namespace {
 
-// Every system of the aircraft, each followed by the system its station's store made (a pod).
-template <class F>
-void forEachSystemAndPod(const JetbodyClass* a, F f) {
-  a->ForEachSystem([&](SystemClass* s) {
-    f(s);
-    if (auto* station = dynamic_cast<WeaponStationClass*>(s))
-      if (SystemClass* pod = station->GetAttachedSystem()) f(pod);
-  });
-}
-
 // The camera data of the first working sensor of the kind, on the aircraft or in a pod.
 const CameraDataClass* sensorData(const JetbodyClass* a, uint32_t bit) {
   const CameraDataClass* found = nullptr;
-  forEachSystemAndPod(a, [&](SystemClass* s) {
+  acftForEachSystemAndPod(a, [&](SystemClass* s) {
     auto* sensor = dynamic_cast<SensorSystemClass*>(s);
     if (!found && sensor && sensor->GetPresentBit() == bit) found = sensor->GetCameraData();
   });
@@ -213,7 +203,7 @@ const CameraDataClass* sensorData(const JetbodyClass* a, uint32_t bit) {
 // search, deceptive and dual-mode ones against a track.
 float jammerStrength(const JetbodyClass* a, bool track) {
   float sum = 0.0f;
-  forEachSystemAndPod(a, [&](SystemClass* s) {
+  acftForEachSystemAndPod(a, [&](SystemClass* s) {
     auto* j = dynamic_cast<EcmJammerClass*>(s);
     if (!j || !j->IsActive()) return;
     const int kind = j->GetJammerType();

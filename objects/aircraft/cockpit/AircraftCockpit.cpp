@@ -324,11 +324,58 @@ int AircraftCockpitClass::IsExternalViewBlocked() { return m_Seat ? m_Seat->noEx
 
 // ---- instruments -----------------------------------------------------------------------------
 
-void AircraftCockpitClass::UpdateInstruments() {
-  CockpitSeatFileData* file = SeatFile();
-  if (!m_Seat || !file) return;
+void AircraftCockpitClass::LightCockpit(LightClass* light, const MatrixClass& view, float lightLevel, LightClass* sun) {
+  LightData* d = nullptr;
+  RigidBodyClass* body = m_Owner ? m_Owner->body : nullptr;
+  if (!light || !body || !light->GetData(&d) || !d) return;
+  d->type = 2;
+  d->diffuse[0] = d->diffuse[1] = d->diffuse[2] = 1.0f;
+  d->innerSpotAngle = 50;
+  d->outerSpotAngle = 60;
+  d->range = 2.0f;
+  MatrixClass turn = view;
+  const CockpitSeatViewClass* seat = m_Seat;
+  if (seat && seat->lightRange > 0.0f) {
+    d->range = seat->lightRange;
+    d->innerSpotAngle = int16_t(seat->lightInnerCone);  // degrees, as the file gives them
+    d->outerSpotAngle = int16_t(seat->lightOuterCone);
+    // The seat's light axes (body axes) turned with the aircraft.
+    const MatrixClass& o = body->orientation;
+    for (int r = 0; r < 3; ++r) {
+      const VectorClass& l = seat->lightOrientation.row[r];
+      turn.row[r] = o.row[0] * l.x + o.row[1] * l.y + o.row[2] * l.z;
+    }
+  }
+  if (seat && seat->lightRange > 0.0f && lightLevel <= seat->nightLightOn) {
+    for (int k = 0; k < 3; ++k) d->diffuse[k] = seat->nightLightColor[k] * seat->diffuseLightFactor;
+  } else {
+    LightData* s = nullptr;
+    const float* colour = sun && sun->GetData(&s) && s ? s->diffuse : nullptr;
+    // Less of the sun comes in the more the view looks into it.
+    float share = 0.5f;
+    if (s) {
+      const VectorClass toSun{-s->direction[0], -s->direction[1], -s->direction[2]};
+      const float along = toSun.Dot(view.row[1]);
+      if (along > 0.5f) share *= 1.0f - (along - 0.5f);
+    }
+    for (int k = 0; k < 3; ++k) d->diffuse[k] = (colour ? colour[k] : 1.0f) * share;
+  }
+  const VectorClass eye{0.0f, 0.0f, 0.0f};  // the scene is the camera's: the eye is its origin
+  light->SubmitAt(&eye, &turn);
+}
+
+CockpitWorldValues AircraftCockpitClass::WorldValues() const {
   CockpitWorldValues w{};
-  // Navigation point and course come with the AI pilot's route: 0 until then.
+  // The navigation point and the course of the route the controller follows (its leader's point
+  // when it flies in formation); without a route both stay 0.
+  ObjectAIClass* route = m_Owner ? m_Owner->controller : nullptr;
+  PositionClass point{};
+  if (route && m_Owner->body && route->GetCurrentWaypointPosition(&point)) {
+    const double dx = point.x - m_Owner->body->position.x, dy = point.y - m_Owner->body->position.y;
+    w.bearing = wrap(float(std::atan2(dx, dy)));
+    w.range = float(std::sqrt(dx * dx + dy * dy));
+  }
+  if (route) w.course = route->GetRouteFloat();
   if (MSNInterface* msn = g_ObjWorld.msn) {
     TimeClass t;
     if (msn->msnGetCurrentTime(&t)) {
@@ -337,6 +384,13 @@ void AircraftCockpitClass::UpdateInstruments() {
       w.seconds = t.m_Second;
     }
   }
+  return w;
+}
+
+void AircraftCockpitClass::UpdateInstruments() {
+  CockpitSeatFileData* file = SeatFile();
+  if (!m_Seat || !file) return;
+  const CockpitWorldValues w = WorldValues();
   const int n = std::min(m_Seat->instrumentCount, file->instrumentCount);
   for (int k = 0; k < n; ++k) {
     const InstrumentItemClass& item = m_Seat->instruments[k];

@@ -13,6 +13,7 @@ struct CockpitSeatViewClass;
 struct InstrumentItemClass;
 struct ObjectStateBlock;
 class ModelClass;
+class LightClass;
 
 // The value's position by the item's set pairs (n = 0: the value itself).
 float ckpMapInstrumentValue(const InstrumentItemClass& item, float value);
@@ -55,7 +56,14 @@ class AircraftCockpitClass final : public CockpitClass {
   // The head step alone (Update also follows the peak load).
   void UpdateHead();
   void UpdateInstruments();
+  // The time of day, and the bearing and range of the controller's navigation point and its
+  // course (0 without a route).
+  CockpitWorldValues WorldValues() const;
   void PlaceModel();
+  // The cockpit's spot light at the eye (view: the camera's axes), from the seat's light values
+  // (its night light while the day's light is at most the seat's threshold, else half the sun's
+  // light, less looking into the sun), submitted.
+  void LightCockpit(LightClass* light, const MatrixClass& view, float lightLevel, LightClass* sun);
   // The player's gunsight and HUD, once a drawn frame, on the view axes of the orientation and
   // the seat; 0 for an aircraft that is not the player's.
   int DrawGunsight(const MatrixClass& orientation, int suppress);

@@ -11,6 +11,7 @@
 #include "FlightState.h"
 #include "NullFakes.h"
 #include "NullModel.h"
+#include "ObjectAIClass.h"
 #include "ObjectStateBlock.h"
 #include "ObjectWorld.h"
 #include "PlayerData.h"
@@ -181,6 +182,109 @@ TEST_F(CockpitTest, InstrumentsShowTheirValues) {
   EXPECT_FLOAT_EQ(180, Value(6));
   body.angles.x = 7.0f;  // wrapped into (-pi, pi)
   EXPECT_NEAR(7.0f - kTwoPi, Value(7), 1e-5f);
+}
+
+namespace {
+
+// A controller on a route: its current point and the route's course.
+struct RouteController : ObjectAIClass {
+  PositionClass point{0.0, 0.0, 0.0};
+  float course = 0.0f;
+  bool onRoute = true;
+  int GetCurrentWaypointPosition(PositionClass* out) override {
+    if (onRoute && out) *out = point;
+    return onRoute ? 1 : 0;
+  }
+  float GetRouteFloat() override { return course; }
+};
+
+}  // namespace
+
+// The navigation instruments read the controller's route: the bearing and range of its current
+// point from the aircraft and the route's course (the course deviation their difference); off a
+// route they stay at 0.
+TEST_F(CockpitTest, TheNavigationInstrumentsFollowTheControllersRoute) {
+  Seat("Instrument[001]=Bearing\nInstrument[002]=Course\nInstrument[003]=Deviation\nInstrument[004]=Range\n",
+       "[Bearing]\nType=BEARING_MARKER\nMovementType=ROTATION_Y\n"
+       "[Course]\nType=COURSE_ARROW\nMovementType=ROTATION_Y\n"
+       "[Deviation]\nType=COURSE_DEVIATION\nMovementType=ROTATION_Y\n"
+       "[Range]\nType=RANGE_INDICATOR\nMovementType=ROTATION_Y\n");
+  RouteController route;
+  state.controller = &route;
+  body.position = {1000.0, 2000.0, 500.0};
+  struct Case {
+    double x, y;
+    float course, bearing, range, deviation;
+  };
+  const Case cases[] = {{1000, 5000, 0.0f, 0.0f, 3000, 0.0f},
+                        {4000, 2000, 1.0f, 1.5707964f, 3000, 0.5707964f},
+                        {0, 1000, 0.5f, 3.9269908f, 1414.2136f, -2.8561945f},
+                        {1000, 1000, 6.0f, 3.1415927f, 1000, -2.8584073f}};
+  for (const Case& c : cases) {
+    route.point = {c.x, c.y, 0.0};
+    route.course = c.course;
+    const CockpitWorldValues w = cockpit.WorldValues();
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_NEAR(c.bearing, Value(0, w), 1e-4f);
+    EXPECT_NEAR(c.course, Value(1, w), 1e-4f);
+    EXPECT_NEAR(c.deviation, Value(2, w), 1e-4f);
+    EXPECT_NEAR(c.range, Value(3, w), 0.01f);
+  }
+  route.onRoute = false;
+  route.course = 0.0f;
+  const CockpitWorldValues off = cockpit.WorldValues();
+  EXPECT_EQ(0.0f, Value(0, off));
+  EXPECT_EQ(0.0f, Value(3, off));
+  state.controller = nullptr;
+}
+
+namespace {
+
+// A light that keeps its data and where it was submitted.
+struct KeptLight : LightClass {
+  LightData data{};
+  int submitted = 0;
+  VectorClass forward{0.0f, 0.0f, 0.0f};
+  LightData** GetData(LightData** out) override {
+    static LightData* p;
+    p = &data;
+    if (out) *out = p;
+    return &p;
+  }
+  void SubmitAt(const VectorClass*, const MatrixClass* o) override {
+    ++submitted;
+    forward = o->row[1];
+  }
+  void SubmitAtPosition(const VectorClass*) override { ++submitted; }
+  void Submit() override { ++submitted; }
+  void Destroy(int) override {}
+};
+
+}  // namespace
+
+// The cockpit's spot light takes the seat's range and cones and points where the seat's light
+// looks; at night (the light level at most NightLightOn) its colour is the night light's times
+// the diffuse factor, by day half the sun's.
+TEST_F(CockpitTest, TheCockpitSpotLightTakesTheSeatsNightLightOrTheSun) {
+  Seat("LightRange=2\nLightOuterConeAngle=60\nLightInnerConeAngle=40\nLightAngles=0,-30,0\n"
+       "DiffuseLightFactor=0.5\nNightLightOn=0.3\nNightLightColor=0.8,0.4,0.2\n",
+       "");
+  body.orientation = MatrixClass::Identity();
+  KeptLight light, sun;
+  sun.data.diffuse[0] = sun.data.diffuse[1] = sun.data.diffuse[2] = 0.9f;
+  sun.data.direction[2] = -1.0f;  // straight down: the view does not look into it
+  const MatrixClass view = MatrixClass::Identity();
+  cockpit.LightCockpit(&light, view, 0.2f, &sun);
+  EXPECT_EQ(1, light.submitted);
+  EXPECT_EQ(2, light.data.type) << "a spot";
+  EXPECT_FLOAT_EQ(2.0f, light.data.range);
+  EXPECT_EQ(40, light.data.innerSpotAngle);
+  EXPECT_EQ(60, light.data.outerSpotAngle);
+  EXPECT_NEAR(0.4f, light.data.diffuse[0], 1e-5f) << "the night light";
+  EXPECT_NEAR(0.1f, light.data.diffuse[2], 1e-5f);
+  EXPECT_NEAR(-0.5f, light.forward.z, 1e-3f) << "30 degrees down";
+  cockpit.LightCockpit(&light, view, 0.8f, &sun);
+  EXPECT_NEAR(0.45f, light.data.diffuse[1], 1e-5f) << "half the sun's light by day";
 }
 
 TEST_F(CockpitTest, CountersAndDigitsTurnTheirNodes) {

@@ -15,6 +15,7 @@
 #include "cockpit/AircraftCockpit.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/weapons.h"
+#include "systems/AircraftSystems.h"
 #include "systems/EquipmentSystems.h"
 #include "weapons/Gunsight.h"
 #include "weapons/StationAccess.h"
@@ -412,6 +413,43 @@ TEST_F(CockpitWeaponTest, TheStoreCountsAnswerByLoadout) {
   const int jet = Add("Tiira", Loadout({}));
   EXPECT_EQ(1, Info(jet)->GetState(ACFT_STATE_GUNS_READY)) << "the sample jet's cannon";
   EXPECT_EQ(0, Info(jet)->GetState(ACFT_STATE_TARGET_IN_HAND)) << "no target";
+}
+
+}  // namespace
+
+namespace {
+
+// A fuel load below full counts the drop tanks in: half a load of an aircraft with a drop tank
+// takes half of all its fuel, the drop tank's (the higher group) first.
+TEST_F(CockpitWeaponTest, HalfAFuelLoadDrainsTheDropTankFirst) {
+  Begin();
+  const std::vector<uint8_t> tank = Loadout({"Lisatankki", nullptr});
+  const int full = h.AddAircraft(10000, 8000, 3000, 0.0f, 200.0f, false, false, 100, "Proto", tank.data());
+  const int half = h.AddAircraft(12000, 8000, 3000, 0.0f, 200.0f, false, false, 50, "Proto", tank.data());
+  for (int id : {full, half}) h.Aircraft(id)->Pilot().SetActive(0);
+  auto station = [&](int id) {
+    WeaponStationClass* found = nullptr;
+    h.Aircraft(id)->ForEachSystem([&](SystemClass* s) {
+      if (auto* w = dynamic_cast<WeaponStationClass*>(s); w && w->GetTankCapacity() > 0.0f) found = w;
+    });
+    return found;
+  };
+  auto internal = [&](int id) {
+    float sum = 0.0f;
+    h.Aircraft(id)->ForEachSystem([&](SystemClass* s) {
+      if (auto* t = dynamic_cast<FuelTankClass*>(s)) sum += t->GetFuel();
+    });
+    return sum;
+  };
+  ASSERT_NE(nullptr, station(full)) << "the drop tank hangs on a station";
+  const float capacity = station(full)->GetTankCapacity();
+  ASSERT_GT(capacity, 0.0f);
+  EXPECT_FLOAT_EQ(capacity, station(full)->GetTankFuel());
+  EXPECT_FLOAT_EQ(500.0f, internal(full));
+  // Half of 500 + the tank's capacity, taken from the tank first.
+  const float drained = 0.5f * (500.0f + capacity);
+  EXPECT_NEAR(std::max(0.0f, capacity - drained), station(half)->GetTankFuel(), 0.5f);
+  EXPECT_NEAR(500.0f - std::max(0.0f, drained - capacity), internal(half), 0.5f);
 }
 
 }  // namespace
