@@ -451,13 +451,13 @@ TEST_F(RealMissionRunTest, TheGunRunMissionsStandThePairAndTheColumnWhereTheirFi
     // The column's trucks exist: the loaded group's entries name their type.
     const MissionStatusEntry& trucks = manager->Status().m_Entries[2];
     ASSERT_EQ(3, trucks.m_StartMembers);
-    const double forward[2] = {std::sin(279 * M_PI / 180), std::cos(279 * M_PI / 180)};
+    const double forward[2] = {std::sin(280 * M_PI / 180), std::cos(280 * M_PI / 180)};
     for (int i = 0; i < 3; ++i) {
       const MissionGroundEntry& e = column->m_Objects[i];
       EXPECT_EQ(truck, e.typeIndex) << i;
-      EXPECT_NEAR(19530 - 40 * i * forward[0], e.position[0], 0.5) << i;
-      EXPECT_NEAR(30994.8 - 40 * i * forward[1], e.position[1], 0.5) << i;
-      EXPECT_NEAR(279 * M_PI / 180, e.heading, 1e-3) << i;
+      EXPECT_NEAR(19620 - 40 * i * forward[0], e.position[0], 0.5) << i;
+      EXPECT_NEAR(30998 - 40 * i * forward[1], e.position[1], 0.5) << i;
+      EXPECT_NEAR(280 * M_PI / 180, e.heading, 1e-3) << i;
       EXPECT_NE(nullptr, obj->objGetObject(trucks.m_MemberIds[i])) << i;
     }
     EXPECT_EQ(-1, column->m_Objects[3].typeIndex) << "no fourth truck";

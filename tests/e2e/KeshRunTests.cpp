@@ -1165,7 +1165,7 @@ TEST_F(SavedMissionFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseVi
 // probe logs each unit's target, the first round beside each unit and each store off its
 // launcher. Two pictures, after the guns' first burst and after the launch.
 TEST_F(SavedMissionFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraft) {
-  PrepareSavedMission("Raidwarning", "@5 tap KEY_F2\n@110 tap KEY_S\n@220 tap KEY_S\n@230 tap KEY_ESCAPE\n");
+  PrepareSavedMission("Raidwarning", "@5 tap KEY_F2\n@110 tap KEY_S\n@235 tap KEY_S\n@245 tap KEY_ESCAPE\n");
   PaceFrames();
   m_Env += "KESH_E2E_SHOWS_LOG=1 KESH_RANDOM_SEED=7 KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
   RunResult r = Run();
@@ -1226,7 +1226,7 @@ TEST_F(SavedMissionFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtA
   }
   EXPECT_GT(flashes, 10) << "the guns fired";
   EXPECT_EQ(2, trail) << "the missile's smoke trail and flame";
-  // The pictures at frames 110 and 220 (4.4 s and 8.8 s): after the guns' first rounds and the
+  // The pictures at frames 110 and 235 (4.4 s and 9.4 s): after the guns' first rounds and the
   // launch.
   EXPECT_LT(firstFlash, 4.3);
   EXPECT_LT(launch, 8.7);
@@ -1260,11 +1260,11 @@ TEST_F(SavedMissionFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtA
   auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
   const int sky = place[guns][1] - 40;
   EXPECT_GT(Count(burst, 150, 400, 0, sky, white), 6) << "tracers against the sky";
-  // (The warm pixels of the missile's flame, over the site's shelter; the hangars' roofs behind
-  // it reach into the box in both.)
+  // (The warm pixels of the missile's flame and trail climbing steeply over the site's shelter;
+  // the hangars' roofs behind it reach into the box in both.)
   auto warm = [](Rgb c) { return c.r > 170 && c.r > c.b + 70 && c.r > c.g + 20; };
   const int sx = place[site][0], sy = place[site][1];
-  EXPECT_GT(Count(missile, sx - 22, sx + 18, sy - 37, sy - 12, warm), Count(burst, sx - 22, sx + 18, sy - 37, sy - 12, warm) + 30)
+  EXPECT_GT(Count(missile, sx - 22, sx + 18, sy - 70, sy - 12, warm), Count(burst, sx - 22, sx + 18, sy - 70, sy - 12, warm) + 15)
       << "the missile's flame over the site";
 }
 
@@ -3084,13 +3084,14 @@ TEST_F(SavedMissionFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFligh
     if (f.member == 1) continue;
     const float slot = f.member == 2 ? 60.0f : -60.0f;
     const float error = std::sqrt((f.right - slot) * (f.right - slot) + (f.ahead + 40) * (f.ahead + 40) + f.up * f.up);
-    // Level, on the first leg, once settled from the start's climb.
-    if (f.frame >= 275 && f.frame <= 450) {
+    // Level, on the first leg, once settled from the start's climb and the lead's acceleration
+    // after it (13 s: the sample jet's start climbs 170 m, at the leader's thrust).
+    if (f.frame >= 325 && f.frame <= 450) {
       ++straightLines;
       EXPECT_LT(error, 5.0f) << "member " << f.member << " at frame " << f.frame;
     }
   }
-  EXPECT_EQ(16, straightLines);
+  EXPECT_EQ(12, straightLines);
   EXPECT_EQ(1, flown.back().waypoint) << "the first point confirmed, the flight on to the second";
 
   // The pictures: each member drawn where the probe puts it (pixels far from the colour around

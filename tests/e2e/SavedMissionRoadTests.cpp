@@ -266,7 +266,8 @@ TEST_F(SavedMissionRoadTest, ANewPilotFliesTheGunRunFromTheSavedMissionPageToThe
   int keyboardRounds = 0, triggerRounds = 0, hitsOnTheColumn = 0;
   for (const Effect& e : effects) {
     if (e.name == "MuzzleFlash") (e.t < 6 ? keyboardRounds : triggerRounds) += 1;
-    if (e.name == "Explosion" && std::hypot(e.x - 19570, e.y - 30988.5) < 50) ++hitsOnTheColumn;
+    // Within 50 m of the middle truck (the mission file puts the column at 19620, 30998, 40 m a truck).
+    if (e.name == "Explosion" && std::hypot(e.x - 19659.4, e.y - 30991.1) < 50) ++hitsOnTheColumn;
   }
   EXPECT_EQ(20, keyboardRounds) << "frames 75 to 100 of the Space bar";
   EXPECT_EQ(10, triggerRounds) << "frames 250 to 262 of the joystick's trigger";

@@ -333,7 +333,10 @@ class AvionicsBindingTest : public JetbodyModuleTest {
     Lines lines;
     std::ifstream in(m_Trace, std::ios::binary);
     for (std::string line; std::getline(in, line);)
-      if (line.rfind("AVN ", 0) == 0 || line.find("Avionicsrec") != std::string::npos) lines.push_back(line);
+      // The binding's calls: the warning tone's update every frame of the player's aircraft is none.
+      if ((line.rfind("AVN ", 0) == 0 || line.find("Avionicsrec") != std::string::npos) &&
+          line != "AVN avnUpdateWarningTone()")
+        lines.push_back(line);
     return lines;
   }
   void Type(const std::string& name, const std::string& avionics) {

@@ -472,7 +472,7 @@ TEST_F(WeaponFlightTest, ThePlayersGrowlFollowsTheRealSeekerAndStopsWhenDeselect
   RocketunitTypeListClass* list = Weapons();
   const int dart = list->FindIndex("Dart");
   int last = 40;
-  for (double d : {6000.0, 4000.0}) {
+  for (double d : {8000.0, 6000.0}) {
     SCOPED_TRACE(d);
     distance = d;
     from = snd.plays.size();
