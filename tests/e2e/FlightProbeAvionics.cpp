@@ -1,7 +1,4 @@
 // The flight probe's part for the cockpit's avionics (called from FlightProbeModule.cpp):
-// - as the flight's comm module in place of the radio menu (CommDLL naming Flightprobe): the
-//   sample cockpit carries no scopes on its panel, so in the cockpit view the probe draws the
-//   player's radar, warning-receiver and TV textures 1:1 in the 2-D layer, and logs where once;
 // - at every screenshot key, for the frame the picture shows: where the cockpit camera puts the
 //   directions 10 and 5 degrees above, level with and 5 degrees below the eye straight ahead, and
 //   where a release of the selected store (in the air's drag) would come down; the player's place,
@@ -18,7 +15,6 @@
 #include "Shell.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/avn.h"
-#include "interfaces/com.h"
 #include "interfaces/env.h"
 #include "interfaces/gfx.h"
 #include "interfaces/obj.h"
@@ -45,7 +41,6 @@ struct Sight {
 };
 
 struct State {
-  int logged[3] = {};
   int shots = 0;
   Sight last, now;
   std::map<int, std::array<int, 3>> radars;  // object: state, target, reaching the player
@@ -261,48 +256,4 @@ void e2eAvionicsFrame(int frame, int shotKey) {
     measure(camera, player, ter.get(), env.get());
     g.last = g.now;
   }
-}
-
-void e2eAvionicsDraw() {
-  Borrowed<GFXInterface> gfx("GFX");
-  Borrowed<VMGInterface> vmg("VMG");
-  Borrowed<AVNInterface> avn("AVN");
-  if (!gfx.get() || !vmg.get() || !avn.get() || !vmg->vmgIsCockpitView()) return;
-  const struct {
-    int texture, x, y;
-    const char* name;
-  } displays[] = {{avn->avnGetRWRTexture(), 16, 16, "RWR"},
-                  {avn->avnGetRadarScopeTexture(), 288, 16, "radar"},
-                  {avn->avnGetTVScopeTexture(), 496, 16, "TV"}};
-  for (int i = 0; i < 3; ++i) {
-    const auto& d = displays[i];
-    if (d.texture == -1) continue;
-    int w = 0, h = 0;
-    gfx->gfxGetTextureSize(d.texture, &w, &h);
-    gfx->gfxDrawImagePixels(d.x, d.y, w, h, d.texture, 0);
-    if (!g.logged[i]++)
-      shellPrintf("Flightprobe: cockpit shows the %s display at %d,%d, %d x %d", d.name, d.x, d.y, w, h);
-  }
-}
-
-namespace {
-
-// The comm module's part: no radio menu, the scopes in the 2-D layer.
-class ScopeComm final : public COMInterface {
- public:
-  void comLoad(const char*) override {}
-  void comUnload() override {}
-  void comUpdate(float) override {}
-  void comDraw() override { e2eAvionicsDraw(); }
-  void comOpenMenu() override {}
-} g_Comm;
-
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) void InitDLL(ModuleHandle self, IFMInterface* ifm) {
-  ifm->ifmRegisterInterface("COM", static_cast<COMInterface*>(&g_Comm), self);
-}
-
-extern "C" __attribute__((visibility("default"))) void ExitDLL() {
-  if (g_Shell.ifm) g_Shell.ifm->ifmUnregisterInterface("COM");
 }

@@ -5,5 +5,3 @@
 void e2eAvionicsBegin();
 // At each frame's object pass, drawn or not; shotKey when the screenshot key is down.
 void e2eAvionicsFrame(int frame, int shotKey);
-// In the 2-D layer (the probe as the flight's comm module).
-void e2eAvionicsDraw();

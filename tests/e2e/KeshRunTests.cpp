@@ -654,11 +654,23 @@ TEST_F(SavedMissionFlightTest, TheCockpitViewAndTheMapOfTheSavedMission) {
   }
 }
 
+// The sample control map as data/ has it, whatever an older run tree kept of the player's.
+void UseSampleControlMap(const std::string& run) {
+  fs::copy_file(std::string(KESH_DATA_DIR) + "/Controls/Default.ini", run + "/Controls/Default.ini",
+                fs::copy_options::overwrite_existing);
+}
+
+// The player's options keep the radio's subtitles out of the message window, which lies over
+// the cockpit panel's left displays.
+void SubtitlesOff(const std::string& run) {
+  std::ofstream(run + "/Options.ini", std::ios::binary | std::ios::app) << "[SoundOptions]\r\nSpeechSubtitles=0\r\n";
+}
+
 // A display of the sample cockpit where a picture shows it: the glass inside its frame, pixels.
 struct PanelDisplay {
   double left = 0, top = 0, width = 0, height = 0;
 };
-// The sample cockpit's displays (TiiraPit.model): the columns their frames lie in, and the
+// The sample cockpit's displays (TiiraPit.model, from the Tiira's seat or the Kestrel's): the columns their frames lie in, and the
 // frame's and the glass's sizes in metres. The frames are the panel's only slate blue.
 struct DisplayFrame {
   const char* name;
@@ -666,21 +678,47 @@ struct DisplayFrame {
   double frame, glass;
 };
 const DisplayFrame kPanelDisplays[] = {
-    {"RWR", 0, 150, 0.156, 0.14}, {"radar", 160, 360, 0.206, 0.19}, {"TV", 480, 640, 0.166, 0.15}};
+    {"RWR", 0, 150, 0.156, 0.14}, {"radar", 160, 420, 0.206, 0.19}, {"TV", 480, 640, 0.166, 0.15}};
 bool FindPanelDisplay(const Picture& p, const std::string& name, PanelDisplay* out) {
   for (const DisplayFrame& f : kPanelDisplays) {
     if (name != f.name) continue;
-    int x0 = p.width, x1 = -1, y0 = p.height, y1 = -1;
+    // The frame's sides are the rows and columns that cross most of it: a message's shadow over
+    // the panel may share the colour in a few pixels.
+    std::vector<int> rows(p.height), columns(p.width);
     for (int y = 300; y < p.height; ++y)
       for (int x = f.x0; x < f.x1 && x < p.width; ++x)
-        if (Near(p.At(x, y), {26, 31, 46}, 8)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-    if (x1 < x0) return false;
+        if (Near(p.At(x, y), {26, 31, 46}, 8)) ++rows[y], ++columns[x];
+    const int rowMost = *std::max_element(rows.begin(), rows.end()), columnMost = *std::max_element(columns.begin(), columns.end());
+    if (rowMost < 10 || columnMost < 10) return false;
+    int x0 = p.width, x1 = -1, y0 = p.height, y1 = -1;
+    for (int y = 0; y < p.height; ++y)
+      if (2 * rows[y] >= rowMost) y0 = std::min(y0, y), y1 = std::max(y1, y);
+    for (int x = 0; x < p.width; ++x)
+      if (2 * columns[x] >= columnMost) x0 = std::min(x0, x), x1 = std::max(x1, x);
     const double w = x1 - x0 + 1, h = y1 - y0 + 1, inset = 0.5 * (1 - f.glass / f.frame);
     *out = {x0 + inset * w, y0 + inset * h, w * f.glass / f.frame, h * f.glass / f.frame};
     return true;
   }
   return false;
 }
+// Where a display's texture of size texels shows its texel point (tx, ty) on the screen.
+std::pair<int, int> PanelTexel(const PanelDisplay& d, int size, double tx, double ty) {
+  return {int(d.left + tx / size * d.width), int(d.top + ty / size * d.height)};
+}
+// Where a display shows a point of its drawing (-1 .. 1, y up): the texture's viewport lies
+// 1 .. size - 1 of its texels.
+std::pair<int, int> PanelPixel(const PanelDisplay& d, int size, double x, double y) {
+  return PanelTexel(d, size, 1 + (x + 1) * 0.5 * (size - 2), 1 + (1 - y) * 0.5 * (size - 2));
+}
+// The texel point a screen pixel's centre shows of a display's texture.
+std::pair<double, double> TexelOfPanel(const PanelDisplay& d, int size, int x, int y) {
+  return {(x + 0.5 - d.left) / d.width * size, (y + 0.5 - d.top) / d.height * size};
+}
+// The panel shows its displays smaller than their textures, filtered: a symbol's colour keeps its
+// hue but loses brightness at its edges, so the scopes' colours are told apart by hue.
+bool PanelGreen(Rgb c) { return c.g > 120 && 2 * c.r < c.g && 2 * c.b < c.g; }
+bool PanelBlue(Rgb c) { return c.b > 80 && c.b > c.g + 15 && 2 * c.r < c.b; }
+bool PanelYellow(Rgb c) { return c.r > 120 && c.g > 110 && 2 * c.b < c.r; }
 // F1 from the sample jet's seat: its cockpit model (TiiraPit) below the horizon, which lies
 // where the view puts it, with the avionics' three displays on its panel; the airspeed needle
 // points at the jet's airspeed on its dial, 0 to 800 knots over 320 degrees clockwise. The dial stands square to the line of sight, so its angles
@@ -1943,29 +1981,11 @@ TEST_F(SavedMissionFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed
   EXPECT_LT(differ, 640 * 480 / 100) << "pixels that differ between the two runs' maps";
 }
 
-// Where the scope's texture, drawn 1:1 at (left, top), puts a display point (-1 .. 1, y up):
-// onto the texture's viewport, 1 .. width - 2.
-std::pair<int, int> ScopePixel(int left, int top, int size, float x, float y) {
-  return {left + 1 + int((x + 1) * 0.5f * (size - 2)), top + 1 + int((1 - y) * 0.5f * (size - 2))};
-}
 // Pixels around p (a square of 2 r + 1) for which wanted holds.
 template <class Wanted>
 int Around(const Picture& p, std::pair<int, int> at, int r, Wanted wanted) {
   return Count(p, at.first - r, at.first + r + 1, at.second - r, at.second + r + 1, wanted);
 }
-// The cockpit's display of the given name, as the player's jet logged it: left, top, size.
-bool DisplayAt(const std::string& debug, const char* name, int* left, int* top, int* size) {
-  const std::string shows = std::string(" display at ");
-  for (size_t at = debug.find("cockpit shows the "); at != std::string::npos;
-       at = debug.find("cockpit shows the ", at + 1)) {
-    if (debug.compare(at + 18, std::strlen(name) + 1, std::string(name) + " ") != 0) continue;
-    int height = 0;
-    return sscanf(debug.c_str() + at + 18 + std::strlen(name) + shows.size(), "%d,%d, %d x %d", left, top, size,
-                  &height) == 4;
-  }
-  return false;
-}
-
 // What the flight probe logged at the n-th screenshot key (from 1) after "<what> ": the text from
 // there on, or "" when it is missing.
 std::string ShotLine(const std::string& debug, int n, const std::string& what) {
@@ -1983,27 +2003,6 @@ bool ReadShotPlayer(const std::string& debug, int n, ShotPlayer* p) {
                 &p->ground, &p->vx, &p->vy, &p->vz, &p->pitch, &p->heading, &p->roll) == 10;
 }
 
-// The radar's commands on keys of the player's control map (the sample map leaves them free).
-void BindRadarKeys(const std::string& run) {
-  const std::string file = run + "/Controls/Default.ini";
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string map = text.str();
-  for (auto [control, key] : {std::pair<const char*, const char*>{"RADAR_NEXT_CONTACT", "KEY_1"}, {"RADAR_LOCK", "KEY_2"},
-                              {"RADAR_PREVIOUS_MODE", "KEY_3"}, {"RADAR_RANGE_UP", "KEY_4"},
-                              {"RADAR_NEXT_MODE", "KEY_5"}}) {
-    const std::string line = std::string("\n") + control + "=";
-    size_t at = map.find(line);
-    ASSERT_NE(std::string::npos, at) << control;
-    at += line.size();
-    map.replace(at, map.find_first_of("\r\n", at) - at, key);
-  }
-  std::ofstream(file, std::ios::binary) << map;
-}
-// The flight probe as the flight's comm module, in place of the radio menu: it draws the
-// avionics' scope textures 1:1 in the cockpit view, the sample cockpit having none on its panel.
-const char* const kScopesComm = "..\\System\\Flightprobe";
 // An aircraft as the flight probe logged it at a screenshot key.
 struct ShotAircraft {
   double x = 0, y = 0, z = 0, heading = 0;
@@ -2025,7 +2024,7 @@ std::map<int, ShotAircraft> ReadShotAircraft(const std::string& debug, int n) {
   return out;
 }
 
-// The avionics in flight from the sample jet's seat (the flight probe draws the scopes), heading
+// The avionics in flight from the sample jet's seat, on its panel's displays, heading
 // east 2000 m over the airfield toward an enemy jet, an enemy missile site south of its track:
 // the emitters stand on the warning receiver, nose up, where their bearings and radar states put
 // them; its tones follow the emitters' states toward the player as the flight probe logs them
@@ -2033,11 +2032,12 @@ std::map<int, ShotAircraft> ReadShotAircraft(const std::string& debug, int n) {
 // the player's radar keys lock the jet ahead.
 TEST_F(SavedMissionFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   // TWS, the next contact, the lock; the picture once the site tracks.
-  PrepareSavedMission("Warning", "@10 @300ms tap KEY_F1\n@15 tap KEY_5\n@65 tap KEY_1\n@100 tap KEY_2\n@180 tap KEY_S\n"
+  PrepareSavedMission("Warning", "@10 @300ms tap KEY_F1\n@15 tap KEY_TAB\n@65 tap KEY_SEMICOLON\n@100 tap KEY_APOSTROPHE\n"
+                                 "@180 tap KEY_S\n"
                                  "@500 tap KEY_ESCAPE\n");
   PaceFrames();
-  BindRadarKeys(m_Run);
-  SetFlightKey("CommDLL", kScopesComm);
+  UseSampleControlMap(m_Run);
+  SubtitlesOff(m_Run);
   // The AI's and the site's draws repeat from one seed.
   m_Env += "KESH_RANDOM_SEED=5 KESH_SND_TRACE='" + m_Run + "/sound.txt' ";
   RunResult r = Run();
@@ -2129,18 +2129,17 @@ TEST_F(SavedMissionFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   if (!heard.empty() && heard.back() == "stop" && (asked.empty() || asked.back() != "stop")) heard.pop_back();
   EXPECT_EQ(asked, heard) << Read("sound.txt");
 
-  // The picture: the receiver's texture 1:1 where the probe drew it; each emitter of the picture's
-  // moment at its bearing from the nose, on the search ring (0.8) or, tracking the player, the
-  // track ring (0.5): searching green, tracking yellow.
-  int left = 0, top = 0, width = 0;
-  ASSERT_TRUE(DisplayAt(debug, "RWR", &left, &top, &width)) << debug;
-  ASSERT_EQ(128, width);
+  // The picture: the receiver on its display; each emitter of the picture's moment at its
+  // bearing from the nose, on the search ring (0.8) or, tracking the player, the track ring
+  // (0.5): searching green, tracking yellow.
   Picture cockpit = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, cockpit.width) << debug;
+  PanelDisplay rwr;
+  ASSERT_TRUE(FindPanelDisplay(cockpit, "RWR", &rwr));
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/rwr.bmp", fs::copy_options::overwrite_existing);
-  auto green = [](Rgb c) { return c.g > 180 && c.r < 120 && c.b < 120; };
-  auto yellow = [](Rgb c) { return c.r > 180 && c.g > 160 && c.b < 90; };
+  auto green = PanelGreen;
+  auto yellow = PanelYellow;
   // Each emitter as the probe logged it at the picture's key; the receiver shows the ones whose
   // radar reaches the player.
   const double h = player.heading * M_PI / 180;
@@ -2156,14 +2155,14 @@ TEST_F(SavedMissionFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
     const bool tracking = (state == 2 || state == 3) && target == playerId;
     if (!(strength > 0) || (state != 1 && !tracking)) continue;
     const double ring = tracking ? 0.5 : 0.8;
-    const auto p = ScopePixel(left, top, width, float(right * ring), float(ahead * ring));
+    const auto p = PanelPixel(rwr, 128, right * ring, ahead * ring);
     if (tracking)
-      EXPECT_GT(Around(cockpit, p, 2, yellow), 12) << "object " << id << " tracking at " << p.first << "," << p.second;
+      EXPECT_GT(Around(cockpit, p, 3, yellow), 10) << "object " << id << " tracking at " << p.first << "," << p.second;
     else
-      EXPECT_GT(Around(cockpit, p, 2, green), 12) << "object " << id << " searching at " << p.first << "," << p.second;
+      EXPECT_GT(Around(cockpit, p, 3, green), 10) << "object " << id << " searching at " << p.first << "," << p.second;
     // Nothing on the opposite side.
-    const auto q = ScopePixel(left, top, width, float(-right * ring), float(-ahead * ring));
-    EXPECT_EQ(0, Around(cockpit, q, 2, [&](Rgb c) { return green(c) || yellow(c); })) << "opposite object " << id;
+    const auto q = PanelPixel(rwr, 128, -right * ring, -ahead * ring);
+    EXPECT_EQ(0, Around(cockpit, q, 3, [&](Rgb c) { return green(c) || yellow(c); })) << "opposite object " << id;
     ++shown;
   }
   EXPECT_GT(shown, 0) << "no emitter at the picture";
@@ -2171,7 +2170,7 @@ TEST_F(SavedMissionFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
 
 // What a radar run's flight showed at its two screenshot keys: the player and the aircraft at
 // the first, the target locked at the second, where the radar's picture lies on the screen (on
-// the cockpit panel's display, or where the flight probe drew it 1:1) and the two cockpit
+// the cockpit panel's display) and the two cockpit
 // pictures (Shot002 and Shot003, kept under the names given).
 struct ScopeShots {
   ShotPlayer player, player2;                      // at the first and the second key
@@ -2193,7 +2192,7 @@ struct ScopeShots {
   std::pair<int, int> Pixel(double px, double py) const { return At(2 * px / 128 - 1, 1 - 2 * py / 128); }
 };
 void ReadScopeShots(const std::string& run, const std::string& debug, const char* keepFirst, const char* keepSecond,
-                    bool onPanel, ScopeShots* s) {
+                    ScopeShots* s) {
   ASSERT_TRUE(ReadShotPlayer(debug, 1, &s->player)) << debug;
   ASSERT_TRUE(ReadShotPlayer(debug, 2, &s->player2)) << debug;
   s->aircraft = ReadShotAircraft(debug, 1);
@@ -2216,42 +2215,32 @@ void ReadScopeShots(const std::string& run, const std::string& debug, const char
     fs::copy_file(first, std::string(keep) + "/" + keepFirst, fs::copy_options::overwrite_existing);
     fs::copy_file(second, std::string(keep) + "/" + keepSecond, fs::copy_options::overwrite_existing);
   }
-  if (onPanel) {
-    PanelDisplay d;
-    ASSERT_TRUE(FindPanelDisplay(s->first, "radar", &d)) << "the panel's radar display";
-    s->left = d.left;
-    s->top = d.top;
-    s->width = d.width;
-    s->height = d.height;
-    return;
-  }
-  int left = 0, top = 0, size = 0;
-  ASSERT_TRUE(DisplayAt(debug, "radar", &left, &top, &size)) << debug;
-  ASSERT_EQ(128, size);
-  // Drawn 1:1, the viewport 1 .. size - 2.
-  s->left = left + 1;
-  s->top = top + 1;
-  s->width = s->height = size - 2;
+  PanelDisplay d;
+  ASSERT_TRUE(FindPanelDisplay(s->first, "radar", &d)) << "the panel's radar display";
+  s->left = d.left;
+  s->top = d.top;
+  s->width = d.width;
+  s->height = d.height;
 }
 
-// The radar scope from the sample jet's seat (the flight probe draws the avionics' scope texture
-// 1:1 over the view, the sample cockpit having none on its panel), heading east 2000 m over the
+// The radar scope on the sample cockpit's panel, heading east 2000 m over the
 // airfield behind three jets flying east as fast: in SEARCH the two enemies and the friend stand on
 // the B-scope where their azimuth in the jet's axes and their range put them, the friend in its own
 // picture; after the player's next-contact and lock keys, the locked one alone in the locked
 // picture, and its range text.
 TEST_F(SavedMissionFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
-  PrepareSavedMission("Radarscope", "@10 @300ms tap KEY_F1\n@100 tap KEY_S\n@125 tap KEY_1\n@150 tap KEY_2\n"
+  PrepareSavedMission("Radarscope", "@10 @300ms tap KEY_F1\n@100 tap KEY_S\n@125 tap KEY_SEMICOLON\n"
+                                    "@150 tap KEY_APOSTROPHE\n"
                                     "@200 tap KEY_S\n@225 tap KEY_ESCAPE\n");
   PaceFrames();
-  BindRadarKeys(m_Run);
-  SetFlightKey("CommDLL", kScopesComm);
+  UseSampleControlMap(m_Run);
+  SubtitlesOff(m_Run);
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
   EXPECT_EQ("", RoadFlown(debug)) << debug;
   ScopeShots shots;
-  ReadScopeShots(m_Run, debug, "radar-search.bmp", "radar-lock.bmp", false, &shots);
+  ReadScopeShots(m_Run, debug, "radar-search.bmp", "radar-lock.bmp", &shots);
   if (HasFatalFailure()) return;
   const auto& aircraft = shots.aircraft;
   const int playerId = shots.playerId, locked = shots.locked;
@@ -2264,9 +2253,7 @@ TEST_F(SavedMissionFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
     const double a = std::atan2(right, forward), range = std::hypot(forward, right);
     return shots.Pixel((a / (45 * M_PI / 180) * 0.5 + 0.5) * 111 + 8, (1 - range / (5 * 1852.0)) * 111 + 8);
   };
-  auto green = [](Rgb c) { return c.g > 200 && c.r < 120 && c.b < 130; };
-  auto blue = [](Rgb c) { return c.b > 200 && c.r < 120 && c.g > 130 && c.g < 210; };
-  auto yellow = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b < 120; };
+  auto green = PanelGreen, blue = PanelBlue, yellow = PanelYellow;
   int i = 0;
   for (auto& [id, target] : aircraft) {
     if (id == playerId) continue;
@@ -2335,7 +2322,7 @@ TEST_F(PanelRadarTest, TheEasyLevelFliesTheSimplifiedHudAndScope) {
   EXPECT_NE(std::string::npos, debug.find("Sensorlite DLL Initialized...")) << debug;
   EXPECT_EQ(std::string::npos, debug.find("Sensorpack70 DLL Initialized..."));
   ScopeShots shots;
-  ReadScopeShots(m_Run, debug, "lite-scope.bmp", "lite-lock.bmp", true, &shots);
+  ReadScopeShots(m_Run, debug, "lite-scope.bmp", "lite-lock.bmp", &shots);
   if (HasFatalFailure()) return;
   const Picture &before = shots.first, &after = shots.second;
   // The plan-position scope: the own jet at the centre, its nose up; a contact d metres off at
@@ -2347,7 +2334,7 @@ TEST_F(PanelRadarTest, TheEasyLevelFliesTheSimplifiedHudAndScope) {
     return shots.At(right / d * r, forward / d * r);
   };
   auto green = [](Rgb c) { return c.g > 100 && c.g > c.r + 40 && c.b < 120; };
-  auto blue = [](Rgb c) { return c.b > 90 && c.b > c.g && c.r < 100; };
+  auto blue = PanelBlue;
   auto yellow = [](Rgb c) { return c.r > 150 && c.g > 130 && c.b < 110; };
   int shown = 0;
   for (auto& [id, target] : shots.aircraft) {
@@ -2385,12 +2372,11 @@ TEST_F(PanelRadarTest, TheEasyLevelFliesTheSimplifiedHudAndScope) {
 TEST_F(PanelRadarTest, TheKestrelsRadarOnlyBScopeSearchesAndTracks) {
   PrepareSavedMission("Radaronly", "@10 @300ms tap KEY_F1\n@120 tap KEY_S\n@140 tap KEY_SEMICOLON\n"
                                    "@185 tap KEY_APOSTROPHE\n@195 tap KEY_APOSTROPHE\n@240 tap KEY_S\n@265 tap KEY_ESCAPE\n");
-  // The player's options keep the radio's subtitles out of the message window over the panel.
-  std::ofstream(m_Run + "/Options.ini", std::ios::binary | std::ios::app) << "[SoundOptions]\r\nSpeechSubtitles=0\r\n";
+  SubtitlesOff(m_Run);
   const std::string debug = FlyPrepared();
   EXPECT_NE(std::string::npos, debug.find("Avionics DLL Initialized...")) << debug;
   ScopeShots shots;
-  ReadScopeShots(m_Run, debug, "bscope-search.bmp", "bscope-track.bmp", true, &shots);
+  ReadScopeShots(m_Run, debug, "bscope-search.bmp", "bscope-track.bmp", &shots);
   if (HasFatalFailure()) return;
   // Each jet inside the scan's arc and range where its azimuth and range put it.
   auto place = [&](const ShotAircraft& t, int key, std::pair<int, int>* at) {
@@ -2423,8 +2409,7 @@ TEST_F(PanelRadarTest, TheKestrelsRadarOnlyBScopeSearchesAndTracks) {
 // The sample terrain's coast (tools/terrain draws the height map from it): sea to the west.
 double CoastX(double y) { return 14000 + 2500 * std::sin(y / 7000) + 1200 * std::sin(y / 2300 + 1); }
 
-// The TV display and the ground map from the sample jet's seat (the flight probe draws the scope
-// textures 1:1 over the view), 60 m over the lowland east of the coast, heading west toward the
+// The TV display and the ground map on the sample cockpit's panel, 60 m over the lowland east of the coast, heading west toward the
 // airfield. The TV's camera (CameraAngles 3 degrees under the nose, a view of 0.2 x CameraFOV = 4
 // degrees across) shows sky above the row of the horizon and the ground below the row of the
 // ground 1500 m ahead, its gate's lines across the middle and its gimbal cross where the camera's
@@ -2432,11 +2417,12 @@ double CoastX(double y) { return 14000 + 2500 * std::sin(y / 7000) + 1200 * std:
 // where the coast puts them, and the airfield's target area bright.
 TEST_F(SavedMissionFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   // The mode before SEARCH is the TV, the one before that the ground map; its range up to 10 NM.
-  PrepareSavedMission("Tvscope", "@10 @300ms tap KEY_F1\n@25 tap KEY_3\n@75 tap KEY_S\n@88 tap KEY_3\n@90 tap KEY_4\n"
-                                 "@175 tap KEY_S\n@200 tap KEY_ESCAPE\n");
+  PrepareSavedMission("Tvscope", "@10 @300ms tap KEY_F1\n@22 key KEY_LSHIFT down\n@24 tap KEY_TAB\n@26 key KEY_LSHIFT up\n"
+                                 "@75 tap KEY_S\n@82 key KEY_LSHIFT down\n@84 tap KEY_TAB\n@86 key KEY_LSHIFT up\n"
+                                 "@90 tap KEY_RBRACKET\n@175 tap KEY_S\n@200 tap KEY_ESCAPE\n");
   PaceFrames();
-  BindRadarKeys(m_Run);
-  SetFlightKey("CommDLL", kScopesComm);
+  UseSampleControlMap(m_Run);
+  SubtitlesOff(m_Run);
   // The sample's TV rests 3 degrees under the nose, a degree past the edge of its view: it sees
   // the horizon only from a jet 1 degree or more nose up. The jet flies level, so the run's copy
   // of the avionics data rests it 1.5 degrees under the nose.
@@ -2472,29 +2458,32 @@ TEST_F(SavedMissionFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   ASSERT_EQ(640, tv.width) << tvShot;
   ASSERT_EQ(640, map.width) << mapShot;
 
-  // The TV: the camera's view fills the display limits 4 .. 123 of its 128 pixels; rows by the
+  // The TV: the camera's view fills the display limits 4 .. 123 of its 128 texels; rows by the
   // tangent of the elevation against the camera's, 2 degrees at the half height.
-  int left = 0, top = 0, size = 0;
-  ASSERT_TRUE(DisplayAt(debug, "TV", &left, &top, &size)) << debug;
-  ASSERT_EQ(128, size);
+  PanelDisplay display, scope;
+  ASSERT_TRUE(FindPanelDisplay(tv, "TV", &display));
+  ASSERT_TRUE(FindPanelDisplay(map, "radar", &scope));
   const double camera = pitch + rest, half = std::tan(2 * M_PI / 180);
-  auto rowOf = [&](double elevation) { return top + 63.5 - std::tan(elevation - camera) / half * 60; };
-  const int horizon = int(rowOf(0)), ground = int(std::ceil(rowOf(-std::atan(height / 1500))));
-  ASSERT_GT(horizon, top + 12) << ShotLine(debug, 1, "player flies at");
-  ASSERT_LT(ground, top + 118) << ShotLine(debug, 1, "player flies at");
+  auto rowOf = [&](double elevation) { return 64 - std::tan(elevation - camera) / half * 60; };
+  const double horizon = rowOf(0), ground = rowOf(-std::atan(height / 1500));
+  ASSERT_GT(horizon, 12) << ShotLine(debug, 1, "player flies at");
+  ASSERT_LT(ground, 118) << ShotLine(debug, 1, "player flies at");
+  auto screenRow = [&](double texel) { return PanelTexel(display, 128, 0, texel).second; };
   // Through the green filter: the sky pale and bluer than red; the land (and the airfield's strip
   // ahead) darker, with no more blue than red. (The mission's weather sets the sky's shade.)
   auto sky = [](Rgb c) { return c.g > 195 && c.b > c.r + 8; };
   auto land = [](Rgb c) { return c.g > 100 && c.g < 190 && c.b < c.r + 10; };
   // Columns clear of the gate's vertical line and the overlay's corner marks.
-  for (int x : {left + 30, left + 50, left + 78, left + 98}) {
-    for (int y = top + 8; y < horizon - 3; ++y) EXPECT_TRUE(sky(tv.At(x, y))) << "sky at " << x << "," << y;
-    for (int y = ground + 1; y < top + 122; ++y) EXPECT_TRUE(land(tv.At(x, y))) << "ground at " << x << "," << y;
+  for (double column : {30, 50, 78, 98}) {
+    const int x = PanelTexel(display, 128, column, 0).first;
+    for (int y = screenRow(8); y < screenRow(horizon - 3); ++y) EXPECT_TRUE(sky(tv.At(x, y))) << "sky at " << x << "," << y;
+    for (int y = screenRow(ground + 2); y < screenRow(122); ++y)
+      EXPECT_TRUE(land(tv.At(x, y))) << "ground at " << x << "," << y;
   }
   // The gate (type 1): lines along the display's axes, out from 0.04 to the limits; the gimbal
   // cross (type 1): 0.2 either way about (azimuth, elevation) x 1.91, here (0, -0.1), in the
   // gimbal colour. A line stands out from the picture two pixels beside it.
-  auto at = [&](float x, float y) { return ScopePixel(left, top, size, x, y); };
+  auto at = [&](float x, float y) { return PanelPixel(display, 128, x, y); };
   auto sum = [&](int x, int y) {
     Rgb c = tv.At(x, y);
     return c.r + c.g + c.b;
@@ -2514,15 +2503,24 @@ TEST_F(SavedMissionFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   for (float x : {-0.8f, -0.5f, 0.5f, 0.8f}) EXPECT_TRUE(nearLine(lineAcross, at(x, 0.0f), true)) << "gate at x " << x;
   for (float y : {-0.8f, -0.5f, 0.5f, 0.8f}) EXPECT_TRUE(nearLine(lineDown, at(0.0f, y), false)) << "gate at y " << y;
   const float gimbal = float(rest * 1.9098593);
-  for (float x : {-0.12f, 0.12f}) EXPECT_TRUE(nearLine(lineAcross, at(x, gimbal), true)) << "gimbal cross at x " << x;
-  for (float x : {-0.35f, 0.35f}) EXPECT_FALSE(nearLine(lineAcross, at(x, gimbal), true)) << "the cross ends at 0.2";
+  // The cross's arm lies a few pixels under the gate's line on the panel: it stands out from the
+  // same row past its end (0.35) instead, and past the end the row is the picture's.
+  auto armOver = [&](float x, float beyond) {
+    int most = -1000;
+    for (int d = -1; d <= 1; ++d) {
+      const auto p = at(x, gimbal), q = at(beyond, gimbal);
+      most = std::max(most, sum(p.first, p.second + d) - sum(q.first, q.second + d));
+    }
+    return most;
+  };
+  for (float x : {-0.12f, 0.12f}) EXPECT_GT(armOver(x, x < 0 ? -0.35f : 0.35f), 40) << "gimbal cross at x " << x;
+  for (float x : {-0.35f, 0.35f}) EXPECT_LT(armOver(x, x < 0 ? -0.6f : 0.6f), 40) << "the cross ends at 0.2";
 
   // The ground map: a sector from the bottom middle of the image (64, 119), range over its 111
   // rows, as wide in angle as the scan; the image's green is the return, drawn over the scope's
   // dark background. Along rays either side of the nose (clear of the background's lines), past
   // the beam's ground hit (60 m under a beam 3 degrees down: 1150 m) the land returns at least
   // the background level 0.1, the sea only the noise (0.05).
-  ASSERT_TRUE(DisplayAt(debug, "radar", &left, &top, &size)) << debug;
   // The jet flies on as the sweeps paint the picture: a coast's return may stand up to a second's
   // flight (200 m) off where the picture's moment puts it.
   const double range = 10 * 1852.0;
@@ -2537,8 +2535,8 @@ TEST_F(SavedMissionFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
       const double px = 64 + std::sin(a) * d / range * 111, py = 119 - std::cos(a) * d / range * 111;
       // The background's ring at 55.5 pixels.
       if (std::fabs(d / range * 111 - 55.5) < 3) continue;
-      Rgb c = map.At(ScopePixel(left, top, size, float(px / 64 - 1), float(1 - py / 64)).first,
-                     ScopePixel(left, top, size, float(px / 64 - 1), float(1 - py / 64)).second);
+      const auto at = PanelTexel(scope, 128, px, py);
+      Rgb c = map.At(at.first, at.second);
       if (inland > 0) {
         EXPECT_GT(c.g, 30) << "land at " << degrees << " degrees, " << d << " m";
         EXPECT_LT(c.g, 200) << "land at " << degrees << " degrees, " << d << " m";
@@ -2554,11 +2552,12 @@ TEST_F(SavedMissionFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   // The mission's targets return the highlight: every bright green pixel of the picture (below the
   // mode and range texts, the own mark at the apex aside) lies on the airfield's targets.
   int targetSeen = 0;
-  for (int ty = 24; ty < 118; ++ty)
-    for (int tx = 8; tx < 120; ++tx) {
-      const auto at = ScopePixel(left, top, size, float(tx / 64.0 - 1), float(1 - ty / 64.0));
-      const Rgb c = map.At(at.first, at.second);
-      if (c.g < 200 || c.r > 120) continue;
+  for (int sy = int(scope.top); sy < scope.top + scope.height; ++sy)
+    for (int sx = int(scope.left); sx < scope.left + scope.width; ++sx) {
+      const auto [tx, ty] = TexelOfPanel(scope, 128, sx, sy);
+      if (ty < 24 || ty >= 118 || tx < 8 || tx >= 120) continue;
+      const Rgb c = map.At(sx, sy);
+      if (c.g < 150 || 2 * c.r > c.g) continue;
       const double d = std::hypot(tx - 64.0, 119.0 - ty) / 111 * range, a = std::atan2(tx - 64.0, 119.0 - ty);
       const double x = x0 + d * (std::cos(a) * std::sin(heading) + std::sin(a) * std::cos(heading));
       const double y = y0 + d * (std::cos(a) * std::cos(heading) - std::sin(a) * std::sin(heading));
@@ -2720,9 +2719,7 @@ TEST_F(SavedMissionFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
                 "@313 tap KEY_S\n@315 tap KEY_F3\n@318 tap KEY_S\n"
                 "@325 tap KEY_ESCAPE\n");
   PaceFrames();
-  // The sample control map as data/ has it, whatever an older run tree kept of the player's.
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Controls/Default.ini", m_Run + "/Controls/Default.ini",
-                fs::copy_options::overwrite_existing);
+  UseSampleControlMap(m_Run);
   std::string views = Read("Flight/Views.ini");
   size_t at = views.find("Distance=30\nHeight=8\nLag=0.3");
   ASSERT_NE(std::string::npos, at) << views;
@@ -2829,9 +2826,8 @@ TEST_F(SavedMissionFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
   // (the unit tests script it).
   std::ofstream(m_Run + "/Options.ini", std::ios::binary | std::ios::app)
       << "[GraphicsOptions]\r\nEffectsDetail=2\r\n[GameplayOptions]\r\nWeaponEffectiveness=0\r\n";
-  // The sample control map as data/ has it (the trigger and the release keys).
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Controls/Default.ini", m_Run + "/Controls/Default.ini",
-                fs::copy_options::overwrite_existing);
+  // The trigger and the release keys.
+  UseSampleControlMap(m_Run);
   // The chase camera close behind and above, so that the flash at the nose and the tracers
   // ahead are large enough to count.
   std::string views = Read("Flight/Views.ini");
