@@ -407,8 +407,7 @@ void AvionicsClass::avnDrawRadar() {
   m_Rwr.Draw();
   if (m_ClearCounter > 0) --m_ClearCounter;
   EndDisplayDraw();
-  // The aircraft's view passes do not ask for the tone: each drawn frame does.
-  m_Rwr.UpdateTone();
+  // The drawing only gathers the tone's threats: the aircraft's view pass plays it, once a frame.
 }
 
 }  // namespace radaronly

@@ -54,8 +54,7 @@ void AvionicsClass::avnDrawRadar() {
     if (m_DisplayClearFrames > 0) --m_DisplayClearFrames;
     EndDisplayDraw();
   }
-  // Every drawn frame: a track or lock that begins in flight sounds at once.
-  m_Rwr.UpdateTone();
+  // The drawing only gathers the tone's threats: the aircraft's view pass plays it, once a frame.
 }
 
 void AvionicsClass::DrawRadarPicture(ObjectInfoClass* info) {

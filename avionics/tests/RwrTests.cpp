@@ -29,9 +29,11 @@ class Rwr : public AvionicsWorld {
       if (q.texture != State().rwrBackground) out.push_back(q);
     return out;
   }
+  // A drawn frame: the drawing gathers the threats, the player's aircraft then updates the tone.
   void Draw() {
     gfx.quads.clear();
     avn->avnDrawRadar();
+    avn->avnUpdateWarningTone();
   }
 };
 
@@ -199,7 +201,7 @@ TEST_F(Rwr, TheStrongestThreatOfADrawingSetsTheTone) {
 TEST_F(Rwr, ToneUpdatesConsumeWhatTheDrawingsSaw) {
   int me = Owner();
   int tracker = Emitter(0, 10000, 2, me);
-  // A track that begins in flight sounds with the next drawing: no cockpit change needed.
+  // A track that begins in flight sounds with the next frame: no cockpit change needed.
   snd.calls.clear();
   Draw();
   EXPECT_EQ(std::vector<std::string>{"play 41"}, snd.calls);

@@ -198,13 +198,15 @@ class TestjetObject final : public BaseObjectClass {
     }
   }
 
-  // Entering or leaving the cockpit view updates the warning tone, as the aircraft does.
+  // The player's view pass updates the warning tone every frame, in the cockpit or out, as the
+  // aircraft does; it counts the cockpit view's changes.
   void UpdateViewState() override {
-    if (!m_IsPlayer || !g_Session.vmg) return;
-    int inside = g_Session.vmg->vmgIsCockpitView() && g_Session.vmg->vmgGetViewObjectId() == m_ID;
-    if (inside == m_InCockpit) return;
-    m_InCockpit = inside;
-    ++(inside ? g_Counts.cockpitEntries : g_Counts.cockpitExits);
+    if (!m_IsPlayer) return;
+    if (g_Session.vmg) {
+      int inside = g_Session.vmg->vmgIsCockpitView() && g_Session.vmg->vmgGetViewObjectId() == m_ID;
+      if (inside != m_InCockpit) ++(inside ? g_Counts.cockpitEntries : g_Counts.cockpitExits);
+      m_InCockpit = inside;
+    }
     if (g_Binding.avn) g_Binding.avn->avnUpdateWarningTone();
   }
 
