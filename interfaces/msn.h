@@ -59,6 +59,21 @@ enum MissionEventKind : int16_t {
 static_assert(MISSION_EVENT_RADAR_DETECTION == 15 && MISSION_EVENT_VISUAL_IDENTIFICATION == 16);
 static_assert(MISSION_EVENT_DECOY_RELEASED == 20 && MISSION_EVENT_MISSILE_MISSED == 19);
 
+// Radio messages (the radio concepts' numbers) an AI pilot calls or reports. The second of a
+// pair is the friendly form, played when the first was suppressed.
+enum RadioMessageId : int {
+  RADIO_RADAR_WARNING_REPORT = 48,
+  RADIO_MISSILES_GONE_FRIENDLY = 59,
+  RADIO_GUNS_EMPTY_FRIENDLY = 60,
+  RADIO_LOW_FUEL_REPORT = 61,
+  RADIO_MISSILES_GONE = 84,
+  RADIO_GUNS_EMPTY = 85,
+  RADIO_LOW_FUEL_TO_PLAYER = 86,  // the low-fuel report to a leader the player flies
+};
+static_assert(RADIO_RADAR_WARNING_REPORT == 48 && RADIO_LOW_FUEL_REPORT == 61 && RADIO_LOW_FUEL_TO_PLAYER == 86);
+static_assert(RADIO_MISSILES_GONE == 84 && RADIO_MISSILES_GONE_FRIENDLY == 59);
+static_assert(RADIO_GUNS_EMPTY == 85 && RADIO_GUNS_EMPTY_FRIENDLY == 60);
+
 class MSNInterface {
  public:
   virtual void msnLoadRadioConcepts(const char* file) = 0;

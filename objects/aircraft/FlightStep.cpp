@@ -186,6 +186,7 @@ void JetbodyClass::UpdateFuelState() {
   if (!(m_State.status & STATUS_PLAYER)) {
     if (!m_LowFuelTold) {
       m_AI.SendMessage(PILOT_MESSAGE_LOW_FUEL, 0, 0);
+      m_AI.PlayReport(RADIO_LOW_FUEL_REPORT);
       m_LowFuelTold = 1;
     }
     // An AI pilot never runs dry: it has been told, and flies home.

@@ -205,6 +205,7 @@ void JetbodyClass::NotifyIlluminated(int ownerId, int level) {
   if (level >= 2) {
     int32_t record[2] = {ownerId, level};
     m_AI.HandleMessage(PILOT_MESSAGE_RADAR_SEARCH, 0, reinterpret_cast<intptr_t>(record));
+    m_AI.PlayReport(RADIO_RADAR_WARNING_REPORT);
     m_AI.ChangeTarget(ownerId, 0);
     if (level == 3) m_AI.RadarWarning(ownerId, level);
   }

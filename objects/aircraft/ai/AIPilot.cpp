@@ -24,6 +24,7 @@
 #include "interfaces/msg.h"
 #include "interfaces/msn.h"
 #include "interfaces/txt.h"
+#include "weapons/WeaponStation.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ void AircraftAIClass::Init(ObjectStateBlock* owner, BaseObjectClass* commander) 
 
   if (m_Type->typeFlags & TYPE_HAS_RADIO) {
     if (m_Air->flags & FLIGHT_FIXED_GUNS) m_Flags |= AI_CALL_GUNS_EMPTY;
+    if ((m_Air->weaponWord & CAPABILITY_MISSILES) || StoresAboard(CAPABILITY_MISSILES)) m_Flags |= AI_CALL_MISSILES_GONE;
     m_Flags |= AI_REPORT_61 | AI_REPORT_48;
   } else {
     m_Flags |= AI_REPORT_61 | AI_MAY_ENGAGE;
@@ -181,6 +183,7 @@ void AircraftAIClass::Update() {
   if (!m_CommanderOrders) m_TargetRef = -1;
   if (m_TargetRef != -1 && g_ObjWorld.msn && g_ObjWorld.msn->msnGetTargetDamageState(m_TargetRef) >= 4)
     m_TargetRef = -1;
+  StepRadioCalls();
   CheckLinks();
   if (!m_Active) return;
   m_ThinkTimer += FrameTime();
@@ -190,6 +193,25 @@ void AircraftAIClass::Update() {
     Think();
   }
   if (m_Active) StepState();
+}
+
+void AircraftAIClass::StepRadioCalls() {
+  const struct {
+    uint32_t flag, weapons;
+    bool inAttack;
+    int message, friendly;
+  } calls[] = {{AI_CALL_GUNS_EMPTY, CAPABILITY_GUNS, m_State == STATE_GUN_ATTACK || m_State == STATE_STRAFE_RUN,
+                RADIO_GUNS_EMPTY, RADIO_GUNS_EMPTY_FRIENDLY},
+               {AI_CALL_MISSILES_GONE, CAPABILITY_MISSILES, m_State >= STATE_GUN_ATTACK && m_State <= STATE_RADAR_MISSILE_ATTACK,
+                RADIO_MISSILES_GONE, RADIO_MISSILES_GONE_FRIENDLY}};
+  for (const auto& c : calls) {
+    if (!(m_Flags & c.flag) || (m_Air->weaponWord & c.weapons)) continue;
+    m_Flags &= ~c.flag;
+    if (!c.inAttack || !MayRadio()) continue;
+    const int own = Own()->GetID();
+    if (!g_ObjWorld.msn->msnPlayRadioMessage(own, -1, c.message, nullptr))
+      g_ObjWorld.msn->msnPlayFriendlyRadioMessage(own, -1, c.friendly);
+  }
 }
 
 // The player flies: the pilot still thinks and flies what the autopilot hands it.

@@ -283,6 +283,21 @@ int AircraftAIClass::MayRadio() {
   return g_ObjWorld.msn && g_ObjWorld.msn->msnGetRelationToPlayer(Own()) == 1 ? 1 : 0;
 }
 
+void AircraftAIClass::PlayReport(int message) {
+  if (!g_ObjWorld.msn || !Own()) return;
+  int play = -1;
+  if (message == RADIO_RADAR_WARNING_REPORT && (m_Flags & AI_REPORT_48) && MayRadio()) {
+    m_Flags &= ~AI_REPORT_48;
+    play = message;
+  } else if (message == RADIO_LOW_FUEL_REPORT && (m_Flags & AI_REPORT_61) &&
+             !(m_State >= STATE_TAXI && m_State <= STATE_CATAPULT) && MayRadio()) {
+    m_Flags &= ~AI_REPORT_61;
+    const int player = g_ObjWorld.obj ? g_ObjWorld.obj->objGetPlayerObjectID() : -1;
+    play = m_Linked && player != -1 && m_Linked->GetID() == player ? RADIO_LOW_FUEL_TO_PLAYER : message;
+  }
+  if (play != -1) g_ObjWorld.msn->msnPlayFriendlyRadioMessage(Own()->GetID(), -1, play);
+}
+
 int AircraftAIClass::IsTargetFree(int id) {
   if (!m_LinkedOrders) return 1;
   return m_LinkedOrders->GiveOrder(11, -1, 0) == id && id != -1 ? 0 : 1;

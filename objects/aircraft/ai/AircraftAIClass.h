@@ -175,6 +175,8 @@ class AircraftAIClass : public PlayerControllerClass {
   int SetTarget(int id) override;
   // Whether the pilot notices an incoming missile (its id).
   virtual int NoticesMissile(int missileId);
+  // A radio report the aircraft asks for: the radar-warning or the low-fuel report, once each.
+  void PlayReport(int message);
   // The aircraft's warnings: a missile on its way, a radar that locks on.
   int MissileWarning(int missileId);
   int RadarWarning(int emitterId, int level);
@@ -193,6 +195,8 @@ class AircraftAIClass : public PlayerControllerClass {
   int HasAirToAirWeapons() const;
   int HasAirToGroundWeapons() const;
   int MayRadio();
+  // The "missiles gone" and "guns empty" calls, once each, in the attack that used them up.
+  void StepRadioCalls();
   int IsTargetAttackable();
   int IsThreatenedByTarget();
   // The target's value and priority as the controller base scores them (0 without one).

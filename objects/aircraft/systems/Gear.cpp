@@ -11,6 +11,7 @@
 #include "ObjectWorld.h"
 #include "RigidBodyClass.h"
 #include "interfaces/gfx.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/ter.h"
 #include "interfaces/wld.h"
 
@@ -363,9 +364,19 @@ void ArresterHookClass::UpdateForces() {
       m_Travel *= std::clamp(1.0f - float((h - tip.z) / (hinge.z - tip.z)), 0.0f, 1.0f);
       tip.z = h;
     }
-    // A deck answers a catch for the tip's world position through its orders interface, which
-    // takes the position once its message argument can carry a pointer; until then no deck
-    // catches the hook.
+    // Over a deck, the deck tells whether one of its cables holds the tip.
+    void* object = nullptr;
+    if (wld->wldIsOverHeightProvider(tip.x, tip.y) && wld->wldGetProviderObject(&object) && object) {
+      auto* deck = static_cast<BaseObjectClass*>(object);
+      void* orders = nullptr;
+      ShipCableRecord cable{-1, {tip.x, tip.y, tip.z}};
+      if (deck->GetInterface(OBJECT_KIND_ORDERS, &orders) && orders &&
+          static_cast<ObjectOrdersClass*>(orders)->GiveOrder(SHIP_CMD_CATCH_HOOK, -1, reinterpret_cast<intptr_t>(&cable)) &&
+          cable.cableId != -1) {
+        m_CatchId = cable.cableId;
+        m_Deck = deck;
+      }
+    }
   }
   if (m_CatchId != -1) {
     if (!m_Deck || !m_Deck->IsActive()) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "AircraftType.h"
@@ -16,60 +17,17 @@
 #include "Position2Class.h"
 #include "RigidBodyClass.h"
 #include "AIFakeAircraft.h"
+#include "NullOrdersObject.h"
 #include "ai/AircraftAIClass.h"
 #include "interfaces/groundunit.h"
 #include "interfaces/missiondata.h"
+#include "interfaces/msn.h"
+#include "weapons/WeaponStation.h"
 #include "interfaces/wld.h"
 
 namespace {
 
 constexpr float kDeg = 0.017453292f;
-
-// An object whose orders answer nothing: the fakes below override what they answer.
-class NullOrdersObject : public BaseObjectClass, public ObjectOrdersClass {
- public:
-  NullOrdersObject() { m_Active = 1; }
-  int GetInterface(int kind, void** out) override {
-    if (!out) return 0;
-    *out = nullptr;
-    if (kind == OBJECT_KIND_ORDERS) *out = static_cast<ObjectOrdersClass*>(this);
-    if (kind == OBJECT_KIND_BASE) *out = static_cast<BaseObjectClass*>(this);
-    return *out != nullptr;
-  }
-  int OrdersReserved1() override { return -1; }
-  int GiveOrder(int, int) override { return 0; }
-  int GetOrder() override { return 0; }
-  int SendMessage(int, int, int) override { return 0; }
-  int GetState() override { return 0; }
-  void SetParameter(int) override {}
-  int GetParameter() override { return 0; }
-  int GiveOrder(int, int, intptr_t) override { return 0; }
-  int AssignTarget(int) override { return 0; }
-  int ChangeThreat(int, int) override { return 0; }
-  int GetTargetID() override { return -1; }
-  int GetThreatID() override { return -1; }
-  int OrdersReserved13() override { return -1; }
-  int GetWaypointCount() override { return 0; }
-  void SetCurrentWaypoint(int) override {}
-  int GetCurrentWaypoint() override { return 0; }
-  int IsAtWaypoint(int, const PositionClass*) override { return 0; }
-  int GetWaypointPosition(int, PositionClass*) override { return 0; }
-  int GetWaypoint(int, void** out) override { return *out = nullptr, -1; }
-  float GetWaypointFloat(int) override { return 0; }
-  float GetWaypointValue(int) override { return 0; }
-  int GetCurrentWaypointPosition(PositionClass*) override { return 0; }
-  int GetCurrentWaypointRecord(void**) override { return 0; }
-  float GetRouteFloat() override { return 0; }
-  float GetCurrentWaypointValue() override { return 0; }
-  int GetLinkedObjectID() override { return -1; }
-  void SetLinkedObject(int) override {}
-  void SetGoalPoint(const VectorClass*) override {}
-  void SetGoalValue(float) override {}
-  float GetEngageRange() override { return 0; }
-  float GetSecondRange() override { return 0; }
-  int GetTargetScoreByID(int) override { return 0; }
-  int GetThreatScoreByID(int) override { return 0; }
-};
 
 // The flight: route records and an order kind; everything else answers nothing.
 class FakeFlight final : public NullOrdersObject {
@@ -594,4 +552,108 @@ TEST(AIPilotTest, AStallRecoveryPushesAtIdleUntilTheWingFliesAndGivesUpAfter30s)
   EXPECT_FALSE(a.flight.flags & FLIGHT_PILOT_KILLED) << "30 s are allowed";
   a.ai.StepState();
   EXPECT_TRUE(a.flight.flags & FLIGHT_PILOT_KILLED) << "the pilot gives up past 30 s";
+}
+
+namespace {
+
+// A mission that hears the radio: the player's side for the relation, and a plain message
+// refused when told to (a suppressed chatter line).
+class RadioMission final : public NullMSN {
+ public:
+  int relation = 1, accept = 1;
+  std::vector<std::string> radio;
+  int msnGetRelationToPlayer(BaseObjectClass*) override { return relation; }
+  int msnPlayRadioMessage(int sender, int receiver, int message, const MissionEventRecord*) override {
+    radio.push_back("radio " + std::to_string(sender) + " " + std::to_string(receiver) + " " + std::to_string(message));
+    return accept;
+  }
+  int msnPlayFriendlyRadioMessage(int sender, int receiver, int message) override {
+    radio.push_back("friendly " + std::to_string(sender) + " " + std::to_string(receiver) + " " + std::to_string(message));
+    return 1;
+  }
+};
+
+// Puts the pilot in a state without its entry's conditions (a target to attack, a runway).
+struct StateAccess : AircraftAIClass {
+  static void Set(AircraftAIClass& ai, int state) { ai.*(&StateAccess::m_State) = state; }
+};
+
+// A radio-carrying fake with an object of its own (id 7), guns and missiles aboard.
+struct RadioAircraft : FakeAircraft {
+  NullOrdersObject self;
+  RadioAircraft() {
+    self.SetID(7);
+    state.object = &self;
+    type.typeFlags |= TYPE_HAS_RADIO;
+    flight.flags |= FLIGHT_FIXED_GUNS;
+    flight.weaponWord = CAPABILITY_GUNS | CAPABILITY_RADAR_MISSILES;
+    Init();
+  }
+};
+
+}  // namespace
+
+// The last round or the last missile gone: one call, in the attack that used them up, the
+// friendly form when the plain one is suppressed; outside that attack the call is dropped.
+TEST(AIPilotTest, GunsEmptyAndMissilesGoneAreCalledOnceInTheirAttack) {
+  RadioMission mission;
+  g_ObjWorld.msn = &mission;
+  const struct {
+    const char* name;
+    int state;
+    uint32_t left;  // the weapon word once spent
+    int accept;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"guns in a gun attack", STATE_GUN_ATTACK, CAPABILITY_RADAR_MISSILES, 1, {"radio 7 -1 85"}},
+      {"guns strafing, suppressed", STATE_STRAFE_RUN, CAPABILITY_RADAR_MISSILES, 0, {"radio 7 -1 85", "friendly 7 -1 60"}},
+      {"missiles in a radar-missile attack", STATE_RADAR_MISSILE_ATTACK, CAPABILITY_GUNS, 1, {"radio 7 -1 84"}},
+      {"both gone in a gun attack", STATE_GUN_ATTACK, 0, 1, {"radio 7 -1 85", "radio 7 -1 84"}},
+      {"guns gone flying straight", STATE_STRAIGHT, CAPABILITY_RADAR_MISSILES, 1, {}},
+  };
+  for (const auto& c : cases) {
+    RadioAircraft a;
+    mission.radio.clear();
+    mission.accept = c.accept;
+    a.ai.Update();
+    EXPECT_TRUE(mission.radio.empty()) << c.name << ": nothing spent yet";
+    StateAccess::Set(a.ai, c.state);
+    a.flight.weaponWord = c.left;
+    a.ai.Update();
+    a.ai.Update();
+    EXPECT_EQ(c.heard, mission.radio) << c.name;
+    // Dropped outside the attack: it does not come back in the next one.
+    StateAccess::Set(a.ai, STATE_GUN_ATTACK);
+    a.ai.Update();
+    EXPECT_EQ(c.heard, mission.radio) << c.name << ", later";
+  }
+  g_ObjWorld.msn = nullptr;
+}
+
+// The reports the aircraft asks for: each once, only from the player's side, the low-fuel one
+// not while on the ground or landing.
+TEST(AIPilotTest, TheRadarWarningAndLowFuelReportsPlayOnceFromThePlayersSide) {
+  RadioMission mission;
+  g_ObjWorld.msn = &mission;
+  const struct {
+    const char* name;
+    int message, state, relation;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"radar warning", RADIO_RADAR_WARNING_REPORT, STATE_STRAIGHT, 1, {"friendly 7 -1 48"}},
+      {"low fuel", RADIO_LOW_FUEL_REPORT, STATE_STRAIGHT, 1, {"friendly 7 -1 61"}},
+      {"low fuel on final", RADIO_LOW_FUEL_REPORT, STATE_FINAL, 1, {}},
+      {"the other side", RADIO_RADAR_WARNING_REPORT, STATE_STRAIGHT, 0, {}},
+      {"no such report", 49, STATE_STRAIGHT, 1, {}},
+  };
+  for (const auto& c : cases) {
+    RadioAircraft a;
+    mission.radio.clear();
+    mission.relation = c.relation;
+    StateAccess::Set(a.ai, c.state);
+    a.ai.PlayReport(c.message);
+    a.ai.PlayReport(c.message);
+    EXPECT_EQ(c.heard, mission.radio) << c.name;
+  }
+  g_ObjWorld.msn = nullptr;
 }

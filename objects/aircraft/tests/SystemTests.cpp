@@ -15,11 +15,13 @@
 #include "MeshData.h"
 #include "NullFakes.h"
 #include "NullModel.h"
+#include "NullOrdersObject.h"
 #include "ObjectVectorMath.h"
 #include "ObjectWorld.h"
 #include "RigidBodyClass.h"
 #include "systems/AircraftSystems.h"
 #include "systems/EquipmentSystems.h"
+#include "interfaces/groundunit.h"
 
 namespace {
 
@@ -497,6 +499,83 @@ TEST_F(SystemTest, AWheelOnTheGroundPushesWithItsSpringCappedWhileNotYetAirborne
     gear.UpdateForces();
     EXPECT_NEAR(c.wantForce, a.body.bodyForce.z, 1.0f) << c.what;
     EXPECT_EQ(c.wheels, a.flight.wheelsOnGround) << c.what;
+  }
+  g_ObjWorld.wld = nullptr;
+}
+
+// A deck 10 m up whose cable holds a hook tip below 10.5 m, as a ship answers the catch.
+class CableDeck final : public NullOrdersObject {
+ public:
+  int asked = 0;
+  int GiveOrder(int code, int, intptr_t data) override {
+    if (code != SHIP_CMD_CATCH_HOOK || !data) return 0;
+    ++asked;
+    auto* r = reinterpret_cast<ShipCableRecord*>(data);
+    if (!(r->hook[2] < 10.5)) return 0;
+    r->cableId = 3;
+    return 1;
+  }
+  using ObjectOrdersClass::GiveOrder;
+};
+
+class DeckUnder final : public NullWLD {
+ public:
+  CableDeck* deck = nullptr;
+  float wldGetGroundHeight(double, double) override { return 10; }
+  int wldIsOverHeightProvider(double, double) override { return deck != nullptr; }
+  int wldGetProviderObject(void** out) override {
+    if (!out || !deck) return 0;
+    *out = static_cast<BaseObjectClass*>(deck);
+    return 1;
+  }
+};
+
+// The lowered hook asks the deck under it for a cable; a caught one brakes the jet against the
+// deck's motion until the deck goes.
+TEST_F(SystemTest, TheLoweredHookCatchesTheDecksCableAndBrakesTheJet) {
+  CableDeck deck;
+  DeckUnder world;
+  g_ObjWorld.wld = &world;
+  ArresterHookDataClass d;
+  d.type = SYS_ARRESTER_HOOK;
+  d.deployRate = 1000;  // down within a step
+  d.maxDeflection = kPi / 2;
+  d.armLength = 1.5f;
+  d.attachmentPosition = {0, -5, 0};
+  g_FlightModel.trueAirspeedFactor = 1;
+  const struct {
+    const char* what;
+    double height;  // of the jet's origin; the tip hangs 1.5 m under it
+    bool hookDown, overDeck;
+    int catchId, asked;
+  } cases[] = {
+      {"low over the deck", 11.5, true, true, 3, 1},
+      {"too high over the deck", 13, true, true, -1, 1},
+      {"hook up", 11.5, false, true, -1, 0},
+      {"over the sea", 11.5, true, false, -1, 0},
+  };
+  for (const auto& c : cases) {
+    ArresterHookClass hook(&d, &a.state);
+    deck.asked = 0;
+    world.deck = c.overDeck ? &deck : nullptr;
+    a.body.position = {0, 0, c.height};
+    a.body.SetVelocity({0, 60, 0});
+    a.flight.airspeed = 60;
+    a.flight.flags = c.hookDown ? uint32_t(FLIGHT_HOOK_DOWN) : 0u;
+    a.ClearSums();
+    hook.UpdateForces();
+    EXPECT_EQ(c.catchId, hook.GetCatchId()) << c.what;
+    EXPECT_EQ(c.asked, deck.asked) << c.what;
+    if (c.catchId == -1) continue;
+    // Caught: the next step brakes at 0.667 g per m/s against the deck, and asks no more.
+    a.ClearSums();
+    hook.UpdateForces();
+    EXPECT_NEAR(-0.667f * 60 * 5000, a.body.bodyForce.y, 1.0f) << c.what;
+    EXPECT_EQ(1, deck.asked) << c.what;
+    deck.SetActive(0);
+    hook.UpdateForces();
+    EXPECT_EQ(-1, hook.GetCatchId()) << "the deck gone";
+    deck.SetActive(1);
   }
   g_ObjWorld.wld = nullptr;
 }

@@ -31,6 +31,9 @@ enum StationCapability : uint32_t {
   WEAPON_WAITING_FOR_DOORS = 0x8000,
   WEAPON_DESIGNATOR_ON = 0x40000,
 };
+// The air-to-air missiles among them.
+constexpr uint32_t CAPABILITY_MISSILES = CAPABILITY_REAR_IR | CAPABILITY_ALL_ASPECT_IR | CAPABILITY_RADAR_MISSILES;
+static_assert(CAPABILITY_MISSILES == 0x38);
 
 // The station weapon class of a store type (0 for none).
 int acftStationWeaponClass(const WeaponTypeRecord* store);
