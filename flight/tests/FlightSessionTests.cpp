@@ -144,28 +144,33 @@ TEST_F(FlightSessionTest, ALongCompressedFrameRunsItsSubStepsInTheFrameOrder) {
   EXPECT_FLOAT_EQ(8.0f / 1.5f, flt->fltGetStepRate());
 }
 
-// Paced frames on the real clock: each frame waits out 50 ms since the last began, so however
-// quickly the frames come, each one steps the flight by the whole MaxDeltaT of 0.04 s.
-TEST_F(FlightSessionTest, PacedFramesEachStepTheFlightByTheFrameLimit) {
-  setenv("KESH_E2E_PACE", "1", 1);
-  Start(kPeersAnswer);
-  os::osSetTimeSource(nullptr);
-  std::string startup = kStartup;
-  startup.replace(startup.find("StartTimeCompression=4"), 22, "StartTimeCompression=1\r\nDeltaT=0.02\r\nMaxDeltaT=0.04");
-  const int loaded = flt->fltLoadFlight(Write("Aerocore.ini", startup).c_str());
-  unsetenv("KESH_E2E_PACE");
-  ASSERT_EQ(1, loaded);
-  flt->fltFrameStep();
-  size_t before = Size();
-  for (int i = 0; i < 4; ++i) flt->fltFrameStep();
-  std::vector<std::string> lines = Lines();
-  int steps = 0;
-  for (size_t i = std::min(before, lines.size()); i < lines.size(); ++i)
-    if (lines[i].rfind("MSN msnUpdate(", 0) == 0) {
-      EXPECT_EQ("MSN msnUpdate(0.04)", lines[i]);
-      ++steps;
-    }
-  EXPECT_EQ(4, steps);
+// A flight loaded with paced frames, flown `frames` frames after its first on a time source:
+// the mission steps those frames gave.
+class PacedFlightTest : public FlightSessionTest {
+ protected:
+  std::vector<std::string> PacedSteps(uint32_t (*source)(), int frames) {
+    setenv("KESH_E2E_PACE", "1", 1);
+    Start(kPeersAnswer);
+    std::string startup = kStartup;
+    startup.replace(startup.find("StartTimeCompression=4"), 22, "StartTimeCompression=1\r\nDeltaT=0.02\r\nMaxDeltaT=0.04");
+    const int loaded = flt->fltLoadFlight(Write("Aerocore.ini", startup).c_str());
+    unsetenv("KESH_E2E_PACE");
+    EXPECT_EQ(1, loaded);
+    os::osSetTimeSource(source);
+    flt->fltFrameStep();
+    size_t before = Size();
+    for (int i = 0; i < frames; ++i) flt->fltFrameStep();
+    std::vector<std::string> lines = Lines(), steps;
+    for (size_t i = std::min(before, lines.size()); i < lines.size(); ++i)
+      if (lines[i].rfind("MSN msnUpdate(", 0) == 0) steps.push_back(lines[i]);
+    return steps;
+  }
+};
+
+// Paced frames on the real clock: each frame waits out 50 ms since the last, so however quickly
+// the frames come, each one steps the flight by the whole MaxDeltaT of 0.04 s.
+TEST_F(PacedFlightTest, PacedFramesEachStepTheFlightByTheFrameLimit) {
+  EXPECT_EQ(std::vector<std::string>(4, "MSN msnUpdate(0.04)"), PacedSteps(nullptr, 4));
 }
 
 // A loaded machine holds the program at any point, also between a pace's wait and the clock's
@@ -178,27 +183,9 @@ uint32_t heldTime() {
   return g_TestNow;
 }
 
-TEST_F(FlightSessionTest, PacedFramesStepByTheFrameLimitHoweverLongTheirTicksAreHeld) {
-  setenv("KESH_E2E_PACE", "1", 1);
-  Start(kPeersAnswer);
-  std::string startup = kStartup;
-  startup.replace(startup.find("StartTimeCompression=4"), 22, "StartTimeCompression=1\r\nDeltaT=0.02\r\nMaxDeltaT=0.04");
-  const int loaded = flt->fltLoadFlight(Write("Aerocore.ini", startup).c_str());
-  unsetenv("KESH_E2E_PACE");
-  ASSERT_EQ(1, loaded);
+TEST_F(PacedFlightTest, PacedFramesStepByTheFrameLimitHoweverLongTheirTicksAreHeld) {
   g_HeldReads = 5;
-  os::osSetTimeSource(&heldTime);
-  flt->fltFrameStep();
-  size_t before = Size();
-  for (int i = 0; i < 24; ++i) flt->fltFrameStep();
-  std::vector<std::string> lines = Lines();
-  int steps = 0;
-  for (size_t i = std::min(before, lines.size()); i < lines.size(); ++i)
-    if (lines[i].rfind("MSN msnUpdate(", 0) == 0) {
-      EXPECT_EQ("MSN msnUpdate(0.04)", lines[i]) << "frame " << steps;
-      ++steps;
-    }
-  EXPECT_EQ(24, steps);
+  EXPECT_EQ(std::vector<std::string>(24, "MSN msnUpdate(0.04)"), PacedSteps(&heldTime, 24));
 }
 
 TEST_F(FlightSessionTest, UnloadCallsThePeersInTheUnloadOrderOnce) {
