@@ -71,6 +71,7 @@ struct TypeMissionDataClass {
   int16_t maxMissionRadius;
   int16_t minBaseSize;          // AircraftBaseSize
   int16_t ceiling;
+  int16_t carrierBased;         // "CarrierBased": flies from a carrier's deck
 };
 
 enum DetectSystemFlags : uint32_t {

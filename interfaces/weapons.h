@@ -226,6 +226,7 @@ struct WeaponTypeRecord {
   char fullName[WEAPON_FULL_NAME_SIZE];
   char nationName[WEAPON_NAME_SIZE];
   WeaponAvailability availability;
+  float unitPrice;                       // what a campaign's mercenary squadron pays for one
   char modelName[WEAPON_NAME_SIZE];
   int32_t modelId;                       // run time, -1 when not loaded
   int32_t storeKind;                     // WeaponStoreKind

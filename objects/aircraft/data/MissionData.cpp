@@ -83,7 +83,8 @@ void acftReadMissionData(const AcftReadContext& c, TypeMissionDataClass* o, uint
   o->maxMissionRadius = acftReadShort(c, kMD, "MaxMissionRadius", 0);
   o->minBaseSize = static_cast<int16_t>(acftReadWord(c, kMD, "MinBaseSize", kBaseSizeWords, 3, 0));
   o->ceiling = acftReadShort(c, kMD, "Ceiling", 0);
-  if (acftReadBool(c, kMD, "CarrierBased", 0)) *typeFlags |= TYPE_CARRIER_BASED;
+  o->carrierBased = static_cast<int16_t>(acftReadBool(c, kMD, "CarrierBased", 0));
+  if (o->carrierBased) *typeFlags |= TYPE_CARRIER_BASED;
   if (acftReadBool(c, kMD, "HasRadio", 1)) *typeFlags |= TYPE_HAS_RADIO;
 }
 

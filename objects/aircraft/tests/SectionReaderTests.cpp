@@ -57,6 +57,7 @@ TEST_F(SectionReaderTest, MissionDataWordsRolesAndDates) {
   EXPECT_EQ(350, m.maxMissionRadius);
   EXPECT_EQ(15000, m.ceiling);
   EXPECT_EQ(TYPE_CARRIER_BASED | TYPE_HAS_RADIO, flags);
+  EXPECT_EQ(1, m.carrierBased) << "the campaign reads it from the record";
 
   // Export dates of their own; a ceiling beyond 16 bits is held at its end, not wrapped.
   ini = iniFromText(
@@ -68,6 +69,7 @@ TEST_F(SectionReaderTest, MissionDataWordsRolesAndDates) {
   EXPECT_EQ(3, m.serviceStart.m_Month);
   EXPECT_EQ(1975, m.exportStart.m_Year);
   EXPECT_EQ(1990, m.serviceEnd.m_Year);
+  EXPECT_EQ(0, m.carrierBased);
   EXPECT_TRUE(m.exportEnd == m.serviceEnd);
   EXPECT_EQ(32767, m.ceiling);
   EXPECT_EQ(0u, flags);

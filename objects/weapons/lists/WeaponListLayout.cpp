@@ -19,6 +19,7 @@ constexpr ListField kCommon[] = {
     {"ExportLastYear", 266, LIST_I16, 1, W(availability.exportLastYear)},
     {"SupplyVariation", 268, LIST_I16, 1, W(availability.supplyVariation)},
     {"ExportSupplyVariation", 270, LIST_I16, 1, W(availability.exportSupplyVariation)},
+    {"UnitPrice", 272, LIST_F32, 1, W(unitPrice)},
     {"ModelName", 276, LIST_TEXT, 64, W(modelName)},
     {"SubKind", 348, LIST_I32, 1, W(subKind)},
     {"TypeFlags", 352, LIST_U32, 1, W(typeFlags)},

@@ -76,6 +76,7 @@ TEST(WeaponLists, TheWeaponListReadsIntoTheNamedFields) {
   EXPECT_EQ(STORE_MISSILE, dart->storeKind);
   EXPECT_STREQ("Dart all-aspect heat-seeking missile", dart->fullName);
   EXPECT_EQ(1975, dart->availability.firstYear);
+  EXPECT_FLOAT_EQ(2500, dart->unitPrice);
   EXPECT_FLOAT_EQ(85, dart->fullMass);
   EXPECT_EQ(GUIDANCE_HEAT, dart->guidance.guidanceType);
   EXPECT_FLOAT_EQ(10, dart->guidance.fieldOfView);

@@ -13,7 +13,7 @@ COMMON = [
     ("Name", 0, "64s"), ("FullName", 64, "128s"), ("Nation", 192, "64s"),
     ("Exported", 256, "h"), ("Quantity", 258, "h"), ("FirstYear", 260, "h"), ("LastYear", 262, "h"),
     ("ExportFirstYear", 264, "h"), ("ExportLastYear", 266, "h"), ("SupplyVariation", 268, "h"),
-    ("ExportSupplyVariation", 270, "h"), ("ModelName", 276, "64s"), ("SubKind", 348, "i"),
+    ("ExportSupplyVariation", 270, "h"), ("UnitPrice", 272, "f"), ("ModelName", 276, "64s"), ("SubKind", 348, "i"),
     ("TypeFlags", 352, "I"), ("AttachmentBits", 356, "I"), ("ReleaseInterval", 360, "f"), ("Mass", 364, "f"),
     ("Diameter", 372, "f"), ("Length", 376, "f"), ("CrossSection", 380, "f"), ("ReferenceArea", 384, "f"),
     ("SubsonicDrag", 388, "f"), ("SupersonicDrag", 392, "f"), ("Weathercock", 396, "f"),
