@@ -53,11 +53,14 @@ enum MissionEventKind : int16_t {
   MISSION_EVENT_WAYPOINT_REACHED = 14,
   MISSION_EVENT_RADAR_DETECTION = 15,
   MISSION_EVENT_VISUAL_IDENTIFICATION = 16,
+  MISSION_EVENT_JETTISON = 17,        // every store left the actor
+  MISSION_EVENT_JETTISON_CLASS = 18,  // the stores of one weapon class left the actor
   MISSION_EVENT_MISSILE_MISSED = 19,
   MISSION_EVENT_DECOY_RELEASED = 20,
 };
 static_assert(MISSION_EVENT_RADAR_DETECTION == 15 && MISSION_EVENT_VISUAL_IDENTIFICATION == 16);
 static_assert(MISSION_EVENT_DECOY_RELEASED == 20 && MISSION_EVENT_MISSILE_MISSED == 19);
+static_assert(MISSION_EVENT_JETTISON == 17 && MISSION_EVENT_JETTISON_CLASS == 18);
 
 // Radio messages (the radio concepts' numbers) an AI pilot calls or reports. The second of a
 // pair is the friendly form, played when the first was suppressed.

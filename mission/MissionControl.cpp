@@ -202,6 +202,13 @@ int MissionControlClass::HasValidMission() const {
          m_Data.m_PlayerPosition < player->m_Size;
 }
 
+uint32_t MissionControlClass::PickRandomSeed() {
+  // KESH_RANDOM_SEED fixes the draws for a test or a bug report.
+  if (const char* fixed = std::getenv("KESH_RANDOM_SEED"); fixed && *fixed)
+    return static_cast<uint32_t>(std::strtoul(fixed, nullptr, 0));
+  return static_cast<uint32_t>(std::time(nullptr));
+}
+
 void MissionControlClass::msnPrepareMission(ModeParameterBlock*) {
   ResetMission();
   m_Data.m_Generated = 1;
@@ -209,10 +216,7 @@ void MissionControlClass::msnPrepareMission(ModeParameterBlock*) {
   m_PlayerAircraftType = -1;
   m_Data.m_CasControllerFlight = m_Data.m_FacFlight = -1;
   m_Data.m_PlanValue = 0;
-  // KESH_RANDOM_SEED fixes the draw of a generated mission for a test or a bug report.
-  uint32_t seed = static_cast<uint32_t>(std::time(nullptr));
-  if (const char* fixed = std::getenv("KESH_RANDOM_SEED"); fixed && *fixed)
-    seed = static_cast<uint32_t>(std::strtoul(fixed, nullptr, 0));
+  const uint32_t seed = PickRandomSeed();
   if (g_Shell.rnd) g_Shell.rnd->rndSetSeed(seed);
   shellPrintf("...mission prepared with random seed %u (KESH_RANDOM_SEED replays it).", seed);
   m_GeneratedFlights = 0;

@@ -185,6 +185,8 @@ class MissionControlClass : public MSNInterface {
   int HasValidMission() const;
   void ReadMissionControlIni();
   void FreeMissionData();
+  // The seed of a new mission's draws: the time of day, or KESH_RANDOM_SEED when set.
+  static uint32_t PickRandomSeed();
 
   // The mission file's readers.
   void ReadMissionHeader(IniFileClass* ini, const char* section, MissionHeaderClass* header);

@@ -4,6 +4,7 @@
 // written back after the in-game target editing.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "BlockArray.h"
 #include "IniFile.h"
@@ -100,6 +101,14 @@ class AirfieldClass {
   void SelectRunwayForWind(float w);
   // 0 without a selected runway; plus pi when reversed.
   float GetRunwayHeading() const;
+  // The parking spots of a kind (0 normal, 1 large) of every runway in file order, with the
+  // chance and largest span of the first runway that has such spots (0 without any).
+  struct ParkingSpots {
+    std::vector<RunwayPointClass> spots;
+    int16_t chance = 0;
+    float maxSpan = 0;
+  };
+  ParkingSpots GetParking(int kind) const;
 
   int32_t m_AreaIndex = -1;
   int32_t m_ParentArea = -1;
@@ -276,6 +285,10 @@ class TargetSnapshotClass {
  public:
   // Into an open file (FMG id); 1 when every byte was written.
   int Save(int file) const;
+  // The same form in memory; Decode answers 0 (and keeps what it held) for bytes that do not
+  // hold the counts they announce, else 1 and the bytes it took in *used.
+  std::vector<uint8_t> Encode() const;
+  int Decode(const uint8_t* bytes, size_t size, size_t* used);
   // 1 when the counts and every state they announce were read; 0 for a short or bad file,
   // and then the snapshot keeps what it held.
   int Load(int file);

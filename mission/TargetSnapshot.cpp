@@ -37,8 +37,7 @@ bool readCount(int file, int32_t& count) {
 
 }  // namespace
 
-int TargetSnapshotClass::Save(int file) const {
-  if (!g_Shell.fmg || file < 0) return 0;
+std::vector<uint8_t> TargetSnapshotClass::Encode() const {
   std::vector<uint8_t> bytes(8 + size_t(m_Areas.GetCount()) * kAreaBytes + size_t(m_Targets.GetCount()) * kTargetBytes);
   uint8_t* p = bytes.data();
   putLE32(p, static_cast<uint32_t>(m_Areas.GetCount()));
@@ -62,6 +61,46 @@ int TargetSnapshotClass::Save(int file) const {
     putLE16(p + 6, static_cast<uint16_t>(t.repairProgress));
     putLE32(p + 8, static_cast<uint32_t>(t.lastDamage));
   }
+  return bytes;
+}
+
+int TargetSnapshotClass::Decode(const uint8_t* bytes, size_t size, size_t* used) {
+  // The counts are checked against the bytes before anything is allocated or kept.
+  if (!bytes || size < 4) return 0;
+  const uint32_t areaCount = getLE32(bytes);
+  if (areaCount > 0x7FFFFFFFu || areaCount > (size - 4) / kAreaBytes) return 0;
+  const size_t targetsAt = 4 + size_t(areaCount) * kAreaBytes;
+  if (size - targetsAt < 4) return 0;
+  const uint32_t targetCount = getLE32(bytes + targetsAt);
+  if (targetCount > 0x7FFFFFFFu || targetCount > (size - targetsAt - 4) / kTargetBytes) return 0;
+  BlockArrayClass<SnapshotAreaState> newAreas;
+  BlockArrayClass<SnapshotTargetState> newTargets;
+  if ((areaCount > 0 && !newAreas.Allocate(static_cast<int>(areaCount))) ||
+      (targetCount > 0 && !newTargets.Allocate(static_cast<int>(targetCount))))
+    return 0;
+  for (uint32_t i = 0; i < areaCount; ++i) {
+    const uint8_t* p = bytes + 4 + size_t(i) * kAreaBytes;
+    *newAreas.GetAt(static_cast<int>(i)) =
+        SnapshotAreaState{static_cast<int16_t>(getLE16(p)), static_cast<int16_t>(getLE16(p + 2)),
+                          static_cast<int32_t>(getLE32(p + 4)), static_cast<int16_t>(getLE16(p + 8)),
+                          static_cast<int16_t>(getLE16(p + 10)), static_cast<int32_t>(getLE32(p + 12))};
+  }
+  for (uint32_t i = 0; i < targetCount; ++i) {
+    const uint8_t* p = bytes + targetsAt + 4 + size_t(i) * kTargetBytes;
+    *newTargets.GetAt(static_cast<int>(i)) =
+        SnapshotTargetState{static_cast<int16_t>(getLE16(p)), static_cast<int16_t>(getLE16(p + 2)),
+                            static_cast<int16_t>(getLE16(p + 4)), static_cast<int16_t>(getLE16(p + 6)),
+                            static_cast<int32_t>(getLE32(p + 8))};
+  }
+  m_Areas.Swap(newAreas);
+  m_Targets.Swap(newTargets);
+  if (used) *used = targetsAt + 4 + size_t(targetCount) * kTargetBytes;
+  return 1;
+}
+
+int TargetSnapshotClass::Save(int file) const {
+  if (!g_Shell.fmg || file < 0) return 0;
+  std::vector<uint8_t> bytes = Encode();
   int size = static_cast<int>(bytes.size());
   return g_Shell.fmg->fmgWriteFile(file, bytes.data(), size) == size ? 1 : 0;
 }
@@ -76,23 +115,10 @@ int TargetSnapshotClass::Load(int file) {
     shellPrintf("...the target snapshot is cut short or damaged; nothing taken from it.");
     return 0;
   }
-  BlockArrayClass<SnapshotAreaState> newAreas;
-  BlockArrayClass<SnapshotTargetState> newTargets;
-  if ((areaCount > 0 && !newAreas.Allocate(areaCount)) || (targetCount > 0 && !newTargets.Allocate(targetCount)))
-    return 0;
-  for (int i = 0; i < areaCount; ++i) {
-    const uint8_t* p = areas.data() + size_t(i) * kAreaBytes;
-    *newAreas.GetAt(i) = SnapshotAreaState{static_cast<int16_t>(getLE16(p)), static_cast<int16_t>(getLE16(p + 2)),
-                                           static_cast<int32_t>(getLE32(p + 4)), static_cast<int16_t>(getLE16(p + 8)),
-                                           static_cast<int16_t>(getLE16(p + 10)), static_cast<int32_t>(getLE32(p + 12))};
-  }
-  for (int i = 0; i < targetCount; ++i) {
-    const uint8_t* p = targets.data() + size_t(i) * kTargetBytes;
-    *newTargets.GetAt(i) = SnapshotTargetState{static_cast<int16_t>(getLE16(p)), static_cast<int16_t>(getLE16(p + 2)),
-                                               static_cast<int16_t>(getLE16(p + 4)), static_cast<int16_t>(getLE16(p + 6)),
-                                               static_cast<int32_t>(getLE32(p + 8))};
-  }
-  m_Areas.Swap(newAreas);
-  m_Targets.Swap(newTargets);
-  return 1;
+  std::vector<uint8_t> bytes(8 + areas.size() + targets.size());
+  putLE32(bytes.data(), static_cast<uint32_t>(areaCount));
+  std::copy(areas.begin(), areas.end(), bytes.begin() + 4);
+  putLE32(bytes.data() + 4 + areas.size(), static_cast<uint32_t>(targetCount));
+  std::copy(targets.begin(), targets.end(), bytes.begin() + 8 + static_cast<std::ptrdiff_t>(areas.size()));
+  return Decode(bytes.data(), bytes.size(), nullptr);
 }

@@ -237,6 +237,21 @@ float AirfieldClass::GetRunwayHeading() const {
   return h;
 }
 
+AirfieldClass::ParkingSpots AirfieldClass::GetParking(int kind) const {
+  ParkingSpots out;
+  for (int k = 0; k < m_RunwayCount && k < AIRFIELD_RUNWAYS; ++k) {
+    const RunwayClass& r = m_Runways[k];
+    const int count = std::clamp<int>(kind ? r.m_LargeParkingCount : r.m_ParkingCount, 0, RUNWAY_POINTS);
+    const RunwayPointClass* spots = kind ? r.m_LargeParking : r.m_Parking;
+    out.spots.insert(out.spots.end(), spots, spots + count);
+    if (count && !out.chance) {
+      out.chance = kind ? r.m_LargeParkingChance : r.m_ParkingChance;
+      out.maxSpan = kind ? r.m_LargeParkingMaxSpan : r.m_ParkingMaxSpan;
+    }
+  }
+  return out;
+}
+
 void MissionWorldClass::SelectRunwaysForWind(float windDirection) {
   for (int i = 0; i < GetTargetAreaCount(); ++i) {
     TargetAreaClass* a = GetTargetArea(i);

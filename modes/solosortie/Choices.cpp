@@ -228,17 +228,10 @@ int SolosortieControlClass::ParkAircraftAtAirfield(AirfieldClass* field, const A
   const TargetAreaClass* area = field ? m_World.GetTargetArea(field->m_AreaIndex) : nullptr;
   if (!area) return 0;
   // The spots of every runway, in file order.
-  std::vector<RunwayPointClass> spots[2];
-  int16_t chances[2] = {0, 0};
-  float spans[2] = {0, 0};
-  for (int k = 0; k < field->m_RunwayCount && k < AIRFIELD_RUNWAYS; ++k) {
-    const RunwayClass& runway = field->m_Runways[k];
-    for (int i = 0; i < runway.m_ParkingCount && i < RUNWAY_POINTS; ++i) spots[0].push_back(runway.m_Parking[i]);
-    for (int i = 0; i < runway.m_LargeParkingCount && i < RUNWAY_POINTS; ++i) spots[1].push_back(runway.m_LargeParking[i]);
-    if (runway.m_ParkingCount && !chances[0]) chances[0] = runway.m_ParkingChance, spans[0] = runway.m_ParkingMaxSpan;
-    if (runway.m_LargeParkingCount && !chances[1])
-      chances[1] = runway.m_LargeParkingChance, spans[1] = runway.m_LargeParkingMaxSpan;
-  }
+  const AirfieldClass::ParkingSpots parking[2] = {field->GetParking(0), field->GetParking(1)};
+  const std::vector<RunwayPointClass> spots[2] = {parking[0].spots, parking[1].spots};
+  const int16_t chances[2] = {parking[0].chance, parking[1].chance};
+  const float spans[2] = {parking[0].maxSpan, parking[1].maxSpan};
   if (spots[0].empty() && spots[1].empty()) return 0;
   const AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight >= 0 ? m_Data.m_PlayerFlight : 0);
   const bool ownArea = player && (field->m_AreaIndex == player->m_HomeArea || field->m_AreaIndex == player->m_TargetArea);
