@@ -13,7 +13,9 @@
 #include "Shell.h"
 #include "Text.h"
 #include "common/PercentChance.h"
+#include "LoadoutBuilder.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/weapons.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ CampaignAirUnitClass::CampaignAirUnitClass(const AirUnitDefinition* d) : Campaig
   m_CarrierBased = d->carrierBased;
   m_CarrierNumber = d->carrierNumber;
   m_NextPilotId = d->knownAceCount + 1;
+  CreateKnownAces();
   if (!TypeInfo()) return;
   m_Strength = static_cast<int16_t>(std::min<int>(d->startStrength, CAMPAIGN_SLOTS));
   RefreshTextureSets();
@@ -63,6 +66,7 @@ void CampaignAirUnitClass::SetServiceFlight(int kind, int flight) {
 void CampaignAirUnitClass::ResetMission() {
   m_Mission = -1;
   for (int32_t& f : m_ServiceFlights) f = -1;
+  for (AceResult& r : m_AceResults) r = AceResult{};
   for (int n = 0; n < m_Aces.GetCount(); ++n) {
     PilotClass* ace = nullptr;
     m_Aces.GetAt(n, &ace);
@@ -223,7 +227,13 @@ void CampaignAirUnitClass::AssignToMission(AircraftMissionClass* p) {
   p->m_TrainingStandard = static_cast<int16_t>(m_Experience <= 20 ? SKILL_POOR : m_Experience <= 80 ? SKILL_NORMAL : SKILL_EXCELLENT);
   if (m_CarrierBased) p->m_Flags |= FLIGHT_CARRIER_BASED;
   else p->m_Flags &= ~FLIGHT_CARRIER_BASED;
-  if (g_CampaignEngine) p->m_Nation = static_cast<int16_t>(g_CampaignEngine->msnGetNationIdAtMissionDate(GetNationId()));
+  if (g_CampaignEngine) p->m_NationalMarking = static_cast<int16_t>(g_CampaignEngine->msnGetNationIdAtMissionDate(GetNationId()));
+  // Another squadron's fit aces fly its first positions, in the list's order.
+  if (!m_Player) {
+    int place = 0;
+    for (int n = 0; n < m_Aces.GetCount() && place < MISSION_UNITS; ++n)
+      if (PilotClass* ace = GetAce(n); ace->m_Info.status == PILOT_FIT) ace->m_FlightPosition = place++;
+  }
   m_Mission = p->m_StatusIndex;
 }
 
@@ -234,8 +244,9 @@ void CampaignAirUnitClass::BuildWeaponStocks() {
   if (!m_AirDefinition) return;
   for (const WeaponStock& s : m_AirDefinition->stocks) {
     if (s.type < 0 || s.quantity <= 0) continue;
-    // The weapon list's records carry no supply value yet: the stock's random extra is 0.
-    const int extra = 0;
+    // The weapon's supply variation is the random extra a draw of the stock brings.
+    const WeaponTypeRecord* w = LoadoutBuilderClass::WeaponType(s.type);
+    const int extra = w ? w->availability.supplyVariation : 0;
     m_Stocks.push_back(WeaponStock{s.type, s.quantity + extra * mathRandomInt(4)});
   }
 }
@@ -275,9 +286,10 @@ void CampaignAirUnitClass::DailyUpdate(const DateClass& date) {
   for (int n = 0; n < m_Aces.GetCount(); ++n) {
     PilotClass* ace = nullptr;
     m_Aces.GetAt(n, &ace);
-    if (ace && ace->m_Info.status == 5 && ace->m_Id >= 1 && ace->m_Id <= m_AirDefinition->knownAceCount &&
-        date >= m_AirDefinition->knownAces[ace->m_Id - 1].startDate)
-      ace->m_Info.status = 0;
+    const KnownAceRecord* known = ace ? KnownAce(*ace) : nullptr;
+    if (!known || ace->m_Info.status != PILOT_NOT_ARRIVED || date < known->startDate) continue;
+    ace->m_Info.status = PILOT_FIT;
+    if (m_Player && g_CampaignEngine) g_CampaignEngine->_AddSquadronPilot(*ace);
   }
 }
 
@@ -350,6 +362,8 @@ void CampaignAirUnitClass::GetUnitResult(const MissionStatusClass* q, int o, int
   if (CheckDestroyed() && m_PendingType < 0 && !m_Reequipped) ConsiderUpgrade(o, r);
   // 7. A new base.
   ConsiderRebase(usage);
+  // 8. What the aces did.
+  ProcessMissionEvents(q);
 }
 
 void CampaignAirUnitClass::ConsiderUpgrade(int frontActive, int rating) {
@@ -382,7 +396,7 @@ void CampaignAirUnitClass::ConsiderUpgrade(int frontActive, int rating) {
     candidate = force->GetAircraftType(current->mission.aircraftRole);
   }
   const AircraftTypeInfo* next = typeInfo(candidate);
-  if (!next || candidate == m_Type) return;
+  if (!next || candidate == m_Type || (m_CarrierBased && !next->mission.carrierBased)) return;
   if (outOfService) {
     m_Type = candidate;
     return;
@@ -485,6 +499,16 @@ void CampaignAirUnitClass::EndTurn(int* pool, int percentage, int forceSupply, i
     m_NewAircraft = m_Strength - before;
   }
   CommitIntelligence();
+  if (!m_Player && m_NewAce) {
+    CreateRandomAce();
+    if (m_Intelligence < 40)
+      RaiseIntelligence(20, 1);
+    else if (m_Intelligence < 80)
+      RaiseIntelligence(10, 1);
+    CommitIntelligence();
+  }
+  m_NewAce = 0;
+  ApplyAceResults();
 }
 
 void CampaignAirUnitClass::UpdateAircraftSlots(const AircraftMissionClass* flight, const int* damage, int positions) {

@@ -11,10 +11,22 @@
 #include "Roster.h"
 
 class AircraftMissionClass;
+class AirfieldClass;
 class CampaignCarrierUnitClass;
 struct AircraftTypeInfo;
 
 constexpr int CAMPAIGN_SLOTS = 32;
+
+// A squadron pilot's status (PilotInfo::status); the mission's position records use 0 to 4.
+enum SquadronPilotStatus : int16_t {
+  PILOT_FIT = 0, PILOT_WOUNDED = 1, PILOT_MISSING = 2, PILOT_CAPTURED = 3, PILOT_KILLED = 4,
+  PILOT_NOT_ARRIVED = 5,  // a known ace before his date
+};
+
+// An ace's result in the last mission, by the ace's place in the list.
+struct AceResult {
+  int16_t status, airKills, groundKills, spare;
+};
 
 struct AircraftSlot {
   int32_t inService;
@@ -35,6 +47,8 @@ class CampaignAirUnitClass : public CampaignUnitClass {
   // A mercenary squadron flies the type of its first slot.
   int GetType() const override;
   void EndTurn(int* pool, int percentage, int forceSupply, int forceMorale, int allowRefill) override;
+  void Save(SaveWriter& out) const override;
+  void Load(SaveReader& in, int version) override;
 
   const AirUnitDefinition* GetAirDefinition() const { return m_AirDefinition; }
   // The current type's record; null when the type list does not know it.
@@ -73,6 +87,14 @@ class CampaignAirUnitClass : public CampaignUnitClass {
   void ApplyAirRaid(int chance);
   void ConsumeWeapon(int type, int quantity);
   int GetWeaponStock(int type) const;
+  // The stocks of a known type with a quantity above 0, in the squadron's order.
+  const std::vector<WeaponStock>& Stocks() const { return m_Stocks; }
+  // The loaded stocks replace the squadron's (a type's entries summed, bad ones dropped).
+  void SetStocks(const std::vector<WeaponStock>& stocks);
+  // With a type change the drop tanks go first; then the current or pending type's weapons up
+  // to the availability the supply and the player's weapon supply level allow (a mercenary
+  // squadron buys for every flyable type in service instead).
+  void RestockWeapons(int typeChange, int weaponSupplyLevel);
   void AttachToCarrier(CampaignCarrierUnitClass* carrier);
   CampaignCarrierUnitClass* GetCarrier() const { return m_Carrier; }
 
@@ -83,6 +105,35 @@ class CampaignAirUnitClass : public CampaignUnitClass {
   const AircraftSlot& GetSlot(int n) const { return m_Slots[n]; }
   AircraftSlot& Slot(int n) { return m_Slots[n]; }
   PilotRosterClass& Aces() { return m_Aces; }
+
+  // ---- aces --------------------------------------------------------------------------------------
+  // With fitOnly, those fit or wounded (status 0 or 1).
+  int CountAces(int fitOnly) const;
+  PilotClass* GetAce(int index) const;
+  // The player's entry goes; pilots with an id refresh their ace, a fit one without an id and
+  // more than 4 air kills joins with the next id; most air kills first.
+  void UpdateAceList(const PilotRosterClass& roster);
+  // The current pilot joins the list from 5 air kills on, flagged to go again at the next update.
+  void AddPlayerAce();
+  // The log's kills, losses and ejections of the flight's aces (not the player's squadron); a
+  // new ace may be due from the other pilots' kills.
+  void ProcessMissionEvents(const MissionStatusClass* result);
+  // At the turn's end the fit aces who flew take their results (not the player's squadron).
+  void ApplyAceResults();
+  // One new pilot of the nation with a fighter's record and the next id.
+  void CreateRandomAce();
+  const AceResult& GetAceResult(int n) const { return m_AceResults[n]; }
+
+  // ---- the flights -------------------------------------------------------------------------------
+  // The slots' aircraft into the flight's 32 entries; another squadron's fit aces onto theirs.
+  void ApplyAircraftToMission(AircraftMissionClass* flight);
+  // The squadron pilots seated in the flight paint their aircraft: a known ace's own texture
+  // and number, and every pilot's air kills.
+  void ApplyPilotsToFlight(AircraftMissionClass* flight, const PilotRosterClass& roster);
+  // Aircraft that may stand parked: active, nothing parked yet, a span strictly between the two.
+  int CountParkableAircraft(float minSpan, float maxSpan) const;
+  // 1 when aircraft stand on the airfield's normal (kind 0) or large (1) parking spots.
+  int FillParkedFlight(AircraftMissionClass* flight, const AirfieldClass* field, int kind, int alert);
 
   int32_t m_Player = 0;
   int32_t m_Pilots = 0;
@@ -97,9 +148,16 @@ class CampaignAirUnitClass : public CampaignUnitClass {
   int32_t m_CarrierNumber = -1;
   int32_t m_NextPilotId = 1;
   int32_t m_NewAce = 0;
+  AceResult m_AceResults[CAMPAIGN_SLOTS] = {};
 
  private:
   void BuildWeaponStocks();
+  void CreateKnownAces();
+  // The known ace the pilot's id names; null for another pilot.
+  const KnownAceRecord* KnownAce(const PilotClass& pilot) const;
+  // A known ace's own paint and number, and the pilot's air kills, on the aircraft he flies.
+  void PaintPilotsAircraft(const PilotClass& pilot, struct MissionAircraftEntry& entry) const;
+  void AddStock(int type, int quantity);
   void FindBase();
   // The type its upgrades or the force's role types offer (ANY, PRIMARY), pending or at once.
   void ConsiderUpgrade(int frontActive, int rating);

@@ -138,9 +138,6 @@ void CampaignEngineClass::cmpStartNewCamapign(const CampaignHeader* header) {
 }
 
 // The save file and the turn cycle build on these.
-int CampaignEngineClass::cpeLoadCampaign(const char*) { return 0; }
-int CampaignEngineClass::cpeSaveCampaign(const char*) { return 0; }
-int CampaignEngineClass::cpeReadSaveHeader(const char*, CampaignHeader*) { return 0; }
 int CampaignEngineClass::cmpCreateNextMission() { return 0; }
 int CampaignEngineClass::cmpUpdateCampaign() { return 0; }
 
@@ -204,6 +201,10 @@ void CampaignEngineClass::_ApplyNeutralLocations() {
 }
 
 // ---- services --------------------------------------------------------------------------------
+
+void CampaignEngineClass::SetActiveText(int text, const char* value) {
+  if (text >= 0 && text < CTEXT_COUNT) strCopy(m_ActiveTexts[text], value ? value : "", KESH_MAX_PATH);
+}
 
 DateClass* CampaignEngineClass::GetCampaignDate(DateClass* out) const {
   if (out) *out = m_CampaignDate;

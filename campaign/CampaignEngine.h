@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CampaignDefinition.h"
@@ -130,6 +131,33 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   std::vector<int>& AirfieldUsage() { return m_AirfieldUsage; }
   void _CountAirfieldUsage();
 
+  // ---- squadron pilots and weapon use (Pilots.cpp) ------------------------------------------------
+  // The flown mission's pilots back into the player's squadron: missions, kills, status,
+  // experience, skill, morale and fatigue; the ace list refreshed.
+  void _UpdateSquadronPilots();
+  // What the player's flight fired, jettisoned or lost with its aircraft leaves the stocks.
+  void _ApplyWeaponUse();
+  // New pilots for the player's squadron at the end of the turn.
+  void _ReplacePilots();
+  void _AddSquadronPilot(const PilotClass& pilot);
+  PilotRosterClass& SquadronRoster() { return m_SquadronRoster; }
+  int GetCapturedCount() const { return m_CapturedCount; }
+  void SetCapturedCount(int count) { m_CapturedCount = count; }
+
+  // ---- the save file (SaveFile.cpp) -------------------------------------------------------------
+  // The running campaign's save as it would be written (version 8).
+  std::vector<uint8_t> EncodeSave();
+  // 1 when the bytes were a whole save of a listed campaign and now run; 0 and the running
+  // campaign as it was (restored from its own save) when they were not.
+  int DecodeSave(const std::vector<uint8_t>& bytes, const char* name);
+  // The file a save name stands for in the pilot folder: a plain name that ends in ".SAV";
+  // empty for a name that would reach another file.
+  static std::string SaveFilePath(const char* name);
+  // The rebuild after a load: the player's unit found again, the nation and the status.
+  void _FinishLoad();
+  // The player's unit: the service's unit section of that name, else the first squadron.
+  void _FindPlayerUnit(int nationId, const char* unitName);
+
   // ---- engine services --------------------------------------------------------------------------
   int GetForceCount() const { return static_cast<int>(m_Forces.size()); }
   // Null outside the forces; a valid index becomes the current one.
@@ -146,8 +174,26 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   void SetPlayerUnit(CampaignAirUnitClass* unit) { m_PlayerUnit = unit; }
   DateClass* GetCampaignDate(DateClass* out) const;
   const DateClass& CampaignDate() const { return m_CampaignDate; }
+  const TimeClass& CampaignTime() const { return m_CampaignTime; }
+  TimeClass& CampaignTime() { return m_CampaignTime; }
   void SetCampaignDate(const DateClass& date) { m_CampaignDate = date; }
   CampaignHeader& Header() { return m_Header; }
+  int GetMissionCounter() const { return m_MissionCounter; }
+  void SetMissionCounter(int n) { m_MissionCounter = n; }
+  int GetRandomTime() const { return m_RandomTime; }
+  int GetWeatherChoice() const { return m_WeatherChoice; }
+  void SetTurnFlags(int randomTime, int weatherChoice) {
+    m_RandomTime = randomTime;
+    m_WeatherChoice = weatherChoice;
+  }
+  int GetPlayerMissionType() const { return m_PlayerMissionType; }
+  void SetPlayerMissionType(int type) { m_PlayerMissionType = type; }
+  int GetInitiativeForce() const { return m_InitiativeForce; }
+  void SetInitiativeForce(int force) { m_InitiativeForce = force; }
+  TargetSnapshotClass* GetTargetSnapshot() const { return m_TargetSnapshot; }
+  // The remembered state of every target area and target, taken anew.
+  void _TakeTargetSnapshot() { m_World.TakeSnapshot(&m_TargetSnapshot); }
+  void SetActiveText(int text, const char* value);
   int GetSnapshotSide(int area) const;
   int CompareSnapshotSide(int area, int sideBits);
   // msnCompareSides of the bits and the area's side at the start of the turn step (its side now
@@ -160,6 +206,8 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   void CreateScreenHandlers() override;
 
  private:
+  // Rebuilds the campaign from a save's bytes; 0 when they are not a whole save of it.
+  int ApplySave(const std::vector<uint8_t>& bytes, const char* name);
   // The nation's unit section pattern ("<Name>Unit%03d", a '%' in the name doubled); 0 when the
   // id names no nation.
   int UnitSectionPattern(int nationId, char* pattern, int size);
@@ -193,6 +241,12 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   int32_t m_MissionCounter = 0;
   DateClass m_CampaignDate;
   TimeClass m_CampaignTime;
+  int32_t m_RandomTime = 1;      // the next mission draws its start time
+  int32_t m_WeatherChoice = 0;   // 0 draws the weather, 1 to 5 keep it
+  int32_t m_PlayerMissionType = -1;
+  int32_t m_InitiativeForce = -1;
+  int32_t m_CapturedCount = 0;
+  PilotRosterClass m_SquadronRoster;  // every pilot of the player's squadron
   std::vector<int32_t> m_AlignmentSnapshot;  // side bits of every area during a turn step
   int32_t m_HasAlignmentSnapshot = 0;
   PtrArrayClass m_Nodes;                  // StrategicNodeClass objects, owned

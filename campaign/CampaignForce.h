@@ -14,6 +14,11 @@ class CampaignGroundUnitClass;
 class CampaignCarrierUnitClass;
 class StrategicNodeClass;
 class MissionStatusClass;
+class SaveReader;
+class SaveWriter;
+class AircraftMissionClass;
+class AirfieldClass;
+class GroundMissionClass;
 
 // The force's roles of aircraft types.
 constexpr int CAMPAIGN_ROLES = 4;
@@ -102,6 +107,28 @@ class CampaignForceClass {
   // 200, 100 neutral).
   void GetForceResult(const MissionStatusClass* result, int frontActive, int rating, int* airfieldUsage);
   void EndTurn(const MissionStatusClass* result);
+  // ---- tasking aids --------------------------------------------------------------------------------
+  // A type for TRANSPORT (or, with UseFAC, FAC) flights by the force's RandomTransportType
+  // (RandomFACType) word; -1 none.
+  int PickRandomTransportType(int missionType, const DateClass& date) const;
+  // A squadron other than the player's drawn by its weight for the request takes it; 1 when one
+  // did. hour and the day's flights weigh the draw.
+  int ChooseAirUnitForMission(AircraftMissionClass* request, const std::vector<const AircraftMissionClass*>& flights,
+                              int surprisedDefender);
+  // Aircraft of a squadron at the airfield on its normal (attempt 0) or large (1) parking;
+  // always tried at the player's target, twice as often on alert. 1 when some stand there.
+  int CreateParkedFlight(AircraftMissionClass* flight, const AirfieldClass* field, int attempt, int alert,
+                         int atPlayerTarget);
+  // Transport aircraft on the airfield's large parking for a squadron short of supply.
+  int CreateTransportFlight(AircraftMissionClass* flight, const AirfieldClass* field, const DateClass& date, int forced);
+  // One to three transports flying supplies from the force's base area to the airfield.
+  int CreateSupplyFlight(AircraftMissionClass* flight, const AirfieldClass* field, const DateClass& date);
+  // The defence group of a front-line unit near the player's route; 1 when filled.
+  int CreateGroundMission(int index, GroundMissionClass* group);
+
+  // The force's record of the campaign save, then its air, ground and carrier units' records.
+  void Save(SaveWriter& out) const;
+  void Load(SaveReader& in, int version);
 
   int32_t m_HasInitiative = 0;
   int32_t m_GroundOffensive = OFFENSIVE_NONE;
@@ -122,6 +149,8 @@ class CampaignForceClass {
 
  private:
   const AirOffensivePhase* Phase(int n) const;
+  // A squadron at the area short of supply, drawn by its need and then kept with that chance.
+  CampaignAirUnitClass* DrawSuppliedUnit(int area) const;
   template <class Unit, class Definition>
   Unit* AddUnit(std::vector<std::unique_ptr<Unit>>& list, Definition* definition);
   // Replacements: the percentage of the missing strength the pool refills, +1; 0 with none missing.

@@ -10,6 +10,8 @@
 
 class MissionStatusClass;
 class GroundMissionClass;
+class SaveReader;
+class SaveWriter;
 
 class CampaignUnitClass {
  public:
@@ -29,6 +31,10 @@ class CampaignUnitClass {
   // supply, losses.
   virtual void EndTurn(int* pool, int percentage, int forceSupply, int forceMorale, int allowRefill);
   virtual void SetMoveTarget(int area) { m_MoveTarget = area; }
+  // The unit's record of the campaign save; a load reads into the unit the definition made
+  // (a short record stops the reader, and the caller refuses the save).
+  virtual void Save(SaveWriter& out) const = 0;
+  virtual void Load(SaveReader& in, int version) = 0;
   // One line of the campaign log; nothing without a name or a file.
   virtual void Print(FILE* out) const;
 
@@ -80,5 +86,9 @@ class CampaignUnitClass {
   char m_Texture[KESH_MAX_PATH] = {};
 
  protected:
+  // The head the three records share.
+  void SaveHead(SaveWriter& out) const;
+  void LoadHead(SaveReader& in);
+
   const UnitDefinition* m_Definition;
 };

@@ -17,6 +17,8 @@ class CampaignCarrierUnitClass : public CampaignUnitClass {
   void DailyUpdate(const DateClass& date) override;
   void ComputeMissionLosses(const MissionStatusClass* result, int frontActive, int rating) override;
   void EndTurn(int* pool, int percentage, int forceSupply, int forceMorale, int allowRefill) override;
+  void Save(SaveWriter& out) const override;
+  void Load(SaveReader& in, int version) override;
   // Carriers print their name and whether they serve.
   void Print(FILE* out) const override;
 

@@ -14,6 +14,8 @@ class CampaignGroundUnitClass : public CampaignUnitClass {
 
   void DailyUpdate(const DateClass& date) override;
   void EndTurn(int* pool, int percentage, int forceSupply, int forceMorale, int allowRefill) override;
+  void Save(SaveWriter& out) const override;
+  void Load(SaveReader& in, int version) override;
 
   const GroundUnitDefinition* GetGroundDefinition() const { return m_GroundDefinition; }
   StrategicNodeClass* GetNode() const { return m_pCurrentBaseNode; }

@@ -19,12 +19,7 @@ using campaigntest::CampaignTest;
 using campaigntest::Graph;
 using missiontest::ScriptedRND;
 
-const Graph kFields = {"fields",
-                       {{"Wb", -10, 10, true}, {"W1", 0, 0, true, "Runway"}, {"E1", 10, 0, false}, {"Eb", 20, 10, false}},
-                       {{"Wb", "W1"}, {"W1", "E1"}, {"Eb", "E1"}},
-                       {{5, -30}, {5, 50}},
-                       "Wb",
-                       "Eb"};
+const Graph& kFields = campaigntest::kFieldsGraph;
 
 std::string squadron(int n, const std::string& keys) {
   return "[AirUnit00" + std::to_string(n) + "]\r\nUnitName=Sq" + std::to_string(n) +

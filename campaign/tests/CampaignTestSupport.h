@@ -5,6 +5,7 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,11 @@
 #include "CampaignForce.h"
 #include "CampaignGlobals.h"
 #include "MissionTestSupport.h"
+#include "AirUnit.h"
+#include "CarrierUnit.h"
+#include "GroundUnit.h"
 #include "StrategicNode.h"
+#include "interfaces/weapons.h"
 
 namespace campaigntest {
 
@@ -43,6 +48,23 @@ class CampaignAircraftTypes : public missiontest::FakeAircraftTypes {
  public:
   int TestTypeFlag(int, int, int primaryOnly) override { return primaryOnly ? primary : 1; }
   int primary = 1;
+};
+
+// Weapons with records: each name gets a record of its own (the test fills the fields).
+class CampaignWeaponTypes : public missiontest::FakeWeaponTypes {
+ public:
+  int GetType(int i, WeaponTypeRecord** out) override {
+    records.resize(names.size());
+    WeaponTypeRecord* r = i >= 0 && i < GetCount() ? &records[static_cast<size_t>(i)] : nullptr;
+    if (r) strCopy(r->name, names[static_cast<size_t>(i)].c_str(), sizeof r->name);
+    if (out) *out = r;
+    return r ? 1 : 0;
+  }
+  WeaponTypeRecord& Record(int i) {
+    records.resize(names.size());
+    return records[static_cast<size_t>(i)];
+  }
+  std::vector<WeaponTypeRecord> records;
 };
 
 // Knows the sample terrain's name, as the terrain engine answers for installed terrains.
@@ -78,6 +100,114 @@ inline int RunForcesDay(CampaignEngineClass& engine) {
   next.NextDay();
   engine.SetCampaignDate(next);
   return attacks;
+}
+
+// Two fields each side, the west's a runway, and a front line between them.
+inline const Graph kFieldsGraph = {"fields",
+                                   {{"Wb", -10, 10, true}, {"W1", 0, 0, true, "Runway"}, {"E1", 10, 0, false}, {"Eb", 20, 10, false}},
+                                   {{"Wb", "W1"}, {"W1", "E1"}, {"Eb", "E1"}},
+                                   {{5, -30}, {5, 50}},
+                                   "Wb",
+                                   "Eb"};
+
+// Everything a save keeps of the running campaign, a line a field, so that two campaigns compare
+// field by field and a difference names its field.
+inline std::string DescribeCampaign(CampaignEngineClass& e) {
+  std::string out;
+  char line[2048];
+  auto put = [&](const char* format, auto... values) {
+    snprintf(line, sizeof line, format, values...);
+    out += line;
+    out += '\n';
+  };
+  const CampaignHeader& h = e.Header();
+  put("head %s|%s|%s|%s diff %d len %d supply %d/%d", h.pilotName, h.campaignName, h.service, h.unitName, h.difficulty,
+      h.length, h.aircraftSupplyLevel, h.weaponSupplyLevel);
+  put("date %d/%d/%d", e.CampaignDate().m_Year, e.CampaignDate().m_Month, e.CampaignDate().m_Day);
+  const TimeClass& t = e.CampaignTime();
+  put("time %d:%d:%d +%d random %d weather %d missions %d type %d initiative %d", t.m_Hour, t.m_Minute, t.m_Second,
+      t.m_Days, e.GetRandomTime(), e.GetWeatherChoice(), e.GetMissionCounter(), e.GetPlayerMissionType(),
+      e.GetInitiativeForce());
+  if (const TargetSnapshotClass* s = e.GetTargetSnapshot()) {
+    unsigned sum = 0;
+    for (uint8_t b : s->Encode()) sum = sum * 31 + b;
+    put("snapshot %d areas %d targets sum %u", s->m_Areas.GetCount(), s->m_Targets.GetCount(), sum);
+  }
+  auto pilot = [&](const char* what, const PilotClass* p) {
+    const PilotInfo& i = p->m_Info;
+    put("%s %s %s rank %d missions %d kills %d/%d status %d exp %d fatigue %d skill %d/%d morale %d/%d id %d", what,
+        i.lastName, i.firstName, i.rank, i.missions, i.airKills, i.groundKills, i.status, i.experience, i.fatigue,
+        p->m_SkillLevel, p->m_SkillValue, p->m_MoraleA, p->m_MoraleB, p->m_Id);
+  };
+  for (int n = 0; n < e.SquadronRoster().GetCount(); ++n) {
+    PilotClass* p = nullptr;
+    e.SquadronRoster().GetAt(n, &p);
+    pilot("roster", p);
+  }
+  auto head = [&](const char* kind, const CampaignUnitClass& u) {
+    put("  %s %s active %d op %d gone %d destroyed %d str %d sup %d mor %d exp %d int %d mission %d reeq %d loc %d type %d",
+        kind, u.GetName(), u.m_Active, u.m_Operational, u.m_Gone, u.m_Destroyed, u.m_Strength, u.m_Supply, u.m_Morale,
+        u.m_Experience, u.m_Intelligence, u.m_Mission, u.m_Reequipped, u.m_Location, u.m_Type);
+  };
+  for (int f = 0; f < e.GetForceCount(); ++f) {
+    CampaignForceClass& c = *e.GetForce(f);
+    put("force %d init %d offensive %d phase %d primary %d morale %d supply %d changes %d/%d remainder %d wait %d ad %d",
+        f, c.m_HasInitiative, c.m_GroundOffensive, c.m_Phase, c.m_OffensiveUnits[0], c.m_Morale, c.m_Supply,
+        c.m_MoraleChange, c.m_SupplyChange, c.m_NumberingRemainder, c.m_CounterWait, c.m_AirDefenseLevel);
+    put("  dates %d/%d/%d %d/%d/%d %d/%d/%d roles %d %d %d %d", c.m_LastAircraftReplacement.m_Year,
+        c.m_LastAircraftReplacement.m_Month, c.m_LastAircraftReplacement.m_Day, c.m_LastGroundReplacement.m_Year,
+        c.m_LastGroundReplacement.m_Month, c.m_LastGroundReplacement.m_Day, c.m_LastWeaponResupply.m_Year,
+        c.m_LastWeaponResupply.m_Month, c.m_LastWeaponResupply.m_Day, c.m_RoleTypes[0], c.m_RoleTypes[1],
+        c.m_RoleTypes[2], c.m_RoleTypes[3]);
+    for (int i = 0; i < c.GetAirUnitCount(); ++i) {
+      CampaignAirUnitClass& a = *c.GetAirUnit(i);
+      head("air", a);
+      put("    player %d pilots %d level %d funds %.2f tex %s carrier %d/%d kills %d/%d rebase %d upgrade %d next %d",
+          a.m_Player, a.m_Pilots, a.m_SupplyLevel, a.GetFunds(), a.m_Texture, a.m_CarrierBased, a.m_CarrierNumber,
+          a.m_AirKills, a.m_GroundKills, a.m_LastRebase, a.m_LastUpgrade, a.m_NextPilotId);
+      if (a.IsPlayer())
+        for (const WeaponStock& s : a.Stocks()) put("    stock %d x %d", s.type, s.quantity);
+      for (int k = 0; k < CAMPAIGN_SLOTS; ++k) {
+        const AircraftSlot& s = a.GetSlot(k);
+        if (s.inService)
+          put("    slot %d: tex %d type %d no %d nation %d sq %d dmg %d", k, s.textureSet, s.type, s.number, s.nation,
+              s.squadron, s.damage);
+      }
+      for (int n = 0; n < a.CountAces(0); ++n) pilot("    ace", a.GetAce(n));
+    }
+    for (int i = 0; i < c.GetGroundUnitCount(); ++i) {
+      CampaignGroundUnitClass& g = *c.GetGroundUnit(i);
+      head("ground", g);
+      put("    attack %d via %d tex %s", g.m_AttackTarget, g.m_AttackConnection, g.m_Texture);
+    }
+    for (int i = 0; i < c.GetCarrierUnitCount(); ++i) {
+      CampaignCarrierUnitClass& k = *c.GetCarrierUnit(i);
+      head("carrier", k);
+      put("    tours %d current %d tex %s", k.m_TourState, k.m_CurrentTour, k.m_Texture);
+    }
+  }
+  ListClass& front = e.World().m_ShownFrontLine;
+  for (int ok = front.First(); ok; ok = front.Next()) {
+    const auto* p = static_cast<const Position2Class*>(front.GetCurrent());
+    put("front %.3f %.3f", p->x, p->y);
+  }
+  put("shown %d..%d", e.World().m_ShownStartShow, e.World().m_ShownEndShow);
+  for (int text = CTEXT_AIRFIELD_PAGE; text < CTEXT_COUNT; ++text) put("text %d %s", text, e.GetActiveText(text));
+  return out;
+}
+
+// The lines in which two descriptions differ; empty when they are the same.
+inline std::string DescriptionDifference(const std::string& a, const std::string& b) {
+  std::istringstream x(a), y(b);
+  std::string l, r, out;
+  for (int n = 1;; ++n) {
+    const bool left = static_cast<bool>(std::getline(x, l)), right = static_cast<bool>(std::getline(y, r));
+    if (!left && !right) break;
+    if (l != r) out += "line " + std::to_string(n) + ":\n  " + l + "\n  " + r + "\n";
+    l.clear();
+    r.clear();
+  }
+  return out;
 }
 
 class CampaignTest : public missiontest::MissionTest {
@@ -161,7 +291,7 @@ class CampaignTest : public missiontest::MissionTest {
   // The graph's areas and nodes, two forces (BLUE friendly, RED enemy) with the data's extra
   // sections (units), the line as the working front line, the areas' sides of 4/12/1975 copied
   // into the nodes.
-  void Build(const Graph& g, const std::string& extra = "") {
+  void Build(const Graph& g, const std::string& extra = "", const std::string& campaignExtra = "") {
     std::string areas, nodes;
     int n = 1;
     for (const GraphArea& a : g.areas) {
@@ -189,7 +319,7 @@ class CampaignTest : public missiontest::MissionTest {
       snprintf(s, sizeof s, "Position[%03d]=%.0f,%.0f\r\n", p++, x * 1000, y * 1000);
       data += s;
     }
-    WriteCampaign("Graph", CampaignFile("Graph"), data + nodes + extra);
+    WriteCampaign("Graph", CampaignFile("Graph", campaignExtra), data + nodes + extra);
     if (engine) engine->ShutDown();
     engine.reset();
     Load("Graph");
@@ -203,6 +333,11 @@ class CampaignTest : public missiontest::MissionTest {
     for (int n = 0; n < engine->GetNodeCount(); ++n) engine->GetNode(n)->RefreshSide();
   }
   int Area(const char* name) { return engine->World().FindTargetAreaByName(name); }
+  std::string Log() const {
+    std::string all;
+    for (const std::string& l : capture.lines) all += l + "\n";
+    return all;
+  }
   StrategicNodeClass* NodeOf(const char* name) { return engine->_FindNodeByArea(Area(name)); }
   Position2Class At(const char* name) { return engine->World().GetTargetArea(Area(name))->m_Position; }
   std::vector<Position2Class> Line() {
@@ -213,7 +348,7 @@ class CampaignTest : public missiontest::MissionTest {
   }
 
   CampaignAircraftTypes aircraftTypes;
-  missiontest::FakeWeaponTypes weaponTypes;
+  CampaignWeaponTypes weaponTypes;
   missiontest::FakeMMG mmg;
   CampaignTER terrain;  // registered as TER in place of the mission tests' own
   NullTXT txt;
