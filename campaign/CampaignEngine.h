@@ -19,6 +19,7 @@ class StringBufferClass;
 class CampaignForceClass;
 class CampaignAirUnitClass;
 class CampaignGroundUnitClass;
+class CampaignCarrierUnitClass;
 
 // One installed campaign: its name, its folder (upper case) and its campaign file.
 struct CampaignListEntry {
@@ -158,6 +159,31 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   // The player's unit: the service's unit section of that name, else the first squadron.
   void _FindPlayerUnit(int nationId, const char* unitName);
 
+  // ---- the day's tasking (DailyTasking.cpp) -------------------------------------------------------
+  // The force with the initiative, null on a day without an attacker.
+  CampaignForceClass* GetAttacker() const;
+  void _ClearTasking();
+  // Flight indexes, -1 when no flight was made.
+  int _TaskAirMission(CampaignForceClass* force, int type, int target, int size, int nation);
+  int _TaskPlayerMission(CampaignForceClass* force, int type, int target, int size, int withChance, int nation);
+  int _OfferMission(CampaignForceClass* force, int type, int target, int size, int withChance, int playerAllowed,
+                    int nation);
+  int _TaskMission(CampaignForceClass* force, int type, int target, int size);
+  void _SizeFlightByFormation(AircraftMissionClass* flight);
+  // 1 when the strike flight of a package at the tasking area was made.
+  int _TaskStrikePackage(CampaignForceClass* force, int primary);
+  // 1 when either side's close-support flight was made.
+  int _TaskCloseSupport(CampaignForceClass* attacker, int noAttackerFlight);
+  void _TaskCarrierMission(CampaignCarrierUnitClass* carrier, int playerFlag);
+  int GetTaskingArea() const { return m_TaskingArea; }
+  void SetTaskingArea(int area) { m_TaskingArea = area; }
+  void SetTaskingMask(uint32_t mask) { m_TaskingMask = mask; }
+  int GetPlayerObjectiveArea() const { return m_PlayerObjectiveArea; }
+  int GetPhaseStrike() const { return m_PhaseStrike; }
+  int IsSurpriseDay() const { return m_SurpriseDay; }
+  void SetSurpriseDay(int on) { m_SurpriseDay = on; }
+  void SetLastPlayerMissionType(int type) { m_LastPlayerMissionType = type; }
+
   // ---- engine services --------------------------------------------------------------------------
   int GetForceCount() const { return static_cast<int>(m_Forces.size()); }
   // Null outside the forces; a valid index becomes the current one.
@@ -206,6 +232,13 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   void CreateScreenHandlers() override;
 
  private:
+  // The tasking's steps: an empty flight of the request, its supplies, size and band, its copy
+  // in the day's list (-1 refused), the flights so far, and whether the player may take a request.
+  AircraftMissionClass NewFlight(int type, int target, int size, int nation);
+  void FinishTaskedFlight(AircraftMissionClass* flight);
+  int AppendFlight(const AircraftMissionClass& flight, const char* who);
+  std::vector<const AircraftMissionClass*> DayFlights();
+  int PlayerMayTake(const CampaignForceClass* force, int type, int withChance);
   // Rebuilds the campaign from a save's bytes; 0 when they are not a whole save of it.
   int ApplySave(const std::vector<uint8_t>& bytes, const char* name);
   // The nation's unit section pattern ("<Name>Unit%03d", a '%' in the name doubled); 0 when the
@@ -257,5 +290,13 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   CampaignStatus m_CampaignStatus = {};
   ListClass m_FrontLine;
   TargetSnapshotClass* m_TargetSnapshot = nullptr;
+  // The tasking of the day.
+  int32_t m_TaskingArea = -1;
+  uint32_t m_TaskingMask = 0;
+  int32_t m_PlayerObjectiveArea = -1;
+  int32_t m_LastPlayerMissionType = -1;
+  int32_t m_PhaseStrike = 0;
+  int32_t m_ReactionMarks[3] = {-1, -1, -1};
+  int32_t m_SurpriseDay = 0;
   char m_ActiveTexts[CTEXT_COUNT][KESH_MAX_PATH] = {};
 };

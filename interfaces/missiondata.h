@@ -136,6 +136,7 @@ enum AircraftMissionFlags : int32_t {
 
 enum GroundMissionFlags : int32_t {
   GROUP_PILOTS_CREATED = 0x2,
+  GROUP_PLAYER_CARRIER = 0x20,       // the carrier the player's squadron flies from
   GROUP_START_AT_ZERO = 0x800000,
   GROUP_MOBILE = 0x1000000,
   GROUP_SHIP = 0x2000000,

@@ -260,7 +260,8 @@ class CampaignTest : public missiontest::MissionTest {
   void WriteTargets(const std::string& areas) {
     Write("Terrain/Types.ini",
           "[TargetType001]\r\nName=Depot\r\nTargetType=WAREHOUSE\r\nTargetValue=10\r\n"
-          "[TargetType002]\r\nName=Runway\r\nTargetType=LARGE_RUNWAY\r\n");
+          "[TargetType002]\r\nName=Runway\r\nTargetType=LARGE_RUNWAY\r\n"
+          "[TargetType003]\r\nName=Radar\r\nTargetType=EW_RADAR\r\nTargetValue=10\r\n");
     Write("Terrain/Targets.ini", areas);
   }
   // A campaign folder with its campaign file and data file.

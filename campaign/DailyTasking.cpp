@@ -1,0 +1,260 @@
+// The day's flights: every request goes to a squadron the force picks, most are offered to the
+// player's squadron first so that the player's mission is usually one the day needs.
+#include <algorithm>
+#include <vector>
+
+#include "AirUnit.h"
+#include "CampaignEngine.h"
+#include "CampaignForce.h"
+#include "CarrierUnit.h"
+#include "GenerationMath.h"
+#include "MissionWords.h"
+#include "PercentChance.h"
+#include "Shell.h"
+#include "Text.h"
+#include "interfaces/missiondata.h"
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+}  // namespace
+
+CampaignForceClass* CampaignEngineClass::GetAttacker() const {
+  return m_InitiativeForce >= 0 && m_InitiativeForce < GetForceCount() ? m_Forces[m_InitiativeForce].get() : nullptr;
+}
+
+void CampaignEngineClass::_ClearTasking() {
+  m_TaskingArea = -1;
+  m_TaskingMask = 0;
+  m_PlayerObjectiveArea = -1;
+  m_PhaseStrike = 0;
+  m_ReactionMarks[0] = m_ReactionMarks[1] = m_ReactionMarks[2] = -1;
+  m_SurpriseDay = 0;
+}
+
+std::vector<const AircraftMissionClass*> CampaignEngineClass::DayFlights() {
+  std::vector<const AircraftMissionClass*> flights;
+  for (int n = 0; n < m_Data.m_Flights.GetCount(); ++n) flights.push_back(GetAircraftMission(n));
+  return flights;
+}
+
+AircraftMissionClass CampaignEngineClass::NewFlight(int type, int target, int size, int nation) {
+  AircraftMissionClass f;
+  InitAircraftMission(&f);
+  f.m_Objective = target;
+  f.m_MissionType = static_cast<int16_t>(type);
+  f.m_TargetArea = m_TaskingArea;
+  f.m_StatusIndex = static_cast<int16_t>(m_Data.m_Flights.GetCount());
+  f.m_Size = static_cast<int16_t>(size);
+  f.m_Nation = static_cast<int16_t>(nation);
+  return f;
+}
+
+void CampaignEngineClass::FinishTaskedFlight(AircraftMissionClass* f) {
+  SetDefaultAircraftMissionSupplies(f);
+  _SizeFlightByFormation(f);
+  // The band is chosen for the flight's elements, not its aircraft.
+  const int16_t size = f->m_Size;
+  f->m_Size = static_cast<int16_t>(FormationElementCount(size, 4));
+  ChooseAltitudeBand(f);
+  f->m_Size = size;
+  if (m_SurpriseDay) f->m_AltitudeBand = 1;  // Low
+}
+
+int CampaignEngineClass::AppendFlight(const AircraftMissionClass& f, const char* who) {
+  auto* copy = new AircraftMissionClass(f);
+  if (!m_Data.m_Flights.Append(copy)) {
+    delete copy;
+    shellPrintf("CampaignEngineClass::%s ...error appending new aircraft mission!", who);
+    return -1;
+  }
+  return f.m_StatusIndex;
+}
+
+int CampaignEngineClass::_TaskAirMission(CampaignForceClass* force, int type, int target, int size, int nation) {
+  if (!force) return -1;
+  AircraftMissionClass f = NewFlight(type, target, size, nation);
+  const int surprised = m_SurpriseDay && force != GetAttacker();
+  if (!force->ChooseAirUnitForMission(&f, DayFlights(), surprised)) return -1;
+  if (surprised && type == MISSION_INTERCEPT) f.m_MissionSubType = SUBTYPE_SCRAMBLE;
+  FinishTaskedFlight(&f);
+  if (force->GetRulesOfEngagement()) f.m_Flags |= FLIGHT_ROE;
+  return AppendFlight(f, "_TaskAirMission");
+}
+
+int CampaignEngineClass::_TaskPlayerMission(CampaignForceClass* force, int type, int target, int size, int withChance,
+                                            int nation) {
+  CampaignAirUnitClass* player = m_PlayerUnit;
+  if (!force || !player) return -1;
+  AircraftMissionClass f = NewFlight(type, target, size, nation);
+  const int surprised = m_SurpriseDay && force != GetAttacker();
+  if (withChance) {
+    const int hour = m_CampaignTime.m_Hour;
+    if (!rndPercentChance(player->GetMissionWeight(f, &hour, DayFlights(), surprised))) return -1;
+  }
+  if (surprised && type == MISSION_INTERCEPT && m_TaskingArea == player->m_Location) f.m_MissionSubType = SUBTYPE_SCRAMBLE;
+  player->AssignToMission(&f);
+  if (type == MISSION_SEAD) {
+    f.m_Objective = m_World.GetAirDefenseCount(m_TaskingArea);
+    if (m_World.HasAirDefenseTargets(m_TaskingArea)) f.m_Flags |= FLIGHT_AREA_AIR_DEFENSES;
+  }
+  FinishTaskedFlight(&f);
+  // A carrier's deck takes four at a time.
+  if (player->m_CarrierBased) f.m_Size = std::min<int16_t>(f.m_Size, 4);
+  const int index = AppendFlight(f, "_TaskPlayerMission");
+  if (index >= 0 && player->m_CarrierBased)
+    if (CampaignCarrierUnitClass* carrier = player->GetCarrier(); carrier && carrier->m_Mission < 0)
+      _TaskCarrierMission(carrier, 1);
+  return index;
+}
+
+int CampaignEngineClass::PlayerMayTake(const CampaignForceClass* force, int type, int withChance) {
+  const CampaignAirUnitClass* player = m_PlayerUnit;
+  if (!player || !force || player->m_Mission >= 0 || msnCompareSides(player->GetSide(), force->GetSide()) != 1) return 0;
+  // A type the player flew last turn comes back only when a fresh draw picks it.
+  if (withChance && type == m_LastPlayerMissionType && player->PickMissionType() != type) return 0;
+  return 1;
+}
+
+int CampaignEngineClass::_OfferMission(CampaignForceClass* force, int type, int target, int size, int withChance,
+                                       int playerAllowed, int nation) {
+  if (playerAllowed && PlayerMayTake(force, type, withChance)) {
+    const int made = _TaskPlayerMission(force, type, target, size, withChance, nation);
+    if (made >= 0) return made;
+  }
+  return _TaskAirMission(force, type, target, size, nation);
+}
+
+int CampaignEngineClass::_TaskMission(CampaignForceClass* force, int type, int target, int size) {
+  if (PlayerMayTake(force, type, 0)) {
+    const int made = _TaskPlayerMission(force, type, target, size, 1, -1);
+    if (made >= 0) return made;
+  }
+  return _TaskAirMission(force, type, target, size, -1);
+}
+
+void CampaignEngineClass::_SizeFlightByFormation(AircraftMissionClass* f) {
+  SetAircraftMissionFormation(f);
+  const int s = f->m_Size;
+  if (s < 3) return;
+  const int a = m_Formations.GetFormationSize(f->m_Formation, 2);
+  const int b = std::max(1, m_Formations.GetFormationDefaultSize(f->m_Formation));
+  const int ratio = s / b;
+  const bool attacker = GetAttacker() != nullptr;
+  int size = s;
+  if (ratio == 0)
+    size = s < a ? 2 : a;
+  else if (ratio == 1)
+    size = !attacker && rndPercentChance(60) ? a : b;
+  else if (!attacker)
+    size = b;
+  else if (ratio > 3)
+    size = rndPercentChance(50) ? 2 * b : rndPercentChance(60) ? 3 * b : 4 * b;
+  else
+    size = rndPercentChance(40) ? b : 2 * b;
+  f->m_Size = static_cast<int16_t>(size);
+}
+
+int CampaignEngineClass::_TaskStrikePackage(CampaignForceClass* force, int primary) {
+  CampaignForceClass* hostile = _FindHostileForceOf(force);
+  if (!force || !hostile) return 0;
+  // 1. Eight, twelve or sixteen for the phase's main strike, four for another.
+  int a = 4;
+  if (primary) a = 4 * (rndPercentChance(50) ? 2 : rndPercentChance(60) ? 3 : 4);
+  // 2. A detected target first.
+  int target = m_World.PickTargetInAreaMinState(m_TaskingArea, static_cast<int>(m_TaskingMask), 0, 1);
+  if (target < 0) target = m_World.PickTargetInArea(m_TaskingArea, static_cast<int>(m_TaskingMask), 0);
+  if (target < 0) return 0;
+  const TargetClass* t = m_World.GetTarget(target);
+  const bool airDefense = t && t->m_Type && (t->m_Type->m_TypeBit & TARGET_AIR_DEFENSES);
+  const int e = airDefense ? MISSION_SEAD : MISSION_STRIKE;
+  // 3. The strike itself, player first.
+  int g = -1;
+  const int playerNation = m_PlayerUnit && m_PlayerUnit->m_Mission < 0 ? m_PlayerUnit->GetNationId() : -1;
+  if (PlayerMayTake(force, e, 1)) {
+    g = _TaskPlayerMission(force, e, target, a, 1, playerNation);
+    if (g >= 0 && primary) m_PhaseStrike = 1;
+  }
+  if (g < 0) g = _TaskAirMission(force, e, target, a, playerNation);
+  if (g < 0) return 0;
+  const int h = GetAircraftMission(g) ? GetAircraftMission(g)->m_Nation : -1;
+  // 4. and 5. The interception.
+  int l = std::min(3 * a / 4, 4) + (primary ? 4 : 0);
+  int m = -1;
+  bool intercepted = true;
+  if (!primary) {
+    l = rndPercentChance(25) ? 7 : 3;
+    intercepted = hostile->SupplyCheck() != 0;
+  }
+  if (intercepted) {
+    if (m_SurpriseDay) {
+      l = 0;
+      if (primary || rndPercentChance(50)) m = _OfferMission(hostile, MISSION_INTERCEPT, g, 2, 1, 1, -1);
+    } else if (l > 0) {
+      m = _OfferMission(hostile, MISSION_INTERCEPT, g, l, 1, 1, -1);
+    }
+  }
+  // 6. The escort.
+  if (!m_SurpriseDay && (m >= 0 || primary)) {
+    int o = std::min(a / 2, 4);
+    if (primary && a == 8 && m >= 0 && rndPercentChance(25)) o += 4;
+    _OfferMission(force, MISSION_ESCORT, g, o, 1, m >= 0, h);
+  }
+  // 7. Suppression of the area's air defences, unless the strike is one.
+  if (e != MISSION_SEAD) {
+    const int threat = m_World.GetAirDefenseThreat(m_TaskingArea);
+    const int chance = threat >= 3 ? 80 : threat == 2 ? 50 : threat == 1 ? 20 : 0;
+    if (chance && rndPercentChance(chance))
+      _OfferMission(force, MISSION_SEAD, m_World.GetAirDefenseCount(m_TaskingArea), 2, 1, 1, h);
+  }
+  // 8. A second interception, and the sweep that answers it.
+  if (primary && !m_SurpriseDay && hostile->SupplyCheck()) {
+    const int u = std::min(l / 2, 2);
+    const int second = u > 0 ? _OfferMission(hostile, MISSION_INTERCEPT, g, u, 1, 1, -1) : -1;
+    if (second >= 0 && force->SupplyCheck()) _TaskAirMission(force, MISSION_SWEEP, second, 2 * u, -1);
+  }
+  return 1;
+}
+
+int CampaignEngineClass::_TaskCloseSupport(CampaignForceClass* attacker, int noAttackerFlight) {
+  CampaignForceClass* hostile = _FindHostileForceOf(attacker);
+  if (!attacker) return 0;
+  int result = 0;
+  int own = -1;
+  if (!noAttackerFlight) own = _OfferMission(attacker, MISSION_CAS, 1, 4, 1, 1, -1);
+  if (!hostile) return 0;
+  const int theirs = _OfferMission(hostile, MISSION_CAS, 0, 4, 1, 1, -1);
+  if (theirs >= 0) {
+    if (AircraftMissionClass* f = GetAircraftMission(theirs)) f->m_MissionSubType = SUBTYPE_CAS_DEFENSIVE;
+    _OfferMission(attacker, MISSION_SWEEP, theirs, mathRandomInt(25) == 0 ? 4 : 8, 1, 1, -1);
+    result = 1;
+  }
+  if (own >= 0) {
+    _OfferMission(hostile, MISSION_CAP, own, mathRandomInt(25) == 0 ? 4 : 8, 1, 1, -1);
+    result = 1;
+  }
+  return result;
+}
+
+void CampaignEngineClass::_TaskCarrierMission(CampaignCarrierUnitClass* carrier, int playerFlag) {
+  if (!carrier) return;
+  GroundMissionClass group{};
+  strCopy(group.m_Name, carrier->GetName(), sizeof group.m_Name);
+  group.m_Nation = -1;
+  group.m_StatusIndex = static_cast<int16_t>(m_Data.m_GroundGroups.GetCount());
+  group.m_RandomChance = 100;
+  group.m_GroundType = -1;
+  carrier->FillGroundMission(&group);
+  if (const TargetAreaClass* area = m_World.GetTargetArea(carrier->m_Location))
+    group.m_Position = PositionClass{area->m_Position.x, area->m_Position.y, 0};
+  group.m_Heading = -static_cast<float>(kPi / 2);
+  group.m_Speed = 0;
+  group.m_Formation = -1;
+  SizeGroupForKind(&group, 1, -1);
+  group.m_Size = 1;
+  group.m_WaypointCount = 0;
+  group.m_Objective = -1;
+  if (playerFlag) group.m_Flags |= GROUP_PLAYER_CARRIER;
+  SetEchelonPositions(&group);
+  auto* copy = new GroundMissionClass(group);
+  if (!m_Data.m_GroundGroups.Append(copy)) delete copy;
+}

@@ -1,0 +1,124 @@
+// The day's tasking: a new flight's size by its formation and whether there is an attacker, a
+// strike at an air-defence target flown as SEAD, and the surprised defender's scrambles at Low.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AirUnit.h"
+#include "CampaignForce.h"
+#include "CampaignTestSupport.h"
+#include "MissionWords.h"
+
+namespace {
+
+using campaigntest::CampaignTest;
+using campaigntest::Graph;
+using missiontest::ScriptedRND;
+
+// E1 holds a radar: the only target of the enemy's front area.
+const Graph kRadarGraph = {"radar",
+                           {{"Wb", -10, 10, true}, {"W1", 0, 0, true, "Runway"}, {"E1", 10, 0, false, "Radar"},
+                            {"Eb", 20, 10, false}},
+                           {{"Wb", "W1"}, {"W1", "E1"}, {"Eb", "E1"}},
+                           {{5, -30}, {5, 30}},
+                           "Wb",
+                           "Eb"};
+
+std::string squadron(int n, int force, const char* base, const char* type, const std::string& keys) {
+  return "[AirUnit00" + std::to_string(n) + "]\r\nUnitName=Sq" + std::to_string(n) + "\r\nForceID=" +
+         std::to_string(force) + "\r\nBaseArea=" + base + "\r\nAircraftType=" + type +
+         "\r\nMaxAircraft=12\r\nStartAircraft=12\r\nMaxPilots=14\r\nStartNumber=1\r\nSupply=100\r\n" + keys;
+}
+
+class TaskingTest : public CampaignTest {
+ protected:
+  void SetUp() override {
+    CampaignTest::SetUp();
+    // Pari: pairs (default 2, level 2 holds 2); Neliko: fours (default 4, level 2 holds 2).
+    Write("Flight/Formations.ini",
+          "[FormationType001]\r\nName=Column\r\n"
+          "[FormationType002]\r\nName=Pari\r\nBaseLevel=3\r\nLevel[01].Name=Group\r\nLevel[01].Size=2\r\n"
+          "Level[02].Name=Flight\r\nLevel[02].Size=2\r\nLevel[03].Name=Element\r\nLevel[03].Size=2\r\n"
+          "[FormationType003]\r\nName=Neliko\r\nBaseLevel=2\r\nLevel[01].Name=Group\r\nLevel[01].Size=2\r\n"
+          "Level[02].Name=Flight\r\nLevel[02].Size=2\r\nLevel[03].Name=Element\r\nLevel[03].Size=2\r\n");
+  }
+  int Formation(const char* name) { return engine->Formations().FindFormation(name); }
+  std::vector<int> Types() {
+    std::vector<int> types;
+    for (int n = 0; n < engine->Data().m_Flights.GetCount(); ++n) types.push_back(engine->GetAircraftMission(n)->m_MissionType);
+    return types;
+  }
+};
+
+// The size a request of s aircraft takes by the formation's default size b and its level-2 size
+// a, with draws that always pass (0) or always fail (0.99).
+TEST_F(TaskingTest, AFlightsSizeFollowsItsFormationAndTheAttacker) {
+  ScriptedRND rnd({0.0f});
+  Build(campaigntest::kFieldsGraph);
+  const struct {
+    const char* formation;
+    int size, attacker;
+    float draw;
+    int expected;
+  } cases[] = {
+      {"Pari", 5, 1, 0.0f, 2},     // 5 / 2 = 2: b with chance 40
+      {"Pari", 5, 1, 0.99f, 4},    // else 2b
+      {"Pari", 9, 1, 0.0f, 4},     // 9 / 2 above 3: 2b with chance 50
+      {"Pari", 9, 1, 0.99f, 8},    // else 3b with chance 60, else 4b
+      {"Pari", 5, 0, 0.0f, 2},     // no attacker: b
+      {"Neliko", 3, 1, 0.0f, 2},   // 3 / 4 = 0, not below a: a
+      {"Neliko", 5, 0, 0.0f, 2},   // 5 / 4 = 1 without an attacker: a with chance 60
+      {"Neliko", 5, 0, 0.99f, 4},  // else b
+      {"Neliko", 5, 1, 0.0f, 4},   // with an attacker: b
+      {"Pari", 2, 1, 0.0f, 2},     // below 3 as asked
+  };
+  for (const auto& c : cases) {
+    rnd.fractions = {c.draw};
+    engine->SetInitiativeForce(c.attacker ? 0 : -1);
+    AircraftMissionClass f{};
+    f.m_Nation = -1;
+    f.m_AircraftType = -1;
+    f.m_Formation = static_cast<int16_t>(Formation(c.formation));
+    ASSERT_GE(f.m_Formation, 0) << c.formation;
+    f.m_Size = static_cast<int16_t>(c.size);
+    engine->_SizeFlightByFormation(&f);
+    EXPECT_EQ(c.expected, f.m_Size) << c.formation << " " << c.size << " attacker " << c.attacker << " draw " << c.draw;
+  }
+}
+
+// BLUE's strike at E1, whose only target is a radar, is a SEAD, and the area gets no second
+// suppression flight; RED's interceptors of the package on BLUE's surprise day fly at Low.
+TEST_F(TaskingTest, AStrikeAtARadarIsASeadWithoutASuppressionFlight) {
+  ScriptedRND rnd({0.0f});
+  Build(kRadarGraph,
+        squadron(1, 1, "W1", "Tiira", "MissionChance[STRIKE]=100\r\nMissionChance[SEAD]=100\r\nMissionChance[ESCORT]=100\r\n") +
+            squadron(2, 2, "Eb", "Kestrel", "MissionChance[INTERCEPT]=100\r\nMissionChance[CAP]=100\r\n"));
+  for (int f = 0; f < 2; ++f) engine->GetForce(f)->GetAirUnit(0)->Activate();
+  engine->SetInitiativeForce(0);
+  for (int surprise : {0, 1}) {
+    engine->Data().m_Flights.DeleteAll<AircraftMissionClass>();
+    engine->Data().m_GroundGroups.DeleteAll<GroundMissionClass>();
+    for (int f = 0; f < 2; ++f) engine->GetForce(f)->GetAirUnit(0)->ResetMission();
+    engine->SetSurpriseDay(surprise);
+    engine->SetTaskingArea(Area("E1"));
+    engine->SetTaskingMask(TARGET_AIR_DEFENSES);
+    ASSERT_EQ(1, engine->_TaskStrikePackage(engine->GetForce(0), 0)) << Log();
+    const std::vector<int> types = Types();
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(MISSION_SEAD, types[0]) << "surprise " << surprise;
+    EXPECT_EQ(1, std::count(types.begin(), types.end(), static_cast<int>(MISSION_SEAD))) << "surprise " << surprise;
+    if (surprise) {
+      for (int n = 0; n < engine->Data().m_Flights.GetCount(); ++n) {
+        const AircraftMissionClass* f = engine->GetAircraftMission(n);
+        EXPECT_EQ(1, f->m_AltitudeBand) << "flight " << n << " flies Low";
+        if (f->m_MissionType == MISSION_INTERCEPT) {
+          EXPECT_EQ(SUBTYPE_SCRAMBLE, f->m_MissionSubType);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
