@@ -175,6 +175,17 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   // 1 when either side's close-support flight was made.
   int _TaskCloseSupport(CampaignForceClass* attacker, int noAttackerFlight);
   void _TaskCarrierMission(CampaignCarrierUnitClass* carrier, int playerFlag);
+  // The player's mission of the day (PlayerDay.cpp).
+  void _TaskPlayerDay();
+  // 1 when a tasking area was set for a player's flight of the type.
+  int _ChoosePlayerTargetArea(int type, int firstTry);
+  // The target of a player's flight of the type, with the other side's flight it needs; -1 none.
+  int _TaskPlayerOpposition(int type);
+  int _PlayerFlightSize(int type);
+  // A front-line node's area (relation -1 any side, 0 hostile, 1 friendly), nearer the player's
+  // objective ones heavier; 1 when one became the tasking area.
+  int _ChooseFrontLineArea(CampaignForceClass* force, int relation);
+  int _ChooseReconArea(CampaignForceClass* force);
   int GetTaskingArea() const { return m_TaskingArea; }
   void SetTaskingArea(int area) { m_TaskingArea = area; }
   void SetTaskingMask(uint32_t mask) { m_TaskingMask = mask; }
@@ -239,6 +250,16 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   int AppendFlight(const AircraftMissionClass& flight, const char* who);
   std::vector<const AircraftMissionClass*> DayFlights();
   int PlayerMayTake(const CampaignForceClass* force, int type, int withChance);
+  // NearPrimaryDist in whole km, at least 1.
+  int NearPrimaryKm() const;
+  // An area of the mask and side around the player's base within the type's radii; -1 none.
+  int PickAreaAroundPlayer(int mask, int side, int minKm, int factor);
+  // A detected target of the types in the area, else any intact one; -1 none.
+  int PickTargetOfTypes(int area, int mask) const;
+  int IsAirDefenseTarget(int target) const;
+  // One candidate of the player's day: its target, -1 when the squadron cannot have it.
+  int TryPlayerType(int type, int withChance, int firstTry, int areaSet);
+  int TryPlayerStrike(int withChance, int firstTry, int* type);
   // Rebuilds the campaign from a save's bytes; 0 when they are not a whole save of it.
   int ApplySave(const std::vector<uint8_t>& bytes, const char* name);
   // The nation's unit section pattern ("<Name>Unit%03d", a '%' in the name doubled); 0 when the

@@ -121,4 +121,36 @@ TEST_F(TaskingTest, AStrikeAtARadarIsASeadWithoutASuppressionFlight) {
   }
 }
 
+// A squadron that flies nothing by its MissionChance fails every candidate's fly test and is
+// sent on reconnaissance of the nearest enemy area; RED answers with a CAP of 2 against it. With
+// SWEEP as its one type it sweeps (RED's CAP against the sweep to come comes first).
+TEST_F(TaskingTest, ASquadronThatFliesNothingGoesOnReconnaissance) {
+  const struct {
+    const char* chances;
+    std::vector<int> types;
+  } cases[] = {{"", {MISSION_RECON, MISSION_CAP}},
+               {"MissionChance[SWEEP]=100\r\n", {MISSION_CAP, MISSION_SWEEP}}};
+  for (const auto& c : cases) {
+    ScriptedRND rnd({0.0f});
+    Build(kRadarGraph, squadron(1, 1, "W1", "Tiira", c.chances) +
+                           squadron(2, 2, "Eb", "Kestrel", "MissionChance[CAP]=100\r\nMissionChance[SWEEP]=100\r\n"));
+    engine->_FindPlayerUnit(engine->msnFindNationId("BLUE"), "Sq1");
+    for (int f = 0; f < 2; ++f) engine->GetForce(f)->GetAirUnit(0)->Activate();
+    engine->SetInitiativeForce(-1);
+    engine->_TaskPlayerDay();
+    EXPECT_EQ(c.types, Types()) << c.chances << Log();
+    const int player = engine->GetPlayerUnit()->m_Mission;
+    ASSERT_GE(player, 0) << c.chances;
+    const AircraftMissionClass* f = engine->GetAircraftMission(player);
+    EXPECT_STREQ("Sq1", f->m_Name);
+    if (f->m_MissionType == MISSION_RECON) {
+      EXPECT_EQ(Area("E1"), f->m_Objective) << "the nearest enemy area";
+      EXPECT_EQ(Area("E1"), f->m_TargetArea);
+      EXPECT_EQ(player, engine->GetAircraftMission(1)->m_Objective) << "RED's CAP is against the reconnaissance";
+    } else {
+      EXPECT_EQ(player, engine->GetAircraftMission(0)->m_Objective) << "RED's CAP is against the sweep";
+    }
+  }
+}
+
 }  // namespace
