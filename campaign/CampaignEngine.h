@@ -186,6 +186,12 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   // objective ones heavier; 1 when one became the tasking area.
   int _ChooseFrontLineArea(CampaignForceClass* force, int relation);
   int _ChooseReconArea(CampaignForceClass* force);
+  // Arming (Arming.cpp): every aircraft entry's stores cleared and the flight's loaded; the
+  // player's mercenary flight within half the squadron's funds (two unarmed aircraft when that
+  // does not arm two), its price the mission's weapon cost.
+  void _ArmFlight(AircraftMissionClass* flight, int isPlayer, CampaignAirUnitClass* unit);
+  void _ArmMercenaryFlight(AircraftMissionClass* flight);
+  float GetMissionWeaponCost() const { return m_MissionWeaponCost; }
   int GetTaskingArea() const { return m_TaskingArea; }
   void SetTaskingArea(int area) { m_TaskingArea = area; }
   void SetTaskingMask(uint32_t mask) { m_TaskingMask = mask; }
@@ -319,5 +325,6 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   int32_t m_PhaseStrike = 0;
   int32_t m_ReactionMarks[3] = {-1, -1, -1};
   int32_t m_SurpriseDay = 0;
+  float m_MissionWeaponCost = 0;   // what the player's mercenary flight's stores cost
   char m_ActiveTexts[CTEXT_COUNT][KESH_MAX_PATH] = {};
 };

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AirUnit.h"
 #include "CampaignForce.h"
 #include "CampaignTestSupport.h"
+#include "LoadoutBuilder.h"
 #include "MissionWords.h"
 
 namespace {
@@ -149,6 +151,43 @@ TEST_F(TaskingTest, ASquadronThatFliesNothingGoesOnReconnaissance) {
       EXPECT_EQ(player, engine->GetAircraftMission(1)->m_Objective) << "RED's CAP is against the reconnaissance";
     } else {
       EXPECT_EQ(player, engine->GetAircraftMission(0)->m_Objective) << "RED's CAP is against the sweep";
+    }
+  }
+}
+
+// A mercenary's flight of four, each aircraft loaded with two 400-unit bombs, is armed within
+// half the squadron's funds: as many as that pays for, and two unarmed aircraft for nothing when
+// it pays for fewer than two.
+TEST_F(TaskingTest, AMercenaryFliesWhatHalfItsFundsPayFor) {
+  const struct {
+    float funds;
+    int size;
+    float cost;
+    int armed;
+  } cases[] = {{0, 2, 0, 0}, {3000, 2, 0, 0}, {4000, 2, 1600, 1}, {100000, 4, 3200, 1}};
+  for (const auto& c : cases) {
+    ScriptedRND rnd({0.0f});
+    Build(campaigntest::kFieldsGraph,
+          squadron(1, 1, "W1", "Tiira", "MercenaryUnit=TRUE\r\nSupply[001].WeaponType=Pommi250\r\nSupply[001].Quantity=24\r\n"));
+    weaponTypes.Record(1).unitPrice = 400;
+    ASSERT_NE(nullptr, LoadoutBuilderClass::WeaponType(1));
+    ASSERT_FLOAT_EQ(400, LoadoutBuilderClass::WeaponType(1)->unitPrice);
+    engine->_FindPlayerUnit(engine->msnFindNationId("BLUE"), "Sq1");
+    CampaignAirUnitClass* unit = engine->GetPlayerUnit();
+    unit->Activate();
+    unit->SetFunds(c.funds);
+    auto flight = std::make_unique<AircraftMissionClass>();
+    engine->InitAircraftMission(flight.get());
+    flight->m_AircraftType = unit->GetType();
+    flight->m_Size = 4;
+    flight->m_Stations[0] = LoadoutStationClass{1, -1, 2, 0};
+    engine->_ArmFlight(flight.get(), 1, unit);
+    EXPECT_EQ(c.size, flight->m_Size) << c.funds;
+    EXPECT_FLOAT_EQ(c.cost, engine->GetMissionWeaponCost()) << c.funds;
+    for (int a = 0; a < flight->m_Size; ++a) {
+      const LoadoutStationClass s = flight->m_Aircraft[a].GetStation(0);
+      EXPECT_EQ(c.armed ? 1 : -1, s.m_WeaponType) << c.funds << " aircraft " << a;
+      EXPECT_EQ(c.armed ? 2 : 0, std::max<int>(s.m_Quantity, 0)) << c.funds << " aircraft " << a;
     }
   }
 }
