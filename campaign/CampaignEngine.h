@@ -192,6 +192,14 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   void _ArmFlight(AircraftMissionClass* flight, int isPlayer, CampaignAirUnitClass* unit);
   void _ArmMercenaryFlight(AircraftMissionClass* flight);
   float GetMissionWeaponCost() const { return m_MissionWeaponCost; }
+  // 1 when a target area of the force's air offensive phase became the tasking area.
+  int _ChooseOffensiveArea(CampaignForceClass* force, int secondary);
+  // The day's strike passes of the attacker's air offensive.
+  void _TaskDay();
+  // The reconnaissance, sweeps and the enemy's reaction around the player's objective area.
+  void _TaskAreaReaction();
+  const int32_t* GetReactionMarks() const { return m_ReactionMarks; }
+  void SetPlayerObjectiveArea(int area) { m_PlayerObjectiveArea = area; }
   int GetTaskingArea() const { return m_TaskingArea; }
   void SetTaskingArea(int area) { m_TaskingArea = area; }
   void SetTaskingMask(uint32_t mask) { m_TaskingMask = mask; }

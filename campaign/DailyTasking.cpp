@@ -12,6 +12,7 @@
 #include "PercentChance.h"
 #include "Shell.h"
 #include "Text.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/missiondata.h"
 
 namespace {
@@ -257,4 +258,149 @@ void CampaignEngineClass::_TaskCarrierMission(CampaignCarrierUnitClass* carrier,
   SetEchelonPositions(&group);
   auto* copy = new GroundMissionClass(group);
   if (!m_Data.m_GroundGroups.Append(copy)) delete copy;
+}
+
+int CampaignEngineClass::_ChooseOffensiveArea(CampaignForceClass* force, int secondary) {
+  m_TaskingArea = -1;
+  if (!force || !m_PlayerUnit) return 0;
+  const int opposing = msnGetOpposingSide(force->GetSide());
+  const int home = m_PlayerUnit->m_Location;
+  const AircraftTypeInfo* t = m_PlayerUnit->TypeInfo();
+  const int maxKm = t && t->mission.maxMissionRadius >= 2 ? t->mission.maxMissionRadius : 1;
+  const int nearKm = std::max<int>(maxKm, t ? t->mission.normalMissionRadius : 0);
+  const int d = NearPrimaryKm();
+  // Each failed phase moves the force on to its next; a campaign has only so many.
+  for (int tries = 0; tries < 64; ++tries) {
+    m_TaskingMask = force->GetPhaseTargets(secondary, 0);
+    if (m_TaskingMask) {
+      const int mask = static_cast<int>(m_TaskingMask);
+      const int useValue = (mask & TARGET_RUNWAYS) ? 1 : 0;
+      const int focus = force->GetFocusArea();
+      if (focus >= 0)
+        m_TaskingArea = m_World.PickTargetAreaWithTargets(mask, 2, opposing, focus, d, 4 * d, useValue);
+      else if (m_PlayerObjectiveArea >= 0)
+        m_TaskingArea = m_World.PickOtherTargetAreaWithTargets(mask, 2, opposing, m_PlayerObjectiveArea, d, useValue);
+      else
+        m_TaskingArea = m_World.PickTargetAreaWithTargets(mask, 2, opposing, home, nearKm, maxKm, useValue);
+    }
+    if (m_TaskingArea >= 0 || secondary) break;
+    if (m_TaskingMask)
+      m_TaskingArea = m_World.PickTargetAreaWithTargets(static_cast<int>(m_TaskingMask), 1, opposing, home, nearKm, maxKm, 1);
+    if (m_TaskingArea >= 0 || !force->AdvancePhase()) break;
+  }
+  return m_TaskingArea >= 0;
+}
+
+void CampaignEngineClass::_TaskDay() {
+  CampaignForceClass* attacker = GetAttacker();
+  if (!attacker) return;
+  // 1. The first days of a campaign may come as a surprise.
+  if (m_MissionCounter <= 1 || !(m_CampaignDate > m_Definition.data.startDate)) m_SurpriseDay = m_Definition.data.surpriseAttack ? 1 : 0;
+  shellPrintf("...calling CheckGroundOffensive");
+  // 2. The ground battle and its close support are not tasked yet.
+  const bool groundBattle = false;
+  // 3. and 4. The strike passes of the attacker's air offensive.
+  int passes = m_SurpriseDay ? 6 : groundBattle ? 2 : 4;
+  if (!attacker->SupplyCheck()) --passes;
+  for (int r = 0;;) {
+    bool more = false;
+    if (_ChooseOffensiveArea(attacker, 0)) {
+      if (_TaskStrikePackage(attacker, 1) && m_PlayerObjectiveArea < 0) m_PlayerObjectiveArea = m_TaskingArea;
+      more = ++r < passes;
+    }
+    if ((r == 0 || attacker->SupplyCheck()) && _ChooseOffensiveArea(attacker, 1) && _TaskStrikePackage(attacker, 0) &&
+        m_PlayerObjectiveArea < 0)
+      m_PlayerObjectiveArea = m_TaskingArea;
+    if (!more) break;
+  }
+}
+
+void CampaignEngineClass::_TaskAreaReaction() {
+  const int objective = m_PlayerObjectiveArea;
+  if (objective < 0) return;
+  const int c = m_Data.m_Flights.GetCount();
+  const int d = NearPrimaryKm();
+  CampaignForceClass* attacker = GetAttacker();
+  auto takesPart = [&](const CampaignForceClass* f) { return !m_SurpriseDay || f == attacker; };
+  // 1. Reconnaissance, fewer passes the busier the day already is.
+  bool passA = false, passB = false;
+  if (c <= 3) passA = passB = true;
+  else if (c <= 5) (mathRandomInt(50) == 0 ? passB : passA) = true;
+  else if (c <= 7 && mathRandomInt(50) != 0) (mathRandomInt(50) == 0 ? passB : passA) = true;
+  auto answer = [&](CampaignForceClass* force, int recon) {
+    if (recon < 0 || m_SurpriseDay) return;
+    if (CampaignForceClass* h = _FindHostileForceOf(force); h && h->SupplyCheck()) _TaskMission(h, MISSION_CAP, recon, 2);
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!(pass == 0 ? passA : passB)) continue;
+    for (const auto& owned : m_Forces) {
+      CampaignForceClass* force = owned.get();
+      if (!takesPart(force) || !force->SupplyCheck()) continue;
+      // Pass A looks at the phase's targets, pass B at a hostile front-line area.
+      if (pass == 0 ? _ChooseReconArea(force) : _ChooseFrontLineArea(force, 0))
+        answer(force, _TaskMission(force, MISSION_RECON, -1, 2));
+    }
+  }
+  // 2. Sweeps over the enemy's airfields near the objective, on days without an attacker.
+  if (!attacker) {
+    int sweeps = c >= 10 ? 0 : 1;
+    if (sweeps && !m_SurpriseDay && c <= 5 && rndPercentChance(100 - 20 * c)) sweeps = 2;
+    for (int s = 0; s < sweeps; ++s)
+      for (const auto& owned : m_Forces) {
+        CampaignForceClass* force = owned.get();
+        if (!takesPart(force) || !force->SupplyCheck()) continue;
+        const int area = m_World.PickTargetAreaAround(TARGET_RUNWAYS, msnGetOpposingSide(force->GetSide()), objective, 0, d / 2, d,
+                                                      25, 1, 1, 0, 0);
+        if (area < 0) continue;
+        m_TaskingArea = area;
+        const int sweep = _TaskMission(force, MISSION_SWEEP, -1, 4);
+        CampaignForceClass* h = _FindHostileForceOf(force);
+        const int cap = sweep >= 0 && h ? _TaskMission(h, MISSION_CAP, sweep, 4) : -1;
+        if (cap >= 0) SetAircraftMissionObjectiveID(sweep, cap);
+      }
+  }
+  // 4. The enemy's reaction to the player's flight, in three timed batches.
+  CampaignAirUnitClass* player = m_PlayerUnit;
+  if (!player) return;
+  const int count = m_Data.m_Flights.GetCount();
+  m_ReactionMarks[0] = m_ReactionMarks[1] = m_ReactionMarks[2] = count;
+  m_TaskingArea = objective;
+  CampaignForceClass* hostile = _FindHostileForce(player->GetSide());
+  if (!hostile) return;
+  const int v = hostile->m_Supply;
+  const int m = player->m_Mission;
+  const int friendly = msnCompareSides(m_World.GetTargetArea(objective) ? m_World.GetTargetArea(objective)->m_Alignment : 0,
+                                       player->GetSide()) == 1;
+  const int q = std::max(m_Header.difficulty * 30 + 20, v);
+  const int type = friendly ? MISSION_SWEEP : MISSION_CAP;
+  const int n = (friendly ? 0 : 2) + (v > 80 ? 2 : v > 50 ? 1 : 0);
+  auto batch = [&](int least) {
+    for (int i = 0; i < std::max(n, least); ++i) {
+      const int made = _TaskAirMission(hostile, type, m, 2, -1);
+      if (made < 0) break;
+      SetAircraftMissionRandomChance(made, q);
+    }
+  };
+  m_ReactionMarks[0] = m_Data.m_Flights.GetCount();
+  if (!m_SurpriseDay || hostile == attacker) batch(0);
+  m_ReactionMarks[1] = m_Data.m_Flights.GetCount();
+  // The second batch makes one flight even when the first made none.
+  batch(1);
+  m_ReactionMarks[2] = m_Data.m_Flights.GetCount();
+  if (m_SurpriseDay || player->m_CarrierBased) {
+    m_TaskingArea = objective;
+    return;
+  }
+  // Home defence above the player's base.
+  CampaignForceClass* own = GetForce(player->GetForceIndex());
+  m_TaskingArea = player->m_Location;
+  if (own && rndPercentChance(own->m_Supply - 25 * player->GetForceIndex())) {
+    const int first = _TaskMission(own, MISSION_CAP, -1, 2);
+    if (first >= 0) {
+      SetAircraftMissionRandomChance(first, own->m_Supply);
+      const int second = _TaskMission(own, MISSION_CAP, -1, 2);
+      if (second >= 0) SetAircraftMissionRandomChance(second, own->m_Supply);
+    }
+  }
+  m_TaskingArea = objective;
 }

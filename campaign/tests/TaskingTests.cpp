@@ -192,4 +192,36 @@ TEST_F(TaskingTest, AMercenaryFliesWhatHalfItsFundsPayFor) {
   }
 }
 
+// The enemy's reaction to the player's flight: up to n flights of 2 in each of two batches, n by
+// the objective's side and RED's supply, the second batch one flight even when n is 0; the marks
+// where each batch began, every flight at the chance max(20 + 30 x difficulty, supply).
+TEST_F(TaskingTest, TheReactionComesInBatchesAndTheSecondNeverEmpty) {
+  const struct {
+    const char* objective;
+    int supply;
+    std::vector<int> types;
+    int marks[3];
+  } cases[] = {{"W1", 0, {MISSION_SWEEP}, {0, 0, 1}},
+               {"E1", 60, std::vector<int>(6, MISSION_CAP), {0, 3, 6}}};
+  for (const auto& c : cases) {
+    ScriptedRND rnd({0.99f});  // every supply check fails: no reconnaissance, no sweeps, no home defence
+    std::string red;
+    for (int n = 2; n <= 7; ++n)
+      red += squadron(n, 2, "Eb", "Kestrel", "MissionChance[CAP]=100\r\nMissionChance[SWEEP]=100\r\n");
+    Build(kRadarGraph, squadron(1, 1, "W1", "Tiira", "MissionChance[CAP]=100\r\n") + red);
+    engine->_FindPlayerUnit(engine->msnFindNationId("BLUE"), "Sq1");
+    for (int f = 0; f < 2; ++f)
+      for (int u = 0; u < engine->GetForce(f)->GetAirUnitCount(); ++u) engine->GetForce(f)->GetAirUnit(u)->Activate();
+    engine->GetForce(0)->m_Supply = 50;
+    engine->GetForce(1)->m_Supply = c.supply;
+    engine->SetInitiativeForce(-1);
+    engine->SetPlayerObjectiveArea(Area(c.objective));
+    engine->_TaskAreaReaction();
+    EXPECT_EQ(c.types, Types()) << c.objective << Log();
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(c.marks[k], engine->GetReactionMarks()[k]) << c.objective << " mark " << k + 1;
+    for (int n = 0; n < engine->Data().m_Flights.GetCount(); ++n)
+      EXPECT_EQ(std::max(20, c.supply), engine->GetAircraftMission(n)->m_RandomChance) << c.objective;
+  }
+}
+
 }  // namespace
