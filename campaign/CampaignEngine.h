@@ -198,6 +198,11 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   void _TaskDay();
   // The reconnaissance, sweeps and the enemy's reaction around the player's objective area.
   void _TaskAreaReaction();
+  // The attacker's group, the defender standing in the objective area and their air defences;
+  // 1 when a defender stands there.
+  int _CreateGroundBattle(CampaignForceClass* attacker);
+  void _AddAirDefenseGroup(const GroundMissionClass* group, CampaignGroundUnitClass* unit, CampaignForceClass* force,
+                           int staticAllowed);
   const int32_t* GetReactionMarks() const { return m_ReactionMarks; }
   void SetPlayerObjectiveArea(int area) { m_PlayerObjectiveArea = area; }
   int GetTaskingArea() const { return m_TaskingArea; }
@@ -264,6 +269,9 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   int AppendFlight(const AircraftMissionClass& flight, const char* who);
   std::vector<const AircraftMissionClass*> DayFlights();
   int PlayerMayTake(const CampaignForceClass* force, int type, int withChance);
+  // An empty ground group of the name at the end of the list, and its copy there (-1 refused).
+  GroundMissionClass NewGroundGroup(const char* name);
+  int AppendGroundGroup(const GroundMissionClass& group);
   // NearPrimaryDist in whole km, at least 1.
   int NearPrimaryKm() const;
   // An area of the mask and side around the player's base within the type's radii; -1 none.

@@ -1,6 +1,7 @@
 // The day's flights: every request goes to a squadron the force picks, most are offered to the
 // player's squadron first so that the player's mission is usually one the day needs.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "AirUnit.h"
@@ -8,11 +9,14 @@
 #include "CampaignForce.h"
 #include "CarrierUnit.h"
 #include "GenerationMath.h"
+#include "GroundUnit.h"
+#include "Nations.h"
 #include "MissionWords.h"
 #include "PercentChance.h"
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/missiondata.h"
 
 namespace {
@@ -238,12 +242,8 @@ int CampaignEngineClass::_TaskCloseSupport(CampaignForceClass* attacker, int noA
 
 void CampaignEngineClass::_TaskCarrierMission(CampaignCarrierUnitClass* carrier, int playerFlag) {
   if (!carrier) return;
-  GroundMissionClass group{};
-  strCopy(group.m_Name, carrier->GetName(), sizeof group.m_Name);
-  group.m_Nation = -1;
-  group.m_StatusIndex = static_cast<int16_t>(m_Data.m_GroundGroups.GetCount());
-  group.m_RandomChance = 100;
-  group.m_GroundType = -1;
+  GroundMissionClass group = NewGroundGroup(carrier->GetName());
+  group.m_RatingForSuccess = 0;
   carrier->FillGroundMission(&group);
   if (const TargetAreaClass* area = m_World.GetTargetArea(carrier->m_Location))
     group.m_Position = PositionClass{area->m_Position.x, area->m_Position.y, 0};
@@ -256,8 +256,7 @@ void CampaignEngineClass::_TaskCarrierMission(CampaignCarrierUnitClass* carrier,
   group.m_Objective = -1;
   if (playerFlag) group.m_Flags |= GROUP_PLAYER_CARRIER;
   SetEchelonPositions(&group);
-  auto* copy = new GroundMissionClass(group);
-  if (!m_Data.m_GroundGroups.Append(copy)) delete copy;
+  AppendGroundGroup(group);
 }
 
 int CampaignEngineClass::_ChooseOffensiveArea(CampaignForceClass* force, int secondary) {
@@ -297,8 +296,22 @@ void CampaignEngineClass::_TaskDay() {
   // 1. The first days of a campaign may come as a surprise.
   if (m_MissionCounter <= 1 || !(m_CampaignDate > m_Definition.data.startDate)) m_SurpriseDay = m_Definition.data.surpriseAttack ? 1 : 0;
   shellPrintf("...calling CheckGroundOffensive");
-  // 2. The ground battle and its close support are not tasked yet.
-  const bool groundBattle = false;
+  // 2. The ground battle at the offensive's objective, and its close support.
+  bool groundBattle = false;
+  if (attacker->CheckGroundOffensive()) {
+    const int objective = attacker->ChooseOffensiveUnits();
+    if (objective >= 0) {
+      groundBattle = true;
+      m_TaskingArea = objective;
+      if (_CreateGroundBattle(attacker)) {
+        if (!m_SurpriseDay) _TaskCloseSupport(attacker, 0);
+        m_PlayerObjectiveArea = objective;
+      } else if (!m_SurpriseDay) {
+        _TaskCloseSupport(attacker, 1);
+      }
+      m_CampaignTime.m_Hour = std::clamp(m_CampaignTime.m_Hour, 8, 14);
+    }
+  }
   // 3. and 4. The strike passes of the attacker's air offensive.
   int passes = m_SurpriseDay ? 6 : groundBattle ? 2 : 4;
   if (!attacker->SupplyCheck()) --passes;
@@ -403,4 +416,93 @@ void CampaignEngineClass::_TaskAreaReaction() {
     }
   }
   m_TaskingArea = objective;
+}
+
+int CampaignEngineClass::AppendGroundGroup(const GroundMissionClass& group) {
+  auto* copy = new GroundMissionClass(group);
+  if (m_Data.m_GroundGroups.Append(copy)) return group.m_StatusIndex;
+  delete copy;
+  return -1;
+}
+
+GroundMissionClass CampaignEngineClass::NewGroundGroup(const char* name) {
+  GroundMissionClass g{};
+  strCopy(g.m_Name, name, sizeof g.m_Name);
+  g.m_Nation = -1;
+  g.m_RandomChance = 100;
+  g.m_RatingForSuccess = 50;
+  g.m_GroundType = -1;
+  g.m_Formation = -1;
+  g.m_Objective = -1;
+  g.m_StatusIndex = static_cast<int16_t>(m_Data.m_GroundGroups.GetCount());
+  return g;
+}
+
+int CampaignEngineClass::_CreateGroundBattle(CampaignForceClass* attacker) {
+  CampaignForceClass* hostile = _FindHostileForceOf(attacker);
+  CampaignGroundUnitClass* g = attacker ? attacker->GetPrimaryOffensiveUnit() : nullptr;
+  CampaignGroundUnitClass* d = hostile ? hostile->FindGroundUnitAt(m_TaskingArea) : nullptr;
+  if (!g) return d != nullptr;
+  // 1. The attacker's group, from its attack point towards the objective.
+  GroundMissionClass a = NewGroundGroup(g->GetName());
+  g->FillAttackMission(&a, 1);
+  SetUpGroundAttack(&a, m_TaskingArea);
+  SizeGroupForKind(&a, 4, -1);
+  a.m_Size = static_cast<int16_t>(std::max(4, std::min<int>(a.m_Size, g->m_Strength * g->m_Supply / 100)));
+  SetEchelonPositions(&a);
+  const int attackIndex = AppendGroundGroup(a);
+  // 2. The defender stands where the attack begins, facing its own area.
+  if (d) {
+    GroundMissionClass b = NewGroundGroup(d->GetName());
+    d->FillAttackMission(&b, 0);
+    b.m_Position = a.m_Position;
+    FaceGroundMissionToTargetArea(&b, m_TaskingArea);
+    SizeGroupForKind(&b, 4, -1);
+    const int most = std::min<int>(d->m_Strength, static_cast<int>(std::ceil(1.5 * a.m_Size)));
+    b.m_Size = static_cast<int16_t>(std::max(2, std::min<int>(b.m_Size, most)));
+    SetEchelonPositions(&b);
+    if (AppendGroundGroup(b) >= 0) _AddAirDefenseGroup(&b, d, hostile, 1);
+  }
+  if (attackIndex >= 0) _AddAirDefenseGroup(&a, g, attacker, 0);
+  return d != nullptr;
+}
+
+void CampaignEngineClass::_AddAirDefenseGroup(const GroundMissionClass* group, CampaignGroundUnitClass* unit,
+                                              CampaignForceClass* force, int staticAllowed) {
+  if (!group || !unit || !force) return;
+  const int level = force->GetAirDefenseLevel(), supply = unit->m_Supply, experience = unit->m_Experience;
+  const int nation = force->GetNationId();
+  int type = -1, count = 0;
+  // 1. A mobile SAM for the strongest defences.
+  if (level > 2 && rndPercentChance(supply * experience / 100)) {
+    type = SelectLandunitType(LANDUNIT_MOBILE_SAM, 1, nation, 0);
+    count = rndPercentChance(supply / 2) ? 2 : 1;
+  }
+  // 2. Guns otherwise.
+  if (type < 0) {
+    if (level < 2 || !rndPercentChance(supply + 10 * level)) return;
+    type = SelectLandunitType(LANDUNIT_MOBILE_AAA, 1, nation, 0);
+    if (type < 0 && staticAllowed) type = SelectLandunitType(LANDUNIT_STATIC_AAA, 1, nation, 0);
+    count = level == 3 || rndPercentChance(supply) ? 2 : 1;
+    if (type < 0) return;
+  }
+  // 3. Twenty-five metres behind the group, on its heading.
+  GroundMissionClass g = NewGroundGroup(unit->GetName());
+  g.m_GroundType = type;
+  g.m_Alignment = group->m_Alignment;
+  g.m_Nation = group->m_Nation;
+  g.m_GroupValue = g.m_Unused = -1;
+  g.m_Heading = group->m_Heading;
+  g.m_Position = PositionClass(group->m_Position.x - 25 * std::sin(group->m_Heading),
+                               group->m_Position.y - 25 * std::cos(group->m_Heading), group->m_Position.z);
+  const NationClass* n = m_Nations.GetNation(group->m_Nation);
+  if (n && n->m_Formations[NATION_ROLE_TANK] >= 0) {
+    g.m_Formation = static_cast<int16_t>(n->m_Formations[NATION_ROLE_TANK]);
+    g.m_Size = static_cast<int16_t>(std::min(group->m_Size / 2, count));
+  } else {
+    g.m_Formation = -1;
+    g.m_Size = 1;
+  }
+  SetEchelonPositions(&g);
+  AppendGroundGroup(g);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "AirUnit.h"
 #include "CampaignForce.h"
 #include "CampaignTestSupport.h"
+#include "GroundUnit.h"
 #include "LoadoutBuilder.h"
 #include "MissionWords.h"
 
@@ -221,6 +223,43 @@ TEST_F(TaskingTest, TheReactionComesInBatchesAndTheSecondNeverEmpty) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(c.marks[k], engine->GetReactionMarks()[k]) << c.objective << " mark " << k + 1;
     for (int n = 0; n < engine->Data().m_Flights.GetCount(); ++n)
       EXPECT_EQ(std::max(20, c.supply), engine->GetAircraftMission(n)->m_RandomChance) << c.objective;
+  }
+}
+
+// BLUE's offensive on E1, held by RED's G2: the attacker's group, then the defender standing where
+// the attack begins and facing E1, at least 4 and 2 strong, the defender at most 1.5 times the
+// attacker; without a defender in the area only the attacker's group and the answer 0.
+TEST_F(TaskingTest, AGroundBattleSetsTheDefenderWhereTheAttackBegins) {
+  for (const bool defended : {true, false}) {
+    ScriptedRND rnd({0.5f});
+    Build(kRadarGraph,
+          std::string("[GroundUnit001]\r\nUnitName=G1\r\nForceID=1\r\nBaseArea=W1\r\nLandunitType=Rynnakko\r\n"
+                      "MaxObjects=12\r\nStartObjects=10\r\n") +
+              "[GroundUnit002]\r\nUnitName=G2\r\nForceID=2\r\nBaseArea=" + (defended ? "E1" : "Eb") +
+              "\r\nLandunitType=Rynnakko\r\nMaxObjects=12\r\nStartObjects=12\r\n");
+    CampaignForceClass& blue = *engine->GetForce(0);
+    CampaignGroundUnitClass& g1 = *blue.GetGroundUnit(0);
+    g1.Activate();
+    engine->GetForce(1)->GetGroundUnit(0)->Activate();
+    g1.m_Supply = 100;
+    g1.m_AttackTarget = Area("E1");
+    g1.m_AttackConnection = 0;
+    blue.m_OffensiveUnits[0] = 0;
+    engine->SetTaskingArea(Area("E1"));
+    EXPECT_EQ(defended ? 1 : 0, engine->_CreateGroundBattle(&blue)) << Log();
+    ASSERT_EQ(defended ? 2 : 1, engine->Data().m_GroundGroups.GetCount());
+    const GroundMissionClass* a = engine->GetGroundMission(0);
+    EXPECT_STREQ("G1", a->m_Name);
+    EXPECT_GE(a->m_Size, 4);
+    if (!defended) continue;
+    const GroundMissionClass* d = engine->GetGroundMission(1);
+    EXPECT_STREQ("G2", d->m_Name);
+    EXPECT_EQ(1, d->m_StatusIndex);
+    EXPECT_GE(d->m_Size, 2);
+    EXPECT_LE(d->m_Size, std::ceil(1.5 * a->m_Size));
+    const Position2Class e1 = At("E1");
+    // Facing E1: the heading is measured from north, clockwise.
+    EXPECT_NEAR(std::atan2(e1.x - d->m_Position.x, e1.y - d->m_Position.y), d->m_Heading, 1e-4);
   }
 }
 
