@@ -203,6 +203,12 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   int _CreateGroundBattle(CampaignForceClass* attacker);
   void _AddAirDefenseGroup(const GroundMissionClass* group, CampaignGroundUnitClass* unit, CampaignForceClass* force,
                            int staticAllowed);
+  // Every flight but the player's timed around the player's objective time (FlightTiming.cpp);
+  // the player's type becomes last turn's.
+  void _ScheduleFlights();
+  void SetReactionMarks(int first, int second, int third) {
+    m_ReactionMarks[0] = first, m_ReactionMarks[1] = second, m_ReactionMarks[2] = third;
+  }
   const int32_t* GetReactionMarks() const { return m_ReactionMarks; }
   void SetPlayerObjectiveArea(int area) { m_PlayerObjectiveArea = area; }
   int GetTaskingArea() const { return m_TaskingArea; }
@@ -213,6 +219,7 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   int IsSurpriseDay() const { return m_SurpriseDay; }
   void SetSurpriseDay(int on) { m_SurpriseDay = on; }
   void SetLastPlayerMissionType(int type) { m_LastPlayerMissionType = type; }
+  int GetLastPlayerMissionType() const { return m_LastPlayerMissionType; }
 
   // ---- engine services --------------------------------------------------------------------------
   int GetForceCount() const { return static_cast<int>(m_Forces.size()); }

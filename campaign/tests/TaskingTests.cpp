@@ -263,4 +263,36 @@ TEST_F(TaskingTest, AGroundBattleSetsTheDefenderWhereTheAttackBegins) {
   }
 }
 
+// The player's CAP and six more flights, the reaction's marks at 1, 3 and 4: the first batch
+// around the player's objective time f, the second after it, the flight at mark 3 within the
+// first 120 s and the next one about 2f; an escort of another flight f + EscortTimeDiff.
+TEST_F(TaskingTest, TheReactionIsTimedAroundThePlayersObjective) {
+  ScriptedRND rnd({0.5f});
+  Build(campaigntest::kFieldsGraph);
+  const int types[] = {MISSION_CAP, MISSION_CAP, MISSION_CAP, MISSION_CAP, MISSION_CAP, MISSION_CAP, MISSION_ESCORT};
+  for (int k = 0; k < 7; ++k) {
+    auto* f = new AircraftMissionClass;
+    engine->InitAircraftMission(f);
+    f->m_MissionType = static_cast<int16_t>(types[k]);
+    f->m_Objective = k == 6 ? 1 : -1;
+    f->m_Speed = 200;
+    f->m_Position = PositionClass(0, 0, 3000);
+    f->m_WaypointCount = 1;
+    MissionWaypointClass& w = f->m_Waypoints[0];
+    w.m_Flags = WAYPOINT_OBJECTIVE;
+    w.m_Speed = 200;
+    w.m_Position = PositionClass(k == 0 ? 60000 : 0, 0, 3000);
+    engine->Data().m_Flights.Append(f);
+  }
+  engine->Data().m_PlayerFlight = 0;
+  engine->SetReactionMarks(1, 3, 4);
+  engine->_ScheduleFlights();
+  const float f = engine->GetAircraftMissionObjectiveTime(0);
+  ASSERT_GT(f, 120.0f) << "the player's 60 km take longer than two minutes";
+  const float escort = engine->Settings().waypoint.escortTimeDiff;
+  const float expected[] = {f + 300, f, f + 300, 60, 2 * f - 60, f + escort};
+  for (int k = 1; k < 7; ++k) EXPECT_NEAR(expected[k - 1], engine->GetAircraftMissionObjectiveTime(k), 0.01) << "flight " << k;
+  EXPECT_EQ(MISSION_CAP, engine->GetLastPlayerMissionType());
+}
+
 }  // namespace
