@@ -209,6 +209,10 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   void SetReactionMarks(int first, int second, int third) {
     m_ReactionMarks[0] = first, m_ReactionMarks[1] = second, m_ReactionMarks[2] = third;
   }
+  // One transport of the type between the force's base and an area near the player's objective.
+  void _TaskTransportFlight(CampaignForceClass* force, int aircraftType);
+  // Every force's front-line ground groups, each with its air defences.
+  void _CreateGroundMissions();
   const int32_t* GetReactionMarks() const { return m_ReactionMarks; }
   void SetPlayerObjectiveArea(int area) { m_PlayerObjectiveArea = area; }
   int GetTaskingArea() const { return m_TaskingArea; }

@@ -2,6 +2,7 @@
 // player's squadron first so that the player's mission is usually one the day needs.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "AirUnit.h"
@@ -10,6 +11,7 @@
 #include "CarrierUnit.h"
 #include "GenerationMath.h"
 #include "GroundUnit.h"
+#include "MissionGlobals.h"
 #include "Nations.h"
 #include "MissionWords.h"
 #include "PercentChance.h"
@@ -372,6 +374,11 @@ void CampaignEngineClass::_TaskAreaReaction() {
         if (cap >= 0) SetAircraftMissionObjectiveID(sweep, cap);
       }
   }
+  // 3. Transports, while the day is not crowded.
+  if (m_Data.m_Flights.GetCount() < 10)
+    for (const auto& owned : m_Forces)
+      if (const int type = owned->PickRandomTransportType(MISSION_TRANSPORT, m_CampaignDate); type >= 0)
+        _TaskTransportFlight(owned.get(), type);
   // 4. The enemy's reaction to the player's flight, in three timed batches.
   CampaignAirUnitClass* player = m_PlayerUnit;
   if (!player) return;
@@ -505,4 +512,45 @@ void CampaignEngineClass::_AddAirDefenseGroup(const GroundMissionClass* group, C
   }
   SetEchelonPositions(&g);
   AppendGroundGroup(g);
+}
+
+void CampaignEngineClass::_TaskTransportFlight(CampaignForceClass* force, int aircraftType) {
+  AircraftTypeInfo* type = nullptr;
+  if (!force || !g_Mission.aircraftTypes || !g_Mission.aircraftTypes->GetType(aircraftType, &type) || !type) return;
+  auto f = std::make_unique<AircraftMissionClass>();
+  InitAircraftMission(f.get());
+  f->m_MissionType = MISSION_TRANSPORT;
+  f->m_Alignment = force->GetSide();
+  f->m_Nation = static_cast<int16_t>(force->GetNationId());
+  f->m_StatusIndex = static_cast<int16_t>(m_Data.m_Flights.GetCount());
+  f->m_Size = 1;
+  f->m_AircraftType = aircraftType;
+  // The far end: an area near the player's objective that takes the type.
+  const uint32_t classes = MissionWorldClass::GetTypeClassMask(type->mission.minBaseSize);
+  int far = m_World.FindNearestTargetAreaToArea(static_cast<int>(classes), force->GetSide(), m_PlayerObjectiveArea, NearPrimaryKm());
+  if (m_PlayerUnit && force == GetForce(m_PlayerUnit->GetForceIndex()) && (far < 0 || rndPercentChance(75)))
+    far = m_PlayerUnit->m_Location;
+  if (far < 0) return;
+  const bool outbound = rndPercentChance(50) != 0;
+  f->m_HomeArea = f->m_LandingArea = outbound ? force->GetBaseArea() : far;
+  f->m_TargetArea = outbound ? far : force->GetBaseArea();
+  FinishTaskedFlight(f.get());
+  f->m_TextureSet = static_cast<int16_t>(FindAircraftTextureSet(aircraftType, "", force->GetNationId(), 1));
+  f->m_NationalMarking = static_cast<int16_t>(msnGetNationIdAtMissionDate(force->GetNationId()));
+  AppendFlight(*f, "_TaskTransportFlight");
+}
+
+void CampaignEngineClass::_CreateGroundMissions() {
+  for (const auto& owned : m_Forces) {
+    CampaignForceClass* force = owned.get();
+    for (int u = 0; u < force->GetGroundUnitCount(); ++u) {
+      CampaignGroundUnitClass* unit = force->GetGroundUnit(u);
+      GroundMissionClass g = NewGroundGroup(unit->GetName());
+      if (!force->CreateGroundMission(u, &g)) continue;
+      FaceGroundMissionToTargetArea(&g, unit->m_Location);
+      SizeGroupForKind(&g, 4, -1);
+      SetEchelonPositions(&g);
+      if (AppendGroundGroup(g) >= 0) _AddAirDefenseGroup(&g, unit, force, 1);
+    }
+  }
 }
