@@ -225,6 +225,15 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   void SetLastPlayerMissionType(int type) { m_LastPlayerMissionType = type; }
   int GetLastPlayerMissionType() const { return m_LastPlayerMissionType; }
 
+  // ---- the turn cycle (TurnCycle.cpp) ----------------------------------------------------------
+  // 1 when the unit's attack carries its objective area: by the two sides' effective strengths
+  // around the base chance; always without a defender there.
+  int _AttackSucceeds(CampaignGroundUnitClass* unit, int baseChance);
+  // The mission's hour moved to what the player's aircraft flies (day, night or both).
+  void _AdjustTimeOfDay();
+  // The situation text with its #A #B #D #S #U markers (upper case) and #a #b #d #s #u filled in.
+  std::string _ExpandSituationText(const char* text);
+
   // ---- engine services --------------------------------------------------------------------------
   int GetForceCount() const { return static_cast<int>(m_Forces.size()); }
   // Null outside the forces; a valid index becomes the current one.
