@@ -11,7 +11,7 @@ packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config 
           libsdl2-dev xvfb xauth x11-utils libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
           libgl-dev libgl1-mesa-dri
           libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-droid-fallback imagemagick sox espeak-ng libxkbcommon-dev
-          libglm-dev)
+          libglm-dev libenet-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

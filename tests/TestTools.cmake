@@ -17,6 +17,7 @@
 #   KESH_NUMPY_PYTHON   a python3 that imports numpy and Pillow (and Shapely)
 #   glm::glm            GLM
 #   PkgConfig::XKBCOMMON  xkbcommon
+#   PkgConfig::KESH_ENET  ENet
 
 set(_kesh_missing "")
 set(_kesh_missing_packages "")
@@ -109,6 +110,11 @@ if(PkgConfig_FOUND)
   pkg_check_modules(XKBCOMMON QUIET IMPORTED_TARGET GLOBAL xkbcommon)
   if(NOT XKBCOMMON_FOUND)
     _kesh_tool_missing("xkbcommon" "pkg-config does not know it" libxkbcommon-dev)
+  endif()
+  # The peer transport's UDP layer.
+  pkg_check_modules(KESH_ENET QUIET IMPORTED_TARGET GLOBAL libenet)
+  if(NOT KESH_ENET_FOUND)
+    _kesh_tool_missing("ENet" "pkg-config does not know libenet" libenet-dev)
   endif()
 else()
   _kesh_tool_missing("pkg-config" "not found" pkg-config)
