@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, the fuzz targets for 30 seconds each,
-# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# peer transport's tests under ThreadSanitizer.
 # The benchmarks are built in the default tree (none is run) so that they keep
 # building; timing them is the bench preset's job.
 #
@@ -55,4 +56,5 @@ if [ "${KESH_SKIP_SANITIZERS:-0}" != "1" ]; then
   start_burners
   ctest --preset asan
   stop_burners
+  ./scripts/tsan-peer.sh
 fi

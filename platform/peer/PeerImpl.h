@@ -4,6 +4,7 @@
 #pragma once
 #include <enet/enet.h>
 #include <netinet/in.h>
+#include <poll.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -30,9 +31,38 @@ constexpr uint32_t kDefaultConnectTimeoutMs = 10000;
 constexpr uint32_t kHandshakeMs = 10000;
 constexpr uint32_t kPendingPlayerMs = 20000;
 constexpr uint32_t kServiceTickMs = 10;
+constexpr uint32_t kLeaveMs = 500;  // the longest Close waits for the links to close
 constexpr uint32_t kLeaveData = 1;  // ENet's disconnect data of a player who leaves on purpose
 constexpr size_t kEnetPeers = 96;
 constexpr size_t kChannels = 4;  // control, then the three priorities
+
+// One reference to an ENet packet, which ENet frees when the last one goes: a packet sent to
+// several players is made once.
+class PacketRef {
+ public:
+  PacketRef() = default;
+  explicit PacketRef(ENetPacket* packet) : m_Packet(packet) {
+    if (m_Packet) ++m_Packet->referenceCount;
+  }
+  PacketRef(PacketRef&& other) noexcept : m_Packet(other.m_Packet) { other.m_Packet = nullptr; }
+  PacketRef& operator=(PacketRef&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      m_Packet = other.m_Packet;
+      other.m_Packet = nullptr;
+    }
+    return *this;
+  }
+  ~PacketRef() { Reset(); }
+  ENetPacket* Get() const { return m_Packet; }
+  void Reset() {
+    if (m_Packet && --m_Packet->referenceCount == 0) enet_packet_destroy(m_Packet);
+    m_Packet = nullptr;
+  }
+
+ private:
+  ENetPacket* m_Packet = nullptr;
+};
 
 class PeerObject::Impl {
  public:
@@ -117,6 +147,9 @@ class PeerObject::Impl {
     uint32_t value = 0;  // handle, player id or new host id
     int32_t result = 0;
     std::vector<uint8_t> data;
+    // A received packet is handed on as ENet gave it: its data start at offset.
+    std::unique_ptr<ENetPacket, void (*)(ENetPacket*)> packet{nullptr, enet_packet_destroy};
+    size_t offset = 0;
     std::string hostAddress, deviceAddress;
     PeerApplicationDesc desc;
     uint32_t roundTripMs = 0;
@@ -125,15 +158,21 @@ class PeerObject::Impl {
   struct HeldPacket {
     uint32_t target = 0;
     uint8_t channel = 0;
-    uint32_t enetFlags = 0;
-    std::vector<uint8_t> bytes;
+    PacketRef packet;
     Clock::time_point due;
     bool untilNext = false;  // reordered: goes after the next packet to the same player
   };
 
+  // What the last wait saw ready, by descriptor.
+  struct Readiness {
+    pollfd fds[5];
+    int count = 0;
+    bool Readable(int fd) const;
+  };
+
   // ---- the service thread (PeerService.cpp) ----
   void Run();
-  void ServiceOnce(std::vector<Notice>* deliver);
+  void ServiceOnce(const Readiness& ready, std::vector<Notice>* deliver);
   void Deliver(std::vector<Notice>& notices);
   void Wake();
   void Queue(Notice notice);
@@ -141,9 +180,13 @@ class PeerObject::Impl {
   void HandleEvent(const ENetEvent& event);
   void HandleConnect(ENetPeer* enet, uint32_t data);
   void HandleReceive(ENetPeer* enet, const uint8_t* data, size_t length);
+  ENetPacket* m_Receiving = nullptr;  // the packet HandleReceive works on; HandleData may keep it
   void RunTimers(Clock::time_point now);
   void LogStats(Clock::time_point now);
   int PollTimeoutMs(Clock::time_point now) const;
+
+  // Closes every link, waiting (a bounded time) for the last packets to be acknowledged.
+  void Leave();
 
   // ---- links and players (PeerSession.cpp) ----
   bool EnsureHost(const std::string& deviceAddress, int32_t* result);
@@ -178,8 +221,8 @@ class PeerObject::Impl {
   uint32_t NextPlayerId();
   bool IsHost() const { return m_Role == Role::InSession && m_LocalId == m_HostId; }
   Player* FindPlayer(uint32_t id);
-  void SendData(Player& player, uint8_t channel, uint32_t enetFlags, const std::vector<uint8_t>& bytes);
-  void SendNow(Player& player, uint8_t channel, uint32_t enetFlags, const std::vector<uint8_t>& bytes);
+  void SendData(Player& player, uint8_t channel, ENetPacket* packet);
+  void SendNow(Player& player, uint8_t channel, ENetPacket* packet);
   void ReleaseHeld(uint32_t target, Clock::time_point now, bool afterSend);
   void ApplyDesc(const PeerApplicationDesc& desc, const uint8_t verifier[kHashBytes]);
 
@@ -207,6 +250,8 @@ class PeerObject::Impl {
   int m_WakeFd = -1;
 
   ENetHost* m_Host = nullptr;
+  bool m_MoreEvents = false;  // the last pass stopped to deliver before ENet had given all
+  Clock::time_point m_LastEnetService;
   std::vector<std::unique_ptr<Link>> m_Links;
 
   Role m_Role = Role::Idle;

@@ -208,18 +208,21 @@ int32_t PeerObject::Impl::SendTo(uint32_t target, const void* data, uint32_t siz
     player = FindPlayer(target);
     if (!player || player->state != Player::State::In) return PeerResult::InvalidPlayer;
   }
-  wire::Writer w(wire::Kind::Data);
-  w.Bytes(data, size);
-  const std::vector<uint8_t>& bytes = w.Out();
   uint8_t channel = (flags & kSendPriorityHigh) ? 1 : (flags & kSendPriorityLow) ? 3 : 2;
   uint32_t enetFlags = (flags & kSendGuaranteed)       ? ENET_PACKET_FLAG_RELIABLE
                        : (flags & kSendNonSequential) ? ENET_PACKET_FLAG_UNSEQUENCED
                                                        : 0;
+  // One packet for every player it goes to.
+  PacketRef packet(enet_packet_create(nullptr, wire::kPacketHeaderBytes + size, enetFlags));
+  if (!packet.Get()) return PeerResult::NetworkFailure;
+  wire::Writer header(wire::Kind::Data);
+  std::memcpy(packet.Get()->data, header.Out().data(), wire::kPacketHeaderBytes);
+  if (size) std::memcpy(packet.Get()->data + wire::kPacketHeaderBytes, data, size);
   if (player) {
-    SendData(*player, channel, enetFlags, bytes);
+    SendData(*player, channel, packet.Get());
   } else if (target == kAllPlayers) {
     for (auto& [id, p] : m_Players)
-      if (p.state == Player::State::In) SendData(p, channel, enetFlags, bytes);
+      if (p.state == Player::State::In) SendData(p, channel, packet.Get());
   }
   if (target == m_LocalId || (target == kAllPlayers && !(flags & kSendNoLoopback))) {
     Notice n{PeerMessageId::Receive};
@@ -327,14 +330,7 @@ int32_t PeerObject::Impl::Close() {
   }
   if (m_Thread.joinable()) m_Thread.join();
   std::lock_guard lock(m_Lock);
-  // Tell every linked player at once, so that they see this one leave now rather than time out.
-  for (auto& link : m_Links)
-    if (link->enet) enet_peer_disconnect(link->enet, kLeaveData);
-  if (m_Host) {
-    enet_host_flush(m_Host);
-    enet_host_destroy(m_Host);
-    m_Host = nullptr;
-  }
+  if (m_Host) Leave();
   m_Links.clear();
   m_Players.clear();
   m_Join.reset();
@@ -346,6 +342,24 @@ int32_t PeerObject::Impl::Close() {
   m_Held.clear();
   m_DeliveredSignal.notify_all();
   return PeerResult::Ok;
+}
+
+void PeerObject::Impl::Leave() {
+  // Every linked player sees this one leave now rather than time out, and what was sent last
+  // still arrives: ENet closes a link only once its packets are acknowledged, and a receiver
+  // would drop what it had not yet handed on when the close came first.
+  for (auto& link : m_Links)
+    if (link->enet) enet_peer_disconnect_later(link->enet, kLeaveData);
+  auto deadline = Clock::now() + std::chrono::milliseconds(kLeaveMs);
+  ENetEvent event;
+  while (Clock::now() < deadline) {
+    bool open = false;
+    for (size_t i = 0; i < m_Host->peerCount; ++i) open |= m_Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
+    if (!open) break;
+    if (enet_host_service(m_Host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+  }
+  enet_host_destroy(m_Host);
+  m_Host = nullptr;
 }
 
 PeerStats PeerObject::Impl::GetStats() {

@@ -42,35 +42,44 @@ void PeerObject::Impl::Run() {
   t_Serving = this;
   std::vector<Notice> deliver;
   for (;;) {
-    pollfd fds[5];
+    Readiness ready;
     int count = 0;
     int timeout = kServiceTickMs;
     {
       std::lock_guard lock(m_Lock);
       if (m_Stop) break;
-      fds[count++] = {m_WakeFd, POLLIN, 0};
-      if (m_Host) fds[count++] = {m_Host->socket, POLLIN, 0};
-      if (m_QuerySocket >= 0) fds[count++] = {m_QuerySocket, POLLIN, 0};
+      ready.fds[count++] = {m_WakeFd, POLLIN, 0};
+      if (m_Host) ready.fds[count++] = {m_Host->socket, POLLIN, 0};
+      if (m_QuerySocket >= 0) ready.fds[count++] = {m_QuerySocket, POLLIN, 0};
       for (int fd : m_ListenSockets)
-        if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
+        if (fd >= 0) ready.fds[count++] = {fd, POLLIN, 0};
       timeout = PollTimeoutMs(Clock::now());
     }
-    poll(fds, nfds_t(count), timeout);
-    uint64_t drained;
-    while (read(m_WakeFd, &drained, sizeof drained) > 0) {
+    ready.count = count;
+    poll(ready.fds, nfds_t(count), timeout);
+    if (ready.Readable(m_WakeFd)) {
+      uint64_t drained;
+      while (read(m_WakeFd, &drained, sizeof drained) > 0) {
+      }
     }
     {
       std::lock_guard lock(m_Lock);
       if (m_Stop) break;
-      ServiceOnce(&deliver);
+      ServiceOnce(ready, &deliver);
     }
     Deliver(deliver);
   }
   t_Serving = nullptr;
 }
 
+bool PeerObject::Impl::Readiness::Readable(int fd) const {
+  for (int i = 0; i < count; ++i)
+    if (fds[i].fd == fd) return fds[i].revents != 0;
+  return true;  // made while we waited: look
+}
+
 int PeerObject::Impl::PollTimeoutMs(Clock::time_point now) const {
-  if (!m_Notices.empty()) return 0;
+  if (!m_Notices.empty() || m_MoreEvents) return 0;
   auto soonest = now + std::chrono::milliseconds(kServiceTickMs);
   for (const HeldPacket& h : m_Held)
     if (!h.untilNext) soonest = std::min(soonest, h.due);
@@ -79,10 +88,15 @@ int PeerObject::Impl::PollTimeoutMs(Clock::time_point now) const {
   return int(std::clamp<long long>(wait, 0, kServiceTickMs));
 }
 
-void PeerObject::Impl::ServiceOnce(std::vector<Notice>* deliver) {
-  if (m_Host) {
+void PeerObject::Impl::ServiceOnce(const Readiness& ready, std::vector<Notice>* deliver) {
+  Clock::time_point now = Clock::now();
+  // ENet also wants its time: resends, pings and time-outs.
+  if (m_Host && (m_MoreEvents || ready.Readable(m_Host->socket) ||
+                 now - m_LastEnetService >= std::chrono::milliseconds(kServiceTickMs))) {
+    m_LastEnetService = now;
     m_Host->intercept = interceptHook;
     ENetEvent event;
+    m_MoreEvents = false;
     for (int guard = 0; guard < 4096; ++guard) {
       int got = enet_host_service(m_Host, &event, 0);
       if (got < 0) {
@@ -91,12 +105,16 @@ void PeerObject::Impl::ServiceOnce(std::vector<Notice>* deliver) {
       }
       if (got == 0 || !m_Host) break;
       HandleEvent(event);
+      // What came is delivered at once; ENet keeps the rest for the next pass.
+      if (!m_Notices.empty()) {
+        m_MoreEvents = m_Host && !enet_list_empty(&m_Host->dispatchQueue);
+        break;
+      }
     }
   }
-  if (m_QuerySocket >= 0) ReadQuerySocket();
+  if (m_QuerySocket >= 0 && ready.Readable(m_QuerySocket)) ReadQuerySocket();
   for (int fd : m_ListenSockets)
-    if (fd >= 0) ReadListenSocket(fd);
-  Clock::time_point now = Clock::now();
+    if (fd >= 0 && ready.Readable(fd)) ReadListenSocket(fd);
   RunTimers(now);
   LogStats(now);
   if (m_Host) enet_host_flush(m_Host);
@@ -140,6 +158,7 @@ void PeerObject::Impl::Deliver(std::vector<Notice>& notices) {
       }
       case PeerMessageId::Receive: {
         PeerReceive m{n.value, n.data.data(), uint32_t(n.data.size())};
+        if (n.packet) m = {n.value, n.packet->data + n.offset, uint32_t(n.packet->dataLength - n.offset)};
         m_Callback(n.id, &m);
         break;
       }
@@ -165,8 +184,10 @@ void PeerObject::Impl::HandleEvent(const ENetEvent& event) {
       HandleConnect(event.peer, event.data);
       break;
     case ENET_EVENT_TYPE_RECEIVE:
+      m_Receiving = event.packet;
       HandleReceive(event.peer, event.packet->data, event.packet->dataLength);
-      enet_packet_destroy(event.packet);
+      if (m_Receiving) enet_packet_destroy(m_Receiving);
+      m_Receiving = nullptr;
       break;
     case ENET_EVENT_TYPE_DISCONNECT:
       if (Link* link = static_cast<Link*>(event.peer->data)) {
@@ -318,7 +339,7 @@ void PeerObject::Impl::RunTimers(Clock::time_point now) {
     HeldPacket packet = std::move(h);
     m_Held.erase(m_Held.begin() + long(i));
     if (Player* p = FindPlayer(packet.target); p && p->state == Player::State::In)
-      SendNow(*p, packet.channel, packet.enetFlags, packet.bytes);
+      SendNow(*p, packet.channel, packet.packet.Get());
   }
 }
 

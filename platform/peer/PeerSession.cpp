@@ -449,7 +449,14 @@ void PeerObject::Impl::HandleData(Link* link, const uint8_t* body, size_t length
   }
   Notice n{PeerMessageId::Receive};
   n.value = player->id;
-  n.data.assign(body, body + length);
+  if (m_Receiving) {
+    // Handed on as it came, without a copy.
+    n.packet.reset(m_Receiving);
+    n.offset = size_t(body - m_Receiving->data);
+    m_Receiving = nullptr;
+  } else {
+    n.data.assign(body, body + length);
+  }
   Queue(std::move(n));
 }
 
@@ -552,16 +559,15 @@ void PeerObject::Impl::ResetSession() {
 
 // ---- sending ----------------------------------------------------------------------------------
 
-void PeerObject::Impl::SendNow(Player& player, uint8_t channel, uint32_t enetFlags, const std::vector<uint8_t>& bytes) {
+void PeerObject::Impl::SendNow(Player& player, uint8_t channel, ENetPacket* packet) {
   if (!player.link || !player.link->enet) return;
-  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), enetFlags);
-  if (packet && enet_peer_send(player.link->enet, channel, packet) < 0) enet_packet_destroy(packet);
+  enet_peer_send(player.link->enet, channel, packet);  // ENet takes its own reference
 }
 
-void PeerObject::Impl::SendData(Player& player, uint8_t channel, uint32_t enetFlags, const std::vector<uint8_t>& bytes) {
+void PeerObject::Impl::SendData(Player& player, uint8_t channel, ENetPacket* packet) {
   const PeerFaults& f = m_Settings.faults;
   Clock::time_point now = Clock::now();
-  if (!(enetFlags & ENET_PACKET_FLAG_RELIABLE) && (f.dropPercent || f.delayPercent || f.reorderPercent)) {
+  if (!(packet->flags & ENET_PACKET_FLAG_RELIABLE) && (f.dropPercent || f.delayPercent || f.reorderPercent)) {
     auto roll = [&] { return m_FaultRandom() % 100; };
     if (roll() < f.dropPercent) {
       ++m_Stats.faultsApplied;
@@ -573,19 +579,18 @@ void PeerObject::Impl::SendData(Player& player, uint8_t channel, uint32_t enetFl
       ++m_Stats.faultsApplied;
       // A sequenced packet that comes late is one its receiver drops; ENet numbers packets as
       // they go, so holding one back here would only make it look new.
-      if (!(enetFlags & ENET_PACKET_FLAG_UNSEQUENCED)) return;
+      if (!(packet->flags & ENET_PACKET_FLAG_UNSEQUENCED)) return;
       HeldPacket held;
       held.target = player.id;
       held.channel = channel;
-      held.enetFlags = enetFlags;
-      held.bytes = bytes;
+      held.packet = PacketRef(packet);
       held.due = now + std::chrono::milliseconds(delay ? f.delayMs : 0);
       held.untilNext = reorder;
       m_Held.push_back(std::move(held));
       return;
     }
   }
-  SendNow(player, channel, enetFlags, bytes);
+  SendNow(player, channel, packet);
   ReleaseHeld(player.id, now, true);
 }
 
@@ -599,7 +604,7 @@ void PeerObject::Impl::ReleaseHeld(uint32_t target, Clock::time_point, bool afte
     }
     HeldPacket held = std::move(m_Held[i]);
     m_Held.erase(m_Held.begin() + long(i));
-    if (Player* p = FindPlayer(target)) SendNow(*p, held.channel, held.enetFlags, held.bytes);
+    if (Player* p = FindPlayer(target)) SendNow(*p, held.channel, held.packet.Get());
   }
 }
 

@@ -14,6 +14,7 @@
 //   desc [reserved=<hex>] [max=<n>]    the host's new application description
 //   send to=<all|self|@name|id> [count=<n>] [size=<n>] [reliable=0|1] [nonseq=0|1]
 //        [loopback=0|1] [priority=high|normal|low] [stream=<tag>] [claim=@name|<id>]
+//        [pace=<n>: a millisecond's rest after every n]
 //   expect <event> [key=value|key>=n|key<=n ...] [within=<ms>]  waits for such an event, takes it
 //   absent <event> [key=value ...]     no such event so far
 //   stream from=@name tag=<tag> (count=<n> | unreliable=1) [within=<ms>]
@@ -604,11 +605,14 @@ int main(int argc, char** argv) {
       uint32_t tag = tagOf(text(line, "stream", "default"));
       std::string claimRef = text(line, "claim");
       uint32_t claim = playerRef(claimRef.empty() ? "self" : claimRef);
+      uint32_t pace = number(line, "pace", 0);
       int32_t last = PeerResult::Ok;
       for (uint32_t i = 0; i < count; ++i) {
         std::vector<uint8_t> p = streamPacket(claim, tag, i, 0, size);
         last = peer.SendTo(target, p.data(), uint32_t(p.size()), flags);
         if (last) break;
+        // A burst of unreliable packets is what ENet's throttle drops first.
+        if (pace && (i + 1) % pace == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       if (!last && !(flags & kSendGuaranteed)) {
         std::vector<uint8_t> end = streamPacket(claim, tag, count, 1, kStreamMin);

@@ -51,6 +51,8 @@ class TestPeer {
   explicit TestPeer(const PeerSettings& settings) {
     EXPECT_EQ(PeerResult::Ok, peer.Initialize([this](PeerMessageId id, const void* m) { Record(id, m); }, settings));
   }
+  // The service thread stops before what its callback writes into goes.
+  ~TestPeer() { peer.Close(); }
 
   template <typename Pred>
   bool WaitFor(Pred pred) {

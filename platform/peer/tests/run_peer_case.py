@@ -67,7 +67,7 @@ def main():
     processes, order, rules = parse(case, substitutions)
     app = "%032x" % random.getrandbits(128)
     header = [f"settings port={port} bind=127.0.0.1 broadcast=127.255.255.255", f"app {app}"]
-    lock = threading.Lock()
+    lock = threading.RLock()
     outputs = {name: [] for name in order}
     running, killed = {}, set()
     base = os.path.splitext(os.path.basename(case))[0]
@@ -89,6 +89,10 @@ def main():
             react(name, line)
 
     def react(name, line):
+        with lock:
+            react_locked(name, line)
+
+    def react_locked(name, line):
         for rule in rules:
             if rule["done"] or rule["who"] != name or not line.startswith(rule["match"]):
                 continue
@@ -111,21 +115,25 @@ def main():
                 start(other)
 
     deadline = time.monotonic() + CASE_LIMIT_S
-    for name in order:
-        if not processes[name]["after"]:
-            start(name)
+    with lock:
+        for name in order:
+            if not processes[name]["after"]:
+                start(name)
     failed = False
     while time.monotonic() < deadline:
         with lock:
             pending = [n for n in order if n not in running]
             alive = [n for n, r in running.items() if r["proc"].poll() is None]
-        if not alive and (not pending or any(r["proc"].returncode not in (0, None) for r in running.values())):
+            failed_early = any(r["proc"].returncode not in (0, None) and n not in killed for n, r in running.items())
+        if not alive and (not pending or failed_early):
             break
         time.sleep(0.05)
     else:
         failed = True
         print(f"case {base}: not finished within {CASE_LIMIT_S} s")
-    for name, r in running.items():
+    with lock:
+        finished = dict(running)
+    for name, r in finished.items():
         if r["proc"].poll() is None:
             r["proc"].kill()
         r["proc"].wait()
