@@ -136,7 +136,9 @@ struct PeerPlayerNotice {
 };
 struct PeerDestroyPlayer {
   uint32_t playerId;
-  int32_t reason;  // Ok: left; ConnectionLost: timed out; NotConnected: the session ended
+  // Ok: left; ConnectionLost: timed out; NotConnected: the session ended, here or under that
+  // player
+  int32_t reason;
 };
 struct PeerEnumHostsResponse {
   uint32_t handle;                // of the enumeration

@@ -33,6 +33,7 @@ constexpr uint32_t kPendingPlayerMs = 20000;
 constexpr uint32_t kServiceTickMs = 10;
 constexpr uint32_t kLeaveMs = 500;  // the longest Close waits for the links to close
 constexpr uint32_t kLeaveData = 1;  // ENet's disconnect data of a player who leaves on purpose
+constexpr uint32_t kEndData = 2;    // ...and of one whose session ended under it
 constexpr size_t kEnetPeers = 96;
 constexpr size_t kChannels = 4;  // control, then the three priorities
 
@@ -217,7 +218,7 @@ class PeerObject::Impl {
   void HostLeft(uint32_t oldHost);
   void BecomeHost();
   void EndSession(int32_t reason);
-  void ResetSession();
+  void ResetSession(uint32_t disconnectData = kLeaveData);
   uint32_t NextPlayerId();
   bool IsHost() const { return m_Role == Role::InSession && m_LocalId == m_HostId; }
   Player* FindPlayer(uint32_t id);

@@ -463,7 +463,7 @@ void PeerObject::Impl::HandleData(Link* link, const uint8_t* body, size_t length
 // ---- leaving ----------------------------------------------------------------------------------
 
 void PeerObject::Impl::HandleLinkLost(uint32_t playerId, bool toHost, uint32_t data) {
-  int32_t reason = data == kLeaveData ? PeerResult::Ok : PeerResult::ConnectionLost;
+  int32_t reason = data == kLeaveData ? PeerResult::Ok : data == kEndData ? PeerResult::NotConnected : PeerResult::ConnectionLost;
   if (toHost && m_Join) {
     int32_t result = m_Join->refusal        ? m_Join->refusal
                      : m_Join->connected ? PeerResult::HostRejected
@@ -474,11 +474,9 @@ void PeerObject::Impl::HandleLinkLost(uint32_t playerId, bool toHost, uint32_t d
   Player* player = playerId ? FindPlayer(playerId) : nullptr;
   if (!player) return;
   if (m_Join) {
-    if (player->fromWelcome) {
-      FinishJoin(PeerResult::ConnectionLost);
-      return;
-    }
+    // A player that left while we joined: the join goes on without it.
     m_Players.erase(playerId);
+    CheckJoinComplete();
     return;
   }
   if (player->state == Player::State::In) {
@@ -536,13 +534,14 @@ void PeerObject::Impl::EndSession(int32_t reason) {
   Notice end{PeerMessageId::TerminateSession};
   end.result = reason;
   Queue(std::move(end));
-  ResetSession();
+  // The others learn that this one did not leave of its own: their session is ending too.
+  ResetSession(kEndData);
 }
 
-void PeerObject::Impl::ResetSession() {
+void PeerObject::Impl::ResetSession(uint32_t disconnectData) {
   std::vector<Link*> links;
   for (auto& link : m_Links) links.push_back(link.get());
-  for (Link* link : links) Disconnect(link, kLeaveData);
+  for (Link* link : links) Disconnect(link, disconnectData);
   m_Players.clear();
   m_Join.reset();
   m_Role = Role::Idle;

@@ -5,7 +5,8 @@ A case file holds one script a process, each after a line "process <NAME> [after
 (the process starts once that one has printed such an event), and lines of the runner itself:
     on <NAME> <event> [<text>]: kill <NAME>    SIGKILL, as a crash
     on <NAME> <event> [<text>]: tell <NAME> <line>   writes the line on its stdin (its "wait")
-"$PORT" and "$FREEPORT" are free UDP ports of this machine; every script starts with the
+"process <NAME> driver=<key>" runs the program given as --driver <key>=<path> instead of the
+first one. "$PORT" and "$FREEPORT" are free UDP ports of this machine; every script starts with the
 case's own discovery port, application id and loopback addresses, so that cases running side by
 side never see each other. Every process must end with exit code 0 (a killed one excepted)
 within the case's time limit.
@@ -41,11 +42,14 @@ def parse(path, substitutions):
                 words = line.split()
                 name = words[1]
                 after = None
+                driver = None
                 for w in words[2:]:
                     if w.startswith("after="):
                         who, event = w[6:].split(":", 1)
                         after = (who, event)
-                processes[name] = {"lines": [], "after": after}
+                    elif w.startswith("driver="):
+                        driver = w[7:]
+                processes[name] = {"lines": [], "after": after, "driver": driver}
                 order.append(name)
                 current = name
             elif line.startswith("on "):
@@ -61,6 +65,12 @@ def parse(path, substitutions):
 
 def main():
     driver, case = sys.argv[1], sys.argv[2]
+    drivers = {}
+    rest = sys.argv[3:]
+    while len(rest) >= 2 and rest[0] == "--driver":
+        key, path = rest[1].split("=", 1)
+        drivers[key] = path
+        rest = rest[2:]
     work = os.environ.get("TMPDIR", "/tmp")
     port = free_udp_port()
     substitutions = {"$PORT": str(port), "$FREEPORT": str(free_udp_port())}
@@ -76,7 +86,8 @@ def main():
         script = os.path.join(work, f"peer-{base}-{os.getpid()}-{name}.txt")
         with open(script, "w") as f:
             f.write("\n".join(header + processes[name]["lines"]) + "\n")
-        p = subprocess.Popen([driver, script], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        program = drivers[processes[name]["driver"]] if processes[name]["driver"] else driver
+        p = subprocess.Popen([program, script], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, text=True, bufsize=1)
         running[name] = {"proc": p, "script": script}
         threading.Thread(target=reader, args=(name, p), daemon=True).start()
