@@ -60,6 +60,9 @@ const char kUsage[] =
     "  KESH_FM_TRACE=FILE         write the aircraft's flight model trace to FILE\n"
     "  KESH_OBJ_TRACE=FILE        write every object created, removed and deleted to FILE\n"
     "  KESH_RANDOM_SEED=N         seed the mission's random numbers with N, not the time\n"
+    "  KESH_NET_PEER=SETTINGS     the network layer's transport: port=N (enumerations, 6073),\n"
+    "                             bind=IP, broadcast=IP, timeout=MIN[,MAX] ms; for tests also\n"
+    "                             drop=%, delay=%,MS, reorder=%, seed=N on unreliable packets\n"
     "  SDL_VIDEODRIVER, SDL_AUDIODRIVER\n"
     "                             SDL's drivers; offscreen and dummy run without a display\n";
 

@@ -100,9 +100,12 @@ class NETInterface {
   // 0 none or success, 2 other version, 4 no host found, 5 already launched, 6 full,
   // 8 connect failed.
   virtual int netGetConnectStatus() = 0;
+  // The mode's session block and its length. A block that arrives with another length is refused,
+  // and so is one before any was set: a client sets its block before it waits for the host's.
   virtual void netSetSessionData(int length, const void* data) = 0;
   // Host only; data has the stored block's length.
   virtual int netSendSessionData(const void* data) = 0;
+  // Copies the stored length into buffer.
   virtual int netGetSessionData(void* buffer) = 0;
   virtual void netSetSessionHandler(NetSessionHandler handler) = 0;
   virtual void netBeginFlight() = 0;

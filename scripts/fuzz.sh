@@ -171,6 +171,39 @@ if [ -x "$build/PatchFuzz" ]; then
   seed next.cat listed listed.lst
   run PatchFuzz "$patches"
 fi
+if [ -x "$build/NetPacketFuzz" ]; then
+  # Seed runs: a game message, a session state, a chat line and session data from the host, a
+  # packet from another player, a notice; each led by kind, sender and a 16-bit length.
+  net="$build/seeds/net"
+  rm -rf "$net"
+  mkdir -p "$net"
+  python3 - "$net" <<'PY'
+import struct, sys
+def coded(plain):
+    out, i = bytearray(), 0
+    while i < len(plain):
+        b = plain[i]; out.append(b); i += 1
+        if b in (0, 255):
+            n = 1
+            while i < len(plain) and plain[i] == b and n < 127: n += 1; i += 1
+            out.append(n)
+    return bytes(out)
+def packet(kind, who, typ, plain):
+    c = coded(plain)
+    body = struct.pack("<iIiIi", 0, 0xFFFF0011, typ, 168, len(c)) + c
+    return bytes([kind, who]) + struct.pack("<H", len(body)) + body
+seeds = {
+  "game": packet(0, 0, 26, struct.pack("<i", 7) + b"data"),
+  "state": packet(0, 0, 2, struct.pack("<i", 2)),
+  "chat": packet(1, 0, 5, b"hello\0") + packet(1, 200, 6, b"hi\0"),
+  "session": packet(2, 0, 3, bytes(16)),
+  "other": packet(3, 200, 7, b"\1") + bytes([6, 200, 0, 0]),
+}
+for name, data in seeds.items():
+    open(sys.argv[1] + "/" + name + ".bin", "wb").write(data)
+PY
+  run NetPacketFuzz "$net"
+fi
 
 status=0
 for i in "${!targets[@]}"; do

@@ -60,6 +60,8 @@ class MissionModeTest : public ::testing::Test {
     mmg->mmgSetMissionControlDirectory(KESH_DATA_DIR "/Flight");
     mmg->mmgSetMissionsDirectory(KESH_DATA_DIR "/Missions");
     mmg->mmgSetPilotDataDirectory(dir.Path().c_str());
+    // No network layer: its own OBJ and TXT are not the mode's.
+    mmg->mmgSetNetworkLayerName("");
   }
   void TearDown() override {
     if (mmg) coreRelease(core, "MMG", &mmg);

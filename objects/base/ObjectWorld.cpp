@@ -71,7 +71,9 @@ void objWorldBeginSession() {
   shellGetInterface("TER", &w.ter);
   shellGetInterface("MSN", &w.msn);
   shellGetInterface("MSG", &w.msg);
-  shellGetInterface("NET", &w.net);
+  // The objects take NET for a network game's; it is registered for the whole run, so they hold
+  // it only when the mission is a multiplayer one.
+  if (w.msn && w.msn->msnIsMultiplayer()) shellGetInterface("NET", &w.net);
   if (w.obj) {
     w.bulletTypes = typeListOf(w.obj, "Gunround");
     w.missileTypes = typeListOf(w.obj, "Rocketunit");
@@ -100,7 +102,7 @@ void objWorldEndSession() {
   shellReleaseInterface("CTL", &w.ctl);
   if (w.gfx && w.light) w.gfx->gfxReleaseLight(&w.light);
   w.light = nullptr;
-  shellReleaseInterface("NET", &w.net);
+  if (w.net) shellReleaseInterface("NET", &w.net);
   shellReleaseInterface("MSG", &w.msg);
   shellReleaseInterface("MSN", &w.msn);
   shellReleaseInterface("TER", &w.ter);

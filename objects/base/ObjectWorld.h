@@ -45,7 +45,7 @@ struct ObjectWorldClass {
   TERInterface* ter;
   MSNInterface* msn;
   MSGInterface* msg;
-  NETInterface* net;  // null in single player
+  NETInterface* net;  // null in single player: held only for a multiplayer mission
   CTLInterface* ctl;
   VMGInterface* vmg;
 

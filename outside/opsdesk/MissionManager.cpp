@@ -107,6 +107,9 @@ const MissionManagerClass::ModeEntry* MissionManagerClass::FindMode(const char* 
 void MissionManagerClass::LoadDefaultMode() {
   if (m_DefaultTried) return;
   m_DefaultTried = 1;
+  // The network layer lives for the whole run, as the modes do, so that the screens, the host
+  // and the flight find NET whenever it is named; a single-player run only starts it.
+  if (!m_NetworkLayerName.empty()) mmgLoadNetworkLayer();
   if (m_DefaultMode.empty() || !m_CurrentMode.empty()) return;
   LoadMode(m_DefaultMode.c_str());
 }

@@ -74,6 +74,7 @@ class AircraftDamageTest : public ::testing::Test {
     o.extraAircraft.push_back({"Jammers", kJammers});
     o.extraAircraft.push_back({"Dual", kDualJammer});
     rec.AddTo(o, withNet);
+    msn.multiplayer = withNet;
     o.interfaces.emplace_back("PTS", static_cast<PTSInterface*>(&pts));
     o.interfaces.insert(o.interfaces.end(), extraInterfaces.begin(), extraInterfaces.end());
     for (auto& [tag, iface] : o.interfaces)

@@ -89,6 +89,8 @@ struct RecordingNET : NullNET {
 
 struct RecordingMSN : NullMSN {
   std::vector<MissionEventRecord> events;
+  int multiplayer = 0;  // the objects hold NET only in a multiplayer mission
+  int msnIsMultiplayer() override { return multiplayer; }
   int airfield = -1;  // the answer for an airfield area
   int opposing = 0;   // the side mask of every object's enemies
   int msnGetObjectOpposingSide(BaseObjectClass*) override { return opposing; }
@@ -207,6 +209,7 @@ struct AircraftRecorders {
     o.interfaces.emplace_back("MSN", static_cast<MSNInterface*>(&msn));
     o.interfaces.emplace_back("AVN", static_cast<AVNInterface*>(&avn));
     o.interfaces.emplace_back("VMG", static_cast<VMGInterface*>(&vmg));
+    msn.multiplayer = withNet;
     if (withNet) o.interfaces.emplace_back("NET", static_cast<NETInterface*>(&net));
   }
 };

@@ -32,6 +32,8 @@ namespace weapontest {
 // Events, blasts and target damage as the mission manager is told them; no mission targets.
 class FakeMSN : public NullMSN {
  public:
+  int multiplayer = 0;  // the objects hold NET only in a multiplayer mission
+  int msnIsMultiplayer() override { return multiplayer; }
   int msnFindTargetHitOnSegment(const PositionClass*, const PositionClass*, PositionClass*) override { return -1; }
   int msnFindTargetOnSegment(const PositionClass*, const PositionClass*) override { return -1; }
   int msnFindTargetAt(const PositionClass*, int) override { return -1; }
@@ -270,6 +272,7 @@ class WeaponWorld {
     core.interfaces.ifmRegisterInterface("MSN", mission ? mission : static_cast<MSNInterface*>(&msn), nullptr);
     core.interfaces.ifmRegisterInterface("PTS", static_cast<PTSInterface*>(&pts), nullptr);
     core.interfaces.ifmRegisterInterface("SND", static_cast<SNDInterface*>(&snd), nullptr);
+    msn.multiplayer = withNet;
     if (withNet) core.interfaces.ifmRegisterInterface("NET", static_cast<NETInterface*>(&net), nullptr);
     if (withAvionics) core.interfaces.ifmRegisterInterface("AVN", static_cast<AVNInterface*>(&avn), nullptr);
     m_Registered = true;

@@ -211,6 +211,20 @@ TEST_F(MissionManagerTest, UnloadFreesTheModeAndTheNetworkLayer) {
   EXPECT_FALSE(os::osIsModuleMapped("OpsdeskTestModeNet.so"));
 }
 
+TEST_F(MissionManagerTest, TheNamedNetworkLayerStartsBeforeTheDefaultMode) {
+  mmg.mmgSetNetworkLayerName("OpsdeskTestModeNet.dll");
+  mmg.mmgLoad(dir.File("Opsdesk.ini").c_str());
+  void* net = nullptr;
+  EXPECT_EQ(0, core.interfaces.ifmGetInterface("NET", &net)) << "nothing before the pilot list";
+  mmg.mmgSetPilotListFile(dir.File("PilotList.ini").c_str());
+  ASSERT_EQ(1, core.interfaces.ifmGetInterface("NET", &net));
+  core.interfaces.ifmReleaseInterface("NET", &net);
+  EXPECT_EQ("Alpha", Msn());
+  // The host's command-line launch asks again: still one load.
+  mmg.mmgLoadNetworkLayer();
+  EXPECT_EQ(1, core.dll.GetUseCount("OpsdeskTestModeNet.dll"));
+}
+
 TEST_F(MissionManagerTest, ANetworkLayerThatFailsIsReported) {
   Start();
   mmg.mmgSetNetworkLayerName("NoSuchLayer.dll");

@@ -1,0 +1,272 @@
+// The layer's start and end, and the NET operations that are one step each.
+#include "NetworkLayer.h"
+
+#include <cstring>
+
+#include "Shell.h"
+#include "Text.h"
+#include "interfaces/txt.h"
+
+namespace netlink {
+
+namespace {
+constexpr const char* kTextFile = "Network.str";
+}
+
+NetworkLayerClass::NetworkLayerClass() = default;
+NetworkLayerClass::~NetworkLayerClass() = default;
+
+int NetworkLayerClass::Initialize(OBJInterface* obj, TXTInterface* txt, CLKInterface* clk,
+                                  const peer::PeerSettings& settings) {
+  os::CriticalLock lock(m_Lock);
+  m_Obj = obj;
+  m_Txt = txt;
+  m_Clk = clk;
+  m_Settings = settings;
+  ResetDescriptions();
+  m_Info.Clear();
+  if (m_Txt) m_TextsLoaded = m_Txt->txtLoadTextFile(kTextFile) != 0;
+  m_State = kSessionNone;
+  m_HostReady = m_Quiet = m_StartFlag = false;
+  m_PlayerObjectId = -1;
+  m_ReportingType = 0;
+  std::memset(&m_LocalPlayer, 0, sizeof m_LocalPlayer);
+  m_LocalPlayer.colour = 0xFFFFFFFFu;  // white
+  m_LocalPlayer.side = -1;
+  m_LocalPlayer.playerId = -1;
+  m_Transport = std::make_unique<NetPeerClass>();
+  m_PlayersChanged = false;
+  m_RequestCounter = 1;
+  netClearChatMessages();
+  OpenPeer();
+  return 1;
+}
+
+void NetworkLayerClass::Shutdown() {
+  os::CriticalLock lock(m_Lock);
+  Reset();
+  netClearChatMessages();
+  m_MessageHandler = nullptr;
+  m_SessionHandler = nullptr;
+  if (m_Transport) {
+    ClosePeer();
+    m_Transport.reset();
+  }
+  m_SessionData.clear();
+  m_SessionDataSet = false;
+  m_LocalData.clear();
+  m_LocalPlayer.data = nullptr;
+  m_LocalPlayer.dataLength = 0;
+  if (m_Txt && m_TextsLoaded) m_Txt->txtUnloadTextFile(kTextFile);
+  m_TextsLoaded = false;
+  m_Obj = nullptr;
+  m_Txt = nullptr;
+  m_Clk = nullptr;
+}
+
+int NetworkLayerClass::netIsAvailable() { return 1; }
+
+void NetworkLayerClass::netDisconnect() {
+  os::CriticalLock lock(m_Lock);
+  Reset();
+}
+
+void NetworkLayerClass::netReserved2(intptr_t) { os::CriticalLock lock(m_Lock); }
+
+void NetworkLayerClass::netSetReporting(int type, const char* text, const ReportingRecord* record) {
+  os::CriticalLock lock(m_Lock);
+  if (type == m_ReportingType) return;
+  netClearChatMessages();
+  m_ReportingType = type;
+  if (type == 0) {
+    m_SearchAddress[0] = 0;
+  } else if (type == 1) {
+    if (text && std::strlen(text) > size_t(kMaxSearchAddress)) {
+      // Cut short it would name another host; the search stays a broadcast.
+      shellPrintf("...Netlink: the search address %s is longer than %d characters; ignored.", text, kMaxSearchAddress);
+      m_SearchAddress[0] = 0;
+    } else {
+      strCopy(m_SearchAddress, text ? text : "", sizeof m_SearchAddress);
+    }
+  } else if (type == 2 && record) {
+    shellPrintf("...Netlink: game-status reporting is not built; the session is not reported.");
+  }
+}
+
+int NetworkLayerClass::netGetLocalPlayerId() {
+  os::CriticalLock lock(m_Lock);
+  return InSession() ? m_LocalId : 0;
+}
+
+void NetworkLayerClass::netGetVersionText(char* buffer, int length) {
+  if (!buffer || length <= 0) return;
+  strCopy(buffer, shellGetBuildStamp(), length);
+}
+
+int NetworkLayerClass::netGetConnectStatus() { return m_ConnectStatus.load(); }
+
+void NetworkLayerClass::netSetSessionData(int length, const void* data) {
+  os::CriticalLock lock(m_Lock);
+  if (length < 0 || (length > 0 && !data)) return;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  m_SessionData.assign(p, p + length);
+  m_SessionDataSet = true;
+  m_SessionDataChanged = false;
+}
+
+int NetworkLayerClass::netSendSessionData(const void* data) {
+  os::CriticalLock lock(m_Lock);
+  if (!IsHostNow() || !m_SessionDataSet || !data) return 0;
+  std::memcpy(m_SessionData.data(), data, m_SessionData.size());
+  PostPacket(0, NetMessageType::SessionData, int(m_SessionData.size()), m_SessionData.data(),
+             kFlagsGuaranteedHighNoLoopback);
+  PumpMessages();
+  return 0;
+}
+
+int NetworkLayerClass::netGetSessionData(void* buffer) {
+  os::CriticalLock lock(m_Lock);
+  if (!m_SessionDataSet || !buffer) return 0;
+  PumpMessages();
+  std::memcpy(buffer, m_SessionData.data(), m_SessionData.size());
+  return 0;
+}
+
+void NetworkLayerClass::netSetSessionHandler(NetSessionHandler handler) {
+  os::CriticalLock lock(m_Lock);
+  m_SessionHandler = handler;
+}
+
+int NetworkLayerClass::netIsHost() {
+  os::CriticalLock lock(m_Lock);
+  PumpMessages();
+  return IsHostNow() ? 1 : 0;
+}
+
+void NetworkLayerClass::netGetSessionName(char* buffer, int length) {
+  os::CriticalLock lock(m_Lock);
+  if (!buffer || length <= 0) return;
+  const char* name = m_State == kSessionLobby ? m_Lobby.name.c_str() : m_State == kSessionGame ? m_Info.Name().c_str() : "";
+  strCopy(buffer, name, length);
+}
+
+void NetworkLayerClass::netSetStartFlag() {
+  os::CriticalLock lock(m_Lock);
+  if (!IsHostNow()) return;
+  m_StartFlag = true;
+  uint8_t flag = 1;
+  PostPacket(0, NetMessageType::StartFlag, 1, &flag, kFlagsGuaranteedHighNoLoopback);
+  PumpMessages();
+}
+
+void NetworkLayerClass::netClearStartFlag() {
+  os::CriticalLock lock(m_Lock);
+  if (!IsHostNow()) return;
+  m_StartFlag = false;
+  uint8_t flag = 0;
+  PostPacket(0, NetMessageType::StartFlag, 1, &flag, kFlagsGuaranteedHighNoLoopback);
+  PumpMessages();
+}
+
+int NetworkLayerClass::netGetStartFlag() {
+  os::CriticalLock lock(m_Lock);
+  return InSession() && m_StartFlag ? 1 : 0;
+}
+
+void NetworkLayerClass::netSetMessageHandler(intptr_t, NetMessageHandler handler) {
+  os::CriticalLock lock(m_Lock);
+  m_MessageHandler = handler;
+}
+
+void NetworkLayerClass::netBroadcastMessage(int messageId, int length, const void* data) {
+  os::CriticalLock lock(m_Lock);
+  if (length < 0 || length > kSlotDataBytes - 4 || (length > 0 && !data)) {
+    shellPrintf("...Netlink: game message %d of %d bytes not sent.", messageId, length);
+    return;
+  }
+  uint8_t body[kSlotDataBytes];
+  for (int i = 0; i < 4; ++i) body[i] = uint8_t(uint32_t(messageId) >> (8 * i));
+  if (length) std::memcpy(body + 4, data, size_t(length));
+  PostPacket(0, NetMessageType::GameMessage, length + 4, body, kFlagsGuaranteedHighNoLoopback);
+}
+
+void NetworkLayerClass::netSetHostReady(int value) {
+  os::CriticalLock lock(m_Lock);
+  if (!IsHostNow()) return;
+  m_HostReady = uint8_t(value) != 0;
+  uint8_t flag = uint8_t(value);
+  PostPacket(0, NetMessageType::HostReady, 1, &flag, kFlagsGuaranteedHighNoLoopback);
+  PumpMessages();
+}
+
+int NetworkLayerClass::netIsHostReady() {
+  os::CriticalLock lock(m_Lock);
+  if (!InSession()) return 0;
+  PumpMessages();
+  return m_HostReady ? 1 : 0;
+}
+
+void NetworkLayerClass::PostPacket(int32_t target, NetMessageType type, int length, const void* data, uint32_t flags) {
+  if (m_Transport) m_Transport->PostPacket(target, type, length, data, flags);
+}
+
+// ---- replicated objects, the network clock and shared files (Network III) ----------------
+// Until they are built, the answers are those of a session without replicated objects: nothing
+// is anybody's, the clock stands, and only the host has its files.
+
+void NetworkLayerClass::netBeginFlight() {
+  os::CriticalLock lock(m_Lock);
+  m_FlightRunning = true;
+}
+
+void NetworkLayerClass::netEndFlight() {
+  os::CriticalLock lock(m_Lock);
+  m_FlightRunning = false;
+}
+
+int NetworkLayerClass::netCreateRemoteObject(int, int, int, int, const void*) { return 0; }
+void NetworkLayerClass::netRemoveObject(int) {}
+
+void NetworkLayerClass::netEnableObjectSync() { m_ObjectSync = true; }
+
+void NetworkLayerClass::netSendObjectMessage(int, int, int, const void*) {}
+
+int NetworkLayerClass::netGetObjectOwner(int, NetObjectOwner* out) {
+  if (out) *out = {0, -1};
+  return 0;
+}
+
+int NetworkLayerClass::netGetLocalObjectId(const NetObjectOwner*) { return -1; }
+
+void NetworkLayerClass::netSetPlayerObject(int objectId) {
+  os::CriticalLock lock(m_Lock);
+  m_PlayerObjectId = objectId;
+}
+
+int NetworkLayerClass::netIsPlayerObject(int) { return 0; }
+int NetworkLayerClass::netGetObjectPlayerId(int) { return 0; }
+const PlayerInfoRecord* NetworkLayerClass::netGetObjectPlayer(int) { return nullptr; }
+
+void NetworkLayerClass::netGetObjectPlayerColor(float out[3], int) {
+  if (out) out[0] = out[1] = out[2] = 1.0f;
+}
+
+void NetworkLayerClass::netResetClock() {}
+void NetworkLayerClass::netUpdateClock() {}
+uint32_t NetworkLayerClass::netGetClockValue() { return 0; }
+float NetworkLayerClass::netGetClockTime() { return 0.0f; }
+
+int NetworkLayerClass::netCheckFileWithHost(const char*) {
+  os::CriticalLock lock(m_Lock);
+  return IsHostNow() ? 1 : 0;
+}
+
+int NetworkLayerClass::netValidateFile(const char*, int* cacheFlag) {
+  os::CriticalLock lock(m_Lock);
+  if (cacheFlag) *cacheFlag = 0;
+  return IsHostNow() ? 1 : 0;
+}
+
+int NetworkLayerClass::netFetchFile(const char*) { return 0; }
+
+}  // namespace netlink

@@ -1,0 +1,225 @@
+// NetworkLayerClass: the NET interface. A peer-to-peer session on platform/peer: the lobby,
+// game sessions, their players and chat, the session block of the mission mode and the game
+// messages. Every operation runs under the object lock; the transport's callback fills the
+// queues on its own thread and the pump handles them here, on the caller's thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NetPeer.h"
+#include "NetSession.h"
+#include "Os.h"
+#include "Peer.h"
+#include "interfaces/net.h"
+
+class CLKInterface;
+class OBJInterface;
+class TXTInterface;
+
+namespace netlink {
+
+constexpr int kSessionNone = 0;
+constexpr int kSessionLobby = 2;
+constexpr int kSessionGame = 3;
+constexpr int kChatLines = 32;
+constexpr int kPlayerRecordBytes = 88;
+constexpr int kMaxSearchAddress = 23;
+
+// The connect status of netJoinGame.
+enum class NetConnectStatus : int32_t { None = 0, OtherVersion = 2, NotFound = 4, Launched = 5, Full = 6, Failed = 8 };
+
+struct NetPlayer {
+  PlayerInfoRecord info{};
+  std::vector<uint8_t> data;  // info.data points here
+  int32_t id = 0;
+  int32_t playerObjectId = -1;
+  int32_t localAircraftId = -1;
+  int32_t inFlight = 0;
+};
+
+// A PlayerInfoRecord as it travels: 88 bytes, little-endian, the data block after it.
+std::vector<uint8_t> packPlayerRecord(const PlayerInfoRecord& record, const std::vector<uint8_t>& data);
+// False for fewer than 88 bytes; the block's length is what the record says and what came.
+bool parsePlayerRecord(const uint8_t* bytes, size_t length, PlayerInfoRecord* record, std::vector<uint8_t>* data);
+
+class NetworkLayerClass : public NETInterface {
+ public:
+  NetworkLayerClass();
+  ~NetworkLayerClass();
+
+  // The module's start and end (InitDLL, ExitDLL). Initialize answers 0 when the transport
+  // object cannot be made.
+  int Initialize(OBJInterface* obj, TXTInterface* txt, CLKInterface* clk, const peer::PeerSettings& settings);
+  void Shutdown();
+
+  // ---- NET, in the order of its slots ----
+  int netIsAvailable() override;
+  void netDisconnect() override;
+  void netReserved2(intptr_t value) override;
+  void netSetReporting(int type, const char* text, const ReportingRecord* record) override;
+  void netSetLocalPlayerData(int length, const void* data) override;
+  void netSetPlayerName(const char* name) override;
+  void netSetPlayerColor(uint32_t colour) override;
+  void netSetPlayerSide(int sideBits) override;
+  void netGetPlayerName(char* buffer, int length) override;
+  int netGetLocalPlayerId() override;
+  int netEnterLobby() override;
+  void netLeaveLobby() override;
+  int netEnumSessions(NetSessionFoundCallback callback) override;
+  void netGetAddressUrl(char* buffer, int length) override;
+  void netGetVersionText(char* buffer, int length) override;
+  int netHostGame(const SessionInfo* info) override;
+  int netJoinGame(SessionInfo* info, int timeoutSeconds) override;
+  void netLeaveSession() override;
+  int netGetSessionInfo(SessionInfo* out) override;
+  int netGetConnectStatus() override;
+  void netSetSessionData(int length, const void* data) override;
+  int netSendSessionData(const void* data) override;
+  int netGetSessionData(void* buffer) override;
+  void netSetSessionHandler(NetSessionHandler handler) override;
+  void netBeginFlight() override;
+  void netEndFlight() override;
+  int netCreateRemoteObject(int classId, int variant, int objectId, int length, const void* creationRecord) override;
+  void netRemoveObject(int objectId) override;
+  void netEnableObjectSync() override;
+  void netUpdate() override;
+  int netIsHost() override;
+  void netLaunchGame() override;
+  void netGetSessionName(char* buffer, int length) override;
+  int netHasPlayers() override;
+  int netGetPlayerCount() override;
+  int netEnumPlayers(NetPlayerCallback callback) override;
+  int netGetLocalPlayerData(void* buffer) override;
+  void netUpdateLocalPlayerData(const void* data) override;
+  int netSendChatMessage(const char* text, int mode, int objectId) override;
+  int netAddLocalChatLine(const char* text) override;
+  int netHasChatMessages() override;
+  int netReadChatMessages(int count, NetChatLineCallback callback, int clear) override;
+  void netClearChatMessages() override;
+  void netSetReady(int value) override;
+  int netAreAllReady() override;
+  void netSetStartFlag() override;
+  void netClearStartFlag() override;
+  int netGetStartFlag() override;
+  void netSetMessageHandler(intptr_t unused, NetMessageHandler handler) override;
+  void netBroadcastMessage(int messageId, int length, const void* data) override;
+  void netSendObjectMessage(int objectId, int messageId, int length, const void* data) override;
+  int netGetObjectOwner(int objectId, NetObjectOwner* out) override;
+  int netGetLocalObjectId(const NetObjectOwner* owner) override;
+  void netSetPlayerObject(int objectId) override;
+  int netIsPlayerObject(int objectId) override;
+  int netGetObjectPlayerId(int objectId) override;
+  const PlayerInfoRecord* netGetObjectPlayer(int objectId) override;
+  void netGetObjectPlayerColor(float out[3], int objectId) override;
+  void netResetClock() override;
+  void netUpdateClock() override;
+  uint32_t netGetClockValue() override;
+  float netGetClockTime() override;
+  int netCheckFileWithHost(const char* file) override;
+  int netValidateFile(const char* file, int* cacheFlag) override;
+  int netFetchFile(const char* file) override;
+  void netSetHostReady(int value) override;
+  int netIsHostReady() override;
+
+  // ---- for the tests: what a peer could otherwise only see from outside ----
+  int SessionState() const { return m_State; }
+  NetPeerClass* Transport() { return m_Transport.get(); }
+  int DroppedPackets() const { return m_DroppedPackets; }
+  // The packet pump (netPumpMessages): the outgoing queue flushed, every queued entry
+  // handled, then flushed again.
+  void PumpMessages();
+  // The early-flush and the session reserved data, for the tests.
+  void PostPacket(int32_t target, NetMessageType type, int length, const void* data, uint32_t flags);
+  std::vector<uint8_t> GameReservedData() const { return m_Game.desc.reserved; }
+
+ private:
+  // ---- sessions (NetworkSessions.cpp) ----
+  void Reset();
+  bool OpenPeer();
+  void ClosePeer();
+  void Describe(const SessionInfo& info);
+  void ResetDescriptions();
+  bool FindHost(SessionDescription& d, uint32_t timeoutMs);
+  bool HostSession(SessionDescription& d);
+  bool Connect(SessionDescription& d);
+  void CancelEnumerations();
+  bool PublishLocalPlayer();
+  peer::PeerGuid ApplicationGuid() const;
+  bool InSession() const { return m_State > kSessionNone; }
+  bool IsHostNow() const { return InSession() && m_HostId == m_LocalId && m_LocalId != 0; }
+  void ReenterLobbyWhenDue();
+
+  // ---- the pump (NetworkMessages.cpp) ----
+  void HandleEntry(const NetPacketHeader& header, const uint8_t* data, NetEntrySource source);
+  void HandlePlayerNotice(int32_t playerId);
+  void HandlePacket(const NetPacketHeader& header, const uint8_t* data);
+  void HandleTerminate();
+
+  // ---- players and chat (NetworkPlayers.cpp) ----
+  NetPlayer* FindPlayer(int32_t id);
+  void AddOrUpdatePlayer(int32_t id, const PlayerInfoRecord& record, const std::vector<uint8_t>& data);
+  // reason: the transport's (a player left, was lost, or the session ended under everyone).
+  void RemovePlayer(int32_t id, int32_t reason);
+  void ClearPlayers();
+  void UpdateOwnRecord();
+  void AddChatLine(const char* text, const NetPlayer* writer);
+  void AddAnnouncement(const char* define, const char* name, const char* second = nullptr);
+  void SendSystemLine(const char* text);
+  std::string Announcement(const char* define, const char* name, const char* second);
+  void SendChat(const char* text, int mode);
+
+  os::CriticalSection m_Lock;  // the object lock
+  std::unique_ptr<NetPeerClass> m_Transport;
+  peer::PeerSettings m_Settings;
+  PlayerInfoRecord m_LocalPlayer{};
+  SessionDescription m_Lobby, m_Game;
+  StoredSessionInfo m_Info;
+  char m_SearchAddress[kMaxSearchAddress + 1] = {};
+  int32_t m_HostId = 0;
+  int32_t m_LocalId = 0;
+  int32_t m_PlayerObjectId = -1;
+  int m_State = kSessionNone;
+  std::atomic<int32_t> m_ConnectStatus{0};
+  bool m_Quiet = false;
+  NetMessageHandler m_MessageHandler = nullptr;
+  NetSessionHandler m_SessionHandler = nullptr;
+  bool m_SessionDataChanged = false;
+  bool m_SessionDataSet = false;  // the caller gave the block's length
+  std::vector<uint8_t> m_SessionData;
+  std::vector<uint8_t> m_LocalData;
+
+  struct ChatRing {
+    bool read = true;
+    int oldest = 0;
+    int count = 0;
+    ChatLineRecord lines[kChatLines] = {};
+  } m_Chat;
+  std::vector<NetPlayer> m_Players;
+  bool m_PlayersChanged = false;
+
+  bool m_FlightRunning = false;
+  bool m_StartFlag = false;
+  bool m_ObjectSync = false;
+  int32_t m_RequestCounter = 1;
+  bool m_HostReady = false;
+  int m_ReportingType = 0;
+
+  OBJInterface* m_Obj = nullptr;
+  TXTInterface* m_Txt = nullptr;
+  CLKInterface* m_Clk = nullptr;
+  bool m_TextsLoaded = false;
+  int m_DroppedPackets = 0;
+
+  // A lobby that ends under its players (its host left without migration) is entered again,
+  // the players one second apart by their ids, so that one hosts it and the others find it:
+  // the roster is every player of the lobby but those who left before it ended.
+  std::vector<int32_t> m_LobbyRoster;
+  int32_t m_LobbyLocalId = 0;  // the local id there, which the end clears before it is seen
+  bool m_ReenterLobby = false;
+  uint32_t m_ReenterAtMs = 0;
+};
+
+}  // namespace netlink

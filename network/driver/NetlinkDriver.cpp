@@ -1,0 +1,315 @@
+// netlink_driver: a test program around the real Netlink module, loaded through the host's core
+// services and DLL manager without Kesh. It reads a line script (the file named on the command
+// line), prints what the layer answers as one line each, and ends with exit code 1 at the first
+// expectation that does not hold within its time. The NET operations run on this one thread, as
+// on the host's; waiting means calling netUpdate every 10 ms.
+//
+//   settings <peer settings>      KESH_NET_PEER for the layer (before it is loaded)
+//   app <hex>                     ignored: the layer takes the host's application id
+//   name <text>                   netSetPlayerName
+//   search <address>              netSetReporting(1, address)
+//   lobby | leave-lobby | leave | launch
+//   enum                          netEnumSessions: "session ..." lines, then "enum result=..."
+//   host name=<s> [password=<s>] [max=<n>] [type=<n>] [extra=<hex>]
+//   join name=<s> [password=<s>] [timeout=<s>]
+//   data set|send <hex>           netSetSessionData / netSendSessionData
+//   message <id> <hex>            netBroadcastMessage
+//   chat <text>                   netSendChatMessage(text, -1, -1)
+//   expect <key>=<value> ... [within=<ms>]   until every one holds: state=none|lobby|game,
+//        host=0|1, players=<n>, members=<n> (records, in the lobby too), launched=0|1, chat=<text in a line>, data=<hex>, message=<id>
+//   show                          prints the layer's state as an event
+//   forget                        the chat lines and messages so far no longer count
+//   wait <text> [within=<ms>] | mark <text> | sleep <ms> | quit
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CoreAccess.h"
+#include "interfaces/net.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint32_t kDefaultWithinMs = 20000;
+
+NETInterface* g_Net = nullptr;
+std::vector<std::string> g_Chat;
+std::vector<int> g_Messages;
+std::mutex g_InputLock;
+std::vector<std::string> g_Input;
+
+std::string hex(const uint8_t* d, size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += std::string{digits[d[i] >> 4], digits[d[i] & 15]};
+  return s.empty() ? "-" : s;
+}
+
+std::vector<uint8_t> unhex(const std::string& text) {
+  std::vector<uint8_t> out;
+  if (text == "-") return out;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(uint8_t(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16)));
+  return out;
+}
+
+void emit(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+[[noreturn]] void fail(const std::string& why) {
+  emit("FAIL " + why);
+  std::_Exit(1);
+}
+
+std::map<std::string, std::string> args(const std::vector<std::string>& words) {
+  std::map<std::string, std::string> a;
+  for (const std::string& w : words)
+    if (size_t eq = w.find('='); eq != std::string::npos) a[w.substr(0, eq)] = w.substr(eq + 1);
+  return a;
+}
+
+std::string text(const std::map<std::string, std::string>& a, const std::string& key, const std::string& fallback = "") {
+  auto it = a.find(key);
+  return it == a.end() ? fallback : it->second;
+}
+
+void onSession(const SessionInfo* s) {
+  char line[600];
+  std::snprintf(line, sizeof line, "session name=%s players=%d/%d state=%d type=%d version=%s password=%d extra=%s",
+                s->sessionName, s->currentPlayers, s->maxPlayers, s->sessionState, s->gameType, s->version,
+                s->passwordFlag, hex(static_cast<const uint8_t*>(s->extraData), size_t(s->extraLength)).c_str());
+  emit(line);
+}
+
+int onChat(const ChatLineRecord* line) {
+  g_Chat.push_back(line->text);
+  emit(std::string("chat ") + line->text);
+  return 1;
+}
+
+void onMessage(int id, const void*) {
+  g_Messages.push_back(id);
+  emit("message id=" + std::to_string(id));
+}
+
+std::vector<uint8_t> g_SessionBlock;
+
+std::string stateName() {
+  char name[300] = {};
+  g_Net->netGetSessionName(name, sizeof name);
+  if (!name[0]) return "none";
+  return std::strcmp(name, "_LOBBYCHATSESSION_") == 0 ? "lobby" : "game";
+}
+
+// One pass of the host's frame: the pump, and the chat lines that came.
+void update() {
+  g_Net->netUpdate();
+  if (g_Net->netHasChatMessages()) g_Net->netReadChatMessages(0, onChat, 1);
+}
+
+bool holds(const std::string& key, const std::string& value) {
+  if (key == "state") return stateName() == value;
+  if (key == "host") return g_Net->netIsHost() == std::atoi(value.c_str());
+  if (key == "players") return g_Net->netGetPlayerCount() == std::atoi(value.c_str());
+  if (key == "members") {
+    // Every record the layer keeps, the lobby's too (the player count is a game's alone).
+    static int count;
+    count = 0;
+    g_Net->netEnumPlayers([](const PlayerInfoRecord*) {
+      ++count;
+      return 1;
+    });
+    return count == std::atoi(value.c_str());
+  }
+  if (key == "launched") {
+    SessionInfo info{};
+    int launched = g_Net->netGetSessionInfo(&info) && info.sessionState == 2;
+    return launched == std::atoi(value.c_str());
+  }
+  if (key == "chat") {
+    for (const std::string& l : g_Chat)
+      if (l.find(value) != std::string::npos) return true;
+    return false;
+  }
+  if (key == "data") {
+    std::vector<uint8_t> got(g_SessionBlock.size());
+    g_Net->netGetSessionData(got.data());
+    return hex(got.data(), got.size()) == value;
+  }
+  if (key == "message") {
+    for (int id : g_Messages)
+      if (id == std::atoi(value.c_str())) return true;
+    return false;
+  }
+  fail("unknown condition " + key);
+}
+
+void show(const std::string& why) {
+  SessionInfo info{};
+  int in = g_Net->netGetSessionInfo(&info);
+  emit(why + " state=" + stateName() + " host=" + std::to_string(g_Net->netIsHost()) +
+       " players=" + std::to_string(g_Net->netGetPlayerCount()) + " status=" + std::to_string(g_Net->netGetConnectStatus()) +
+       " launched=" + std::to_string(in && info.sessionState == 2 ? 1 : 0) +
+       " id=" + std::to_string(g_Net->netGetLocalPlayerId()));
+}
+
+void readStdin() {
+  std::string l;
+  while (std::getline(std::cin, l)) {
+    std::lock_guard lock(g_InputLock);
+    g_Input.push_back(l);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: netlink_driver <script>\n");
+    return 2;
+  }
+  std::ifstream script(argv[1]);
+  if (!script) return 2;
+  std::thread(readStdin).detach();
+  CoreServices core;
+  bool loaded = false;
+  auto load = [&] {
+    if (loaded) return;
+    loaded = true;
+    if (!coreInit(core)) fail("coreInit");
+    // The run tree: its Network.str is the layer's wording.
+    if (chdir(KESH_RUN_DIR) != 0) fail("chdir " KESH_RUN_DIR);
+    core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
+    core.dll.dllLoadLibrary("Wordbank.dll");
+    if (!core.dll.dllLoadLibrary("Netlink.dll")) fail("Netlink.dll did not load");
+    g_Net = coreGet<NETInterface>(core, "NET");
+    if (!g_Net) fail("no NET");
+    g_Net->netSetMessageHandler(0, onMessage);
+  };
+  std::string raw;
+  while (std::getline(script, raw)) {
+    if (raw.empty() || raw[0] == '#') continue;
+    std::istringstream in(raw);
+    std::string command, rest;
+    in >> command;
+    std::getline(in, rest);
+    rest.erase(0, rest.find_first_not_of(' '));
+    std::vector<std::string> words;
+    for (std::istringstream w(rest); w >> raw;) words.push_back(raw);
+    auto a = args(words);
+    if (command == "settings") {
+      if (loaded) fail("settings after the layer started");
+      setenv("KESH_NET_PEER", rest.c_str(), 1);
+      continue;
+    }
+    if (command == "app") continue;
+    if (command == "sleep") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(rest.c_str())));
+      continue;
+    }
+    if (command == "mark") {
+      emit("mark " + rest);
+      continue;
+    }
+    if (command == "quit") break;
+    load();
+    if (command == "wait") {
+      auto deadline = Clock::now() + std::chrono::milliseconds(a.count("within") ? std::atoi(a["within"].c_str()) : kDefaultWithinMs);
+      for (;;) {
+        {
+          std::lock_guard lock(g_InputLock);
+          if (std::find(g_Input.begin(), g_Input.end(), words.empty() ? "" : words[0]) != g_Input.end()) break;
+        }
+        if (Clock::now() > deadline) fail("wait " + rest);
+        update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    } else if (command == "name") {
+      g_Net->netSetPlayerName(rest.c_str());
+    } else if (command == "search") {
+      g_Net->netSetReporting(1, rest.c_str(), nullptr);
+    } else if (command == "lobby") {
+      int r = g_Net->netEnterLobby();
+      show("lobby result=" + std::to_string(r));
+    } else if (command == "leave-lobby") {
+      g_Net->netLeaveLobby();
+    } else if (command == "leave") {
+      g_Net->netLeaveSession();
+    } else if (command == "launch") {
+      g_Net->netLaunchGame();
+    } else if (command == "enum") {
+      int r = g_Net->netEnumSessions(onSession);
+      emit("enum result=" + std::to_string(r));
+    } else if (command == "host") {
+      std::string name = text(a, "name"), password = text(a, "password");
+      std::vector<uint8_t> extra = unhex(text(a, "extra", "-"));
+      SessionInfo info{};
+      info.sessionName = name.c_str();
+      info.password = password.c_str();
+      info.passwordFlag = password.empty() ? 0 : 1;
+      info.gameType = std::atoi(text(a, "type", "0").c_str());
+      info.maxPlayers = std::atoi(text(a, "max", "0").c_str());
+      info.extraData = extra.empty() ? nullptr : extra.data();
+      info.extraLength = int32_t(extra.size());
+      int r = g_Net->netHostGame(&info);
+      show("hosted result=" + std::to_string(r));
+    } else if (command == "join") {
+      std::string name = text(a, "name"), password = text(a, "password");
+      SessionInfo info{};
+      info.sessionName = name.c_str();
+      info.password = password.c_str();
+      info.passwordFlag = password.empty() ? 0 : 1;
+      int r = g_Net->netJoinGame(&info, std::atoi(text(a, "timeout", "0").c_str()));
+      show("joined result=" + std::to_string(r));
+    } else if (command == "data") {
+      g_SessionBlock = unhex(words.size() > 1 ? words[1] : "-");
+      if (!words.empty() && words[0] == "set")
+        g_Net->netSetSessionData(int(g_SessionBlock.size()), g_SessionBlock.data());
+      else
+        g_Net->netSendSessionData(g_SessionBlock.data());
+    } else if (command == "message") {
+      std::vector<uint8_t> body = unhex(words.size() > 1 ? words[1] : "-");
+      g_Net->netBroadcastMessage(std::atoi(words.empty() ? "0" : words[0].c_str()), int(body.size()), body.data());
+    } else if (command == "chat") {
+      g_Net->netSendChatMessage(rest.c_str(), -1, -1);
+    } else if (command == "expect") {
+      auto deadline = Clock::now() + std::chrono::milliseconds(a.count("within") ? std::atoi(a["within"].c_str()) : kDefaultWithinMs);
+      for (;;) {
+        bool all = true;
+        for (auto& [k, v] : a)
+          if (k != "within" && !holds(k, v)) all = false;
+        if (all) break;
+        if (Clock::now() > deadline) {
+          show("at-failure");
+          fail("expect " + rest);
+        }
+        update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      emit("holds " + rest);
+    } else if (command == "forget") {
+      g_Chat.clear();
+      g_Messages.clear();
+    } else if (command == "show") {
+      show("show");
+    } else {
+      fail("unknown command " + command);
+    }
+  }
+  if (g_Net) coreRelease(core, "NET", &g_Net);
+  if (loaded) coreShutdown(core);
+  return 0;
+}
