@@ -273,6 +273,9 @@ TEST_F(NetworkLayerTest, AResetKeepsExactlyWhatItShould) {
   EXPECT_EQ(0, listed) << "the search still goes to 127.0.0.2 alone";
   ASSERT_EQ(1, JoinLayer("There"));
   uint32_t layerId = uint32_t(layer.netGetLocalPlayerId());
+  ASSERT_TRUE(host.WaitFor([&](const std::vector<Got>& g) {
+    return std::any_of(g.begin(), g.end(), [&](const Got& x) { return x.id == peer::PeerMessageId::CreatePlayer && x.value == layerId; });
+  }));
   std::vector<uint8_t> message = packet(NetMessageType::GameMessage, word(77));
   ASSERT_EQ(peer::PeerResult::Ok, host.peer.SendTo(layerId, message.data(), uint32_t(message.size()), peer::kSendGuaranteed));
   EXPECT_TRUE(Pump([] { return !g_Messages.empty(); }));

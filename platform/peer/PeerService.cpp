@@ -80,6 +80,8 @@ bool PeerObject::Impl::Readiness::Readable(int fd) const {
 
 int PeerObject::Impl::PollTimeoutMs(Clock::time_point now) const {
   if (!m_Notices.empty() || m_MoreEvents) return 0;
+  // Nothing open and nothing due: sleep until a call wakes the thread (a single-player run).
+  if (!m_Host && m_Enums.empty() && m_Held.empty()) return -1;
   auto soonest = now + std::chrono::milliseconds(kServiceTickMs);
   for (const HeldPacket& h : m_Held)
     if (!h.untilNext) soonest = std::min(soonest, h.due);
