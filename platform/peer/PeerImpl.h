@@ -34,7 +34,7 @@ constexpr uint32_t kServiceTickMs = 10;
 constexpr uint32_t kLeaveMs = 500;  // the longest Close waits for the links to close
 constexpr uint32_t kLeaveData = 1;  // ENet's disconnect data of a player who leaves on purpose
 constexpr uint32_t kEndData = 2;    // ...and of one whose session ended under it
-constexpr size_t kEnetPeers = 96;
+constexpr size_t kEnetPeers = kMaxPlayers + 8;  // every player, and a few links still proving themselves
 constexpr size_t kChannels = 4;  // control, then the three priorities
 
 // One reference to an ENet packet, which ENet frees when the last one goes: a packet sent to
