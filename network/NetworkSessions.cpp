@@ -345,12 +345,14 @@ void NetworkLayerClass::netLaunchGame() {
     // Later enumerations and joins see the game as launched.
     reserved.sessionState = state;
     m_Game.desc.reserved = packReservedData(reserved);
-    m_Game.desc.instance = peer::PeerGuid();
-    peer::PeerApplicationDesc desc = m_Game.desc;
-    desc.password = m_Game.password;
-    if (int32_t r = m_Transport->object ? m_Transport->object->SetApplicationDesc(desc) : 0; r != peer::PeerResult::Ok)
-      shellPrintf("...Netlink: the launched game's description was not taken <HRESULT: %d>", r);
   }
+  // The host refuses joins itself too: a joiner need not have read the reserved data.
+  m_Game.desc.flags |= peer::kSessionJoinsClosed;
+  m_Game.desc.instance = peer::PeerGuid();
+  peer::PeerApplicationDesc desc = m_Game.desc;
+  desc.password = m_Game.password;
+  if (int32_t r = m_Transport->object ? m_Transport->object->SetApplicationDesc(desc) : 0; r != peer::PeerResult::Ok)
+    shellPrintf("...Netlink: the launched game's description was not taken <HRESULT: %d>", r);
   PumpMessages();
 }
 

@@ -227,6 +227,23 @@ TEST_F(NetworkLayerTest, TheReservedDataOfAHostedGameIsTheTable) {
   EXPECT_TRUE(seen);
 }
 
+TEST_F(NetworkLayerTest, ALaunchedGameRefusesAJoinerThatConnectsAnyway) {
+  SessionInfo info{};
+  info.sessionName = "Started";
+  info.maxPlayers = 8;
+  ASSERT_EQ(1, layer.netHostGame(&info));
+  TestPeer early(settings);
+  ASSERT_EQ(peer::PeerResult::Ok, peertest::joinByBroadcast(early, application, "Started"));
+  ASSERT_TRUE(Pump([&] { return Members() == 2; }));
+  layer.netLaunchGame();
+  // A joiner that skips the reserved data's launched state is refused by the host itself.
+  TestPeer late(settings);
+  EXPECT_EQ(peer::PeerResult::HostRejected, peertest::joinByBroadcast(late, application, "Started"));
+  for (int i = 0; i < 20; ++i) layer.netUpdate();
+  EXPECT_EQ(2, Members());
+  EXPECT_EQ(2, layer.netGetPlayerCount());
+}
+
 TEST_F(NetworkLayerTest, AResetKeepsExactlyWhatItShould) {
   std::vector<uint8_t> block = {9, 8, 7, 6}, mine = {5, 5};
   layer.netSetPlayerName("Keeper");

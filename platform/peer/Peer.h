@@ -76,6 +76,9 @@ static_assert((kSendNonSequential | kSendNoLoopback) == 48);
 constexpr uint32_t kSessionMigrateHost = 0x04;
 constexpr uint32_t kSessionNoDirectory = 0x40;  // accepted, means nothing here
 constexpr uint32_t kSessionRequirePassword = 0x80;
+// The host refuses every join (HostRejected): a launched game takes no one new, whatever a
+// joiner made of its description.
+constexpr uint32_t kSessionJoinsClosed = 0x1000;
 
 // Player flags of GetPeerInfo.
 constexpr uint32_t kPlayerLocal = 0x02;

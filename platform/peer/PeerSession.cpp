@@ -284,6 +284,7 @@ void PeerObject::Impl::HandleJoin(Link* link, const uint8_t* body, size_t length
     ++m_Stats.otherApplication;
     return Refuse(link, PeerResult::InvalidApplication);
   }
+  if (m_Desc.flags & kSessionJoinsClosed) return Refuse(link, PeerResult::HostRejected);
   if (m_Desc.flags & kSessionRequirePassword) {
     uint8_t expected[kHashBytes];
     wire::joinProof(m_Verifier, link->challenge, expected);

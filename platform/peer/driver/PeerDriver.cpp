@@ -11,7 +11,8 @@
 //   join name=<s> [password=<s>] [at=<address>] [timeout=<ms>] [find-app=<hex>]
 //                                      find that session, then connect
 //   connect address=<a> [password=<s>] [timeout=<ms>]
-//   desc [reserved=<hex>] [max=<n>]    the host's new application description
+//   desc [reserved=<hex>] [max=<n>] [closed=0|1]
+//                                      the host's new application description
 //   send to=<all|self|@name|id> [count=<n>] [size=<n>] [reliable=0|1] [nonseq=0|1]
 //        [loopback=0|1] [priority=high|normal|low] [stream=<tag>] [claim=@name|<id>]
 //        [pace=<n>: a millisecond's rest after every n]
@@ -590,6 +591,8 @@ int main(int argc, char** argv) {
       if (int32_t r = peer.GetApplicationDesc(&d); r) fail("GetApplicationDesc " + resultName(r));
       if (line.args.count("reserved") && !unhex(text(line, "reserved"), &d.reserved)) fail("bad reserved");
       d.maxPlayers = number(line, "max", d.maxPlayers);
+      if (line.args.count("closed"))
+        d.flags = number(line, "closed", 0) ? d.flags | kSessionJoinsClosed : d.flags & ~kSessionJoinsClosed;
       d.instance = PeerGuid();
       if (int32_t r = peer.SetApplicationDesc(d); r) fail("SetApplicationDesc " + resultName(r));
     } else if (c == "send") {
