@@ -244,6 +244,39 @@ void plainEnet(const std::string& address, uint32_t connectData, const std::vect
   enet_host_destroy(client);
 }
 
+TEST_F(PeerObjectTest, AConnectToAHostThatNeverAnswersTimesOut) {
+  // A plain ENet host takes the connection and then says nothing.
+  ENetAddress at{};
+  enet_address_set_host(&at, "127.0.0.1");
+  at.port = 0;
+  ENetHost* mute = enet_host_create(&at, 4, 4, 0, 0);
+  ASSERT_NE(nullptr, mute);
+  std::atomic<bool> stop{false};
+  std::atomic<int> accepted{0};
+  std::thread service([&] {
+    ENetEvent e;
+    for (int i = 0; i < 2000 && !stop; ++i)
+      while (enet_host_service(mute, &e, 5) > 0)
+        if (e.type == ENET_EVENT_TYPE_CONNECT) ++accepted;
+        else if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+  });
+  TestPeer p(settings);
+  PeerApplicationDesc d = Desc("Mute");
+  uint32_t handle = 0;
+  std::string address = "127.0.0.1:" + std::to_string(mute->address.port);
+  ASSERT_EQ(PeerResult::Ok, p.peer.Connect(d, address, "", 500, &handle));
+  EXPECT_TRUE(p.WaitForId(PeerMessageId::ConnectComplete));
+  stop = true;
+  service.join();
+  enet_host_destroy(mute);
+  std::vector<Got> g = p.Snapshot();
+  ASSERT_FALSE(g.empty());
+  EXPECT_EQ(PeerMessageId::ConnectComplete, g.back().id);
+  EXPECT_EQ(PeerResult::TimedOut, g.back().result);
+  EXPECT_EQ(1, accepted.load());
+  EXPECT_EQ(0u, TestPeer::Count(g, PeerMessageId::CreatePlayer));
+}
+
 TEST_F(PeerObjectTest, WhatIsNotOursIsDroppedCountedAndLoggedAtMostOnceASecond) {
   std::mutex logLock;
   std::vector<std::string> lines;
