@@ -143,6 +143,10 @@ TEST_F(KeshRunTest, StartsOnTheSampleDataAndShowsTheMainMenu) {
   EXPECT_NE(std::string::npos, debug.find("Jetbody: type 1 Tiira (Tiira light fighter)")) << "the sample aircraft";
   EXPECT_NE(std::string::npos, debug.find("Jetbody: type 0 Kestrel (Kestrel light fighter-trainer)")) << "RED's type";
   EXPECT_EQ(std::string::npos, debug.find("error reading .BMP")) << "the menu pictures come from MenuData.cat";
+  // The network layer startup.ini names is there for the whole run, and goes at its end.
+  EXPECT_NE(std::string::npos, debug.find("NetworkLayer DLL (Netlink8) Initialized...")) << debug;
+  EXPECT_NE(std::string::npos, debug.find("NetworkLayer DLL (Netlink8) Deinitialized...")) << debug;
+  EXPECT_EQ(std::string::npos, debug.find("...Opsdesk: unable to load network layer")) << debug;
   // The main menu runs with its module, the system menu's.
   EXPECT_EQ(std::string::npos, debug.find("...screen MainScreen runs without its module")) << debug;
   // The last frame: the main menu's picture from the menu data catalog, its six buttons with
