@@ -194,6 +194,19 @@ TEST_F(NetworkLayerTest, TheLobbyIsHostedByTheFirstAndLeftWhenTheFirstHostsAGame
   }));
 }
 
+TEST_F(NetworkLayerTest, WithAReportingTypeNoLobbyFoundHostsNone) {
+  layer.netSetReporting(1, "127.0.0.2", nullptr);  // where no host answers
+  EXPECT_EQ(0, layer.netEnterLobby());
+  EXPECT_EQ(kSessionNone, layer.SessionState());
+  EXPECT_EQ(0, layer.netIsHost());
+  // Nobody else finds a lobby this layer would have hosted.
+  TestPeer looker(settings);
+  uint32_t handle = 0;
+  ASSERT_EQ(peer::PeerResult::Ok, looker.peer.EnumHosts(application, "", 2, 100, 300, &handle));
+  ASSERT_TRUE(looker.WaitForId(peer::PeerMessageId::AsyncOperationComplete));
+  EXPECT_EQ(0u, TestPeer::Count(looker.Snapshot(), peer::PeerMessageId::EnumHostsResponse));
+}
+
 TEST_F(NetworkLayerTest, TheReservedDataOfAHostedGameIsTheTable) {
   std::vector<uint8_t> extra = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   SessionInfo info{};
