@@ -65,6 +65,9 @@ void NetworkLayerClass::PumpMessages() {
                     header.playerId);
         continue;
       }
+      // A handler is not told the length: past what came it reads zeros, never the bytes of
+      // an earlier packet, perhaps another player's.
+      std::memset(data + header.dataLength, 0, size_t(kSlotDataBytes - header.dataLength));
       HandleEntry(header, data, source);
     }
   }

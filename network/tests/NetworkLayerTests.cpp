@@ -3,6 +3,7 @@
 // lobby, what a reset keeps, the reserved data, the queues, and what a player may send.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -394,6 +395,30 @@ TEST_F(NetworkLayerPacketTest, TheHostsMessagesComeFromTheHostAloneWhateverTheHe
   EXPECT_EQ(1, layer.netGetStartFlag());
   EXPECT_EQ(1, layer.netIsHostReady());
   EXPECT_EQ(std::vector<std::string>{"sys"}, Chat());
+}
+
+TEST_F(NetworkLayerPacketTest, AShortGameMessageReadsZerosPastWhatCame) {
+  static std::vector<std::pair<int, std::vector<uint8_t>>> seen;
+  seen.clear();
+  layer.netSetMessageHandler(0, [](int id, const void* data) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    seen.push_back({id, std::vector<uint8_t>(p, p + 8)});
+  });
+  std::vector<uint8_t> full = word(41);
+  full.insert(full.end(), {1, 2, 3, 4, 5, 6, 7, 8});
+  Send(*member, packet(NetMessageType::GameMessage, full));
+  Send(*host, packet(NetMessageType::GameMessage, word(42)));
+  // Both wait in the queue, so that one pump hands on both.
+  auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (layer.Transport()->main.Count() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  layer.netUpdate();
+  ASSERT_EQ(2u, seen.size());
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ((std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}), seen[0].second);
+  EXPECT_EQ(42, seen[1].first);
+  EXPECT_EQ(std::vector<uint8_t>(8, 0), seen[1].second) << "not the member's bytes of before";
+  layer.netSetMessageHandler(0, recordMessage);
 }
 
 TEST_F(NetworkLayerPacketTest, APacketCarryingANoticesIdIsAnOrdinaryPacket) {
