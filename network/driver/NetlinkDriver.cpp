@@ -190,6 +190,12 @@ int main(int argc, char** argv) {
     if (loaded) return;
     loaded = true;
     if (!coreInit(core)) fail("coreInit");
+    // The layer's own lines, with the milliseconds since start: what a failed case shows.
+    static const Clock::time_point started = Clock::now();
+    core.debug.SetSink([](void*, const char* text) {
+      long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+      emit("debug " + std::to_string(ms) + " " + text);
+    }, nullptr);
     // The run tree: its Network.str is the layer's wording.
     if (chdir(KESH_RUN_DIR) != 0) fail("chdir " KESH_RUN_DIR);
     core.dll.dllSetDirectory(KESH_SYSTEM_DIR);
