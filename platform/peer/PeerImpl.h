@@ -212,7 +212,8 @@ class PeerObject::Impl {
   void HandleLinkLost(uint32_t playerId, bool toHost, uint32_t data);
   void CheckJoinComplete();
   void CompleteJoin();
-  void FinishJoin(int32_t result);
+  // why: what the log says of a join that failed.
+  void FinishJoin(int32_t result, const char* why);
   void Admit(Player& player);
   void RemovePlayer(uint32_t id, int32_t reason);
   void HostLeft(uint32_t oldHost);

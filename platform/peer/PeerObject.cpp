@@ -162,7 +162,7 @@ int32_t PeerObject::Impl::CancelAsyncOperation(uint32_t handle, uint32_t flags) 
       any = true;
     }
   if (m_Join && ((flags & kCancelConnect) || (flags == 0 && m_Join->handle == handle))) {
-    FinishJoin(PeerResult::Cancelled);
+    FinishJoin(PeerResult::Cancelled, "cancelled");
     any = true;
   }
   if (any) Wake();

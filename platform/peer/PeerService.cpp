@@ -266,7 +266,7 @@ void PeerObject::Impl::HandleReceive(ENetPeer* enet, const uint8_t* data, size_t
         int32_t result = PeerResult::HostRejected;
         if (!wire::decodeRefuse(body, bodyLength, &result) || result >= 0) result = PeerResult::HostRejected;
         m_Join->refusal = result;
-        FinishJoin(result);
+        FinishJoin(result, "the host refused it");
         return;
       }
       break;
@@ -302,8 +302,17 @@ void PeerObject::Impl::HandleReceive(ENetPeer* enet, const uint8_t* data, size_t
 
 void PeerObject::Impl::RunTimers(Clock::time_point now) {
   RunEnumerations(now);
-  if (m_Join && now >= m_Join->deadline)
-    FinishJoin(m_Join->connected ? PeerResult::TimedOut : PeerResult::HostNotFound);
+  if (m_Join && now >= m_Join->deadline) {
+    // Where it stood: what a maintainer needs of a join that never finished.
+    std::string why = !m_Join->connected ? "no host answered"
+                      : !m_Join->welcomed ? "the host never welcomed it"
+                                          : "links to players never proved:";
+    if (m_Join->welcomed)
+      for (const auto& [id, p] : m_Players)
+        if (p.fromWelcome && p.state != Player::State::Linked)
+          why += " " + std::to_string(id) + (p.link ? "(step " + std::to_string(int(p.link->step)) + ")" : "(no link)");
+    FinishJoin(m_Join->connected ? PeerResult::TimedOut : PeerResult::HostNotFound, why.c_str());
+  }
   // Links that never proved who they are, and players who never finished joining.
   std::vector<Link*> late;
   bool joinLinkLate = false;
@@ -313,7 +322,7 @@ void PeerObject::Impl::RunTimers(Clock::time_point now) {
       joinLinkLate |= link->outgoing && m_Join;
     }
   if (joinLinkLate)
-    FinishJoin(PeerResult::TimedOut);  // drops every link, the late ones too
+    FinishJoin(PeerResult::TimedOut, "a player's link did not prove itself in time");  // drops every link
   else
     for (Link* link : late) Disconnect(link, 0);
   std::vector<uint32_t> gone;

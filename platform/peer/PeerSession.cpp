@@ -163,7 +163,7 @@ void PeerObject::Impl::HandleWelcome(Link* link, const uint8_t* body, size_t len
   ok = ok && std::adjacent_find(ids.begin(), ids.end()) == ids.end() && ids.front() != 0 && ids.back() <= 0x7FFFFFFF;
   if (!ok) {
     ++m_Stats.malformed;
-    FinishJoin(PeerResult::HostRejected);
+    FinishJoin(PeerResult::HostRejected, "the host's welcome does not add up");
     return;
   }
   m_LocalId = welcome.yourId;
@@ -199,7 +199,7 @@ void PeerObject::Impl::HandleWelcome(Link* link, const uint8_t* body, size_t len
     p.deadline = deadline;
     p.link = OpenLink(e.ip, e.port, e.id, false);
     if (!p.link) {
-      FinishJoin(PeerResult::NetworkFailure);
+      FinishJoin(PeerResult::NetworkFailure, "no link could be opened to a player");
       return;
     }
     m_Players[p.id] = p;
@@ -219,7 +219,7 @@ void PeerObject::Impl::HandleHelloAck(Link* link, const uint8_t* body, size_t le
   if (!ok) {
     // Someone else answers at that player's address: this join cannot be trusted.
     ++m_Stats.unknownPeer;
-    FinishJoin(PeerResult::HostRejected);
+    FinishJoin(PeerResult::HostRejected, "a player's answer did not prove it");
     return;
   }
   link->step = Link::Step::Up;
@@ -253,8 +253,10 @@ void PeerObject::Impl::CompleteJoin() {
     if (link->step == Link::Step::Up) SendControl(link.get(), in);
 }
 
-void PeerObject::Impl::FinishJoin(int32_t result) {
+void PeerObject::Impl::FinishJoin(int32_t result, const char* why) {
   if (!m_Join) return;
+  if (result != PeerResult::Cancelled && m_Settings.log)
+    m_Settings.log((std::string("Peer: the join failed: ") + why).c_str());
   Notice done{PeerMessageId::ConnectComplete};
   done.value = m_Join->handle;
   done.result = result;
@@ -469,7 +471,7 @@ void PeerObject::Impl::HandleLinkLost(uint32_t playerId, bool toHost, uint32_t d
     int32_t result = m_Join->refusal        ? m_Join->refusal
                      : m_Join->connected ? PeerResult::HostRejected
                                          : PeerResult::HostNotFound;
-    FinishJoin(result);
+    FinishJoin(result, "the link to the host closed");
     return;
   }
   Player* player = playerId ? FindPlayer(playerId) : nullptr;
