@@ -294,9 +294,12 @@ int main(int argc, char** argv) {
     } else if (command == "expect") {
       auto deadline = Clock::now() + std::chrono::milliseconds(a.count("within") ? std::atoi(a["within"].c_str()) : kDefaultWithinMs);
       for (;;) {
+        // Every condition as written: one key may come more than once (chat=A chat=B).
         bool all = true;
-        for (auto& [k, v] : a)
-          if (k != "within" && !holds(k, v)) all = false;
+        for (const std::string& w : words)
+          if (size_t eq = w.find('='); eq != std::string::npos && w.compare(0, eq, "within") != 0 &&
+                                       !holds(w.substr(0, eq), w.substr(eq + 1)))
+            all = false;
         if (all) break;
         if (Clock::now() > deadline) {
           show("at-failure");
