@@ -10,6 +10,7 @@
 #include "MissionGlobals.h"
 #include "MissionIni.h"
 #include "MissionWords.h"
+#include "Objectives.h"
 #include "PilotRecord.h"
 #include "Shell.h"
 #include "Text.h"
@@ -382,9 +383,25 @@ int MissionControlClass::msnGetObjectTypeId(int objectId) {
   return -1;
 }
 
-int MissionControlClass::msnIsObjectiveTarget(int, int) { return 0; }
-int MissionControlClass::msnGetObjectiveTargetCount(int) { return 0; }
-int MissionControlClass::msnGetObjectiveTarget(int, int) { return -1; }
+FlightObjectiveClass* MissionControlClass::EntryObjective(int entry) {
+  MissionStatusEntry* e = GetEntry(entry);
+  return e ? e->m_Objective : nullptr;
+}
+
+int MissionControlClass::msnIsObjectiveTarget(int objectId, int entry) {
+  FlightObjectiveClass* objective = objectId == -1 ? nullptr : EntryObjective(entry);
+  return objective ? objective->IsTarget(objectId) : 0;
+}
+
+int MissionControlClass::msnGetObjectiveTargetCount(int entry) {
+  FlightObjectiveClass* objective = EntryObjective(entry);
+  return objective ? objective->GetTargetCount() : 0;
+}
+
+int MissionControlClass::msnGetObjectiveTarget(int entry, int n) {
+  FlightObjectiveClass* objective = EntryObjective(entry);
+  return objective ? objective->GetTargetID(n) : -1;
+}
 
 // ---- sides -----------------------------------------------------------------------------------
 

@@ -425,6 +425,8 @@ class MissionControlClass : public MSNInterface {
   void DeletePilots(UnitMissionClass* unit, int onlyPlain);
   void ApplyLoadout(AircraftMissionClass* flight, const char* name);
   MissionStatusEntry* GetEntry(int entry);
+  // The entry's objective evaluator; null for an entry out of range or without one (SCRIPTED).
+  FlightObjectiveClass* EntryObjective(int entry);
   // The radio's state at mission start: no last pair, the phase calls a start on the ground or
   // in the air leaves out, the element's and the flights' voices.
   void ResetRadioState();

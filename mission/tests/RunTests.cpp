@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Dir.h"
+#include "MissionWords.h"
 #include "Objectives.h"
 #include "PilotRecord.h"
 #include "Os.h"
@@ -141,6 +142,37 @@ TEST_F(MissionRunTest, CarrierRacetrackOnlyWithoutWaypointsAndAPositiveTurn) {
   // 600 s at 10 m/s each way from the start, into the wind (wind 0: heading pi, toward -y).
   EXPECT_NEAR(-6000.0, carrier->m_Waypoints[0].m_Position.y, 1e-6);
   EXPECT_NEAR(10 * (M_PI / 2 / 0.05) * 4 / (2 * M_PI), carrier->m_Waypoints[0].m_Size, 1e-3);
+}
+
+// ---- objective targets ---------------------------------------------------------------------------
+
+// The answers of the objectives' targets come from each entry's evaluator: the player's sweep
+// and the enemy CAP name each other's members; a scripted flight (no evaluator), a ground group
+// that only survives, an entry out of range and the id -1 answer none.
+TEST_F(MissionRunTest, ObjectiveTargetsAreTheMembersEachEntrysEvaluatorNames) {
+  AddFlight(2, kFriendly, MISSION_SWEEP)->m_Objective = 1;
+  AddFlight(3, kEnemy, MISSION_CAP)->m_Objective = 0;
+  AddFlight(2, kEnemy, MISSION_SCRIPTED)->m_Objective = 0;
+  AddGroup(2, kEnemy);
+  Begin();
+  const int player = Entry(0).m_MemberIds[0], enemy = Entry(1).m_MemberIds[2];
+  EXPECT_EQ(1, manager->msnIsObjectiveTarget(enemy, 0));
+  EXPECT_EQ(0, manager->msnIsObjectiveTarget(player, 0)) << "the own flight is no target";
+  EXPECT_EQ(1, manager->msnIsObjectiveTarget(player, 1)) << "the CAP fights the player's flight";
+  EXPECT_EQ(3, manager->msnGetObjectiveTargetCount(0));
+  EXPECT_EQ(2, manager->msnGetObjectiveTargetCount(1));
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(Entry(1).m_MemberIds[n], manager->msnGetObjectiveTarget(0, n)) << n;
+  EXPECT_EQ(-1, manager->msnGetObjectiveTarget(0, 3));
+  EXPECT_EQ(-1, manager->msnGetObjectiveTarget(0, -1));
+  struct None {
+    int objectId, entry;
+  };
+  for (None c : {None{player, 2}, None{player, 3}, None{player, 4}, None{player, -1}, None{-1, 1}}) {
+    EXPECT_EQ(0, manager->msnIsObjectiveTarget(c.objectId, c.entry)) << c.entry;
+    if (c.objectId == -1) continue;
+    EXPECT_EQ(0, manager->msnGetObjectiveTargetCount(c.entry)) << c.entry;
+    EXPECT_EQ(-1, manager->msnGetObjectiveTarget(c.entry, 0)) << c.entry;
+  }
 }
 
 // ---- event log ----------------------------------------------------------------------------------

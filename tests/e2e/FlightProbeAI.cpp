@@ -7,8 +7,11 @@
 //   target) goes onto the first member of that flight with a live target; at the frame the
 //   picture is taken and where it shows the member and its target is logged. At the first kill
 //   the external view (the third) goes onto the killer, its picture 15 frames later, and the
-//   flight ends 5 frames after that. These views and pictures are staging: no control of the
-//   player's puts the camera on another aircraft.
+//   flight ends 5 frames after that. With the word "player" in the list the fight is the one
+//   against the player: not the first kill but the first missile launched at him or round that
+//   hits him from an aircraft of the other side ends the flight so, the view on the shooter.
+//   These views and pictures are staging: no control of the player's puts the camera on
+//   another aircraft.
 // With either: the mission's entries and their members at the first frame, and, with the
 // frame they were seen in, the mission's new events, each change of the radio's last caller;
 // with the fight also the rounds fired and the missiles launched, which the mission logs only
@@ -33,6 +36,7 @@
 #include "interfaces/msn.h"
 #include "interfaces/obj.h"
 #include "interfaces/vmg.h"
+#include "interfaces/weapons.h"
 
 namespace {
 
@@ -43,13 +47,18 @@ T* ObjectPart(OBJInterface* obj, int id, int kind) {
   return static_cast<T*>(p);
 }
 
-// The frames of a list "<frame>,<frame>,..." in the environment.
+// The frames of a list "<frame>,<frame>,..." in the environment; words among them are passed over.
 std::vector<int> FrameList(const char* name) {
   std::vector<int> frames;
   for (const char* p = std::getenv(name); p && *p;) {
     char* end = nullptr;
     const long n = std::strtol(p, &end, 10);
-    if (end == p) break;
+    if (end == p) {  // a word, not a frame
+      const char* comma = std::strchr(p, ',');
+      if (!comma) break;
+      p = comma + 1;
+      continue;
+    }
     frames.push_back(static_cast<int>(n));
     p = *end == ',' ? end + 1 : end;
   }
@@ -77,7 +86,9 @@ class AiShows {
     *this = AiShows();
     m_Wingmen = std::getenv("KESH_E2E_WINGMEN") != nullptr;
     m_FightFrames = FrameList("KESH_E2E_FIGHT");
-    m_Fight = !m_FightFrames.empty();
+    const char* fight = std::getenv("KESH_E2E_FIGHT");
+    m_AgainstPlayer = fight && std::strstr(fight, "player");
+    m_Fight = !m_FightFrames.empty() || m_AgainstPlayer;
   }
   void Frame(int frame) {
     if (!m_Wingmen && !m_Fight) return;
@@ -91,7 +102,7 @@ class AiShows {
     if (!status || !data) return;
     m_Frame = frame;
     if (!m_EntriesLogged) LogEntries(obj.get(), *status);
-    LogEvents(*status);
+    LogEvents(obj.get(), msn.get(), *status);
     LogRadio(msn.get());
     if (m_Fight) LogShots(obj.get());
     if (m_Wingmen) Wingmen(obj.get(), Entry(*status, data->m_PlayerFlight));
@@ -125,15 +136,27 @@ class AiShows {
       }
     }
   }
-  void LogEvents(const MissionStatusClass& s) {
+  void LogEvents(OBJInterface* obj, MSNInterface* msn, const MissionStatusClass& s) {
     for (; m_Events < s.m_EventCount && s.m_Events; ++m_Events) {
       const MissionEventRecord& e = s.m_Events[m_Events];
       shellPrintf("Flightprobe: event %d by %d on %d, frame %d", e.kind, e.actorId, e.objectId, m_Frame);
-      if (e.kind == 1 && m_FirstKillFrame < 0) {
-        m_FirstKillFrame = m_Frame;
-        m_FirstKiller = e.actorId;
+      if (m_EndFrame >= 0) continue;
+      if (m_AgainstPlayer ? ShotAtThePlayer(obj, msn, e) : e.kind == 1) {
+        m_EndFrame = m_Frame;
+        m_EndActor = e.actorId;
       }
     }
+  }
+  // A store released at the player (kind 6) or a round that hit him (kind 7), from an aircraft
+  // of the other side.
+  bool ShotAtThePlayer(OBJInterface* obj, MSNInterface* msn, const MissionEventRecord& e) const {
+    if ((e.kind != 6 && e.kind != 7) || e.objectId == -1 || e.objectId != obj->objGetPlayerObjectID()) return false;
+    BaseObjectClass* actor = obj->objGetObject(e.actorId);
+    const int air = obj->objGetNamedValue("AIR");
+    if (!actor || !(actor->GetFlags() & air) || msn->msnGetRelationToPlayerById(e.actorId) == 1) return false;
+    shellPrintf("Flightprobe: shot at the player: %s by %d, frame %d, flight %.2f s", e.kind == 6 ? "launch" : "hit",
+                e.actorId, m_Frame, e.time);
+    return true;
   }
   // The mission keeps only the last call's caller and callee: a change of either is a new call.
   void LogRadio(MSNInterface* msn) {
@@ -165,7 +188,9 @@ class AiShows {
         m_Launched.insert(id);
         const auto carried = m_Mounted.find(id);
         const int by = carried != m_Mounted.end() ? carried->second : mount->GetCarrierID();
-        shellPrintf("Flightprobe: launch %d by %d, frame %d", id, by, m_Frame);
+        auto* info = ObjectPart<ObjectInfoClass>(obj, id, OBJECT_KIND_INFO);
+        const int target = info ? info->GetState(MISSILE_STATE_TARGET) : -1;
+        shellPrintf("Flightprobe: launch %d by %d at %d, frame %d", id, by, target, m_Frame);
       }
     }
   }
@@ -224,21 +249,40 @@ class AiShows {
     for (const Member& m : now) m_Drawn.push_back(m.at);
   }
 
+  // Where the current camera puts a point to show it where the last drawn frame's camera did:
+  // a camera following a fast aircraft moved on since that frame.
+  PositionClass AsSeenThen(CameraClass* camera, const PositionClass& at) const {
+    const VectorClass rel{float(at.x - m_DrawnEye.x), float(at.y - m_DrawnEye.y), float(at.z - m_DrawnEye.z)};
+    PositionClass eye{};
+    MatrixClass axes{};
+    camera->GetPosition(&eye);
+    camera->GetOrientation(&axes);
+    PositionClass seen = eye;
+    for (int row = 0; row < 3; ++row) {
+      const float along = rel.Dot(m_DrawnAxes.row[row]);
+      seen.x += axes.row[row].x * along;
+      seen.y += axes.row[row].y * along;
+      seen.z += axes.row[row].z * along;
+    }
+    return seen;
+  }
+
   void Fight(OBJInterface* obj, const MissionStatusEntry* pair) {
     std::vector<int> frames = m_FightFrames;
-    if (m_FirstKillFrame >= 0) frames = {m_FirstKillFrame + 15};
+    if (m_EndFrame >= 0) frames = {m_EndFrame + 15};
     if (!pair) return;
     const bool soon = std::find(frames.begin(), frames.end(), m_Frame + 2) != frames.end();
     const bool shot = std::find(frames.begin(), frames.end(), m_Frame) != frames.end();
-    if (m_FirstKillFrame >= 0 && !m_KillViewed) {
+    if (m_EndFrame >= 0 && !m_EndViewed) {
       // Once, at the kill: the external view on the killer, which may be the aircraft viewed
       // already.
-      m_KillViewed = 1;
-      m_Viewed = m_FirstKiller;
+      m_EndViewed = 1;
+      m_Viewed = m_EndActor;
       m_Target = -1;
       if (Borrowed<VMGInterface> vmg("VMG"); vmg.get()) vmg->vmgSelectObjectView(2, m_Viewed, 1);
-      shellPrintf("Flightprobe: fight view on %d, the killer, at frame %d", m_Viewed, m_Frame);
-    } else if (soon && m_FirstKillFrame < 0) {
+      shellPrintf("Flightprobe: fight view on %d, the %s, at frame %d", m_Viewed, m_AgainstPlayer ? "shooter" : "killer",
+                  m_Frame);
+    } else if (soon && m_EndFrame < 0) {
       m_Viewed = m_Target = -1;
       for (int i = 0; i < Members(*pair) && m_Viewed == -1; ++i) {
         auto* orders = ObjectPart<ObjectOrdersClass>(obj, pair->m_MemberIds[i], OBJECT_KIND_ORDERS);
@@ -259,10 +303,12 @@ class AiShows {
       ++m_Pictures;
       for (int k = 0; camera && k < 2; ++k) {
         if (ids[k] == -1) continue;
-        VectorClass screen{-1.0f, -1.0f, -1.0f}, relative{};
-        camera->ProjectWorldPoint(&screen, &m_FightDrawn[k]);
-        camera->GetRelativePosition(&relative, &m_FightDrawn[k]);
-        const char* what = k ? "target" : (m_FirstKillFrame >= 0 ? "killer" : "member");
+        VectorClass screen{-1.0f, -1.0f, -1.0f};
+        const PositionClass seen = AsSeenThen(camera, m_FightDrawn[k]);
+        camera->ProjectWorldPoint(&screen, &seen);
+        const VectorClass relative{float(m_FightDrawn[k].x - m_DrawnEye.x), float(m_FightDrawn[k].y - m_DrawnEye.y),
+                                   float(m_FightDrawn[k].z - m_DrawnEye.z)};
+        const char* what = k ? "target" : m_EndFrame < 0 ? "member" : m_AgainstPlayer ? "shooter" : "killer";
         // Shot001 is the loading screen's.
         shellPrintf("Flightprobe: fight picture Shot%03d at frame %d: %s %d at column %.0f row %.0f, %.0f m away",
                     m_Pictures + 1, m_Frame, what, ids[k], screen.x, screen.z,
@@ -270,25 +316,33 @@ class AiShows {
       }
       if (Borrowed<FLTInterface> flt("FLT"); flt.get()) flt->fltTakeScreenShot();
     }
-    // The picture shows the frame last drawn: where both were then.
+    // The picture shows the frame last drawn: where both were then, and the camera they were
+    // seen from.
     const int ids[2] = {m_Viewed, m_Target};
     for (int k = 0; k < 2; ++k)
       if (auto* m = ObjectPart<ObjectMotionClass>(obj, ids[k], OBJECT_KIND_MOTION)) m->GetPosition(&m_FightDrawn[k]);
+    if (Borrowed<GFXInterface> gfx("GFX"); gfx.get())
+      if (CameraClass* camera = gfx->gfxGetCurrentCamera()) {
+        camera->GetPosition(&m_DrawnEye);
+        camera->GetOrientation(&m_DrawnAxes);
+      }
     // After the kill's picture the flight ends; without a kill the player's script ends it.
-    if (m_FirstKillFrame >= 0 && m_Frame == frames.back() + 5)
+    if (m_EndFrame >= 0 && m_Frame == frames.back() + 5)
       if (Borrowed<FLTInterface> flt("FLT"); flt.get()) flt->fltSetExitCode(1);
   }
 
-  bool m_Wingmen = false, m_Fight = false;
+  bool m_Wingmen = false, m_Fight = false, m_AgainstPlayer = false;
   std::vector<int> m_FightFrames;
   int m_Frame = 0, m_EntriesLogged = 0, m_Events = 0, m_Pictures = 0;
   int m_RadioFrom = -1, m_RadioTo = -1;
-  int m_FirstKillFrame = -1, m_FirstKiller = -1, m_KillViewed = 0;
+  int m_EndFrame = -1, m_EndActor = -1, m_EndViewed = 0;
   std::set<int> m_Rounds, m_Launched;
   std::map<int, int> m_Mounted;  // a store on its rails, and its carrier
   std::vector<PositionClass> m_Drawn;  // the player's flight in the frame last drawn
   int m_Viewed = -1, m_Target = -1;    // the aircraft the fight's view follows, and its target
   PositionClass m_FightDrawn[2]{};     // both in the frame last drawn
+  PositionClass m_DrawnEye{};          // that frame's camera
+  MatrixClass m_DrawnAxes{};
 } g_AiShows;
 
 }  // namespace

@@ -1517,8 +1517,8 @@ TEST_F(SavedMissionFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
   // The probe ends the flight 20 frames after the first kill; without one, Escape at frame 1510.
   PrepareSavedMission("Wingfight", "@5 tap KEY_F2\n@1510 tap KEY_ESCAPE\n");
   PaceFrames();
-  // Pictures at frames 200 and 500; this seed's kill comes between.
-  m_Env += "KESH_RANDOM_SEED=5 KESH_E2E_FIGHT=200,500 KESH_SND_VIRTUAL=1 KESH_SND_FRAME_MS=40 KESH_SND_TRACE='" + m_Run +
+  // Pictures at frames 80 and 140; this seed's kill comes after them.
+  m_Env += "KESH_RANDOM_SEED=5 KESH_E2E_FIGHT=80,140 KESH_SND_VIRTUAL=1 KESH_SND_FRAME_MS=40 KESH_SND_TRACE='" + m_Run +
            "/sound.txt' ";
   m_Limit = 900;  // frames of at least 50 ms, much longer each in a sanitizer build
 

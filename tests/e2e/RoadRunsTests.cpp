@@ -147,6 +147,58 @@ TEST_F(RoadRunTest, InstantActionTwiceEntersTwoHighScoresForThePilot) {
 }
 
 
+// Instant action flown straight from the hangar, as a new player flies it: the enemy pair on
+// patrol over the depot finds the player's pair, fights, and within three minutes one of its
+// fighters launches at the player or hits him, as the mission's event log records it. The probe
+// ends the flight 20 frames after that first shot (its view on the shooter for a picture); the
+// debrief follows.
+TEST_F(RoadRunTest, InInstantActionAnEnemyFighterShootsAtThePlayerFlyingStraight) {
+  ListProbe();
+  LimitFlightSteps();
+  Script road(20);
+  road.Click(Main("MainInstantAction"), 60).Click(button(D(), "HangarFly"), 10);
+  // Three minutes are 4500 paced frames of 0.04 s.
+  const std::string script = road.Text() + "after flush\n@4500 tap KEY_ESCAPE\n@4700 quit\n";
+  m_Limit = 900;  // frames of at least 50 ms, much longer each in a sanitizer build
+  EXPECT_EQ(0, Run(script, "KESH_E2E_PACE=1 KESH_RANDOM_SEED=3 KESH_E2E_FIGHT=player ")) << m_Output;
+  const std::string debug = Read("debug.txt");
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep && fs::is_directory(m_Run + "/ScreenShots"))
+    for (const auto& shot : fs::directory_iterator(m_Run + "/ScreenShots"))
+      fs::copy_file(shot.path(), std::string(keep) + "/instant-fight-" + shot.path().filename().string(),
+                    fs::copy_options::overwrite_existing);
+  size_t p = 0;
+  for (const char* step : {"Loading Menu Surface InstantActionScreen...", "...|Start Flight Loop",
+                           "End Flight Loop, ExitCode=1", "Loading Menu Surface DebriefScreen..."}) {
+    p = debug.find(step, p);
+    ASSERT_NE(std::string::npos, p) << step << "\n" << debug;
+  }
+  // The enemy pair (the mission's second entry) and the first shot at the player.
+  const size_t enemies = debug.find("Flightprobe: entry 1 group ");
+  ASSERT_NE(std::string::npos, enemies) << debug;
+  int group = -1, members = 0, a = -1, b = -1;
+  ASSERT_EQ(4, std::sscanf(debug.c_str() + enemies, "Flightprobe: entry 1 group %d, %d members: %d %d", &group, &members, &a, &b));
+  const size_t shot = debug.find("Flightprobe: shot at the player: ");
+  ASSERT_NE(std::string::npos, shot) << "no enemy fired at the player\n" << debug;
+  char what[16] = {};
+  int shooter = -1, frame = 0;
+  float seconds = 0;
+  ASSERT_EQ(4, std::sscanf(debug.c_str() + shot, "Flightprobe: shot at the player: %15s by %d, frame %d, flight %f s", what,
+                           &shooter, &frame, &seconds))
+      << debug.substr(shot, 120);
+  EXPECT_TRUE(shooter == a || shooter == b) << "a fighter of the enemy pair: " << shooter;
+  EXPECT_LE(frame, 4500);
+  EXPECT_LE(seconds, 180.0f);
+  // The same shot in the mission's log, by the kind the probe named it by.
+  const int player = [&] {
+    int id = -1;
+    const size_t at = debug.find("Flightprobe: player ");
+    return at != std::string::npos && std::sscanf(debug.c_str() + at, "Flightprobe: player %d starts", &id) == 1 ? id : -1;
+  }();
+  const std::string logged = "Flightprobe: event " + std::string(std::string(what) == "launch" ? "6" : "7") + " by " +
+                             std::to_string(shooter) + " on " + std::to_string(player) + ", frame " + std::to_string(frame);
+  EXPECT_NE(std::string::npos, debug.find(logged)) << logged << "\n" << debug;
+}
+
 // The road to the hangar of a generated single mission from the main menu: the set-up screen's
 // defaults (the sample jet), start, the base screen, which moves on by a click or by itself.
 Script toTheHangar(const Definitions& d) {

@@ -370,6 +370,9 @@ int nearestCallback(BaseObjectClass* object, ObjectEnumerationRecord* record) {
   // A formation answers its lead's motion: no body to steer clear of (the lead would forever
   // avoid its own flight).
   if (object->GetInterface(OBJECT_KIND_FORMATION, &p) && p) return 0;
+  // A store on its rails rides with its carrier, whose own body is the one to miss: an armed
+  // aircraft found its missiles a metre off, avoided them every think and never fought.
+  if (object->GetInterface(OBJECT_KIND_MOUNT, &p) && p && static_cast<ObjectMountClass*>(p)->IsMounted()) return 0;
   if (!object->GetInterface(OBJECT_KIND_MOTION, &p) || !p) return 0;
   PositionClass pos;
   static_cast<ObjectMotionClass*>(p)->GetPosition(&pos);

@@ -388,6 +388,26 @@ std::pair<int, int> meet(double abeam) {
   return {damageOf(sc.h, a), damageOf(sc.h, b)};
 }
 
+// The first attack or pursuit state a pilot told to fight enters within 30 s against an enemy 5 km
+// ahead that flies on, the pilot carrying the sample's air-to-air load (a Dart on each wing, a
+// drop tank under the belly); -1 when none.
+int firstAttackWithTheSampleLoad() {
+  Scenario sc(1);
+  if (!sc.ok) return -1;
+  const Loadout load = namedLoadout(sc.h, {{0, "Dart", 1}, {1, "Lisatankki", 1}, {2, "Dart", 1}});
+  const int a = sc.Add(true, 20000, 10000, 3000, 0.0f, 200.0f, true, &load);
+  const int b = sc.Add(false, 20000, 15000, 3000, 0.0f, 180.0f, false);
+  if (a == -1 || b == -1) return -1;
+  for (int n = 0; n < static_cast<int>(30.0 / sc.h.StepTime()); ++n) {
+    sc.h.Step(1);
+    // As each drawn frame of a flight does: the stores on their rails follow their carrier.
+    sc.h.Obj()->objDrawObjects(sc.h.StepTime());
+    const int state = sc.h.Aircraft(a)->Pilot().State();
+    if (state >= STATE_GUN_ATTACK && state <= STATE_DOGFIGHT) return state;
+  }
+  return -1;
+}
+
 }  // namespace
 
 TEST(AIDuelTest, TwoFightersWithGunsNeitherCollideNorFlyIntoTheGround) { duel("duel-guns", false); }
@@ -423,6 +443,10 @@ TEST(AIDuelTest, TwoEnemiesFlownNoseToNoseCollideAndTwoPassingAbeamDoNot) {
   EXPECT_EQ(0, abeamA);
   EXPECT_EQ(0, abeamB);
 }
+
+// The stores on an aircraft's stations ride a metre or two from its centre: the collision guard
+// passes over them (it turned away from its own drop tank at every think and never fought).
+TEST(AIDuelTest, APilotWithADropTankUnderItsBellyAttacks) { EXPECT_NE(-1, firstAttackWithTheSampleLoad()); }
 
 TEST(AIDuelTest, OneSeedReplaysAFightExactly) {
   const DuelResult first = fly(3, true), second = fly(3, true);
