@@ -12,6 +12,7 @@
 #include "interfaces/gfx.h"
 #include "interfaces/obj.h"
 #include "interfaces/opt.h"
+#include "interfaces/vmg.h"
 
 HudlayerClass g_Hudlayer;
 
@@ -51,10 +52,11 @@ int countObject(BaseObjectClass*, ObjectEnumerationRecord* record) {
 
 }  // namespace
 
-void HudlayerClass::SetServices(OBJInterface* obj, GFXInterface* gfx, CLKInterface* clock) {
+void HudlayerClass::SetServices(OBJInterface* obj, GFXInterface* gfx, CLKInterface* clock, VMGInterface* views) {
   m_Obj = obj;
   m_Gfx = gfx;
   m_Clock = clock;
+  m_Views = views;
   m_Fetched = false;
 }
 
@@ -64,9 +66,11 @@ void HudlayerClass::hudLoad(const char* dataFile) {
     shellGetInterface("OBJ", &m_Obj);
     shellGetInterface("GFX", &m_Gfx);
     shellGetInterface("CLK", &m_Clock);
+    shellGetInterface("VMG", &m_Views);
     m_Fetched = true;
   }
   m_Visible = 1;
+  m_InCockpit = 0;
   m_Color[0] = 0.0f, m_Color[1] = 1.0f, m_Color[2] = 0.0f;
   m_TextSize = 12;
   if (dataFile && *dataFile) {
@@ -76,6 +80,7 @@ void HudlayerClass::hudLoad(const char* dataFile) {
     iniReadColor3(m_Color, &ini, "HUD", "Color");
     m_TextSize = ini.GetInt("HUD", "TextSize", 12);
     if (m_TextSize < 1) m_TextSize = 12;
+    m_InCockpit = ini.GetBool("HUD", "InCockpit", 0);
   }
   m_Font = -1;
   if (m_Gfx) {
@@ -95,9 +100,11 @@ void HudlayerClass::hudUnload() {
     if (m_Obj) shellReleaseInterface("OBJ", &m_Obj);
     if (m_Gfx) shellReleaseInterface("GFX", &m_Gfx);
     if (m_Clock) shellReleaseInterface("CLK", &m_Clock);
+    if (m_Views) shellReleaseInterface("VMG", &m_Views);
     m_Obj = nullptr;
     m_Gfx = nullptr;
     m_Clock = nullptr;
+    m_Views = nullptr;
     m_Fetched = false;
   }
   m_Loaded = false;
@@ -122,7 +129,9 @@ void HudlayerClass::hudUpdate() {
   if (!m_Loaded) return;
   if (!m_Visible) return;
   char line[128];
-  int id = m_Obj ? m_Obj->objGetPlayerObjectID() : -1;
+  // The cockpit has its own instruments and head-up display beneath these lines.
+  const bool inCockpit = m_Views && m_Views->vmgIsCockpitView();
+  int id = m_Obj && (m_InCockpit || !inCockpit) ? m_Obj->objGetPlayerObjectID() : -1;
   void* info = nullptr;
   void* motion = nullptr;
   if (id >= 0 && m_Obj->objGetObjectInterface(id, OBJECT_KIND_INFO, &info) && info &&

@@ -2576,7 +2576,8 @@ TEST_F(SavedMissionFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
 // ladder's rungs lie where the main camera sees those elevations, the heading labels where the
 // data's scale puts them about the jet's heading, the impact point where the camera sees the
 // bomb's fall (in the air's drag) land, its fall line up toward the flight path marker; the
-// HUD's green stays inside its rectangle, and the flight overlay writes its lines at the top left.
+// HUD's green stays inside its rectangle, and the flight overlay's corner lines stay out of the
+// cockpit (the view's name shows there alone).
 TEST_F(SavedMissionFlightTest, TheHeadUpDisplayInTheCockpit) {
   PrepareSavedMission("Sightrun", "@10 @300ms tap KEY_F1\n@15 @400ms tap KEY_X\n@40 @1500ms tap KEY_S\n"
                                   "@50 @1800ms tap KEY_ESCAPE\n");
@@ -2637,11 +2638,10 @@ TEST_F(SavedMissionFlightTest, TheHeadUpDisplayInTheCockpit) {
   int outside = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
-      bool overlay = x < 170 && y < 90;  // the flight overlay's lines
-      if (!overlay && !onDisplay(x, y) && (x < left || x > right || y < top || y > bottom)) outside += inkAt(x, y);
+      bool name = x < 170 && y < 24;  // the view's name
+      if (!name && !onDisplay(x, y) && (x < left || x > right || y < top || y > bottom)) outside += inkAt(x, y);
     }
-  EXPECT_EQ(0, outside) << "HUD ink outside its rectangle";
-  EXPECT_GT(Count(shot, 8, 160, 16, 80, ink), 40) << "the flight overlay's lines at the top left";
+  EXPECT_EQ(0, outside) << "HUD ink outside its rectangle, or the flight overlay's lines in the cockpit";
 
   // The rungs: ink rows in a band of columns left of the marker that every rung crosses (columns
   // 44 to 58 of the ladder's 256, 0.25 wide).

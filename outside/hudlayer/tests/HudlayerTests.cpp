@@ -68,11 +68,18 @@ class FakeClock final : public CLKInterface {
   void clkSetFixedStep(int, int) override {}
 };
 
+// The view manager as far as the overlay asks it: whether the eye is in the cockpit.
+class FakeViews final : public NullVMG {
+ public:
+  int cockpit = 0;
+  int vmgIsCockpitView() override { return cockpit; }
+};
+
 class HudlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
-    hud.SetServices(&obj, &gfx, &clock);
+    hud.SetServices(&obj, &gfx, &clock, &views);
   }
   void TearDown() override {
     hud.hudUnload();
@@ -87,6 +94,7 @@ class HudlayerTest : public ::testing::Test {
   CountingObj obj;
   FakeGfx gfx;
   FakeClock clock;
+  FakeViews views;
   HudlayerClass& hud = g_Hudlayer;
 };
 
@@ -130,6 +138,29 @@ TEST_F(HudlayerTest, SpeedAndAltitudeInTheOptionsDisplayUnit) {
     EXPECT_EQ(c.altitude, hud.GetLines()[1]) << c.options;
     hud.hudUnload();
   }
+}
+
+// The cockpit has its own instruments: the lines show in the outside views only, unless the
+// file asks for them in the cockpit too. The debug line shows in every view.
+TEST_F(HudlayerTest, TheLinesShowOutsideTheCockpitUnlessTheFileAsksForThemInside) {
+  struct Case {
+    const char* file;
+    int cockpit;
+    size_t lines;
+  };
+  for (Case c : {Case{"[HUD]\r\n", 0, 3}, Case{"[HUD]\r\n", 1, 0}, Case{"[HUD]\r\nInCockpit=TRUE\r\n", 1, 3},
+                 Case{"[HUD]\r\nInCockpit=TRUE\r\n", 0, 3}}) {
+    hud.hudLoad(Write(c.file).c_str());
+    views.cockpit = c.cockpit;
+    hud.hudUpdate();
+    EXPECT_EQ(c.lines, hud.GetLines().size()) << c.file << " cockpit " << c.cockpit;
+  }
+  hud.hudLoad(Write("[HUD]\r\n").c_str());
+  views.cockpit = 1;
+  hud.hudToggleDebug(0);
+  hud.hudUpdate();
+  ASSERT_EQ(1u, hud.GetLines().size());
+  EXPECT_EQ(0u, hud.GetLines()[0].rfind("FRAME ", 0));
 }
 
 // The frame time is the flight clock's, not the wall clock's: a scripted run draws the same line.
