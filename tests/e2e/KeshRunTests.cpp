@@ -2616,12 +2616,13 @@ TEST_F(SavedMissionFlightTest, TheHeadUpDisplayInTheCockpit) {
   // HUDColor 0.3, 1.0, 0.4 at 0.9 over the sky or the ground.
   auto ink = [](Rgb c) { return c.g > 170 && c.g > c.r + 70 && c.g > c.b + 60; };
   auto inkAt = [&](int x, int y) { return ink(shot.At(x, y)); };
-  // The boresight is the screen's middle; the rectangle (-0.25, -0.35) .. (0.25, 0.5) of the
-  // screen (639 x 479: its edges are inclusive), zoomed about the middle.
+  // The boresight is the screen's middle; the rectangle (-0.25, -0.35) .. (0.25, 0.36) of the
+  // screen (639 x 479: its edges are inclusive), zoomed about the middle: the glass, above the
+  // instrument panel.
   const int bx = 320, by = 240;
   auto zoomed = [&](int edge, float half) { return int((float(edge) - half) * zoom + half); };
   const int left = zoomed(159, 319.5f), top = zoomed(71, 239.5f), right = zoomed(479, 319.5f),
-            bottom = zoomed(479, 239.5f);
+            bottom = zoomed(411, 239.5f);
   const float width = 639 * zoom;  // the data's sizes and x positions are of it
   // The panel's displays draw in their own green.
   std::vector<PanelDisplay> displays;
