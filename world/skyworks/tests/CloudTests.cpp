@@ -244,12 +244,12 @@ TEST_F(CloudLayerTest, TilesTexturesAndEdgeFade) {
   const MeshData& nearMesh = Fake(layer.NearMesh())->d;
   const MeshData& farMesh = Fake(layer.FarMesh())->d;
   EXPECT_EQ(36 * 4, nearMesh.vertexCount);
-  EXPECT_EQ((144 - 36) * 4, farMesh.vertexCount);
+  EXPECT_EQ((1600 - 36) * 4, farMesh.vertexCount);  // 40 x 40 tiles but the near 6 x 6
   EXPECT_EQ(1, gfx.CountTextures("Sky\\CloudTop4.tga") - 1);  // the material's own stage, then the layer's
   EXPECT_EQ(1, gfx.CountTextures("Sky\\CloudBottom4.tga"));
   // No far tile lies in the central square; the corners fade to nothing.
   const ColorVertex* fv = Fake(layer.FarMesh())->V();
-  float r2 = 22000.0f * 22000.0f;
+  float r2 = 78000.0f * 78000.0f;  // 39 tiles of 4000 m across
   for (int i = 0; i < farMesh.vertexCount; i += 4) {
     float cx = (fv[i].position[0] + fv[i + 2].position[0]) / 2, cy = (fv[i].position[1] + fv[i + 2].position[1]) / 2;
     EXPECT_FALSE(std::fabs(cx) < 12000 && std::fabs(cy) < 12000) << i;
@@ -258,7 +258,7 @@ TEST_F(CloudLayerTest, TilesTexturesAndEdgeFade) {
     float x = fv[i].position[0], y = fv[i].position[1];
     EXPECT_NEAR(std::clamp(1 - (x * x + y * y) / r2, 0.0f, 1.0f), fv[i].colour[3], 1e-5f);
   }
-  EXPECT_FLOAT_EQ(-24000.0f, fv[0].position[0]);
+  EXPECT_FLOAT_EQ(-80000.0f, fv[0].position[0]);
   // A second overcast weather keeps the meshes and textures.
   size_t meshes = gfx.meshes.size();
   Weather(4, 800.0f);

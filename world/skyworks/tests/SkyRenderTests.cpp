@@ -336,6 +336,14 @@ class SkyRenderTest : public ::testing::Test {
     ASSERT_EQ(kWidth, picture.width);
     ASSERT_EQ(kHeight, picture.height);
   }
+  // A summer afternoon under a broken deck at 2500 m, seen from 1200 m along f.
+  void UnderABrokenDeck(Dir f, const std::string& name) {
+    Clock(2000, 7, 1, 15, 0);
+    WeatherParams w{2, 0, 2500.0f, 300.0f, 0.0f, 0.3f};
+    env->envSetWeather(&w);
+    Look(1200.0, f);
+    Shoot(name);
+  }
   Dir Sun() {
     VectorClass s;
     env->envGetReferenceDirection(&s);
@@ -486,11 +494,7 @@ TEST_F(SkyRenderTest, NightSkyIsDarkWithTheMoonWhereItsDirectionProjects) {
 }
 
 TEST_F(SkyRenderTest, UnderABrokenDeckCloudsCrossTheSkyAboveTheBrokenFog) {
-  Clock(2000, 7, 1, 15, 0);
-  WeatherParams w{2, 0, 2500.0f, 300.0f, 0.0f, 0.3f};
-  env->envSetWeather(&w);
-  Look(1200.0, {0.0, 1.0, 0.12});
-  Shoot("broken");
+  UnderABrokenDeck({0.0, 1.0, 0.12}, "broken");
   SkyDome dome(data, altitude);
   Rgb zenith = data.Colour("Day", "SkyColor"), fog = data.Colour("Fog", "BrokenFogColor");
   int clear = 0, cloud = 0, total = 0;
@@ -514,6 +518,30 @@ TEST_F(SkyRenderTest, UnderABrokenDeckCloudsCrossTheSkyAboveTheBrokenFog) {
   ASSERT_GT(total, 0);
   EXPECT_GT(clear, total / 5) << "open sky; see " << shot;
   EXPECT_GT(cloud, total / 20) << "clouds; see " << shot;
+}
+
+// The horizon's clouds are eight bands, one each 45 degrees of bearing, each its own picture:
+// looking along the join of two (bearing 45), the colour steps no more from one column to the
+// next there than it does across the bands' own noise beside it.
+TEST_F(SkyRenderTest, TheHorizonCloudsRunOnAcrossTheJoinOfTwoBands) {
+  UnderABrokenDeck({0.70710678, 0.70710678, 0.05}, "join");
+  SkyDome dome(data, altitude);
+  // The rows of the band, where its clouds are thickest: from the horizon ring to the top.
+  const int join = kWidth / 2 - 1;  // the join lies between this column and the next
+  auto step = [&](int x) {
+    double sum = 0;
+    const int from = int(std::ceil(view.RowOfElevation(x, dome.TopRing()))) + 1;
+    const int to = int(std::floor(view.RowOfElevation(x, dome.HorizonRing()))) - 1;
+    for (int y = from; y <= to; ++y) sum += picture.At(x + 1, y).Distance(picture.At(x, y));
+    return sum;
+  };
+  double beside = 0;
+  int columns = 0;
+  for (int x = join - 30; x <= join + 30; ++x)
+    if (std::abs(x - join) > 2) beside += step(x), ++columns;
+  ASSERT_GT(columns, 0);
+  beside /= columns;
+  EXPECT_LE(step(join), 3.0 * beside + 6.0) << "a straight edge where the bands meet; see " << shot;
 }
 
 }  // namespace

@@ -139,14 +139,21 @@ Image moon(int size, int k, int n) {
 }
 
 // A band of clouds for the horizon: denser with the cover, fading upwards.
-Image horizonBand(int w, int h, int cover, int sector) {
+// The band of sector s (1 of `sectors` around the horizon) is one piece of a noise that goes on
+// around the whole horizon: its first and last columns are those of its neighbours' last and
+// first, so no straight edge shows where two sectors meet.
+Image horizonBand(int w, int h, int cover, int sector, int sectors) {
   Image img(w, h);
   float amount = 0.15f + 0.2f * float(cover);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      float u = float(x) / float(w), v = float(y) / float(h);
-      float n = fbm(u, v * 0.5f, 4, 31 + sector);
-      float fade = smooth(0.0f, 0.6f, v);  // v 0 is the top of the band
+      float u = float(x) / float(w - 1), v = float(y) / float(h);
+      float around = (float(sector - 1) + u) / float(sectors);
+      float n = fbm(around, v * 0.5f / float(sectors), 4 * sectors, 31);
+      // v 0 is the top of the band; its bottom sits on the horizon, where the fogged ground
+      // meets the sky in the fog's colour: the clouds thin out there, or the far edge of the
+      // drawn ground would stand against them.
+      float fade = smooth(0.0f, 0.6f, v) * (1.0f - smooth(0.75f, 1.0f, v));
       float* p = img.at(x, y);
       p[0] = p[1] = p[2] = 0.85f + 0.15f * n;
       p[3] = std::clamp((n - (1 - amount)) * 3.0f + amount * 0.5f, 0.0f, 1.0f) * fade;
@@ -234,7 +241,7 @@ int main(int argc, char** argv) {
   for (int c = 1; c <= 5; ++c)
     for (int s = 1; s <= 8; ++s) {
       std::snprintf(name, sizeof name, "HorizonCloud%d_%d.tga", c, s);
-      put(horizonBand(128, 32, c - 1, s), name);
+      put(horizonBand(128, 32, c - 1, s, 8), name);
     }
   for (int c = 4; c <= 5; ++c) {
     std::snprintf(name, sizeof name, "CloudTop%d.tga", c);
