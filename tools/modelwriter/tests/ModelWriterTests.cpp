@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,42 @@ TEST_F(ModelWriterTest, SampleModelsLoadBackAsDescribed) {
 
     expectSame(d, loaded, file != nullptr);
   }
+}
+
+// Every texture a sample model's materials name lies beside the model in the run tree (any
+// case, as the file layer finds it), a picture the build drew: an aircraft drawn without its
+// skin looked bare.
+TEST_F(ModelWriterTest, EveryTextureOfASampleModelLiesBesideIt) {
+  int textures = 0;
+  for (const fs::path& path : sampleDescriptions()) {
+    SCOPED_TRACE(path.filename().string());
+    ModelDescription d;
+    std::string error;
+    ASSERT_TRUE(parseDescription(ReadText(path), path.string(), d, error)) << error;
+    const fs::path folder = fs::path(KESH_RUN_DIR) / fs::relative(path.parent_path(), KESH_DATA_DIR);
+    for (const MaterialClass& m : d.model.materials)
+      for (int i = 0; i < m.m_NumTextureStages && i < MATERIAL_MAX_STAGES; ++i) {
+        std::string name = m.m_Stages[i].m_TextureName;
+        if (name.empty()) continue;
+        ++textures;
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        fs::path found;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+          std::string file = entry.path().filename().string();
+          std::transform(file.begin(), file.end(), file.begin(), ::tolower);
+          if (file == name) found = entry.path();
+        }
+        ASSERT_FALSE(found.empty()) << name << " beside " << folder;
+        // A 32-bit uncompressed TGA of some size: its header, as the format has it.
+        const std::string tga = ReadText(found);
+        ASSERT_GE(tga.size(), 18u) << found;
+        EXPECT_EQ(2, tga[2]) << found;
+        const int width = uint8_t(tga[12]) | uint8_t(tga[13]) << 8, height = uint8_t(tga[14]) | uint8_t(tga[15]) << 8;
+        EXPECT_GE(width, 16) << found;
+        EXPECT_EQ(18u + size_t(width) * size_t(height) * uint8_t(tga[16]) / 8, tga.size()) << found;
+      }
+  }
+  EXPECT_GE(textures, 1) << "the Kestrel's skin";
 }
 
 TEST_F(ModelWriterTest, TheAircraftHasItsMovingPartsLevelsAndShadow) {
