@@ -8,6 +8,7 @@ struct WeaponTypeRecord;
 
 // Texts of the aircraft text table ("TextFile" of Jetbody.ini), by index.
 enum AircraftText : int {
+  TEXT_STORE_AWAY = 1,          // one %s: the store that left (a slot the table leaves free)
   TEXT_SELECTED = 3,            // one %s: the store type or the gun summary
   TEXT_AI_TAKES = 4,
   TEXT_AI_HANDS_BACK = 5,

@@ -1165,8 +1165,8 @@ TEST_F(SavedMissionFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseVi
   bool trail = false, flame = false;
   const std::string effects = Read("effects.txt");
   for (const Effect& e : effectsStarted(effects)) {
-    trail = trail || (e.name == "Exhaust" && std::hypot(e.x - from[0], e.y - from[1]) < 40);
-    flame = flame || (e.name == "Fire" && std::hypot(e.x - from[0], e.y - from[1]) < 40);
+    trail = trail || (e.name == "MissileSmoke" && std::hypot(e.x - from[0], e.y - from[1]) < 40);
+    flame = flame || (e.name == "MissileFlame" && std::hypot(e.x - from[0], e.y - from[1]) < 40);
     if (e.name == "Explosion") bursts.push_back({e.x, e.y, e.z});
   }
   EXPECT_TRUE(trail && flame) << effects;
@@ -1189,12 +1189,21 @@ TEST_F(SavedMissionFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseVi
   Picture middle = ReadPicture(m_Run + "/ScreenShots/Shot004.bmp");
   EXPECT_GT(Count(middle, 280, 400, 20, 150, white), 6) << "tracers against the sky";
   EXPECT_GT(Count(last, 360, 440, 255, 285, dark), Count(first, 360, 440, 255, 285, dark) + 15) << "the crater";
-  // The particles in the pictures, by their fire's warm pixels: the missile's trail going off
+  // The particles in the pictures, by their fire's warm pixels: the missile's flame going off
   // from beside the player (left, below the jet, over the ground), its burst at the target
   // against the sky (none there before it), then the bomb's burst on the strip ahead.
   auto warm = [](Rgb c) { return c.r > 170 && c.r > c.b + 70 && c.r > c.g + 20; };
   Picture burst = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp"), bomb = ReadPicture(m_Run + "/ScreenShots/Shot005.bmp");
-  EXPECT_GT(Count(first, 40, 280, 250, 420, warm), 60) << "the missile's trail";
+  EXPECT_GT(Count(first, 40, 280, 250, 420, warm), 25) << "the missile's flame";
+  // Its smoke trail: grey and lighter than the strip there in the last picture, when the
+  // trail lies far behind.
+  int smoke = 0;
+  for (int y = 250; y < 420; ++y)
+    for (int x = 40; x < 280; ++x) {
+      const Rgb p = first.At(x, y), q = last.At(x, y);
+      smoke += p.r + p.g + p.b - q.r - q.g - q.b >= 75 && std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) < 30;
+    }
+  EXPECT_GT(smoke, 800) << "the missile's smoke trail";
   EXPECT_LE(Count(first, 280, 400, 10, 70, warm), 2) << "no burst before the missile's";
   EXPECT_GT(Count(burst, 280, 400, 10, 70, warm), 20) << "the missile's burst";
   EXPECT_GT(Count(middle, 280, 400, 10, 70, warm), 40) << "the missile's burst grown";
@@ -1261,7 +1270,7 @@ TEST_F(SavedMissionFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtA
       ++flashes;
       if (firstFlash < 0) firstFlash = e.t;
     }
-    if ((e.name == "Exhaust" || e.name == "Fire") && std::hypot(e.x - 22880, e.y - 19930) < 10) {
+    if ((e.name == "MissileSmoke" || e.name == "MissileFlame") && std::hypot(e.x - 22880, e.y - 19930) < 10) {
       ++trail;
       if (launch < 0) launch = e.t;
     }

@@ -224,6 +224,34 @@ TEST_F(StationTest, EmptyingTheSelectedStationSelectsTheNextOfTheSelectedType) {
   EXPECT_EQ(0, msn.events[0].further[0]);
 }
 
+// A store the player's aircraft releases is told to him by its full name (the aircraft text
+// table's text 1); an AI pilot's releases say nothing.
+TEST_F(StationTest, APlayersReleaseIsToldByTheStoresName) {
+  std::snprintf(weapons.types[BOMB].fullName, sizeof weapons.types[BOMB].fullName, "Big bomb");
+  txt.texts[TEXT_STORE_AWAY] = "%s away";
+  WeaponStationDataClass d[2];
+  std::vector<std::unique_ptr<WeaponStationClass>> s;
+  for (int i = 0; i < 2; ++i) {
+    Load(i, BOMB, -1, 1);
+    Station(d[i], i);
+    s.push_back(std::make_unique<WeaponStationClass>(&d[i], &a.state));
+  }
+  a.commands.stations[0].state = a.commands.stations[1].state = 2;
+  a.selected = 0;
+  a.SetPlayer(false);
+  a.flight.flags |= FLIGHT_RELEASE_HELD;
+  s[0]->Update();
+  EXPECT_EQ(0, s[0]->GetStoreCount());
+  EXPECT_TRUE(msg.lines.empty()) << "an AI pilot's release";
+  a.SetPlayer(true);
+  a.commands.rippleTimer = 0.0f;
+  a.selected = 1;
+  a.flight.flags |= FLIGHT_RELEASE_HELD;
+  s[1]->Update();
+  EXPECT_EQ(0, s[1]->GetStoreCount());
+  EXPECT_EQ(std::vector<std::string>{"Big bomb away"}, msg.lines);
+}
+
 TEST_F(StationTest, JettisonRemovesEveryStoreAndTanksStayWithNoJettisonTank) {
   Load(0, BOMB, RACK, 3);
   Load(1, TANK, -1, 1);

@@ -9,6 +9,7 @@
 
 #include "AircraftGuns.h"
 #include "AircraftModule.h"
+#include "Commands.h"
 #include "FlightModel.h"
 #include "ForceFeedback.h"
 #include "IrGrowlTone.h"
@@ -703,7 +704,11 @@ void WeaponStationClass::ReleaseOne() {
     e.extra = -1;
     msn->msnAddEventLogEntry(&e);
   }
-  if (isPlayer(m_Owner)) g_ForceFeedback.StartWeaponRelease();
+  if (isPlayer(m_Owner)) {
+    g_ForceFeedback.StartWeaponRelease();
+    // A store that leaves is hard to see go: the pilot is told.
+    acftTellName(TEXT_STORE_AWAY, t->fullName);
+  }
   m_Items[index] = -1;
   --m_Count;
   AircraftCommandState* c = f->commands;

@@ -85,7 +85,7 @@ TEST(WeaponLists, TheWeaponListReadsIntoTheNamedFields) {
   EXPECT_EQ(GUIDANCE_FLAG_ALL_ASPECT, dart->missile.guidanceFlags);
   EXPECT_FLOAT_EQ(-1.45f, dart->missile.nozzle[1]);
   EXPECT_FLOAT_EQ(20, dart->missile.liftCoefficient);
-  EXPECT_STREQ("Exhaust", dart->missile.smokeTrailName);
+  EXPECT_STREQ("MissileSmoke", dart->missile.smokeTrailName);
 
   const WeaponTypeRecord* lance = list.Find("Lanssi");
   ASSERT_NE(nullptr, lance);
@@ -153,7 +153,7 @@ TEST(WeaponLists, TheGunListAndTheBallisticTable) {
   EXPECT_FLOAT_EQ(800, cannon.muzzleSpeed);
   EXPECT_FLOAT_EQ(0.00088f, cannon.dragFactor);
   EXPECT_FLOAT_EQ(0.8f, cannon.flashColour[1]);
-  EXPECT_FLOAT_EQ(1500, cannon.tracerStreakDistance);
+  EXPECT_FLOAT_EQ(3000, cannon.tracerStreakDistance);
   EXPECT_STREQ("CannonEffects", cannon.effectSection);
   EXPECT_EQ(GUN_FLAG_AIR_BURST, list.records[1]->flags);
 

@@ -2,7 +2,7 @@
 // here rather than as pixels. Each is a 64 x 64 uncompressed 32-bit TGA, rows from the top;
 // the particle file's Color tints them.
 //
-//   ksparks <folder>     writes Puff.tga, Fire.tga, Flash.tga and Spark.tga there
+//   ksparks <folder>     writes Puff.tga, Fire.tga, Flash.tga, Spark.tga and Tracer.tga there
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -67,6 +67,14 @@ Rgba spark(double x, double y) {
   return {1.0, 1.0, 1.0, 1 - smooth(0.15, 0.5, r)};
 }
 
+// A tracer's picture: its streak takes the middle row along its length (v 0.5), its glow the
+// whole square, so a bright line across the middle and a round glow about the centre.
+Rgba tracer(double x, double y) {
+  double line = std::exp(-(y / 0.45) * (y / 0.45)) * (1 - smooth(0.75, 1.0, std::fabs(x)));
+  double glow = 1 - smooth(0.0, 0.6, std::hypot(x, y));
+  return {1.0, 0.92, 0.65, std::clamp(std::max(line, glow), 0.0, 1.0)};
+}
+
 bool writeTga(const std::string& path, const std::function<Rgba(double, double)>& shape) {
   std::vector<uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                 uint8_t(kSize), uint8_t(kSize >> 8), uint8_t(kSize), uint8_t(kSize >> 8),
@@ -91,7 +99,7 @@ int main(int argc, char** argv) {
   }
   std::string dir = argv[1];
   const std::pair<const char*, Rgba (*)(double, double)> textures[] = {
-      {"Puff", puff}, {"Fire", fire}, {"Flash", flash}, {"Spark", spark}};
+      {"Puff", puff}, {"Fire", fire}, {"Flash", flash}, {"Spark", spark}, {"Tracer", tracer}};
   for (const auto& [name, shape] : textures)
     if (!writeTga(dir + "/" + name + ".tga", shape)) {
       std::fprintf(stderr, "ksparks: cannot write %s/%s.tga\n", dir.c_str(), name);
