@@ -2,12 +2,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "IniFile.h"
 #include "VectorMath.h"
 #include "Shell.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/ctl.h"
 #include "interfaces/gfx.h"
 #include "interfaces/obj.h"
@@ -477,7 +479,23 @@ void CamerarigClass::Perform(int userValue) {
   Switch(view, 0);
 }
 
+// The pilot's blackout and redout over the cockpit view: the viewed aircraft's level (its
+// value 33, -2 .. 2, which it keeps only while the Blackout option is on) darkens the view to
+// black, or reddens it, in full at 2.
+void CamerarigClass::DrawBlackout() {
+  void* p = nullptr;
+  if (!m_Gfx || !m_Obj || m_ObjectId < 0 || !m_Obj->objGetObjectInterface(m_ObjectId, OBJECT_KIND_INFO, &p) || !p)
+    return;
+  const float level = static_cast<ObjectInfoClass*>(p)->GetValue(ACFT_VALUE_BLACKOUT);
+  if (!std::isfinite(level) || level == 0.0f) return;
+  const float share = std::min(1.0f, std::fabs(level) * 0.5f);
+  const ColorRGBA veil = level > 0.0f ? ColorRGBA{0.0f, 0.0f, 0.0f, share} : ColorRGBA{0.55f, 0.0f, 0.0f, share};
+  const float from[2] = {0.0f, 0.0f}, to[2] = {1.0f, 1.0f};
+  m_Gfx->gfxFillRect(from, to, &veil);
+}
+
 void CamerarigClass::vmgRenderOverlay() {
+  DrawBlackout();
   const char* name = GetOverlayText();
   if (!m_Gfx || !name) return;
   m_Gfx->gfxBeginText();

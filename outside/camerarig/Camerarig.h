@@ -61,6 +61,7 @@ class CamerarigClass final : public VMGInterface {
   float GetZoom() const { return m_Zoom; }
 
  private:
+  void DrawBlackout();
   static void controlCallback(int controlId, int state, int userValue);
   void LoadViews(const char* file);
   void BindControls();

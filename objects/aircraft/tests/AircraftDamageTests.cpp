@@ -5,6 +5,8 @@
 // search; the force-feedback effects and the view shake; an owned aircraft and its copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -203,6 +205,42 @@ TEST_F(AircraftDamageTest, ADiveIntoTheGroundCrashesWithOneReportAndTheExplosion
 }
 
 // The eject order: the pilot's leaving goes to the mission's log once, where the aircraft was.
+// The sample jet's wings fail past 11 g, 1.5 times its limit load: at the full flight model a
+// full pull at high speed overloads them and damages the aircraft; a pull that stays under
+// that load does not. (At the normal flight model only a wing already damaged takes it.)
+TEST_F(AircraftDamageTest, PullingPastItsUltimateLoadDamagesTheSampleJetsWings) {
+  Begin();
+  struct Case {
+    float speed, pitch;
+    bool overloaded;
+  };
+  for (Case c : {Case{300.0f, -1.0f, true}, Case{150.0f, -0.3f, false}}) {
+    SCOPED_TRACE(c.speed);
+    const int id = Add("Tiira", true, false, 1500, c.speed, c.overloaded ? 0 : 5000);
+    JetbodyClass* a = h.Aircraft(id);
+    ASSERT_NE(nullptr, a);
+    h.Inputs().pitch = c.pitch;
+    h.Inputs().throttle = 1.0f;
+    float peak = 0;
+    for (int n = 0; n < int(3.0 / h.StepTime()); ++n) {
+      h.Step(1);
+      peak = std::max(peak, h.Sample(id).loadFactor);
+    }
+    h.Inputs().pitch = 0;
+    float wings = 0;
+    for (int i = 0; i < a->GetComponentCount(); ++i) wings = std::max(wings, a->GetComponent(i)->GetDamageFraction());
+    if (c.overloaded) {
+      EXPECT_GT(peak, 11.0f) << "the pull reaches the wings' limit";
+      EXPECT_GT(wings, 0.0f) << "peak " << peak;
+    } else {
+      EXPECT_LT(peak, 11.0f);
+      EXPECT_EQ(0.0f, wings) << "peak " << peak;
+    }
+    h.Obj()->objRemoveObject(id);
+    h.Step(1);
+  }
+}
+
 TEST_F(AircraftDamageTest, TheEjectOrderLogsOneBailOutWhereTheAircraftIs) {
   Begin();
   const int id = Add("Tiira", true);

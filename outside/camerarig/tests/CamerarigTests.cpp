@@ -12,6 +12,7 @@
 #include "Camerarig.h"
 #include "CoreAccess.h"
 #include "FlightFakes.h"
+#include "interfaces/aircraft.h"
 #include "Os.h"
 #include "TestTemp.h"
 #include "TestbodyProbe.h"
@@ -303,6 +304,46 @@ TEST_F(CamerarigTest, CommandsActOnlyWhileEnabledButHandleCommandAlways) {
   gfx.texts.clear();
   cam.vmgRenderOverlay();
   EXPECT_TRUE(gfx.texts.empty());
+}
+
+// The viewed aircraft's blackout level veils the cockpit view: black as it rises to 2, red as
+// it falls to -2, nothing at 0 (the level the aircraft keeps with the Blackout option off).
+TEST_F(CamerarigTest, TheBlackoutLevelVeilsTheViewBlackOrRed) {
+  struct Pilot : FakeBody, ObjectInfoClass {
+    float level = 0;
+    int GetInterface(int kind, void** out) override {
+      if (out && kind == OBJECT_KIND_INFO) return (*out = static_cast<ObjectInfoClass*>(this), 1);
+      return FakeBody::GetInterface(kind, out);
+    }
+    float GetValue(int id) override { return id == ACFT_VALUE_BLACKOUT ? level : 0.0f; }
+    const char* GetTypeName() override { return nullptr; }
+    const char* GetFullName() override { return nullptr; }
+    int GetInfoCode() override { return 0; }
+    void GetTypeRecord(void** out) override { *out = nullptr; }
+    float GetSpeed() override { return 0; }
+    float GetHeading() override { return 0; }
+    int GetState(int) override { return 0; }
+    int GetFlagValue(int) override { return 0; }
+    int GetObjectValue(int, void** out) override { return *out = nullptr, 0; }
+  } pilot;
+  obj.bodies[8] = &pilot;
+  cam.vmgSelectObjectView(0, 8, 1);
+  struct Case {
+    float level, alpha, red;
+  };
+  for (Case c : {Case{0.0f, -1, 0}, Case{1.0f, 0.5f, 0}, Case{2.0f, 1.0f, 0}, Case{3.0f, 1.0f, 0}, Case{-1.0f, 0.5f, 0.55f}}) {
+    pilot.level = c.level;
+    gfx.fills.clear();
+    cam.vmgRenderOverlay();
+    if (c.alpha < 0) {
+      EXPECT_TRUE(gfx.fills.empty()) << c.level;
+      continue;
+    }
+    ASSERT_EQ(1u, gfx.fills.size()) << c.level;
+    EXPECT_FLOAT_EQ(c.alpha, gfx.fills[0].alpha) << c.level;
+    EXPECT_FLOAT_EQ(c.red, gfx.fills[0].red) << c.level;
+    EXPECT_FLOAT_EQ(0.0f, gfx.fills[0].green) << c.level;
+  }
 }
 
 TEST_F(CamerarigTest, BlockedSeatKeepsThePlayerInside) {

@@ -192,4 +192,8 @@ class FakeGfx final : public NullGFX {
     return int(fontSizes.size()) - 1;
   }
   void gfxSetFont(int f) override { font = f; }
+  std::vector<ColorRGBA> fills;  // each whole-screen fill's colour
+  void gfxFillRect(const float* a, const float* b, const ColorRGBA* c) override {
+    if (a && b && c && a[0] == 0.0f && a[1] == 0.0f && b[0] == 1.0f && b[1] == 1.0f) fills.push_back(*c);
+  }
 };
