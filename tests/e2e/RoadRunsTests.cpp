@@ -148,9 +148,10 @@ TEST_F(RoadRunTest, InstantActionTwiceEntersTwoHighScoresForThePilot) {
 
 
 // Instant action flown straight from the hangar, as a new player flies it: the enemy pair on
-// patrol over the depot finds the player's pair, fights, and within three minutes one of its
-// fighters launches at the player or hits him, as the mission's event log records it. The probe
-// ends the flight 20 frames after that first shot (its view on the shooter for a picture); the
+// patrol over the depot finds the player's pair (a radar of it tracks him, the warning
+// receiver's cue, and the radio speaks), fights, and within three minutes one of its fighters
+// launches at the player or hits him, as the mission's event log records it. The probe ends
+// the flight 20 frames after that first shot (its view on the shooter for a picture); the
 // debrief follows.
 TEST_F(RoadRunTest, InInstantActionAnEnemyFighterShootsAtThePlayerFlyingStraight) {
   ListProbe();
@@ -197,6 +198,19 @@ TEST_F(RoadRunTest, InInstantActionAnEnemyFighterShootsAtThePlayerFlyingStraight
   const std::string logged = "Flightprobe: event " + std::string(std::string(what) == "launch" ? "6" : "7") + " by " +
                              std::to_string(shooter) + " on " + std::to_string(player) + ", frame " + std::to_string(frame);
   EXPECT_NE(std::string::npos, debug.find(logged)) << logged << "\n" << debug;
+  // Before it the warning receiver had its cue, a radar of the pair tracking the player and
+  // reaching him, and the radio spoke.
+  bool tracked = false, spoken = false;
+  const std::regex track("Flightprobe: object ([0-9]+) radar state 2, target " + std::to_string(player) +
+                         ", reaching the player at frame ([0-9]+)");
+  for (std::sregex_iterator m(debug.begin(), debug.end(), track), end; m != end; ++m) {
+    const int id = std::stoi((*m)[1]), at = std::stoi((*m)[2]);
+    tracked = tracked || ((id == a || id == b) && at < frame);
+  }
+  const std::regex radio("Flightprobe: radio from -?[0-9]+ to -?[0-9]+, frame ([0-9]+)");
+  for (std::sregex_iterator m(debug.begin(), debug.end(), radio), end; m != end; ++m) spoken = spoken || std::stoi((*m)[1]) < frame;
+  EXPECT_TRUE(tracked) << "an enemy radar on the player before the shot\n" << debug;
+  EXPECT_TRUE(spoken) << "a radio call before the shot\n" << debug;
 }
 
 // The road to the hangar of a generated single mission from the main menu: the set-up screen's
