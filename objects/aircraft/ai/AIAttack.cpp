@@ -411,6 +411,10 @@ void AircraftAIClass::StepAllAspectIrAttack() {
   const float x = m.row[0].Dot(aim), y = m.row[1].Dot(aim), z = m.row[2].Dot(aim);
   float e = x * a.rollForHeading * 0.5f;
   if (std::fabs(aiWrapPi(Roll() + e)) > 0.5f * kPi) e += e > 0.0f ? -kPi : kPi;
+  // The launch wants the wings within 10 degrees of level, and the turn onto the target leaves
+  // them banked with the target on the nose, where nothing above rolls them out: inside the fire
+  // cone, with a missile ready, the pilot levels them.
+  if (y > df.allAspectIrMissileFireCosine && m_WeaponTimer <= 0.0f && m_Count < 2) e = -aiWrapPi(Roll());
   SetRoll(e);
   Control(2) = 0.0f;
   const float p = std::atan2(z, y) * 2.0f;

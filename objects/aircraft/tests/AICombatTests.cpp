@@ -542,6 +542,54 @@ TEST(AIDuelTest, AnAIBeamsAMissileFromBehindForAtLeast6LessSkillSeconds) {
   }
 }
 
+namespace {
+
+// An all-aspect missile attack on a target crossing ahead: the attacker turns onto it, banked,
+// and a launch wants the wings level. Missiles launched in a minute, the frames spent in the
+// attack with the target inside the fire cone, and the least bank among those frames.
+struct CrossingResult {
+  int missiles = 0, inCone = 0;
+  double leastBank = 1e9;
+};
+
+CrossingResult crossing(uint32_t seed) {
+  CrossingResult r;
+  Scenario sc(seed);
+  if (!sc.ok) return r;
+  FlightHarness& h = sc.h;
+  const Loadout darts = namedLoadout(h, {{0, "Dart", 1}, {2, "Dart", 1}});
+  const int a = sc.Add(true, 20000, 10000, 3000, 0.0f, 220.0f, true, &darts);
+  const int b = sc.Add(false, 25000, 16000, 3000, -1.5707963f, 200.0f, false);
+  if (a == -1 || b == -1) return r;
+  for (int n = 0; n < static_cast<int>(60.0 / h.StepTime()) && !sc.mission.Count(6, a); ++n) {
+    h.Step(1);
+    AircraftAIClass& ai = h.Aircraft(a)->Pilot();
+    if (ai.State() != STATE_ALL_ASPECT_IR_ATTACK) continue;
+    const AircraftSample s = h.Sample(a), t = h.Sample(b);
+    const MatrixClass& m = h.Aircraft(a)->Body().orientation;
+    const double dx = t.position.x - s.position.x, dy = t.position.y - s.position.y, dz = t.position.z - s.position.z;
+    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if ((m.row[1].x * dx + m.row[1].y * dy + m.row[1].z * dz) / d > 0.996) {
+      ++r.inCone;
+      r.leastBank = std::min(r.leastBank, std::fabs(double(s.angles.z)) * 57.29578);
+    }
+  }
+  r.missiles = sc.mission.Count(6, a);
+  return r;
+}
+
+}  // namespace
+
+// The turn onto a crossing target leaves the wings banked with the target on the nose; the
+// pilot levels them there, so the missile leaves (it never did: the bank stayed 60-85 degrees).
+TEST(AIDuelTest, AnAllAspectMissileAttackOnACrossingTargetLevelsTheWingsAndLaunches) {
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    const CrossingResult r = crossing(seed);
+    EXPECT_GT(r.missiles, 0) << "frames in the cone " << r.inCone << ", least bank there " << r.leastBank;
+  }
+}
+
 // ---- ground attack runs ------------------------------------------------------------------------------
 namespace {
 
