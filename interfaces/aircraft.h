@@ -213,6 +213,13 @@ enum AircraftValueId : int {
   ACFT_VALUE_STALL = 66,              // 0 unstalled .. 1
 };
 
+// ObjectPlayerClass::GetControlValue indices of an aircraft's control block (the pilot's, or
+// the AI pilot's, inputs).
+enum AircraftControlIndex : int {
+  ACFT_CONTROL_GUN_TRIGGER = 12,     // the primary trigger's time: 1 or more while it is held
+  ACFT_CONTROL_SECOND_TRIGGER = 13,
+};
+
 // ObjectInfoClass::GetState ids of an aircraft; other ids 0.
 enum AircraftStateId : int {
   ACFT_STATE_FLOWN_BY_AI = 8,

@@ -8,8 +8,9 @@
 //   picture is taken and where it shows the member and its target is logged. At the first kill
 //   the external view (the third) goes onto the killer, its picture 15 frames later, and the
 //   flight ends 5 frames after that. With the word "player" in the list the fight is the one
-//   against the player: not the first kill but the first missile launched at him or round that
-//   hits him from an aircraft of the other side ends the flight so, the view on the shooter.
+//   against the player: not the first kill but the first missile launched at him, round that hits
+//   him or burst fired at him from an aircraft of the other side ends the flight so, the view on
+//   the shooter.
 //   These views and pictures are staging: no control of the player's puts the camera on
 //   another aircraft.
 // With either: the mission's entries and their members at the first frame, and, with the
@@ -29,6 +30,7 @@
 
 #include "Borrowed.h"
 #include "Shell.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/ctl.h"
 #include "interfaces/flt.h"
 #include "interfaces/gfx.h"
@@ -105,6 +107,7 @@ class AiShows {
     LogEvents(obj.get(), msn.get(), *status);
     LogRadio(msn.get());
     if (m_Fight) LogShots(obj.get());
+    if (m_Fight) GunsOnThePlayer(obj.get(), msn.get());
     if (m_Wingmen) Wingmen(obj.get(), Entry(*status, data->m_PlayerFlight));
     if (m_Fight) Fight(obj.get(), Entry(*status, data->m_PlayerFlight + 1));
   }
@@ -145,6 +148,49 @@ class AiShows {
         m_EndFrame = m_Frame;
         m_EndActor = e.actorId;
       }
+    }
+  }
+  // Rounds carry no place or shooter to ask for: an aircraft of the other side fires at the
+  // player when it holds its gun trigger with him for its target, its nose on him within 10
+  // degrees and 2 km. Logged once a burst.
+  void GunsOnThePlayer(OBJInterface* obj, MSNInterface* msn) {
+    const int player = obj->objGetPlayerObjectID();
+    auto* own = ObjectPart<ObjectMotionClass>(obj, player, OBJECT_KIND_MOTION);
+    if (!own) return;
+    PositionClass at{};
+    own->GetPosition(&at);
+    const int air = obj->objGetNamedValue("AIR");
+    for (int id : Walk(obj, "AircraftGroup").found) {
+      bool aiming = false;
+      BaseObjectClass* shooter = obj->objGetObject(id);
+      auto* controls = ObjectPart<ObjectPlayerClass>(obj, id, OBJECT_KIND_PLAYER);
+      auto* orders = ObjectPart<ObjectOrdersClass>(obj, id, OBJECT_KIND_ORDERS);
+      auto* motion = ObjectPart<ObjectMotionClass>(obj, id, OBJECT_KIND_MOTION);
+      double range = 0, off = 0;
+      if (id != player && shooter && (shooter->GetFlags() & air) && msn->msnGetRelationToPlayerById(id) != 1 &&
+          controls && orders && motion && controls->GetControlValue(ACFT_CONTROL_GUN_TRIGGER) >= 1.0f &&
+          orders->GetTargetID() == player) {
+        PositionClass from{};
+        VectorClass forward{};
+        motion->GetPosition(&from);
+        motion->GetForward(&forward);
+        const double dx = at.x - from.x, dy = at.y - from.y, dz = at.z - from.z;
+        range = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (range > 1.0) off = std::acos(std::clamp((dx * forward.x + dy * forward.y + dz * forward.z) / range, -1.0, 1.0));
+        aiming = range > 1.0 && range < 2000.0 && off * 57.29578 < 10.0;
+      }
+      if (aiming && !m_Firing.count(id)) {
+        shellPrintf("Flightprobe: guns of %d fire at the player from %.0f m, %.1f degrees off its nose, frame %d", id,
+                    range, off * 57.29578, m_Frame);
+        if (m_AgainstPlayer && m_EndFrame < 0) {
+          shellPrintf("Flightprobe: shot at the player: guns by %d, frame %d, flight %.2f s", id, m_Frame,
+                      msn->msnGetMissionTime());
+          m_EndFrame = m_Frame;
+          m_EndActor = id;
+        }
+      }
+      if (aiming) m_Firing.insert(id);
+      else m_Firing.erase(id);
     }
   }
   // A store released at the player (kind 6) or a round that hit him (kind 7), from an aircraft
@@ -336,7 +382,7 @@ class AiShows {
   int m_Frame = 0, m_EntriesLogged = 0, m_Events = 0, m_Pictures = 0;
   int m_RadioFrom = -1, m_RadioTo = -1;
   int m_EndFrame = -1, m_EndActor = -1, m_EndViewed = 0;
-  std::set<int> m_Rounds, m_Launched;
+  std::set<int> m_Rounds, m_Launched, m_Firing;
   std::map<int, int> m_Mounted;  // a store on its rails, and its carrier
   std::vector<PositionClass> m_Drawn;  // the player's flight in the frame last drawn
   int m_Viewed = -1, m_Target = -1;    // the aircraft the fight's view follows, and its target

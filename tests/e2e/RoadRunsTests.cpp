@@ -150,9 +150,9 @@ TEST_F(RoadRunTest, InstantActionTwiceEntersTwoHighScoresForThePilot) {
 // Instant action flown straight from the hangar, as a new player flies it: the enemy pair on
 // patrol over the depot finds the player's pair (a radar of it tracks him, the warning
 // receiver's cue, and the radio speaks), fights, and within three minutes one of its fighters
-// launches at the player or hits him, as the mission's event log records it. The probe ends
-// the flight 20 frames after that first shot (its view on the shooter for a picture); the
-// debrief follows.
+// fires its guns at the player (trigger held, nose on him), launches at him or hits him, as the
+// mission's event log records it. The probe ends the flight 20 frames after that first shot (its
+// view on the shooter for a picture); the debrief follows.
 TEST_F(RoadRunTest, InInstantActionAnEnemyFighterShootsAtThePlayerFlyingStraight) {
   ListProbe();
   LimitFlightSteps();
@@ -163,10 +163,13 @@ TEST_F(RoadRunTest, InInstantActionAnEnemyFighterShootsAtThePlayerFlyingStraight
   m_Limit = 900;  // frames of at least 50 ms, much longer each in a sanitizer build
   EXPECT_EQ(0, Run(script, "KESH_E2E_PACE=1 KESH_RANDOM_SEED=3 KESH_E2E_FIGHT=player ")) << m_Output;
   const std::string debug = Read("debug.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep && fs::is_directory(m_Run + "/ScreenShots"))
-    for (const auto& shot : fs::directory_iterator(m_Run + "/ScreenShots"))
-      fs::copy_file(shot.path(), std::string(keep) + "/instant-fight-" + shot.path().filename().string(),
-                    fs::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep) {
+    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/instant-fight-debug.txt", fs::copy_options::overwrite_existing);
+    if (fs::is_directory(m_Run + "/ScreenShots"))
+      for (const auto& shot : fs::directory_iterator(m_Run + "/ScreenShots"))
+        fs::copy_file(shot.path(), std::string(keep) + "/instant-fight-" + shot.path().filename().string(),
+                      fs::copy_options::overwrite_existing);
+  }
   size_t p = 0;
   for (const char* step : {"Loading Menu Surface InstantActionScreen...", "...|Start Flight Loop",
                            "End Flight Loop, ExitCode=1", "Loading Menu Surface DebriefScreen..."}) {
@@ -189,15 +192,27 @@ TEST_F(RoadRunTest, InInstantActionAnEnemyFighterShootsAtThePlayerFlyingStraight
   EXPECT_TRUE(shooter == a || shooter == b) << "a fighter of the enemy pair: " << shooter;
   EXPECT_LE(frame, 4500);
   EXPECT_LE(seconds, 180.0f);
-  // The same shot in the mission's log, by the kind the probe named it by.
   const int player = [&] {
     int id = -1;
     const size_t at = debug.find("Flightprobe: player ");
     return at != std::string::npos && std::sscanf(debug.c_str() + at, "Flightprobe: player %d starts", &id) == 1 ? id : -1;
   }();
-  const std::string logged = "Flightprobe: event " + std::string(std::string(what) == "launch" ? "6" : "7") + " by " +
-                             std::to_string(shooter) + " on " + std::to_string(player) + ", frame " + std::to_string(frame);
-  EXPECT_NE(std::string::npos, debug.find(logged)) << logged << "\n" << debug;
+  if (std::string(what) == "guns") {
+    // A burst: the shooter's trigger held, the player its target, its nose on him.
+    EXPECT_NE(std::string::npos, debug.find("Flightprobe: guns of " + std::to_string(shooter) + " fire at the player"))
+        << debug;
+    // and rounds leave within the burst's first frames.
+    bool rounds = false;
+    const std::regex fired("Flightprobe: [0-9]+ new rounds, frame ([0-9]+)");
+    for (std::sregex_iterator m(debug.begin(), debug.end(), fired), end; m != end; ++m)
+      rounds = rounds || (std::stoi((*m)[1]) >= frame && std::stoi((*m)[1]) <= frame + 10);
+    EXPECT_TRUE(rounds) << "rounds from the burst\n" << debug;
+  } else {
+    // A launch or a hit: the same shot in the mission's log, by the kind the probe named it by.
+    const std::string logged = "Flightprobe: event " + std::string(std::string(what) == "launch" ? "6" : "7") + " by " +
+                               std::to_string(shooter) + " on " + std::to_string(player) + ", frame " + std::to_string(frame);
+    EXPECT_NE(std::string::npos, debug.find(logged)) << logged << "\n" << debug;
+  }
   // Before it the warning receiver had its cue, a radar of the pair tracking the player and
   // reaching him, and the radio spoke.
   bool tracked = false, spoken = false;
