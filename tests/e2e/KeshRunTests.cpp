@@ -1526,8 +1526,8 @@ TEST_F(SavedMissionFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
   // The probe ends the flight 20 frames after the first kill; without one, Escape at frame 1510.
   PrepareSavedMission("Wingfight", "@5 tap KEY_F2\n@1510 tap KEY_ESCAPE\n");
   PaceFrames();
-  // Pictures at frames 80 and 140; this seed's kill comes after them.
-  m_Env += "KESH_RANDOM_SEED=5 KESH_E2E_FIGHT=80,140 KESH_SND_VIRTUAL=1 KESH_SND_FRAME_MS=40 KESH_SND_TRACE='" + m_Run +
+  // Pictures at frames 80 and 140; this seed's kill comes after them, near frame 390.
+  m_Env += "KESH_RANDOM_SEED=3 KESH_E2E_FIGHT=80,140 KESH_SND_VIRTUAL=1 KESH_SND_FRAME_MS=40 KESH_SND_TRACE='" + m_Run +
            "/sound.txt' ";
   m_Limit = 900;  // frames of at least 50 ms, much longer each in a sanitizer build
 
@@ -2347,7 +2347,9 @@ TEST_F(PanelRadarTest, TheEasyLevelFliesTheSimplifiedHudAndScope) {
     return shots.At(right / d * r, forward / d * r);
   };
   auto green = [](Rgb c) { return c.g > 100 && c.g > c.r + 40 && c.b < 120; };
-  auto blue = PanelBlue;
+  // The friend's blue as the sweep left it, faded toward the scope's green (its outline
+  // meets a range ring).
+  auto blue = [](Rgb c) { return c.b > 60 && c.b > c.g + 8 && 2 * c.r < c.b; };
   auto yellow = [](Rgb c) { return c.r > 150 && c.g > 130 && c.b < 110; };
   int shown = 0;
   for (auto& [id, target] : shots.aircraft) {
