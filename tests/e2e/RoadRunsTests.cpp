@@ -161,7 +161,7 @@ TEST_F(RoadRunTest, InInstantActionAnEnemyFighterShootsAtThePlayerFlyingStraight
   // Three minutes are 4500 paced frames of 0.04 s.
   const std::string script = road.Text() + "after flush\n@4500 tap KEY_ESCAPE\n@4700 quit\n";
   m_Limit = 900;  // frames of at least 50 ms, much longer each in a sanitizer build
-  EXPECT_EQ(0, Run(script, "KESH_E2E_PACE=1 KESH_RANDOM_SEED=3 KESH_E2E_FIGHT=player ")) << m_Output;
+  EXPECT_EQ(0, Run(script, "KESH_E2E_PACE=1 KESH_RANDOM_SEED=1 KESH_E2E_FIGHT=player ")) << m_Output;
   const std::string debug = Read("debug.txt");
   if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep) {
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/instant-fight-debug.txt", fs::copy_options::overwrite_existing);
