@@ -17,12 +17,6 @@ struct AircraftTypeInfo;
 
 constexpr int CAMPAIGN_SLOTS = 32;
 
-// A squadron pilot's status (PilotInfo::status); the mission's position records use 0 to 4.
-enum SquadronPilotStatus : int16_t {
-  PILOT_FIT = 0, PILOT_WOUNDED = 1, PILOT_MISSING = 2, PILOT_CAPTURED = 3, PILOT_KILLED = 4,
-  PILOT_NOT_ARRIVED = 5,  // a known ace before his date
-};
-
 // An ace's result in the last mission, by the ace's place in the list.
 struct AceResult {
   int16_t status, airKills, groundKills, spare;

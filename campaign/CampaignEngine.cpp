@@ -10,6 +10,7 @@
 #include "CampaignGlobals.h"
 #include "CampaignScreens.h"
 #include "Dir.h"
+#include "FrontLine.h"
 #include "MissionGlobals.h"
 #include "Shell.h"
 #include "StrategicNode.h"
@@ -119,27 +120,6 @@ CampaignStatus** CampaignEngineClass::cpeGetCampaignStatus(CampaignStatus** out)
   return out;
 }
 
-int CampaignEngineClass::cmpGetCampaignResult(int32_t** out) {
-  if (out) *out = &m_Result.code;
-  return 1;
-}
-
-void CampaignEngineClass::cmpStartNewCamapign(const CampaignHeader* header) {
-  _ResetCampaign();
-  if (!header) return;
-  m_Header = *header;
-  _LoadDefinition(m_Header.campaignName, 1);
-  m_CampaignDate = m_Definition.data.startDate;
-  m_MissionCounter = 0;
-  m_World.SetMissionDate(m_CampaignDate);
-  _ApplyNeutralLocations();
-  _CreateStrategicNodes();
-  _CreateForces();
-}
-
-// The save file and the turn cycle build on these.
-int CampaignEngineClass::cmpCreateNextMission() { return 0; }
-int CampaignEngineClass::cmpUpdateCampaign() { return 0; }
 
 // ---- MSN -------------------------------------------------------------------------------------
 
@@ -166,6 +146,7 @@ void CampaignEngineClass::_ResetCampaign() {
   delete m_TargetSnapshot;
   m_TargetSnapshot = nullptr;
   _FreeAlignmentSnapshot();
+  m_SquadronRoster.DeleteAll();
   m_CampaignStatus.screenPicture[0] = m_CampaignStatus.movie[0] = m_CampaignStatus.situationText[0] = 0;
   m_CampaignStatus.folder = m_CampaignFolder;
   for (int t : {CTEXT_AIRFIELD_PAGE, CTEXT_WIN_SCREEN, CTEXT_WIN_TEXT, CTEXT_LOSE_SCREEN, CTEXT_LOSE_TEXT,

@@ -4,6 +4,7 @@
 // skip rule, its mission start and its destruction).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class CampaignForceClass;
 class CampaignAirUnitClass;
 class CampaignGroundUnitClass;
 class CampaignCarrierUnitClass;
+class FrontLineGridClass;
 
 // One installed campaign: its name, its folder (upper case) and its campaign file.
 struct CampaignListEntry {
@@ -222,8 +224,9 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   int GetPhaseStrike() const { return m_PhaseStrike; }
   int IsSurpriseDay() const { return m_SurpriseDay; }
   void SetSurpriseDay(int on) { m_SurpriseDay = on; }
-  void SetLastPlayerMissionType(int type) { m_LastPlayerMissionType = type; }
-  int GetLastPlayerMissionType() const { return m_LastPlayerMissionType; }
+  // The player's flight's type of the last mission (saved with the campaign).
+  void SetLastPlayerMissionType(int type) { m_PlayerMissionType = type; }
+  int GetLastPlayerMissionType() const { return m_PlayerMissionType; }
 
   // ---- the turn cycle (TurnCycle.cpp) ----------------------------------------------------------
   // 1 when the unit's attack carries its objective area: by the two sides' effective strengths
@@ -233,6 +236,32 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   void _AdjustTimeOfDay();
   // The situation text with its #A #B #D #S #U markers (upper case) and #a #b #d #s #u filled in.
   std::string _ExpandSituationText(const char* text);
+  // A new campaign from its definition: forces, front line, the player's squadron and pilots,
+  // the days without the player up to the squadron's first, the start texts.
+  void _SetupCampaign();
+  // Whole turns without the player until the campaign date is past the date (bounded: a few
+  // turns a day of the gap, then the calendar jumps).
+  void _AdvanceToDate(const DateClass& date);
+  // The forces' day, the initiative and the front line checked against the nodes.
+  void _PrepForNewMission();
+  // The nodes' sides, the grid and the working line (a copy of the shown one) for a turn step.
+  void _PrepareFrontLineGrid();
+  // The working line becomes the shown one; with a force, every area takes the side of the line
+  // it lies on as seen from the force's base.
+  void _ApplyFrontLine(CampaignForceClass* force);
+  // The attacker's line advanced across the area; the snapshot's sides and the nodes follow.
+  void _CaptureArea(int area, int fromArea);
+  // The flown mission resolved into the result record (cmpGetCampaignResult's body).
+  void _ResolveMission();
+  // The calendar moved on after the day: the days (or the hours) until the next mission; the
+  // days it made.
+  float _TimeStep(bool missedDay);
+  // LoadCampaign and CampaignSavename of the options.
+  void _WriteCampaignOptions();
+  // The text file of the campaign folder (else the campaigns folder) expanded into the status.
+  void _LoadSituationText(const char* file, const DateClass& date);
+  FrontLineGridClass* GetFrontLineGrid() const { return m_Grid.get(); }
+  const CampaignResultRecord& Result() const { return m_Result; }
 
   // ---- engine services --------------------------------------------------------------------------
   int GetForceCount() const { return static_cast<int>(m_Forces.size()); }
@@ -265,7 +294,8 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   int GetPlayerMissionType() const { return m_PlayerMissionType; }
   void SetPlayerMissionType(int type) { m_PlayerMissionType = type; }
   int GetInitiativeForce() const { return m_InitiativeForce; }
-  void SetInitiativeForce(int force) { m_InitiativeForce = force; }
+  // The force with the initiative, also this turn's attacker (none for -1).
+  void SetInitiativeForce(int force);
   TargetSnapshotClass* GetTargetSnapshot() const { return m_TargetSnapshot; }
   // The remembered state of every target area and target, taken anew.
   void _TakeTargetSnapshot() { m_World.TakeSnapshot(&m_TargetSnapshot); }
@@ -302,6 +332,15 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   // One candidate of the player's day: its target, -1 when the squadron cannot have it.
   int TryPlayerType(int type, int withChance, int firstTry, int areaSet);
   int TryPlayerStrike(int withChance, int firstTry, int* type);
+  // One turn of the forces while the player's squadron has not begun: a drawn rating.
+  void _RunTurnWithoutPlayer();
+  // The defender's nodes cut off from their own side fall to the strongest unit attacking them.
+  void _TakeCutOffNodes(CampaignForceClass* attacker, const std::function<void(CampaignGroundUnitClass*, int)>& take);
+  // The steps after the day's tasking: routes, bases, callsigns, objectives, timing, aircraft,
+  // arms, header, pilots and the ground groups.
+  void _FinishDayMissions();
+  // The pilot record counts a campaign begun (0) or carried through (1).
+  void _CountCampaignInPilotRecord(int completed);
   // Rebuilds the campaign from a save's bytes; 0 when they are not a whole save of it.
   int ApplySave(const std::vector<uint8_t>& bytes, const char* name);
   // The nation's unit section pattern ("<Name>Unit%03d", a '%' in the name doubled); 0 when the
@@ -353,11 +392,12 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   CampaignStatus m_CampaignStatus = {};
   ListClass m_FrontLine;
   TargetSnapshotClass* m_TargetSnapshot = nullptr;
+  CampaignForceClass* m_Attacker = nullptr;  // the turn's attacking force
+  std::unique_ptr<FrontLineGridClass> m_Grid;  // while a turn step moves the line
   // The tasking of the day.
   int32_t m_TaskingArea = -1;
   uint32_t m_TaskingMask = 0;
   int32_t m_PlayerObjectiveArea = -1;
-  int32_t m_LastPlayerMissionType = -1;
   int32_t m_PhaseStrike = 0;
   int32_t m_ReactionMarks[3] = {-1, -1, -1};
   int32_t m_SurpriseDay = 0;

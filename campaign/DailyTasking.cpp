@@ -25,9 +25,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 }  // namespace
 
-CampaignForceClass* CampaignEngineClass::GetAttacker() const {
-  return m_InitiativeForce >= 0 && m_InitiativeForce < GetForceCount() ? m_Forces[m_InitiativeForce].get() : nullptr;
-}
+CampaignForceClass* CampaignEngineClass::GetAttacker() const { return m_Attacker; }
 
 void CampaignEngineClass::_ClearTasking() {
   m_TaskingArea = -1;
@@ -118,7 +116,7 @@ int CampaignEngineClass::PlayerMayTake(const CampaignForceClass* force, int type
   const CampaignAirUnitClass* player = m_PlayerUnit;
   if (!player || !force || player->m_Mission >= 0 || msnCompareSides(player->GetSide(), force->GetSide()) != 1) return 0;
   // A type the player flew last turn comes back only when a fresh draw picks it.
-  if (withChance && type == m_LastPlayerMissionType && player->PickMissionType() != type) return 0;
+  if (withChance && type == m_PlayerMissionType && player->PickMissionType() != type) return 0;
   return 1;
 }
 

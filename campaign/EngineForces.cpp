@@ -6,6 +6,7 @@
 #include "AirUnit.h"
 #include "CampaignEngine.h"
 #include "CampaignForce.h"
+#include "FrontLine.h"
 #include "GroundUnit.h"
 #include "MissionGlobals.h"
 #include "Roster.h"
@@ -13,6 +14,8 @@
 
 void CampaignEngineClass::FreeForces() {
   m_PlayerUnit = nullptr;
+  m_Attacker = nullptr;
+  m_Grid.reset();
   m_Forces.clear();
 }
 

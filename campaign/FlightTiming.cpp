@@ -14,7 +14,7 @@ void CampaignEngineClass::_ScheduleFlights() {
   ComputeAircraftMissionWaypointTimes(player);
   float f = GetAircraftMissionObjectiveTime(playerIndex);
   if (player->m_MissionType == MISSION_INTERCEPT) f += w.ipTime + w.arrivalTimeDiff;
-  m_LastPlayerMissionType = player->m_MissionType;
+  m_PlayerMissionType = player->m_MissionType;
   const int playerType = player->m_MissionType, playerSubType = player->m_MissionSubType;
   const int playerObjective = player->m_Objective, playerAlignment = player->m_Alignment;
   int c1 = 0, c2 = mathRandomInt(2);

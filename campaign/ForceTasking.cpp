@@ -191,6 +191,6 @@ int CampaignForceClass::CreateSupplyFlight(AircraftMissionClass* flight, const A
 int CampaignForceClass::CreateGroundMission(int index, GroundMissionClass* group) {
   CampaignGroundUnitClass* u = GetGroundUnit(index);
   if (!u || !group || !u->m_Active || u->m_Gone || !u->IsOnFrontLine() || !nearPlayerRoute(u->m_Location)) return 0;
-  u->FillDefenceMission(group);
-  return 1;
+  // A unit already in the day's battle has its group; a second one would stand nowhere.
+  return u->FillDefenceMission(group) ? 1 : 0;
 }

@@ -244,7 +244,7 @@ void CampaignEngineClass::_TaskPlayerDay() {
   CampaignForceClass* own = player ? GetForce(player->GetForceIndex()) : nullptr;
   if (!player || !own) return;
   CampaignForceClass* hostile = _FindHostileForceOf(own);
-  const int last = m_LastPlayerMissionType;
+  const int last = m_PlayerMissionType;
   int type = -1, flight = -1;
   // 1. A preferred type, other than last turn's.
   if (!m_SurpriseDay) {

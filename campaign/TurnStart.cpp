@@ -3,6 +3,8 @@
 #include "AirUnit.h"
 #include "CampaignEngine.h"
 #include "CampaignForce.h"
+#include "GroundUnit.h"
+#include "StrategicNode.h"
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/rnd.h"
@@ -27,4 +29,12 @@ void CampaignEngineClass::_FinishLoad() {
   if (NationClass* n = m_Nations.GetNation(nation)) m_PlayerNation = n;
   m_CampaignStatus.folder = m_CampaignFolder;
   strCopy(m_CampaignStatus.screenPicture, m_ActiveTexts[CTEXT_AIRFIELD_PAGE], sizeof m_CampaignStatus.screenPicture);
+  // The world as it was saved, and the armies back on their nodes: the next turn must find
+  // what the running campaign had.
+  m_World.RestoreSnapshot(m_TargetSnapshot);
+  for (const auto& force : m_Forces)
+    for (int u = 0; u < force->GetGroundUnitCount(); ++u)
+      if (CampaignGroundUnitClass* unit = force->GetGroundUnit(u); unit->m_Active) unit->TakeNode(_FindNodeByArea(unit->m_Location));
+  for (int n = 0; n < GetNodeCount(); ++n)
+    if (StrategicNodeClass* node = GetNode(n)) node->RefreshSide();
 }

@@ -13,6 +13,19 @@ static_assert(CAMPAIGN_SHORT == 0 && CAMPAIGN_NORMAL == 1 && CAMPAIGN_LONG == 2)
 enum CampaignSupplyLevel : int32_t { CAMPAIGN_SUPPLY_LOW = 0, CAMPAIGN_SUPPLY_NORMAL = 1, CAMPAIGN_SUPPLY_FULL = 2 };
 static_assert(CAMPAIGN_SUPPLY_LOW == 0 && CAMPAIGN_SUPPLY_NORMAL == 1 && CAMPAIGN_SUPPLY_FULL == 2);
 
+// The result record's code: the campaign goes on (0) or how it ended.
+enum CampaignResultCode : int32_t {
+  CAMPAIGN_GOES_ON = 0,
+  CAMPAIGN_WON = 1,             // the enemy lost its base area
+  CAMPAIGN_LOST = 2,            // a force of the player's side lost its base area
+  CAMPAIGN_STALLED = 3,         // the end date passed or the missions ran out
+  CAMPAIGN_SQUADRON_GONE = 4,
+  CAMPAIGN_PLAYER_KILLED = 5,
+  CAMPAIGN_PLAYER_CAPTURED = 6,
+  CAMPAIGN_PLAYER_MISSING = 7,
+};
+static_assert(CAMPAIGN_GOES_ON == 0 && CAMPAIGN_STALLED == 3 && CAMPAIGN_SQUADRON_GONE == 4 && CAMPAIGN_PLAYER_MISSING == 7);
+
 // The running campaign's header, as the campaign screen fills it for a new campaign and as a
 // save begins (1208 bytes, copied whole). Texts end with a zero inside their fields.
 struct CampaignHeader {

@@ -271,6 +271,14 @@ class MissionStatusEntry {
   FlightObjectiveClass* m_Objective;              // owned by the entry; null none
 };
 
+// A pilot's status: a squadron pilot's (PilotInfo::status) and, 0 to 4, a position of the
+// player's flight after the mission.
+enum PilotStatus : int16_t {
+  PILOT_FIT = 0, PILOT_WOUNDED = 1, PILOT_MISSING = 2, PILOT_CAPTURED = 3, PILOT_KILLED = 4,
+  PILOT_NOT_ARRIVED = 5,  // a known ace before his date
+};
+static_assert(PILOT_FIT == 0 && PILOT_MISSING == 2 && PILOT_KILLED == 4 && PILOT_NOT_ARRIVED == 5);
+
 // One aircraft of the player's flight.
 struct PlayerMemberRecord {
   int16_t m_State;         // 0 fit, 1 wounded, 2 and 3 bailed out, 4 lost

@@ -364,8 +364,8 @@ int PilotRosterClass::Decode(const uint8_t* bytes, size_t size, size_t* used) {
     PilotInfo info;
     std::memcpy(&info, at, PILOT_INFO_SIZE);
     auto pilot = std::make_unique<PilotClass>(info);
-    // A campaign's known ace who has not arrived yet (5) keeps waiting for his date.
-    if (info.status == 5) pilot->m_Info.status = 5;
+    // A campaign's known ace who has not arrived yet keeps waiting for his date.
+    if (info.status == PILOT_NOT_ARRIVED) pilot->m_Info.status = PILOT_NOT_ARRIVED;
     int32_t v[5];
     for (int k = 0; k < 5; ++k) v[k] = static_cast<int32_t>(getLE32(at + PILOT_INFO_SIZE + 4 * k));
     pilot->SetSkillLevel(std::clamp(v[0], 0, 4));

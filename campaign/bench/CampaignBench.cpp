@@ -4,7 +4,9 @@
 // Interleaved with each day, the reference: one bare pass over the same units and nodes (each
 // unit's values read, each node's neighbours walked), what the least per-day bookkeeping costs.
 // Reported: the day and the pass in ms, their ratio, and the large day per sample day (linear
-// when near 10).
+// when near 10). The same for a whole turn as the campaign screens run it: the next mission
+// made (the forces' day, the tasking, the flights finished), its status reported, the result and
+// the update (without the save's write, whose cost is the disk's).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -23,6 +25,7 @@ namespace {
 using namespace campaigntest;
 
 constexpr int kDays = 60;
+constexpr int kTurns = 20;
 
 class BenchCampaign : public CampaignTest {
  public:
@@ -78,7 +81,7 @@ class BenchCampaign : public CampaignTest {
                "\r\nBaseArea=" + name(u % 2 ? columns - 1 : 0, u) + "\r\nCarrierType=Tukialus\r\nCarrierNumber=" + std::to_string(u) +
                "\r\nTour[01].StartDate=1/1/1975\r\nTour[01].RetireDate=12/31/1975\r\n";
     const std::string data =
-        "[CampaignData]\r\nStartDate=4/12/1975\r\nForceWithInitiative=2\r\n"
+        "[CampaignData]\r\nStartDate=4/12/1975\r\nForceWithInitiative=2\r\nMaxMissions=1000\r\n"
         "[Force001]\r\nAlignment=FRIENDLY\r\nNation=BLUE\r\nBaseArea=" + name(0, rows / 2) +
         "\r\nMorale=70\r\nSupply=75\r\nNormalSupplyRate=4\r\nOffensiveSupplyRate=-5\r\nDefensiveSupplyRate=-2\r\n"
         "SupplyForOffensive=60\r\nAircraftReplacementTime=7\r\nAircraftReplacement=8\r\nGroundUnitReplacementTime=7\r\n"
@@ -103,6 +106,11 @@ class BenchCampaign : public CampaignTest {
   void Close() { TearDown(); }
 
   void Day() { RunForcesDay(*engine); }
+  // A turn; a campaign that ended begins again where it was, so that every turn is a whole one.
+  void Turn(int n) {
+    const int code = RunTurn(*engine, n % 4, n % 2 ? 1 : 2, 40 + 10 * (n % 5), 1800);
+    if (code != CAMPAIGN_GOES_ON) engine->SetMissionCounter(1);
+  }
   // The bare pass over the same units and nodes.
   double Reference() {
     double sum = 0;
@@ -130,16 +138,18 @@ class BenchCampaign : public CampaignTest {
   int Nodes() { return engine->GetNodeCount(); }
 };
 
-double g_SampleDayMs = 0;
+double g_SampleDayMs = 0, g_SampleTurnMs = 0;
 
-void Measure(benchmark::State& state, bool large, int units, int nodes) {
+void Measure(benchmark::State& state, bool large, int units, int nodes, bool turns) {
   std::vector<double> day, reference;
   BenchCampaign c;
   large ? c.OpenLarge() : c.OpenSample();
   const int haveUnits = c.Units(), haveNodes = c.Nodes();
   double sink = 0;
+  int n = 0;
   for (auto _ : state) {
-    day.push_back(benchMilliseconds([&] { c.Day(); }));
+    ++n;
+    day.push_back(benchMilliseconds([&] { turns ? c.Turn(n) : c.Day(); }));
     reference.push_back(benchMilliseconds([&] { sink += c.Reference(); }));
   }
   benchmark::DoNotOptimize(sink);
@@ -150,17 +160,23 @@ void Measure(benchmark::State& state, bool large, int units, int nodes) {
     return;
   }
   const double dayMs = benchMedian(day), referenceMs = benchMedian(reference);
-  state.counters["day_ms"] = dayMs;
+  const std::string what = turns ? "turn" : "day";
+  state.counters[what + "_ms"] = dayMs;
   state.counters["bare_pass_ms"] = referenceMs;
-  state.counters["day_per_bare_pass"] = referenceMs > 0 ? dayMs / referenceMs : 0;
-  if (!large) g_SampleDayMs = dayMs;
-  if (large && g_SampleDayMs > 0) state.counters["large_day_per_sample_day"] = dayMs / g_SampleDayMs;
+  state.counters[what + "_per_bare_pass"] = referenceMs > 0 ? dayMs / referenceMs : 0;
+  double& sample = turns ? g_SampleTurnMs : g_SampleDayMs;
+  if (!large) sample = dayMs;
+  if (large && sample > 0) state.counters["large_" + what + "_per_sample_" + what] = dayMs / sample;
 }
 
-void BM_SampleCampaignDay(benchmark::State& state) { Measure(state, false, 15, 12); }
-void BM_TenTimesLargerCampaignDay(benchmark::State& state) { Measure(state, true, 150, 120); }
+void BM_SampleCampaignDay(benchmark::State& state) { Measure(state, false, 15, 12, false); }
+void BM_TenTimesLargerCampaignDay(benchmark::State& state) { Measure(state, true, 150, 120, false); }
+void BM_SampleCampaignTurn(benchmark::State& state) { Measure(state, false, 15, 12, true); }
+void BM_TenTimesLargerCampaignTurn(benchmark::State& state) { Measure(state, true, 150, 120, true); }
 BENCHMARK(BM_SampleCampaignDay)->Iterations(kDays)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TenTimesLargerCampaignDay)->Iterations(kDays)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleCampaignTurn)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenTimesLargerCampaignTurn)->Iterations(kTurns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

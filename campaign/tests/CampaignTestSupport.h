@@ -102,6 +102,54 @@ inline int RunForcesDay(CampaignEngineClass& engine) {
   return attacks;
 }
 
+// The header the campaign screen fills for a new Coast War with HavLLv 11 at normal settings.
+inline CampaignHeader CoastWarHeader() {
+  CampaignHeader h{};
+  strCopy(h.pilotName, "Ace Pilot", sizeof h.pilotName);
+  strCopy(h.campaignName, "Coast War", sizeof h.campaignName);
+  strCopy(h.service, "BLUE", sizeof h.service);
+  strCopy(h.unitName, "HavLLv 11", sizeof h.unitName);
+  h.difficulty = 1;
+  h.length = CAMPAIGN_NORMAL;
+  h.aircraftSupplyLevel = CAMPAIGN_SUPPLY_NORMAL;
+  h.weaponSupplyLevel = CAMPAIGN_SUPPLY_NORMAL;
+  return h;
+}
+
+// The mission's status as the mission core leaves it after a flight: an entry per flight and
+// ground group with every member home, the entries' words alternating success and failure at
+// half value, the mission rated, the player's flight's word and value as given.
+inline void ReportFlownMission(CampaignEngineClass& engine, int rating, int status, int value, float seconds) {
+  engine.ResetStatus();
+  MissionStatusClass* s = nullptr;
+  engine.msnGetMissionStatus(&s);
+  if (!s) return;
+  const int flights = engine.Data().m_Flights.GetCount();
+  s->m_FirstGroundEntry = static_cast<int16_t>(flights);
+  for (int e = 0; e < s->m_EntryCount; ++e) {
+    MissionStatusEntry& entry = s->m_Entries[e];
+    const int size = e < flights ? engine.GetAircraftMission(e)->m_Size : engine.GetGroundMission(e - flights)->m_Size;
+    entry.m_LiveMembers = entry.m_StartMembers = static_cast<int16_t>(size);
+    engine.msnSetFlightStatus(e, e % 3 == 0 ? 1 : 2, 50);
+  }
+  s->m_Result = static_cast<int16_t>(rating);
+  s->m_Score = static_cast<int16_t>(rating * 100);
+  s->m_EndElapsedTime = seconds;
+  if (engine.Data().m_PlayerFlight >= 0) engine.msnSetFlightStatus(engine.Data().m_PlayerFlight, status, value);
+}
+
+// One turn as the campaign screens run it: the next mission, its report, the result and the
+// update. The result's code.
+inline int RunTurn(CampaignEngineClass& engine, int rating, int status, int value, float seconds) {
+  engine.cmpCreateNextMission();
+  ReportFlownMission(engine, rating, status, value, seconds);
+  int32_t* result = nullptr;
+  engine.cmpGetCampaignResult(&result);
+  const int code = result ? result[0] : -1;
+  engine.cmpUpdateCampaign();
+  return code;
+}
+
 // Two fields each side, the west's a runway, and a front line between them.
 inline const Graph kFieldsGraph = {"fields",
                                    {{"Wb", -10, 10, true}, {"W1", 0, 0, true, "Runway"}, {"E1", 10, 0, false}, {"Eb", 20, 10, false}},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -129,6 +130,22 @@ TEST_F(CampaignModuleTest, TheShippedCampaignIsListedAndStartsThroughCpe) {
       << "Saari is neutral";
   EXPECT_EQ(1, msn->msnCompareSides(msn->msnGetTargetAreaFlags(AreaNamed("Koivula")),
                                     msn->msnGetTargetAreaFlags(AreaNamed("Harjula"))));
+  // The start's situation text is the squadron's own (its deck), naming it; the first mission goes to the base screen
+  // with a flight of the squadron's Tiira for the player.
+  CampaignStatus* status = nullptr;
+  cpe->cpeGetCampaignStatus(&status);
+  ASSERT_TRUE(status);
+  EXPECT_NE(nullptr, std::strstr(status->situationText, "HAVLLV 31 flies the Tiira light fighter from her deck")) << status->situationText;
+  cpe->cmpCreateNextMission();
+  char next[KESH_MAX_PATH] = {};
+  msn->msnGetNextScreen(next, sizeof next);
+  EXPECT_STREQ("Airfieldpage", next);
+  MissionDataClass* data = nullptr;
+  msn->msnGetMissionData(&data);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(MISSION_MODE_CAMPAIGN, data->m_Header.m_Mode);
+  EXPECT_STREQ("TIIRA", data->m_Header.m_AircraftType);
+  EXPECT_LE(0, data->m_PlayerFlight) << Log();
 }
 
 }  // namespace

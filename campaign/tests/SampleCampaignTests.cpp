@@ -40,13 +40,7 @@ class SampleCampaignTest : public ::testing::Test, protected SampleWorld {
   }
   void StartCoastWar() {
     ASSERT_EQ(1, engine->cpeBuildCampaignList());
-    CampaignHeader h{};
-    strCopy(h.pilotName, "Ace Pilot", sizeof h.pilotName);
-    strCopy(h.campaignName, "Coast War", sizeof h.campaignName);
-    strCopy(h.service, "BLUE", sizeof h.service);
-    strCopy(h.unitName, "HavLLv 11", sizeof h.unitName);
-    h.difficulty = 1;
-    h.length = CAMPAIGN_NORMAL;
+    const CampaignHeader h = campaigntest::CoastWarHeader();
     engine->cmpStartNewCamapign(&h);
   }
   int Area(const char* name) { return engine->World().FindTargetAreaByName(name); }
@@ -99,7 +93,7 @@ TEST_F(SampleCampaignTest, EveryNameOfTheShippedCampaignResolves) {
   EXPECT_NE(-1, d.carrierUnits.GetAt(0)->type) << "Tukialus";
   EXPECT_EQ(2, d.carrierUnits.GetAt(0)->tourCount);
   EXPECT_EQ(1, d.data.frontLinePresent);
-  EXPECT_EQ(7, engine->FrontLine().GetCount());
+  EXPECT_EQ(7, engine->World().m_ShownFrontLine.GetCount()) << "the campaign's line is the one shown";
   for (int t : {CTEXT_START_SCREEN, CTEXT_START_TEXT, CTEXT_AIRFIELD_PAGE, CTEXT_WIN_TEXT, CTEXT_LOSE_TEXT,
                 CTEXT_STALL_TEXT, CTEXT_KIA_TEXT}) {
     const char* name = d.data.texts[t];
@@ -182,7 +176,7 @@ TEST_F(SampleCampaignTest, TheNodeGraphIsTheDataFilesRoadsAndIsDrawnForAPersonTo
           }
     out << "], \"lines\": [{\"points\": [";
     first = true;
-    ListClass& line = engine->FrontLine();
+    ListClass& line = engine->World().m_ShownFrontLine;
     for (int ok = line.First(); ok; ok = line.Next()) {
       const auto* p = static_cast<const Position2Class*>(line.GetCurrent());
       out << (first ? "" : ",") << "[" << p->x << "," << p->y << "]";

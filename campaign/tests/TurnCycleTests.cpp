@@ -9,6 +9,7 @@
 #include "CampaignTestSupport.h"
 #include "GroundUnit.h"
 #include "interfaces/aircraft.h"
+#include "MissionWords.h"
 
 namespace {
 
@@ -102,6 +103,79 @@ TEST_F(TurnCycleTest, AnAttackOnADefenderWithoutStrengthDoesNotDivideByZero) {
   EXPECT_EQ(0, engine->_AttackSucceeds(&g1, 100)) << "an own area is no objective";
   g1.m_AttackTarget = Area("Eb");
   EXPECT_EQ(1, engine->_AttackSucceeds(&g1, 0)) << "nobody holds Eb";
+}
+
+// The calendar after a day: NormalMissionRate 1 without spread is two days on a short campaign
+// (the next mission draws its hour), one on a normal one, and half a day on a long one, when the
+// clock runs on by 43200 s and the flight's time (at most an hour); a missed day adds the rate.
+TEST_F(TurnCycleTest, TheTimeStepFollowsTheRateAndTheCampaignsLength) {
+  const struct {
+    int length;
+    bool missed;
+    float flown;
+    int days, hour, minute, randomTime;
+  } cases[] = {
+      {CAMPAIGN_SHORT, false, 1800, 2, 10, 0, 1},   // 2 days
+      {CAMPAIGN_NORMAL, true, 1800, 2, 10, 0, 1},   // 1 + the missed day
+      {CAMPAIGN_LONG, false, 1800, 0, 22, 30, 0},   // 10:00 + 12 h + 30 min
+      {CAMPAIGN_LONG, false, 9000, 0, 23, 0, 0},    // the flight counts an hour at most
+      {CAMPAIGN_LONG, true, 0, 1, 22, 0, 0},        // 12 h + a day
+  };
+  for (const auto& c : cases) {
+    ScriptedRND rnd({0.5f});
+    Build(campaigntest::kFieldsGraph, kUnits, "");
+    engine->_FindPlayerUnit(engine->msnFindNationId("BLUE"), "Alpha");
+    ASSERT_NE(nullptr, engine->GetPlayerUnit());
+    CampaignDataRecord& data = const_cast<CampaignDefinition&>(engine->Definition()).data;
+    data.normalMissionRate = 1;
+    data.normalMissionRateDeviation = 0;
+    engine->Header().length = c.length;
+    engine->SetInitiativeForce(-1);
+    engine->CampaignTime().Set(10, 0, 0);
+    engine->Status().m_EndElapsedTime = c.flown;
+    const DateClass before = engine->CampaignDate();
+    engine->_TimeStep(c.missed);
+    DateClass expected = before;
+    expected.AddDays(c.days);
+    EXPECT_EQ(expected, engine->CampaignDate()) << c.length << " " << c.missed << " " << c.flown;
+    EXPECT_EQ(c.randomTime, engine->GetRandomTime()) << c.length << " " << c.missed;
+    if (!c.randomTime) {
+      EXPECT_EQ(c.hour, engine->CampaignTime().m_Hour) << c.length << " " << c.flown;
+      EXPECT_EQ(c.minute, engine->CampaignTime().m_Minute) << c.length << " " << c.flown;
+    }
+  }
+}
+
+// A squadron whose first day lies a month after the campaign's start, at the smallest rate (a
+// turn every hundredth of a day): the turns without the player are bounded (a few a day), and
+// the campaign still arrives past that day.
+TEST_F(TurnCycleTest, TheDaysBeforeTheSquadronsFirstAreBoundedAtTheSmallestRate) {
+  ScriptedRND rnd({0.5f});
+  Start();
+  if (HasFatalFailure()) return;
+  CampaignDataRecord& data = const_cast<CampaignDefinition&>(engine->Definition()).data;
+  data.normalMissionRate = CAMPAIGN_MIN_MISSION_RATE;
+  data.normalMissionRateDeviation = 0;
+  data.offensiveMissionRate = CAMPAIGN_MIN_MISSION_RATE;
+  data.offensiveMissionRateDeviation = 0;
+  const DateClass start = engine->CampaignDate();
+  DateClass first = start;
+  first.AddDays(30);
+  capture.lines.clear();
+  engine->_AdvanceToDate(first);
+  EXPECT_GT(engine->CampaignDate(), first);
+  int turns = 0;
+  for (const std::string& l : capture.lines) turns += l.find("_PrepForNewMission") != std::string::npos;
+  EXPECT_GT(turns, 30) << "whole turns were run";
+  EXPECT_LE(turns, 4 * 30) << "and no more than four a day";
+  // Within one rate's days of the date the calendar just moves there.
+  DateClass next = engine->CampaignDate();
+  next.NextDay();
+  data.normalMissionRate = 1;
+  capture.lines.clear();
+  engine->_AdvanceToDate(next);
+  EXPECT_EQ(next, engine->CampaignDate());
+  EXPECT_FALSE(Logged("_PrepForNewMission"));
 }
 
 }  // namespace

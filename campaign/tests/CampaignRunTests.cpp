@@ -1,0 +1,188 @@
+// The shipped campaign, Coast War, run turn by turn as the campaign screens run it: a new
+// campaign, then for each turn the next mission, the mission's status as the flight reports it
+// (through MSN's status record), the result and the update that saves the campaign. A second
+// engine loads the save of the tenth turn and must run on exactly as the first did.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "AirUnit.h"
+#include "CampaignEngine.h"
+#include "CampaignForce.h"
+#include "CampaignGlobals.h"
+#include "CampaignTestSupport.h"
+#include "GroundUnit.h"
+#include "MissionGlobals.h"
+#include "MissionWords.h"
+#include "SampleWorld.h"
+#include "StrategicNode.h"
+
+namespace {
+
+constexpr int kTurns = 20;
+constexpr int kReloadAfter = 10;
+
+// What the flight reports of a turn's mission, by turn: the mission's rating, the player
+// flight's status word and value. Middling days, so that neither side takes the other's base
+// within the twenty turns (the sample's front is three nodes deep).
+struct FlownMission {
+  int rating;
+  int status;
+  int value;
+};
+
+FlownMission flownOn(int turn) {
+  static const FlownMission kCycle[] = {{1, 2, 40}, {2, 1, 60}, {1, 2, 40}, {2, 1, 60}, {1, 1, 50}};
+  return kCycle[turn % 5];
+}
+
+class CampaignRunTest : public ::testing::Test, protected SampleWorld {
+ protected:
+  CampaignRunTest() : SampleWorld("campaignrun") {}
+  void SetUp() override {
+    setenv("KESH_RANDOM_SEED", "1975", 1);
+    StartWorld();
+    if (HasFatalFailure()) return;
+    mmg.campaigns = KESH_DATA_DIR "/Campaigns";
+    std::filesystem::copy_file(KESH_DATA_DIR "/PilotData/SquadronList.ini", mmg.pilots + "/SquadronList.ini");
+    NewEngine();
+  }
+  void TearDown() override {
+    if (engine) engine->ShutDown();
+    engine.reset();
+    StopWorld();
+    unsetenv("KESH_RANDOM_SEED");
+  }
+  void NewEngine() {
+    if (engine) engine->ShutDown();
+    engine = std::make_unique<CampaignEngineClass>();
+    engine->Initialise();
+    ASSERT_EQ(1, engine->cpeBuildCampaignList());
+  }
+  void StartCoastWar() {
+    const CampaignHeader h = campaigntest::CoastWarHeader();
+    engine->cmpStartNewCamapign(&h);
+    engine->cpeSetSaveFileName("CoastRun");
+  }
+  int Turn(int turn) {
+    const FlownMission m = flownOn(turn);
+    return campaigntest::RunTurn(*engine, m.rating, m.status, m.value, 1800 + 60.0f * turn);
+  }
+
+  std::unique_ptr<CampaignEngineClass> engine;
+};
+
+// The first day of a seeded Coast War: every flight (its type, side, squadron, size, target,
+// base, objective and start time) and every ground group, as a list kept beside the test
+// (checked by hand once against the tasking's rules). A change of the day's rules shows here.
+TEST_F(CampaignRunTest, TheFirstDayOfASeededCampaignIsTheKeptList) {
+  StartCoastWar();
+  ASSERT_TRUE(engine->GetPlayerUnit()) << Log();
+  engine->cmpCreateNextMission();
+  auto areaName = [&](int area) -> std::string {
+    const TargetAreaClass* a = engine->World().GetTargetArea(area);
+    return a ? a->m_Name : "-";
+  };
+  std::string list;
+  char line[512];
+  std::snprintf(line, sizeof line, "day %d/%d/%d %02d:%02d weather %d player flight %d\n", engine->CampaignDate().m_Month,
+                engine->CampaignDate().m_Day, engine->CampaignDate().m_Year, engine->CampaignTime().m_Hour,
+                engine->CampaignTime().m_Minute, engine->Data().m_WeatherType, engine->Data().m_PlayerFlight);
+  list += line;
+  for (int n = 0; n < engine->Data().m_Flights.GetCount(); ++n) {
+    const AircraftMissionClass* f = engine->GetAircraftMission(n);
+    const CampaignAirUnitClass* unit = engine->_FindAirUnitForFlight(n);
+    std::snprintf(line, sizeof line, "flight %d %s%s %s %s size %d target %s from %s objective %d start %.0f\n", n,
+                  msnMissionTypeWord(f->m_MissionType), f->m_MissionSubType ? "(sub)" : "",
+                  f->m_Alignment & g_Mission.friendly ? "BLUE" : "RED", unit ? unit->GetName() : f->m_Name, f->m_Size,
+                  areaName(f->m_TargetArea).c_str(), areaName(f->m_HomeArea).c_str(), f->m_Objective, f->m_StartTime);
+    list += line;
+  }
+  for (int n = 0; n < engine->Data().m_GroundGroups.GetCount(); ++n) {
+    const GroundMissionClass* g = engine->GetGroundMission(n);
+    std::snprintf(line, sizeof line, "group %d %s size %d at %.0f,%.0f\n", n, g->m_Name, g->m_Size, g->m_Position.x,
+                  g->m_Position.y);
+    list += line;
+  }
+  const std::string kept = KESH_CAMPAIGN_GOLDEN "/coastwar-first-day.txt";
+  std::ifstream in(kept);
+  std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(expected, list) << "the kept list " << kept;
+}
+
+// The first day's result: the player's flight's part w (status value + 50, raised to 125 by
+// rating 3, capped at 75 by rating 0, 25 more on difficulty 0) is the morale change of BLUE
+// (w - 100) / 5 and of RED (100 - w) / 5 on an active front; a lost, captured or killed player
+// ends the campaign; MaxMissions 0 ends it at the first result.
+TEST_F(CampaignRunTest, TheResultRatesThePlayersFlightAndEndsTheCampaign) {
+  const struct {
+    int difficulty, rating, value, state, maxMissions;
+    int code, blueMorale, redMorale;
+  } cases[] = {
+      {1, 3, 10, PILOT_FIT, 30, CAMPAIGN_GOES_ON, 5, -5},    // w = 125
+      {0, 3, 10, PILOT_FIT, 30, CAMPAIGN_GOES_ON, 10, -10},  // w = 150
+      {1, 0, 90, PILOT_FIT, 30, CAMPAIGN_GOES_ON, -5, 5},    // capped at 75
+      {1, 2, 50, PILOT_KILLED, 30, CAMPAIGN_PLAYER_KILLED, 0, 0},
+      {1, 2, 50, PILOT_CAPTURED, 30, CAMPAIGN_PLAYER_CAPTURED, 0, 0},
+      {1, 2, 50, PILOT_MISSING, 30, CAMPAIGN_PLAYER_MISSING, 0, 0},
+      {1, 2, 50, PILOT_FIT, 0, CAMPAIGN_STALLED, 0, 0},
+  };
+  for (const auto& c : cases) {
+    NewEngine();
+    StartCoastWar();
+    ASSERT_TRUE(engine->GetPlayerUnit()) << Log();
+    const_cast<CampaignDefinition&>(engine->Definition()).data.maxMissions = c.maxMissions;
+    engine->Header().difficulty = c.difficulty;
+    engine->cmpCreateNextMission();
+    ASSERT_LE(0, engine->Data().m_PlayerFlight);
+    campaigntest::ReportFlownMission(*engine, c.rating, 1, c.value, 1800);
+    engine->Status().m_PlayerMembers[engine->Data().m_PlayerPosition].m_State = static_cast<int16_t>(c.state);
+    int32_t* result = nullptr;
+    engine->cmpGetCampaignResult(&result);
+    ASSERT_TRUE(result);
+    const std::string what = std::to_string(c.difficulty) + " " + std::to_string(c.rating) + " " + std::to_string(c.value) +
+                             " " + std::to_string(c.state) + " " + std::to_string(c.maxMissions);
+    EXPECT_EQ(c.code, result[0]) << what;
+    if (c.code != CAMPAIGN_GOES_ON) continue;
+    EXPECT_EQ(c.blueMorale, engine->GetForce(0)->m_MoraleChange) << what;
+    EXPECT_EQ(c.redMorale, engine->GetForce(1)->m_MoraleChange) << what;
+  }
+}
+
+TEST_F(CampaignRunTest, TwentyTurnsReloadedAfterTheTenthRunOnExactlyAsTheFirst) {
+  StartCoastWar();
+  ASSERT_TRUE(engine->GetPlayerUnit()) << Log();
+  const std::string save = mmg.pilots + "/CoastRun.SAV";
+  std::vector<std::string> states;
+  int lastTurn = 0, captures = 0;
+  for (int turn = 1; turn <= kTurns; ++turn) {
+    const int code = Turn(turn);
+    captures += engine->Result().capturedArea >= 0;
+    lastTurn = turn;
+    states.push_back(campaigntest::DescribeCampaign(*engine));
+    if (turn == kReloadAfter) {
+      ASSERT_TRUE(std::filesystem::exists(save)) << Log();
+      std::filesystem::copy_file(save, mmg.pilots + "/Turn10.SAV");
+    }
+    if (code != CAMPAIGN_GOES_ON) break;
+  }
+  ASSERT_GT(lastTurn, kReloadAfter) << "the campaign ran past its tenth turn";
+  EXPECT_GT(captures, 0) << "the front moved";
+
+  NewEngine();
+  ASSERT_EQ(1, engine->cpeLoadCampaign("Turn10")) << Log();
+  engine->cpeSetSaveFileName("CoastRun");
+  EXPECT_EQ("", campaigntest::DescriptionDifference(states[kReloadAfter - 1], campaigntest::DescribeCampaign(*engine)));
+  for (int turn = kReloadAfter + 1; turn <= lastTurn; ++turn) {
+    Turn(turn);
+    EXPECT_EQ("", campaigntest::DescriptionDifference(states[turn - 1], campaigntest::DescribeCampaign(*engine)))
+        << "turn " << turn;
+  }
+}
+
+}  // namespace
