@@ -146,7 +146,7 @@ TEST_F(MissionModeTest, ASavedMissionLoadsAndAgainOnRequest) {
   EXPECT_EQ(2, data->m_Flights.GetCount()) << "each load replaces the last";
   EXPECT_EQ(0, data->m_GroundGroups.GetCount()) << "the ground type list is not there: the convoy is left out";
   EXPECT_STREQ("HARJURANTA", msn->msnGetMissionMap());
-  EXPECT_EQ(14, msn->msnGetTargetAreaCount());
+  EXPECT_EQ(15, msn->msnGetTargetAreaCount());
   EXPECT_EQ(6, msn->msnGetTargetTypeCount());
   EXPECT_EQ(kFriendly, msn->msnGetPlayerSide());
   EXPECT_EQ(1, msn->msnStartMission());

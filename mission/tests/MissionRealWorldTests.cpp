@@ -145,8 +145,8 @@ TEST_F(RealWorldTest, TheTestMissionLoadsWithTheModulesTypesAndTheTerrainsTarget
 
   // The terrain's files, named by the real terrain engine's information.
   MissionWorldClass& w = m.World();
-  EXPECT_EQ(14, w.GetTargetAreaCount());
-  EXPECT_EQ(25, w.GetTargetCount());
+  EXPECT_EQ(15, w.GetTargetAreaCount());
+  EXPECT_EQ(26, w.GetTargetCount());
   ASSERT_EQ(2, w.GetAirfieldCount()) << "Harjuranta Field and RED's Itaranta Field";
   EXPECT_NEAR(M_PI / 2, w.GetAirfield(0)->m_ReferenceHeading, 1e-4);
   // The anti-aircraft target stands for the ground module's gun.
@@ -189,7 +189,7 @@ TEST_F(RealWorldTest, EditsOfTheTerrainsTargetsReloadEqualAndTheBackupHoldsTheOl
   MissionControlClass& m = Start();
   m.msnLoadMission("Test");
   MissionWorldClass& w = m.World();
-  ASSERT_EQ(14, w.GetTargetAreaCount());
+  ASSERT_EQ(15, w.GetTargetAreaCount());
   TargetClass* hangar = w.GetTargetArea(0)->GetTarget(1);
   hangar->m_OffsetX += 25.0f;
   hangar->m_Heading = static_cast<float>(30 * M_PI / 180);  // the file keeps whole degrees
