@@ -125,6 +125,8 @@ CampaignStatus** CampaignEngineClass::cpeGetCampaignStatus(CampaignStatus** out)
 
 int CampaignEngineClass::msnStartMission() {
   PaintCareerAirKills();
+  // The squadron's pilots, their aircraft numbers and markings in the player's flight.
+  if (m_PlayerUnit) m_PlayerUnit->ApplyPilotsToFlight(GetAircraftMission(m_Data.m_PlayerFlight), m_Roster);
   // The core's start reads the ground density option again.
   g_Mission.groundDensity = -1;
   return MissionControlClass::msnStartMission();

@@ -339,6 +339,8 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   // The steps after the day's tasking: routes, bases, callsigns, objectives, timing, aircraft,
   // arms, header, pilots and the ground groups.
   void _FinishDayMissions();
+  // The airfields about the player's way: supply flights in, parked aircraft, transports.
+  void _CreateAirfieldTraffic();
   // The pilot record counts a campaign begun (0) or carried through (1).
   void _CountCampaignInPilotRecord(int completed);
   // Rebuilds the campaign from a save's bytes; 0 when they are not a whole save of it.

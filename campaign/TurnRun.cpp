@@ -510,5 +510,68 @@ void CampaignEngineClass::_FinishDayMissions() {
   if (GetAircraftMission(m_Data.m_PlayerFlight)) AssignPlayerFlightPositions();
   const int support = m_Settings.useCallsign ? 0 : -1;
   m_Data.m_GroundCallsign = m_Data.m_FacCallsign = m_Data.m_TaccCallsign = support;
+  _CreateAirfieldTraffic();
   _CreateGroundMissions();
+}
+
+void CampaignEngineClass::_CreateAirfieldTraffic() {
+  const AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
+  const TargetAreaClass* home = player ? m_World.GetTargetArea(player->m_HomeArea) : nullptr;
+  const TargetAreaClass* target = player ? m_World.GetTargetArea(player->m_TargetArea) : nullptr;
+  if (!home || !target) return;
+  const Position2Class a = home->m_Position;
+  const Position2Class r{target->m_Position.x - a.x, target->m_Position.y - a.y};
+  const double reach = r.Length();
+  const float t0 = GetAircraftMissionObjectiveTime(m_Data.m_PlayerFlight) - m_Settings.waypoint.takeoffTime;
+  const double near = m_Settings.distance.nearPrimaryDist;
+  auto fieldArea = [&](const AirfieldClass* f) { return f ? m_World.GetTargetArea(f->m_AreaIndex) : nullptr; };
+  // 1. Supplies flown in to the airfields about the player's way.
+  for (int n = 0; n < m_World.GetAirfieldCount(); ++n) {
+    AirfieldClass* field = m_World.GetAirfield(n);
+    const TargetAreaClass* area = fieldArea(field);
+    if (!area || !field->m_Usable || !area->m_Active) continue;
+    if (m_SurpriseDay && field->m_AreaIndex != player->m_TargetArea) continue;
+    const Position2Class d{area->m_Position.x - a.x, area->m_Position.y - a.y};
+    if (r.LineDistance(d) > near) continue;
+    CampaignForceClass* force = _FindFriendlyForce(area->m_Alignment & g_Mission.sideMask);
+    AircraftMissionClass f = NewFlight(MISSION_TRANSFER, -1, 1, -1);
+    f.m_TargetArea = field->m_AreaIndex;
+    f.m_Flags |= FLIGHT_START_ON_GROUND;
+    if (!force || !force->CreateSupplyFlight(&f, field, m_CampaignDate)) continue;
+    FinishTaskedFlight(&f);
+    const int k = AppendFlight(f, "_CreateAirfieldTraffic");
+    AircraftMissionClass* made = GetAircraftMission(k);
+    if (!made) continue;
+    BuildFlightRoute(k);
+    FindAircraftMissionBases(made);
+    SetAircraftMissionObjectiveWaypoint(k);
+    const double from = d.Length();
+    float start = reach > 1 && reach > from ? static_cast<float>(t0 * from / reach) : t0;
+    start -= mathRandomFloat(m_Settings.waypoint.arrivalTimeDiff);
+    made->m_StartTime = start;
+    ComputeAircraftMissionWaypointTimes(made);
+    field->m_Usable = 0;
+  }
+  // 2. and 3. Aircraft parked on the airfields, and transports among them.
+  for (int n = 0; n < m_World.GetAirfieldCount(); ++n) {
+    AirfieldClass* field = m_World.GetAirfield(n);
+    const TargetAreaClass* area = fieldArea(field);
+    CampaignForceClass* force = area ? _FindFriendlyForce(area->m_Alignment & g_Mission.sideMask) : nullptr;
+    if (!area || !area->m_Active || !force) continue;
+    const bool surprised = m_SurpriseDay && force != m_Attacker;
+    const int atTarget = field->m_AreaIndex == m_PlayerObjectiveArea;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      AircraftMissionClass f = NewFlight(MISSION_SCRIPTED, -1, 0, -1);
+      f.m_TargetArea = field->m_AreaIndex;
+      f.m_Flags |= FLIGHT_START_ON_GROUND;
+      f.m_StartTime = -1;  // they stay where they stand
+      if (!force->CreateParkedFlight(&f, field, attempt, surprised, atTarget)) continue;
+      field->m_StatusEntries[attempt] = AppendFlight(f, "_CreateAirfieldTraffic");
+    }
+    if (field->m_StatusEntries[1] >= 0) continue;
+    AircraftMissionClass f = NewFlight(MISSION_TRANSPORT, -1, 0, -1);
+    f.m_TargetArea = field->m_AreaIndex;
+    if (force->CreateTransportFlight(&f, field, m_CampaignDate, surprised && atTarget))
+      field->m_StatusEntries[1] = AppendFlight(f, "_CreateAirfieldTraffic");
+  }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -113,6 +114,44 @@ TEST_F(CampaignRunTest, TheFirstDayOfASeededCampaignIsTheKeptList) {
   std::ifstream in(kept);
   std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(expected, list) << "the kept list " << kept;
+}
+
+// The first day's mission starts as the flight phase starts it: the flights and ground groups
+// become objects of the real object manager, the player's aircraft among them, and the
+// squadron's pilots sit in the player's flight.
+TEST_F(CampaignRunTest, TheFirstMissionStartsWithTheSquadronsPilots) {
+  missiontest::writeFile(dir.File("FormationList.ini"),
+                         "[ObjectList]\r\nModule000=Echelon.dll\r\nModule001=Marchline.dll\r\n"
+                         "Group000=EchelonGroup\r\nGroup001=MarchlineGroup\r\n");
+  obj->objLoadObjectList(dir.File("FormationList.ini").c_str());
+  NewEngine();
+  core.interfaces.ifmRegisterInterface("MSN", static_cast<MSNInterface*>(engine.get()), nullptr);
+  StartCoastWar();
+  engine->cmpCreateNextMission();
+  ASSERT_EQ(1, engine->HasValidMission()) << Log();
+  obj->objBeginFlight();
+  EXPECT_EQ(1, engine->msnStartMission()) << Log();
+  EXPECT_NE(-1, engine->msnGetPlayerObjectId());
+  const AircraftMissionClass* player = engine->GetAircraftMission(engine->Data().m_PlayerFlight);
+  ASSERT_TRUE(player);
+  // The wingman's seat is taken by a pilot of the squadron.
+  std::string wingman;
+  for (int n = 0; n < engine->Roster().GetCount(); ++n) {
+    PilotClass* p = nullptr;
+    engine->Roster().GetAt(n, &p);
+    if (p && p->m_FlightPosition == 1) wingman = p->m_Info.lastName;
+  }
+  bool inSquadron = false;
+  for (int n = 0; n < engine->SquadronRoster().GetCount(); ++n) {
+    PilotClass* p = nullptr;
+    engine->SquadronRoster().GetAt(n, &p);
+    inSquadron = inSquadron || (p && !wingman.empty() && wingman == p->m_Info.lastName);
+  }
+  EXPECT_TRUE(inSquadron) << "the wingman " << wingman << " is a pilot of the squadron";
+  engine->msnEndMission();
+  engine->msnCleanupMission();
+  obj->objEndFlight();
+  core.interfaces.ifmUnregisterInterface("MSN");
 }
 
 // The first day's result: the player's flight's part w (status value + 50, raised to 125 by
