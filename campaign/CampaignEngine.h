@@ -153,6 +153,11 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   // 1 when the bytes were a whole save of a listed campaign and now run; 0 and the running
   // campaign as it was (restored from its own save) when they were not.
   int DecodeSave(const std::vector<uint8_t>& bytes, const char* name);
+  // What a turn's evaluation may change (date and time, the squadron's pilots, the forces with
+  // their units, the front line), in memory: the debrief evaluates a mission and puts this back
+  // when the player flies it again. Restoring answers 0 for bytes not taken from this campaign.
+  std::vector<uint8_t> EncodeTurnState();
+  int RestoreTurnState(const std::vector<uint8_t>& bytes);
   // The file a save name stands for in the pilot folder: a plain name that ends in ".SAV";
   // empty for a name that would reach another file.
   static std::string SaveFilePath(const char* name);
@@ -345,6 +350,7 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   void _CountCampaignInPilotRecord(int completed);
   // Rebuilds the campaign from a save's bytes; 0 when they are not a whole save of it.
   int ApplySave(const std::vector<uint8_t>& bytes, const char* name);
+  int ApplyTurnState(const std::vector<uint8_t>& bytes);
   // The nation's unit section pattern ("<Name>Unit%03d", a '%' in the name doubled); 0 when the
   // id names no nation.
   int UnitSectionPattern(int nationId, char* pattern, int size);

@@ -455,6 +455,74 @@ int CampaignEngineClass::DecodeSave(const std::vector<uint8_t>& bytes, const cha
   return 0;
 }
 
+// ---- the turn's state in memory -----------------------------------------------------------------
+
+std::vector<uint8_t> CampaignEngineClass::EncodeTurnState() {
+  SaveWriter out;
+  out.Date(m_CampaignDate);
+  for (int32_t v : {m_CampaignTime.m_Hour, m_CampaignTime.m_Minute, m_CampaignTime.m_Second, m_CampaignTime.m_Days,
+                    m_MissionCounter, m_RandomTime, m_WeatherChoice, m_PlayerMissionType, m_InitiativeForce, m_CapturedCount})
+    out.I32(v);
+  const std::vector<uint8_t> roster = m_SquadronRoster.Encode();
+  out.Put(roster.data(), roster.size());
+  for (const auto& force : m_Forces) force->Save(out);
+  for (ListClass* line : {&m_FrontLine, &m_World.m_ShownFrontLine}) {
+    out.I32(line->GetCount());
+    for (int ok = line->First(); ok; ok = line->Next()) {
+      const auto* p = static_cast<const Position2Class*>(line->GetCurrent());
+      out.F64(p->x);
+      out.F64(p->y);
+    }
+  }
+  out.I32(m_World.m_ShownStartShow);
+  out.I32(m_World.m_ShownEndShow);
+  return std::move(out.Bytes());
+}
+
+int CampaignEngineClass::RestoreTurnState(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty() || m_Forces.empty()) return 0;
+  // Bytes that do not fit leave the campaign as it is, put back from its own state.
+  const std::vector<uint8_t> current = EncodeTurnState();
+  if (ApplyTurnState(bytes)) {
+    m_Result = {};
+    return 1;
+  }
+  shellPrintf("...campaign: a turn's state of %d bytes does not fit the campaign; kept as it is.", static_cast<int>(bytes.size()));
+  ApplyTurnState(current);
+  return 0;
+}
+
+int CampaignEngineClass::ApplyTurnState(const std::vector<uint8_t>& bytes) {
+  SaveReader in(bytes.data(), bytes.size());
+  m_CampaignDate = in.Date();
+  for (int32_t* v : {&m_CampaignTime.m_Hour, &m_CampaignTime.m_Minute, &m_CampaignTime.m_Second, &m_CampaignTime.m_Days,
+                     &m_MissionCounter, &m_RandomTime, &m_WeatherChoice, &m_PlayerMissionType, &m_InitiativeForce,
+                     &m_CapturedCount})
+    *v = in.I32();
+  readRoster(in, m_SquadronRoster);
+  // Loading a unit forgets its carrier; the carriers are the same objects, so each squadron
+  // goes back to the one it had.
+  std::vector<std::pair<CampaignAirUnitClass*, CampaignCarrierUnitClass*>> carriers;
+  for (const auto& force : m_Forces)
+    for (int u = 0; u < force->GetAirUnitCount(); ++u)
+      if (CampaignAirUnitClass* unit = force->GetAirUnit(u); unit && unit->GetCarrier())
+        carriers.emplace_back(unit, unit->GetCarrier());
+  for (const auto& force : m_Forces) force->Load(in, SAVE_VERSION);
+  for (const auto& [unit, carrier] : carriers) unit->AttachToCarrier(carrier);
+  for (ListClass* line : {&m_FrontLine, &m_World.m_ShownFrontLine}) {
+    const int32_t points = in.I32();
+    if (points < 0 || static_cast<size_t>(points) > in.Remaining() / 16) in.Fail();
+    line->DeleteAll<Position2Class>();
+    for (int32_t n = 0; n < points && in.Ok(); ++n) {
+      const double x = in.F64(), y = in.F64();
+      listAppendVec2Copy(*line, Position2Class{x, y});
+    }
+  }
+  m_World.m_ShownStartShow = in.I32();
+  m_World.m_ShownEndShow = in.I32();
+  return in.Ok() && in.Remaining() == 0;
+}
+
 // ---- CPE ----------------------------------------------------------------------------------------
 
 int CampaignEngineClass::cpeSaveCampaign(const char* name) {

@@ -404,3 +404,49 @@ TEST_F(SaveTest, SaveNamesArePlainAndEndInSav) {
 }
 
 }  // namespace
+
+// A turn thrown away (the debrief's fly-again) leaves the campaign as it was before the mission
+// was evaluated: forces, units, carriers, pilots, the date and the front line.
+TEST_F(SaveTest, ATurnStateTakenBeforeAnEvaluationPutsTheCampaignBack) {
+  for (const char* unit : {"Sq1", "Sq2"}) {
+    StartCampaign(unit);
+    if (HasFatalFailure()) return;
+    const std::string before = DescribeCampaign(*engine);
+    const std::vector<uint8_t> save = engine->EncodeSave();
+    const std::vector<uint8_t> state = engine->EncodeTurnState();
+    std::vector<CampaignCarrierUnitClass*> carriers;
+    for (int f = 0; f < engine->GetForceCount(); ++f)
+      for (int u = 0; u < engine->GetForceAirUnitCount(f); ++u)
+        carriers.push_back(engine->GetForceAirUnit(f, u)->GetCarrier());
+    // What an evaluation changes.
+    CampaignForceClass& red = *engine->GetForce(1);
+    red.m_Morale = 12;
+    red.GetGroundUnit(0)->m_Strength = 1;
+    red.GetGroundUnit(0)->m_Location = Area("W1");
+    engine->GetPlayerUnit()->m_Strength = 3;
+    engine->GetPlayerUnit()->m_AirKills += 5;
+    engine->GetPlayerUnit()->SetFunds(1.0f);
+    engine->SetMissionCounter(7);
+    DateClass late;
+    late.Set(1975, 12, 31);
+    engine->SetCampaignDate(late);
+    PilotClass recruit{PilotInfo{}};
+    engine->SquadronRoster().AddCopy(recruit);
+    engine->FrontLine().DeleteAll<Position2Class>();
+    ASSERT_NE(before, DescribeCampaign(*engine));
+
+    ASSERT_EQ(1, engine->RestoreTurnState(state)) << unit;
+    EXPECT_EQ("", campaigntest::DescriptionDifference(before, DescribeCampaign(*engine))) << unit;
+    EXPECT_TRUE(save == engine->EncodeSave()) << unit << ": the save would differ";
+    size_t n = 0;
+    for (int f = 0; f < engine->GetForceCount(); ++f)
+      for (int u = 0; u < engine->GetForceAirUnitCount(f); ++u)
+        EXPECT_EQ(carriers[n++], engine->GetForceAirUnit(f, u)->GetCarrier()) << "squadron " << f << "/" << u;
+    // Bytes of another shape change nothing.
+    engine->GetPlayerUnit()->m_Strength = 2;
+    const std::string changed = DescribeCampaign(*engine);
+    std::vector<uint8_t> cut(state.begin(), state.begin() + static_cast<long>(state.size() / 2));
+    EXPECT_EQ(0, engine->RestoreTurnState(cut));
+    EXPECT_EQ("", campaigntest::DescriptionDifference(changed, DescribeCampaign(*engine))) << unit;
+  }
+}
