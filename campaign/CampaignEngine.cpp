@@ -63,8 +63,8 @@ CampaignEngineClass::~CampaignEngineClass() {
 void CampaignEngineClass::CreateScreenHandlers() {
   // Briefing, debrief, roster, planning map, loadout: the core's briefing and the campaign's
   // four. A handler without memory stays empty, and its screen then finds none.
-  if (!GetScreenHandler(SCREEN_DEBRIEF)) SetScreenHandler(SCREEN_DEBRIEF, new (std::nothrow) CampaignDebriefClass(this));
-  if (!GetScreenHandler(SCREEN_ROSTER)) SetScreenHandler(SCREEN_ROSTER, new (std::nothrow) CampaignRosterClass(this));
+  if (!GetScreenHandler(SCREEN_DEBRIEF)) SetScreenHandler(SCREEN_DEBRIEF, new (std::nothrow) CampaignDebriefClass(this, this));
+  if (!GetScreenHandler(SCREEN_ROSTER)) SetScreenHandler(SCREEN_ROSTER, new (std::nothrow) CampaignRosterClass(this, this));
   if (!GetScreenHandler(SCREEN_PLANNING_MAP))
     SetScreenHandler(SCREEN_PLANNING_MAP, new (std::nothrow) CampaignPlanningMapClass(this));
   if (!GetScreenHandler(SCREEN_LOADOUT)) SetScreenHandler(SCREEN_LOADOUT, new (std::nothrow) CampaignLoadoutClass(this));

@@ -1,5 +1,6 @@
 #include "Debrief.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -75,6 +76,19 @@ void DebriefClass::TellPlayer(const char* define, const char* english) {
   char text[512] = "";
   if (g_Mission.txt) g_Mission.txt->txtCopyText(kOutcome, define, text, sizeof text);
   if (Mnu()) Mnu()->mnuMessageBox(text[0] ? text : english, 1);
+}
+
+int DebriefClass::RecordMission() {
+  if (!m_Owner || m_Owner->msnUpdatePilotRecords()) return 1;
+  TellPlayer("TXT_OUTCOME_RECORD_NOT_SAVED", "The pilot record could not be saved. Continue tries again.");
+  return 0;
+}
+
+void DebriefClass::RestartHistory(const char* root) {
+  if (!Mnu()) return;
+  Mnu()->mnuSetRememberMenu(0);
+  Mnu()->mnuClearHistory();
+  Mnu()->mnuPushHistory(root);
 }
 
 int DebriefClass::InitMenuCode() {
@@ -497,4 +511,50 @@ int DebriefClass::BuildObjectiveText(char* out, int size) {
       appendSentence(out, size, sentence);
     }
   return 1;
+}
+
+// The results page: the values down the right column (name, summary, time, objectives, rating,
+// score, the player's summary), each label beside its value's first row.
+void DebriefClass::ShowResultsPage() {
+  if (m_Title) m_Title->SetText(TableText(kOutcome, 20));
+  if (!m_Text || !m_Data || !m_Status) return;
+  const int left = DSP_ALIGN_LEFT;
+  const int line = m_Text->GetLineHeight();
+  // Values go down the right column, each as many lines as it wraps to (an empty one keeps its
+  // row), so the labels beside them stay on their rows.
+  int y = m_Right[1];
+  auto value = [&](const char* text) {
+    y += std::max(1, m_Text->AddTextAt(text, m_Right[0], y, left)) * line;
+  };
+  value(m_Data->m_Name);
+  value(m_Data->m_Summary);
+  y += line;
+  const int timeRow = y;
+  TimeClass time;
+  time.AddSeconds(static_cast<int>(m_Status->m_EndMissionTime));
+  char text[4096] = "";
+  if (g_Mission.txt) g_Mission.txt->txtFormatTime(&time, text, sizeof text, 4);
+  value(text);
+  text[0] = 0;
+  BuildObjectiveText(text, sizeof text);
+  value(text);
+  const int ratingRow = y;
+  char define[64];
+  std::snprintf(define, sizeof define, "TXT_MENU_MISSION_RATING_%d", m_Status->m_Result);
+  const char* rating = g_Mission.txt ? g_Mission.txt->txtGetText(kOutcome, define) : nullptr;
+  value(rating ? rating : define);
+  std::snprintf(text, sizeof text, "%d", m_Status->m_Score);
+  value(text);
+  y += line;
+  const int summaryRow = y;
+  text[0] = 0;
+  BuildSummaryText(text, sizeof text, 1);
+  value(text);
+  // Each label beside its value's first row, in the label column.
+  const struct {
+    int label, row;
+  } labels[] = {{12, m_Right[1]}, {14, m_Right[1] + line}, {19, timeRow},    {15, timeRow + line},
+                {16, ratingRow},  {17, ratingRow + line},  {18, summaryRow}};
+  for (const auto& l : labels)
+    m_Text->AddTextAt(TableText(kOutcome, l.label), m_Left[0], m_Left[1] + l.row - m_Right[1], left);
 }

@@ -62,6 +62,9 @@ class DebriefClass : public ScreenHandlerBaseClass {
   void CreateEventPanel();
   void ShowStatsPanel();
   void ShowEventPanel();
+  // Page 6 of the single mission and the campaign: title entry 20, the mission's name and
+  // summary, time, objectives, rating, score and BuildSummaryText (fallback 1) with their labels.
+  void ShowResultsPage();
 
   int GetPage() const { return m_Page; }
   const DebriefStatsPanel* GetStatsPanel() const { return m_Stats; }
@@ -75,6 +78,11 @@ class DebriefClass : public ScreenHandlerBaseClass {
   // A message box with the debrief text of that define (Outcomepage.str), the English text
   // when the table has none.
   void TellPlayer(const char* define, const char* english);
+  // The mission into the pilot record; 0 (the player told, so Continue tries again) when it
+  // could not be saved.
+  int RecordMission();
+  // Leaving the debrief: the menus' history starts afresh from that screen.
+  void RestartHistory(const char* root);
 
   MissionControlClass* m_Owner;
   MissionDataClass* m_Data = nullptr;

@@ -17,8 +17,6 @@ class DebriefSolosortieClass : public DebriefClass {
   const char* SetupScreen() const { return m_Setup; }
 
  protected:
-  void ShowResultsPage();
-
   char m_Setup[KESH_MAX_PATH] = {};   // Solosortiepage
   char m_Hangar[KESH_MAX_PATH] = {};  // Baypage
   char m_Main[KESH_MAX_PATH] = {};    // MainMenu

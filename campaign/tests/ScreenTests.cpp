@@ -1,0 +1,383 @@
+// The campaign's screens: the rules they show (funds, icons seen, estimates, waypoint units, a
+// mercenary's prices and slots) as tables, and the debrief on a campaign of the test graph:
+// its summary sentences, where its two buttons lead, and a mission flown again from the
+// campaign as it was before the evaluation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AirUnit.h"
+#include "CampaignForce.h"
+#include "CampaignScreens.h"
+#include "CampaignTestSupport.h"
+#include "GroundUnit.h"
+#include "RecordingMnu.h"
+#include "interfaces/cpe.h"
+#include "interfaces/txt.h"
+
+namespace {
+
+using campaigntest::CampaignTest;
+
+TEST(CampaignScreenRules, FundsInGroupsOfThree) {
+  const struct {
+    double value;
+    const char* shown;
+  } cases[] = {{999, "999"},         {1000, "1.000"},        {1234567, "1.234.567"}, {0, "0"},
+               {-1500, "-1500"},     {999999, "999.999"},    {1000000, "1.000.000"}, {12500.75, "12.500"},
+               {20050, "20.050"},    {1002003, "1.002.003"}};
+  for (const auto& c : cases) EXPECT_EQ(c.shown, campaignFundsNumber(c.value, ".")) << c.value;
+}
+
+TEST(CampaignScreenRules, IconsOffTheirBase) {
+  const double d = 6000;
+  const struct {
+    int slot;
+    double x, y;
+  } cases[] = {{0, 0, 0},      {1, d, -d},     {2, -d, d}, {3, -d, -d}, {4, d, d},
+               {5, 0, 2 * d},  {6, 0, -2 * d}, {7, 2 * d, 0}, {8, -2 * d, 0}, {9, 0, 0}, {-1, 0, 0}};
+  for (const auto& c : cases) {
+    double x = 100000, y = 50000;
+    campaignOffsetIconPosition(&x, &y, c.slot, d);
+    EXPECT_DOUBLE_EQ(100000 + c.x, x) << c.slot;
+    EXPECT_DOUBLE_EQ(50000 + c.y, y) << c.slot;
+  }
+}
+
+TEST(CampaignScreenRules, WhatThePlayersSideSees) {
+  const struct {
+    bool own, carrier, aces;
+    int intelligence;
+    bool first, shown;
+  } squadrons[] = {
+      {true, true, false, 0, false, true},     // its own side always
+      {false, true, true, 100, true, false},   // an enemy carrier squadron never
+      {false, false, false, 20, true, true},   // 20: the first at its airfield
+      {false, false, false, 20, false, false}, // but not the second
+      {false, false, false, 10, true, false},  // 10 or less: hidden
+      {false, false, true, 10, false, true},   // unless it has known aces
+      {false, false, false, 31, false, true},  // above 30: always
+      {false, false, false, 30, false, false},
+      {false, false, false, 11, true, true},
+  };
+  for (const auto& c : squadrons)
+    EXPECT_EQ(c.shown, campaignSquadronShown(c.own, c.carrier, c.aces, c.intelligence, c.first))
+        << c.own << c.carrier << c.aces << " " << c.intelligence << " first " << c.first;
+  EXPECT_FALSE(campaignGroundUnitShown(false, 10));
+  EXPECT_TRUE(campaignGroundUnitShown(false, 11));
+  EXPECT_TRUE(campaignGroundUnitShown(true, 0));
+  // Estimates as shown with their plus sign: 60 on the ground is "50+", the air's within 2..20.
+  EXPECT_EQ(50, campaignEstimatedGroundStrength(60));
+  EXPECT_EQ(10, campaignEstimatedGroundStrength(0));
+  EXPECT_EQ(100, campaignEstimatedGroundStrength(120));
+  EXPECT_EQ(15, campaignEstimatedAirStrength(20));
+  EXPECT_EQ(2, campaignEstimatedAirStrength(0));
+  EXPECT_EQ(20, campaignEstimatedAirStrength(100));
+}
+
+// 1234 m is 4048.56 ft, 123 m/s 238.95 kn and 442.8 km/h: each cut down to its step.
+TEST(CampaignScreenRules, WaypointUnits) {
+  EXPECT_EQ(4000, campaignWaypointAltitude(1234, 0));
+  EXPECT_EQ(230, campaignWaypointSpeed(123, 0));
+  EXPECT_EQ(1200, campaignWaypointAltitude(1234, 1));
+  EXPECT_EQ(440, campaignWaypointSpeed(123, 1));
+  EXPECT_EQ(0, campaignWaypointAltitude(30, 0));
+}
+
+TEST(CampaignScreenRules, AMercenarysPrices) {
+  // trunc(q^3 x 0.0002) thousands: 50 -> 25 000, 73 -> 77 000 (77.8), 10 -> 0.
+  EXPECT_FLOAT_EQ(25000, campaignAircraftPrice(50));
+  EXPECT_FLOAT_EQ(77000, campaignAircraftPrice(73));
+  EXPECT_FLOAT_EQ(0, campaignAircraftPrice(10));
+  // Two types: 0 owned four times, 1 owned once; the flight of two flies 0.
+  const std::vector<int> owned = {4, 1};
+  const std::vector<float> prices = {25000, 77000};
+  const struct {
+    std::vector<int> flight;
+    int chosen, current;
+    float cost, refund;
+  } cases[] = {
+      {{0, 0}, 1, 0, 0, 0},            // the one owned type 1 costs nothing
+      {{0, 1}, 1, 0, 77000, 0},        // a second type 1 is bought
+      {{1, 1}, 0, 1, 0, 77000},        // giving the bought one back refunds it
+      {{0, 0}, 0, 0, 0, 0},            // no change
+      {{0, 0, 0, 0}, 0, 0, 0, 0},
+      {{0, 0, 0, 0, 0}, 1, 0, 0, 25000},  // five fly type 0 of four owned: one was bought
+  };
+  for (const auto& c : cases) {
+    MercenaryChange m = campaignAircraftChange(c.chosen, c.current, c.flight, owned, prices);
+    EXPECT_FLOAT_EQ(c.cost, m.cost) << c.chosen << " for " << c.current;
+    EXPECT_FLOAT_EQ(c.refund, m.refund) << c.chosen << " for " << c.current;
+  }
+  // Bought and given back: the funds return to what they were.
+  const float funds = 100000;
+  const MercenaryChange buy = campaignAircraftChange(1, 0, {0, 1}, owned, prices);
+  const MercenaryChange back = campaignAircraftChange(0, 1, {1, 1}, owned, prices);
+  EXPECT_FLOAT_EQ(funds, funds - buy.Net() - back.Net());
+}
+
+AircraftSlot slot(int type, int number, int inService = 1) {
+  return AircraftSlot{inService, 0, inService ? type : -1, static_cast<int16_t>(number), 0, 0, 0};
+}
+
+TEST(CampaignScreenRules, OwnedAircraftChangeSlotsWhenTheFlightCloses) {
+  // The flight of two flies numbers 11 and 12 of type 0; the squadron has a type 1 (number 31)
+  // in slot 3 and a free slot 4.
+  AircraftSlot squadron[CAMPAIGN_SLOTS] = {}, flight[CAMPAIGN_SLOTS] = {};
+  for (AircraftSlot& s : squadron) s = slot(0, 0, 0);
+  for (AircraftSlot& s : flight) s.type = -1;
+  squadron[0] = flight[0] = slot(0, 11);
+  squadron[1] = flight[1] = slot(0, 12);
+  squadron[2] = slot(0, 21);
+  squadron[3] = slot(1, 31);
+  campaignReturnSlots(squadron, flight, {0, 1}, 2);
+  EXPECT_EQ(11, squadron[0].number);
+  EXPECT_EQ(1, squadron[1].type) << "position 2 flies the owned type 1";
+  EXPECT_EQ(31, squadron[1].number);
+  EXPECT_EQ(0, squadron[3].type) << "number 12 stands where 31 was";
+  EXPECT_EQ(12, squadron[3].number);
+  EXPECT_EQ(0, squadron[4].inService) << "nothing else moved";
+
+  // A bought type: position 2 gives up its owned type 0, which goes to the first free slot.
+  for (AircraftSlot& s : squadron) s = slot(0, 0, 0);
+  for (AircraftSlot& s : flight) s.type = -1;
+  squadron[0] = flight[0] = slot(0, 11);
+  squadron[1] = flight[1] = slot(0, 12);
+  squadron[2] = slot(0, 21);
+  campaignReturnSlots(squadron, flight, {0, 1}, 2);
+  EXPECT_EQ(1, squadron[3].inService);
+  EXPECT_EQ(0, squadron[3].type);
+  EXPECT_EQ(12, squadron[3].number);
+  // Without a free slot nothing is put back.
+  for (AircraftSlot& s : squadron) s = slot(0, 50);
+  for (AircraftSlot& s : flight) s.type = -1;
+  squadron[0] = flight[0] = slot(0, 11);
+  squadron[1] = flight[1] = slot(0, 12);
+  AircraftSlot before[CAMPAIGN_SLOTS];
+  std::copy(std::begin(squadron), std::end(squadron), before);
+  campaignReturnSlots(squadron, flight, {0, 1}, 2);
+  for (int s = 2; s < CAMPAIGN_SLOTS; ++s) EXPECT_EQ(before[s].number, squadron[s].number) << s;
+}
+
+// ---- the debrief -----------------------------------------------------------------------------------
+
+// Texts by index and define: "<n>" patterns the test gives, else empty.
+class TableTXT : public NullTXT {
+ public:
+  const char* txtGetTextByIndex(const char*, int index) override {
+    auto it = byIndex.find(index);
+    return it == byIndex.end() ? nullptr : it->second.c_str();
+  }
+  const char* txtGetText(const char*, const char* define) override {
+    auto it = byDefine.find(define);
+    return it == byDefine.end() ? nullptr : it->second.c_str();
+  }
+  std::map<int, std::string> byIndex;
+  std::map<std::string, std::string> byDefine;
+};
+
+// The campaign's result, update and next mission, recorded; the evaluation may change the
+// forces as the real one does.
+class RecordingCPE : public NullCPE {
+ public:
+  int cmpCreateNextMission() override {
+    calls.push_back("next");
+    return 1;
+  }
+  int cmpGetCampaignResult(int32_t** out) override {
+    calls.push_back("result");
+    if (evaluate) evaluate();
+    *out = &result.code;
+    return 1;
+  }
+  int cmpUpdateCampaign() override {
+    calls.push_back("update");
+    return 1;
+  }
+
+  CampaignResultRecord result{0, -1, -1, -1, -1, 0, 0, 0, 0, 0};
+  std::function<void()> evaluate;
+  std::vector<std::string> calls;
+};
+
+// The menu's destinations and history as the debrief leaves them.
+class NavigationMnu : public screentest::RecordingMnu {
+ public:
+  void mnuSetDefaultDestination(const char* name) override { destination = name ? name : ""; }
+  void mnuPushHistory(const char* name) override { history.push_back(name ? name : ""); }
+  void mnuClearHistory() override { history.clear(); }
+  std::string destination;
+  std::vector<std::string> history;
+};
+
+const char* kUnits =
+    "[AirUnit001]\r\nUnitName=Alpha\r\nForceID=1\r\nBaseArea=W1\r\nAircraftType=Tiira\r\nMaxAircraft=12\r\nStartAircraft=10\r\n"
+    "[GroundUnit001]\r\nUnitName=G1\r\nForceID=1\r\nBaseArea=W1\r\nLandunitType=Rynnakko\r\nMaxObjects=12\r\nStartObjects=10\r\n"
+    "[GroundUnit002]\r\nUnitName=G2\r\nForceID=2\r\nBaseArea=E1\r\nLandunitType=Rynnakko\r\nMaxObjects=12\r\nStartObjects=12\r\n";
+
+class CampaignDebriefTest : public CampaignTest {
+ protected:
+  void StartDebrief() {
+    Build(campaigntest::kFieldsGraph, kUnits);
+    engine->_FindPlayerUnit(engine->msnFindNationId("BLUE"), "Alpha");
+    ASSERT_NE(nullptr, engine->GetPlayerUnit());
+    core.interfaces.ifmRegisterInterface("MNU", static_cast<MNUInterface*>(&mnu), nullptr);
+    mnu.AddControl(4);
+    mnu.AddControl(5);
+    Write("Debrief.ini", "[Navigation]\r\nMainMenu=MainMenuScreen\r\nBaypage=CampaignHangar\r\nEndCampaign=CampaignEnd\r\n"
+                         "Honorpage=AwardScreen\r\n");
+    ini = std::make_unique<IniFileClass>(dir.File("Debrief.ini").c_str(), 0, 0, 0);
+    mnu.ini = ini.get();
+    strCopy(engine->Data().m_Name, "Alpha", sizeof engine->Data().m_Name);
+    saved = g_Mission.txt;
+    g_Mission.txt = &texts;
+    debrief = std::make_unique<CampaignDebriefClass>(engine.get(), engine.get(), &cpe);
+  }
+  void TearDown() override {
+    if (debrief) debrief->ExitMenuCode();
+    debrief.reset();
+    if (saved) g_Mission.txt = saved;
+    core.interfaces.ifmUnregisterInterface("MNU");
+    CampaignTest::TearDown();
+  }
+  void Press(int control) {
+    mnu.activated = control;
+    DeviceEventClass release{3, 1, 0, 0};
+    debrief->InputEvent(&release);
+  }
+
+  TableTXT texts;
+  TXTInterface* saved = nullptr;
+  RecordingCPE cpe;
+  NavigationMnu mnu;
+  std::unique_ptr<IniFileClass> ini;
+  std::unique_ptr<CampaignDebriefClass> debrief;
+};
+
+TEST_F(CampaignDebriefTest, TheSummarySaysWhatTheTurnDid) {
+  StartDebrief();
+  if (HasFatalFailure()) return;
+  for (int n : {25, 53, 54, 55, 56, 60, 61, 62, 63, 64}) texts.byIndex[n] = "[" + std::to_string(n) + " %s]";
+  for (int n : {61, 62, 63, 64}) texts.byIndex[n] = "[" + std::to_string(n) + "]";
+  texts.byIndex[57] = "[57 %s %s]";
+  texts.byIndex[58] = "[58 %s %s]";
+  texts.byIndex[59] = "[59 %s %s %s]";
+  texts.byIndex[65] = "[65 %s]";
+  texts.byIndex[66] = "[66 %s]";
+  texts.byDefine["TXT_MENU_FUNDS_SEP"] = ",";
+  texts.byDefine["TXT_MENU_FUNDS_UNIT"] = "$";
+  const int w1 = Area("W1"), e1 = Area("E1");
+  char w1Name[260] = "", e1Name[260] = "", w1Parent[260] = "";
+  engine->msnGetTargetAreaDisplayName(w1, w1Name, sizeof w1Name, 0);
+  engine->msnGetTargetAreaDisplayName(e1, e1Name, sizeof e1Name, 0);
+  engine->msnGetTargetAreaDisplayName(w1, w1Parent, sizeof w1Parent, 1);
+  const std::string tiira = aircraftTypes.GetFullName(0);
+  const struct {
+    CampaignResultRecord r;  // code, move, type, captured, attacked, friendly, mercenary, pay, net, funds
+    std::string summary;
+  } cases[] = {
+      {{0, -1, -1, -1, -1, 0, 0, 0, 0, 0}, "[25 %s]"},
+      {{0, -1, -1, e1, w1, 1, 0, 0, 0, 0}, std::string("[54 ") + e1Name + "]"},
+      {{0, -1, -1, -1, w1, 0, 0, 0, 0, 0}, std::string("[55 ") + w1Name + "]"},
+      {{0, -1, -1, -1, w1, 1, 0, 0, 0, 0}, std::string("[56 ") + w1Name + "]"},
+      {{0, w1, -1, -1, -1, 0, 0, 0, 0, 0}, std::string("[57 Alpha ") + w1Parent + "]"},
+      {{0, -1, 0, -1, -1, 0, 0, 0, 0, 0}, "[58 Alpha " + tiira + "]"},
+      {{0, w1, 0, -1, -1, 0, 0, 0, 0, 0}, std::string("[59 Alpha ") + w1Parent + " " + tiira + "]"},
+      {{4, -1, -1, e1, -1, 0, 0, 0, 0, 0}, std::string("[53 ") + e1Name + "] [60 Alpha] [64]"},
+      {{3, -1, -1, -1, -1, 0, 0, 0, 0, 0}, "[61] [64]"},
+      {{1, -1, -1, -1, -1, 0, 0, 0, 0, 0}, "[62] [64]"},
+      {{2, -1, -1, -1, -1, 0, 0, 0, 0, 0}, "[63] [64]"},
+      {{7, -1, -1, -1, -1, 0, 0, 0, 0, 0}, "[64]"},
+      // A mercenary: the move, then the payment and the new funds, no type change.
+      {{0, w1, 0, -1, -1, 0, 1, 1500, 1500, 1234567}, std::string("[57 Alpha ") + w1Parent + "] [65 $1,500] [66 $1,234,567]"},
+  };
+  for (const auto& c : cases) {
+    cpe.result = c.r;
+    debrief->InitMenuCode();
+    char text[4096];
+    debrief->BuildSummaryText(text, sizeof text, 0);
+    EXPECT_EQ(c.summary, text) << "code " << c.r.code;
+    debrief->ExitMenuCode();
+  }
+}
+
+TEST_F(CampaignDebriefTest, FlownAgainTheCampaignIsAsItWasBeforeTheEvaluation) {
+  StartDebrief();
+  if (HasFatalFailure()) return;
+  const std::string before = campaigntest::DescribeCampaign(*engine);
+  CampaignForceClass& red = *engine->GetForce(1);
+  cpe.evaluate = [&] {
+    red.GetGroundUnit(0)->m_Strength = 2;
+    red.m_Morale = 5;
+    engine->GetPlayerUnit()->m_Strength = 4;
+  };
+  debrief->InitMenuCode();
+  const std::string evaluated = campaigntest::DescribeCampaign(*engine);
+  ASSERT_NE(before, evaluated);
+  Press(4);
+  EXPECT_EQ("", campaigntest::DescriptionDifference(before, campaigntest::DescribeCampaign(*engine)));
+  EXPECT_EQ("CampaignHangar", mnu.destination);
+  EXPECT_EQ(std::vector<std::string>{"MainMenuScreen"}, mnu.history);
+  EXPECT_EQ(std::vector<std::string>{"result"}, cpe.calls) << "the campaign is not advanced";
+  debrief->ExitMenuCode();
+
+  // Accepted, the evaluation stays and the next mission is made.
+  cpe.calls.clear();
+  debrief->InitMenuCode();
+  Press(5);
+  EXPECT_EQ("", campaigntest::DescriptionDifference(evaluated, campaigntest::DescribeCampaign(*engine)));
+  EXPECT_EQ((std::vector<std::string>{"result", "update", "next"}), cpe.calls);
+  EXPECT_EQ("CampaignHangar", mnu.destination);
+}
+
+TEST_F(CampaignDebriefTest, WhereContinueLeads) {
+  StartDebrief();
+  if (HasFatalFailure()) return;
+  const struct {
+    int code, medals;
+    const char* destination;
+    bool next;
+  } cases[] = {
+      {0, 0, "CampaignHangar", true},
+      {0, 1, "AwardScreen", true},
+      {2, 0, "CampaignEnd", false},  // the campaign ended: no next mission
+      {4, 1, "AwardScreen", false},  // ended with an award: the award first
+  };
+  for (const auto& c : cases) {
+    cpe.calls.clear();
+    cpe.result.code = c.code;
+    debrief->InitMenuCode();
+    engine->Status().m_Medals = c.medals;
+    Press(5);
+    EXPECT_EQ(c.destination, mnu.destination) << c.code << " " << c.medals;
+    const bool made = std::find(cpe.calls.begin(), cpe.calls.end(), "next") != cpe.calls.end();
+    EXPECT_EQ(c.next, made) << c.code;
+    EXPECT_EQ(std::vector<std::string>{"MainMenuScreen"}, mnu.history);
+    debrief->ExitMenuCode();
+    engine->Status().m_Medals = 0;
+  }
+}
+
+// The roster may fill no more places than the squadron has aircraft.
+TEST_F(CampaignDebriefTest, TheRosterIsLimitedByTheSquadronsStrength) {
+  StartDebrief();
+  if (HasFatalFailure()) return;
+  for (int strength : {10, 3, 0}) {
+    engine->GetPlayerUnit()->m_Strength = static_cast<int16_t>(strength);
+    CampaignRosterClass roster(engine.get(), engine.get());
+    roster.InitMenuCode();
+    CampaignRosterClass plain(engine.get(), nullptr);
+    plain.InitMenuCode();
+    ASSERT_GT(plain.GetCapacity(), 3);
+    EXPECT_EQ(std::min(plain.GetCapacity(), strength), roster.GetCapacity()) << strength;
+    roster.ExitMenuCode();
+    plain.ExitMenuCode();
+  }
+}
+
+}  // namespace
