@@ -47,6 +47,8 @@ def lerp(a, b, t):
 
 # The main menu's five buttons: left column, 200 x 36 each, 50 apart from y = 150.
 BUTTONS = [(60, 150 + 50 * i, 260, 186 + 50 * i) for i in range(6)]
+# The campaign's button stands beside the single mission's.
+BUTTONS.append((280, 150, 480, 186))
 
 
 def scenery(x, y):
@@ -112,9 +114,9 @@ def no_photo(x, y):
     return (58, 60, 70)
 
 
-# The main menu's item ids of the buttons, top to bottom: the credits are item 7 (6 is the
-# title, since the main menu's module closes the screen for 6).
-BUTTON_IDS = [1, 2, 3, 4, 5, 7]
+# The main menu's item ids of the buttons, top to bottom, then the campaign's (8): the credits
+# are item 7 (6 is the title, since the main menu's module closes the screen for 6).
+BUTTON_IDS = [1, 2, 3, 4, 5, 7, 8]
 
 
 def hotspots(x, y):
