@@ -136,4 +136,52 @@ TEST_F(MenuRoadTest, EscapeWalksBackToTheMainMenuAndThereEndsTheProgram) {
   }
 }
 
+// The main menu's Campaign button opens the campaign screen on the sample campaign; a new pilot
+// made from its pilot list takes it; Start asks for the save's name and leads through the base
+// screen to the hangar of the campaign's first day. The saved page has nothing to continue yet: the campaign
+// is first saved when a flown mission is accepted.
+TEST_F(MenuRoadTest, TheMainMenusCampaignButtonStartsTheSampleCampaign) {
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  const Point page = origin(d, "CampNewPage"), popup = origin(d, "Recruitdialog");
+  Script s(20);
+  s.Click(button(d, "MainCampaign"), 60)
+      .Click(field(d, "CampPilotList", page), 15)
+      .Click(firstRow(d, "CampPilotList", page), 40)
+      .Click(field(d, "RecruitLastName", popup), 10)
+      .Type("aho")
+      .Click(field(d, "RecruitFirstName", popup), 10)
+      .Type("eino")
+      .Click(field(d, "RecruitCallsign", popup), 10)
+      .Type("haukka")
+      .Click(button(d, "RecruitCreate", popup), 40)
+      .Click(button(d, "CampSavedTab"), 30)
+      .Click(button(d, "CampNewTab"), 30)
+      .Click(button(d, "CampStart"), 40)
+      .Click(button(d, "InputBoxOkay"), 60)
+      .ClickNotBefore({320, 240}, 8000, 60);
+  EXPECT_EQ(0, Run(s.Text() + "@" + std::to_string(s.At() + 60) + " @10000ms quit\n")) << m_Output;
+  std::string debug = readAll(m_Run + "/debug.txt");
+  size_t p = 0;
+  for (const char* screen : {"MainScreen", "CampaignScreen", "Recruitdialog", "BaseScreen", "HangarScreen"}) {
+    size_t next = debug.find(std::string("Loading Menu Surface ") + screen + "...", p);
+    EXPECT_NE(std::string::npos, next) << screen << " in turn\n" << debug;
+    if (next != std::string::npos) p = next + 1;
+  }
+  EXPECT_NE(std::string::npos, debug.find("...Opsdesk: mission mode Campaign loaded.")) << debug;
+  // The new page: the sample campaign, its service and unit, the unit's aircraft and start date;
+  // the saved page: no save to offer, Start and Delete greyed.
+  EXPECT_FALSE(LastListWith({"PAINTED \"eino aho\" 2,12", "PAINTED \"Coast War\" 2,12", "PAINTED \"HavLLv 11\" 2,12", "\"Tiira light fighter\" 150,",
+                             "\"April 12, 1975\" 150,"})
+                   .empty());
+  EXPECT_FALSE(LastListWith({"PAINTED \"No saved missions\" 2,12", "TEXT \"Start\" 560,452 540,442,41,21 colour 110,110,110",
+                             "TEXT \"Delete\" 420,452 393,442,54,21 colour 110,110,110"})
+                   .empty());
+  EXPECT_FALSE(LastListWith({"TEXT \"Save the campaign as\""}).empty()) << "the save name was asked for";
+  // The hangar stands on the campaign's first day.
+  EXPECT_FALSE(LastListWith({"\"Date: 4/12/75\""}).empty());
+  std::string options = Read("Options.ini");
+  for (const char* line : {"[Campaign]\r\n", "CampaignName=Coast War\r\n", "PlayerUnit=HavLLv 11\r\n", "LoadCampaign=FALSE\r\n"})
+    EXPECT_NE(std::string::npos, options.find(line)) << line << "\n" << options;
+}
+
 }  // namespace
