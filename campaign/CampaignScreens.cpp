@@ -207,7 +207,7 @@ int CampaignDebriefClass::InputEvent(const DeviceEventClass* event) {
       m_TurnState.clear();
       RestartHistory(m_Main);
       if (m_Cpe) m_Cpe->cmpUpdateCampaign();
-      if (m_Result && m_Result->code != 0) {
+      if (m_Result && m_Result->code != CAMPAIGN_GOES_ON) {
         mnu->mnuSetDefaultDestination(m_End);
         if (m_Owner) m_Owner->msnSetNextScreen(m_End);
       } else {
@@ -234,7 +234,9 @@ int CampaignDebriefClass::BuildSummaryText(char* out, int size, int) {
   DebriefClass::BuildSummaryText(out, size, 0);
   const CampaignResultRecord* r = m_Result;
   if (r) {
+    // The unit is the mission's name in a campaign; the squadron's own when the mission has none.
     const char* unit = m_Data ? m_Data->m_Name : "";
+    if (!unit[0] && m_Engine && m_Engine->GetPlayerUnit()) unit = m_Engine->GetPlayerUnit()->GetName();
     char sentence[kSentence], area[KESH_MAX_PATH] = "", moved[KESH_MAX_PATH] = "";
     auto areaName = [this](int index, int flag, char* buffer) {
       buffer[0] = 0;
@@ -252,9 +254,15 @@ int CampaignDebriefClass::BuildSummaryText(char* out, int size, int) {
       add(r->attackerFriendly ? 56 : 55, "s", area);
     }
     areaName(r->unitMoveArea, 1, moved);
-    if (r->code != 0) {
-      static const int kEnding[] = {0, 62, 63, 61, 60};
-      if (r->code >= 1 && r->code <= 4) add(kEnding[r->code], r->code == 4 ? "s" : "", unit);
+    if (r->code != CAMPAIGN_GOES_ON) {
+      // How it ended, where a sentence says so; the player's own fate is the base summary's.
+      switch (r->code) {
+        case CAMPAIGN_SQUADRON_GONE: add(60, "s", unit); break;
+        case CAMPAIGN_STALLED: add(61, ""); break;
+        case CAMPAIGN_WON: add(62, ""); break;
+        case CAMPAIGN_LOST: add(63, ""); break;
+        default: break;
+      }
       add(64, "");
     } else if (!r->mercenary) {
       if (r->newAircraftType != -1 && r->unitMoveArea != -1)

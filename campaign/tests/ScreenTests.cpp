@@ -304,6 +304,13 @@ TEST_F(CampaignDebriefTest, TheSummarySaysWhatTheTurnDid) {
     EXPECT_EQ(c.summary, text) << "code " << c.r.code;
     debrief->ExitMenuCode();
   }
+  // A mission without a name of its own: the squadron's.
+  engine->Data().m_Name[0] = 0;
+  cpe.result = {0, w1, -1, -1, -1, 0, 0, 0, 0, 0};
+  debrief->InitMenuCode();
+  char text[4096];
+  debrief->BuildSummaryText(text, sizeof text, 0);
+  EXPECT_EQ(std::string("[57 Alpha ") + w1Parent + "]", text);
 }
 
 TEST_F(CampaignDebriefTest, FlownAgainTheCampaignIsAsItWasBeforeTheEvaluation) {
