@@ -64,9 +64,9 @@ void chooseMusic(MNUInterface* mnu, int nation) {
   mnu->mnuSetBackgroundMusic(music.c_str());
 }
 
-void setText(StaticTextItemClass* item, const char* text) {
+void setText(StaticTextItemClass* item, const char* text, bool show = true) {
   if (!item) return;
-  item->SetActive(1);
+  item->SetActive(show ? 1 : 0);
   item->SetText(text ? text : "");
 }
 
@@ -265,8 +265,10 @@ void NewCampaignPageClass::ShowUnit() {
   start.Set(m_Header.dateYear, m_Header.dateMonth, m_Header.dateDay);
   char date[128] = "";
   if (txt.get() && m_Header.dateYear > 0) txt->txtFormatDate(&start, date, sizeof date, 4);
-  setText(Item<StaticTextItemClass>(8, MENU_KIND_STATIC_TEXT), date);
-  setText(Item<StaticTextItemClass>(7, MENU_KIND_STATIC_TEXT), m_Header.aircraftType);
+  // Texts draw by their own flags: shown only while the page is in view.
+  const bool inView = SubMenu() && SubMenu()->IsActive() > 0;
+  setText(Item<StaticTextItemClass>(8, MENU_KIND_STATIC_TEXT), date, inView);
+  setText(Item<StaticTextItemClass>(7, MENU_KIND_STATIC_TEXT), m_Header.aircraftType, inView);
 }
 
 void NewCampaignPageClass::Collect() {
@@ -343,7 +345,7 @@ void NewCampaignPageClass::Activate() {
   pltFillPilotList(Item<ListFieldItemClass>(1, MENU_KIND_LIST_FIELD), &m_PilotIds);
   if (auto* start = ScreenItem<MenuItemClass>(5, MENU_KIND_ITEM)) start->SetEnabled(m_CanStart ? 1 : 0);
   ScreenPageClass::Activate();
-  for (int id : {8, 9})
+  for (int id : {7, 8, 9})
     if (auto* item = Item<MenuItemClass>(id, MENU_KIND_ITEM)) item->SetActive(1);
   if (auto* del = ScreenItem<MenuItemClass>(8, MENU_KIND_ITEM)) del->SetActive(0);
   ChooseMusic();
@@ -351,6 +353,9 @@ void NewCampaignPageClass::Activate() {
 
 void NewCampaignPageClass::Deactivate() {
   Collect();
+  // The unit's texts and description would stand over the saved page.
+  for (int id : {7, 8, 9})
+    if (auto* item = Item<MenuItemClass>(id, MENU_KIND_ITEM)) item->SetActive(0);
   ScreenPageClass::Deactivate();
 }
 
