@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,8 +139,8 @@ TEST_F(MenuRoadTest, EscapeWalksBackToTheMainMenuAndThereEndsTheProgram) {
 
 // The main menu's Campaign button opens the campaign screen on the sample campaign; a new pilot
 // made from its pilot list takes it; Start asks for the save's name and leads through the base
-// screen to the hangar of the campaign's first day. The saved page has nothing to continue yet: the campaign
-// is first saved when a flown mission is accepted.
+// screen to the hangar of the campaign's first day. The saved page has nothing to continue yet:
+// the campaign is first saved when a flown mission is accepted.
 TEST_F(MenuRoadTest, TheMainMenusCampaignButtonStartsTheSampleCampaign) {
   Definitions d(m_Run + "/Menu/Screenframe.ini");
   const Point page = origin(d, "CampNewPage"), popup = origin(d, "Recruitdialog");
@@ -177,11 +178,99 @@ TEST_F(MenuRoadTest, TheMainMenusCampaignButtonStartsTheSampleCampaign) {
                              "TEXT \"Delete\" 420,452 393,442,54,21 colour 110,110,110"})
                    .empty());
   EXPECT_FALSE(LastListWith({"TEXT \"Save the campaign as\""}).empty()) << "the save name was asked for";
-  // The hangar stands on the campaign's first day.
-  EXPECT_FALSE(LastListWith({"\"Date: 4/12/75\""}).empty());
+  // The hangar of the campaign's first mission.
+  EXPECT_FALSE(LastListWith({"TEXT \"Date: ", "TEXT \"Fly\" 530,452 "}).empty());
   std::string options = Read("Options.ini");
   for (const char* line : {"[Campaign]\r\n", "CampaignName=Coast War\r\n", "PlayerUnit=HavLLv 11\r\n", "LoadCampaign=FALSE\r\n"})
     EXPECT_NE(std::string::npos, options.find(line)) << line << "\n" << options;
+}
+
+// The painted lines of a listing's surface at that place: the hangar's summary.
+std::string surfaceText(const std::string& list, const std::string& place) {
+  std::istringstream in(list);
+  std::string line, out;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("SURFACE \"\" " + place + " ", 0) == 0) {
+      inside = true;
+      continue;
+    }
+    if (inside && line.rfind("  PAINTED ", 0) != 0) break;
+    if (inside) out += line + "\n";
+  }
+  return out;
+}
+
+// The whole road of a campaign day: a new pilot starts the sample campaign, flies its first
+// mission through the campaign's mode, reads the campaign's debrief and goes on to the next
+// day, and quits; a second run continues the save from the campaign screen to the same mission.
+TEST_F(MenuRoadTest, ACampaignDayIsFlownDebriefedAndTheNextDayContinuesFromTheSave) {
+  LimitFlightSteps();
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  const Point page = origin(d, "CampNewPage"), popup = origin(d, "Recruitdialog");
+  Script s(20);
+  s.Click(button(d, "MainCampaign"), 60)
+      .Click(field(d, "CampPilotList", page), 15)
+      .Click(firstRow(d, "CampPilotList", page), 40)
+      .Click(field(d, "RecruitLastName", popup), 10)
+      .Type("aho")
+      .Click(field(d, "RecruitFirstName", popup), 10)
+      .Type("eino")
+      .Click(field(d, "RecruitCallsign", popup), 10)
+      .Type("haukka")
+      .Click(button(d, "RecruitCreate", popup), 40)
+      .Click(button(d, "CampStart"), 40)
+      .Click(button(d, "InputBoxOkay"), 60)
+      .ClickNotBefore({320, 240}, 8000, 60)
+      .ClickNotBefore(button(d, "HangarFly"), 8500, 10);
+  m_Limit = 400;
+  const std::string day = s.Text() + "after flush\n@100 @2000ms tap KEY_ESCAPE\n" + "after flush\n" +
+                          Script(60).Click(button(d, "DebriefContinue"), 200).Line("quit").Text();
+  ASSERT_EQ(0, Run(day, "KESH_RANDOM_SEED=3 ")) << m_Output;
+  std::string debug = readAll(m_Run + "/debug.txt");
+  size_t p = 0;
+  for (const char* screen : {"CampaignScreen", "BaseScreen", "HangarScreen", "DebriefScreen", "HangarScreen"}) {
+    size_t next = debug.find(std::string("Loading Menu Surface ") + screen + "...", p);
+    ASSERT_NE(std::string::npos, next) << screen << " in turn\n" << debug;
+    p = next + 1;
+  }
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop")) << "the first mission flew\n" << debug;
+  EXPECT_NE(std::string::npos, debug.find("CampaignEngine::cmpGetCampaignResult")) << debug;
+  // The debrief's rating page: its remarks tell what the day did at the front (seed 3: a capture).
+  const std::string debrief = LastListWith({"TEXT \"Debriefing\"", "TEXT \"Continue\"", "PAINTED \"Remarks\" 0,"});
+  bool told = false;
+  for (const char* sentence : {"has taken ", "attacked ", " moves to ", " converts to "})
+    told = told || debrief.find(sentence) != std::string::npos;
+  EXPECT_TRUE(told) << debrief;
+  // The save the accepted turn wrote, under the offered name.
+  ASSERT_TRUE(fs::exists(m_Run + "/PilotData/eino's campaign 1.SAV")) << debug;
+  std::string options = Read("Options.ini");
+  EXPECT_NE(std::string::npos, options.find("CampaignSavename=eino's campaign 1.SAV")) << options;
+  // The next day's hangar: its summary, to meet again after the load.
+  const std::string firstHangar = surfaceText(readAll(Lists().back()), "24,70");
+  ASSERT_FALSE(firstHangar.empty()) << readAll(Lists().back());
+
+  // The second run: the saved page offers the save; Start loads it, and the hangar shows the
+  // same mission.
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep)
+    fs::copy(m_Run + "/dump", std::string(keep) + "/campaign-day", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::remove_all(m_Run + "/dump");
+  fs::remove(m_Run + "/debug.txt");
+  Script again(20);
+  again.Click(button(d, "MainCampaign"), 60).Click(button(d, "CampSavedTab"), 30).Click(button(d, "CampStart"), 60)
+      .ClickNotBefore({320, 240}, 8000, 60);
+  // The same seed as the first run: the next day's tasking draws as it did after the update.
+  ASSERT_EQ(0, Run(again.Text() + "@" + std::to_string(again.At() + 60) + " @10000ms quit\n", "KESH_RANDOM_SEED=3 "))
+      << m_Output;
+  debug = readAll(m_Run + "/debug.txt");
+  EXPECT_FALSE(LastListWith({"PAINTED \"eino's campaign 1\" 2,12", "\"Coast War\" 150,", "\"HavLLv 11\" 150,"}).empty());
+  p = 0;
+  for (const char* screen : {"CampaignScreen", "BaseScreen", "HangarScreen"}) {
+    size_t next = debug.find(std::string("Loading Menu Surface ") + screen + "...", p);
+    ASSERT_NE(std::string::npos, next) << screen << " in turn\n" << debug;
+    p = next + 1;
+  }
+  EXPECT_EQ(firstHangar, surfaceText(readAll(Lists().back()), "24,70")) << "the same next mission";
 }
 
 }  // namespace
