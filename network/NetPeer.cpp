@@ -25,7 +25,7 @@ bool NetPeerClass::Open(const peer::PeerSettings& settings) {
   enumerationFinished.Reset();
   hostFound.Reset();
   connectFinished.Reset();
-  object = std::make_unique<peer::PeerObject>();
+  object = makeTransport();
   int32_t r = object->Initialize(&NetPeerClass::MessageCallback, settings);
   if (r != peer::PeerResult::Ok) {
     shellPrintf("Unable to Initialize Netlink8! <HRESULT: %d>", r);
@@ -47,7 +47,7 @@ bool NetPeerClass::Open(const peer::PeerSettings& settings) {
 }
 
 void NetPeerClass::Close() {
-  std::unique_ptr<peer::PeerObject> closing;
+  std::unique_ptr<NetTransport> closing;
   {
     os::CriticalLock guard(lock);
     initialised = false;

@@ -12,6 +12,7 @@
 #include "NetMessageQueue.h"
 #include "NetPacket.h"
 #include "NetSession.h"
+#include "NetTransport.h"
 #include "Os.h"
 #include "Peer.h"
 #include "interfaces/net.h"
@@ -52,7 +53,8 @@ class NetPeerClass {
   uint32_t enumHandle = 0;
   uint32_t connectHandle = 0;
   NetMessageQueueClass spare{false}, main{false}, outgoing{true};
-  std::unique_ptr<peer::PeerObject> object;
+  std::unique_ptr<NetTransport> object;
+  NetTransportFactory makeTransport = makePeerTransport;  // the tests hand in their own
   NetDropCounts drops;
   int earlyFlushes = 0;  // posts that found the outgoing queue full and flushed it first
 

@@ -35,6 +35,7 @@ int NetworkLayerClass::Initialize(OBJInterface* obj, TXTInterface* txt, CLKInter
   m_LocalPlayer.side = -1;
   m_LocalPlayer.playerId = -1;
   m_Transport = std::make_unique<NetPeerClass>();
+  m_Transport->makeTransport = m_TransportFactory;
   m_PlayersChanged = false;
   m_RequestCounter = 1;
   netClearChatMessages();

@@ -31,6 +31,15 @@ constexpr int kMaxSearchAddress = 23;
 // The connect status of netJoinGame.
 enum class NetConnectStatus : int32_t { None = 0, OtherVersion = 2, NotFound = 4, Launched = 5, Full = 6, Failed = 8 };
 
+// How long the layer waits on the transport. A completion that never comes ends the operation
+// as a failure once its wait is over; the tests shorten them.
+struct NetWaits {
+  uint32_t lobbySearchMs = 3000;
+  uint32_t reportingLobbySearchMs = 8000;
+  uint32_t connectTimeoutMs = 10000;
+  uint32_t completionMarginMs = 3000;  // past the operation's own time
+};
+
 struct NetPlayer {
   PlayerInfoRecord info{};
   std::vector<uint8_t> data;  // info.data points here
@@ -134,6 +143,9 @@ class NetworkLayerClass : public NETInterface {
   // The early-flush and the session reserved data, for the tests.
   void PostPacket(int32_t target, NetMessageType type, int length, const void* data, uint32_t flags);
   std::vector<uint8_t> GameReservedData() const { return m_Game.desc.reserved; }
+  // Before Initialize: the transport the layer opens, and its waits.
+  void SetTransportFactory(NetTransportFactory factory) { m_TransportFactory = factory; }
+  void SetWaits(const NetWaits& waits) { m_Waits = waits; }
 
  private:
   // ---- sessions (NetworkSessions.cpp) ----
@@ -173,6 +185,8 @@ class NetworkLayerClass : public NETInterface {
 
   os::CriticalSection m_Lock;  // the object lock
   std::unique_ptr<NetPeerClass> m_Transport;
+  NetTransportFactory m_TransportFactory = makePeerTransport;
+  NetWaits m_Waits;
   peer::PeerSettings m_Settings;
   PlayerInfoRecord m_LocalPlayer{};
   SessionDescription m_Lobby, m_Game;

@@ -11,11 +11,6 @@
 namespace netlink {
 
 namespace {
-constexpr uint32_t kLobbySearchMs = 3000;
-constexpr uint32_t kReportingLobbySearchMs = 8000;
-constexpr uint32_t kConnectTimeoutMs = 10000;
-// How much longer than the operation's own time a completion may take to come.
-constexpr uint32_t kCompletionMarginMs = 3000;
 constexpr uint32_t kReenterStepMs = 1000;
 
 bool sameVersion(const char* stored, const char* local) {
@@ -91,8 +86,8 @@ void NetworkLayerClass::CancelEnumerations() {
   NetPeerClass& t = *m_Transport;
   if (!t.object) return;
   if (t.object->CancelAsyncOperation(0, peer::kCancelEnumerations) != peer::PeerResult::Ok) return;
-  if (!t.enumerationFinished.Wait(kCompletionMarginMs))
-    shellPrintf("...Netlink: an enumeration did not end within %u ms of its cancel.", kCompletionMarginMs);
+  if (!t.enumerationFinished.Wait(m_Waits.completionMarginMs))
+    shellPrintf("...Netlink: an enumeration did not end within %u ms of its cancel.", m_Waits.completionMarginMs);
 }
 
 bool NetworkLayerClass::FindHost(SessionDescription& d, uint32_t timeoutMs) {
@@ -151,15 +146,15 @@ bool NetworkLayerClass::Connect(SessionDescription& d) {
   desc.application = ApplicationGuid();
   desc.password = d.password;
   uint32_t handle = 0;
-  int32_t r = t.object->Connect(desc, d.hostAddress, "", kConnectTimeoutMs, &handle);
+  int32_t r = t.object->Connect(desc, d.hostAddress, "", m_Waits.connectTimeoutMs, &handle);
   if (r != peer::PeerResult::Ok) {
     shellPrintf("Error calling Connect! <HRESULT: %d>", r);
     return false;
   }
   t.connectHandle = handle;
-  if (!t.connectFinished.Wait(kConnectTimeoutMs + kCompletionMarginMs)) {
+  if (!t.connectFinished.Wait(m_Waits.connectTimeoutMs + m_Waits.completionMarginMs)) {
     shellPrintf("...Netlink: no connect completion came within %u ms; the join failed.",
-                kConnectTimeoutMs + kCompletionMarginMs);
+                m_Waits.connectTimeoutMs + m_Waits.completionMarginMs);
     t.object->CancelAsyncOperation(handle, 0);
     return false;
   }
@@ -182,7 +177,7 @@ int NetworkLayerClass::netEnterLobby() {
   m_ReenterLobby = false;
   PublishLocalPlayer();
   m_Lobby.address = m_SearchAddress;
-  bool found = FindHost(m_Lobby, m_ReportingType <= 0 ? kLobbySearchMs : kReportingLobbySearchMs);
+  bool found = FindHost(m_Lobby, m_ReportingType <= 0 ? m_Waits.lobbySearchMs : m_Waits.reportingLobbySearchMs);
   m_Lobby.name = kLobbySessionName;
   if (found) {
     if (Connect(m_Lobby)) m_State = kSessionLobby;
@@ -224,8 +219,8 @@ int NetworkLayerClass::netEnumSessions(NetSessionFoundCallback callback) {
     t.enumHandle = handle;
   }
   uint32_t runs = caps.defaultEnumCount * caps.defaultEnumRetryMs + caps.defaultEnumTimeoutMs;
-  if (!t.enumerationFinished.Wait(runs + kCompletionMarginMs)) {
-    shellPrintf("...Netlink: the session enumeration did not end within %u ms; stopped.", runs + kCompletionMarginMs);
+  if (!t.enumerationFinished.Wait(runs + m_Waits.completionMarginMs)) {
+    shellPrintf("...Netlink: the session enumeration did not end within %u ms; stopped.", runs + m_Waits.completionMarginMs);
     CancelEnumerations();
   }
   {
