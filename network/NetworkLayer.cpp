@@ -53,6 +53,7 @@ void NetworkLayerClass::Shutdown() {
     ClosePeer();
     m_Transport.reset();
   }
+  DropAllRecords();
   m_SessionData.clear();
   m_SessionDataSet = false;
   m_LocalData.clear();
@@ -211,51 +212,8 @@ void NetworkLayerClass::PostPacket(int32_t target, NetMessageType type, int leng
   if (m_Transport) m_Transport->PostPacket(target, type, length, data, flags);
 }
 
-// ---- replicated objects, the network clock and shared files (Network III) ----------------
-// Until they are built, the answers are those of a session without replicated objects: nothing
-// is anybody's, the clock stands, and only the host has its files.
-
-void NetworkLayerClass::netBeginFlight() {
-  os::CriticalLock lock(m_Lock);
-  m_FlightRunning = true;
-}
-
-void NetworkLayerClass::netEndFlight() {
-  os::CriticalLock lock(m_Lock);
-  m_FlightRunning = false;
-}
-
-int NetworkLayerClass::netCreateRemoteObject(int, int, int, int, const void*) { return 0; }
-void NetworkLayerClass::netRemoveObject(int) {}
-
-void NetworkLayerClass::netEnableObjectSync() { m_ObjectSync = true; }
-
-void NetworkLayerClass::netSendObjectMessage(int, int, int, const void*) {}
-
-int NetworkLayerClass::netGetObjectOwner(int, NetObjectOwner* out) {
-  if (out) *out = {0, -1};
-  return 0;
-}
-
-int NetworkLayerClass::netGetLocalObjectId(const NetObjectOwner*) { return -1; }
-
-void NetworkLayerClass::netSetPlayerObject(int objectId) {
-  os::CriticalLock lock(m_Lock);
-  m_PlayerObjectId = objectId;
-}
-
-int NetworkLayerClass::netIsPlayerObject(int) { return 0; }
-int NetworkLayerClass::netGetObjectPlayerId(int) { return 0; }
-const PlayerInfoRecord* NetworkLayerClass::netGetObjectPlayer(int) { return nullptr; }
-
-void NetworkLayerClass::netGetObjectPlayerColor(float out[3], int) {
-  if (out) out[0] = out[1] = out[2] = 1.0f;
-}
-
-void NetworkLayerClass::netResetClock() {}
-void NetworkLayerClass::netUpdateClock() {}
-uint32_t NetworkLayerClass::netGetClockValue() { return 0; }
-float NetworkLayerClass::netGetClockTime() { return 0.0f; }
+// ---- shared files (Network III) ----------------------------------------------------------
+// Until they are built only the host has its files.
 
 int NetworkLayerClass::netCheckFileWithHost(const char*) {
   os::CriticalLock lock(m_Lock);

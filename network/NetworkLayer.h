@@ -15,8 +15,11 @@
 #include "Peer.h"
 #include "interfaces/net.h"
 
+class BaseObjectClass;
 class CLKInterface;
 class OBJInterface;
+class ObjectMotionClass;
+class ObjectNetSyncClass;
 class TXTInterface;
 
 namespace netlink {
@@ -30,6 +33,57 @@ constexpr int kMaxSearchAddress = 23;
 
 // The connect status of netJoinGame.
 enum class NetConnectStatus : int32_t { None = 0, OtherVersion = 2, NotFound = 4, Launched = 5, Full = 6, Failed = 8 };
+
+// An object's state as it travels (little-endian): 48 bytes, or the first 36 without the
+// input-state vector.
+struct NetObjectState {
+  uint32_t stamp;      // network clock value (ms) when it was taken
+  float position[3];   // world metres
+  float velocity[3];
+  int16_t angles[3];   // packed pitch, heading, roll
+  uint16_t padding;
+  uint32_t input[3];
+};
+static_assert(sizeof(NetObjectState) == 48);
+constexpr int kStateBytes = 48;
+constexpr int kStateBytesNoInput = 36;
+constexpr int kObjectMessagesPerPass = 64;
+
+// Flags of a replicated record.
+constexpr uint32_t kObjectNewState = 1, kObjectNewLargeBlock = 2, kObjectNewSmallBlock = 4,
+                   kObjectStateApplied = 16, kObjectLargeBlockAsked = 32;
+
+// One object of the flight as the players share it: the local player's own (it sends) or a
+// replica of another player's (it follows). All players name it by owner and owner's id.
+struct ReplicatedObject {
+  bool local = false;
+  bool valid = true;  // false: gone, freed at the end of the update pass
+  int32_t localObjectId = -1;
+  int32_t classId = 0, variant = 0;
+  int32_t ownerId = 0, ownerObjectId = -1;
+  BaseObjectClass* base = nullptr;
+  ObjectMotionClass* motion = nullptr;
+  ObjectNetSyncClass* sync = nullptr;
+  std::vector<uint8_t> creation;
+  NetObjectState state{};
+  std::vector<uint8_t> large, small;
+  float sendTimer = 0.0f;
+  float smoothing = 1.0f;  // seconds
+  uint32_t flags = 0;
+  float angles[3] = {};
+};
+
+// The network clock: the host's leads, the others estimate it.
+struct NetworkClock {
+  int32_t request = 0;
+  uint32_t value = 0;  // ms since the last reset
+  uint32_t lastStep = 0;
+  float seconds = 0.0f;
+  float lastStepSeconds = 0.0f;
+  uint32_t valueAtRequest = 0;
+  float untilRequest = 0.0f;
+  bool answered = false;  // the latest request had its reply
+};
 
 // How long the layer waits on the transport. A completion that never comes ends the operation
 // as a failure once its wait is over; the tests shorten them.
@@ -143,6 +197,8 @@ class NetworkLayerClass : public NETInterface {
   // The early-flush and the session reserved data, for the tests.
   void PostPacket(int32_t target, NetMessageType type, int length, const void* data, uint32_t flags);
   std::vector<uint8_t> GameReservedData() const { return m_Game.desc.reserved; }
+  const NetworkClock& Clock() const { return m_Clock; }
+  const std::vector<std::unique_ptr<ReplicatedObject>>& Objects() const { return m_Objects; }
   // Before Initialize: the transport the layer opens, and its waits.
   void SetTransportFactory(NetTransportFactory factory) { m_TransportFactory = factory; }
   void SetWaits(const NetWaits& waits) { m_Waits = waits; }
@@ -169,6 +225,29 @@ class NetworkLayerClass : public NETInterface {
   void HandlePlayerNotice(int32_t playerId);
   void HandlePacket(const NetPacketHeader& header, const uint8_t* data);
   void HandleTerminate();
+
+  // ---- replicated objects and the clock (NetworkObjects.cpp) ----
+  // False for a packet type that is not the objects' or the clock's.
+  bool HandleObjectPacket(NetMessageType type, int32_t sender, const uint8_t* data, int32_t length);
+  bool TakeInterfaces(ReplicatedObject& r);
+  void PackState(ReplicatedObject& r);
+  ReplicatedObject* FindRecord(int32_t owner, int32_t ownerObjectId);
+  ReplicatedObject* FindLocalRecord(int32_t objectId);
+  void DropRecord(ReplicatedObject& r, bool setRemoved);
+  void DropRecordsOf(int32_t playerId);
+  void DropAllRecords();
+  void SweepRecords();
+  void SendCreation(const ReplicatedObject& r, int32_t target);
+  void SendRemove(int32_t objectId);
+  bool CreateReplica(ReplicatedObject& r);
+  void UpdateObjects(float dt);
+  void UpdateLocalRecord(ReplicatedObject& r, float dt);
+  void UpdateReplica(ReplicatedObject& r);
+  void CheckLiveness(ReplicatedObject& r);
+  void ResolvePlayerAircraft();
+  void ResolveClassIds();
+  bool MayCreate(int32_t classId, int32_t length) const;
+  void CountObjectMessage() { ++m_MessagesThisPass; }
 
   // ---- players and chat (NetworkPlayers.cpp) ----
   NetPlayer* FindPlayer(int32_t id);
@@ -213,6 +292,13 @@ class NetworkLayerClass : public NETInterface {
   } m_Chat;
   std::vector<NetPlayer> m_Players;
   bool m_PlayersChanged = false;
+
+  std::vector<std::unique_ptr<ReplicatedObject>> m_Objects;
+  size_t m_CreationScan = 0;
+  float m_NextSendTimer = 0.0f;  // the staggered start of new records' send timers
+  int m_MessagesThisPass = 0, m_MessagesLastPass = 0;
+  NetworkClock m_Clock;
+  int32_t m_AircraftClass = -1, m_WeaponClass = -1;  // what a peer may create here
 
   bool m_FlightRunning = false;
   bool m_StartFlag = false;

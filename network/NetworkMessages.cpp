@@ -24,9 +24,24 @@ int minimumLength(int32_t type) {
     case NetMessageType::Ready:
     case NetMessageType::HostReady:
       return 1;
+    case NetMessageType::InFlight:
+      return 1;
     case NetMessageType::SessionState:
     case NetMessageType::GameMessage:
+    case NetMessageType::ObjectRemove:
+    case NetMessageType::PlayerObject:
+    case NetMessageType::LargeBlockRequest:
       return 4;
+    case NetMessageType::ClockRequest:
+    case NetMessageType::ClockReply:
+    case NetMessageType::ObjectState:
+    case NetMessageType::ObjectSmallBlock:
+    case NetMessageType::ObjectLargeBlock:
+      return 8;
+    case NetMessageType::ObjectMessage:
+      return 12;
+    case NetMessageType::ObjectCreate:
+      return 16;
     default:
       return 0;
   }
@@ -152,6 +167,7 @@ void NetworkLayerClass::HandlePacket(const NetPacketHeader& header, const uint8_
     ++m_DroppedPackets;
     return;
   }
+  if (HandleObjectPacket(NetMessageType(type), sender, data, length)) return;
   switch (NetMessageType(type)) {
     case NetMessageType::PlayerData: {
       NetPlayer* p = sender != m_LocalId ? FindPlayer(sender) : nullptr;

@@ -123,8 +123,10 @@ void NetworkLayerClass::RemovePlayer(int32_t id, int32_t reason) {
   if (local) m_LocalId = 0;
   auto it = std::find_if(m_Players.begin(), m_Players.end(), [&](const NetPlayer& p) { return p.id == id; });
   if (it == m_Players.end()) return;
-  if (!local && (m_State == kSessionLobby || m_State == kSessionGame))
+  if (!local && (m_State == kSessionLobby || m_State == kSessionGame)) {
     AddAnnouncement(m_State == kSessionLobby ? "NET_TXT_LEFT_LOBBY" : "NET_TXT_LEFT_SESSION", it->info.name);
+    DropRecordsOf(id);
+  }
   m_Players.erase(it);
   for (NetPlayer& q : m_Players) q.info.data = q.data.empty() ? nullptr : q.data.data();
   // The count follows the records, so that a session that lost a player is not counted full.

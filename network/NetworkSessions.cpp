@@ -378,7 +378,26 @@ void NetworkLayerClass::netUpdate() {
     m_SessionDataChanged = false;
     if (m_SessionHandler) m_SessionHandler();
   }
-  if (!m_FlightRunning) netUpdateClock();
+  if (m_FlightRunning) {
+    if (m_ObjectSync) {
+      // One replica per walk with a pump between, so a burst of creations costs a frame one
+      // creation each; each walk goes on from where the last stopped.
+      bool created = true;
+      while (created && m_CreationScan < m_Objects.size()) {
+        created = false;
+        while (m_CreationScan < m_Objects.size() && !created) {
+          ReplicatedObject& r = *m_Objects[m_CreationScan++];
+          if (r.valid && !r.local && r.localObjectId == -1 && !r.creation.empty()) created = CreateReplica(r);
+        }
+        if (created) PumpMessages();
+      }
+      UpdateObjects(m_Clock.lastStepSeconds);
+      PumpMessages();
+    }
+    ResolvePlayerAircraft();
+  } else {
+    netUpdateClock();
+  }
   ReenterLobbyWhenDue();
 }
 

@@ -448,7 +448,8 @@ TEST_F(NetworkLayerPacketTest, ShortBodiesUnknownTypesAndRunawayRunsAreDropped) 
       {"a start flag without its byte", packet(NetMessageType::StartFlag, {})},
       {"type 0", packet(NetMessageType(0), {1, 2, 3, 4})},
       {"type 99", packet(NetMessageType(99), {1, 2, 3, 4})},
-      {"a type with no handler yet", packet(NetMessageType::ObjectRemove, word(5))},
+      {"an object removal of 3 bytes", packet(NetMessageType::ObjectRemove, {5, 0, 0})},
+      {"an object state without its length", packet(NetMessageType::ObjectState, word(5))},
       {"a final run byte without its count", [] {
          std::vector<uint8_t> p = packet(NetMessageType::GameMessage, word(9));
          p.push_back(0);  // the coded length still matches
