@@ -389,6 +389,8 @@ void NetworkLayerClass::UpdateObjects(float dt) {
 
 void NetworkLayerClass::UpdateLocalRecord(ReplicatedObject& r, float dt) {
   r.sendTimer += dt;
+  // The pass is full: what is due goes first in the next one.
+  if (m_MessagesThisPass >= kObjectMessagesPerPass) return;
   if (r.motion && r.sync && r.localObjectId != -1) {
     if (!r.large.empty() && r.sync->BuildSyncRecord(r.large.data())) {
       std::vector<uint8_t> body(8 + r.large.size());

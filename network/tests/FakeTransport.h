@@ -2,11 +2,17 @@
 // only what a test lets it complete, and keeps every call and every packet sent.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "NetPacket.h"
+#include "NetRunCoder.h"
 #include "NetTransport.h"
+#include "NetworkLayer.h"
+#include "Shell.h"
+#include "Text.h"
 
 namespace nettest {
 
@@ -15,6 +21,7 @@ struct FakeBehaviour {
   bool enumerationsEnd = true;      // an AsyncOperationComplete after a cancel
   bool connectsComplete = true;     // a ConnectComplete (Ok) at once
   std::string session = "Fake";
+  uint32_t colour = 0xFF336699;  // of the other players' records
   std::vector<uint8_t> reserved;
 };
 
@@ -83,8 +90,13 @@ class FakeTransport final : public netlink::NetTransport {
     calls.push_back("Connect");
     *handle = ++m_Handles;
     if (behaviour.connectsComplete) {
+      // As the transport does: this player's and the host's notices before the completion.
       localId = 2;
       hostId = 1;
+      for (uint32_t id : {2u, 1u}) {
+        peer::PeerPlayerNotice n{id};
+        m_Callback(peer::PeerMessageId::CreatePlayer, &n);
+      }
       peer::PeerConnectComplete done{*handle, peer::PeerResult::Ok};
       m_Callback(peer::PeerMessageId::ConnectComplete, &done);
     }
@@ -98,7 +110,11 @@ class FakeTransport final : public netlink::NetTransport {
   int32_t SetPeerInfo(const std::string&, const void*, uint32_t) override { return peer::PeerResult::Ok; }
   int32_t GetPeerInfo(uint32_t playerId, peer::PeerPlayerInfo* out) override {
     out->name = "P" + std::to_string(playerId);
-    out->data.clear();
+    PlayerInfoRecord record{};
+    std::snprintf(record.name, sizeof record.name, "P%u", playerId);
+    record.colour = behaviour.colour;
+    record.side = -1;
+    out->data = netlink::packPlayerRecord(record, {});
     out->playerFlags = (playerId == localId ? peer::kPlayerLocal : 0) | (playerId == hostId ? peer::kPlayerHost : 0);
     return peer::PeerResult::Ok;
   }
@@ -123,6 +139,46 @@ class FakeTransport final : public netlink::NetTransport {
   peer::PeerCallback m_Callback;
   uint32_t m_Handles = 0;
 };
+
+// A layer about to be initialised on a fresh fake, whose sessions are of this build, with
+// short waits.
+inline void useFake(netlink::NetworkLayerClass& layer) {
+  using namespace netlink;
+  FakeTransport::behaviour = {};
+  SessionReservedData r;
+  strCopy(r.version, storedVersion(shellGetBuildStamp()).c_str(), kVersionBytes);
+  r.sessionState = 1;
+  FakeTransport::behaviour.reserved = packReservedData(r);
+  layer.SetTransportFactory(&FakeTransport::Make);
+  layer.SetWaits({100, 100, 150, 100});
+}
+
+// A packet as a player's layer sends it: the header, then the data coded.
+inline std::vector<uint8_t> packet(netlink::NetMessageType type, const std::vector<uint8_t>& plain,
+                                   int32_t claimedSender = 0, uint32_t messageId = netlink::kReceivedPacket) {
+  using namespace netlink;
+  std::vector<uint8_t> out(kHeaderBytes + codedBound(plain.size()) + 1);
+  long coded = netEncodeRuns(out.data() + kHeaderBytes, out.size() - kHeaderBytes, plain.data(), plain.size());
+  out.resize(size_t(kHeaderBytes + coded));
+  putHeader(out.data(), {claimedSender, messageId, int32_t(type), kFlagsGuaranteedHighNoLoopback, int32_t(coded)});
+  return out;
+}
+
+// What the layer sent: its type and its plain data.
+struct SentPacket {
+  uint32_t target;
+  netlink::NetMessageType type;
+  std::vector<uint8_t> data;
+  uint32_t flags;
+};
+inline SentPacket decode(const FakeSent& s) {
+  using namespace netlink;
+  NetPacketHeader h = getHeader(s.bytes.data());
+  std::vector<uint8_t> plain(kSlotDataBytes);
+  long n = netDecodeRuns(plain.data(), plain.size(), s.bytes.data() + kHeaderBytes, size_t(h.dataLength));
+  plain.resize(n < 0 ? 0 : size_t(n));
+  return {s.target, NetMessageType(h.type), plain, s.flags};
+}
 
 inline FakeTransport* FakeTransport::last = nullptr;
 inline FakeBehaviour FakeTransport::behaviour;

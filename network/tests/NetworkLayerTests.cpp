@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DebugCapture.h"
+#include "FakeTransport.h"
 #include "NetPacket.h"
 #include "NetRunCoder.h"
 #include "NetworkLayer.h"
@@ -21,6 +22,7 @@
 #include "core/CoreServices.h"
 
 using namespace netlink;
+using nettest::packet;
 using peertest::Got;
 using peertest::TestPeer;
 
@@ -32,16 +34,6 @@ std::vector<int> g_Messages;
 void recordMessage(int id, const void*) { g_Messages.push_back(id); }
 int g_SessionChanges = 0;
 void recordSessionChange() { ++g_SessionChanges; }
-
-// A packet as a player's layer sends it: the header, then the data coded.
-std::vector<uint8_t> packet(NetMessageType type, const std::vector<uint8_t>& plain, int32_t claimedSender = 0,
-                            uint32_t messageId = kReceivedPacket) {
-  std::vector<uint8_t> out(kHeaderBytes + codedBound(plain.size()) + 1);
-  long coded = netEncodeRuns(out.data() + kHeaderBytes, out.size() - kHeaderBytes, plain.data(), plain.size());
-  out.resize(size_t(kHeaderBytes + coded));
-  putHeader(out.data(), {claimedSender, messageId, int32_t(type), kFlagsGuaranteedHighNoLoopback, int32_t(coded)});
-  return out;
-}
 
 std::vector<uint8_t> word(int32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 

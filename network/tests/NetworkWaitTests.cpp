@@ -22,13 +22,7 @@ class NetworkWaitTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(1, coreInit(core));
     capture.Attach(core.debug);
-    FakeTransport::behaviour = {};
-    SessionReservedData r;
-    strCopy(r.version, storedVersion(shellGetBuildStamp()).c_str(), kVersionBytes);
-    r.sessionState = 1;
-    FakeTransport::behaviour.reserved = packReservedData(r);
-    layer.SetTransportFactory(&FakeTransport::Make);
-    layer.SetWaits({100, 100, 150, 100});
+    nettest::useFake(layer);
     ASSERT_EQ(1, layer.Initialize(nullptr, nullptr, &core.clock, peer::PeerSettings()));
   }
   void TearDown() override {

@@ -1,0 +1,575 @@
+// Replicated objects and the network clock, with the layer on a recording transport and a small
+// object world: what a peer may create, steer and tell, how replicas follow their owners, and
+// how the clock follows the host.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DebugCapture.h"
+#include "FakeTransport.h"
+#include "NetworkLayer.h"
+#include "NullFakes.h"
+#include "PositionClass.h"
+#include "Quantize.h"
+#include "Shell.h"
+#include "Text.h"
+#include "VectorClass.h"
+#include "core/CoreServices.h"
+#include "interfaces/aircraft.h"
+#include "interfaces/weapons.h"
+
+using namespace netlink;
+using nettest::FakeTransport;
+using nettest::packet;
+
+namespace {
+
+constexpr int kAircraftClass = 5, kWeaponClass = 7, kGroundClass = 9;
+
+std::vector<uint8_t> words(std::initializer_list<int32_t> values) {
+  std::vector<uint8_t> out;
+  for (int32_t v : values)
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+  return out;
+}
+void append(std::vector<uint8_t>& out, const void* p, size_t n) {
+  auto* b = static_cast<const uint8_t*>(p);
+  out.insert(out.end(), b, b + n);
+}
+int32_t wordAt(const std::vector<uint8_t>& d, size_t at) {
+  int32_t v;
+  std::memcpy(&v, d.data() + at, 4);
+  return v;
+}
+
+struct Message {
+  int code, length, sender;
+};
+
+// An object with a motion and a network-state interface, as the object modules give them.
+class FakeObject : public BaseObjectClass {
+ public:
+  struct Motion final : ObjectMotionClass {
+    PositionClass position{};
+    VectorClass velocity{}, angles{};
+    int positionSets = 0;
+    int GetInterface(int, void** out) override { return *out = nullptr, 0; }
+    void GetPosition(PositionClass* out) override { *out = position; }
+    void GetVelocity(VectorClass* out) override { *out = velocity; }
+    void GetOrientation(MatrixClass*) override {}
+    void GetForward(VectorClass*) override {}
+    void GetAngles(VectorClass* out) override { *out = angles; }
+    void SetPosition(const PositionClass* p) override { position = *p, ++positionSets; }
+    void SetVelocity(const VectorClass* v) override { velocity = *v; }
+    void SetOrientation(const MatrixClass*) override {}
+    void SetAngles(const VectorClass* a) override { angles = *a; }
+  } motion;
+  struct Sync final : ObjectNetSyncClass {
+    FakeObject* self = nullptr;
+    std::vector<uint8_t> large = std::vector<uint8_t>(44, 0x11);
+    bool largeChanged = false;
+    float interval = 0.5f;
+    bool remote = false, net = false;
+    std::vector<Message> messages;
+    int GetInterface(int, void** out) override { return *out = nullptr, 0; }
+    void HandleNetMessage(int code, const void*, int length, int sender) override { messages.push_back({code, length, sender}); }
+    int GetNetState2() override { return 0; }
+    int GetNetState3(void*) override { return 0; }
+    void SetNetState4(const void*) override {}
+    int GetSyncRecordLength() override { return int(large.size()); }
+    int BuildSyncRecord(void* buffer) override {
+      if (!buffer) return self->IsActive();
+      std::memcpy(buffer, large.data(), large.size());
+      bool changed = largeChanged;
+      largeChanged = false;
+      return changed;
+    }
+    void ApplySyncRecord(const void* data, int length, int) override { large.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length); }
+    void MakeNetObject() override { net = true; }
+    void MakeRemoteObject() override { remote = true; }
+    float GetSendInterval() override { return interval; }
+  } sync;
+
+  FakeObject() {
+    sync.self = this;
+    m_Active = 1;
+  }
+  int GetInterface(int kind, void** out) override {
+    *out = kind == OBJECT_KIND_BASE ? static_cast<BaseObjectClass*>(this)
+         : kind == OBJECT_KIND_MOTION ? static_cast<void*>(static_cast<ObjectMotionClass*>(&motion))
+         : kind == OBJECT_KIND_NET_SYNC ? static_cast<void*>(static_cast<ObjectNetSyncClass*>(&sync))
+                                         : nullptr;
+    return *out != nullptr;
+  }
+};
+
+class FakeWorld : public NullOBJ {
+ public:
+  std::map<int, std::unique_ptr<FakeObject>> objects;
+  std::vector<std::vector<uint8_t>> records;  // what objCreateObject was given
+  int nextId = 100;
+
+  int Add() {
+    objects[nextId] = std::make_unique<FakeObject>();
+    return nextId++;
+  }
+  FakeObject* At(int id) { return objects.count(id) ? objects[id].get() : nullptr; }
+  int objGetClassID(const char* name) override {
+    std::string n = name;
+    return n == "Jetbody" ? kAircraftClass : n == "Rocketunit" ? kWeaponClass : n == "Landunit" ? kGroundClass : -1;
+  }
+  int objCreateObject(int classId, int, void* record) override {
+    size_t n = classId == kAircraftClass ? sizeof(AircraftCreationRecord) : sizeof(MissileCreationRecord);
+    records.emplace_back(static_cast<uint8_t*>(record), static_cast<uint8_t*>(record) + n);
+    return Add();
+  }
+  void objRemoveObject(int id) override { objects.erase(id); }
+  int objGetObjectInterface(int id, int kind, void** out) override {
+    *out = nullptr;
+    if (FakeObject* o = At(id)) o->GetInterface(kind, out);
+    return *out != nullptr;
+  }
+};
+
+class StepClock : public NullCLK {
+ public:
+  int frameMs = 20;
+  int clkGetFrameMs() override { return frameMs; }
+};
+
+class NetworkObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(1, coreInit(core));
+    capture.Attach(core.debug);
+    nettest::useFake(layer);
+    FakeTransport::behaviour.answerEnumerations = true;
+    ASSERT_EQ(1, layer.Initialize(&world, nullptr, &clock, peer::PeerSettings()));
+  }
+  void TearDown() override {
+    layer.Shutdown();
+    coreShutdown(core);
+  }
+
+  void Host() {
+    SessionInfo info{};
+    info.sessionName = "Fake";
+    ASSERT_EQ(1, layer.netHostGame(&info));
+    ASSERT_EQ(1, layer.netGetLocalPlayerId());
+  }
+  void Join() {
+    SessionInfo info{};
+    info.sessionName = "Fake";
+    ASSERT_EQ(1, layer.netJoinGame(&info, 1));
+    ASSERT_EQ(2, layer.netGetLocalPlayerId());
+  }
+  void Player(uint32_t id) {
+    peer::PeerPlayerNotice n{id};
+    Fake().Notify(peer::PeerMessageId::CreatePlayer, &n);
+    layer.PumpMessages();
+  }
+  void Leave(uint32_t id) {
+    peer::PeerDestroyPlayer n{id, peer::PeerResult::Ok};
+    Fake().Notify(peer::PeerMessageId::DestroyPlayer, &n);
+    layer.PumpMessages();
+  }
+  void From(uint32_t sender, NetMessageType type, const std::vector<uint8_t>& body) {
+    Fake().Deliver(sender, packet(type, body));
+    layer.PumpMessages();
+  }
+  void StartFlight() {
+    layer.netBeginFlight();
+    layer.netEnableObjectSync();
+  }
+  // A replica of player 3's aircraft 40, created (its large block came).
+  int ReplicaOf(uint32_t owner, int32_t id) {
+    AircraftCreationRecord rec{};
+    std::strcpy(rec.typeName, "F-4E");
+    rec.creatorData = reinterpret_cast<ObjectCreatorDataClass*>(uintptr_t(0xDEADBEEF));
+    std::vector<uint8_t> body = words({id, kAircraftClass, 0, int32_t(sizeof rec)});
+    append(body, &rec, sizeof rec);
+    From(owner, NetMessageType::ObjectCreate, body);
+    std::vector<uint8_t> block = words({id, 44});
+    block.resize(8 + 44, 0x22);
+    From(owner, NetMessageType::ObjectLargeBlock, block);
+    layer.netUpdate();
+    NetObjectOwner key{int32_t(owner), id};
+    return layer.netGetLocalObjectId(&key);
+  }
+  std::vector<nettest::SentPacket> Sent(NetMessageType type) {
+    std::vector<nettest::SentPacket> out;
+    for (const auto& s : Fake().sent)
+      if (nettest::decode(s).type == type) out.push_back(nettest::decode(s));
+    return out;
+  }
+  const ReplicatedObject* Record(int32_t owner, int32_t id) {
+    for (const auto& r : layer.Objects())
+      if (r->valid && r->ownerId == owner && r->ownerObjectId == id) return r.get();
+    return nullptr;
+  }
+  FakeTransport& Fake() { return *FakeTransport::last; }
+
+  CoreServices core;
+  DebugCapture capture;
+  FakeWorld world;
+  StepClock clock;
+  NetworkLayerClass layer;
+};
+
+// ---- the clock ------------------------------------------------------------------------------
+
+TEST_F(NetworkObjectTest, TheClockFollowsTheHostsReplyToItsLatestRequest) {
+  Join();
+  Player(3);
+  struct Case {
+    const char* what;
+    int32_t estimateOffset;  // the reply's estimate against the local value of 60
+    uint32_t step, value;    // what the clock then holds
+  } cases[] = {
+      {"30 ms behind, step 20", -30, 5, 30},
+      {"10 ms behind, step 20", -10, 10, 50},
+      {"15 ms ahead, step 20", 15, 35, 75},
+      {"level", 0, 20, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fake().sent.clear();
+    layer.netResetClock();
+    // The first update asks at once (value 20 then), two more frames make it 60.
+    for (int i = 0; i < 3; ++i) layer.netUpdateClock();
+    layer.PumpMessages();
+    auto requests = Sent(NetMessageType::ClockRequest);
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(1u, requests[0].target);
+    EXPECT_EQ(kFlagsHigh, requests[0].flags);
+    int32_t number = wordAt(requests[0].data, 0);
+    // The estimate is the host's value plus half the round trip (60 - 20).
+    int32_t hostValue = 60 + c.estimateOffset - 20;
+    // Not the host, an old request: nothing moves.
+    From(3, NetMessageType::ClockReply, words({number, hostValue}));
+    From(1, NetMessageType::ClockReply, words({number - 1, hostValue}));
+    EXPECT_EQ(60u, layer.Clock().value);
+    From(1, NetMessageType::ClockReply, words({number, hostValue}));
+    EXPECT_EQ(c.step, layer.netGetClockValue());
+    EXPECT_NEAR(c.step * 0.001f, layer.netGetClockTime(), 1e-6f);
+    EXPECT_EQ(c.value, layer.Clock().value);
+    // The same reply again is not taken twice.
+    From(1, NetMessageType::ClockReply, words({number, hostValue + 1000}));
+    EXPECT_EQ(c.value, layer.Clock().value);
+  }
+}
+
+TEST_F(NetworkObjectTest, TheHostAnswersClockRequestsAndAsksNone) {
+  Host();
+  Player(3);
+  for (int i = 0; i < 10; ++i) layer.netUpdateClock();
+  From(3, NetMessageType::ClockRequest, words({7, 0}));
+  EXPECT_TRUE(Sent(NetMessageType::ClockRequest).empty());
+  auto replies = Sent(NetMessageType::ClockReply);
+  ASSERT_EQ(1u, replies.size());
+  EXPECT_EQ(3u, replies[0].target);
+  EXPECT_EQ(words({7, int32_t(layer.Clock().value)}), replies[0].data);
+}
+
+// ---- creation ---------------------------------------------------------------------------------
+
+TEST_F(NetworkObjectTest, APeerCreatesOnlyAircraftAndMissilesWithTheirRecordLength) {
+  Host();
+  Player(3);
+  StartFlight();
+  struct Case {
+    const char* what;
+    int32_t classId, length, lengthField;
+    bool taken;
+  } cases[] = {
+      {"an aircraft", kAircraftClass, int32_t(sizeof(AircraftCreationRecord)), int32_t(sizeof(AircraftCreationRecord)), true},
+      {"a missile", kWeaponClass, int32_t(sizeof(MissileCreationRecord)), int32_t(sizeof(MissileCreationRecord)), true},
+      {"an aircraft record a byte short", kAircraftClass, int32_t(sizeof(AircraftCreationRecord)) - 1,
+       int32_t(sizeof(AircraftCreationRecord)) - 1, false},
+      {"a ground unit", kGroundClass, 64, 64, false},
+      {"a class nobody has", 77, 64, 64, false},
+      {"a length field past what came", kAircraftClass, int32_t(sizeof(AircraftCreationRecord)),
+       int32_t(sizeof(AircraftCreationRecord)) + 100, false},
+      {"a length field that is negative", kAircraftClass, int32_t(sizeof(AircraftCreationRecord)), -1, false},
+  };
+  int32_t id = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> body = words({id, c.classId, 0, c.lengthField});
+    body.resize(body.size() + size_t(c.length), 0x41);
+    From(3, NetMessageType::ObjectCreate, body);
+    EXPECT_EQ(c.taken, Record(3, id) != nullptr);
+    ++id;
+  }
+}
+
+TEST_F(NetworkObjectTest, AReplicaAsksForItsLargeBlockOnceAndIsMadeWithoutTheSendersPointer) {
+  Host();
+  Player(3);
+  StartFlight();
+  AircraftCreationRecord rec{};
+  std::memset(rec.typeName, 'A', sizeof rec.typeName);  // no terminator
+  rec.creatorData = reinterpret_cast<ObjectCreatorDataClass*>(uintptr_t(0xDEADBEEF));
+  std::vector<uint8_t> body = words({40, kAircraftClass, 0, int32_t(sizeof rec)});
+  append(body, &rec, sizeof rec);
+  From(3, NetMessageType::ObjectCreate, body);
+  layer.netUpdate();
+  layer.netUpdate();
+  auto asks = Sent(NetMessageType::LargeBlockRequest);
+  ASSERT_EQ(1u, asks.size());
+  EXPECT_EQ(3u, asks[0].target);
+  EXPECT_EQ(40, wordAt(asks[0].data, 0));
+  EXPECT_TRUE(world.records.empty()) << "made before its block came";
+
+  std::vector<uint8_t> block = words({40, 44});
+  block.resize(8 + 44, 0x22);
+  From(3, NetMessageType::ObjectLargeBlock, block);
+  layer.netUpdate();
+  ASSERT_EQ(1u, world.records.size());
+  AircraftCreationRecord made;
+  std::memcpy(&made, world.records[0].data(), sizeof made);
+  EXPECT_EQ(nullptr, made.creatorData);
+  EXPECT_EQ(0, made.typeName[sizeof made.typeName - 1]);
+  NetObjectOwner key{3, 40};
+  FakeObject* o = world.At(layer.netGetLocalObjectId(&key));
+  ASSERT_NE(nullptr, o);
+  EXPECT_TRUE(o->sync.remote);
+  EXPECT_EQ(std::vector<uint8_t>(44, 0x22), o->sync.large) << "the owner's block applied";
+  NetObjectOwner owner{};
+  EXPECT_EQ(1, layer.netGetObjectOwner(layer.netGetLocalObjectId(&key), &owner));
+  EXPECT_EQ(3, owner.ownerId);
+  EXPECT_EQ(40, owner.ownerObjectId);
+}
+
+TEST_F(NetworkObjectTest, ALateJoinerGetsTheCreationRecordsWhenItReportsInFlight) {
+  Host();
+  Player(3);
+  StartFlight();
+  int own = world.Add();
+  std::vector<uint8_t> rec(sizeof(AircraftCreationRecord), 0x33);
+  ASSERT_EQ(1, layer.netCreateRemoteObject(kAircraftClass, 0, own, int(rec.size()), rec.data()));
+  EXPECT_TRUE(world.At(own)->sync.net);
+  EXPECT_TRUE(Sent(NetMessageType::ObjectCreate).empty()) << "nobody else is in flight";
+  layer.netSetPlayerObject(own);
+
+  From(3, NetMessageType::InFlight, {1});
+  auto creations = Sent(NetMessageType::ObjectCreate);
+  ASSERT_EQ(1u, creations.size());
+  EXPECT_EQ(3u, creations[0].target);
+  std::vector<uint8_t> expected = words({own, kAircraftClass, 0, int32_t(rec.size())});
+  append(expected, rec.data(), rec.size());
+  EXPECT_EQ(expected, creations[0].data);
+  auto objects = Sent(NetMessageType::PlayerObject);
+  ASSERT_FALSE(objects.empty());
+  EXPECT_EQ(3u, objects.back().target);
+  EXPECT_EQ(own, wordAt(objects.back().data, 0));
+  // Once in flight it is not sent them again.
+  From(3, NetMessageType::InFlight, {1});
+  EXPECT_EQ(1u, Sent(NetMessageType::ObjectCreate).size());
+  // An object whose interfaces cannot be had is not replicated.
+  EXPECT_EQ(0, layer.netCreateRemoteObject(kAircraftClass, 0, 999, int(rec.size()), rec.data()));
+}
+
+// ---- states ---------------------------------------------------------------------------------
+
+NetObjectState state(uint32_t stamp, float x, float vx) {
+  NetObjectState s{};
+  s.stamp = stamp;
+  s.position[0] = x;
+  s.position[1] = 2000.0f;
+  s.position[2] = 1000.0f;
+  s.velocity[0] = vx;
+  s.angles[1] = packAngleToShort(1.0f);
+  return s;
+}
+std::vector<uint8_t> stateBody(int32_t id, const NetObjectState& s) {
+  std::vector<uint8_t> body = words({id, kStateBytesNoInput});
+  append(body, &s, kStateBytesNoInput);
+  return body;
+}
+
+TEST_F(NetworkObjectTest, AStateIsTakenFromItsOwnerOnlyNewerAndOfItsLength) {
+  Host();
+  Player(3);
+  Player(4);
+  StartFlight();
+  ASSERT_NE(-1, ReplicaOf(3, 40));
+  struct Case {
+    const char* what;
+    uint32_t sender;
+    int32_t length;
+    size_t came;  // record bytes that travel
+    uint32_t stamp;
+    uint32_t stored;  // the stamp the record then holds
+  } cases[] = {
+      {"the first", 3, kStateBytesNoInput, 36, 1000, 1000},
+      {"an equal stamp", 3, kStateBytesNoInput, 36, 1000, 1000},
+      {"an older stamp", 3, kStateBytesNoInput, 36, 900, 1000},
+      {"another player naming the same id", 4, kStateBytesNoInput, 36, 2000, 1000},
+      {"40 bytes", 3, 40, 40, 2000, 1000},
+      {"48 said, 36 came", 3, kStateBytes, 36, 2000, 1000},
+      {"the 48-byte form", 3, kStateBytes, 48, 1300, 1300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> body = words({40, c.length});
+    NetObjectState s = state(c.stamp, 0.0f, 100.0f);
+    append(body, &s, c.came);
+    From(c.sender, NetMessageType::ObjectState, body);
+    layer.netUpdate();
+    ASSERT_NE(nullptr, Record(3, 40));
+    EXPECT_EQ(c.stored, Record(3, 40)->state.stamp);
+  }
+  // Smoothing: 0.3 s apart gives the 1.0 s floor, 1.5 s apart gives 1.5 s.
+  EXPECT_FLOAT_EQ(1.0f, Record(3, 40)->smoothing);
+  From(3, NetMessageType::ObjectState, stateBody(40, state(2800, 0.0f, 100.0f)));
+  EXPECT_FLOAT_EQ(1.5f, Record(3, 40)->smoothing);
+}
+
+TEST_F(NetworkObjectTest, AReplicaIsDeadReckonedThenSteeredTowardItsOwner) {
+  Host();
+  Player(3);
+  StartFlight();
+  FakeObject* o = world.At(ReplicaOf(3, 40));
+  ASSERT_NE(nullptr, o);
+  clock.frameMs = 20;
+  for (int i = 0; i < 50; ++i) layer.netUpdateClock();  // clock at 1000 ms
+  ASSERT_EQ(1000u, layer.Clock().value);
+
+  // Taken 250 ms ago at x = 500, 100 m/s: placed at 525.
+  From(3, NetMessageType::ObjectState, stateBody(40, state(750, 500.0f, 100.0f)));
+  layer.netUpdate();
+  EXPECT_NEAR(525.0, o->motion.position.x, 1e-3);
+  EXPECT_FLOAT_EQ(100.0f, o->motion.velocity.x);
+  EXPECT_NEAR(1.0f, o->motion.angles.y, 1e-3f);
+  int sets = o->motion.positionSets;
+
+  // A small error is flown out: the velocity steers (1 s smoothing), the position stays.
+  o->motion.position.x = 600.0;
+  From(3, NetMessageType::ObjectState, stateBody(40, state(1000, 610.0f, 100.0f)));
+  layer.netUpdate();
+  EXPECT_EQ(sets, o->motion.positionSets);
+  EXPECT_NEAR(110.0f, o->motion.velocity.x, 1e-3f);
+  // A large one jumps.
+  From(3, NetMessageType::ObjectState, stateBody(40, state(1500, 5000.0f, 100.0f)));
+  layer.netUpdate();
+  EXPECT_EQ(sets + 1, o->motion.positionSets);
+  EXPECT_NEAR(4950.0, o->motion.position.x, 1e-2);  // 500 ms ahead of this clock: back 50 m
+  EXPECT_FLOAT_EQ(100.0f, o->motion.velocity.x);
+}
+
+TEST_F(NetworkObjectTest, AnOwnedObjectSendsStampedStatesAtItsIntervalAtMost64MessagesAPass) {
+  Host();
+  Player(3);
+  StartFlight();
+  std::vector<uint8_t> rec(sizeof(AircraftCreationRecord), 0);
+  std::vector<int> ids;
+  for (int i = 0; i < 70; ++i) {
+    ids.push_back(world.Add());
+    world.At(ids.back())->motion.position = PositionClass(i, 0, 0);
+    ASSERT_EQ(1, layer.netCreateRemoteObject(kAircraftClass, 0, ids.back(), int(rec.size()), rec.data()));
+  }
+  Fake().sent.clear();
+  clock.frameMs = 3000;  // every timer due at once
+  layer.netUpdateClock();
+  layer.netUpdate();
+  auto states = Sent(NetMessageType::ObjectState);
+  EXPECT_EQ(64u, states.size());
+  for (const auto& s : states) {
+    EXPECT_EQ(0u, s.target);
+    EXPECT_EQ(kFlagsStates, s.flags);
+    ASSERT_EQ(size_t(8 + kStateBytesNoInput), s.data.size());
+    EXPECT_EQ(kStateBytesNoInput, wordAt(s.data, 4));
+    EXPECT_EQ(int32_t(layer.Clock().value), wordAt(s.data, 8)) << "stamped with the clock";
+  }
+  // The ones left over go first in the next pass; the others have just restarted.
+  Fake().sent.clear();
+  clock.frameMs = 20;
+  layer.netUpdateClock();
+  layer.netUpdate();
+  EXPECT_EQ(6u, Sent(NetMessageType::ObjectState).size());
+}
+
+// ---- messages, removal, players --------------------------------------------------------------
+
+TEST_F(NetworkObjectTest, ObjectMessagesReachOwnObjectsFromOthersAndReplicasFromTheirOwnerAlone) {
+  Host();
+  Player(3);
+  Player(4);
+  StartFlight();
+  int own = world.Add();
+  std::vector<uint8_t> rec(sizeof(AircraftCreationRecord), 0);
+  ASSERT_EQ(1, layer.netCreateRemoteObject(kAircraftClass, 0, own, int(rec.size()), rec.data()));
+  FakeObject* replica = world.At(ReplicaOf(3, 40));
+  ASSERT_NE(nullptr, replica);
+
+  auto message = [&](uint32_t sender, int32_t owner, int32_t id, int32_t code) {
+    std::vector<uint8_t> body = words({owner, id, code, 77, 78});
+    From(sender, NetMessageType::ObjectMessage, body);
+  };
+  message(3, 1, own, 19);   // a hit on the host's aircraft, from player 3
+  message(4, 3, 40, 20);    // player 4 speaking for player 3's aircraft
+  message(3, 3, 40, 21);    // its owner
+  message(3, 3, 41, 22);    // no such object
+  ASSERT_EQ(1u, world.At(own)->sync.messages.size());
+  EXPECT_EQ(19, world.At(own)->sync.messages[0].code);
+  EXPECT_EQ(8, world.At(own)->sync.messages[0].length);
+  EXPECT_EQ(3, world.At(own)->sync.messages[0].sender);
+  ASSERT_EQ(1u, replica->sync.messages.size());
+  EXPECT_EQ(21, replica->sync.messages[0].code);
+
+  // Sent from here: to the owner of a replica, to all for an own object.
+  Fake().sent.clear();
+  NetObjectOwner key{3, 40};
+  layer.netSendObjectMessage(layer.netGetLocalObjectId(&key), 5, 4, "abc");
+  layer.netSendObjectMessage(own, 6, 0, nullptr);
+  layer.PumpMessages();
+  auto sent = Sent(NetMessageType::ObjectMessage);
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ(3u, sent[0].target);
+  std::vector<uint8_t> first = words({3, 40, 5});
+  append(first, "abc", 4);
+  EXPECT_EQ(first, sent[0].data);
+  EXPECT_EQ(0u, sent[1].target);
+  EXPECT_EQ(words({1, own, 6}), sent[1].data);
+}
+
+TEST_F(NetworkObjectTest, APlayerWhoLeavesTakesHisObjectsAndAnOwnerRemovesOnlyHis) {
+  Host();
+  Player(3);
+  Player(4);
+  StartFlight();
+  int a = ReplicaOf(3, 40), b = ReplicaOf(3, 41), c = ReplicaOf(4, 40);
+  ASSERT_TRUE(a != -1 && b != -1 && c != -1);
+  From(3, NetMessageType::PlayerObject, words({40}));
+  EXPECT_EQ(1, layer.netIsPlayerObject(a));
+  EXPECT_EQ(3, layer.netGetObjectPlayerId(a));
+  float colour[3];
+  layer.netGetObjectPlayerColor(colour, a);
+  EXPECT_EQ((std::vector<float>{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f}), std::vector<float>(colour, colour + 3));
+  layer.netGetObjectPlayerColor(colour, b);
+  EXPECT_EQ((std::vector<float>{1, 1, 1}), std::vector<float>(colour, colour + 3)) << "nobody flies it";
+
+  // Player 4 cannot remove player 3's aircraft by naming its id.
+  From(4, NetMessageType::ObjectRemove, words({41}));
+  EXPECT_NE(nullptr, Record(3, 41));
+  EXPECT_EQ(nullptr, Record(4, 41));
+  From(3, NetMessageType::ObjectRemove, words({41}));
+  EXPECT_EQ(nullptr, Record(3, 41));
+  EXPECT_EQ(0, world.At(b)->IsActive()) << "set removed";
+
+  Leave(3);
+  EXPECT_EQ(nullptr, Record(3, 40));
+  EXPECT_EQ(0, world.At(a)->IsActive());
+  EXPECT_EQ(0, layer.netIsPlayerObject(a));
+  EXPECT_NE(nullptr, Record(4, 40));
+  EXPECT_EQ(1, world.At(c)->IsActive());
+}
+
+}  // namespace
