@@ -20,6 +20,14 @@ constexpr int kSlotDataBytes = kSlotBytes - kHeaderBytes;  // 8172
 constexpr int kQueueSlots = 256;
 static_assert(kSlotDataBytes == 8172);
 
+// Payload words travel little-endian.
+inline void putWord(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+inline int32_t getWord(const uint8_t* p) {
+  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
 // Header fields travel little-endian; these read and write one at an offset.
 void putHeader(uint8_t* out, const NetPacketHeader& h);
 NetPacketHeader getHeader(const uint8_t* in);

@@ -1,8 +1,10 @@
 #include "NetPeer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "NetRunCoder.h"
 #include "Shell.h"
 
 namespace netlink {
@@ -166,9 +168,15 @@ void NetPeerClass::OnReceive(const peer::PeerReceive& received) {
     case NetMessageType::FileCheckReply:
     case NetMessageType::FileReply:
     case NetMessageType::Block: {
-      // Answers to the shared-file requests, which Network III makes.
+      // Taken here: the requester waits holding the object lock, so the pump cannot take them.
+      uint8_t plain[kSlotDataBytes];
+      long n = netDecodeRuns(plain, sizeof plain, received.data + kHeaderBytes, size_t(coded));
       os::CriticalLock guard(lock);
-      ++drops.unhandledAnswers;
+      if (n < 0 || hostId == 0 || int32_t(received.senderId) != hostId) {
+        ++drops.unhandledAnswers;
+        return;
+      }
+      OnFileAnswer(NetMessageType(header.type), plain, int(n));
       return;
     }
     case NetMessageType::BlockMissing: {
@@ -183,6 +191,47 @@ void NetPeerClass::OnReceive(const peer::PeerReceive& received) {
   header.playerId = int32_t(received.senderId);
   header.messageId = kReceivedPacket;
   QueueIncoming(header, received.data + kHeaderBytes, coded, NetEntrySource::Packet);
+}
+
+void NetPeerClass::ResetFileTransfer() {
+  os::CriticalLock guard(lock);
+  files = NetFileTransfer{};
+}
+
+void NetPeerClass::OnFileAnswer(NetMessageType type, const uint8_t* data, int length) {
+  auto word = [&](int at) { return getWord(data + at); };
+  NetFileTransfer& f = files;
+  switch (type) {
+    case NetMessageType::FileCheckReply:
+      if (length < 8) break;
+      f.checkAnswerRequest = word(0);
+      f.checkAnswerMatch = word(4);
+      fileAnswer.Set();
+      return;
+    case NetMessageType::FileReply:
+      if (length < 12) break;
+      f.fetchAnswerRequest = word(0);
+      f.fetchAnswerTransfer = word(4);
+      f.fetchAnswerSize = word(8);
+      fileAnswer.Set();
+      return;
+    case NetMessageType::Block: {
+      if (length < 8 || f.fetchState == 0 || f.blocks.empty() || word(0) != f.transferId) break;
+      int32_t index = word(4);
+      if (index < 0 || size_t(index) >= f.arrived.size() || f.arrived[size_t(index)]) break;
+      // Only what came, and the block counts only when all of its part of the file came.
+      size_t offset = size_t(index) * kFileBlockBytes;
+      size_t needed = std::min<size_t>(kFileBlockBytes, size_t(f.transferSize) - offset);
+      if (size_t(length - 8) < needed) break;
+      std::memcpy(f.blocks.data() + offset, data + 8, needed);
+      f.arrived[size_t(index)] = 1;
+      fileAnswer.Set();
+      return;
+    }
+    default:
+      break;
+  }
+  ++drops.unhandledAnswers;
 }
 
 void NetPeerClass::OnEnumAnswer(const peer::PeerEnumHostsResponse& answer) {

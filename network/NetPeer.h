@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "NetEvent.h"
 #include "NetMessageQueue.h"
@@ -18,6 +19,25 @@
 #include "interfaces/net.h"
 
 namespace netlink {
+
+constexpr int kFileBlockBytes = 512;
+constexpr int kFileNameBytes = 260;
+// The largest shared file a player fetches: what the Parts share (type lists, aircraft data)
+// is far smaller, and a host's answer must not make it allocate gigabytes.
+constexpr int32_t kMaxSharedFileBytes = 8 << 20;
+
+// The requesting side of the shared files: its answers arrive on the transport's thread.
+struct NetFileTransfer {
+  int checkState = 0;  // 0 idle, 1 waiting, 2 match, 3 no match
+  int32_t checkRequest = -1;
+  int fetchState = 0;  // 0 idle, 1 waiting, 2 answer with a file, 3 answer without one
+  int32_t fetchRequest = -1;
+  int32_t checkAnswerRequest = -1, checkAnswerMatch = 0;
+  int32_t fetchAnswerRequest = -1, fetchAnswerTransfer = -1, fetchAnswerSize = 0;
+  int32_t transferId = -1, transferSize = 0;
+  std::vector<uint8_t> blocks;
+  std::vector<int32_t> arrived;
+};
 
 // What the transport dropped, for the logs and the tests.
 struct NetDropCounts {
@@ -38,8 +58,8 @@ class NetPeerClass {
   void PostPacket(int32_t target, NetMessageType type, int length, const void* data, uint32_t flags);
   // Sends every posted packet.
   void FlushOutgoing();
-  // The shared files' request state goes with the host (Network III keeps it).
-  void ResetFileTransfer() {}
+  // The shared files' request state goes with the host. Under the transport lock.
+  void ResetFileTransfer();
 
   os::CriticalSection lock;  // the transport lock
   bool initialised = false;
@@ -56,6 +76,8 @@ class NetPeerClass {
   std::unique_ptr<NetTransport> object;
   NetTransportFactory makeTransport = makePeerTransport;  // the tests hand in their own
   NetDropCounts drops;
+  NetFileTransfer files;
+  NetEvent fileAnswer;  // set by each answer of the host to a file request
   int earlyFlushes = 0;  // posts that found the outgoing queue full and flushed it first
 
   // The callback handed to the peer object.
@@ -64,6 +86,7 @@ class NetPeerClass {
  private:
   void OnEnumAnswer(const peer::PeerEnumHostsResponse& answer);
   void OnReceive(const peer::PeerReceive& received);
+  void OnFileAnswer(NetMessageType type, const uint8_t* data, int length);
   void QueueIncoming(const NetPacketHeader& header, const uint8_t* data, int length, NetEntrySource source);
 };
 

@@ -38,6 +38,11 @@ int NetworkLayerClass::Initialize(OBJInterface* obj, TXTInterface* txt, CLKInter
   m_Transport->makeTransport = m_TransportFactory;
   m_PlayersChanged = false;
   m_RequestCounter = 1;
+  {
+    os::CriticalLock shared(m_SharedLock);
+    m_NextSharedId = 1;
+    m_Shared.clear();
+  }
   netClearChatMessages();
   OpenPeer();
   return 1;
@@ -54,6 +59,10 @@ void NetworkLayerClass::Shutdown() {
     m_Transport.reset();
   }
   DropAllRecords();
+  {
+    os::CriticalLock shared(m_SharedLock);
+    m_Shared.clear();
+  }
   m_SessionData.clear();
   m_SessionDataSet = false;
   m_LocalData.clear();
@@ -211,21 +220,5 @@ int NetworkLayerClass::netIsHostReady() {
 void NetworkLayerClass::PostPacket(int32_t target, NetMessageType type, int length, const void* data, uint32_t flags) {
   if (m_Transport) m_Transport->PostPacket(target, type, length, data, flags);
 }
-
-// ---- shared files (Network III) ----------------------------------------------------------
-// Until they are built only the host has its files.
-
-int NetworkLayerClass::netCheckFileWithHost(const char*) {
-  os::CriticalLock lock(m_Lock);
-  return IsHostNow() ? 1 : 0;
-}
-
-int NetworkLayerClass::netValidateFile(const char*, int* cacheFlag) {
-  os::CriticalLock lock(m_Lock);
-  if (cacheFlag) *cacheFlag = 0;
-  return IsHostNow() ? 1 : 0;
-}
-
-int NetworkLayerClass::netFetchFile(const char*) { return 0; }
 
 }  // namespace netlink

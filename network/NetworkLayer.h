@@ -4,6 +4,7 @@
 // queues on its own thread and the pump handles them here, on the caller's thread.
 #pragma once
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,7 +93,22 @@ struct NetWaits {
   uint32_t reportingLobbySearchMs = 8000;
   uint32_t connectTimeoutMs = 10000;
   uint32_t completionMarginMs = 3000;  // past the operation's own time
+  uint32_t fileRetryMs = 1000;         // between the tries of a file check or fetch
+  uint32_t fileRoundMs = 100;          // one round of a wait for the host's file answer
 };
+
+// A file the host shares: its size and checksum taken once, when first asked for.
+struct SharedFileEntry {
+  int32_t id;
+  std::string path;
+  int32_t size;
+  uint32_t checksum;
+};
+
+// 1 for a name the players may check and fetch: relative, inside the working directory (no
+// "..", no leading separator, no drive or stream colon), of the kinds the game shares (".ini"
+// and ".dat" data, a terrain's ".h16" heights and ".bmp" colours). Never a module.
+bool isShareableName(const char* name);
 
 struct NetPlayer {
   PlayerInfoRecord info{};
@@ -249,6 +265,15 @@ class NetworkLayerClass : public NETInterface {
   bool MayCreate(int32_t classId, int32_t length) const;
   void CountObjectMessage() { ++m_MessagesThisPass; }
 
+  // ---- shared files (NetworkFiles.cpp) ----
+  bool HandleFilePacket(NetMessageType type, int32_t sender, const uint8_t* data, int32_t length);
+  const SharedFileEntry* FindOrAddShared(const char* name);
+  std::string RelativeName(const char* file) const;
+  // Rounds of pump and wait until done() holds under the transport lock; false when they ran out.
+  bool AwaitFileAnswer(const std::function<bool()>& done);
+  int FetchAttempt(const std::string& relative, const char* file, int32_t request);
+  int Fetch(const char* file);
+
   // ---- players and chat (NetworkPlayers.cpp) ----
   NetPlayer* FindPlayer(int32_t id);
   void AddOrUpdatePlayer(int32_t id, const PlayerInfoRecord& record, const std::vector<uint8_t>& data);
@@ -299,6 +324,10 @@ class NetworkLayerClass : public NETInterface {
   int m_MessagesThisPass = 0, m_MessagesLastPass = 0;
   NetworkClock m_Clock;
   int32_t m_AircraftClass = -1, m_WeaponClass = -1;  // what a peer may create here
+
+  os::CriticalSection m_SharedLock;  // the host's table of shared files
+  int32_t m_NextSharedId = 1;
+  std::vector<SharedFileEntry> m_Shared;
 
   bool m_FlightRunning = false;
   bool m_StartFlag = false;

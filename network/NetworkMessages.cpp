@@ -11,7 +11,6 @@ namespace {
 constexpr int kPeerInfoTries = 50;
 constexpr int kPeerInfoRetryMs = 10;
 
-int32_t word(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
 
 // The shortest body each type's fields need; 0: a type the layer has no handler for yet.
 int minimumLength(int32_t type) {
@@ -40,6 +39,12 @@ int minimumLength(int32_t type) {
       return 8;
     case NetMessageType::ObjectMessage:
       return 12;
+    case NetMessageType::FileCheck:
+      return 12 + kFileNameBytes;
+    case NetMessageType::FileRequest:
+      return 4 + kFileNameBytes;
+    case NetMessageType::BlockRequest:
+      return 8;
     case NetMessageType::ObjectCreate:
       return 16;
     default:
@@ -168,6 +173,7 @@ void NetworkLayerClass::HandlePacket(const NetPacketHeader& header, const uint8_
     return;
   }
   if (HandleObjectPacket(NetMessageType(type), sender, data, length)) return;
+  if (HandleFilePacket(NetMessageType(type), sender, data, length)) return;
   switch (NetMessageType(type)) {
     case NetMessageType::PlayerData: {
       NetPlayer* p = sender != m_LocalId ? FindPlayer(sender) : nullptr;
@@ -179,7 +185,7 @@ void NetworkLayerClass::HandlePacket(const NetPacketHeader& header, const uint8_
       break;
     }
     case NetMessageType::SessionState:
-      if (InSession()) m_Info.Info().sessionState = word(data);
+      if (InSession()) m_Info.Info().sessionState = getWord(data);
       break;
     case NetMessageType::SessionData:
       if (!InSession()) break;
@@ -216,7 +222,7 @@ void NetworkLayerClass::HandlePacket(const NetPacketHeader& header, const uint8_
       break;
     case NetMessageType::GameMessage:
       if (m_MessageHandler)
-        m_MessageHandler(word(data), data + 4);
+        m_MessageHandler(getWord(data), data + 4);
       else
         ++m_DroppedPackets;
       break;

@@ -24,12 +24,6 @@ constexpr float kSendTimerStagger = 0.22f;
 constexpr float kSendTimerSpread = 2.0f;
 constexpr float kMinimumSmoothing = 1.0f;
 
-void put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-int32_t get32(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
 
 void decodeAngles(ReplicatedObject& r) {
   for (int i = 0; i < 3; ++i) r.angles[i] = packShortToAngle(r.state.angles[i]);
@@ -73,8 +67,8 @@ void NetworkLayerClass::netUpdateClock() {
   c.answered = false;
   if (m_HostId != 0) {
     uint8_t body[8];
-    put32(body, uint32_t(c.request));
-    put32(body + 4, 0);
+    putWord(body, uint32_t(c.request));
+    putWord(body + 4, 0);
     PostPacket(m_HostId, NetMessageType::ClockRequest, 8, body, kFlagsHigh);
   }
 }
@@ -192,17 +186,17 @@ bool NetworkLayerClass::MayCreate(int32_t classId, int32_t length) const {
 
 void NetworkLayerClass::SendCreation(const ReplicatedObject& r, int32_t target) {
   std::vector<uint8_t> body(16 + r.creation.size());
-  put32(&body[0], uint32_t(r.ownerObjectId));
-  put32(&body[4], uint32_t(r.classId));
-  put32(&body[8], uint32_t(r.variant));
-  put32(&body[12], uint32_t(r.creation.size()));
+  putWord(&body[0], uint32_t(r.ownerObjectId));
+  putWord(&body[4], uint32_t(r.classId));
+  putWord(&body[8], uint32_t(r.variant));
+  putWord(&body[12], uint32_t(r.creation.size()));
   if (!r.creation.empty()) std::memcpy(&body[16], r.creation.data(), r.creation.size());
   PostPacket(target, NetMessageType::ObjectCreate, int(body.size()), body.data(), kFlagsGuaranteedHighNoLoopback);
 }
 
 void NetworkLayerClass::SendRemove(int32_t objectId) {
   uint8_t body[4];
-  put32(body, uint32_t(objectId));
+  putWord(body, uint32_t(objectId));
   PostPacket(0, NetMessageType::ObjectRemove, 4, body, kFlagsGuaranteedHighNoLoopback);
 }
 
@@ -280,9 +274,9 @@ void NetworkLayerClass::netSendObjectMessage(int objectId, int messageId, int le
   ReplicatedObject* r = FindLocalRecord(objectId);
   if (!r) return;
   std::vector<uint8_t> body(12 + size_t(length));
-  put32(&body[0], uint32_t(r->ownerId));
-  put32(&body[4], uint32_t(r->ownerObjectId));
-  put32(&body[8], uint32_t(messageId));
+  putWord(&body[0], uint32_t(r->ownerId));
+  putWord(&body[4], uint32_t(r->ownerObjectId));
+  putWord(&body[8], uint32_t(messageId));
   if (length) std::memcpy(&body[12], data, size_t(length));
   int32_t target = r->ownerId == m_LocalId ? 0 : r->ownerId;
   PostPacket(target, NetMessageType::ObjectMessage, int(body.size()), body.data(), kFlagsGuaranteedHighNoLoopback);
@@ -307,7 +301,7 @@ void NetworkLayerClass::netSetPlayerObject(int objectId) {
   if (NetPlayer* own = FindPlayer(m_LocalId)) own->playerObjectId = own->localAircraftId = objectId;
   m_PlayerObjectId = objectId;
   uint8_t body[4];
-  put32(body, uint32_t(objectId));
+  putWord(body, uint32_t(objectId));
   PostPacket(0, NetMessageType::PlayerObject, 4, body, kFlagsGuaranteedHighNoLoopback);
 }
 
@@ -346,8 +340,8 @@ bool NetworkLayerClass::CreateReplica(ReplicatedObject& r) {
   if (!(r.flags & kObjectNewLargeBlock)) {
     if (!(r.flags & kObjectLargeBlockAsked) && r.ownerId != m_LocalId) {
       uint8_t body[8];
-      put32(body, uint32_t(r.ownerObjectId));
-      put32(body + 4, 0);
+      putWord(body, uint32_t(r.ownerObjectId));
+      putWord(body + 4, 0);
       PostPacket(r.ownerId, NetMessageType::LargeBlockRequest, 8, body, kFlagsGuaranteedNoLoopback);
     }
     r.flags |= kObjectLargeBlockAsked;
@@ -394,8 +388,8 @@ void NetworkLayerClass::UpdateLocalRecord(ReplicatedObject& r, float dt) {
   if (r.motion && r.sync && r.localObjectId != -1) {
     if (!r.large.empty() && r.sync->BuildSyncRecord(r.large.data())) {
       std::vector<uint8_t> body(8 + r.large.size());
-      put32(&body[0], uint32_t(r.localObjectId));
-      put32(&body[4], uint32_t(r.large.size()));
+      putWord(&body[0], uint32_t(r.localObjectId));
+      putWord(&body[4], uint32_t(r.large.size()));
       std::memcpy(&body[8], r.large.data(), r.large.size());
       PostPacket(0, NetMessageType::ObjectLargeBlock, int(body.size()), body.data(), kFlagsGuaranteedNoLoopback);
       CountObjectMessage();
@@ -406,8 +400,8 @@ void NetworkLayerClass::UpdateLocalRecord(ReplicatedObject& r, float dt) {
       PackState(r);
       r.state.stamp = m_Clock.value;
       uint8_t body[8 + kStateBytesNoInput];
-      put32(body, uint32_t(r.localObjectId));
-      put32(body + 4, uint32_t(kStateBytesNoInput));
+      putWord(body, uint32_t(r.localObjectId));
+      putWord(body + 4, uint32_t(kStateBytesNoInput));
       std::memcpy(body + 8, &r.state, kStateBytesNoInput);
       PostPacket(0, NetMessageType::ObjectState, int(sizeof body), body, kFlagsStates);
       r.sendTimer = (0.5f - float(m_MessagesLastPass / kObjectMessagesPerPass)) * interval +
@@ -416,8 +410,8 @@ void NetworkLayerClass::UpdateLocalRecord(ReplicatedObject& r, float dt) {
       if (m_MessagesThisPass >= kObjectMessagesPerPass) return;
       if (!r.small.empty() && r.sync->GetNetState3(r.small.data())) {
         std::vector<uint8_t> small(8 + r.small.size());
-        put32(&small[0], uint32_t(r.localObjectId));
-        put32(&small[4], uint32_t(r.small.size()));
+        putWord(&small[0], uint32_t(r.localObjectId));
+        putWord(&small[4], uint32_t(r.small.size()));
         std::memcpy(&small[8], r.small.data(), r.small.size());
         PostPacket(0, NetMessageType::ObjectSmallBlock, int(small.size()), small.data(), kFlagsStates);
         CountObjectMessage();
@@ -492,20 +486,20 @@ bool NetworkLayerClass::HandleObjectPacket(NetMessageType type, int32_t sender, 
     case NetMessageType::ClockRequest:
       if (IsHostNow() && fromOther) {
         uint8_t body[8];
-        put32(body, uint32_t(get32(data)));
-        put32(body + 4, m_Clock.value);
+        putWord(body, uint32_t(getWord(data)));
+        putWord(body + 4, m_Clock.value);
         PostPacket(sender, NetMessageType::ClockReply, 8, body, kFlagsHigh);
       }
       return true;
     case NetMessageType::ClockReply: {
       NetworkClock& c = m_Clock;
       // The host's answer to the latest request, once; anything else would pull the clock.
-      if (sender != m_HostId || m_HostId == 0 || IsHostNow() || get32(data) != c.request || c.answered) {
+      if (sender != m_HostId || m_HostId == 0 || IsHostNow() || getWord(data) != c.request || c.answered) {
         ++m_DroppedPackets;
         return true;
       }
       c.answered = true;
-      uint32_t estimate = uint32_t(get32(data + 4)) + (c.value - c.valueAtRequest) / 2;
+      uint32_t estimate = uint32_t(getWord(data + 4)) + (c.value - c.valueAtRequest) / 2;
       if (estimate > c.value) {
         c.lastStep += estimate - c.value;
       } else {
@@ -519,7 +513,7 @@ bool NetworkLayerClass::HandleObjectPacket(NetMessageType type, int32_t sender, 
     }
     case NetMessageType::ObjectCreate: {
       if (!m_FlightRunning || !fromOther) return true;
-      int32_t id = get32(data), classId = get32(data + 4), variant = get32(data + 8), size = get32(data + 12);
+      int32_t id = getWord(data), classId = getWord(data + 4), variant = getWord(data + 8), size = getWord(data + 12);
       if (size != length - 16 || !MayCreate(classId, size)) {
         ++m_DroppedPackets;
         shellPrintf("...Netlink: player %d may not create class %d with %d bytes; refused.", sender, classId, size);
@@ -538,7 +532,7 @@ bool NetworkLayerClass::HandleObjectPacket(NetMessageType type, int32_t sender, 
     }
     case NetMessageType::ObjectRemove: {
       if (!fromOther) return true;
-      int32_t id = get32(data);
+      int32_t id = getWord(data);
       if (ReplicatedObject* r = FindRecord(sender, id)) DropRecord(*r, true);
       if (NetPlayer* p = FindPlayer(sender))
         if (p->playerObjectId == id) p->playerObjectId = p->localAircraftId = -1;
@@ -551,7 +545,7 @@ bool NetworkLayerClass::HandleObjectPacket(NetMessageType type, int32_t sender, 
         for (const auto& r : m_Objects)
           if (r->valid && r->local && !r->creation.empty()) SendCreation(*r, sender);
         uint8_t body[4];
-        put32(body, uint32_t(m_PlayerObjectId));
+        putWord(body, uint32_t(m_PlayerObjectId));
         PostPacket(sender, NetMessageType::PlayerObject, 4, body, kFlagsGuaranteedHighNoLoopback);
       }
       p->inFlight = data[0];
@@ -560,14 +554,14 @@ bool NetworkLayerClass::HandleObjectPacket(NetMessageType type, int32_t sender, 
     case NetMessageType::PlayerObject: {
       NetPlayer* p = fromOther ? FindPlayer(sender) : nullptr;
       if (!p) return true;
-      int32_t id = get32(data);
+      int32_t id = getWord(data);
       p->playerObjectId = id;
       ReplicatedObject* r = id == -1 ? nullptr : FindRecord(sender, id);
       p->localAircraftId = r ? r->localObjectId : -1;
       return true;
     }
     case NetMessageType::ObjectState: {
-      int32_t id = get32(data), size = get32(data + 4);
+      int32_t id = getWord(data), size = getWord(data + 4);
       ReplicatedObject* r = fromOther ? FindRecord(sender, id) : nullptr;
       if (!r || r->local || (size != kStateBytes && size != kStateBytesNoInput) || size > length - 8) {
         ++m_DroppedPackets;
@@ -588,7 +582,7 @@ bool NetworkLayerClass::HandleObjectPacket(NetMessageType type, int32_t sender, 
     }
     case NetMessageType::ObjectLargeBlock:
     case NetMessageType::ObjectSmallBlock: {
-      int32_t id = get32(data), size = get32(data + 4);
+      int32_t id = getWord(data), size = getWord(data + 4);
       ReplicatedObject* r = fromOther ? FindRecord(sender, id) : nullptr;
       if (!r || r->local || size <= 0 || size != length - 8) {
         ++m_DroppedPackets;
@@ -602,17 +596,17 @@ bool NetworkLayerClass::HandleObjectPacket(NetMessageType type, int32_t sender, 
       return true;
     }
     case NetMessageType::LargeBlockRequest: {
-      ReplicatedObject* r = fromOther ? FindRecord(m_LocalId, get32(data)) : nullptr;
+      ReplicatedObject* r = fromOther ? FindRecord(m_LocalId, getWord(data)) : nullptr;
       if (!r || !r->local || r->creation.empty()) return true;
       std::vector<uint8_t> body(8 + r->large.size());
-      put32(&body[0], uint32_t(r->ownerObjectId));
-      put32(&body[4], uint32_t(r->large.size()));
+      putWord(&body[0], uint32_t(r->ownerObjectId));
+      putWord(&body[4], uint32_t(r->large.size()));
       if (!r->large.empty()) std::memcpy(&body[8], r->large.data(), r->large.size());
       PostPacket(sender, NetMessageType::ObjectLargeBlock, int(body.size()), body.data(), kFlagsGuaranteedNoLoopback);
       return true;
     }
     case NetMessageType::ObjectMessage: {
-      int32_t owner = get32(data), id = get32(data + 4), code = get32(data + 8);
+      int32_t owner = getWord(data), id = getWord(data + 4), code = getWord(data + 8);
       ReplicatedObject* r = FindRecord(owner, id);
       // Others may tell the owner's object (a hit, a shot at it); a replica hears its owner alone.
       bool allowed = r && r->sync && (r->local ? fromOther : sender == r->ownerId);

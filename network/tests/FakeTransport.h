@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,8 +107,11 @@ class FakeTransport final : public netlink::NetTransport {
   int32_t SendTo(uint32_t target, const void* data, uint32_t size, uint32_t flags) override {
     auto* p = static_cast<const uint8_t*>(data);
     sent.push_back({target, std::vector<uint8_t>(p, p + size), flags});
+    if (onSend) onSend(sent.back());
     return peer::PeerResult::Ok;
   }
+  // Stands for the other end: may answer at once with Deliver.
+  std::function<void(const FakeSent&)> onSend;
   int32_t SetPeerInfo(const std::string&, const void*, uint32_t) override { return peer::PeerResult::Ok; }
   int32_t GetPeerInfo(uint32_t playerId, peer::PeerPlayerInfo* out) override {
     out->name = "P" + std::to_string(playerId);
@@ -140,6 +145,14 @@ class FakeTransport final : public netlink::NetTransport {
   uint32_t m_Handles = 0;
 };
 
+inline std::vector<uint8_t> words(std::initializer_list<int32_t> values) {
+  std::vector<uint8_t> out;
+  for (int32_t v : values)
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+  return out;
+}
+inline int32_t wordAt(const std::vector<uint8_t>& d, size_t at) { return netlink::getWord(d.data() + at); }
+
 // A layer about to be initialised on a fresh fake, whose sessions are of this build, with
 // short waits.
 inline void useFake(netlink::NetworkLayerClass& layer) {
@@ -150,7 +163,12 @@ inline void useFake(netlink::NetworkLayerClass& layer) {
   r.sessionState = 1;
   FakeTransport::behaviour.reserved = packReservedData(r);
   layer.SetTransportFactory(&FakeTransport::Make);
-  layer.SetWaits({100, 100, 150, 100});
+  NetWaits waits;
+  waits.lobbySearchMs = waits.reportingLobbySearchMs = 100;
+  waits.connectTimeoutMs = 150;
+  waits.completionMarginMs = 100;
+  waits.fileRetryMs = waits.fileRoundMs = 5;
+  layer.SetWaits(waits);
 }
 
 // A packet as a player's layer sends it: the header, then the data coded.

@@ -27,25 +27,16 @@
 using namespace netlink;
 using nettest::FakeTransport;
 using nettest::packet;
+using nettest::wordAt;
+using nettest::words;
 
 namespace {
 
 constexpr int kAircraftClass = 5, kWeaponClass = 7, kGroundClass = 9;
 
-std::vector<uint8_t> words(std::initializer_list<int32_t> values) {
-  std::vector<uint8_t> out;
-  for (int32_t v : values)
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-  return out;
-}
 void append(std::vector<uint8_t>& out, const void* p, size_t n) {
   auto* b = static_cast<const uint8_t*>(p);
   out.insert(out.end(), b, b + n);
-}
-int32_t wordAt(const std::vector<uint8_t>& d, size_t at) {
-  int32_t v;
-  std::memcpy(&v, d.data() + at, 4);
-  return v;
 }
 
 struct Message {
