@@ -413,6 +413,11 @@ float mobileVisibleDistance(UnitObjectClass* unit, float maxVisible) {
 
 VehicleunitClass::VehicleunitClass() { m_AIPointer = &m_AI; }
 
+float VehicleunitClass::SyncPriority() {
+  UnitLinkClass* link = Link();
+  return link && (link->flags & UNIT_HALTED) ? 10.0f : 5.0f;
+}
+
 void VehicleunitClass::Update(float dt) {
   if (!m_State.model) return;
   m_State.frameTime = dt;

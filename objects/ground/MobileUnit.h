@@ -144,6 +144,8 @@ class VehicleunitClass final : public MobileUnitClass {
   void Update(float dt) override;
   // Seen twice as far moving as halted, four times after a gunner has fired.
   float VisibleDistance() override { return mobileVisibleDistance(this, m_UnitSignature.GetMaxVisibleDistance()); }
+  // A halted vehicle's state changes seldom: every 10 s, a moving one's every 5 s.
+  float SyncPriority() override;
   VehicleunitAIClass& VehicleAI() { return m_AI; }
 
  private:

@@ -147,7 +147,7 @@ class UnitNetSyncTable final : public ObjectNetSyncClass {
   void ApplySyncRecord(const void* data, int length, int senderPlayerId) override;
   void MakeNetObject() override;
   void MakeRemoteObject() override;
-  float GetSendInterval() override { return 0.0f; }
+  float GetSendInterval() override;
 
  private:
   UnitObjectClass* m_Owner;
@@ -200,6 +200,8 @@ class UnitObjectClass : public GameObjectClass {
   virtual int HandleCommand(int code, int argument, intptr_t data);
   // What others see of the unit from how far (the signature's visible distance).
   virtual float VisibleDistance();
+  // Seconds between the unit's network states; 0: a unit that does not move sends none.
+  virtual float SyncPriority() { return 0.0f; }
   void HandleUnitNetMessage(int code, const void* data, int length, int senderPlayerId);
   int BuildSyncRecord(void* buffer);
   void ApplySyncRecord(const void* data, int length, int senderPlayerId);

@@ -165,6 +165,7 @@ int UnitNetSyncTable::BuildSyncRecord(void* buffer) { return m_Owner->BuildSyncR
 void UnitNetSyncTable::ApplySyncRecord(const void* data, int length, int sender) {
   m_Owner->ApplySyncRecord(data, length, sender);
 }
+float UnitNetSyncTable::GetSendInterval() { return m_Owner->SyncPriority(); }
 void UnitNetSyncTable::MakeNetObject() { m_Owner->m_NetSyncTable.MakeNetObject(); }
 void UnitNetSyncTable::MakeRemoteObject() { m_Owner->m_NetSyncTable.MakeRemoteObject(); }
 

@@ -286,6 +286,28 @@ TEST(ConvoyWorld, GroupsCreateTheirClassAndAGroupOfOneHasNoLeader) {
   EXPECT_NE(-1, w.GroupOf(g)->GetMemberID(2));
 }
 
+TEST(ConvoyWorld, AVehicleSendsItsStateEvery10SecondsHaltedAnd5Moving) {
+  FormationWorld w;
+  w.StartFormations();
+  struct Case {
+    int flags;
+    const char* type;
+    float halted, moving;
+  } cases[] = {{0, "Kuormuri", 0.0f, 0.0f}, {GROUP_MOBILE, "Kuormuri", 10.0f, 5.0f}};
+  for (const Case& c : cases) {
+    GroundMissionClass r = w.Group("Single", c.type, 1, kLandX, kLandY, c.flags);
+    r.m_Formation = 0;
+    int id = w.GroupOf(w.CreateGroup(r))->GetMemberID(0);
+    auto* sync = w.Interface<ObjectNetSyncClass>(id, OBJECT_KIND_NET_SYNC);
+    auto* unit = w.Object<UnitObjectClass>(id);
+    ASSERT_TRUE(sync && unit && unit->Link());
+    unit->Link()->flags |= UNIT_HALTED;
+    EXPECT_EQ(c.halted, sync->GetSendInterval());
+    unit->Link()->flags &= ~UNIT_HALTED;
+    EXPECT_EQ(c.moving, sync->GetSendInterval());
+  }
+}
+
 TEST(NavalWorld, AShipTurnsAtItsRateAndSpeedsUpAsPowerOverMassSays) {
   FormationWorld w;
   w.StartFormations();
