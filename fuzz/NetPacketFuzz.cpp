@@ -2,7 +2,8 @@
 // bytes (what it is and who sends it) and a 16-bit length, delivered through the transport's
 // callback into a layer that hosts a game on 127.0.0.1, then pumped. The same bytes also go
 // through the transport's own readers (link packets, discovery datagrams) and the layer's
-// record readers. Every one must be taken or dropped, never read past its end.
+// record readers. Every one must be taken or dropped, never read past its end. The layer is in
+// flight, so object creations, states, blocks, messages and file requests reach their handlers.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FakeObjects.h"
 #include "NetPacket.h"
 #include "NetSession.h"
 #include "NetworkLayer.h"
@@ -23,6 +25,7 @@ void onSession() {}
 
 struct FuzzSetup {
   CoreServices core;
+  nettest::FakeWorld world;
   netlink::NetworkLayerClass layer;
   int32_t hostId = 0;
 
@@ -33,7 +36,7 @@ struct FuzzSetup {
     settings.broadcastAddress = "127.255.255.255";
     // A port of its own: fuzzing runs beside the tests.
     settings.discoveryPort = uint16_t(40000 + (getpid() % 20000));
-    layer.Initialize(nullptr, nullptr, &core.clock, settings);
+    layer.Initialize(&world, nullptr, &core.clock, settings);
     SessionInfo info{};
     info.sessionName = "Fuzz";
     layer.netHostGame(&info);
@@ -42,6 +45,13 @@ struct FuzzSetup {
     layer.netSetSessionData(int(block.size()), block.data());
     layer.netSetMessageHandler(0, onMessage);
     layer.netSetSessionHandler(onSession);
+    // In flight, with an aircraft of its own: the object messages have records to reach.
+    layer.netBeginFlight();
+    layer.netEnableObjectSync();
+    std::vector<uint8_t> record(sizeof(AircraftCreationRecord), 0);
+    int own = world.Add();
+    layer.netCreateRemoteObject(nettest::kAircraftClass, 0, own, int(record.size()), record.data());
+    layer.netSetPlayerObject(own);
   }
   ~FuzzSetup() {
     layer.Shutdown();
@@ -124,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  s.layer.netUpdateClock();
   s.layer.netUpdate();
   return 0;
 }
