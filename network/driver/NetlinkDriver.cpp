@@ -4,7 +4,7 @@
 // expectation that does not hold within its time. The NET operations run on this one thread, as
 // on the host's; waiting means calling netUpdate every 10 ms.
 //
-//   settings <peer settings>      KESH_NET_PEER for the layer (before it is loaded)
+//   settings <peer settings>      added to KESH_NET_PEER for the layer (before it is loaded)
 //   app <hex>                     ignored: the layer takes the host's application id
 //   name <text>                   netSetPlayerName
 //   search <address>              netSetReporting(1, address)
@@ -15,8 +15,14 @@
 //   data set|send <hex>           netSetSessionData / netSendSessionData
 //   message <id> <hex>            netBroadcastMessage
 //   chat <text>                   netSendChatMessage(text, -1, -1)
+//   flight                        netBeginFlight and object sync; the clock ticks from then on
+//   own [speed=<m/s>]             an aircraft of this player's, replicated to the others; it flies
+//                                 east at that speed from where it was made, its creation record
+//                                 saying when (this machine's monotonic clock) and how fast
 //   expect <key>=<value> ... [within=<ms>]   until every one holds: state=none|lobby|game,
-//        host=0|1, players=<n>, members=<n> (records, in the lobby too), launched=0|1, chat=<text in a line>, data=<hex>, message=<id>
+//        host=0|1, players=<n>, members=<n> (records, in the lobby too), launched=0|1, chat=<text in a line>, data=<hex>, message=<id>,
+//        replicas=<n> (the other players' objects made here), near=<m> (every replica, as it
+//        stood at the last frame, within m metres of where its owner's flies by its record)
 //   show                          prints the layer's state as an event
 //   forget                        the chat lines and messages so far no longer count
 //   wait <text> [within=<ms>] | mark <text> | sleep <ms> | quit
@@ -24,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +44,7 @@
 #include <vector>
 
 #include "CoreAccess.h"
+#include "FakeObjects.h"
 #include "interfaces/net.h"
 
 namespace {
@@ -45,6 +53,31 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kDefaultWithinMs = 20000;
 
 NETInterface* g_Net = nullptr;
+CoreServices* g_Core = nullptr;
+// The object manager the layer sees: objects of its own and the replicas it makes.
+nettest::FakeWorld g_World;
+std::vector<int> g_Own;
+bool g_Flying = false;
+double g_LastFrame = 0.0;  // seconds of the monotonic clock at the last frame
+
+double monotonicSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+// Own aircraft fly their line; replicas move by the velocity the layer gave them.
+void flyObjects() {
+  double now = monotonicSeconds();
+  float dt = g_Core->clock.clkGetFrameSeconds();
+  for (auto& [id, o] : g_World.objects) {
+    if (std::find(g_Own.begin(), g_Own.end(), id) != g_Own.end()) {
+      const auto* r = reinterpret_cast<const AircraftCreationRecord*>(g_World.recordOf[id].data());
+      o->motion.position.x = r->forwardSpeed * (now - r->position[0]);
+    } else {
+      o->motion.position.x += o->motion.velocity.x * dt;
+      o->motion.position.y += o->motion.velocity.y * dt;
+      o->motion.position.z += o->motion.velocity.z * dt;
+    }
+  }
+  g_LastFrame = now;
+}
 std::vector<std::string> g_Chat;
 std::vector<int> g_Messages;
 std::mutex g_InputLock;
@@ -116,6 +149,11 @@ std::string stateName() {
 
 // One pass of the host's frame: the pump, and the chat lines that came.
 void update() {
+  if (g_Flying) {
+    g_Core->clock.clkTick();
+    g_Net->netUpdateClock();
+    flyObjects();
+  }
   g_Net->netUpdate();
   if (g_Net->netHasChatMessages()) g_Net->netReadChatMessages(0, onChat, 1);
 }
@@ -148,6 +186,24 @@ bool holds(const std::string& key, const std::string& value) {
     std::vector<uint8_t> got(g_SessionBlock.size());
     g_Net->netGetSessionData(got.data());
     return hex(got.data(), got.size()) == value;
+  }
+  if (key == "replicas") {
+    size_t made = g_World.objects.size() - g_Own.size();
+    // Removed replicas stay in this world, inactive.
+    for (auto& [id, o] : g_World.objects)
+      if (std::find(g_Own.begin(), g_Own.end(), id) == g_Own.end() && !o->IsActive()) --made;
+    return made == size_t(std::atoi(value.c_str()));
+  }
+  if (key == "near") {
+    int seen = 0;
+    for (auto& [id, o] : g_World.objects) {
+      if (std::find(g_Own.begin(), g_Own.end(), id) != g_Own.end() || !o->IsActive()) continue;
+      const auto* r = reinterpret_cast<const AircraftCreationRecord*>(g_World.recordOf[id].data());
+      double expected = r->forwardSpeed * (g_LastFrame - r->position[0]);
+      if (std::fabs(o->motion.position.x - expected) > std::atof(value.c_str())) return false;
+      ++seen;
+    }
+    return seen > 0;
   }
   if (key == "message") {
     for (int id : g_Messages)
@@ -190,6 +246,8 @@ int main(int argc, char** argv) {
     if (loaded) return;
     loaded = true;
     if (!coreInit(core)) fail("coreInit");
+    g_Core = &core;
+    core.interfaces.ifmRegisterInterface("OBJ", static_cast<OBJInterface*>(&g_World), nullptr);
     // The layer's own lines, with the milliseconds since start: what a failed case shows.
     static const Clock::time_point started = Clock::now();
     core.debug.SetSink([](void*, const char* text) {
@@ -218,7 +276,10 @@ int main(int argc, char** argv) {
     auto a = args(words);
     if (command == "settings") {
       if (loaded) fail("settings after the layer started");
-      setenv("KESH_NET_PEER", rest.c_str(), 1);
+      // Each settings line adds to the ones before it (the runner's loopback ports come first).
+      const char* before = std::getenv("KESH_NET_PEER");
+      std::string all = before && *before ? std::string(before) + " " + rest : rest;
+      setenv("KESH_NET_PEER", all.c_str(), 1);
       continue;
     }
     if (command == "app") continue;
@@ -291,6 +352,23 @@ int main(int argc, char** argv) {
       g_Net->netBroadcastMessage(std::atoi(words.empty() ? "0" : words[0].c_str()), int(body.size()), body.data());
     } else if (command == "chat") {
       g_Net->netSendChatMessage(rest.c_str(), -1, -1);
+    } else if (command == "flight") {
+      g_Net->netBeginFlight();
+      g_Net->netEnableObjectSync();
+      core.clock.clkTick();
+      g_Flying = true;
+    } else if (command == "own") {
+      AircraftCreationRecord rec{};
+      rec.position[0] = monotonicSeconds();
+      rec.forwardSpeed = float(std::atof(text(a, "speed", "0").c_str()));
+      std::vector<uint8_t> record(sizeof rec);
+      std::memcpy(record.data(), &rec, sizeof rec);
+      int id = g_World.Add();
+      g_World.recordOf[id] = record;
+      g_Own.push_back(id);
+      int r = g_Net->netCreateRemoteObject(nettest::kAircraftClass, 0, id, int(record.size()), record.data());
+      if (g_Own.size() == 1) g_Net->netSetPlayerObject(id);
+      emit("own id=" + std::to_string(id) + " result=" + std::to_string(r));
     } else if (command == "expect") {
       auto deadline = Clock::now() + std::chrono::milliseconds(a.count("within") ? std::atoi(a["within"].c_str()) : kDefaultWithinMs);
       for (;;) {
@@ -318,7 +396,10 @@ int main(int argc, char** argv) {
       fail("unknown command " + command);
     }
   }
-  if (g_Net) coreRelease(core, "NET", &g_Net);
+  if (g_Net) {
+    if (g_Flying) g_Net->netEndFlight();
+    coreRelease(core, "NET", &g_Net);
+  }
   if (loaded) coreShutdown(core);
   return 0;
 }

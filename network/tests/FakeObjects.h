@@ -83,6 +83,7 @@ class FakeWorld : public NullOBJ {
  public:
   std::map<int, std::unique_ptr<FakeObject>> objects;
   std::vector<std::vector<uint8_t>> records;  // what objCreateObject was given
+  std::map<int, std::vector<uint8_t>> recordOf;  // by the id it made
   int nextId = 100;
 
   int Add() {
@@ -97,6 +98,7 @@ class FakeWorld : public NullOBJ {
   int objCreateObject(int classId, int, void* record) override {
     size_t n = classId == kAircraftClass ? sizeof(AircraftCreationRecord) : sizeof(MissileCreationRecord);
     records.emplace_back(static_cast<uint8_t*>(record), static_cast<uint8_t*>(record) + n);
+    recordOf[nextId] = records.back();
     return Add();
   }
   void objRemoveObject(int id) override { objects.erase(id); }
