@@ -474,3 +474,95 @@ TEST_F(NetworkObjectTest, APlayerWhoLeavesTakesHisObjectsAndAnOwnerRemovesOnlyHi
 }
 
 }  // namespace
+
+// ---- players, ready flags and chat ---------------------------------------------------------
+// (In the same session set-up: the ring, the flags and the records do not need objects.)
+
+namespace {
+
+std::vector<std::string> g_Lines;
+int takeLine(const ChatLineRecord* line) {
+  g_Lines.push_back(line->text);
+  return 1;
+}
+
+TEST_F(NetworkObjectTest, TheChatRingKeepsThe32NewestAndGivesTheNewestCountOldestFirst) {
+  Host();
+  for (int i = 1; i <= 33; ++i) layer.netAddLocalChatLine(("line " + std::to_string(i)).c_str());
+  g_Lines.clear();
+  EXPECT_EQ(1, layer.netReadChatMessages(5, takeLine, 0));
+  EXPECT_EQ((std::vector<std::string>{"line 29", "line 30", "line 31", "line 32", "line 33"}), g_Lines);
+  g_Lines.clear();
+  EXPECT_EQ(1, layer.netReadChatMessages(0, takeLine, 1));
+  ASSERT_EQ(32u, g_Lines.size());
+  EXPECT_EQ("line 2", g_Lines.front()) << "the 33rd replaced the oldest";
+  EXPECT_EQ(0, layer.netReadChatMessages(0, takeLine, 0)) << "emptied";
+  // Each went to the others as a system line.
+  EXPECT_EQ(33u, Sent(NetMessageType::ChatSystem).size());
+}
+
+TEST_F(NetworkObjectTest, AllAreReadyOnlyOnceTheLocalPlayerIsToo) {
+  Host();
+  Player(3);
+  EXPECT_EQ(0, layer.netAreAllReady());
+  From(3, NetMessageType::Ready, {1});
+  EXPECT_EQ(0, layer.netAreAllReady()) << "the local player has not set his";
+  layer.netSetReady(1);
+  EXPECT_EQ(1, layer.netAreAllReady());
+  layer.PumpMessages();  // posted: it goes out with the next pump
+  auto ready = Sent(NetMessageType::Ready);
+  ASSERT_EQ(1u, ready.size());
+  EXPECT_EQ(0u, ready[0].target);
+  EXPECT_EQ(kFlagsGuaranteedHighNoLoopback, ready[0].flags);
+  From(3, NetMessageType::Ready, {0});
+  EXPECT_EQ(0, layer.netAreAllReady());
+}
+
+TEST_F(NetworkObjectTest, ANameInAnotherCaseOrAColourOfAnotherAlphaChangesNothing) {
+  layer.netSetPlayerName("Pilot");
+  layer.netSetPlayerColor(0xFF336699);
+  Host();
+  Player(3);
+  Fake().sent.clear();
+  layer.netSetPlayerName("PILOT");
+  layer.netSetPlayerColor(0x80336699);
+  EXPECT_TRUE(Sent(NetMessageType::ChatSystem).empty());
+  char name[64];
+  layer.netGetPlayerName(name, sizeof name);
+  EXPECT_STREQ("Pilot", name);
+  layer.netSetPlayerName("Ace");
+  layer.netSetPlayerColor(0xFF336698);
+  EXPECT_EQ(2u, Sent(NetMessageType::ChatSystem).size()) << "a new name, a new colour";
+}
+
+TEST(NetPlayerRecord, TheDataBlockIsWhatTheRecordSaysAndNeverMoreThanCame) {
+  struct Case {
+    const char* what;
+    size_t bytes;
+    int32_t claimed;
+    bool read;
+    size_t block;
+  } cases[] = {
+      {"as claimed", 88 + 16, 16, true, 16},
+      {"claims more than came", 88 + 10, 100, true, 10},
+      {"claims less than came", 88 + 10, 4, true, 4},
+      {"a negative length", 88 + 10, -5, true, 0},
+      {"shorter than the record", 87, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes(c.bytes, 0x5A);
+    std::memset(bytes.data(), 0, std::min<size_t>(bytes.size(), 88));
+    std::memcpy(bytes.data(), "Name", 5);
+    if (bytes.size() >= 88) std::memcpy(bytes.data() + 84, &c.claimed, 4);
+    PlayerInfoRecord record;
+    std::vector<uint8_t> block;
+    ASSERT_EQ(c.read, parsePlayerRecord(bytes.data(), bytes.size(), &record, &block));
+    if (!c.read) continue;
+    EXPECT_EQ(c.block, block.size());
+    EXPECT_EQ(int32_t(c.block), record.dataLength);
+    EXPECT_STREQ("Name", record.name);
+  }
+}
+
+}  // namespace
