@@ -3021,6 +3021,91 @@ TEST_F(SavedMissionFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
   }
 }
 
+// A rear attack on the player's keys (the saved mission Rearattack): the sample jet on its sweep
+// loadout 2.5 km behind an enemy jet flying east more slowly. An air start selects the first air
+// weapon, the Neula heat-seeker; Z steps past it to the guns and Z again back to it. The radar's
+// next-contact and lock keys lock the enemy, the seeker finds its engines inside its 4 km reach
+// and Backspace fires it: the launch is logged on the locked target, the missile leaves the
+// station and flies until it bursts at the target or its flight ends in a miss, as the flight
+// decides.
+TEST_F(SavedMissionFlightTest, TheRadarLocksAnEnemyAheadAndTheHeatSeekerFiresOnTheKeys) {
+  PrepareSavedMission("Rearattack", "@10 @300ms tap KEY_F1\n@20 tap KEY_SEMICOLON\n@35 tap KEY_APOSTROPHE\n"
+                                    "@45 tap KEY_Z\n@50 tap KEY_Z\n@60 tap KEY_S\n"
+                                    "@100 key KEY_BACKSPACE down\n@104 key KEY_BACKSPACE up\n"
+                                    "@112 tap KEY_S\n@400 tap KEY_ESCAPE\n");
+  PaceFrames();
+  UseSampleControlMap(m_Run);
+  SubtitlesOff(m_Run);
+  m_Env += "KESH_E2E_SHOWS_LOG=1 KESH_RANDOM_SEED=1 ";
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/rear-debug.txt", fs::copy_options::overwrite_existing);
+    for (int i = 2; i <= 3; ++i)
+      if (fs::exists(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp"))
+        fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp",
+                      std::string(keep) + "/rear-" + std::to_string(i) + ".bmp", fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  ASSERT_EQ("", RoadFlown(debug)) << debug;
+  const int player = ExpectPlayerStart(debug, 22500, 20000, 2055, 220);  // 2000 m over the field
+  ASSERT_GT(player, 0) << debug;
+  int locked = -1;
+  ASSERT_EQ(1, sscanf(ShotLine(debug, 1, "radar").c_str(), "mode 3, locked target %d", &locked)) << debug;
+  const std::map<int, ShotAircraft> aircraft = ReadShotAircraft(debug, 1);
+  ASSERT_EQ(1u, aircraft.count(locked)) << debug;
+  EXPECT_FALSE(aircraft.at(locked).friendly);
+  ShotPlayer at;
+  ASSERT_TRUE(ReadShotPlayer(debug, 1, &at)) << debug;
+  const ShotAircraft& enemy = aircraft.at(locked);
+  const double range = std::hypot(enemy.x - at.x, enemy.y - at.y, enemy.z - at.z);
+  EXPECT_LT(range, 4000) << "inside the seeker's reach when locked";
+  EXPECT_GT(range, 400) << "outside its minimum range";
+
+  // One launch, by the player, on the locked enemy, from a wing station.
+  const std::string release = " logged: kind 6 by " + std::to_string(player) + " on ";
+  size_t rel = debug.find(release);
+  ASSERT_NE(std::string::npos, rel) << "the release is logged\n" << debug;
+  int target = 0, count = 0, storeType = -1, station = -1, missile = -1;
+  ASSERT_EQ(5, std::sscanf(debug.c_str() + rel + release.size(), "%d, count %d, type %d, ids %d %d", &target, &count,
+                           &storeType, &station, &missile))
+      << debug.substr(rel, 120);
+  EXPECT_EQ(locked, target) << "the seeker's target is the radar's lock";
+  EXPECT_EQ(std::string::npos, debug.find(release, rel + 1)) << "one missile for one press";
+  // The store off its launcher, toward the target, and its end.
+  const std::string off = "store " + std::to_string(missile) + " (";
+  size_t flying = debug.find(off);
+  ASSERT_NE(std::string::npos, flying) << debug;
+  char type[32] = "";
+  int launcher = -1, aimed = -1;
+  ASSERT_EQ(3, std::sscanf(debug.c_str() + flying + off.size(), "%31[^)]) off launcher %d at target %d", type, &launcher,
+                           &aimed))
+      << debug.substr(flying, 120);
+  EXPECT_STREQ("Neula", type);
+  EXPECT_EQ(player, launcher);
+  EXPECT_EQ(locked, aimed);
+  const std::string gone = "store " + std::to_string(missile) + " gone, last at ";
+  size_t end = debug.find(gone);
+  ASSERT_NE(std::string::npos, end) << "the missile's flight ends\n" << debug;
+  double last[3];
+  ASSERT_EQ(3, std::sscanf(debug.c_str() + end + gone.size(), "%lf %lf %lf", &last[0], &last[1], &last[2]));
+  EXPECT_GT(last[0], at.x + 500) << "it flew east after the enemy";
+  // A hit or a miss, one of them, as the mission's log has it.
+  const bool hit = std::regex_search(debug, std::regex("logged: kind 8 by " + std::to_string(player) + " on " +
+                                                       std::to_string(locked) + ","));
+  const bool missed = std::regex_search(debug, std::regex("logged: kind 19 by " + std::to_string(player) + " on -1, count 1, type " +
+                                                          std::to_string(storeType) + ", ids " + std::to_string(missile) + " "));
+  EXPECT_NE(hit, missed) << debug;
+  // From the seat: before the release no fire beside the nose; a moment after it the motor's
+  // flame leaves the left wing's rail, low left of the head-up display.
+  const Picture before = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp"), after = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp");
+  ASSERT_EQ(640, before.width);
+  ASSERT_EQ(640, after.width);
+  auto flame = [](Rgb c) { return c.r > 200 && c.g > 110 && c.b < 120 && c.r > c.b + 100; };
+  EXPECT_EQ(0, Count(before, 130, 280, 270, 345, flame));
+  EXPECT_GT(Count(after, 130, 280, 270, 345, flame), 40) << "the missile's flame";
+}
+
 // A flight of three on a saved mission: the AI pilot takes the player's jet (Ctrl+A) along the
 // route, east, then a climbing turn north-east, and the two AI wingmen keep the slots of a vic
 // (60 m right and left, 40 m back). The frames are paced, so each steps the flight by the flight

@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "Ballistics.h"
+#include "DamageData.h"
+#include "NullModel.h"
 #include "WeaponStandIn.h"
 #include "interfaces/missiondata.h"
 #include "systems/AircraftSystems.h"
@@ -304,6 +307,196 @@ TEST_F(StationTest, StoresAddTheirMassAndDragAtTheStation) {
     s.UpdateForces();
     EXPECT_FLOAT_EQ(c.mass, a.state.massSum) << "no pylon node shown";
     EXPECT_NEAR(-c.dragArea * 1000.0f, a.body.bodyForce.y, 1e-3f) << "the drag against the flight path";
+  }
+}
+
+// The player's stores drag by the flight's Mach number as the missile module's own flight has
+// it (the transonic rise to 0.8643 of the supersonic figure at Mach 1 to 1.2); an AI's keep
+// the subsonic figure whatever its speed.
+TEST_F(StationTest, APlayersStoresDragByMachAndAnAIsStaySubsonic) {
+  weapons.types[BOMB].referenceArea = 0.1f;
+  weapons.types[BOMB].subsonicDrag = 0.3f;
+  weapons.types[BOMB].supersonicDrag = 0.6f;
+  a.flight.dynamicPressure = 1000.0f;
+  a.flight.cosAlpha = 1.0f;
+  a.body.position.z = 0;  // sea level: the supersonic figure unchanged
+  struct Case {
+    bool player;
+    float mach, cd;
+  } cases[] = {
+      {true, 0.5f, 0.3f}, {true, 0.9f, 0.5 * 0.3f + 0.5 * 0.8643f * 0.6f}, {true, 1.1f, 0.8643f * 0.6f},
+      {true, 2.0f, 0.6f * (0.9091f / 2 + 0.1067f)}, {false, 1.1f, 0.3f}, {false, 2.0f, 0.3f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.player ? "player" : "AI") << " at Mach " << c.mach);
+    a.SetPlayer(c.player);
+    a.flight.mach = c.mach;
+    Load(0, BOMB, -1, 1);
+    WeaponStationDataClass d;
+    Station(d, 0);
+    WeaponStationClass s(&d, &a.state);
+    a.body.bodyForce = {0.0f, 0.0f, 0.0f};
+    s.UpdateForces();
+    EXPECT_NEAR(-0.1f * c.cd * 1000.0f, a.body.bodyForce.y, 0.05f);
+  }
+}
+
+namespace {
+
+// Stores that hand over their model, and a terrain at one height.
+struct FakeMount final : ObjectMountClass {
+  int GetInterface(int, void**) override { return 0; }
+  int IsMounted() override { return 1; }
+  void SetMounted(int) override {}
+  void SetCarrier(BaseObjectClass*) override {}
+  int GetCarrierID() override { return -1; }
+  int IsShown() override { return 1; }
+  void SetShown(int) override {}
+  void UpdateMounted() override {}
+  void SetMountOffset(const VectorClass*) override {}
+  void SetMountOrientation(const MatrixClass*) override {}
+  void GetMountOffset(VectorClass*) override {}
+  void GetMountOrientation(MatrixClass*) override {}
+  ModelClass* GetModelInstance() override { return model; }
+  void SetModel(int, ModelClass* m) override { model = m; }
+  NullModel own;
+  ModelClass* model = &own;
+};
+struct MountingOBJ : RecordingOBJ {
+  int objGetObjectInterface(int id, int kind, void** out) override {
+    if (kind != OBJECT_KIND_MOUNT) return 0;
+    *out = static_cast<ObjectMountClass*>(&mounts[id]);
+    return 1;
+  }
+  void objRemoveObject(int id) override { removed.push_back(id); }
+  std::map<int, FakeMount> mounts;
+  std::vector<int> removed;
+};
+struct FlatTER : NullTER {
+  float terGetHeight(double, double) override { return height; }
+  float height = 0;
+};
+// A pylon node that comes off as a part of its own.
+struct PylonModel : NullModel {
+  ModelClass* DetachNode(int node) override { return node == 7 ? &part : nullptr; }
+  void SetNodeVisible(int node, int visible) override { shown[node] = visible; }
+  NullModel part;
+  std::map<int, int> shown;
+};
+
+constexpr int kDebrisClass = 77;
+
+class StationLossTest : public StationTest {
+ protected:
+  void SetUp() override {
+    StationTest::SetUp();
+    g_ObjWorld.obj = &objects;
+    g_ObjWorld.ter = &ter;
+    g_SystemDebris.classId = kDebrisClass;
+  }
+  void TearDown() override {
+    g_SystemDebris.classId = -1;
+    StationTest::TearDown();
+  }
+  int Debris() const { return objects.Count(kDebrisClass); }
+  MountingOBJ objects;
+  FlatTER ter;
+};
+
+}  // namespace
+
+// With collisions at their fullest the player's store that reaches into the ground is torn off
+// with the whole rack; lower collision levels and AI jets keep their stores.
+TEST_F(StationLossTest, AStoreInTheGroundTearsOffTheStationOnlyAtFullCollision) {
+  struct Case {
+    int collision;
+    bool player;
+    float ground;  // the jet at 1000 m, its stores' bottoms about 1.1 m below it
+    int left;
+  } cases[] = {
+      {2, true, 998.5f, 3}, {2, true, 999.2f, 0}, {1, true, 999.2f, 3}, {2, false, 999.2f, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "collision " << c.collision << (c.player ? " player" : " AI") << ", ground "
+                                    << c.ground);
+    g_Jetbody.options.collision = c.collision;
+    a.SetPlayer(c.player);
+    ter.height = c.ground;
+    Load(0, BOMB, RACK, 3);
+    WeaponStationDataClass d;
+    Station(d, 0);
+    WeaponStationClass s(&d, &a.state);
+    s.UpdateForces();
+    EXPECT_EQ(c.left, s.GetStoreCount());
+    EXPECT_EQ(c.left ? 1 : 0, Entry(0).m_Value);
+    if (c.left == 0) {
+      EXPECT_EQ(-1, s.GetCarrierId()) << "the rack goes with them";
+    }
+  }
+}
+
+// A jettison with effect lets the stores' models fall away as debris: every one at the higher
+// effects levels, the first three at the lowest, none with effects off or without effect; the
+// store objects themselves are removed each time.
+TEST_F(StationLossTest, JettisonedStoresFallAsDebrisByTheEffectsLevel) {
+  struct Case {
+    int detail, withEffect, debris;
+  } cases[] = {{0, 1, 0}, {1, 1, 3}, {2, 1, 5}, {2, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "effects " << c.detail << (c.withEffect ? " with effect" : " without"));
+    g_Jetbody.options.effectsDetail = c.detail;
+    objects.created.clear();
+    objects.removed.clear();
+    Load(4, BOMB, -1, 5);
+    WeaponStationDataClass d;
+    Station(d, 4, STATION_INTERNAL);
+    d.weaponCount = 5;
+    WeaponStationClass s(&d, &a.state);
+    ASSERT_EQ(5, s.GetStoreCount());
+    s.Jettison(c.withEffect);
+    EXPECT_EQ(c.debris, Debris());
+    EXPECT_EQ(5u, objects.removed.size());
+    EXPECT_EQ(0, s.GetStoreCount());
+  }
+}
+
+// A destroyed station's pylon is thrown off as debris where the jet is drawn at the higher
+// effects levels; otherwise, and for a pylon placed from another node, it is hidden.
+TEST_F(StationLossTest, ADestroyedPylonFallsAsDebrisOrHides) {
+  struct Case {
+    const char* what;
+    int detail;
+    bool drawn, offsetReference;
+    int debris, hidden;
+  } cases[] = {
+      {"seen at effects 2", 2, true, false, 1, 0},
+      {"effects 1", 1, true, false, 0, 1},
+      {"not drawn", 2, false, false, 0, 1},
+      {"placed from another node", 2, true, true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_Jetbody.options.effectsDetail = c.detail;
+    objects.created.clear();
+    PylonModel model;
+    a.state.model = &model;
+    a.state.status = c.drawn ? uint32_t(STATUS_DRAWN) : 0u;
+    Load(0, BOMB, -1, 1);
+    WeaponStationDataClass d;
+    Station(d, 0);
+    d.nodeId = 7;
+    d.pylonMass = 30;
+    if (c.offsetReference) d.offsetReferenceNodeId = 3;
+    WeaponStationClass s(&d, &a.state);
+    ASSERT_EQ(1, model.shown[7]) << "the loaded station shows its pylon";
+    s.Disable(1, 0);
+    const int store = c.detail >= 1 ? 1 : 0;  // the store falls too, as a jettison's
+    EXPECT_EQ(c.debris + store, Debris());
+    EXPECT_EQ(c.hidden, model.shown[7] == 0 ? 1 : 0);
+    a.state.massSum = 0;
+    s.UpdateForces();
+    EXPECT_EQ(0.0f, a.state.massSum) << "neither pylon nor store weighs any more";
+    a.state.model = nullptr;
   }
 }
 

@@ -8,6 +8,8 @@
 #include <new>
 
 #include "AircraftGuns.h"
+#include "Ballistics.h"
+#include "DamageData.h"
 #include "AircraftModule.h"
 #include "Commands.h"
 #include "FlightModel.h"
@@ -24,6 +26,7 @@
 #include "interfaces/missiondata.h"
 #include "interfaces/msn.h"
 #include "interfaces/net.h"
+#include "interfaces/ter.h"
 #include "interfaces/weapons.h"
 #include "systems/AircraftSystems.h"
 #include "systems/EquipmentSystems.h"
@@ -406,19 +409,50 @@ int WeaponStationClass::Rearm() {
 
 // ---- mass, drag, doors ---------------------------------------------------------------------------------
 
+float WeaponStationClass::DragArea(const WeaponTypeRecord* t) const {
+  // The player's jet feels a store's drag rise through the transonic; AI jets keep the
+  // subsonic figure, which is cheaper and flies them the same.
+  const AircraftFlightState* f = acftFlightState(m_Owner);
+  if (!isPlayer(m_Owner) || !f || !m_Owner->body) return t->referenceArea * t->subsonicDrag;
+  return t->referenceArea * balDragCoefficient(m_Owner->body->position.z, f->mach, t);
+}
+
+// With collisions on, a store that drags along the ground is torn off with everything on the
+// station.
+bool WeaponStationClass::StoreTouchesGround() const {
+  TERInterface* ter = g_ObjWorld.ter;
+  if (!ter || !m_Owner->body || (m_Count == 0 && m_CarrierId < 0)) return false;
+  const RigidBodyClass& body = *m_Owner->body;
+  auto below = [&](const VectorClass& offset, float radius) {
+    PositionClass at;
+    body.BodyToWorldPoint(at, offset);
+    return at.z - radius < ter->terGetHeight(at.x, at.y);
+  };
+  for (int k = 0; k < m_Count; ++k)
+    if (below(m_Offsets[k], m_StoreType ? m_StoreType->diameter * 0.5f : 0.0f)) return true;
+  if (m_CarrierId >= 0 && m_CarrierType) {
+    const float r = std::max(0.0f, m_CarrierType->diameter * 0.5f);
+    if (below(m_Record->attachmentPosition - VectorClass{0.0f, 0.0f, r}, r)) return true;
+  }
+  return false;
+}
+
 void WeaponStationClass::UpdateForces() {
   if (!m_Record || !m_Owner) return;
+  if (isPlayer(m_Owner) && g_Jetbody.options.collision > 1 && StoreTouchesGround()) {
+    Jettison(1);
+    m_Owner->status |= STATUS_EXTENTS_DIRTY;
+  }
   float mass = m_HasPylon ? m_Record->pylonMass : 0.0f;
   float area = m_HasPylon ? m_Record->pylonDragArea : 0.0f;
   if (m_StoreType && m_Count > 0) {
     mass += m_Count * m_StoreType->fullMass;
     // Stores inside a closed bay make no drag.
-    if (m_Record->stationType != STATION_INTERNAL || m_DoorPosition > 0.0f)
-      area += m_Count * m_StoreType->referenceArea * m_StoreType->subsonicDrag;
+    if (m_Record->stationType != STATION_INTERNAL || m_DoorPosition > 0.0f) area += m_Count * DragArea(m_StoreType);
   }
   if (m_CarrierType && m_CarrierId >= 0) {
     mass += m_CarrierType->fullMass;
-    area += m_CarrierType->referenceArea * m_CarrierType->subsonicDrag;
+    area += DragArea(m_CarrierType);
   }
   if (mass > 0.0f) acftAddPointMass(m_Owner, m_Position, mass);
   if (area > 0.0f) acftAddPointDrag(m_Owner, m_Position, area, 1);
@@ -727,14 +761,18 @@ void WeaponStationClass::ReleaseOne() {
 }
 
 void WeaponStationClass::Jettison(int withEffect) {
-  (void)withEffect;  // the stores' own modules show their going
   if (auto* jammer = dynamic_cast<EcmJammerClass*>(m_System)) jammer->Disable(0, 0);
   OBJInterface* obj = g_ObjWorld.obj;
+  // Seen going: every store at the higher effects levels, the first three at the lowest.
+  const int detail = g_Jetbody.options.effectsDetail;
+  const int shown = !withEffect || detail <= 0 ? 0 : detail == 1 ? 3 : STATION_MAX_STORES;
   for (int k = 0; k < m_Count; ++k) {
     if (auto* guidance = objectInterface<WeaponGuidanceClass>(m_Items[k], OBJECT_KIND_WEAPON)) guidance->SetTarget(-1);
+    if (k < shown) ThrowOff(m_Items[k], m_Offsets[k]);
     if (obj && m_Items[k] >= 0) obj->objRemoveObject(m_Items[k]);
     m_Items[k] = -1;
   }
+  if (m_CarrierId >= 0 && shown > 0) ThrowOff(m_CarrierId, m_Record->attachmentPosition);
   if (obj && m_CarrierId >= 0) obj->objRemoveObject(m_CarrierId);
   m_CarrierId = -1;
   m_Count = 0;
@@ -793,10 +831,29 @@ void WeaponStationClass::Update() {
   if (m_System && m_System->IsActive() && m_System->InUpdateList()) m_System->Update();
 }
 
+// A store's model falls away as a debris piece; the store itself is removed by the caller.
+void WeaponStationClass::ThrowOff(int storeId, const VectorClass& offset) {
+  auto* mount = objectInterface<ObjectMountClass>(storeId, OBJECT_KIND_MOUNT);
+  ModelClass* part = mount ? mount->GetModelInstance() : nullptr;
+  if (!part || !m_Owner || !m_Owner->body) return;
+  mount->SetModel(-1, nullptr);
+  g_SystemDebris.SpawnFromObject(part, m_Owner, &offset, DEBRIS_TRAIL_NONE);
+}
+
 void WeaponStationClass::Disable(int detach, int send) {
   if (m_Active) Jettison(detach || m_Record->stationType != STATION_INTERNAL);
-  if (m_HasPylon && m_Owner && m_Owner->model && m_Record->nodeId != -1 && detach)
-    m_Owner->model->SetNodeVisible(m_Record->nodeId, 0);
+  ModelClass* model = m_Owner ? m_Owner->model : nullptr;
+  if (m_HasPylon && model && m_Record->nodeId != -1 && detach) {
+    // A pylon of its own is thrown off where it is seen; one placed from another node only hides.
+    const bool thrown = m_Record->offsetReferenceNodeId == -1 && g_Jetbody.options.effectsDetail > 1 &&
+                        (m_Owner->status & STATUS_DRAWN) && m_Owner->body;
+    ModelClass* part = thrown ? model->DetachNode(m_Record->nodeId) : nullptr;
+    if (part)
+      g_SystemDebris.SpawnFromObject(part, m_Owner, &m_Record->attachmentPosition, DEBRIS_TRAIL_NONE);
+    else
+      model->SetNodeVisible(m_Record->nodeId, 0);
+    m_HasPylon = 0;
+  }
   SystemClass::Disable(detach, send);
 }
 

@@ -93,6 +93,9 @@ class WeaponStationClass : public SystemClass, public RearmableStationClass {
   void SelectNextStation();
   bool ReleasePossible() const;
   VectorClass StoreOffset(int index) const;
+  float DragArea(const WeaponTypeRecord* t) const;
+  bool StoreTouchesGround() const;
+  void ThrowOff(int storeId, const VectorClass& offset);
 
   const WeaponStationDataClass* m_Record;
   const WeaponTypeRecord* m_StoreType = nullptr;
