@@ -17,6 +17,7 @@
 #include "PercentChance.h"
 #include "RigidBodyClass.h"
 #include "Text.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/avn.h"
 #include "interfaces/msg.h"
 #include "interfaces/msn.h"
@@ -35,6 +36,9 @@ int damageOf(BaseObjectClass* o) {
   ObjectDamageClass* d = aiInterface<ObjectDamageClass>(o, OBJECT_KIND_DAMAGE);
   return d ? d->GetDamageState() : 0;
 }
+
+// The flight's order that names a target for one of its members.
+constexpr int kFlightFindTarget = 59;
 
 int isAir(BaseObjectClass* o) { return o && g_ObjWorld.flags.air && (o->GetFlags() & g_ObjWorld.flags.air); }
 int isGround(BaseObjectClass* o) { return o && g_ObjWorld.flags.ground && (o->GetFlags() & g_ObjWorld.flags.ground); }
@@ -320,23 +324,26 @@ int AircraftAIClass::SetTarget(int id) {
   if (m_State == STATE_DESTROYED && id != -1) return 0;
   const int old = m_TargetID;
   const int result = ObjectAIClass::SetTarget(id);
-  if (IsPlayer() && m_TargetID != -1 && m_TargetID != old) {
-    // The player hears of the new target: text 0 of the aircraft table with its name.
-    char name[260] = "";
-    if (m_TargetRef != -1 && g_ObjWorld.msn) {
-      g_ObjWorld.msn->msnGetTargetName(m_TargetRef, name, sizeof name);
-    } else if (ObjectInfoClass* info = aiInterface<ObjectInfoClass>(m_Target, OBJECT_KIND_INFO)) {
-      if (const char* full = info->GetFullName()) std::snprintf(name, sizeof name, "%s", full);
-    }
-    const char* text = g_Jetbody.txt ? g_Jetbody.txt->txtGetTextByIndex("Aircraft", 0) : nullptr;
-    if (text && *text && g_ObjWorld.msg) {
-      if (strCountConversions(text, "s") == 1)
-        g_ObjWorld.msg->msgAddMessage(text, name);
-      else
-        g_ObjWorld.msg->msgAddMessage("%s", text);
-    }
-  }
+  if (m_TargetID != -1 && m_TargetID != old) AnnounceTarget();
   return result;
+}
+
+// The player hears of his new target: text 0 of the aircraft table with its name.
+void AircraftAIClass::AnnounceTarget() {
+  if (!IsPlayer()) return;
+  char name[260] = "";
+  if (m_TargetRef != -1 && g_ObjWorld.msn) {
+    g_ObjWorld.msn->msnGetTargetName(m_TargetRef, name, sizeof name);
+  } else if (ObjectInfoClass* info = aiInterface<ObjectInfoClass>(m_Target, OBJECT_KIND_INFO)) {
+    if (const char* full = info->GetFullName()) std::snprintf(name, sizeof name, "%s", full);
+  }
+  const char* text = g_Jetbody.txt ? g_Jetbody.txt->txtGetTextByIndex("Aircraft", 0) : nullptr;
+  if (text && *text && g_ObjWorld.msg) {
+    if (strCountConversions(text, "s") == 1)
+      g_ObjWorld.msg->msgAddMessage(text, name);
+    else
+      g_ObjWorld.msg->msgAddMessage("%s", text);
+  }
 }
 
 int AircraftAIClass::SelectTarget(int id) {
@@ -524,7 +531,49 @@ int stepToNext(int ownId, int startId, int direction, int group, int friendly, c
 }  // namespace
 
 int AircraftAIClass::SelectAirTarget(int direction, int a, int b) { return SelectPlayerTarget(1, direction, a, b); }
-int AircraftAIClass::SelectGroundTarget(int direction, int a, int b) { return SelectPlayerTarget(0, direction, a, b); }
+// The player's next ground target. With a mission target of his flight still standing, the keys
+// go between that target and an object by it, as the flight picks one for a member; without
+// one, the selected store's seeker looks first, then the view and the search around.
+int AircraftAIClass::SelectGroundTarget(int direction, int a, int b) {
+  BaseObjectClass* own = Own();
+  if (!own) return 0;
+  if (m_Target && !isGround(m_Target)) SetTarget(-1);
+  MSNInterface* msn = g_ObjWorld.msn;
+  const int objective = m_CommanderOrders ? m_CommanderOrders->OrdersReserved13() : -1;
+  if (direction == 0 && objective != -1 && msn && msn->msnGetTargetDamageState(objective) < DAMAGE_DESTROYED) {
+    s_Player.timer = 0.0f;
+    if (m_TargetRef == objective) {
+      // The flight would not hand its player's own target on; as an AI member he is asked.
+      const int flags = own->GetFlags();
+      own->SetFlags(flags & ~g_ObjWorld.flags.playerObject);
+      const int near = TellFlight(kFlightFindTarget, own->GetID());
+      own->SetFlags(flags);
+      BaseObjectClass* o = near > 0 ? FindObject(near) : nullptr;
+      if (isGround(o) && IsLive(o)) {
+        m_TargetRef = -1;
+        SetTarget(near);
+      }
+    } else {
+      SetTarget(-1);
+      m_TargetRef = objective;
+      AnnounceTarget();
+    }
+    return 1;
+  }
+  if (direction == 0 && m_TargetID == -1) {
+    // The selected store's own seeker picks from what lies inside its reach.
+    ObjectInfoClass* info = aiInterface<ObjectInfoClass>(own, OBJECT_KIND_INFO);
+    void* store = nullptr;
+    const int kind = info ? info->GetState(ACFT_STATE_GUIDANCE_KIND) : -1;
+    if (info) info->GetObjectValue(ACFT_ITEM_SELECTED_STORE, &store);
+    if (store && kind >= GUIDANCE_COMMAND && kind <= GUIDANCE_TARGET_POINT + 1)
+      FindTargetNear(static_cast<BaseObjectClass*>(store), kind);
+    else if (store && kind == GUIDANCE_GROUND_SEEKER)
+      s_Near.SetObjectWithSize(own, static_cast<BaseObjectClass*>(store));
+    if (m_TargetID != -1) return 1;
+  }
+  return SelectPlayerTarget(0, direction, a, b);
+}
 
 // The player's next target: the one nearest the view, then the nearest around, then the next
 // in the manager's order from the current one.
@@ -614,7 +663,8 @@ void AircraftAIClass::UpdatePlayerTargetMemory() {
 
 void AircraftAIClass::TakeFlightTarget() {
   if (m_TargetID != -1 || m_TargetRef != -1 || !m_CommanderOrders) return;
-  const int ref = m_CommanderOrders->GiveOrder(13, -1, 0);
+  // The flight's objective, a query of its orders table (an order 13 would go to its members).
+  const int ref = m_CommanderOrders->OrdersReserved13();
   if (ref == -1) return;
   if (g_ObjWorld.msn && g_ObjWorld.msn->msnGetTargetDamageState(ref) >= 4) return;
   m_TargetRef = ref;

@@ -172,6 +172,7 @@ class AircraftAIClass : public PlayerControllerClass {
   virtual int SelectTargetAhead(int withFilter, int air, int ground);
   virtual int SelectTarget(int id);
   int SelectPlayerTarget(int air, int direction, int a, int b);
+  void AnnounceTarget();
   int SetTarget(int id) override;
   // Whether the pilot notices an incoming missile (its id).
   virtual int NoticesMissile(int missileId);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AIFakeAircraft.h"
+#include "NullOrdersObject.h"
 #include "AircraftModule.h"
 #include "Commands.h"
 #include "ObjectWorld.h"
@@ -125,6 +126,25 @@ class AIBeamTest : public AIEngageTest {
   WeaponGuidanceClass* Guidance(int id) { return w.Interface<WeaponGuidanceClass>(id, OBJECT_KIND_WEAPON); }
 };
 
+// The player's selections, their announcements caught.
+class AIAnnounceTest : public AIEngageTest {
+ protected:
+  void SetUp() override {
+    AIEngageTest::SetUp();
+    g_ObjWorld.msg = &msg;
+    savedTxt = g_Jetbody.txt;
+    g_Jetbody.txt = &txt;
+  }
+  void TearDown() override {
+    g_ObjWorld.msg = nullptr;
+    g_Jetbody.txt = savedTxt;
+    AIEngageTest::TearDown();
+  }
+  RecordingMSG msg;
+  OneText txt;
+  TXTInterface* savedTxt = nullptr;
+};
+
 }  // namespace
 
 // ---- the searches -------------------------------------------------------------------------------------
@@ -166,12 +186,7 @@ TEST_F(AIEngageTest, ALiveAirTargetIsAliveUndamagedEnoughAndInTheAir) {
   EXPECT_EQ(0, a.ai.IsLiveAirTarget(w.obj->objGetObject(ground)));
 }
 
-TEST_F(AIEngageTest, ThePlayersSelectionTakesTheEnemyNearestTheNoseCyclesAndAnnouncesItWithText0) {
-  RecordingMSG msg;
-  OneText txt;
-  g_ObjWorld.msg = &msg;
-  TXTInterface* savedTxt = g_Jetbody.txt;
-  g_Jetbody.txt = &txt;
+TEST_F(AIAnnounceTest, ThePlayersSelectionTakesTheEnemyNearestTheNoseCyclesAndAnnouncesItWithText0) {
   Init(2, 0x1);
   a.state.status |= STATUS_PLAYER;
   const int offAxis = Enemy(3000 * std::tan(8 * kDeg), 3000);   // 8 degrees off, nearer
@@ -196,8 +211,61 @@ TEST_F(AIEngageTest, ThePlayersSelectionTakesTheEnemyNearestTheNoseCyclesAndAnno
   txt.text = "%d%n targets";
   a.ai.SelectTarget(offAxis == a.ai.GetTargetID() ? onAxis : offAxis);
   EXPECT_EQ("%d%n targets", msg.lines.back());
-  g_ObjWorld.msg = nullptr;
-  g_Jetbody.txt = savedTxt;
+}
+
+namespace {
+
+// A flight with a mission target that names an object by it for a member, and what the member
+// looked like when it asked.
+class ObjectiveFlight final : public NullOrdersObject {
+ public:
+  int OrdersReserved13() override { return objective; }
+  int GiveOrder(int code, int member, intptr_t) override {
+    if (code != 59) return 0;
+    askedBy = member;
+    if (BaseObjectClass* o = g_ObjWorld.obj->objGetObject(member)) memberFlags = o->GetFlags();
+    return named;
+  }
+  using ObjectOrdersClass::GiveOrder;
+  int objective = -1, named = -1, askedBy = -1, memberFlags = 0;
+};
+
+}  // namespace
+
+// The player's ground-target keys with a mission target standing: the first press takes the
+// mission target (announced), the next an object by it that the flight names, asked as if the
+// player were one of its AI members, the next the mission target again.
+TEST_F(AIAnnounceTest, ThePlayersGroundKeysGoBetweenTheMissionTargetAndAnObjectByIt) {
+  const int ground = w.Flag("GROUND") | w.Flag("ENEMY") | w.Flag("TARGETABLE");
+  const int hangar = Body({base.x, base.y + 3000, base.z - 2990}, ground, 8000.0f);
+  const int truck = Body({base.x + 200, base.y + 3200, base.z - 2990}, ground, 8000.0f);
+  ObjectiveFlight flight;
+  flight.objective = 4;
+  flight.named = truck;
+  a.data.skill = 2;
+  a.Init(&flight);
+  a.state.status |= STATUS_PLAYER;
+  BaseObjectClass* own = w.obj->objGetObject(ownId);
+  own->SetFlags(own->GetFlags() | g_ObjWorld.flags.playerObject);
+  a.ai.SelectGroundTarget(0, 0, 1);
+  EXPECT_EQ(4, a.ai.TargetReference());
+  EXPECT_EQ(-1, a.ai.GetTargetID());
+  EXPECT_EQ(1u, msg.lines.size()) << "the mission target is announced";
+  a.ai.SelectGroundTarget(0, 0, 1);
+  EXPECT_EQ(truck, a.ai.GetTargetID());
+  EXPECT_EQ(-1, a.ai.TargetReference());
+  EXPECT_EQ(ownId, flight.askedBy);
+  EXPECT_EQ(0, flight.memberFlags & g_ObjWorld.flags.playerObject) << "asked as an AI member";
+  EXPECT_NE(0, own->GetFlags() & g_ObjWorld.flags.playerObject) << "and the player again after";
+  a.ai.SelectGroundTarget(0, 0, 1);
+  EXPECT_EQ(4, a.ai.TargetReference()) << "round to the mission target";
+  EXPECT_EQ(-1, a.ai.GetTargetID());
+  // A flight that names nothing keeps the mission target.
+  flight.named = -1;
+  a.ai.SelectGroundTarget(0, 0, 1);
+  EXPECT_EQ(4, a.ai.TargetReference());
+  EXPECT_EQ(-1, a.ai.GetTargetID());
+  (void)hangar;
 }
 
 // ---- the engagement decision -----------------------------------------------------------------------------
