@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "AIScenario.h"
 
@@ -43,10 +45,16 @@ TEST_P(AIEscortTest, AnEscortStaysWithAndAboveTheAircraftItEscorts) {
   const int perSecond = static_cast<int>(std::lround(1.0 / run.harness.StepTime()));
   double closest = 1e9, farthest = 0, ahead = -1e9, sumUp = 0;
   int samples = 0, outOfState = 0;
+  // Both tracks, four times a second, to picture the flight by.
+  std::ostringstream track;
+  track << "t,escorted_x,escorted_y,escorted_z,escort_x,escort_y,escort_z\n";
   for (int n = 0; n < run.Steps(); ++n) {
     run.harness.Step(1);
     if (n % (perSecond / 4)) continue;
-    const Relative r = relative(run.harness.Sample(escorted), run.harness.Sample(escort));
+    const AircraftSample &p = run.harness.Sample(escorted), &q = run.harness.Sample(escort);
+    track << double(n + 1) / perSecond << "," << p.position.x << "," << p.position.y << "," << p.position.z << ","
+          << q.position.x << "," << q.position.y << "," << q.position.z << "\n";
+    const Relative r = relative(p, q);
     closest = std::min(closest, r.distance);
     farthest = std::max(farthest, r.distance);
     ahead = std::max(ahead, r.along);
@@ -55,6 +63,8 @@ TEST_P(AIEscortTest, AnEscortStaysWithAndAboveTheAircraftItEscorts) {
     outOfState += pilot.State() != STATE_ESCORT;
   }
   ResultsFile results(GetParam() == 0 ? "escort" : "escort-seed" + std::to_string(GetParam()));
+  std::ofstream(std::string(KESH_AI_RESULTS_DIR) + "/" + (GetParam() == 0 ? "escort" : "escort-seed" + std::to_string(GetParam())) +
+                "-track.csv") << track.str();
   results.Add("closest_m", closest);
   results.Add("farthest_m", farthest);
   results.Add("most_ahead_m", ahead);
