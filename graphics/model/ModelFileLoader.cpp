@@ -170,7 +170,10 @@ int loadModelFiles(ModelFileData& model, const char* name, const char* altLodNam
   if (scope.Pushed() && g_Shell.fmg->fmgDirectoryExists(title)) g_Shell.fmg->fmgChangeDirectory(title);
   model.directory = os::osGetCurrentDirectory();
 
-  IniFileClass ini(model.iniPath.c_str(), 0, 0, kIniExtraBytes);
+  // A model's INI is optional (a store's model has none): looked for, not opened blind, so
+  // the log names only files that are missing for real.
+  const int hasIni = g_Shell.fmg->fmgFileExists(model.iniPath.c_str(), 0);
+  IniFileClass ini(model.iniPath.c_str(), 0, hasIni ? 0 : 1, kIniExtraBytes);
   bool ok;
   if (!altLodName && !ini.IsNew()) {
     int sections = ini.CountSections("LOD%03d");

@@ -3050,6 +3050,8 @@ TEST_F(SavedMissionFlightTest, TheRadarLocksAnEnemyAheadAndTheHeatSeekerFiresOnT
   ASSERT_EQ("", RoadFlown(debug)) << debug;
   const int player = ExpectPlayerStart(debug, 22500, 20000, 2055, 220);  // 2000 m over the field
   ASSERT_GT(player, 0) << debug;
+  // The stores' and craters' models carry no INI of their own, which is no missing file.
+  EXPECT_EQ(std::string::npos, debug.find(".INI not found!")) << debug;
   int locked = -1;
   ASSERT_EQ(1, sscanf(ShotLine(debug, 1, "radar").c_str(), "mode 3, locked target %d", &locked)) << debug;
   const std::map<int, ShotAircraft> aircraft = ReadShotAircraft(debug, 1);
