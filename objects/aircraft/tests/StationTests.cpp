@@ -353,14 +353,16 @@ struct FakeMount final : ObjectMountClass {
   int IsShown() override { return 1; }
   void SetShown(int) override {}
   void UpdateMounted() override {}
-  void SetMountOffset(const VectorClass*) override {}
-  void SetMountOrientation(const MatrixClass*) override {}
+  void SetMountOffset(const VectorClass* v) override { offset = *v; }
+  void SetMountOrientation(const MatrixClass* m) override { orientation = *m; }
   void GetMountOffset(VectorClass*) override {}
   void GetMountOrientation(MatrixClass*) override {}
   ModelClass* GetModelInstance() override { return model; }
   void SetModel(int, ModelClass* m) override { model = m; }
   NullModel own;
   ModelClass* model = &own;
+  VectorClass offset{};
+  MatrixClass orientation = MatrixClass::Identity();
 };
 struct MountingOBJ : RecordingOBJ {
   int objGetObjectInterface(int id, int kind, void** out) override {
@@ -382,6 +384,15 @@ struct PylonModel : NullModel {
   void SetNodeVisible(int node, int visible) override { shown[node] = visible; }
   NullModel part;
   std::map<int, int> shown;
+};
+
+// A pylon node the test moves and turns (the jet flies level, heading north: world axes are
+// its body axes).
+struct SwingingPylon : NullModel {
+  void GetNodeOffset(int, VectorClass* out) override { *out = at; }
+  void GetNodeWorldOrientation(int, MatrixClass* out) override { *out = axes; }
+  VectorClass at{-2, 0, -0.4f};
+  MatrixClass axes = MatrixClass::Identity();
 };
 
 constexpr int kDebrisClass = 77;
@@ -432,6 +443,53 @@ TEST_F(StationLossTest, AStoreInTheGroundTearsOffTheStationOnlyAtFullCollision) 
     if (c.left == 0) {
       EXPECT_EQ(-1, s.GetCarrierId()) << "the rack goes with them";
     }
+  }
+}
+
+// A moving pylon carries its rack and stores along as its node moves; a rotating one also turns
+// them about the node: pitched up a quarter turn, a store that hung below the node lies ahead
+// of it, nose up.
+TEST_F(StationLossTest, StoresFollowAMovingPylonAndTurnWithARotatingOne) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    bool follows;
+  } cases[] = {{"fixed", 0, false}, {"moving", STATION_MOVING_PYLON, true}, {"rotating", STATION_ROTATING_PYLON, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SwingingPylon model;
+    a.state.model = &model;
+    objects.mounts.clear();
+    Load(0, BOMB, -1, 1);
+    WeaponStationDataClass d;
+    Station(d, 0);
+    d.nodeId = 4;
+    d.flags = c.flags;
+    WeaponStationClass s(&d, &a.state);
+    ASSERT_EQ(1, s.GetStoreCount());
+    EXPECT_EQ(c.follows ? 1 : 0, s.InSystemList()) << "the late pass only for pylons that move";
+    const int store = s.GetStoreId(0);
+    const VectorClass hung = s.StoreOffset(0);  // 0.15 m under the attachment point
+    if (c.flags == STATION_ROTATING_PYLON) model.axes = {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}};
+    model.at = {-2, 0.3f, -0.9f};
+    s.UpdateSystem();
+    if (!c.follows) {
+      EXPECT_NEAR(hung.z, objects.mounts[store].offset.z, 1e-6f) << "a fixed pylon leaves its stores where loaded";
+      EXPECT_NEAR(hung.y, objects.mounts[store].offset.y, 1e-6f);
+      continue;
+    }
+    const FakeMount& m = objects.mounts[store];
+    const VectorClass below = hung - VectorClass{-2, 0, -0.4f};  // from the node as loaded
+    const VectorClass want = c.flags == STATION_ROTATING_PYLON ? VectorClass{-2 + below.x, 0.3f - below.z, -0.9f + below.y}
+                                                               : hung + VectorClass{0, 0.3f, -0.5f};
+    EXPECT_NEAR(want.x, m.offset.x, 1e-5f);
+    EXPECT_NEAR(want.y, m.offset.y, 1e-5f);
+    EXPECT_NEAR(want.z, m.offset.z, 1e-5f);
+    EXPECT_NEAR(want.y, s.StoreOffset(0).y, 1e-5f) << "a release leaves from where the store is";
+    if (c.flags == STATION_ROTATING_PYLON) {
+      EXPECT_NEAR(1.0f, m.orientation.row[1].z, 1e-5f) << "the store's nose turned up with the pylon";
+    }
+    a.state.model = nullptr;
   }
 }
 

@@ -212,6 +212,7 @@ void WeaponStationClass::LoadStores(const WeaponTypeRecord* rack, int rackIndex,
   const WeaponStationDataClass* d = m_Record;
   const bool missile = m_StoreType->storeKind == STORE_MISSILE;
   const MatrixClass orientation = orientationOf(d->attachmentAngles, missile ? d->missileRollAngle : 0.0f);
+  m_StoreOrientation = orientation;
   const VectorClass base = d->attachmentPosition - VectorClass{0.0f, 0.0f, m_HalfLength > 0.0f ? 0.0f : 0.0f};
   const VectorClass drop{0.0f, 0.0f, -std::max(0.0f, m_StoreType->diameter * 0.5f)};
   auto place = [&](const VectorClass& at) {
@@ -224,7 +225,9 @@ void WeaponStationClass::LoadStores(const WeaponTypeRecord* rack, int rackIndex,
   if (count == 1) {
     place(base + drop);
   } else if (rack) {
-    m_CarrierId = CreateStore(rackIndex, base, orientationOf(d->attachmentAngles, 0.0f), 1);
+    m_CarrierOffset = base;
+    m_CarrierOrientation = orientationOf(d->attachmentAngles, 0.0f);
+    m_CarrierId = CreateStore(rackIndex, base, m_CarrierOrientation, 1);
     const bool right = d->attachmentPosition.x > 0.0f;
     const int slots = std::min(rack->rack.positionCount, RACK_POSITIONS);
     for (int k = 0; k < slots && m_Count < count; ++k) {
@@ -248,6 +251,8 @@ void WeaponStationClass::LoadCarrier(int typeIndex) {
   const WeaponTypeRecord* t = m_StoreType;
   const MatrixClass orientation = orientationOf(d->attachmentAngles, 0.0f);
   const VectorClass at = d->attachmentPosition - VectorClass{0.0f, 0.0f, std::max(0.0f, t->diameter * 0.5f)};
+  m_CarrierOffset = at;
+  m_CarrierOrientation = m_StoreOrientation = orientation;
   m_CarrierId = CreateStore(typeIndex, at, orientation, 1);
   m_CarrierType = t;
   AircraftFlightState* f = acftFlightState(m_Owner);
@@ -375,6 +380,64 @@ void WeaponStationClass::Load() {
   f->weaponWord |= m_MaskBits;
   if (d->nodeId != -1 && m_Owner->model) m_Owner->model->SetNodeVisible(d->nodeId, 1), m_HasPylon = 1;
   Publish(1);
+  BeginPylonGeometry();
+}
+
+// ---- moving and rotating pylons ------------------------------------------------------------------
+
+// Where the pylon node is now and how it is turned, in body axes from the centre of gravity.
+bool WeaponStationClass::PylonPose(VectorClass* at, MatrixClass* axes) const {
+  ModelClass* model = m_Owner ? m_Owner->model : nullptr;
+  const RigidBodyClass* body = m_Owner ? m_Owner->body : nullptr;
+  if (!model || !body || m_Record->nodeId == -1) return false;
+  VectorClass offset{}, local{};
+  model->GetNodeOffset(m_Record->nodeId, &offset);
+  body->WorldToBodyVector(local, offset);
+  // The model's origin lies at the type's centre of gravity taken back.
+  const AircraftFlightState* f = acftFlightState(m_Owner);
+  *at = f && f->type ? local - f->type->cgPosition : local;
+  MatrixClass world = MatrixClass::Identity();
+  model->GetNodeWorldOrientation(m_Record->nodeId, &world);
+  for (int i = 0; i < 3; ++i) body->WorldToBodyVector(axes->row[i], world.row[i]);
+  return true;
+}
+
+void WeaponStationClass::BeginPylonGeometry() {
+  m_PylonGeometry = 0;
+  if (!(m_Record->flags & STATION_MOVING_PYLON) || (m_Count == 0 && m_CarrierId < 0)) return;
+  if (!PylonPose(&m_PylonBase, &m_PylonBaseAxes)) return;
+  std::copy(std::begin(m_Offsets), std::end(m_Offsets), std::begin(m_LoadedOffsets));
+  m_PylonGeometry = 1;
+}
+
+// A vector of the stores' frame as the pylon has turned since loading.
+VectorClass WeaponStationClass::Turned(const VectorClass& v, const MatrixClass& now) const {
+  return now.row[0] * v.Dot(m_PylonBaseAxes.row[0]) + now.row[1] * v.Dot(m_PylonBaseAxes.row[1]) +
+         now.row[2] * v.Dot(m_PylonBaseAxes.row[2]);
+}
+
+// After the model is posed: the stores and the carrier follow the pylon node, turning with it
+// on a rotating pylon.
+void WeaponStationClass::UpdateSystem() {
+  VectorClass now{};
+  MatrixClass axes;
+  if (!m_PylonGeometry || !PylonPose(&now, &axes)) return;
+  const bool turns = (m_Record->flags & STATION_ROTATING_PYLON) == STATION_ROTATING_PYLON;
+  auto follow = [&](int id, const VectorClass& loaded, const MatrixClass& orientation) {
+    const VectorClass at = turns ? now + Turned(loaded - m_PylonBase, axes) : loaded + (now - m_PylonBase);
+    if (auto* mount = objectInterface<ObjectMountClass>(id, OBJECT_KIND_MOUNT)) {
+      mount->SetMountOffset(&at);
+      if (turns) {
+        MatrixClass m;
+        for (int i = 0; i < 3; ++i) m.row[i] = Turned(orientation.row[i], axes);
+        mount->SetMountOrientation(&m);
+      }
+      mount->UpdateMounted();
+    }
+    return at;
+  };
+  for (int k = 0; k < m_Count; ++k) m_Offsets[k] = follow(m_Items[k], m_LoadedOffsets[k], m_StoreOrientation);
+  if (m_CarrierId >= 0) follow(m_CarrierId, m_CarrierOffset, m_CarrierOrientation);
 }
 
 void WeaponStationClass::Unload() {

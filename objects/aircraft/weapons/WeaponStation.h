@@ -48,6 +48,8 @@ class WeaponStationClass : public SystemClass, public RearmableStationClass {
   int InForceList() override { return 1; }
   int InUpdateList() override { return 1; }
   int InModelList() override;
+  int InSystemList() override { return m_PylonGeometry; }
+  void UpdateSystem() override;  // moving and rotating pylons carry their stores
   void Disable(int detach, int send) override;
   void Remove() override;  // marks every store removed
   int Rearm() override;
@@ -62,6 +64,8 @@ class WeaponStationClass : public SystemClass, public RearmableStationClass {
   // The object id of a store (0 .. count - 1; the last leaves first), -1 none.
   int GetStoreId(int index) const { return index >= 0 && index < m_Count ? m_Items[index] : -1; }
   int GetNextStoreId() const { return GetStoreId(m_Count - 1); }
+  // Where store index hangs now, body axes.
+  VectorClass StoreOffset(int index) const;
   int GetCarrierId() const { return m_CarrierId; }
   SystemClass* GetAttachedSystem() const { return m_System; }
   float GetDoorPosition() const { return m_DoorPosition; }
@@ -92,10 +96,12 @@ class WeaponStationClass : public SystemClass, public RearmableStationClass {
   void ReleaseOne();
   void SelectNextStation();
   bool ReleasePossible() const;
-  VectorClass StoreOffset(int index) const;
   float DragArea(const WeaponTypeRecord* t) const;
   bool StoreTouchesGround() const;
   void ThrowOff(int storeId, const VectorClass& offset);
+  bool PylonPose(VectorClass* at, MatrixClass* axes) const;
+  void BeginPylonGeometry();
+  VectorClass Turned(const VectorClass& v, const MatrixClass& now) const;
 
   const WeaponStationDataClass* m_Record;
   const WeaponTypeRecord* m_StoreType = nullptr;
@@ -119,4 +125,11 @@ class WeaponStationClass : public SystemClass, public RearmableStationClass {
   int16_t m_Exposed = 0;
   float m_ReleaseInterval = 0.0f;
   MatrixClass m_Orientation;
+  // Moving and rotating pylons: the node's pose and the stores' places as loaded.
+  int16_t m_PylonGeometry = 0;
+  VectorClass m_PylonBase{};
+  MatrixClass m_PylonBaseAxes = MatrixClass::Identity();
+  VectorClass m_LoadedOffsets[STATION_MAX_STORES];
+  VectorClass m_CarrierOffset{};
+  MatrixClass m_StoreOrientation = MatrixClass::Identity(), m_CarrierOrientation = MatrixClass::Identity();
 };
