@@ -378,7 +378,12 @@ void JetbodyClass::UpdateSounds() {
   InputObjectClass::UpdateSounds();
   SNDInterface* snd = g_ObjWorld.snd;
   const SoundSlotClass& engine = m_State.sounds[ACFT_SLOT_ENGINE];
-  if (snd && engine.handle != -1) snd->sndSetVolume(engine.handle, std::clamp(m_Flight.engineSoundVolume, 0, 100));
+  if (snd && engine.handle != -1) {
+    snd->sndSetVolume(engine.handle, std::clamp(m_Flight.engineSoundVolume, 0, 100));
+    // The engine's note rises with its spool: the sample is its sound at idle.
+    if (m_Flight.engineSoundPitch > 0.0f)
+      snd->sndSetFrequency(engine.handle, std::clamp(int(std::lround(m_Flight.engineSoundPitch * 100.0f)), 1, 1000));
+  }
   if (!snd || !m_Type) return;
   const int32_t* ids = m_Type->sound.ids;
   // One-shots: the channel is not kept, the sound plays out by itself.

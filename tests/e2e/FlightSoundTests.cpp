@@ -13,7 +13,7 @@
 namespace {
 
 struct Window {
-  double rms = 0, tone = 0, rate = 0;
+  double rms = 0, tone = 0, rate = 0, peak = 0;
 };
 
 class FlightSoundTest : public SavedMissionFlightTest {
@@ -45,7 +45,7 @@ class FlightSoundTest : public SavedMissionFlightTest {
     EXPECT_EQ("onset", word) << out;
     for (size_t i = 0; i < spans.size(); ++i) {
       Window w;
-      EXPECT_TRUE(lines >> w.rms >> w.tone >> w.rate) << out;
+      EXPECT_TRUE(lines >> w.rms >> w.tone >> w.rate >> w.peak) << out;
       windows->push_back(w);
     }
     m_Measured = out;
@@ -86,6 +86,35 @@ TEST_F(FlightSoundTest, TheEngineIsHeardAndAGunBurstRaisesTheLevel) {
   EXPECT_LT(engine.rate, burst.rate / 3) << m_Measured;
   EXPECT_LT(after.rms, 1.3 * engine.rms) << "the level falls back when the trigger is let go\n" << m_Measured;
   EXPECT_GT(after.rms, 0.7 * engine.rms) << "the engine goes on\n" << m_Measured;
+}
+
+// The engine's note follows its spool: the sample is the engine at idle (its whine at 1150 Hz),
+// and the aircraft asks for it faster in proportion to the spool (its pitch, engine speed over
+// idle). Strikepass's jet starts at
+// its mission's throttle; PageDown held from frame 40 to 140 takes it to idle, PageUp from 240
+// to 300 to full military power. The strongest line of the whine, measured by numpy in the
+// mix, stands where the pitch the sound manager was told puts it, low at idle and about
+// MaxRPM / IdleRPM (100 / 60) times that at full power.
+TEST_F(FlightSoundTest, TheEnginesNoteFollowsItsSpool) {
+  PrepareSavedMission("Strikepass", "@5 tap KEY_F2\n@40 key KEY_PAGEDOWN down\n@140 key KEY_PAGEDOWN up\n"
+                                    "@240 key KEY_PAGEUP down\n@300 key KEY_PAGEUP up\n@420 tap KEY_ESCAPE\n");
+  Capture();
+  RunResult r = Run();
+  const std::string debug = Read("debug.txt"), trace = Read("sound.txt");
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/heard.wav", std::string(keep) + "/engine-spool.wav", fs::copy_options::overwrite_existing);
+    fs::copy_file(m_Run + "/sound.txt", std::string(keep) + "/engine-spool-sound.txt", fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  ASSERT_EQ("", RoadFlown(debug)) << debug;
+  std::vector<Window> w;
+  // Idle (frames 150 to 235), full power (frames 330 to 410).
+  const double onset = Measure(1150, 20, {{6.0, 9.4}, {13.2, 16.4}}, &w);
+  ASSERT_GE(onset, 0.0) << trace;
+  ASSERT_EQ(2u, w.size());
+  // Within the Doppler shift of the chase view, as in the burst's run.
+  EXPECT_NEAR(1150, w[0].peak, 1150 * 0.15) << "the whine at idle\n" << m_Measured;
+  EXPECT_NEAR(100.0 / 60.0, w[1].peak / w[0].peak, 0.12) << "full power over idle\n" << m_Measured;
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ floor (-50 dBFS over every 50 ms) for two seconds, -1 when it never does. Then o
 (seconds from the onset): "<rms> <tone> <rate>", where rms is in 16-bit units, tone the power
 of the strongest line within 15 percent of TONE_HZ (a moving source's Doppler shift) over the
 median power from 0.6 to 1.4 times TONE_HZ, and rate the power of the level's own envelope at
-RATE_HZ over its median from 5 to 60 Hz (bursts of fire show their rate of fire).
+RATE_HZ over its median from 5 to 60 Hz (bursts of fire show their rate of fire), and peak the
+frequency of the strongest line from 0.7 to 2 times TONE_HZ (an engine's note as it spools).
 """
 
 import sys
@@ -64,11 +65,11 @@ def main():
     print(f"onset {start:.3f}")
     for a, b in zip(sys.argv[4::2], sys.argv[5::2]):
         if start < 0:
-            print("0 0 0")
+            print("0 0 0 0")
             continue
         w = x[int((start + float(a)) * rate) : int((start + float(b)) * rate)]
         if len(w) < rate // 10:
-            print("0 0 0")
+            print("0 0 0 0")
             continue
         rms = float(np.sqrt((w * w).mean()))
         window = w * np.hanning(len(w))
@@ -81,8 +82,10 @@ def main():
         envelope = (envelope - envelope.mean()) * np.hanning(m)
         efreqs = np.fft.rfftfreq(m, 0.005)
         epower = np.abs(np.fft.rfft(envelope)) ** 2
+        wide = (freqs >= 0.7 * tone) & (freqs <= 2.0 * tone)
+        peak = float(freqs[wide][np.argmax(power[wide])]) if wide.any() else 0.0
         print(f"{rms:.1f} {ratio(freqs, power, 0.85 * tone, 1.15 * tone, 0.6 * tone, 1.4 * tone):.1f} "
-              f"{ratio(efreqs, epower, 0.95 * burst, 1.05 * burst, 5.0, 60.0):.1f}")
+              f"{ratio(efreqs, epower, 0.95 * burst, 1.05 * burst, 5.0, 60.0):.1f} {peak:.1f}")
 
 
 if __name__ == "__main__":
