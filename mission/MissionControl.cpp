@@ -583,7 +583,11 @@ int MissionControlClass::msnGetObjectTypeName(int objectId, char* buffer, int si
     for (int i = 0; i < MISSION_ENTRY_MEMBERS; ++i)
       if (objectId != -1 && e->m_MemberIds[i] == objectId) return msnGetFlightMemberTypeName(entry, i, buffer, size);
   }
-  return 0;
+  // A target area's guns or vehicles: the target's name.
+  const int target = m_World.FindTargetByObjectID(objectId);
+  if (target == -1) return 0;
+  copyText(buffer, size, m_World.GetTargetName(target));
+  return 1;
 }
 
 // ---- the mission world -----------------------------------------------------------------------
@@ -655,10 +659,7 @@ void MissionControlClass::msnApplyBlastDamage(int target, const PositionClass* c
   if (centre) m_World.ApplyBlastDamage(target, *centre, damage, radiusSquared, attackerId, attackerWeapon, damageClass);
 }
 int MissionControlClass::msnGetTargetDamageState(int target) { return m_World.GetTargetDamageState(target); }
-float MissionControlClass::msnGetTargetRadius(int target) {
-  const TargetClass* t = m_World.GetTarget(target);
-  return t && t->m_Type ? t->m_Type->m_Radius : 0.0f;
-}
+float MissionControlClass::msnGetTargetRadius(int target) { return m_World.GetTargetRadius(target); }
 int MissionControlClass::msnFindNearestTarget(int typeMask, const PositionClass* position, PositionClass* targetPosition) {
   return position ? m_World.FindNearestTarget(typeMask, *position, targetPosition) : -1;
 }
@@ -669,15 +670,15 @@ int MissionControlClass::msnGetNthTargetObjectId(int area, int typeMask, int n) 
 int MissionControlClass::msnGetTargetTypeCount() { return m_World.GetTargetTypeCount(); }
 TargetTypeClass* MissionControlClass::msnGetTargetType(int n) { return m_World.GetTargetType(n); }
 int MissionControlClass::msnGetTargetTypeIndex(int target) { return m_World.GetTargetTypeIndex(target); }
-void MissionControlClass::msnAddTargetAtViewPoint(int, float) {}
+void MissionControlClass::msnAddTargetAtViewPoint(int type, float heading) { m_World.AddTargetAtViewPoint(type, heading); }
 int MissionControlClass::msnFindTargetInView() { return m_World.FindTargetInView(); }
-void MissionControlClass::msnSetTargetHeading(int, float) {}
+void MissionControlClass::msnSetTargetHeading(int target, float heading) { m_World.SetTargetHeading(target, heading); }
 float MissionControlClass::msnGetTargetHeading(int target) {
   const TargetClass* t = m_World.GetTarget(target);
   return t ? t->m_Heading : 0.0f;
 }
-void MissionControlClass::msnMoveTargetToViewPoint(int) {}
-void MissionControlClass::msnSetTargetTypeOf(int, int) {}
+void MissionControlClass::msnMoveTargetToViewPoint(int target) { m_World.MoveTargetToViewPoint(target); }
+void MissionControlClass::msnSetTargetTypeOf(int target, int type) { m_World.SetTargetTypeOf(target, type); }
 int MissionControlClass::msnGetTargetAreaCount() { return m_World.GetTargetAreaCount(); }
 
 // ---- screens and results ---------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // written back after the in-game target editing.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "BlockArray.h"
@@ -168,6 +169,8 @@ class TargetClass {
   void Draw(double dx, double dy, float dt);
   // The model instance released and the object removed.
   void Unload();
+  // To an area-relative offset on the ground there: the box refreshed, the object moved.
+  void MoveTo(const TargetAreaClass& area, double offsetX, double offsetY);
   // A collidable target of the world's own meets the area-relative segment (its box, then its
   // collision mesh); t is the entry fraction from start toward end.
   int IntersectsSegment(const VectorClass& end, const VectorClass& start, float* t) const;
@@ -228,6 +231,10 @@ class TargetAreaClass {
   int HasTargetWithDetection(int typeMask, int level) const;
   // Any target of the types (present and intact only when asked).
   int HasTargetOfType(int typeMask, int intactOnly) const;
+  // The radius and view distance grow to hold the target where it stands.
+  void TakeInReach(const TargetClass* target);
+  // The area box grows to hold the target's.
+  void GrowBox(const TargetClass* target);
 
   // State (copied by snapshots).
   int16_t m_Active = 0;
@@ -349,6 +356,8 @@ class MissionWorldClass {
   void UpdateTargetAreaActivation(float dt);
   void DrawTargetAreas();
   void SetAirDefenseActivity(int level, int alignmentMask, const DateClass& date);
+  // One area's, and its airfield's parent area's with it.
+  void SetAreaAirDefenseActivity(int level, int area, const DateClass& date);
   void SelectRunwaysForWind(float windDirection);
 
   // Area state; an index out of range changes nothing.
@@ -375,6 +384,22 @@ class MissionWorldClass {
   int GetTargetDamageState(int id) const;
   float GetTargetVisibleDistance(int id) const;
   int GetTargetTypeIndex(int id) const;
+  // The object's own radius for a target with an object, else its type's bounding radius.
+  float GetTargetRadius(int id) const;
+  // The object-backed target whose object this is (in one area or any); -1 none.
+  int FindTargetByObjectID(int objectId) const;
+  int FindTargetInArea(int objectId, int area) const;
+
+  // The target editor's operations; each marks the world changed, so the target file is
+  // written back. The view point is where the last drawn camera's view meets the ground within
+  // 8000 m: without one, adding and moving do nothing.
+  int GetViewPoint(PositionClass* out) const;
+  // A new target of the type (index) in the area nearest the view point, placed there.
+  void AddTargetAtViewPoint(int type, float heading);
+  void MoveTargetToViewPoint(int id);
+  void SetTargetHeading(int id, float heading);
+  // The target's model and object given back, then placed again with the new type (index).
+  void SetTargetTypeOf(int id, int type);
 
   // Damage: a direct hit logs kind 2 when it destroys; a blast (targetId -1 only) reaches the
   // targets and runways of the areas around the point.
@@ -484,6 +509,11 @@ class MissionWorldClass {
   int32_t m_Changed = 0;
 
  private:
+  // Targets the editor added, beyond the pool read from the file; freed with the pool.
+  std::vector<std::unique_ptr<TargetClass>> m_AddedTargets;
+  // An edited or added target's area: box, reach, overlay, type bits and defences; the world
+  // marked changed.
+  void TakeInEdit(TargetAreaClass* area, const TargetClass* target);
   TargetLoadScratch* m_LoadScratch = nullptr;  // owned; made at the first target file read
   void ReadTargetTypes(const char* path);
   void ReadTargetAreas(const char* path);

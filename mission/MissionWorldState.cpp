@@ -259,6 +259,31 @@ int MissionWorldClass::GetTargetTypeIndex(int id) const {
   return static_cast<int>(t->m_Type - m_TargetTypes.GetAt(0));
 }
 
+float MissionWorldClass::GetTargetRadius(int id) const {
+  const TargetClass* t = GetTarget(id);
+  if (!t) return 0.0f;
+  void* combat = nullptr;
+  if (t->m_Object && t->m_Object->GetInterface(OBJECT_KIND_COMBAT, &combat) && combat)
+    return static_cast<ObjectCombatClass*>(combat)->GetRadius();
+  return t->m_Type ? t->m_Type->m_Radius : 0.0f;
+}
+
+int MissionWorldClass::FindTargetInArea(int objectId, int area) const {
+  const TargetAreaClass* a = GetTargetArea(area);
+  if (!a || objectId == -1) return -1;
+  for (int n = 0; n < a->GetTargetCount(); ++n) {
+    const TargetClass* t = a->GetTarget(n);
+    if (t->m_ObjectId == objectId && t->IsObjectBacked()) return EncodeTarget(area, n);
+  }
+  return -1;
+}
+
+int MissionWorldClass::FindTargetByObjectID(int objectId) const {
+  for (int i = 0; i < GetTargetAreaCount(); ++i)
+    if (int id = FindTargetInArea(objectId, i); id != -1) return id;
+  return -1;
+}
+
 // ---- searches --------------------------------------------------------------------------------------
 
 int MissionWorldClass::FindNearestTargetArea(const Position2Class& pos, int alignmentMask) const {

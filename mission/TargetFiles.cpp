@@ -428,12 +428,7 @@ void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const ch
     if (isAirfield && runway) target->Rotate(runwayHeading);
     target->m_Index = m_Targets.GetCount();
     m_Targets.Add(target);
-    float d = std::hypot(target->m_OffsetX, target->m_OffsetY);
-    if (target->m_Type) {
-      float reach = target->m_Type->m_MaxVisibleDist + d;
-      if (reach * reach > m_ViewDistanceSquared) m_ViewDistanceSquared = reach * reach;
-    }
-    if (d > m_Radius) m_Radius = d;
+    TakeInReach(target);
     if (target->m_Type && (target->m_Type->m_TypeBit & TARGET_RUNWAYS)) {
       runway = target;
       runwayHeading = target->m_Heading;
@@ -449,6 +444,15 @@ void TargetAreaClass::Read(MissionWorldClass& world, IniFileClass* ini, const ch
       if (extent > m_Radius) m_Radius = extent;
     }
   }
+}
+
+void TargetAreaClass::TakeInReach(const TargetClass* target) {
+  const float d = std::hypot(target->m_OffsetX, target->m_OffsetY);
+  if (target->m_Type) {
+    const float reach = target->m_Type->m_MaxVisibleDist + d;
+    if (reach * reach > m_ViewDistanceSquared) m_ViewDistanceSquared = reach * reach;
+  }
+  if (d > m_Radius) m_Radius = d;
 }
 
 void MissionWorldClass::ReadTargetAreas(const char* path) {
@@ -631,6 +635,7 @@ void MissionWorldClass::FreeTargetData() {
   m_TargetAreas.Recycle();
   m_TargetTypes.Recycle();
   m_TargetPool.Recycle();
+  m_AddedTargets.clear();
   m_Airfields.Recycle();
   FreeFrontLines();
   m_FriendlyBase = m_EnemyBase = nullptr;

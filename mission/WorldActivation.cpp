@@ -17,6 +17,7 @@
 #include "interfaces/gfx.h"
 #include "interfaces/obj.h"
 #include "interfaces/pts.h"
+#include "interfaces/ter.h"
 
 namespace {
 
@@ -206,6 +207,14 @@ void MissionWorldClass::SetAirDefenseActivity(int level, int alignmentMask, cons
     if (GetTargetArea(i)->m_Alignment & alignmentMask) GetTargetArea(i)->SetAirDefenseActivity(level, date);
 }
 
+void MissionWorldClass::SetAreaAirDefenseActivity(int level, int area, const DateClass& date) {
+  TargetAreaClass* a = GetTargetArea(area);
+  if (!a) return;
+  a->SetAirDefenseActivity(level, date);
+  if (a->m_Airfield && a->m_Airfield->m_ParentArea != area)
+    if (TargetAreaClass* parent = GetTargetArea(a->m_Airfield->m_ParentArea)) parent->SetAirDefenseActivity(level, date);
+}
+
 // ---- runways and the wind --------------------------------------------------------------------------
 
 void AirfieldClass::SelectRunwayForWind(float w) {
@@ -371,9 +380,22 @@ void MissionWorldClass::DrawTargetAreas() {
   }
 }
 
-int MissionWorldClass::FindTargetInView() const {
+namespace {
+
+PositionClass viewEnd() {
   const VectorClass& f = g_Frame.view.row[1];
-  const PositionClass end(g_Frame.camera.x + f.x * 8000.0, g_Frame.camera.y + f.y * 8000.0,
-                          g_Frame.camera.z + f.z * 8000.0);
-  return FindTargetOnSegment(end, g_Frame.camera);
+  return PositionClass(g_Frame.camera.x + f.x * 8000.0, g_Frame.camera.y + f.y * 8000.0, g_Frame.camera.z + f.z * 8000.0);
+}
+
+}  // namespace
+
+int MissionWorldClass::FindTargetInView() const { return FindTargetOnSegment(viewEnd(), g_Frame.camera); }
+
+int MissionWorldClass::GetViewPoint(PositionClass* out) const {
+  TERInterface* ter = g_Mission.ter;
+  const PositionClass end = viewEnd();
+  TerrainHit hit{};
+  if (!ter || !out || ter->terIntersectSegment(&g_Frame.camera, &end, &hit) != 0) return 0;
+  *out = PositionClass(hit.point[0], hit.point[1], hit.point[2]);
+  return 1;
 }

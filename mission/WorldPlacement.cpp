@@ -66,6 +66,32 @@ void headingPitch(float h, float p, MatrixClass* m) {
   m->row[2] = {r.y * f.z - r.z * f.y, r.z * f.x - r.x * f.z, r.x * f.y - r.y * f.x};
 }
 
+// The models, effects and collision nodes of a type whose targets are to stand; ground-object
+// types have none of their own.
+void loadTypeModels(TargetTypeClass* type, const char* folder) {
+  GFXInterface* gfx = g_Mission.gfx;
+  if ((type->m_Flags & TARGET_TYPE_GROUND_OBJECT) || !gfx) return;
+  type->m_ModelId = loadModel(type->m_ModelName, folder);
+  if (type->m_ModelId < 0) {
+    if (!strIsEmpty(type->m_ModelName))
+      shellPrintf("...target type %s: model %s did not load.", type->m_Name, type->m_ModelName);
+    return;
+  }
+  type->m_DamagedModelId = loadModel(type->m_DamagedModel, folder);
+  type->m_DestroyedModelId = loadModel(type->m_DestroyedModel, folder);
+  type->m_DestroyedEffectId = effectId(type->m_DestroyedEffect);
+  if (type->m_SecondaryChance > 0) type->m_SecondaryEffectId = effectId(type->m_SecondaryEffect);
+  type->m_EffectId = effectId(type->m_Effect);
+  ModelClass* model = gfx->gfxGetModel(type->m_ModelId);
+  if (type->m_Animation >= 0 && (!model || !model->HasAnimation(type->m_Animation))) type->m_Animation = -1;
+  if (!type->m_CollisionNodes && !strIsEmpty(type->m_CollisionMesh)) {
+    int mesh = loadModel(type->m_CollisionMesh, folder);
+    ModelClass* meshModel = mesh >= 0 ? gfx->gfxGetModel(mesh) : nullptr;
+    type->m_CollisionNodes = meshModel ? meshModel->CreateNodeList() : nullptr;
+    if (mesh >= 0) g_CollisionModels.push_back(mesh);
+  }
+}
+
 }  // namespace
 
 // ---- target types and density ------------------------------------------------------------------
@@ -234,6 +260,24 @@ void TargetClass::Unload() {
   m_GroundFullName = nullptr;
 }
 
+void TargetClass::MoveTo(const TargetAreaClass& area, double offsetX, double offsetY) {
+  m_OffsetX = static_cast<float>(offsetX);
+  m_OffsetY = static_cast<float>(offsetY);
+  const double x = area.m_Position.x + offsetX, y = area.m_Position.y + offsetY;
+  if (g_Mission.ter) m_Height = g_Mission.ter->terGetHeight(x, y);
+  if (m_Instance) {
+    MatrixClass turn = MatrixClass::Identity();
+    GetGroundOrientation(x, y, &turn);
+    m_Instance->SetOrientation(&turn);
+  }
+  UpdateBounds();
+  void* motion = nullptr;
+  if (m_Object && m_Object->GetInterface(OBJECT_KIND_MOTION, &motion) && motion) {
+    const PositionClass at(x, y, m_Height);
+    static_cast<ObjectMotionClass*>(motion)->SetPosition(&at);
+  }
+}
+
 // ---- one area --------------------------------------------------------------------------------
 
 void TargetAreaClass::PlaceTargets(int areaIndex, const char* modelFolder) {
@@ -265,12 +309,7 @@ void TargetAreaClass::PlaceTargets(int areaIndex, const char* modelFolder) {
     if (t->m_Present) t->Place(*this, areaIndex, systemName);
     const uint32_t bits = typeBits(t->m_Type);
     if (t->m_Type && (t->m_Type->m_Flags & TARGET_TYPE_FLAT)) m_Overlay = 1;
-    if (t->m_Present && t->m_Instance) {
-      for (int k = 0; k < 3; ++k) {
-        m_BoxMax[k] = std::max(m_BoxMax[k], t->m_BoxMax[k]);
-        m_BoxMin[k] = std::min(m_BoxMin[k], t->m_BoxMin[k]);
-      }
-    }
+    if (t->m_Present) GrowBox(t);
     // A launcher after a SAM radar takes the radar's orders; anything else ends the site.
     if (bits & TARGET_SAM_RADAR) {
       radar = t->m_Object;
@@ -286,6 +325,118 @@ void TargetAreaClass::PlaceTargets(int areaIndex, const char* modelFolder) {
   if (m_Airfield) m_Airfield->Place(m_Position, modelFolder);
   m_Awake = 0;
   m_AsleepTimer = 0;
+}
+
+void TargetAreaClass::GrowBox(const TargetClass* t) {
+  if (!t->m_Instance) return;
+  for (int k = 0; k < 3; ++k) {
+    m_BoxMax[k] = std::max(m_BoxMax[k], t->m_BoxMax[k]);
+    m_BoxMin[k] = std::min(m_BoxMin[k], t->m_BoxMin[k]);
+  }
+}
+
+// ---- the target editor -----------------------------------------------------------------------
+
+void MissionWorldClass::TakeInEdit(TargetAreaClass* area, const TargetClass* t) {
+  area->GrowBox(t);
+  area->TakeInReach(t);
+  if (t->m_Type && (t->m_Type->m_Flags & TARGET_TYPE_FLAT)) area->m_Overlay = 1;
+  area->UpdateTypeBits();
+  area->CountAirDefenses();
+  MarkChanged();
+}
+
+void MissionWorldClass::AddTargetAtViewPoint(int type, float heading) {
+  TargetTypeClass* kind = GetTargetType(type);
+  PositionClass at;
+  if (!kind || !GetViewPoint(&at)) return;
+  // The nearest area of any side, or of none.
+  int n = -1;
+  double best = 0;
+  for (int i = 0; i < GetTargetAreaCount(); ++i) {
+    const Position2Class& c = GetTargetArea(i)->m_Position;
+    const double d = std::hypot(at.x - c.x, at.y - c.y);
+    if (n < 0 || d < best) {
+      n = i;
+      best = d;
+    }
+  }
+  TargetAreaClass* area = GetTargetArea(n);
+  if (!area) return;
+  if (area->m_Targets.IsFixedSize()) {
+    // The reader sized the list to the file's targets: it is made growable, entries kept.
+    std::vector<void*> kept;
+    for (int i = 0; i < area->GetTargetCount(); ++i) kept.push_back(area->m_Targets.GetAt(i));
+    area->m_Targets.Free();
+    for (void* p : kept) area->m_Targets.Add(p);
+  }
+  m_AddedTargets.push_back(std::make_unique<TargetClass>());
+  TargetClass* t = m_AddedTargets.back().get();
+  t->m_Present = 1;
+  t->m_RepairProgress = -1;
+  t->m_RandomChance = 100;
+  t->m_Type = kind;
+  t->m_Heading = heading;
+  t->m_Index = area->GetTargetCount();
+  t->m_ObjectId = -1;
+  t->m_EffectHandle = -1;
+  if (!area->m_Targets.Add(t)) {
+    m_AddedTargets.pop_back();
+    shellPrintf("...target area %s: no room for another target.", area->m_Name);
+    return;
+  }
+  if (kind->m_ModelId < 0) loadTypeModels(kind, m_TargetFolder);
+  t->m_OffsetX = static_cast<float>(at.x - area->m_Position.x);
+  t->m_OffsetY = static_cast<float>(at.y - area->m_Position.y);
+  t->m_Height = static_cast<float>(at.z);
+  char systemName[64] = {};
+  t->Place(*area, n, systemName);
+  TakeInEdit(area, t);
+}
+
+void MissionWorldClass::MoveTargetToViewPoint(int id) {
+  TargetClass* t = GetTarget(id);
+  PositionClass at;
+  if (!t || !GetViewPoint(&at)) return;
+  TargetAreaClass* area = GetTargetArea(id & 0xFFFF);
+  t->MoveTo(*area, at.x - area->m_Position.x, at.y - area->m_Position.y);
+  TakeInEdit(area, t);
+}
+
+void MissionWorldClass::SetTargetHeading(int id, float heading) {
+  TargetClass* t = GetTarget(id);
+  if (!t) return;
+  t->m_Heading = heading;
+  const TargetAreaClass* area = GetTargetArea(id & 0xFFFF);
+  if (t->m_Instance) {
+    MatrixClass turn = MatrixClass::Identity();
+    t->GetGroundOrientation(area->m_Position.x + t->m_OffsetX, area->m_Position.y + t->m_OffsetY, &turn);
+    t->m_Instance->SetOrientation(&turn);
+    t->UpdateBounds();
+  }
+  void* motion = nullptr;
+  if (t->m_Object && t->m_Object->GetInterface(OBJECT_KIND_MOTION, &motion) && motion) {
+    auto* m = static_cast<ObjectMotionClass*>(motion);
+    VectorClass angles{};
+    m->GetAngles(&angles);
+    angles.y = heading;
+    m->SetAngles(&angles);
+  }
+  MarkChanged();
+}
+
+void MissionWorldClass::SetTargetTypeOf(int id, int type) {
+  TargetClass* t = GetTarget(id);
+  TargetTypeClass* kind = GetTargetType(type);
+  if (!t || !kind) return;
+  const int n = id & 0xFFFF;
+  TargetAreaClass* area = GetTargetArea(n);
+  t->Unload();
+  t->m_Type = kind;
+  if (kind->m_ModelId < 0) loadTypeModels(kind, m_TargetFolder);
+  char systemName[64] = {};
+  if (t->m_Present) t->Place(*area, n, systemName);
+  TakeInEdit(area, t);
 }
 
 // ---- airfields -------------------------------------------------------------------------------
@@ -381,31 +532,11 @@ void MissionWorldClass::LoadTargetAreaObjects() {
   }
 
   // 3. Their models and effects.
-  GFXInterface* gfx = g_Mission.gfx;
   for (int n = 0; n < GetTargetTypeCount(); ++n) {
     TargetTypeClass* type = GetTargetType(n);
     type->m_ModelId = type->m_DamagedModelId = type->m_DestroyedModelId = -1;
     type->m_DestroyedEffectId = type->m_SecondaryEffectId = type->m_EffectId = -1;
-    if (!used[static_cast<size_t>(n)] || (type->m_Flags & TARGET_TYPE_GROUND_OBJECT) || !gfx) continue;
-    type->m_ModelId = loadModel(type->m_ModelName, m_TargetFolder);
-    if (type->m_ModelId < 0) {
-      if (!strIsEmpty(type->m_ModelName))
-        shellPrintf("...target type %s: model %s did not load.", type->m_Name, type->m_ModelName);
-      continue;
-    }
-    type->m_DamagedModelId = loadModel(type->m_DamagedModel, m_TargetFolder);
-    type->m_DestroyedModelId = loadModel(type->m_DestroyedModel, m_TargetFolder);
-    type->m_DestroyedEffectId = effectId(type->m_DestroyedEffect);
-    if (type->m_SecondaryChance > 0) type->m_SecondaryEffectId = effectId(type->m_SecondaryEffect);
-    type->m_EffectId = effectId(type->m_Effect);
-    ModelClass* model = gfx->gfxGetModel(type->m_ModelId);
-    if (type->m_Animation >= 0 && (!model || !model->HasAnimation(type->m_Animation))) type->m_Animation = -1;
-    if (!type->m_CollisionNodes && !strIsEmpty(type->m_CollisionMesh)) {
-      int mesh = loadModel(type->m_CollisionMesh, m_TargetFolder);
-      ModelClass* meshModel = mesh >= 0 ? gfx->gfxGetModel(mesh) : nullptr;
-      type->m_CollisionNodes = meshModel ? meshModel->CreateNodeList() : nullptr;
-      if (mesh >= 0) g_CollisionModels.push_back(mesh);
-    }
+    if (used[static_cast<size_t>(n)]) loadTypeModels(type, m_TargetFolder);
   }
 
   // 4. The targets of the areas in play.

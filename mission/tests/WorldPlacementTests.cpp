@@ -154,13 +154,42 @@ class SequenceGFX : public RecordingGFX {
   std::vector<std::string> calls;
 };
 
-// A ground object as the manager makes it: active, with the record's flags.
-class FakeUnit : public BaseObjectClass {
+// A ground object as the manager makes it: active, with the record's flags; its radius and
+// where the editor puts and turns it.
+class FakeUnit : public BaseObjectClass, public ObjectCombatClass, public ObjectMotionClass {
  public:
   explicit FakeUnit(int flags) {
     m_Active = 1;
     m_Flags = flags;
   }
+  int GetInterface(int kind, void** out) override {
+    if (!out) return 0;
+    *out = kind == OBJECT_KIND_COMBAT   ? static_cast<void*>(static_cast<ObjectCombatClass*>(this))
+           : kind == OBJECT_KIND_MOTION ? static_cast<void*>(static_cast<ObjectMotionClass*>(this))
+                                        : nullptr;
+    return *out ? 1 : BaseObjectClass::GetInterface(kind, out);
+  }
+  int IsAlive() override { return 1; }
+  float GetRadius() override { return 6.5f; }
+  int IsPointInside(const PositionClass*) override { return 0; }
+  int IntersectSegment(const PositionClass*, const PositionClass*, PositionClass*) override { return 0; }
+  int HitsSegment(const PositionClass*, const PositionClass*) override { return 0; }
+  int ReportCollision(int, float, int) override { return 0; }
+  void NotifyKilledBy(int) override {}
+  void ClearTarget() override {}
+  int GetTargetID() override { return -1; }
+  float GetTargetValue() override { return 0; }
+  void GetPosition(PositionClass* out) override { *out = position; }
+  void GetVelocity(VectorClass* out) override { *out = {}; }
+  void GetOrientation(MatrixClass* out) override { *out = MatrixClass::Identity(); }
+  void GetForward(VectorClass* out) override { *out = {0, 1, 0}; }
+  void GetAngles(VectorClass* out) override { *out = angles; }
+  void SetPosition(const PositionClass* p) override { position = *p; }
+  void SetVelocity(const VectorClass*) override {}
+  void SetOrientation(const MatrixClass*) override {}
+  void SetAngles(const VectorClass* a) override { angles = *a; }
+  PositionClass position{};
+  VectorClass angles{0.1f, 0, 0};
 };
 
 class PlacingOBJ : public missiontest::FakeOBJ {
@@ -181,9 +210,16 @@ class PlacingOBJ : public missiontest::FakeOBJ {
   std::vector<int> removed;
 };
 
+// Level ground at 12 m, which a segment meets where it crosses that height.
 class TerrainAt : public missiontest::FakeTER {
  public:
   float terGetHeight(double, double) override { return 12.0f; }
+  int terIntersectSegment(const PositionClass* a, const PositionClass* b, TerrainHit* hit) override {
+    if ((a->z - 12.0) * (b->z - 12.0) > 0 || a->z == b->z) return 1;
+    const double t = (a->z - 12.0) / (a->z - b->z);
+    *hit = TerrainHit{{a->x + t * (b->x - a->x), a->y + t * (b->y - a->y), 12.0}, {0, 0, 1}, float(t)};
+    return 0;
+  }
 };
 
 // The player flies for the friendly side.
@@ -488,6 +524,24 @@ TEST_F(WorldPlacementTest, AirDefenceLevelsKeepTheSitesAndGunsTheyAimFor) {
   for (int n = 0; n < 4; ++n) EXPECT_EQ(0, Target(1, n)->m_Present);
 }
 
+TEST_F(WorldPlacementTest, AnAirfieldsAirDefenceLevelReachesItsParentArea) {
+  const DateClass date = DateClass{}.Set(1975, 1, 1);
+  // The site stands in for the base's town; level 0 clears both areas' guns and the site.
+  World().GetTargetArea(0)->m_Airfield->m_ParentArea = 1;
+  World().SetAreaAirDefenseActivity(0, 0, date);
+  EXPECT_EQ(0, Target(0, 2)->m_Present) << "the base's gun";
+  EXPECT_EQ(1, Target(0, 1)->m_Present) << "the shed is no air defence";
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(0, Target(1, n)->m_Present) << n;
+  // An area without an airfield is the only one changed.
+  {
+    ScriptedRND rnd({0.0f});
+    World().SetAreaAirDefenseActivity(3, 1, date);
+  }
+  EXPECT_EQ(0, Target(0, 2)->m_Present);
+  EXPECT_EQ(4, World().GetTargetArea(1)->m_IntactAirDefenses);
+  World().SetAreaAirDefenseActivity(0, 99, date);
+}
+
 }  // namespace
 
 namespace {
@@ -538,6 +592,140 @@ TEST_F(WorldPlacementTest, PointsAndSegmentsFindTheTargetWhoseBoxTheyMeet) {
   EXPECT_EQ(-1, World().FindTargetOnSegment({23700, 20000, 0}, {23700, 20000, 100}));
   EXPECT_EQ(-1, World().FindTargetAt({23700, 20000, 15}, 0));
   EXPECT_EQ(runway, World().FindTargetAt({23700, 20000, 15}, 1));
+}
+
+TEST_F(WorldPlacementTest, AnAreasGroundObjectAnswersForItsTargetByNameAndRadius) {
+  {
+    ScriptedRND rnd({0.9f});
+    World().LoadTargetAreaObjects();
+  }
+  const int gun = MissionWorldClass::EncodeTarget(0, 2), shed = MissionWorldClass::EncodeTarget(0, 1);
+  ASSERT_EQ(500, Target(0, 2)->m_ObjectId);
+  ASSERT_EQ(501, Target(1, 0)->m_ObjectId);
+  EXPECT_EQ(gun, World().FindTargetByObjectID(500));
+  EXPECT_EQ(MissionWorldClass::EncodeTarget(1, 0), World().FindTargetByObjectID(501));
+  EXPECT_EQ(gun, World().FindTargetInArea(500, 0));
+  EXPECT_EQ(-1, World().FindTargetInArea(500, 1));
+  EXPECT_EQ(-1, World().FindTargetInArea(500, 7));
+  EXPECT_EQ(-1, World().FindTargetByObjectID(-1)) << "the targets without an object hold -1";
+  EXPECT_EQ(-1, World().FindTargetByObjectID(777));
+
+  // No flight or group holds the gun's object: the target behind it names it.
+  Target(0, 2)->m_Type->m_FullName[0] = 0;
+  strCopy(Target(0, 2)->m_Type->m_FullName, "Field gun", sizeof Target(0, 2)->m_Type->m_FullName);
+  char name[64] = "?";
+  EXPECT_EQ(1, manager->msnGetObjectTypeName(500, name, sizeof name));
+  EXPECT_STREQ("Field gun", name);
+  strCopy(name, "?", sizeof name);
+  EXPECT_EQ(0, manager->msnGetObjectTypeName(777, name, sizeof name));
+  EXPECT_EQ(0, manager->msnGetObjectTypeName(-1, name, sizeof name));
+  EXPECT_STREQ("?", name) << "nothing copied";
+
+  // The radius: the object's own for the gun, else the type's: half the model box's diagonal.
+  EXPECT_FLOAT_EQ(6.5f, manager->msnGetTargetRadius(gun));
+  EXPECT_NEAR(0.5 * std::sqrt(20.0 * 20 + 40 * 40 + 8 * 8), manager->msnGetTargetRadius(shed), 1e-4);
+  EXPECT_EQ(0.0f, manager->msnGetTargetRadius(-1));
+  EXPECT_EQ(0.0f, manager->msnGetTargetRadius(MissionWorldClass::EncodeTarget(0, 9)));
+}
+
+// The target editor: the camera south of the base looks north and down at 45 degrees onto the
+// ground at 12 m; its view meets the ground 100 m ahead. Each edit marks the world changed,
+// and the written file read again holds them.
+TEST_F(WorldPlacementTest, TargetsAddedMovedTurnedAndRetypedAtTheViewPointAreSavedAndReadBack) {
+  {
+    ScriptedRND rnd({0.9f});
+    World().LoadTargetAreaObjects();
+  }
+  auto look = [&](double x, double y, float down) {
+    gfx.camera.position = PositionClass(x, y, 112);
+    gfx.camera.orientation.row[1] = {0, std::cos(down), -std::sin(down)};
+    World().DrawTargetAreas();
+  };
+  const int tower = 3, gun = MissionWorldClass::EncodeTarget(0, 2), shed = MissionWorldClass::EncodeTarget(0, 1);
+  ASSERT_STREQ("Tower", World().GetTargetType(tower)->m_Name);
+
+  // Looking level, the view meets no ground: nothing is added or moved.
+  look(24000, 19000, 0);
+  World().AddTargetAtViewPoint(tower, 0.5f);
+  World().MoveTargetToViewPoint(shed);
+  EXPECT_EQ(3, World().GetTargetArea(0)->GetTargetCount());
+  EXPECT_NEAR(-300.0f, Target(0, 1)->m_OffsetX, 1e-3);
+  EXPECT_EQ(0, World().IsChanged());
+
+  // A tower 100 m north of the camera, in the nearest area (the base), its model loaded then.
+  look(24000, 19000, static_cast<float>(M_PI / 4));
+  World().AddTargetAtViewPoint(tower, 0.5f);
+  ASSERT_EQ(4, World().GetTargetArea(0)->GetTargetCount());
+  TargetClass* added = Target(0, 3);
+  EXPECT_EQ(3, added->m_Index);
+  EXPECT_EQ(World().GetTargetType(tower), added->m_Type);
+  EXPECT_NEAR(0.0, added->m_OffsetX, 1e-2);
+  EXPECT_NEAR(-900.0, added->m_OffsetY, 1e-2);
+  EXPECT_FLOAT_EQ(12.0f, added->m_Height);
+  ASSERT_NE(nullptr, added->m_Instance);
+  EXPECT_EQ(3, static_cast<RecordingModel*>(added->m_Instance)->model) << "the Tower model";
+  EXPECT_EQ(1, World().IsChanged());
+  EXPECT_EQ(MissionWorldClass::EncodeTarget(0, 3), World().FindTargetInView()) << "it stands in the view";
+
+  // The shed moved to a point 100 m north of another camera place, then turned to 45 degrees.
+  look(23800, 19500, static_cast<float>(M_PI / 4));
+  World().MoveTargetToViewPoint(shed);
+  EXPECT_NEAR(-200.0, Target(0, 1)->m_OffsetX, 1e-2);
+  EXPECT_NEAR(-400.0, Target(0, 1)->m_OffsetY, 1e-2);
+  EXPECT_NEAR(-190.0f, Target(0, 1)->m_BoxMax[0], 1e-2) << "its box moved with it";
+  EXPECT_EQ(shed, World().FindTargetNear({23800, 19600}, 0));
+  World().SetTargetHeading(shed, static_cast<float>(M_PI / 4));
+  const MatrixClass& turn = static_cast<RecordingModel*>(Target(0, 1)->m_Instance)->orientation;
+  EXPECT_NEAR(std::sin(M_PI / 4), turn.row[1].x, 1e-5);
+
+  // The gun's object moved and turned through its motion interface.
+  auto* unit = placing.units[0].get();
+  World().MoveTargetToViewPoint(gun);
+  EXPECT_NEAR(23800.0, unit->position.x, 1e-2);
+  EXPECT_NEAR(19600.0, unit->position.y, 1e-2);
+  EXPECT_NEAR(12.0, unit->position.z, 1e-2);
+  World().SetTargetHeading(gun, 1.25f);
+  EXPECT_FLOAT_EQ(1.25f, unit->angles.y);
+  EXPECT_FLOAT_EQ(0.1f, unit->angles.x) << "its pitch kept";
+
+  // The gun made a tower: its object removed, a model instead.
+  World().SetTargetTypeOf(gun, tower);
+  EXPECT_NE(placing.removed.end(), std::find(placing.removed.begin(), placing.removed.end(), 500));
+  EXPECT_EQ(-1, Target(0, 2)->m_ObjectId);
+  ASSERT_NE(nullptr, Target(0, 2)->m_Instance);
+  EXPECT_EQ(-1, World().FindTargetByObjectID(500));
+  // Ids out of range change nothing.
+  World().SetTargetTypeOf(gun, 99);
+  World().SetTargetHeading(MissionWorldClass::EncodeTarget(0, 9), 1.0f);
+  World().MoveTargetToViewPoint(-1);
+  EXPECT_EQ(World().GetTargetType(tower), Target(0, 2)->m_Type);
+
+  // Written back and read again.
+  ASSERT_EQ(1, World().SaveTargetAreas());
+  EXPECT_EQ(0, World().IsChanged());
+  MissionWorldClass again;
+  again.LoadTerrainTargets("Test");
+  const TargetAreaClass* base = again.GetTargetArea(0);
+  ASSERT_EQ(4, base->GetTargetCount());
+  const struct {
+    int n;
+    const char* type;
+    double x, y, heading;
+  } expected[] = {
+      {1, "Shed", -200, -400, M_PI / 4},
+      {2, "Tower", -200, -400, 1.25},
+      {3, "Tower", 0, -900, 0.5},
+  };
+  for (const auto& e : expected) {
+    const TargetClass* t = base->GetTarget(e.n);
+    ASSERT_NE(nullptr, t->m_Type) << e.n;
+    EXPECT_STREQ(e.type, t->m_Type->m_Name) << e.n;
+    EXPECT_NEAR(e.x, t->m_OffsetX, 0.02) << e.n;
+    EXPECT_NEAR(e.y, t->m_OffsetY, 0.02) << e.n;
+    // The file keeps whole degrees.
+    EXPECT_NEAR(e.heading, t->m_Heading, 0.5 * M_PI / 180) << e.n;
+  }
+  again.m_Changed = 0;
 }
 
 // The mission's own run places the world: its start, every update and its clean-up, against the

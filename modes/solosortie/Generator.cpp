@@ -448,10 +448,7 @@ int SolosortieControlClass::BuildStrike(AircraftMissionClass& r) {
   if (ActivityChance(Threat(r.m_TargetArea))) AddSeadSupport(n, t);
   if (i) AddOpposingInterceptors(n, t);
   AddScrambleWaves(n, t);
-  if (m_EnemyAirDefenseActivity == 1) {
-    TargetAreaClass* a = m_World.GetTargetArea(r.m_TargetArea);
-    if (a) a->SetAirDefenseActivity(2, m_Data.m_Header.m_StartDate);
-  }
+  if (m_EnemyAirDefenseActivity == 1) m_World.SetAreaAirDefenseActivity(2, r.m_TargetArea, m_Data.m_Header.m_StartDate);
   return n;
 }
 
@@ -463,7 +460,7 @@ int SolosortieControlClass::BuildSead(AircraftMissionClass& r) {
   const DateClass& date = m_Data.m_Header.m_StartDate;
   m_World.SetAirDefenseActivity(m_EnemyAirDefenseActivity, -1, date);
   TargetAreaClass* area = m_World.GetTargetArea(r.m_TargetArea);
-  if (area && m_EnemyAirDefenseActivity == 1) area->SetAirDefenseActivity(2, date);
+  if (m_EnemyAirDefenseActivity == 1) m_World.SetAreaAirDefenseActivity(2, r.m_TargetArea, date);
   r.m_Objective = m_World.GetAirDefenseCount(r.m_TargetArea);
   // An area without air defences gets them, so that the flight has something to count.
   if (r.m_Objective == 0 && area) {

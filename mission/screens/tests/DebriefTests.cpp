@@ -7,6 +7,7 @@
 
 #include "Debrief.h"
 #include "MissionGlobals.h"
+#include "MissionWorld.h"
 #include "Objectives.h"
 #include "PilotRecord.h"
 #include "ScreenRunSupport.h"
@@ -135,7 +136,17 @@ class DebriefRunTest : public ScreenRunTest {
         event(3, 101, -1, 0, 1),    // kinds 3 and 4 never show
         event(4, 102, -1, 0, 1),
         event(5, 201, 102, 0, 30),  // fired upon
+        event(1, 101, 301, -1, 1),  // the field's gun, a target area's object, by no weapon counted
     };
+    // The gun at Harjuranta Field stands for its target; no flight or group holds its object.
+    MissionWorldClass& w = m.World();
+    TargetAreaClass* field = w.GetTargetArea(w.FindTargetAreaByName("Harjuranta Field"));
+    ASSERT_TRUE(field);
+    for (int n = 0; n < field->GetTargetCount(); ++n)
+      if (field->GetTarget(n)->m_Type && strEqual(field->GetTarget(n)->m_Type->m_Name, "AAA", 0)) {
+        field->GetTarget(n)->m_ObjectId = 301;
+        break;
+      }
     float t = 0;
     for (const MissionEventRecord& e : log) {
       m.msnSetMissionTime(t += 65);
@@ -206,6 +217,7 @@ TEST_F(DebriefRunTest, PagesFollowTheTabsAndShowTheFlightsStatisticsEventsAndObj
   EXPECT_TRUE(Find(8, "10:38:40")) << "the burst at the wingman, the eighth event\n" << events;
   EXPECT_FALSE(Find(8, "10:36:30")) << "kind 3 shows no line\n" << events;
   EXPECT_FALSE(Find(8, "10:37:35")) << "kind 4 shows no line\n" << events;
+  EXPECT_TRUE(Find(8, "unknown destroyed Anti-aircraft gun")) << "the target behind the object\n" << events;
 
   // A sweep that shot down 3 of the target flight, its members 4 air kills: one more kill.
   EXPECT_EQ("3 aircraft of the target flight were destroyed. The flight scored one air kill.", shown.objective);
