@@ -241,6 +241,8 @@ class MissionDataClass {
   int32_t m_GroundCallsign;
   int32_t m_FacCallsign;
   int32_t m_TaccCallsign;
+  // The controller's callsign as the briefing shows it; empty when none was drawn.
+  char m_TaccCallsignText[MISSION_NAME_SIZE];
   // The lists own their records: AircraftMissionClass, GroundMissionClass, PlayerWeaponStock.
   ListClass m_Flights;
   ListClass m_GroundGroups;

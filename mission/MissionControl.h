@@ -228,6 +228,9 @@ class MissionControlClass : public MSNInterface {
   // pilots seated in the player's flight.
   void CreatePlayerSquadronRoster();
   void AssignPlayerFlightPositions();
+  // With callsigns in use, the player nation's ground, FAC and controller callsigns drawn: the
+  // ground one names the land groups, the FAC one every FAC flight; else FAC and controller -1.
+  void AssignSupportCallsigns();
   PilotRosterClass& Roster() { return m_Roster; }
 
   // Null out of range; the list's cursor moves there.

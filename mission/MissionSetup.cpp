@@ -4,6 +4,9 @@
 #include "MissionControl.h"
 #include "MissionGlobals.h"
 #include "MissionWords.h"
+#include "Nations.h"
+#include "Dir.h"
+#include "Text.h"
 
 namespace {
 
@@ -109,4 +112,34 @@ void MissionControlClass::AssignPlayerFlightPositions() {
   if (!player) return;
   m_Roster.AssignFlightPositions(player, m_Data.m_PlayerPosition, msnGetFormationSize(player->m_Formation, 1),
                                  msnGetFormationSize(player->m_Formation, 2));
+}
+
+void MissionControlClass::AssignSupportCallsigns() {
+  m_Data.m_TaccCallsignText[0] = 0;
+  if (!m_Settings.useCallsign) {
+    // The ground callsign too: a number left from the mission before would speak for this one.
+    m_Data.m_GroundCallsign = m_Data.m_FacCallsign = m_Data.m_TaccCallsign = -1;
+    return;
+  }
+  NationClass* nation = m_PlayerNation;
+  if (!nation) return;
+  dirPush();
+  EnterDataFolder();
+  char text[MISSION_NAME_SIZE] = "";
+  m_Data.m_GroundCallsign = nation->GetGroundCallsign(text, sizeof text);
+  if (m_Data.m_GroundCallsign >= 0)
+    for (int n = 0; GroundMissionClass* g = GetGroundMission(n); ++n)
+      if (!(g->m_Flags & GROUP_SHIP)) strCopy(g->m_Name, text, sizeof g->m_Name);
+  text[0] = 0;
+  m_Data.m_FacCallsign = nation->GetFACCallsign(text, sizeof text);
+  strUpper(text);
+  if (m_Data.m_FacCallsign >= 0)
+    for (int n = 0; AircraftMissionClass* f = GetAircraftMission(n); ++n)
+      if (f->m_MissionType == MISSION_FAC) {
+        strCopy(f->m_Name, text, sizeof f->m_Name);
+        f->m_CallsignNumber = static_cast<int16_t>(m_Data.m_FacCallsign);
+      }
+  m_Data.m_TaccCallsign = nation->GetTACCCallsign(m_Data.m_TaccCallsignText, sizeof m_Data.m_TaccCallsignText);
+  if (m_Data.m_TaccCallsign < 0) m_Data.m_TaccCallsignText[0] = 0;
+  dirPop();
 }

@@ -233,6 +233,7 @@ int BriefingClass::BuildBriefingText() {
   m_Text->SetCursor(rightColumn, top);
   if (flight) add(flight->m_Name);
   if (escorted) add(escorted->m_Name);
+  add(m_Data->m_TaccCallsignText);
   if (cas) {
     for (int n = 0; AircraftMissionClass* f = m_Owner->GetAircraftMission(n); ++n)
       if (f->m_MissionType == MISSION_FAC && f->m_Alignment == flight->m_Alignment) {

@@ -241,8 +241,7 @@ void SolosortieControlClass::msnPrepareMission(ModeParameterBlock* b) {
   AssignAllAircraftMissionLoadouts();
   CreatePlayerSquadronRoster();
   AssignPlayerFlightPositions();
-  const int support = m_Settings.useCallsign ? 0 : -1;
-  m_Data.m_GroundCallsign = m_Data.m_FacCallsign = m_Data.m_TaccCallsign = support;
+  AssignSupportCallsigns();
 
   // 14. The squadron marking of the player's texture set.
   int setNation = -1, squadron = -1;

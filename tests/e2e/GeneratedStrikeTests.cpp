@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,34 @@ TEST_F(GeneratedStrikeTest, AGeneratedStrikeIsArmedWithItsBombsAndItsMapShowsThe
       << debug;
   const std::regex released("Flightprobe: frame \\d+: store \\d+ \\(Pommi250\\) off launcher " + std::to_string(player) + " ");
   EXPECT_TRUE(std::regex_search(debug, released)) << debug.substr(p);
+}
+
+// A generated sweep's briefing names the controller the mission drew from the player nation's
+// list (BLUE's sample: Torni, Vahti, Majakka), in the right column on the row of "TACTICAL AIR
+// CONTROL"; other seeds draw another. Runs from the set-up screen to the briefing, then quits.
+TEST_F(GeneratedStrikeTest, AGeneratedSweepsBriefingNamesAControllerTheSeedDraws) {
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  Script s = NewMissionToTheHangar(d, 0);
+  s.Click(button(d, "HangarBriefing"), 60).Line("quit", 10);
+  std::ofstream(m_Run + "/input.txt") << s.Text();
+  const std::string base = m_Env + "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' ";
+  const std::regex label(R"re(PAINTED "TACTICAL AIR CONTROL" 0,(\d+))re");
+  std::set<std::string> drawn;
+  // Seeds until two differ; each controller is one of three, so a few suffice.
+  for (unsigned seed = 1; seed <= 6 && drawn.size() < 2; ++seed) {
+    fs::remove_all(m_Run + "/dump");
+    m_Env = base + "KESH_RANDOM_SEED=" + std::to_string(seed) + " ";
+    RunResult r = Run();
+    ASSERT_EQ(0, r.exitCode) << r.output;
+    const std::string brief = readAll(newestDumpWith(m_Run + "/dump", "TACTICAL AIR CONTROL"));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(brief, m, label)) << "seed " << seed << ": the briefing was drawn\n" << brief;
+    const std::regex controller("PAINTED \"(Torni|Vahti|Majakka)\" 330," + m[1].str() + "\\s");
+    std::smatch c;
+    ASSERT_TRUE(std::regex_search(brief, c, controller)) << "seed " << seed << "\n" << brief;
+    drawn.insert(c[1].str());
+  }
+  EXPECT_EQ(2u, drawn.size()) << "another seed, another controller";
 }
 
 }  // namespace

@@ -59,22 +59,24 @@ class SavedMissionFlightTest : public KeshRunTest {
   // A run that starts at the set-up screen, with the flight probe, paced frames and the screens
   // dumped; on the new-mission page the sample jet and a strike, then start and on past the
   // base screen to the hangar, where the script goes on.
-  Script NewStrikeToTheHangar(const Definitions& d) {
+  Script NewStrikeToTheHangar(const Definitions& d) { return NewMissionToTheHangar(d, 4); }
+  // The same with the mission type of that row: the sample jet offers sweep (0), patrol,
+  // intercept, escort, then strike (4).
+  Script NewMissionToTheHangar(const Definitions& d, int typeRow) {
     StartAt("SingleMissionScreen");
     ListProbe();
     PaceFrames();
     DumpScreens();
     const Point page = origin(d, "SoloNewPage");
-    // The drop-down's rows are 19 pixels apart; the sample jet offers sweep, patrol, intercept,
-    // escort, then strike.
-    Point strike = firstRow(d, "SoloMissionType", page);
-    strike.y += 4 * 19;
+    // The drop-down's rows are 19 pixels apart.
+    Point type = firstRow(d, "SoloMissionType", page);
+    type.y += typeRow * 19;
     Script s(20);
     // The sample jet, the second of the flyable types by name (the Kestrel first).
     s.Click(field(d, "SoloAircraft", page), 15)
         .Click(listRow(d, "SoloAircraft", 1, page), 30)
         .Click(field(d, "SoloMissionType", page), 15)
-        .Click(strike, 30)
+        .Click(type, 30)
         .Click(button(d, "SoloStart"), 60)
         .Click({320, 240}, 60);
     return s;

@@ -67,6 +67,15 @@ class SolosortieTest : public SampleWorldTest<TestSolosortie> {
     if (i < 0 || !g_Mission.aircraftTypes->GetType(i, &t)) return nullptr;
     return t;
   }
+  // The sample's armour and trucks serve the friendly nation of the close support's groups.
+  void AlliedArmourAndTrucks() {
+    for (int i = 0; g_Mission.groundTypes && i < g_Mission.groundTypes->GetCount(); ++i) {
+      LandunitTypeClass* t = nullptr;
+      if (g_Mission.groundTypes->GetType(i, &t) && t &&
+          (t->mission.role == LANDUNIT_TANK || t->mission.role == LANDUNIT_TRANSPORT))
+        strCopy(t->mission.nationName, "ALLIED", sizeof t->mission.nationName);
+    }
+  }
   std::vector<std::string> Validate() {
     missioncheck::Lists lists;
     lists.terrain = ter;
@@ -419,12 +428,7 @@ TEST_F(SolosortieTest, AScrambleFromTheOwnBaseAndTheLateEnemy) {
 // depot makes an armed reconnaissance of its convoy. No balloons and no shipping lanes: those
 // types fall back to a reconnaissance.
 TEST_F(SolosortieTest, GroundGroupsOfCasAndArmedReconAndTheSamplesFallbacks) {
-  for (int i = 0; g_Mission.groundTypes && i < g_Mission.groundTypes->GetCount(); ++i) {
-    LandunitTypeClass* t = nullptr;
-    if (g_Mission.groundTypes->GetType(i, &t) && t &&
-        (t->mission.role == LANDUNIT_TANK || t->mission.role == LANDUNIT_TRANSPORT))
-      strCopy(t->mission.nationName, "ALLIED", sizeof t->mission.nationName);
-  }
+  AlliedArmourAndTrucks();
   for (unsigned seed = 1; seed <= 8; ++seed) {
     ModeParameterBlock b = Block(MISSION_CAS);
     PrepareWithSeed(b, seed);
@@ -469,6 +473,53 @@ TEST_F(SolosortieTest, GroundGroupsOfCasAndArmedReconAndTheSamplesFallbacks) {
     EXPECT_TRUE(p->m_MissionType == MISSION_RECON || p->m_MissionType == MISSION_CAP) << type;
     EXPECT_EQ(1, manager->GetEnemyAirActivity()) << type;
   }
+}
+
+// The support callsigns come from the player nation's lists (BLUE's sample: three controllers,
+// two ground callsigns): the controller's number and text agree, the land groups of a close
+// support take the ground callsign, and the draws differ across seeds.
+TEST_F(SolosortieTest, SupportCallsignsAreDrawnFromThePlayerNationsLists) {
+  const char* const controllers[] = {"Torni", "Vahti", "Majakka"};
+  const char* const ground[] = {"Kallio", "Kivi"};
+  std::set<std::string> drawn, groundDrawn;
+  AlliedArmourAndTrucks();
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    for (int type : {MISSION_SWEEP, MISSION_CAS}) {
+      ModeParameterBlock b = Block(type);
+      PrepareWithSeed(b, seed);
+      const std::string what = generated("support", type, seed);
+      const MissionDataClass& d = manager->Data();
+      ASSERT_GE(d.m_TaccCallsign, 0) << what << "\n" << Log();
+      ASSERT_LT(d.m_TaccCallsign, 3) << what;
+      EXPECT_STREQ(controllers[d.m_TaccCallsign], d.m_TaccCallsignText) << what;
+      drawn.insert(d.m_TaccCallsignText);
+      EXPECT_GE(d.m_FacCallsign, 0) << what;
+      if (type != MISSION_CAS) continue;
+      ASSERT_GE(d.m_GroundCallsign, 0) << what;
+      ASSERT_LT(d.m_GroundCallsign, 2) << what;
+      ASSERT_GE(d.m_GroundGroups.GetCount(), 1) << what;
+      for (int n = 0; GroundMissionClass* g = manager->GetGroundMission(n); ++n) {
+        if (!(g->m_Flags & GROUP_SHIP)) {
+          EXPECT_STREQ(ground[d.m_GroundCallsign], g->m_Name) << what << " group " << n;
+        }
+      }
+      groundDrawn.insert(ground[d.m_GroundCallsign]);
+    }
+  }
+  EXPECT_GT(drawn.size(), 1u) << "the controller differs across seeds";
+  EXPECT_GT(groundDrawn.size(), 1u);
+
+  // A FAC flight takes the FAC callsign as its name (upper case, as flight names are) and number.
+  ModeParameterBlock b = Block(MISSION_SWEEP);
+  PrepareWithSeed(b, 3);
+  AircraftMissionClass* fac = manager->GetAircraftMission(0);
+  ASSERT_TRUE(fac);
+  fac->m_MissionType = MISSION_FAC;
+  manager->AssignSupportCallsigns();
+  const int number = manager->Data().m_FacCallsign;
+  ASSERT_TRUE(number == 0 || number == 1) << number;
+  EXPECT_STREQ(number == 0 ? "TAHTI" : "VAKKA", fac->m_Name);
+  EXPECT_EQ(number, fac->m_CallsignNumber);
 }
 
 // The choice of a flight's type: a type that has the mission only as a secondary role and
