@@ -4,6 +4,8 @@
 // order, say which messages played, in which voice and with which value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -279,6 +281,38 @@ TEST_F(RadioChatterTest, KillsAreCommentedByWhoSawThem) {
 // Call-sign numbers count within each nation's lists, so RED's Sokol (set 1, entry 0) has BLUE's
 // Ilves's number 8: a flight speaks its call sign from the fragment named like its nation's
 // callsign list when the speech file has one, else from the concept's own.
+// The controller's contact call (message 3) goes on past its report (group size, clock, range,
+// altitude, heading: M003 to M007) to the rest of the concept (M008) only for a fighter flight
+// and only about a target its objective's evaluator names: the CAP the player's sweep is sent
+// against, not the other enemy pair; a strike hears the report alone.
+TEST_F(RadioChatterTest, TheContactCallGoesOnOnlyAboutTheObjectivesTargets) {
+  AddFlight(2, kFriendly, MISSION_SWEEP)->m_Objective = 1;
+  AddFlight(2, kEnemy, MISSION_CAP)->m_Objective = 0;
+  AddFlight(2, kEnemy);
+  Begin();
+  std::string concepts = conceptFile();
+  const std::string contact = "[Concept004]\nPriority=1\nBodyFragment001=M003\n";
+  ASSERT_NE(std::string::npos, concepts.find(contact));
+  concepts.replace(concepts.find(contact), contact.size(),
+                   contact + "BodyFragment002=M004\nBodyFragment003=M005\nBodyFragment004=M006\n"
+                             "BodyFragment005=M007\nBodyFragment006=M008\n");
+  Write("Speech.ini", concepts);
+  manager->msnLoadRadioConcepts(dir.File("Speech.ini").c_str());
+  auto goesOn = [&](int about) {
+    MissionEventRecord at = Event(14, -1, about, 0);
+    EXPECT_EQ(1, manager->msnPlayRadioMessage(-1, -1, 3, &at));
+    std::vector<int> heard = Messages(Drain());
+    EXPECT_FALSE(heard.empty()) << about;
+    return std::find(heard.begin(), heard.end(), 8) != heard.end();
+  };
+  ASSERT_EQ(1, manager->msnIsObjectiveTarget(Member(1, 1), 0));
+  EXPECT_TRUE(goesOn(Member(1, 1))) << "the objective's CAP";
+  EXPECT_FALSE(goesOn(Member(2, 0))) << "another enemy";
+  EXPECT_FALSE(goesOn(-1)) << "no contact";
+  manager->GetAircraftMission(0)->m_MissionType = MISSION_STRIKE;
+  EXPECT_FALSE(goesOn(Member(1, 1))) << "a strike";
+}
+
 TEST_F(RadioChatterTest, EachFlightSpeaksItsCallSignInItsNationsNames) {
   Fly();
   Write("Nations.ini", "[Nation001]\nName=BLUE\nCallsignList=BlueCallsigns\n"
