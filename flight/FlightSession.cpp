@@ -35,6 +35,7 @@
 #include "interfaces/txt.h"
 #include "interfaces/vmg.h"
 #include "interfaces/wld.h"
+#include "shell/Switches.h"
 
 FlightPeers g_Flight;
 
@@ -327,9 +328,9 @@ void FlightSessionClass::UpdateView(float e) {
 }
 
 uint32_t FlightSessionClass::FramePaceFromEnvironment() {
-  const char* pace = std::getenv("KESH_E2E_PACE");
+  const char* pace = switchText(KeshSwitch::E2ePace);
   if (!pace || !*pace || std::strcmp(pace, "0") == 0) return 0;
-  const char* ms = std::getenv("KESH_E2E_FRAME_MS");
+  const char* ms = switchText(KeshSwitch::E2eFrameMs);
   const long n = ms ? std::strtol(ms, nullptr, 10) : 0;
   return n > 50 && n <= 2000 ? static_cast<uint32_t>(n) : 50u;
 }

@@ -30,6 +30,7 @@
 #include "HostWindow.h"
 #include "StartupChecks.h"
 #include "core/OptionManager.h"
+#include "shell/Switches.h"
 
 HostState g_Host;
 
@@ -51,7 +52,7 @@ void release(const char* tag, T*& p) {
 
 // KESH_RANDOM_SEED fixes the random numbers for a test or a bug report; 0 when it is not set.
 int fixedRandomSeed(uint32_t* seed) {
-  const char* fixed = std::getenv("KESH_RANDOM_SEED");
+  const char* fixed = switchText(KeshSwitch::RandomSeed);
   if (!fixed || !*fixed) return 0;
   *seed = static_cast<uint32_t>(std::strtoul(fixed, nullptr, 0));
   return 1;

@@ -15,6 +15,7 @@
 #include "StartupChecks.h"
 #include "Window.h"
 #include "core/CoreServices.h"
+#include "shell/Switches.h"
 
 void (*g_hostCoreReadyHook)(CoreServices& core) = nullptr;
 
@@ -42,29 +43,7 @@ const char kUsage[] =
     "  -gamespy         report the joined game to the game-status service\n"
     "  --help, -h       this text\n"
     "  This build has no network layer: -host and -join stop the start with a message.\n"
-    "\n"
-    "Environment:\n"
-    "  KESH_DEBUG_LOG=FILE        append every debug message of the run to FILE\n"
-    "  KESH_DEBUG_TIMES=1         head each line of that file with the milliseconds since the start\n"
-    "  KESH_NO_MESSAGEBOX=1       no message boxes: failures go to stderr (and the debug log) only\n"
-    "  KESH_INPUT_SCRIPT=FILE     play scripted input from FILE instead of the devices\n"
-    "  KESH_DSP_DUMP=FOLDER       write every composed menu screen to FOLDER as a BMP\n"
-    "                             (KESH_SCREEN_DUMP_DIR is read when it is not set)\n"
-    "  KESH_SND_VIRTUAL=1         mix the sound by the game clock, without an audio device\n"
-    "  KESH_SND_TRACE=FILE        write the sound manager's calls to FILE\n"
-    "  KESH_PTS_TRACE=FILE        write the particle system's calls to FILE\n"
-    "  KESH_FFB_VIRTUAL=1         a virtual force-feedback device\n"
-    "  KESH_EXP_FILE=FILE         the exporter's flight log (flightlog.csv in the run folder)\n"
-    "  KESH_SND_CAPTURE=FILE      with KESH_SND_VIRTUAL=1: the mixed sound as a WAV file\n"
-    "  KESH_SND_FRAME_MS=N        with KESH_SND_VIRTUAL=1: each frame mixes N ms, whatever the frame took\n"
-    "  KESH_FM_TRACE=FILE         write the aircraft's flight model trace to FILE\n"
-    "  KESH_OBJ_TRACE=FILE        write every object created, removed and deleted to FILE\n"
-    "  KESH_RANDOM_SEED=N         seed the mission's random numbers with N, not the time\n"
-    "  KESH_NET_PEER=SETTINGS     the network layer's transport: port=N (enumerations, 6073),\n"
-    "                             bind=IP, broadcast=IP, timeout=MIN[,MAX] ms; for tests also\n"
-    "                             drop=%, delay=%,MS, reorder=%, seed=N on unreliable packets\n"
-    "  SDL_VIDEODRIVER, SDL_AUDIODRIVER\n"
-    "                             SDL's drivers; offscreen and dummy run without a display\n";
+    "\n";
 
 bool isHelp(const char* arg) {
   return strcmp(arg, "--help") == 0 || strcmp(arg, "-help") == 0 || strcmp(arg, "-h") == 0 ||
@@ -101,6 +80,7 @@ int hostMain(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i)
     if (argv[i] && isHelp(argv[i])) {
       fputs(kUsage, stdout);
+      fputs(switchHelpText().c_str(), stdout);
       return 0;
     }
   reportUnknownSwitches(argc, argv);

@@ -20,6 +20,7 @@
 #include "interfaces/opt.h"
 #include "interfaces/snd.h"
 #include "interfaces/ter.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ int MissionControlClass::HasValidMission() const {
 
 uint32_t MissionControlClass::PickRandomSeed() {
   // KESH_RANDOM_SEED fixes the draws for a test or a bug report.
-  if (const char* fixed = std::getenv("KESH_RANDOM_SEED"); fixed && *fixed)
+  if (const char* fixed = switchText(KeshSwitch::RandomSeed); fixed && *fixed)
     return static_cast<uint32_t>(std::strtoul(fixed, nullptr, 0));
   return static_cast<uint32_t>(std::time(nullptr));
 }

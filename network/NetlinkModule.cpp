@@ -7,6 +7,7 @@
 #include "interfaces/clk.h"
 #include "interfaces/obj.h"
 #include "interfaces/txt.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ CLKInterface* g_Clk = nullptr;
 peer::PeerSettings peerSettings() {
   peer::PeerSettings s;
   s.log = [](const char* line) { shellPrintf("%s", line); };
-  if (const char* text = std::getenv("KESH_NET_PEER")) {
+  if (const char* text = switchText(KeshSwitch::NetPeer)) {
     std::string error;
     peer::PeerSettings given = s;
     if (peer::peerParseSettings(text, &given, &error))

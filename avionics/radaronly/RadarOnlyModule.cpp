@@ -7,6 +7,7 @@
 #include "Shell.h"
 #include "interfaces/ifm.h"
 #include "interfaces/txt.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ extern "C" __attribute__((visibility("default"))) void InitDLL(ModuleHandle self
   if (g_Avn.txt) g_Avn.txt->txtLoadTextFile(radaronly::kTextFile);
   radaronly::g_Realism = avnReadAvionicsOption();
   ifm->ifmRegisterInterface("AVN", static_cast<AVNInterface*>(&g_AvionicsObject), self);
-  const char* probe = getenv("KESH_AVN_PROBE");
+  const char* probe = switchText(KeshSwitch::AvnProbe);
   g_ProbeRegistered = probe && strcmp(probe, "1") == 0 &&
                       ifm->ifmRegisterInterface("ROP", static_cast<RadarOnlyProbeInterface*>(&g_Probe), self);
   shellPrintf("Avionics DLL Initialized...");

@@ -8,6 +8,7 @@
 #include "HudProbe.h"
 #include "Shell.h"
 #include "interfaces/txt.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ extern "C" __attribute__((visibility("default"))) void InitDLL(ModuleHandle self
   if (g_Avn.txt) g_Avn.txt->txtLoadTextFile(kTextFile);
   g_AvionicsOption = avnReadAvionicsOption();
   ifm->ifmRegisterInterface("AVN", static_cast<AVNInterface*>(&g_AvionicsObject), self);
-  const char* probe = getenv("KESH_AVN_PROBE");
+  const char* probe = switchText(KeshSwitch::AvnProbe);
   g_ProbeRegistered = probe && strcmp(probe, "1") == 0 &&
                       ifm->ifmRegisterInterface("AVP", static_cast<AvionicsProbeInterface*>(&g_Probe), self);
   g_HudProbeRegistered = g_ProbeRegistered &&

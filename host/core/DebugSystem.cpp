@@ -3,17 +3,18 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include "shell/Switches.h"
 
 void DebugSystemClass::Initialize(const char* fileName) {
   os::CriticalLock lock(m_Lock);
   snprintf(m_FileName, sizeof m_FileName, "%s", fileName ? fileName : "");
   m_OutputLevel = 4;
-  const char* times = getenv("KESH_DEBUG_TIMES");
+  const char* times = switchText(KeshSwitch::DebugTimes);
   m_Times = times && std::strcmp(times, "1") == 0;
   m_Start = std::chrono::steady_clock::now();
   // The debug file the system names is never written; a run can still keep
   // its messages for a bug report or a test.
-  const char* log = getenv("KESH_DEBUG_LOG");
+  const char* log = switchText(KeshSwitch::DebugLog);
   if (log && *log) {
     m_Stream = fopen(log, "a");
     m_Open = m_Stream != nullptr;

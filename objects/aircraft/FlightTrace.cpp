@@ -7,6 +7,7 @@
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/fmg.h"
+#include "shell/Switches.h"
 
 FlightTraceClass g_FlightTrace;
 
@@ -14,7 +15,7 @@ void FlightTraceClass::BeginFlight() {
   Close();
   m_Clock = 0.0f;
   m_Refused = 0;
-  const char* path = std::getenv("KESH_FM_TRACE");
+  const char* path = switchText(KeshSwitch::FmTrace);
   m_On = !strIsEmpty(path);
   strCopy(m_Path, m_On ? path : "", sizeof m_Path);
 }

@@ -9,13 +9,14 @@
 #include "interfaces/env.h"
 #include "interfaces/obj.h"
 #include "interfaces/opt.h"
+#include "shell/Switches.h"
 
 UnitModuleState g_Unit = {};
 UnitProfile g_UnitProfile = {};
 
 void unitProfileBegin() {
   g_UnitProfile = {};
-  g_UnitProfile.on = std::getenv("KESH_LANDUNIT_PROFILE") != nullptr;
+  g_UnitProfile.on = switchText(KeshSwitch::LandunitProfile) != nullptr;
 }
 
 void unitProfileReport() {

@@ -14,6 +14,7 @@
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/opt.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -67,23 +68,23 @@ SoundManagerClass::~SoundManagerClass() { Shutdown(); }
 // ---- life ------------------------------------------------------------------------
 
 void SoundManagerClass::Startup() {
-  if (const char* trace = getenv("KESH_SND_TRACE"); trace && *trace) m_TraceFile = os::osCreateWrite(trace);
+  if (const char* trace = switchText(KeshSwitch::SndTrace); trace && *trace) m_TraceFile = os::osCreateWrite(trace);
   ReadOptions();
-  const char* virtualSwitch = getenv("KESH_SND_VIRTUAL");
+  const char* virtualSwitch = switchText(KeshSwitch::SndVirtual);
   if (virtualSwitch && strcmp(virtualSwitch, "1") == 0) {
     shellGetInterface("CLK", &m_Clock);
     m_Mode = MODE_VIRTUAL;
     // A fixed step per update: sounds then last frames, not the machine's time, and a paced
     // flight hears the same radio whatever the speed of the machine it runs on.
     m_FrameMs = 0;
-    if (const char* step = getenv("KESH_SND_FRAME_MS"); step && *step) {
+    if (const char* step = switchText(KeshSwitch::SndFrameMs); step && *step) {
       char* end = nullptr;
       const long ms = std::strtol(step, &end, 10);
       if (end != step && *end == 0 && ms > 0 && ms <= 1000) m_FrameMs = uint32_t(ms);
       else shellPrintf("...Audiodriver: KESH_SND_FRAME_MS=%s is not a number of milliseconds from 1 to 1000; ignored.", step);
     }
     shellPrintf("...Audiodriver: virtual output, no audio device.");
-    if (const char* capture = getenv("KESH_SND_CAPTURE"); capture && *capture) OpenCapture(capture);
+    if (const char* capture = switchText(KeshSwitch::SndCapture); capture && *capture) OpenCapture(capture);
   } else if (OpenDevice()) {
     m_Mode = MODE_DEVICE;
   } else {

@@ -10,6 +10,7 @@
 #include "Os.h"
 #include "Shell.h"
 #include "Window.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -256,8 +257,8 @@ void DisplayManagerClass::dspFlip() {
 // follow one another never overwrite each other's frames.
 void DisplayManagerClass::StartDumps() {
   m_DumpDirectory.clear();
-  const char* dir = getenv("KESH_DSP_DUMP");
-  if (!dir || !*dir) dir = getenv("KESH_SCREEN_DUMP_DIR");
+  const char* dir = switchText(KeshSwitch::DspDump);
+  if (!dir || !*dir) dir = switchText(KeshSwitch::ScreenDumpDir);
   if (!dir || !*dir) return;
   std::string native, error;
   if (!os::osNativePath(dir, &native, &error)) {

@@ -11,6 +11,7 @@
 #include "PositionClass.h"
 #include "Shell.h"
 #include "interfaces/ctl.h"
+#include "shell/Switches.h"
 
 EntityhubClass g_Entityhub;
 
@@ -171,7 +172,7 @@ void EntityhubClass::objBeginFlight() {
   m_DrawnThisFrame = false;
   m_FlightTime = 0;
   if (m_Trace < 0)
-    if (const char* trace = std::getenv("KESH_OBJ_TRACE"); trace && *trace) m_Trace = os::osCreateWrite(trace);
+    if (const char* trace = switchText(KeshSwitch::ObjTrace); trace && *trace) m_Trace = os::osCreateWrite(trace);
   for (size_t i = 0; i < m_Modules.size(); ++i) m_Modules[i].factory->BeginSession();
 }
 

@@ -4,6 +4,7 @@
 
 #include "Entityhub.h"
 #include "Shell.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool g_ProbeRegistered = false;
 extern "C" __attribute__((visibility("default"))) void InitDLL(ModuleHandle self, IFMInterface* ifm) {
   shellInit("OBJ", ifm);
   ifm->ifmRegisterInterface("OBJ", static_cast<OBJInterface*>(&g_Entityhub), self);
-  const char* probe = getenv("KESH_OBJ_PROBE");
+  const char* probe = switchText(KeshSwitch::ObjProbe);
   g_ProbeRegistered = probe && strcmp(probe, "1") == 0 &&
                       ifm->ifmRegisterInterface("OBP", static_cast<EntityhubProbeInterface*>(&g_Entityhub), self);
 }

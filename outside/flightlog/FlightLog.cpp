@@ -11,9 +11,10 @@
 #include "Text.h"
 #include "VectorClass.h"
 #include "interfaces/obj.h"
+#include "shell/Switches.h"
 
 std::string FlightLogClass::LogPath() {
-  const char* name = std::getenv("KESH_EXP_FILE");
+  const char* name = switchText(KeshSwitch::ExpFile);
   if (strIsEmpty(name)) name = "flightlog.csv";
   char path[KESH_MAX_PATH];
   const char* working = g_Shell.app ? shellGetWorkingDirectory() : nullptr;

@@ -16,6 +16,7 @@
 #include "Shell.h"
 #include "interfaces/gfx.h"
 #include "Os.h"
+#include "shell/Switches.h"
 
 SparkworksClass g_Sparkworks;
 
@@ -43,7 +44,7 @@ void SparkworksClass::Release() {
 void SparkworksClass::ptsLoadSparkworksData(const char* file, int detail) {
   if (m_Loaded) ptsUnloadData();
   if (!m_Gfx) m_Fetched = shellGetInterface("GFX", &m_Gfx) && m_Gfx;
-  if (const char* trace = std::getenv("KESH_PTS_TRACE"); trace && *trace) m_Trace = os::osCreateWrite(trace);
+  if (const char* trace = switchText(KeshSwitch::PtsTrace); trace && *trace) m_Trace = os::osCreateWrite(trace);
   m_Time = 0;
   m_Seed = 1;
   m_Light = 1;

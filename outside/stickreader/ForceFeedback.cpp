@@ -11,13 +11,14 @@
 #include "InputManager.h"
 #include "Os.h"
 #include "Shell.h"
+#include "shell/Switches.h"
 
 namespace stickreader {
 
 ForceFeedbackClass::~ForceFeedbackClass() { Shutdown(); }
 
 void ForceFeedbackClass::Initialize() {
-  const char* v = getenv("KESH_FFB_VIRTUAL");
+  const char* v = switchText(KeshSwitch::FfbVirtual);
   m_Virtual = v && strcmp(v, "1") == 0;
   // No haptic subsystem is normal (a headless run, a container): FFB is then unavailable.
   m_SdlHaptic = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;

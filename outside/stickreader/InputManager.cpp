@@ -11,6 +11,7 @@
 #include "Shell.h"
 #include "Text.h"
 #include "WindowKeys.h"
+#include "shell/Switches.h"
 
 namespace stickreader {
 
@@ -82,7 +83,7 @@ void InputManagerClass::Initialize() {
   } else {
     shellPrintf("Stickreader: no SDL events (%s); keyboard and mouse are silent", SDL_GetError());
   }
-  const char* script = getenv("KESH_INPUT_SCRIPT");
+  const char* script = switchText(KeshSwitch::InputScript);
   if (script && *script) LoadScriptFile(script);
   if (m_Scripted) return;  // a script owns the input: no real joystick is opened
   if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {

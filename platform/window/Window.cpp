@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "WindowKeys.h"
+#include "shell/Switches.h"
 
 namespace win {
 
@@ -281,7 +282,7 @@ void winQuitVideo() {
 }
 
 bool winIsHeadless() {
-  const char* noBox = getenv("KESH_NO_MESSAGEBOX");
+  const char* noBox = switchText(KeshSwitch::NoMessageBox);
   if (noBox && strcmp(noBox, "1") == 0) return true;
   const char* driver = g_Layer.videoUp ? SDL_GetCurrentVideoDriver() : getenv("SDL_VIDEODRIVER");
   if (equalsNoCase(driver, "offscreen") || equalsNoCase(driver, "dummy")) return true;

@@ -39,6 +39,7 @@
 #include "interfaces/obj.h"
 #include "interfaces/vmg.h"
 #include "interfaces/weapons.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -50,9 +51,9 @@ T* ObjectPart(OBJInterface* obj, int id, int kind) {
 }
 
 // The frames of a list "<frame>,<frame>,..." in the environment; words among them are passed over.
-std::vector<int> FrameList(const char* name) {
+std::vector<int> FrameList(KeshSwitch list) {
   std::vector<int> frames;
-  for (const char* p = std::getenv(name); p && *p;) {
+  for (const char* p = switchText(list); p && *p;) {
     char* end = nullptr;
     const long n = std::strtol(p, &end, 10);
     if (end == p) {  // a word, not a frame
@@ -86,9 +87,9 @@ class AiShows {
  public:
   void Begin() {
     *this = AiShows();
-    m_Wingmen = std::getenv("KESH_E2E_WINGMEN") != nullptr;
-    m_FightFrames = FrameList("KESH_E2E_FIGHT");
-    const char* fight = std::getenv("KESH_E2E_FIGHT");
+    m_Wingmen = switchText(KeshSwitch::E2eWingmen) != nullptr;
+    m_FightFrames = FrameList(KeshSwitch::E2eFight);
+    const char* fight = switchText(KeshSwitch::E2eFight);
     m_AgainstPlayer = fight && std::strstr(fight, "player");
     m_Fight = !m_FightFrames.empty() || m_AgainstPlayer;
   }

@@ -14,6 +14,7 @@
 #include "Shell.h"
 #include "interfaces/obj.h"
 #include "interfaces/weapons.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ void e2eShowsFrame(OBJInterface* obj, CameraClass* camera, bool shotKey) {
   // Shot001 is the loading screen's.
   if (shotKey && camera) logFormations(obj, camera, ++g_Shots + 1);
   static const bool logging = [] {
-    const char* v = std::getenv("KESH_E2E_SHOWS_LOG");
+    const char* v = switchText(KeshSwitch::E2eShowsLog);
     return v && *v == '1';
   }();
   if (logging) logWeapons(obj);

@@ -21,6 +21,7 @@
 #include "interfaces/obj.h"
 #include "interfaces/ter.h"
 #include "interfaces/weapons.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ struct WeaponsShow {
 
 void e2eWeaponsBegin() {
   g_Show = WeaponsShow{};
-  g_Show.on = std::getenv("KESH_E2E_WEAPONS") != nullptr;
+  g_Show.on = switchText(KeshSwitch::E2eWeapons) != nullptr;
 }
 
 void e2eWeaponsFrame(OBJInterface* obj, int frame) {

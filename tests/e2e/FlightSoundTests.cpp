@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SavedMissionRun.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(FlightSoundTest, TheEngineIsHeardAndAGunBurstRaisesTheLevel) {
   Capture();
   RunResult r = Run();
   const std::string debug = Read("debug.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/heard.wav", std::string(keep) + "/engine-and-guns.wav", fs::copy_options::overwrite_existing);
     fs::copy_file(m_Run + "/sound.txt", std::string(keep) + "/engine-and-guns-sound.txt", fs::copy_options::overwrite_existing);
   }

@@ -12,6 +12,7 @@
 
 #include "SavedMissionRun.h"
 #include "TestPicture.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(GeneratedStrikeTest, AGeneratedStrikeIsArmedWithItsBombsAndItsMapShowsThe
   m_Env += "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_RANDOM_SEED=4242 KESH_E2E_SHOWS_LOG=1 ";
   RunResult r = Run();
   const std::string debug = Read("debug.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     std::ofstream(std::string(keep) + "/strike.txt") << debug;
     fs::copy(m_Run + "/dump", std::string(keep) + "/strike", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }

@@ -26,6 +26,7 @@
 #include "SavedMissionRun.h"
 #include "TestPicture.h"
 #include "TestTemp.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -356,7 +357,7 @@ TEST_F(SavedMissionFlightTest, FliesASavedMissionFromTheMenusAndTakesAScreenshot
   ASSERT_EQ(480, loading.height);
   ASSERT_EQ(640, flight.width);
   ASSERT_EQ(480, flight.height);
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy(m_Run + "/ScreenShots", std::string(keep) + "/saved-shots",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
@@ -536,7 +537,7 @@ TEST_F(SavedMissionFlightTest, TheMissionScreensLeadFromTheBriefingToTheFlight) 
   EXPECT_EQ(std::string::npos, frame.find("StationLoaded.bmp\" 246,196")) << last;
   EXPECT_EQ(std::string::npos, frame.find("StationLoaded.bmp\" 78,196")) << last;
   EXPECT_NE(std::string::npos, frame.find("StationLoaded.bmp\" 162,226")) << "the centre's store stays\n" << last;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy(m_Run + "/dump", std::string(keep) + "/screens", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
@@ -599,7 +600,7 @@ TEST_F(SetUpScreenRoadTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightA
     }
   }
   for (const char* screen : {"briefing", "roster", "loadout", "map"}) EXPECT_GT(seen[screen], 0) << screen;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy(m_Run + "/dump", std::string(keep) + "/solosortie", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
@@ -620,7 +621,7 @@ TEST_F(SavedMissionFlightTest, TheCockpitViewAndTheMapOfTheSavedMission) {
   Picture map = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp");
   ASSERT_EQ(640, cockpit.width) << debug;
   ASSERT_EQ(640, map.width) << debug;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy(m_Run + "/ScreenShots", std::string(keep) + "/saved-views",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
@@ -735,7 +736,7 @@ TEST_F(SavedMissionFlightTest, TheSampleCockpitFromTheSeat) {
   EXPECT_EQ("", RoadFlown(debug)) << debug;
   Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, shot.width) << debug;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/cockpit.bmp",
                   fs::copy_options::overwrite_existing);
   size_t at = debug.find("Flightprobe: player object ");
@@ -855,7 +856,7 @@ TEST_F(SavedMissionFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTh
   EXPECT_EQ(0, r.exitCode) << r.output;
   EXPECT_EQ("", RoadFlown(debug)) << debug;
   ExpectPlayerStart(debug, 60000, 30000, 784 + 300, 220);
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/edge.bmp",
                   fs::copy_options::overwrite_existing);
   Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
@@ -938,7 +939,7 @@ TEST_F(SavedMissionFlightTest, TheSampleJetSpeedsUpOnTheThrottleAndClimbsOnAPull
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
   EXPECT_EQ("", RoadFlown(debug)) << debug;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/jet-chase.bmp",
                   fs::copy_options::overwrite_existing);
     fs::copy_file(m_Run + "/flightlog.csv", std::string(keep) + "/jet-flightlog.csv", fs::copy_options::overwrite_existing);
@@ -1039,7 +1040,7 @@ TEST_F(SavedMissionFlightTest, TheSampleJetDivesIntoTheGroundAndCrashes) {
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/crash-debug.txt", fs::copy_options::overwrite_existing);
   // Air-started 300 m over the field at 220 m/s.
   const int player = ExpectPlayerStart(debug, 22500, 20000, 355, 220);
@@ -1124,7 +1125,7 @@ TEST_F(SavedMissionFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseVi
   m_Env += "KESH_E2E_WEAPONS=1 KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/weapons-debug.txt", fs::copy_options::overwrite_existing);
     for (int i = 2; i <= 6; ++i) {
       char name[32];
@@ -1281,7 +1282,7 @@ TEST_F(SavedMissionFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtA
   // launch.
   EXPECT_LT(firstFlash, 4.3);
   EXPECT_LT(launch, 8.7);
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/ground-debug.txt", fs::copy_options::overwrite_existing);
     fs::copy_file(m_Run + "/effects.txt", std::string(keep) + "/ground-effects.txt", fs::copy_options::overwrite_existing);
     for (int i = 2; i <= 4; ++i) {
@@ -1371,7 +1372,7 @@ TEST_F(SavedMissionFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
   ASSERT_NE(std::string::npos, at) << debug;
   std::sscanf(debug.c_str() + at, "max model per scene: %d", &models);
   EXPECT_GE(models, 6) << "the four trucks and two boats queued for drawing";
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/formations-debug.txt", fs::copy_options::overwrite_existing);
     fs::copy_file(s0, std::string(keep) + "/formations1.bmp", fs::copy_options::overwrite_existing);
     fs::copy_file(s1, std::string(keep) + "/formations2.bmp", fs::copy_options::overwrite_existing);
@@ -1460,7 +1461,7 @@ TEST_F(SavedMissionFlightTest, TheSavedTestMissionShowsTheFieldsHangarsAndItsGun
       << debug;
   EXPECT_EQ("", RoadFlown(debug)) << "ESCAPE ends the flight\n" << debug;
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/airfield.bmp",
                   fs::copy_options::overwrite_existing);
     std::ofstream(std::string(keep) + "/airfield.txt") << debug;
@@ -1554,7 +1555,7 @@ TEST_F(SavedMissionFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
     std::istringstream sound(Read("sound.txt"));
     for (std::string line; std::getline(sound, line);)
       if (line.find("stream ") != std::string::npos) speech[run].push_back(line);
-    if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
       for (const auto& shot : fs::directory_iterator(m_Run + "/ScreenShots"))
         fs::copy_file(shot.path(), std::string(keep) + "/fight" + std::to_string(run) + "-" + shot.path().filename().string(),
                       fs::copy_options::overwrite_existing);
@@ -1659,7 +1660,7 @@ TEST_F(SavedMissionFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTh
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/runway.bmp",
                   fs::copy_options::overwrite_existing);
     fs::copy_file(m_Run + "/heard.wav", std::string(keep) + "/runway.wav", fs::copy_options::overwrite_existing);
@@ -1751,7 +1752,7 @@ TEST_F(SavedMissionFlightTest, TheSampleMissionsMessageAndItsMap) {
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     for (int n : {2, 3})
       fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp",
                     std::string(keep) + "/mission" + std::to_string(n) + ".bmp", fs::copy_options::overwrite_existing);
@@ -1891,7 +1892,7 @@ TEST_F(SavedMissionFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed
   std::string debug;
   std::vector<std::string> first;
   fly(&debug, &first);
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/generated.bmp",
                   fs::copy_options::overwrite_existing);
     std::ofstream(std::string(keep) + "/generated.txt") << debug;
@@ -2055,7 +2056,7 @@ TEST_F(SavedMissionFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   m_Env += "KESH_RANDOM_SEED=5 KESH_SND_TRACE='" + m_Run + "/sound.txt' ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/rwr-debug.txt", fs::copy_options::overwrite_existing);
     fs::copy_file(m_Run + "/sound.txt", std::string(keep) + "/rwr-sound.txt", fs::copy_options::overwrite_existing);
   }
@@ -2149,7 +2150,7 @@ TEST_F(SavedMissionFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   ASSERT_EQ(640, cockpit.width) << debug;
   PanelDisplay rwr;
   ASSERT_TRUE(FindPanelDisplay(cockpit, "RWR", &rwr));
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/rwr.bmp", fs::copy_options::overwrite_existing);
   auto green = PanelGreen;
   auto yellow = PanelYellow;
@@ -2224,7 +2225,7 @@ void ReadScopeShots(const std::string& run, const std::string& debug, const char
   s->second = ReadPicture(second);
   ASSERT_EQ(640, s->first.width) << first;
   ASSERT_EQ(640, s->second.width) << second;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(first, std::string(keep) + "/" + keepFirst, fs::copy_options::overwrite_existing);
     fs::copy_file(second, std::string(keep) + "/" + keepSecond, fs::copy_options::overwrite_existing);
   }
@@ -2465,7 +2466,7 @@ TEST_F(SavedMissionFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   EXPECT_NEAR(0.0, atTv.roll, 2.0);
   const double x0 = atMap.x, y0 = atMap.y, heading = atMap.heading * M_PI / 180;
   const std::string tvShot = m_Run + "/ScreenShots/Shot002.bmp", mapShot = m_Run + "/ScreenShots/Shot003.bmp";
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(tvShot, std::string(keep) + "/tv.bmp", fs::copy_options::overwrite_existing);
     fs::copy_file(mapShot, std::string(keep) + "/groundmap.bmp", fs::copy_options::overwrite_existing);
   }
@@ -2622,7 +2623,7 @@ TEST_F(SavedMissionFlightTest, TheHeadUpDisplayInTheCockpit) {
   ASSERT_GT(zoom, 0.1f);
   Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, shot.width) << debug;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"))
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/hud.bmp", fs::copy_options::overwrite_existing);
   // HUDColor 0.3, 1.0, 0.4 at 0.9 over the sky or the ground.
   auto ink = [](Rgb c) { return c.g > 170 && c.g > c.r + 70 && c.g > c.b + 60; };
@@ -2746,7 +2747,7 @@ TEST_F(SavedMissionFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
   std::ofstream(m_Run + "/Flight/Views.ini", std::ios::binary) << views;
   RunResult r = Run();
   std::string debug = Read("debug.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     for (int i = 2; i <= 7; ++i)
       fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp",
                     std::string(keep) + "/gear-flaps-" + std::to_string(i) + ".bmp", fs::copy_options::overwrite_existing);
@@ -2854,7 +2855,7 @@ TEST_F(SavedMissionFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
   m_Env += "KESH_OBJ_TRACE='" + m_Run + "/objects.txt' KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     for (const char* f : {"debug.txt", "objects.txt", "effects.txt"})
       if (fs::exists(m_Run + "/" + f))
         fs::copy_file(m_Run + "/" + f, std::string(keep) + "/guns-" + f, fs::copy_options::overwrite_existing);
@@ -3145,7 +3146,7 @@ TEST_F(SavedMissionFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFligh
       const size_t at = line.find("Flightprobe: wingmen frame ");
       if (at != std::string::npos) logged[run].push_back(line.substr(at));
     }
-    if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
       for (int n : {2, 3})
         if (fs::exists(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp"))
           fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KeshRun.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ class MenuRoadTest : public KeshRunTest {
     m_Limit = 480;
   }
   void TearDown() override {
-    if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep && fs::is_directory(m_Run + "/dump"))
+    if (const char* keep = switchText(KeshSwitch::E2eKeepDir); keep && *keep && fs::is_directory(m_Run + "/dump"))
       fs::copy(m_Run + "/dump", std::string(keep) + "/road", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     KeshRunTest::TearDown();
   }

@@ -14,6 +14,7 @@
 
 #include "KeshRun.h"
 #include "TestPicture.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(ModeRunTest, ASweepFromASetUpScreenThenInstantActionWhoseDebriefKeepsTheS
   RunResult r = Run();
   const std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     std::ofstream(std::string(keep) + "/modes.txt") << debug;
     int n = 0;
     for (const std::string& shot : Shots())
@@ -200,7 +201,7 @@ TEST_F(ModeRunTest, TheSingleMissionsDebriefShowsItsTitleRatingAndEachLabelBesid
     picture = it->substr(0, it->size() - 4) + ".bmp";
   }
   ASSERT_FALSE(page.empty()) << "the debrief's result page\n" << debug;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     std::ofstream(std::string(keep) + "/debrief.txt") << page;
     fs::copy_file(picture, std::string(keep) + "/debrief.bmp", fs::copy_options::overwrite_existing);
   }

@@ -15,6 +15,7 @@
 
 #include "KeshRun.h"
 #include "TestPicture.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(OptionsRunTest, AVolumeAndAKeyChangedInTheOptionsAreSavedAndTheNextFlight
   RunResult r = FlyInstantAction("@40 @1500ms tap KEY_ESCAPE\n@80 @2500ms tap KEY_S\n@120 @3500ms tap KEY_X\n"
                                  "@400 @30000ms quit\n");
   const std::string debug = Read("debug.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir); keep && *keep) {
     std::ofstream(std::string(keep) + "/options.txt") << debug;
     if (fs::is_directory(m_Run + "/dump"))
       fs::copy(m_Run + "/dump", std::string(keep) + "/options", fs::copy_options::recursive | fs::copy_options::overwrite_existing);

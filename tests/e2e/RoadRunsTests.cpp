@@ -15,6 +15,7 @@
 #include "KeshRun.h"
 #include "MenuScript.h"
 #include "TestPicture.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class RoadRunTest : public MenuRoadTest {
     m_Frame = std::make_unique<Definitions>(m_Run + "/Menu/Screenframe.ini");
   }
   void TearDown() override {
-    if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep) {
+    if (const char* keep = switchText(KeshSwitch::E2eKeepDir); keep && *keep) {
       const std::string to = std::string(keep) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
       fs::create_directories(to);
       for (const char* name : {"debug.txt", "input.txt", "dump", "PilotData"})
@@ -163,7 +164,7 @@ TEST_F(RoadRunTest, InInstantActionAnEnemyFighterShootsAtThePlayerFlyingStraight
   m_Limit = 900;  // frames of at least 50 ms, much longer each in a sanitizer build
   EXPECT_EQ(0, Run(script, "KESH_E2E_PACE=1 KESH_RANDOM_SEED=1 KESH_E2E_FIGHT=player ")) << m_Output;
   const std::string debug = Read("debug.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir); keep && *keep) {
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/instant-fight-debug.txt", fs::copy_options::overwrite_existing);
     if (fs::is_directory(m_Run + "/ScreenShots"))
       for (const auto& shot : fs::directory_iterator(m_Run + "/ScreenShots"))
@@ -260,7 +261,7 @@ TEST_F(RoadRunTest, AnEjectionEndsTheFlightAndTheDebriefAndTheRecordKeepIt) {
   }
   const std::string page = LastListWith({"PAINTED \"Mission time\""});
   ASSERT_FALSE(page.empty()) << debug;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep)
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir); keep && *keep)
     std::ofstream(std::string(keep) + "/eject.txt") << page;
   // The flight's time as a duration, its parts one blank apart.
   EXPECT_TRUE(std::regex_search(page, std::regex("PAINTED \"(\\d+ minutes? )?and \\d+ seconds?\" 300,"))) << page;
@@ -308,7 +309,7 @@ TEST_F(RoadRunTest, AnInstantActionCrashBurstsInFlamesAndEndsTheFlightByItself) 
                           m_Run + "/objects.txt' KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
   EXPECT_EQ(0, Run(road.Text() + flight + "after flush\n" + debrief.Text(), env)) << m_Output;
   const std::string debug = Read("debug.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep)
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir); keep && *keep)
     for (int i = 1; i <= 3; ++i)
       if (fs::exists(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp"))
         fs::copy_file(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp",

@@ -15,6 +15,7 @@
 
 #include "MenuScript.h"
 #include "TestPicture.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class SavedMissionRoadTest : public MenuRoadTest {
     std::ofstream(m_Run + "/startup.ini", std::ios::binary) << startup;
   }
   void TearDown() override {
-    if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep) {
+    if (const char* keep = switchText(KeshSwitch::E2eKeepDir); keep && *keep) {
       const std::string to = std::string(keep) + "/saved-" + m_Case;
       fs::create_directories(to);
       for (const char* f : {"debug.txt", "effects.txt", "flightlog.csv", "input.txt"})

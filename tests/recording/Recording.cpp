@@ -9,6 +9,7 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+#include "shell/Switches.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::vector<std::string> g_Unregistered;
 // Calls of an op already in the trace: a module freed and loaded again (the
 // menu framework, each menu phase) goes on with the answers where it left off.
 size_t earlierCalls(const char* tag, const char* op) {
-  const char* path = getenv("KESH_RECORD_TRACE");
+  const char* path = switchText(KeshSwitch::RecordTrace);
   if (!path || !*path) return 0;
   FILE* f = fopen(path, "r");
   if (!f) return 0;
@@ -181,7 +182,7 @@ class ScriptReader {
 }  // namespace
 
 void recTraceLine(const std::string& line) {
-  const char* path = getenv("KESH_RECORD_TRACE");
+  const char* path = switchText(KeshSwitch::RecordTrace);
   if (!path || !*path) return;
   std::lock_guard<std::recursive_mutex> lock(g_Lock);
   // Opened for every line, so the lines of several modules land in call order.
@@ -194,7 +195,7 @@ void recTraceLine(const std::string& line) {
 
 void recLoadScript(const char* moduleName, const char* tags) {
   recClearScript();
-  const char* path = getenv("KESH_RECORD_SCRIPT");
+  const char* path = switchText(KeshSwitch::RecordScript);
   if (!path || !*path) return;
   std::lock_guard<std::recursive_mutex> lock(g_Lock);
   FILE* f = fopen(path, "rb");

@@ -32,6 +32,7 @@
 #include "RasterizerClass.h"
 #include "RasterUtil.h"
 #include "core/CoreServices.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -578,7 +579,7 @@ int main(int argc, char** argv) {
       if (s == 0 && picture && !writePicture(a, picture)) fprintf(stderr, "%s not written\n", picture);
       plain.Current();
       std::vector<uint32_t> b = plain.Grab(scenes[s], plain.scenes[s]);
-      int differing = differingPixels(a, b, getenv("KESH_BENCH_DIFFS") != nullptr);
+      int differing = differingPixels(a, b, switchText(KeshSwitch::BenchDiffs) != nullptr);
       printf("%d triangles: %d of %d pixels differ by more than 2 between the renderer and the plain program\n",
              kMeshes * scenes[s].triangles, differing, kWidth * kHeight);
       // More than an edge pixel here and there: the two do not draw the same scene.

@@ -14,6 +14,7 @@
 #include "ModelTestFixture.h"
 #include "RasterizerClass.h"
 #include "TestTemp.h"
+#include "shell/Switches.h"
 
 using namespace modeltest;
 
@@ -79,7 +80,7 @@ class ModelPixelTest : public ModelEngineTest {
           blocks[size_t((by * w + bx) * 3 + c)] = uint8_t((sum + 2) / 4);
         }
     const std::string path = std::string(KESH_MODEL_REFERENCES) + "/" + name + ".ppm";
-    const char* update = getenv("KESH_UPDATE_MODEL_REFERENCES");
+    const char* update = switchText(KeshSwitch::UpdateModelReferences);
     if (update && std::string(update) == "1") {
       FILE* f = fopen(path.c_str(), "wb");
       ASSERT_TRUE(f) << path;
@@ -163,7 +164,7 @@ TEST_F(ModelPixelTest, TheKestrelLitAndFoggedWithATurnedAHiddenNodeAndADecal) {
   renderer.gfxEndScene();
   renderer.gfxPresent();
   pixels = Grab();
-  const char* keep = getenv("KESH_MODEL_PICTURE");
+  const char* keep = switchText(KeshSwitch::ModelPicture);
   SavePicture(keep ? keep : testTempPath("kestrel.ppm"));
   ExpectLikeReference("kestrel");
 
@@ -264,7 +265,7 @@ TEST_F(ModelPixelTest, TheKestrelCastsItsShadowOnAPlane) {
   renderer.gfxEndScene();
   renderer.gfxPresent();
   pixels = Grab();
-  const char* keep = getenv("KESH_MODEL_SHADOW_PICTURE");
+  const char* keep = switchText(KeshSwitch::ModelShadowPicture);
   SavePicture(keep ? keep : testTempPath("kestrel-shadow.ppm"));
   ExpectLikeReference("kestrel-shadow");
 

@@ -26,6 +26,7 @@
 #include "interfaces/obj.h"
 #include "interfaces/ter.h"
 #include "interfaces/txt.h"
+#include "shell/Switches.h"
 
 namespace screentest {
 
@@ -107,7 +108,7 @@ class ScreenRunTest : public ::testing::Test {
   }
   // KESH_SCREEN_TEST_KEEP names a folder that receives the last run's dumps to look at.
   void TearDown() override {
-    if (const char* keep = getenv("KESH_SCREEN_TEST_KEEP"); keep && *keep && fs::is_directory(m_Dir + "/dump"))
+    if (const char* keep = switchText(KeshSwitch::ScreenTestKeep); keep && *keep && fs::is_directory(m_Dir + "/dump"))
       fs::copy(m_Dir + "/dump", keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::remove_all(m_Dir);
   }

@@ -22,6 +22,7 @@
 #include "interfaces/gfx.h"
 #include "interfaces/ter.h"
 #include "interfaces/vmg.h"
+#include "shell/Switches.h"
 
 using namespace tertest;
 
@@ -125,7 +126,7 @@ class LandscapePictureTest : public ::testing::Test {
     ASSERT_TRUE(testReadPicture(bmp, &picture));
     ASSERT_EQ(kWidth, picture.width);
     ASSERT_EQ(kHeight, picture.height);
-    const char* keep = std::getenv("KESH_PICTURE_DIR");
+    const char* keep = switchText(KeshSwitch::PictureDir);
     std::string png = keep && *keep ? std::string(keep) + "/landscape-" + name + ".png" : dir.File(name + ".png");
     std::string command = std::string(KESH_CONVERT) + " " + bmp + " " + png;
     EXPECT_EQ(0, std::system(command.c_str()));

@@ -17,6 +17,7 @@
 #include "TestPicture.h"
 #include "TestTemp.h"
 #include "interfaces/gfx.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST_F(SparkworksPixels, AnExplosionAndSmokeLandWhereTheCameraProjectsThem) {
   std::fclose(f);
   std::remove(out.c_str());
   EXPECT_NEAR(pic.At(int(b.cx), int(b.cy))[0], red, 1);
-  if (const char* keep = getenv("KESH_PTS_SHOT"); keep && *keep) {
+  if (const char* keep = switchText(KeshSwitch::PtsShot); keep && *keep) {
     EXPECT_EQ(0, std::system((std::string(KESH_CONVERT) + " " + shot + " " + keep).c_str()));
   }
   std::remove(shot.c_str());

@@ -10,6 +10,7 @@
 
 #include "FixedFunctionProgram.h"
 #include "GlDeviceFixture.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -233,8 +234,8 @@ TEST_F(FixedFunctionSceneTest, TwoStagesThreeLightsAndTableFogDrawTheStoredPictu
   SetStates();
   DrawScene();
   std::vector<uint32_t> picture = Grab();
-  if (const char* keep = getenv("KESH_RASTER_PICTURE")) writePicture(keep, picture);
-  const char* update = getenv("KESH_UPDATE_RASTER_REFERENCES");
+  if (const char* keep = switchText(KeshSwitch::RasterPicture)) writePicture(keep, picture);
+  const char* update = switchText(KeshSwitch::UpdateRasterReferences);
   if (update && std::string(update) == "1") {
     ASSERT_TRUE(writePicture(referencePath(), picture)) << referencePath();
     return;

@@ -21,6 +21,7 @@
 #include "TestTemp.h"
 #include "Text.h"
 #include "interfaces/mnu.h"
+#include "shell/Switches.h"
 
 namespace fs = std::filesystem;
 
@@ -79,7 +80,7 @@ class MedalRunTest : public ::testing::Test {
     capture.Attach(core.debug);
   }
   void TearDown() override {
-    if (const char* keep = getenv("KESH_SCREEN_TEST_KEEP"); keep && *keep && fs::is_directory(m_Dir + "/dump"))
+    if (const char* keep = switchText(KeshSwitch::ScreenTestKeep); keep && *keep && fs::is_directory(m_Dir + "/dump"))
       fs::copy(m_Dir + "/dump", keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::remove_all(m_Dir);
   }

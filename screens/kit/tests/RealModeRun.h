@@ -20,6 +20,7 @@
 #include "interfaces/msn.h"
 #include "interfaces/obj.h"
 #include "interfaces/ter.h"
+#include "shell/Switches.h"
 
 namespace screentest {
 
@@ -47,7 +48,7 @@ class RealModeRun : public ::testing::Test {
     capture.Attach(core.debug);
   }
   void TearDown() override {
-    if (const char* keep = getenv("KESH_SCREEN_TEST_KEEP"); keep && *keep && fs::is_directory(m_Dir + "/dump"))
+    if (const char* keep = switchText(KeshSwitch::ScreenTestKeep); keep && *keep && fs::is_directory(m_Dir + "/dump"))
       fs::copy(m_Dir + "/dump", keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::remove_all(m_Dir);
   }
