@@ -4,6 +4,7 @@
 #pragma once
 #include "ComponentClass.h"
 #include "DamageData.h"
+#include "TracerSequence.h"
 #include "Turret.h"
 #include "UnitTypes.h"
 #include "interfaces/msn.h"
@@ -25,7 +26,7 @@ class GunSystemClass : public SystemClass {
   TurretClass* Turret() const { return m_Turret; }
   const UnitGunData& Data() const { return m_Gun->own; }
   int Ammunition() const { return m_Ammo; }
-  int TracerCounter() const { return m_TracerCounter; }
+  int TracerCounter() const { return m_Tracers.Place(); }
 
  private:
   PositionClass MuzzlePosition() const;
@@ -44,8 +45,7 @@ class GunSystemClass : public SystemClass {
   int16_t m_Shots = 0;
   int16_t m_BurstRemaining = 0;
   int16_t m_Ammo = 0;
-  int16_t m_TracerCounter = -1;
-  int16_t m_TracerLoading = 0;
+  TracerSequenceClass m_Tracers;
   int m_EventHandle = -1;
   int m_FlashHandle = -1;
   int m_SoundSlot = -1;

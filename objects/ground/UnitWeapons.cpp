@@ -52,14 +52,7 @@ GunSystemClass::GunSystemClass(const GunSystemRecord* record, ObjectStateBlock* 
   UnitObjectClass* unit = unitOf(owner);
   m_Turret = unit ? &unit->Weapon() : nullptr;
   m_Ammo = record->own.maxAmmo;
-  m_TracerLoading = record->own.tracerLoading;
-  // The guns of a battery start their tracers on different shots.
-  if (m_TracerLoading > 0) {
-    m_TracerCounter = static_cast<int16_t>(g_Unit.tracerPhase % m_TracerLoading);
-    ++g_Unit.tracerPhase;
-  } else {
-    m_TracerCounter = -1;
-  }
+  m_Tracers.Start(record->own.tracerLoading, g_Unit.tracerPhase);
   const GunTypeRecord* gun = record->own.gunType;
   if (gun && gun->loopedSound && gun->firingSoundId != -1 && owner) {
     for (int slot = kFirstGunSoundSlot; slot <= kLastGunSoundSlot && m_SoundSlot == -1; ++slot) {
@@ -142,11 +135,7 @@ void GunSystemClass::Shoot(const PositionClass& muzzle, const VectorClass& direc
     AirBurst(target);
     return;
   }
-  int tracer = 0;
-  if (m_TracerLoading > 0) {
-    m_TracerCounter = static_cast<int16_t>((m_TracerCounter + 1) % m_TracerLoading);
-    tracer = m_TracerCounter == 0;
-  }
+  const int tracer = m_Tracers.Next();
   if (!g_ObjWorld.obj) return;
   BulletCreationRecord r{};
   r.gunTypeIndex = m_Gun->own.gunTypeIndex;

@@ -48,12 +48,6 @@ int16_t claimSoundSlot(ObjectStateBlock* owner, const GunTypeRecord* type) {
 }
 
 // The next place in a tracer sequence; 1 when that round is a tracer.
-int stepTracer(int16_t& counter, int loading) {
-  if (loading <= 0) return 0;
-  counter = static_cast<int16_t>((counter + 1) % loading);
-  return counter == 0;
-}
-
 // A round is due when the timer runs out while firing, or at a new pull once it has.
 bool roundDue(float& timer, bool firing, bool wasFiring, float dt) {
   if (!(timer > 0.0f)) return firing && !wasFiring;
@@ -165,11 +159,6 @@ void submitFlashLight(const GunTypeRecord* type, float flashTimer, const ObjectS
 
 void acftResetTracerCounter() { s_RoundCounter = 0; }
 
-int acftNextTracerStart(int tracerLoading) {
-  if (tracerLoading <= 0) return -1;
-  return s_RoundCounter++ % tracerLoading;
-}
-
 int acftFindGunType(const char* name, GunTypeRecord** out) {
   *out = nullptr;
   auto* list = static_cast<GunroundTypeListClass*>(g_ObjWorld.bulletTypes);
@@ -194,8 +183,7 @@ FixedGunClass::FixedGunClass(const FixedGunDataClass* record, ObjectStateBlock* 
   else if (record->controlIndex < 0)
     shellPrintf("Jetbody: the gun of type \"%s\" has no bound InputName; it stays idle", record->gunTypeName);
   m_Ammo = record->ammunition;
-  m_TracerLoading = std::max<int16_t>(record->tracerLoading, 0);
-  m_TracerCounter = static_cast<int16_t>(acftNextTracerStart(m_TracerLoading));
+  m_Tracers.Start(record->tracerLoading, s_RoundCounter);
   m_Reloads = record->reloads;
   m_SoundSlot = claimSoundSlot(owner, m_Type);
   if (AircraftFlightState* f = acftFlightState(owner)) {
@@ -376,7 +364,7 @@ void FixedGunClass::Update() {
         if (m_HalfRound) --m_Ammo;
       }
       ++m_BurstRounds;
-      bullet.tracer = stepTracer(m_TracerCounter, m_TracerLoading);
+      bullet.tracer = m_Tracers.Next();
       if (jammed) break;
       if (OBJInterface* obj = g_ObjWorld.obj) obj->objCreateObject(m_Type->classId, m_Type->groupId, &bullet);
       if (isPlayer(m_Owner) && g_FlightModel.level > 0) {
@@ -444,8 +432,7 @@ FlexibleGunClass::FlexibleGunClass(const FlexibleGunDataClass* record, ObjectSta
   m_Type = type;
   if (!m_Type) shellPrintf("Jetbody: gun type \"%s\" is not in the gun list; the gun stays idle", record->gunTypeName);
   m_Ammo = record->ammunition;
-  m_TracerLoading = std::max<int16_t>(record->tracerLoading, 0);
-  m_TracerCounter = static_cast<int16_t>(acftNextTracerStart(m_TracerLoading));
+  m_Tracers.Start(record->tracerLoading, s_RoundCounter);
   m_Reloads = record->reloads;
   m_SoundSlot = claimSoundSlot(owner, m_Type);
 }
@@ -518,7 +505,7 @@ void FlexibleGunClass::Update() {
     ++m_BurstRounds;
     --m_Ammo;
     m_NextRoundTimer += t;
-    bullet.tracer = stepTracer(m_TracerCounter, m_TracerLoading);
+    bullet.tracer = m_Tracers.Next();
     if (OBJInterface* obj = g_ObjWorld.obj) obj->objCreateObject(m_Type->classId, m_Type->groupId, &bullet);
     if (!(t > 0.0f)) break;
   }

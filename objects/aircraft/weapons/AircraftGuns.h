@@ -9,6 +9,7 @@
 #include "ComponentClass.h"
 #include "FlightState.h"
 #include "PositionClass.h"
+#include "TracerSequence.h"
 
 struct GunTypeRecord;
 class GunnerStationClass;
@@ -20,8 +21,6 @@ constexpr int ACFT_GUN_SOUND_SLOTS = 3;
 // The module-wide round counter that staggers the tracer sequences of the guns built one after
 // another; reset at each flight start.
 void acftResetTracerCounter();
-// The starting place in the tracer sequence of a new gun: -1 for a gun without tracers.
-int acftNextTracerStart(int tracerLoading);
 // The gun type of a name in the bullet module's list; -1 and null when none (or no list).
 int acftFindGunType(const char* name, GunTypeRecord** out);
 
@@ -78,7 +77,7 @@ class FixedGunClass : public SystemClass, public SelectableGunClass {
   int GetAmmo() const { return m_Ammo; }
   void SetAmmoPercent(int percent);
   uint32_t GetFlags() const { return m_GunFlags; }
-  int GetTracerCounter() const { return m_TracerCounter; }
+  int GetTracerCounter() const { return m_Tracers.Place(); }
   int GetBurstRounds() const { return m_BurstRounds; }
   int GetSoundSlot() const { return m_SoundSlot; }
   float GetPortPosition() const { return m_PortPosition; }
@@ -102,8 +101,7 @@ class FixedGunClass : public SystemClass, public SelectableGunClass {
   uint32_t m_GunFlags = 0;
   int16_t m_BurstRounds = 0;
   int16_t m_Ammo = 0;
-  int16_t m_TracerCounter = -1;
-  int16_t m_TracerLoading = 0;
+  TracerSequenceClass m_Tracers;
   int16_t m_HalfRound = 0;
   int16_t m_SoundSlot = -1;
   int32_t m_EventEntry = -1;
@@ -147,8 +145,7 @@ class FlexibleGunClass : public SystemClass {
   int16_t m_BurstRounds = 0;
   int16_t m_BurstLeft = 0;
   int16_t m_Ammo = 0;
-  int16_t m_TracerCounter = -1;
-  int16_t m_TracerLoading = 0;
+  TracerSequenceClass m_Tracers;
   int32_t m_EventEntry = -1;
   int32_t m_FlashHandle = -1;
   int16_t m_SoundSlot = -1;
