@@ -14,6 +14,7 @@
 #include "FlightControl.h"
 #include "FlightState.h"
 #include "InputObjectClass.h"
+#include "OrdersForwardingTable.h"
 #include "ai/AircraftAIClass.h"
 
 class JetbodyClass;
@@ -99,42 +100,15 @@ class JetbodyPlayerTable final : public ObjectPlayerClass {
 };
 
 // Orders and threats: the aircraft's own order codes, the rest the game object's.
-class JetbodyOrdersTable final : public ObjectOrdersClass {
+class JetbodyOrdersTable final : public OrdersForwardingTable {
  public:
   JETBODY_TABLE_HEAD(JetbodyOrdersTable);
-  int OrdersReserved1() override { return -1; }
-  int GiveOrder(int type, int value) override;
-  int GetOrder() override;
-  int SendMessage(int code, int a, int b) override;
-  int GetState() override;
-  void SetParameter(int value) override;
-  int GetParameter() override;
+  int GiveOrder(int type, int value) override { return OrdersForwardingTable::GiveOrder(type, value); }
   int GiveOrder(int order, int targetId, intptr_t data) override;
-  int AssignTarget(int id) override;
   int ChangeThreat(int id, int force) override;
-  int GetTargetID() override;
-  int GetThreatID() override;
-  int OrdersReserved13() override { return -1; }
-  int GetWaypointCount() override;
-  void SetCurrentWaypoint(int index) override;
-  int GetCurrentWaypoint() override;
-  int IsAtWaypoint(int index, const PositionClass* position) override;
-  int GetWaypointPosition(int index, PositionClass* out) override;
-  int GetWaypoint(int index, void** out) override;
-  float GetWaypointFloat(int index) override;
-  float GetWaypointValue(int index) override;
-  int GetCurrentWaypointPosition(PositionClass* out) override;
-  int GetCurrentWaypointRecord(void** out) override;
-  float GetRouteFloat() override;
-  float GetCurrentWaypointValue() override;
-  int GetLinkedObjectID() override;
-  void SetLinkedObject(int id) override;
-  void SetGoalPoint(const VectorClass* point) override;
-  void SetGoalValue(float value) override;
-  float GetEngageRange() override;
-  float GetSecondRange() override;
-  int GetTargetScoreByID(int id) override;
-  int GetThreatScoreByID(int id) override;
+
+ private:
+  ObjectOrdersClass& Base() override;
 };
 
 // The aircraft's network state: the control-state and object-state records and its events.

@@ -229,39 +229,9 @@ void JetbodyNetSyncTable::HandleNetMessage(int code, const void* data, int lengt
 
 // ---- orders: the aircraft's own codes, the rest the base's ---------------------------------------------------
 
-#define BASE (m_Owner->m_OrdersTable)
-int JetbodyOrdersTable::GiveOrder(int type, int value) { return BASE.GiveOrder(type, value); }
-int JetbodyOrdersTable::GetOrder() { return BASE.GetOrder(); }
-int JetbodyOrdersTable::SendMessage(int code, int a, int b) { return BASE.SendMessage(code, a, b); }
-int JetbodyOrdersTable::GetState() { return BASE.GetState(); }
-void JetbodyOrdersTable::SetParameter(int value) { BASE.SetParameter(value); }
-int JetbodyOrdersTable::GetParameter() { return BASE.GetParameter(); }
+ObjectOrdersClass& JetbodyOrdersTable::Base() { return m_Owner->m_OrdersTable; }
 int JetbodyOrdersTable::GiveOrder(int order, int value, intptr_t data) { return m_Owner->Order(order, value, data); }
-int JetbodyOrdersTable::AssignTarget(int id) { return BASE.AssignTarget(id); }
 int JetbodyOrdersTable::ChangeThreat(int id, int force) { return m_Owner->NotifyAttack(id, force); }
-int JetbodyOrdersTable::GetTargetID() { return BASE.GetTargetID(); }
-int JetbodyOrdersTable::GetThreatID() { return BASE.GetThreatID(); }
-int JetbodyOrdersTable::GetWaypointCount() { return BASE.GetWaypointCount(); }
-void JetbodyOrdersTable::SetCurrentWaypoint(int index) { BASE.SetCurrentWaypoint(index); }
-int JetbodyOrdersTable::GetCurrentWaypoint() { return BASE.GetCurrentWaypoint(); }
-int JetbodyOrdersTable::IsAtWaypoint(int index, const PositionClass* p) { return BASE.IsAtWaypoint(index, p); }
-int JetbodyOrdersTable::GetWaypointPosition(int index, PositionClass* out) { return BASE.GetWaypointPosition(index, out); }
-int JetbodyOrdersTable::GetWaypoint(int index, void** out) { return BASE.GetWaypoint(index, out); }
-float JetbodyOrdersTable::GetWaypointFloat(int index) { return BASE.GetWaypointFloat(index); }
-float JetbodyOrdersTable::GetWaypointValue(int index) { return BASE.GetWaypointValue(index); }
-int JetbodyOrdersTable::GetCurrentWaypointPosition(PositionClass* out) { return BASE.GetCurrentWaypointPosition(out); }
-int JetbodyOrdersTable::GetCurrentWaypointRecord(void** out) { return BASE.GetCurrentWaypointRecord(out); }
-float JetbodyOrdersTable::GetRouteFloat() { return BASE.GetRouteFloat(); }
-float JetbodyOrdersTable::GetCurrentWaypointValue() { return BASE.GetCurrentWaypointValue(); }
-int JetbodyOrdersTable::GetLinkedObjectID() { return BASE.GetLinkedObjectID(); }
-void JetbodyOrdersTable::SetLinkedObject(int id) { BASE.SetLinkedObject(id); }
-void JetbodyOrdersTable::SetGoalPoint(const VectorClass* point) { BASE.SetGoalPoint(point); }
-void JetbodyOrdersTable::SetGoalValue(float value) { BASE.SetGoalValue(value); }
-float JetbodyOrdersTable::GetEngageRange() { return BASE.GetEngageRange(); }
-float JetbodyOrdersTable::GetSecondRange() { return BASE.GetSecondRange(); }
-int JetbodyOrdersTable::GetTargetScoreByID(int id) { return BASE.GetTargetScoreByID(id); }
-int JetbodyOrdersTable::GetThreatScoreByID(int id) { return BASE.GetThreatScoreByID(id); }
-#undef BASE
 
 // ---- the cockpit view: the shake, then the input object's ------------------------------------------------
 

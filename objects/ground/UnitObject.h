@@ -9,6 +9,7 @@
 #include "DetectSystem.h"
 #include "GameObjectClass.h"
 #include "LandunitAI.h"
+#include "OrdersForwardingTable.h"
 #include "Turret.h"
 #include "interfaces/groundunit.h"
 
@@ -55,47 +56,16 @@ class UnitDamageTable final : public ObjectDamageClass {
   UnitObjectClass* m_Owner;
 };
 
-class UnitOrdersTable final : public ObjectOrdersClass {
+class UnitOrdersTable final : public OrdersForwardingTable {
  public:
   explicit UnitOrdersTable(UnitObjectClass* owner) : m_Owner(owner) {}
   int GetInterface(int kind, void** out) override;
-  int OrdersReserved1() override;
-  int GiveOrder(int type, int value) override;
-  int GetOrder() override;
-  int SendMessage(int code, int a, int b) override;
-  int GetState() override;
-  void SetParameter(int value) override;
-  int GetParameter() override;
+  int GiveOrder(int type, int value) override { return OrdersForwardingTable::GiveOrder(type, value); }
   // The unit's commands (UnitCommand).
   int GiveOrder(int code, int argument, intptr_t data) override;
-  int AssignTarget(int id) override;
-  int ChangeThreat(int id, int force) override;
-  int GetTargetID() override;
-  int GetThreatID() override;
-  int OrdersReserved13() override;
-  int GetWaypointCount() override;
-  void SetCurrentWaypoint(int index) override;
-  int GetCurrentWaypoint() override;
-  int IsAtWaypoint(int index, const PositionClass* position) override;
-  int GetWaypointPosition(int index, PositionClass* out) override;
-  int GetWaypoint(int index, void** out) override;
-  float GetWaypointFloat(int index) override;
-  float GetWaypointValue(int index) override;
-  int GetCurrentWaypointPosition(PositionClass* out) override;
-  int GetCurrentWaypointRecord(void** out) override;
-  float GetRouteFloat() override;
-  float GetCurrentWaypointValue() override;
-  int GetLinkedObjectID() override;
-  void SetLinkedObject(int id) override;
-  void SetGoalPoint(const VectorClass* point) override;
-  void SetGoalValue(float value) override;
-  float GetEngageRange() override;
-  float GetSecondRange() override;
-  int GetTargetScoreByID(int id) override;
-  int GetThreatScoreByID(int id) override;
 
  private:
-  ObjectOrdersClass& Base();
+  ObjectOrdersClass& Base() override;
   UnitObjectClass* m_Owner;
 };
 

@@ -55,39 +55,7 @@ int UnitDamageTable::GetKillerID() { return m_Owner->m_DamageTable.GetKillerID()
 // ---- orders -------------------------------------------------------------------------------------------------
 
 ObjectOrdersClass& UnitOrdersTable::Base() { return m_Owner->m_OrdersTable; }
-int UnitOrdersTable::OrdersReserved1() { return Base().OrdersReserved1(); }
-int UnitOrdersTable::GiveOrder(int type, int value) { return Base().GiveOrder(type, value); }
-int UnitOrdersTable::GetOrder() { return Base().GetOrder(); }
-int UnitOrdersTable::SendMessage(int code, int a, int b) { return Base().SendMessage(code, a, b); }
-int UnitOrdersTable::GetState() { return Base().GetState(); }
-void UnitOrdersTable::SetParameter(int value) { Base().SetParameter(value); }
-int UnitOrdersTable::GetParameter() { return Base().GetParameter(); }
 int UnitOrdersTable::GiveOrder(int code, int argument, intptr_t data) { return m_Owner->HandleCommand(code, argument, data); }
-int UnitOrdersTable::AssignTarget(int id) { return Base().AssignTarget(id); }
-int UnitOrdersTable::ChangeThreat(int id, int force) { return Base().ChangeThreat(id, force); }
-int UnitOrdersTable::GetTargetID() { return Base().GetTargetID(); }
-int UnitOrdersTable::GetThreatID() { return Base().GetThreatID(); }
-int UnitOrdersTable::OrdersReserved13() { return Base().OrdersReserved13(); }
-int UnitOrdersTable::GetWaypointCount() { return Base().GetWaypointCount(); }
-void UnitOrdersTable::SetCurrentWaypoint(int index) { Base().SetCurrentWaypoint(index); }
-int UnitOrdersTable::GetCurrentWaypoint() { return Base().GetCurrentWaypoint(); }
-int UnitOrdersTable::IsAtWaypoint(int index, const PositionClass* p) { return Base().IsAtWaypoint(index, p); }
-int UnitOrdersTable::GetWaypointPosition(int index, PositionClass* out) { return Base().GetWaypointPosition(index, out); }
-int UnitOrdersTable::GetWaypoint(int index, void** out) { return Base().GetWaypoint(index, out); }
-float UnitOrdersTable::GetWaypointFloat(int index) { return Base().GetWaypointFloat(index); }
-float UnitOrdersTable::GetWaypointValue(int index) { return Base().GetWaypointValue(index); }
-int UnitOrdersTable::GetCurrentWaypointPosition(PositionClass* out) { return Base().GetCurrentWaypointPosition(out); }
-int UnitOrdersTable::GetCurrentWaypointRecord(void** out) { return Base().GetCurrentWaypointRecord(out); }
-float UnitOrdersTable::GetRouteFloat() { return Base().GetRouteFloat(); }
-float UnitOrdersTable::GetCurrentWaypointValue() { return Base().GetCurrentWaypointValue(); }
-int UnitOrdersTable::GetLinkedObjectID() { return Base().GetLinkedObjectID(); }
-void UnitOrdersTable::SetLinkedObject(int id) { Base().SetLinkedObject(id); }
-void UnitOrdersTable::SetGoalPoint(const VectorClass* point) { Base().SetGoalPoint(point); }
-void UnitOrdersTable::SetGoalValue(float value) { Base().SetGoalValue(value); }
-float UnitOrdersTable::GetEngageRange() { return Base().GetEngageRange(); }
-float UnitOrdersTable::GetSecondRange() { return Base().GetSecondRange(); }
-int UnitOrdersTable::GetTargetScoreByID(int id) { return Base().GetTargetScoreByID(id); }
-int UnitOrdersTable::GetThreatScoreByID(int id) { return Base().GetThreatScoreByID(id); }
 
 // ---- signature -------------------------------------------------------------------------------------------
 
