@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "FlightFormat.h"
+#include "Borrowed.h"
 #include "FlightSession.h"
 #include "LoadingScreen.h"
 #include "Path.h"
@@ -603,11 +604,7 @@ void FlightSessionClass::ReleaseControls() {
 void FlightSessionClass::DropSessionOptions() {
   if (!m_NetworkFlight) return;
   // Drops the host's gameplay options written into the options in memory.
-  OPTInterface* opt = nullptr;
-  if (shellGetInterface("OPT", &opt) && opt) {
-    opt->optReloadOptionIniFile();
-    shellReleaseInterface("OPT", &opt);
-  }
+  if (Borrowed<OPTInterface> opt("OPT"); opt) opt->optReloadOptionIniFile();
 }
 
 void FlightSessionClass::EndMission() { g_Flight.msn->msnEndMission(); }

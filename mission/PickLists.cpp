@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Borrowed.h"
 #include "List.h"
 #include "MissionControl.h"
 #include "MissionGlobals.h"
@@ -25,12 +26,11 @@ void* idWord(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id))
 int idOf(const void* word) { return static_cast<int>(reinterpret_cast<intptr_t>(word)); }
 
 void* typeList(const char* className) {
-  OBJInterface* obj = nullptr;
-  if (!shellGetInterface("OBJ", &obj) || !obj) return nullptr;
+  Borrowed<OBJInterface> obj("OBJ");
+  if (!obj) return nullptr;
   void* list = nullptr;
   int id = obj->objGetClassID(className);
   if (id >= 0) obj->objGetTypeList(id, &list);
-  shellReleaseInterface("OBJ", &obj);
   return list;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Borrowed.h"
 #include "Fonts.h"
 #include "RendererClass.h"
 #include "Shell.h"
@@ -26,11 +27,10 @@ constexpr int kTopRow = 2;
 void askCharSet(int* charSet, int* multiByte) {
   *charSet = 0;
   *multiByte = 0;
-  TX2Interface* tx2 = nullptr;
-  if (!shellGetInterface("TX2", &tx2) || !tx2) return;
+  Borrowed<TX2Interface> tx2("TX2");
+  if (!tx2) return;
   *charSet = tx2->txtGetCharSet();
   *multiByte = tx2->txtIsMultiByte() ? 1 : 0;
-  shellReleaseInterface("TX2", &tx2);
 }
 
 // The face layer keeps one fontconfig configuration for the module; it is

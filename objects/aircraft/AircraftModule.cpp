@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "Borrowed.h"
 #include "IniFile.h"
 #include "MeshData.h"
 #include "ObjectWorld.h"
@@ -31,14 +32,7 @@ namespace {
 
 void readOptions(JetbodyOptions* o) {
   *o = {};
-  OPTInterface* opt = nullptr;
-  if (!shellGetInterface("OPT", &opt) || !opt) return;
-  IniFileClass* ini = nullptr;
-  if (opt->optGetOptionIniFile(&ini) && ini) {
-    acftReadOptions(*ini, o);
-    opt->optReleaseOptionIniFile(&ini);
-  }
-  shellReleaseInterface("OPT", &opt);
+  if (BorrowedOptionsIni ini; ini) acftReadOptions(*ini.get(), o);
 }
 
 void createLightBatch() {

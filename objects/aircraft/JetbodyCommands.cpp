@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "AircraftModule.h"
+#include "Borrowed.h"
 #include "FlightModel.h"
 #include "JetbodyClass.h"
 #include "ObjectWorld.h"
@@ -38,18 +39,13 @@ const char* aircraftText(int index) {
 
 // The avionics take the commands the aircraft does not know, while they are loaded.
 void toAvionics(int id) {
-  AVNInterface* avn = nullptr;
-  if (!shellGetInterface("AVN", &avn) || !avn) return;
-  avn->avnHandleCommand(id);
-  shellReleaseInterface("AVN", &avn);
+  if (Borrowed<AVNInterface> avn("AVN"); avn) avn->avnHandleCommand(id);
 }
 
 int avionicsLockedTarget() {
-  AVNInterface* avn = nullptr;
-  if (!shellGetInterface("AVN", &avn) || !avn) return -1;
-  const int id = avn->avnGetRadarMode() == 3 ? avn->avnGetLockedTargetID() : -1;
-  shellReleaseInterface("AVN", &avn);
-  return id;
+  Borrowed<AVNInterface> avn("AVN");
+  if (!avn) return -1;
+  return avn->avnGetRadarMode() == 3 ? avn->avnGetLockedTargetID() : -1;
 }
 
 uint32_t releaseFlags(const WeaponTypeRecord* store) { return store ? store->typeFlags : 0u; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Borrowed.h"
 #include "DamageData.h"
 #include "IniFile.h"
 #include "Shell.h"
@@ -125,16 +126,8 @@ int objIsRemote(BaseObjectClass* object) {
 int objEffectId(const char* name) { return name && g_ObjWorld.pts ? g_ObjWorld.pts->ptsGetEffectId(name) : -1; }
 int objSoundId(const char* name) { return name && g_ObjWorld.snd ? g_ObjWorld.snd->sndFindSound(name) : -1; }
 int objReadGameplayOption(const char* key) {
-  OPTInterface* opt = nullptr;
-  if (!shellGetInterface("OPT", &opt) || !opt) return 0;
-  IniFileClass* ini = nullptr;
-  int value = 0;
-  if (opt->optGetOptionIniFile(&ini) && ini) {
-    value = ini->GetInt("GameplayOptions", key, 0);
-    opt->optReleaseOptionIniFile(&ini);
-  }
-  shellReleaseInterface("OPT", &opt);
-  return value;
+  BorrowedOptionsIni ini;
+  return ini ? ini->GetInt("GameplayOptions", key, 0) : 0;
 }
 
 float objRandomFloat(float x) { return g_Shell.rnd ? g_Shell.rnd->rndGetFloat(x) : 0.0f; }

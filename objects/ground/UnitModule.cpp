@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Borrowed.h"
 #include "IniFile.h"
 #include "UnitProfile.h"
 #include "ObjectWorld.h"
@@ -36,15 +37,10 @@ namespace {
 
 void readGraphicsOptions() {
   g_Unit.shadow = g_Unit.effectsDetail = 0;
-  OPTInterface* opt = nullptr;
-  if (!shellGetInterface("OPT", &opt) || !opt) return;
-  IniFileClass* ini = nullptr;
-  if (opt->optGetOptionIniFile(&ini) && ini) {
+  if (BorrowedOptionsIni ini; ini) {
     g_Unit.shadow = ini->GetInt("GraphicsOptions", "Shadow", 0);
     g_Unit.effectsDetail = ini->GetInt("GraphicsOptions", "EffectsDetail", 0);
-    opt->optReleaseOptionIniFile(&ini);
   }
-  shellReleaseInterface("OPT", &opt);
 }
 
 void* typeListOf(OBJInterface* obj, int classId) {

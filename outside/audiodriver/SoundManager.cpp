@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Borrowed.h"
 #include "IniFile.h"
 #include "Path.h"
 #include "Shell.h"
@@ -185,15 +186,10 @@ void SoundManagerClass::Mix(int16_t* out, int frames) {
 }
 
 void SoundManagerClass::ReadOptions() {
-  OPTInterface* opt = nullptr;
-  if (!shellGetInterface("OPT", &opt) || !opt) return;
-  IniFileClass* options = nullptr;
-  if (opt->optGetOptionIniFile(&options) && options) {
+  if (BorrowedOptionsIni options; options) {
     SetChannelCount(options->GetInt("SoundOptions", "NumChannels", kDefaultChannels));
     SetReverseStereo(options->GetInt("SoundOptions", "ReverseStereo", 0));
-    opt->optReleaseOptionIniFile(&options);
   }
-  shellReleaseInterface("OPT", &opt);
 }
 
 void SoundManagerClass::SetChannelCount(int count) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Borrowed.h"
 #include "IniFile.h"
 #include "IniValues.h"
 #include "Text.h"
@@ -27,15 +28,8 @@ constexpr double kKmhPerMetrePerSecond = 3.6;
 enum DisplayUnit { UNIT_FEET_KNOTS = 0, UNIT_METRES_KMH = 1, UNIT_METRES_KNOTS = 2 };
 
 int readDisplayUnit() {
-  OPTInterface* opt = nullptr;
-  if (!shellGetInterface("OPT", &opt) || !opt) return UNIT_FEET_KNOTS;
-  IniFileClass* options = nullptr;
-  int unit = UNIT_FEET_KNOTS;
-  if (opt->optGetOptionIniFile(&options) && options) {
-    unit = options->GetInt("GameplayOptions", "DisplayUnit", UNIT_FEET_KNOTS);
-    opt->optReleaseOptionIniFile(&options);
-  }
-  shellReleaseInterface("OPT", &opt);
+  BorrowedOptionsIni options;
+  const int unit = options ? options->GetInt("GameplayOptions", "DisplayUnit", UNIT_FEET_KNOTS) : UNIT_FEET_KNOTS;
   return unit == UNIT_METRES_KMH || unit == UNIT_METRES_KNOTS ? unit : UNIT_FEET_KNOTS;
 }
 

@@ -1,5 +1,5 @@
 // Logbookpage: the pilot record screen module.
-#include "Borrowed.h"
+#include "OptionsFileLoan.h"
 #include "LogbookPage.h"
 #include "Shell.h"
 

@@ -1,6 +1,6 @@
 // Solosortiepage: the single mission set-up screen module. It selects the single-mission mode
 // before it fetches MSN, and makes a pilot current so the first flight is recorded.
-#include "Borrowed.h"
+#include "OptionsFileLoan.h"
 #include "PilotRoster.h"
 #include "Shell.h"
 #include "SolosortiePage.h"

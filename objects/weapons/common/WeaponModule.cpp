@@ -1,5 +1,6 @@
 #include "WeaponModule.h"
 
+#include "Borrowed.h"
 #include "Dir.h"
 #include "ObjectWorld.h"
 #include "Path.h"
@@ -109,15 +110,10 @@ void wpnScaleByEffectiveness(int effectiveness, float* energy, float* radius) {
 
 WeaponOptions wpnReadOptions() {
   WeaponOptions o{0, 0};
-  OPTInterface* opt = nullptr;
-  if (!shellGetInterface("OPT", &opt) || !opt) return o;
-  IniFileClass* ini = nullptr;
-  if (opt->optGetOptionIniFile(&ini) && ini) {
+  if (BorrowedOptionsIni ini; ini) {
     o.weaponEffectiveness = ini->GetInt("GameplayOptions", "WeaponEffectiveness", 0);
     o.shadow = ini->GetInt("GraphicsOptions", "Shadow", 0);
-    opt->optReleaseOptionIniFile(&ini);
   }
-  shellReleaseInterface("OPT", &opt);
   return o;
 }
 

@@ -1,4 +1,6 @@
-#include "Borrowed.h"
+#include "OptionsFileLoan.h"
+
+#include "Shell.h"
 
 #include "interfaces/opt.h"
 
