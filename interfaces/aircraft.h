@@ -251,9 +251,36 @@ enum AircraftStateId : int {
   ACFT_STATE_WEAPONS_ARMED = 63,
   ACFT_STATE_BOMBS_LEFT = 69,         // unguided stores (bombs and rockets) on all stations
   ACFT_STATE_PILOT_KILLED = 70,
+  // Whether a pointer is set that no data of the aircraft sets (so 0); the flight's objective
+  // test asks it of its first active member.
+  ACFT_STATE_POINTER_SET = 71,
 };
 static_assert(ACFT_STATE_TARGET_IN_HAND == 32 && ACFT_STATE_STORES_LEFT == 36 && ACFT_STATE_GUNS_READY == 46);
 static_assert(ACFT_STATE_HEAT_MISSILES_LEFT == 44 && ACFT_STATE_BLIP_SWITCH == 58 && ACFT_STATE_BOMBS_LEFT == 69);
+static_assert(ACFT_STATE_PILOT_KILLED == 70 && ACFT_STATE_POINTER_SET == 71);
+
+// The order codes of ObjectOrdersClass::GiveOrder (slot 8, with -1 and no data unless said)
+// the aircraft answers itself; the AI pilots, the flight and the mission send them.
+enum AircraftOrder : int {
+  ORDER_INTO_FLIGHT = 2,
+  // Select a station of one weapon class: 1 found, 0 none.
+  ORDER_SELECT_REAR_IR_MISSILE = 5, ORDER_SELECT_ALL_ASPECT_IR_MISSILE = 6, ORDER_SELECT_RADAR_MISSILE = 7,
+  ORDER_SELECT_BOMB = 8, ORDER_SELECT_ROCKET = 9, ORDER_SELECT_GUIDED_AG_MISSILE = 10,
+  ORDER_SELECT_ANTI_RADAR_MISSILE = 11,
+  ORDER_RELEASE = 12, ORDER_DOORS_OPEN = 13, ORDER_DOORS_CLOSE = 14, ORDER_GEAR_DOWN = 15, ORDER_GEAR_UP = 16,
+  // 17 steps the lowered flaps by the order's value; 18 and 19 run the flaps handler when the
+  // type's flap settings allow it, and have no other name.
+  ORDER_FLAPS_STEP = 17, ORDER_FLAPS_18 = 18, ORDER_FLAPS_19 = 19, ORDER_AIRBRAKE_OUT = 20, ORDER_AIRBRAKE_IN = 21, ORDER_DROP_TANKS = 23, ORDER_JETTISON = 24, ORDER_BRAKES_SET = 25,
+  ORDER_BRAKES_RELEASE = 26, ORDER_LIGHTS_ON = 27, ORDER_LIGHTS_OFF = 28, ORDER_NO_DROP_TANKS = 67,
+  ORDER_JETTISONED = 68, ORDER_HOOK_DOWN = 72, ORDER_HOOK_UP = 73, ORDER_ON_HOST = 74, ORDER_EASY_ROLL = 76,
+  ORDER_EASY_PITCH = 77, ORDER_DESELECT = 80,
+  // The pilot ejects (the AI keeps the flag); the query whether it has.
+  ORDER_EJECT = 65, ORDER_EJECTED = 66,
+};
+static_assert(ORDER_INTO_FLIGHT == 2 && ORDER_SELECT_REAR_IR_MISSILE == 5 && ORDER_SELECT_ANTI_RADAR_MISSILE == 11);
+static_assert(ORDER_RELEASE == 12 && ORDER_GEAR_DOWN == 15 && ORDER_AIRBRAKE_OUT == 20 && ORDER_JETTISON == 24);
+static_assert(ORDER_LIGHTS_OFF == 28 && ORDER_EJECT == 65 && ORDER_JETTISONED == 68 && ORDER_HOOK_DOWN == 72);
+static_assert(ORDER_ON_HOST == 74 && ORDER_DESELECT == 80);
 
 // ObjectInfoClass::GetObjectValue items of an aircraft; 0 and null when it has none.
 enum AircraftItemId : int {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "interfaces/aircraft.h"
+
 struct WeaponTypeRecord;
 
 // Texts of the aircraft text table ("TextFile" of Jetbody.ini), by index.
@@ -113,17 +115,8 @@ struct AircraftCommandState {
   StationSelectionClass stations[ACFT_MAX_STATIONS] = {};
 };
 
-// The order codes of ObjectOrdersClass slot 8 the aircraft answers itself.
-enum AircraftOrder : int {
-  ORDER_INTO_FLIGHT = 2, ORDER_RELEASE = 12, ORDER_DOORS_OPEN = 13, ORDER_DOORS_CLOSE = 14, ORDER_GEAR_DOWN = 15,
-  ORDER_GEAR_UP = 16, ORDER_FLAPS_STEP = 17, ORDER_FLAPS_18 = 18, ORDER_FLAPS_19 = 19, ORDER_AIRBRAKE_OUT = 20,
-  ORDER_AIRBRAKE_IN = 21, ORDER_DROP_TANKS = 23, ORDER_JETTISON = 24, ORDER_BRAKES_SET = 25,
-  ORDER_BRAKES_RELEASE = 26, ORDER_LIGHTS_ON = 27, ORDER_LIGHTS_OFF = 28, ORDER_NO_DROP_TANKS = 67,
-  ORDER_JETTISONED = 68, ORDER_HOOK_DOWN = 72, ORDER_HOOK_UP = 73, ORDER_ON_HOST = 74, ORDER_EASY_ROLL = 76,
-  ORDER_EASY_PITCH = 77, ORDER_DESELECT = 80,
-  // The pilot ejects (the AI keeps the flag); the query whether it has.
-  ORDER_EJECT = 65, ORDER_EJECTED = 66,
-};
+// The order codes the aircraft answers (AircraftOrder) are in interfaces/aircraft.h.
+
 
 // What a gun tells the selections: a fixed gun, or the gun pod of a weapon station. The gun
 // systems implement it.

@@ -171,8 +171,8 @@ int JetbodyInfoTable::GetState(int id) {
     case ACFT_STATE_BLIP_SWITCH:
       if (g_Jetbody.options.flightModel <= 1 || !a->m_Type || !(a->m_Type->typeFlags & TYPE_PROP_BLIP_SWITCH)) return 0;
       return f.blipValue > 0.0f ? 2 : 1;
-    // 61 would run the object's world entry to read its answer, and 71 names a pointer that no
-    // data of the aircraft sets: both answer 0, as every id the aircraft does not know.
+    // 61 would run the object's world entry to read its answer, and ACFT_STATE_POINTER_SET names
+    // a pointer that no data of the aircraft sets: both answer 0, as every id it does not know.
     default: return 0;
   }
 }

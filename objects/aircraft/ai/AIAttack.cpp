@@ -113,7 +113,7 @@ int AircraftAIClass::EnterRocketAttack(const void*) {
     m_StepDone = 0;
     return 0;
   }
-  Command(9);
+  Command(ORDER_SELECT_ROCKET);
   if (m_State != STATE_ROCKET_ATTACK) m_WeaponTimer = 0.0f;
   m_PitchJitter = -objRandomFloat(0.2f);
   return 1;
@@ -124,7 +124,7 @@ int AircraftAIClass::EnterIrAttack(int state) {
     m_StepDone = 0;
     return 0;
   }
-  Command(state == STATE_REAR_IR_ATTACK ? 5 : 6);
+  Command(state == STATE_REAR_IR_ATTACK ? ORDER_SELECT_REAR_IR_MISSILE : ORDER_SELECT_ALL_ASPECT_IR_MISSILE);
   if (!(m_State >= 10 && m_State <= 12)) {
     m_Count = 0;
     m_WeaponTimer = 0.0f;
@@ -140,8 +140,8 @@ int AircraftAIClass::EnterRadarMissileAttack(const void*) {
     m_StepDone = 0;
     return 0;
   }
-  Command(7);
-  Command(21);
+  Command(ORDER_SELECT_RADAR_MISSILE);
+  Command(ORDER_AIRBRAKE_IN);
   if (!IsPlayer()) {
     m_Radar.SetMode(4);
     m_Radar.SetTarget(m_TargetID);

@@ -65,7 +65,7 @@ void AircraftAIClass::BreakTurnPitchCorrection() {
 
 int AircraftAIClass::EnterPursuit(const void*) {
   if (!IsTargetAttackable()) return 0;
-  Command(21);
+  Command(ORDER_AIRBRAKE_IN);
   if (m_State != STATE_PURSUIT) m_TargetTimer = 0.0f;
   return 1;
 }
@@ -138,7 +138,7 @@ int AircraftAIClass::EnterRunAway(int state) {
     const AIObjectMotion t = aiMotionOf(m_Target);
     m_GoalHeading = aiWrapPi(BearingTo(t.p) + kPi);
   }
-  Command(21);
+  Command(ORDER_AIRBRAKE_IN);
   m_ThrottleFactor = 1.0f;
   m_Flags |= AI_STEER;
   m_MaxPitch = m_AIData->maxPitchForAltitude;
@@ -175,10 +175,10 @@ int AircraftAIClass::EnterMissileEvasion(const void* argument) {
   const int mission = GetFlightMissionType();
   const bool attackRun = m_State >= 28 && m_State <= 36;
   if (Role() != kRoleFighter) {
-    if (!attackRun && mission != 6 && TellFlight(70, -1)) Command(24);
-    Command(23);
+    if (!attackRun && mission != 6 && TellFlight(70, -1)) Command(ORDER_JETTISON);
+    Command(ORDER_DROP_TANKS);
   } else {
-    Command(attackRun || mission == 6 ? 23 : 24);
+    Command(attackRun || mission == 6 ? ORDER_DROP_TANKS : ORDER_JETTISON);
   }
   if (m_State == STATE_FORMATION && (m_Flags & AI_IN_SLOT)) {
     TellFlight(41, own ? own->GetID() : -1);

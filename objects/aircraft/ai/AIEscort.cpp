@@ -10,9 +10,7 @@
 
 namespace {
 
-// The aircraft command by which an escort drops its stores to fight, and the escorted
-// aircraft's answer that it has dropped its own.
-constexpr int kJettisonCommand = 24;
+// The escorted aircraft's answer that it has dropped its stores to fight.
 constexpr int kHasJettisoned = 68;
 constexpr int kThrottleValue = 4;  // the escorted aircraft's info value: its throttle input
 
@@ -38,7 +36,7 @@ int AircraftAIClass::EnterEscort(const void*) {
   // The escorted aircraft has dropped its stores to fight: so does its escort, unless it attacks
   // the ground itself.
   ObjectOrdersClass* orders = OrdersOf(escorted);
-  if (!(m_Flags & AI_ENGAGE_GROUND) && orders && orders->SendMessage(kHasJettisoned, 0, 0)) Command(kJettisonCommand);
+  if (!(m_Flags & AI_ENGAGE_GROUND) && orders && orders->SendMessage(kHasJettisoned, 0, 0)) Command(ORDER_JETTISON);
   if (again) {
     const int threat = SelectEscortThreat(escorted);
     if (threat != -1) EngageAirTarget(threat, 1, 0, 0);

@@ -116,8 +116,8 @@ int AircraftAIClass::EnterParked(const void*) {
   if (m_State != STATE_PARKED) {
     m_GoalPosition = m_Owner->body->position;
     m_GoalHeading = Heading();
-    Command(25);
-    Command(18);
+    Command(ORDER_BRAKES_SET);
+    Command(ORDER_FLAPS_18);
   }
   m_StepDone = 1;
   return 1;
@@ -135,8 +135,8 @@ void AircraftAIClass::StepParked() {
 int AircraftAIClass::EnterTaxi(const void*) {
   if (Airborne()) return 0;
   if (m_HomeObject) return EnterParked(nullptr) ? 2 : 0;
-  Command(26);
-  Command(18);
+  Command(ORDER_BRAKES_RELEASE);
+  Command(ORDER_FLAPS_18);
   m_StepDone = 1;
   return 1;
 }
@@ -177,8 +177,8 @@ void AircraftAIClass::StepTaxi() {
 int AircraftAIClass::EnterLineUp(const void*) {
   if (Airborne()) return 0;
   if (!(m_Flags & AI_TAKEOFF_CLEARANCE)) {
-    Command(25);
-    Command(18);
+    Command(ORDER_BRAKES_SET);
+    Command(ORDER_FLAPS_18);
   }
   m_StepDone = 1;
   return 1;
@@ -212,7 +212,7 @@ int AircraftAIClass::EnterTakeoffRoll(const void*) {
   m_GoalHeading = runwayHeadingAt(m_Owner->body->position, Heading(), Heading());
   m_GoalSpeed = m_FC->GetClimbSpeed() * TasFactor();
   m_ThrottleFactor = 1.0f;
-  Command(18);
+  Command(ORDER_FLAPS_18);
   m_Flags &= ~AI_STEER;
   m_StepDone = 1;
   return 1;
@@ -233,8 +233,8 @@ void AircraftAIClass::StepTakeoffRoll() {
   VectorClass v = b.bodyVelocity;
   v.x = 0.0f;
   b.SetBodyVelocity(v);
-  Command(21);
-  Command(26);
+  Command(ORDER_AIRBRAKE_IN);
+  Command(ORDER_BRAKES_RELEASE);
   if (StepAirborne()) return;
   if (Speed() >= 1.2f * m_FC->GetStallSpeed()) EnterState(STATE_ROTATE, nullptr, 1);
 }
@@ -246,8 +246,8 @@ void AircraftAIClass::StepRotate() {
   Control(3) = 1.0f;
   SetRoll(-Roll());
   Control(2) = 0.0f;
-  Command(21);
-  Command(26);
+  Command(ORDER_AIRBRAKE_IN);
+  Command(ORDER_BRAKES_RELEASE);
   const float a = m_AIData->takeOffRotationAngle;
   m_GoalPitch = a + std::min(a, (Speed() - m_FC->GetStallSpeed()) * 0.4f * kDeg);
   SetPitch(m_GoalPitch - Pitch());
@@ -276,7 +276,7 @@ int AircraftAIClass::EnterCatapult(const void*) {
   }
   m_GoalSpeed = m_FC->GetClimbSpeed() * TasFactor();
   m_ThrottleFactor = 1.0f;
-  Command(18);
+  Command(ORDER_FLAPS_18);
   m_Flags &= ~AI_STEER;
   m_StepDone = 1;
   if (m_State != STATE_CATAPULT) m_Phase = 0;  // a think's re-entry keeps the launch's progress
@@ -312,14 +312,14 @@ void AircraftAIClass::StepCatapult() {
       const float push = 1.1f * mass;
       if (std::isfinite(body.x) && std::isfinite(body.y) && std::isfinite(body.z))
         b.AddForce({body.x * push, body.y * push, body.z * push}, {0.0f, 0.0f, 0.0f});
-      Command(26);
+      Command(ORDER_BRAKES_RELEASE);
     } else if (state == 3) {
       m_Phase = 1;
     }
   }
   Control(3) = 1.0f;
   Control(0) = Control(1) = Control(2) = 0.0f;
-  Command(21);
+  Command(ORDER_AIRBRAKE_IN);
   if (m_Phase == 1 || !deck) StepAirborne();
 }
 
@@ -340,7 +340,7 @@ int AircraftAIClass::EnterClimbOut(const void*) {
     const float distance = static_cast<float>(std::hypot(b.velocity.x * ahead, b.velocity.y * ahead));
     if (rise > 0.0f) m_GoalPitch = std::max(m_GoalPitch, std::atan2(rise, distance) + 15.0f * kDeg);
   }
-  Command(18);
+  Command(ORDER_FLAPS_18);
   return 1;
 }
 
@@ -387,7 +387,7 @@ int AircraftAIClass::EnterApproach(const void*) {
   m_StepDone = 1;
   m_MaxRoll = 0.5235988f;
   m_ThrottleFactor = HasAfterburner() ? m_FC->GetMaxNormalThrottle() : 1.0f;
-  if (g_ObjWorld.env && g_ObjWorld.env->envGetLightLevel() < 0.25f) Command(27);
+  if (g_ObjWorld.env && g_ObjWorld.env->envGetLightLevel() < 0.25f) Command(ORDER_LIGHTS_ON);
   if (!m_Waypoint) {
     const int count = WaypointCount();
     m_Waypoint = Waypoint(count - 2);
@@ -400,7 +400,7 @@ int AircraftAIClass::EnterApproach(const void*) {
     if (!ship) {
       Sleep();
     } else {
-      if (!(m_Air->flags & FLIGHT_JETTISON)) Command(24);
+      if (!(m_Air->flags & FLIGHT_JETTISON)) Command(ORDER_JETTISON);
       ObjectOrdersClass* orders = OrdersOf(ship);
       ObjectMotionClass* motion = MotionOf(ship);
       if (orders && motion && m_Waypoint) {
@@ -591,7 +591,7 @@ void AircraftAIClass::StepFinal() {
   float dist = HorizontalDistance(b.position, T);
   int answered = 0;
   BaseObjectClass* ship = landingObject(m_CommanderOrders, &answered);
-  if (answered) Command(72);
+  if (answered) Command(ORDER_HOOK_DOWN);
   if (ship) {
     const float t = ratio(dist, speed, 0.0f);
     ObjectOrdersClass* orders = OrdersOf(ship);
@@ -706,9 +706,9 @@ void AircraftAIClass::StepFinal() {
           if (pitch > 0.0f && V < -1.0f) d += 0.1f * K;
           C = e < -10.0f ? m_GoalPitch : 0.0f;
         }
-        if ((m_FC->m_CruiseThrottle < 0.25f || e < -25.0f) && m_TargetTimer >= 1.0f && V < -4.0f) Command(20);
+        if ((m_FC->m_CruiseThrottle < 0.25f || e < -25.0f) && m_TargetTimer >= 1.0f && V < -4.0f) Command(ORDER_AIRBRAKE_OUT);
       } else if (low || V >= 0.04f) {
-        Command(21);
+        Command(ORDER_AIRBRAKE_IN);
         if (low) {
           if (V > 2.0f || pitch < 0.0f) d += 0.1f * K;
           if (e > 10.0f) {
@@ -764,7 +764,7 @@ void AircraftAIClass::StepFinal() {
   }
   const float tooFast = std::fabs(v);
   SetTaxiSpeed(m_GoalSpeed, !IsPlayer() && v < 0.0f ? std::max(2.0f, tooFast) : 2.0f);
-  Command(26);
+  Command(ORDER_BRAKES_RELEASE);
   if (dist < 500.0f && m_Phase == 2) m_Phase = 3;
   else if (dist >= 500.0f && m_Phase == 3) Sleep();
   if (m_DeckFlag) {
@@ -853,7 +853,7 @@ void AircraftAIClass::StepLandingRoll() {
     }
     // The brakes go on at every touch: a bounce lifts the wheels, leaving the ground lets the
     // brakes off, and set at the first touch alone they stayed off for the rest of the roll.
-    if (wheels > 0) Command(25);
+    if (wheels > 0) Command(ORDER_BRAKES_SET);
     float g;
     if (m_Phase == 2) {
       g = groundPitch;
@@ -893,7 +893,7 @@ void AircraftAIClass::StepLandingRoll() {
       v.z *= 0.6f;
       b.SetVelocity(v);
     }
-    Command(ship ? 72 : 20);
+    Command(ship ? ORDER_HOOK_DOWN : ORDER_AIRBRAKE_OUT);
     if (m_Phase == 2) {
       if (IsPlayer()) {
         if (speed < 8.0f * kKnot) {
@@ -924,9 +924,9 @@ void AircraftAIClass::StepLandingRoll() {
     return;
   }
   if (m_Phase == 3) {
-    Command(21);
-    Command(26);
-    Command(73);
+    Command(ORDER_AIRBRAKE_IN);
+    Command(ORDER_BRAKES_RELEASE);
+    Command(ORDER_HOOK_UP);
     Control(1) = Control(0) = 0.0f;
     const float rel = std::fabs(b.bodyVelocity.y);
     taxiThrottle(Control(3), rel);
@@ -938,7 +938,7 @@ void AircraftAIClass::StepLandingRoll() {
     if (ddx * ddx + ddy * ddy < 100.0) m_Phase = 4;
     return;
   }
-  Command(25);
+  Command(ORDER_BRAKES_SET);
   Control(3) = Control(2) = 0.0f;
   if (!ship && speed < 2.0f) b.SetBodyVelocity({0.0f, 0.0f, 0.0f});
 }

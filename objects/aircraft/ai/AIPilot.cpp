@@ -521,7 +521,7 @@ void AircraftAIClass::ResumeAfterTakeoff() {
   EnterState(STATE_WAYPOINT, nullptr, 0);
   BaseObjectClass* own = Own();
   TellFlight(29, own ? own->GetID() : -1);
-  if (!IsPlayer()) Command(16);
+  if (!IsPlayer()) Command(ORDER_GEAR_UP);
   if (m_HomeObject && m_ParkingId >= 0) {
     int catapult = m_ParkingId;
     if (ObjectOrdersClass* deck = OrdersOf(m_HomeObject))

@@ -248,9 +248,9 @@ int AircraftAIClass::SetSpeed(float x, int airbrakes) {
     m_PitchCorrection -= std::min((w - m) * a.pitchForThrottle * f, 10.0f * kDeg);
   }
   if (airbrakes && w <= 0.0f && x < 0.0f) {
-    if (x < a.deltaSpeedForAirbrakes) Command(20);
+    if (x < a.deltaSpeedForAirbrakes) Command(ORDER_AIRBRAKE_OUT);
   } else {
-    Command(21);
+    Command(ORDER_AIRBRAKE_IN);
   }
   if (g_FlightTrace.IsWriting() && IsPlayer())
     g_FlightTrace.Printf("|SetSpeed: \t%5.2f\t%5.2f\t%5.2f\t%5.2f\t%5.2f\t%5.2f\t%5.2f\t", x, acc, cruise, w,

@@ -144,7 +144,7 @@ int AircraftAIClass::EnterLevelBombing(const void*) {
   StrikeGeometry g;
   const int start = StrikeStart(CAPABILITY_BOMBS, p, &g);
   if (start != 1) return start;
-  Command(8);
+  Command(ORDER_SELECT_BOMB);
   const int from = m_State;
   if (from == STATE_VERTICAL_REVERSAL || from == STATE_LEVEL_BOMBING || from == STATE_STALL_RECOVERY) {
     if (m_Phase == 2) {
@@ -189,7 +189,7 @@ int AircraftAIClass::EnterLevelBombing(const void*) {
       } else {
         const float blend = 0.7f * Altitude() + 0.3f * m_GoalAltitude - static_cast<float>(g.target.z);
         m_TargetTimer = LevelReleaseTimer(g.horizontal, blend, p.releaseInterval);
-        if (m_Air->weaponWord & WEAPON_WAITING_FOR_DOORS) Command(13);
+        if (m_Air->weaponWord & WEAPON_WAITING_FOR_DOORS) Command(ORDER_DOORS_OPEN);
       }
       m_Count = 0;
     }
@@ -246,7 +246,7 @@ int AircraftAIClass::EnterRouteBombing(const void*) {
   } else {
     const float blend = 0.7f * Altitude() + 0.3f * m_GoalAltitude - ground;
     m_TargetTimer = LevelReleaseTimer(HorizontalDistance(at, m_Owner->body->position), blend, p.releaseInterval);
-    if (m_Air->weaponWord & WEAPON_WAITING_FOR_DOORS) Command(13);
+    if (m_Air->weaponWord & WEAPON_WAITING_FOR_DOORS) Command(ORDER_DOORS_OPEN);
   }
   return 1;
 }
@@ -276,8 +276,8 @@ int AircraftAIClass::EnterDiveBombing(const void*) {
   StrikeGeometry g;
   const int start = StrikeStart(CAPABILITY_BOMBS, p, &g);
   if (start != 1) return start;
-  Command(8);
-  Command(23);
+  Command(ORDER_SELECT_BOMB);
+  Command(ORDER_DROP_TANKS);
   const int from = m_State;
   if (from == STATE_VERTICAL_REVERSAL || from == STATE_DIVE_BOMBING || from == STATE_STALL_RECOVERY) {
     switch (m_Phase) {
@@ -342,7 +342,7 @@ int AircraftAIClass::EnterDiveBombing(const void*) {
         m_GoalPosition.z += p.releaseHeight - t * s;
         m_PitchJitter = -objRandomFloat(m_CountLimit * 0.5f * kDeg);
         m_TargetTimer = static_cast<float>(g.target.z + p.releaseHeight);
-        if (m_Air->weaponWord & WEAPON_WAITING_FOR_DOORS) Command(13);
+        if (m_Air->weaponWord & WEAPON_WAITING_FOR_DOORS) Command(ORDER_DOORS_OPEN);
       }
       m_GoalSpeed = m_FC->GetCornerSpeed() * tas;
       m_Flags &= ~AI_STEER;
@@ -462,8 +462,8 @@ int AircraftAIClass::EnterGroundRun(int state) {
   StrikeGeometry g;
   const int start = StrikeStart(rockets ? CAPABILITY_ROCKETS : CAPABILITY_GUNS, p, &g);
   if (start != 1) return start;
-  if (rockets) Command(9);
-  Command(23);
+  if (rockets) Command(ORDER_SELECT_ROCKET);
+  Command(ORDER_DROP_TANKS);
   const bool shallow = g.h * g.h * 3.0f < g.r2;
   const int from = m_State;
   if (from == STATE_VERTICAL_REVERSAL) {
@@ -725,7 +725,7 @@ int AircraftAIClass::EnterMissileRun(int state) {
   StrikeGeometry g;
   const int start = StrikeStart(radar ? CAPABILITY_ANTI_RADAR : CAPABILITY_GUIDED_GROUND, p, &g);
   if (start != 1) return start;
-  Command(radar ? 11 : 10);
+  Command(radar ? ORDER_SELECT_ANTI_RADAR_MISSILE : ORDER_SELECT_GUIDED_AG_MISSILE);
   ObjectInfoClass* info = aiInterface<ObjectInfoClass>(Own(), OBJECT_KIND_INFO);
   const float M = info ? info->GetValue(42) : 0.0f, m = info ? info->GetValue(43) : 0.0f;
   const bool ok = m * m < g.r2 && g.r2 > p.pullOutRangeSquared && g.r2 > 3.0f * g.h * g.h;

@@ -1,6 +1,5 @@
 // The AI pilot's think cycle: orders from the flight, the guards, the per-order plans, the
-// aircraft switches that follow the order, and the message interface. Engagements come with
-// the combat states; until then they refuse and the think falls back to its default plan.
+// aircraft switches that follow the order, and the message interface.
 #include <algorithm>
 #include <cstring>
 
@@ -29,7 +28,7 @@ bool readArgument(intptr_t pointer, T* out) {
 
 }  // namespace
 
-int AircraftAIClass::Command(int code) { return m_OwnerOrders ? m_OwnerOrders->GiveOrder(code, -1, 0) : 0; }
+int AircraftAIClass::Command(AircraftOrder code) { return m_OwnerOrders ? m_OwnerOrders->GiveOrder(code, -1, 0) : 0; }
 
 int AircraftAIClass::TellFlight(int code, int intArgument, intptr_t pointer) {
   return m_CommanderOrders ? m_CommanderOrders->GiveOrder(code, intArgument, pointer) : 0;
@@ -227,7 +226,7 @@ int AircraftAIClass::BeginOrder(int kind, int) {
     case AI_ORDER_ENGAGE_AIR: result = 1; break;
     case AI_ORDER_ROUTE_BOMBING:
       FetchWaypoints();
-      Command(8);
+      Command(ORDER_SELECT_BOMB);
       if (!m_Linked && Own()) TellFlight(8, Own()->GetID());
       m_Radar.SetMode(1);
       result = 1;
@@ -240,7 +239,7 @@ int AircraftAIClass::BeginOrder(int kind, int) {
     case AI_ORDER_GROUND_HOLD: result = 1; break;
     case AI_ORDER_TAKEOFF:
       m_StepDone = 1;
-      Command(26);
+      Command(ORDER_BRAKES_RELEASE);
       result = 1;
       break;
     case AI_ORDER_APPROACH: {
@@ -275,7 +274,7 @@ int AircraftAIClass::BeginOrder(int kind, int) {
       if (IsPlayer()) return 0;
       m_Radar.SetMode(1);
       ClearTarget();
-      if (!(m_Air->flags & FLIGHT_JETTISON)) Command(24);
+      if (!(m_Air->flags & FLIGHT_JETTISON)) Command(ORDER_JETTISON);
       int index = -1;
       for (int i = WaypointCount() - 1; i >= 0; --i) {
         const int k = GetWaypointKind(i);
@@ -357,7 +356,7 @@ void AircraftAIClass::Think() {
 
   const int damage = m_Owner->damageState;
   if (damage >= 3 || (damage >= 2 && m_Skill <= 1) || (damage >= 1 && m_Skill == 0)) {
-    Command(24);
+    Command(ORDER_JETTISON);
     if (m_State <= 36) BeginOrder(AI_ORDER_RETURN, 0);
   }
   if (CheckGroundClearance() || CheckThreat()) {
@@ -409,7 +408,7 @@ void AircraftAIClass::Think() {
       } else {
         m_Flags &= ~(0x200u | AI_ENGAGED);
         EnterState(m_Linked ? STATE_FORMATION : STATE_ROUTE_BOMBING, nullptr, 1);
-        Command(8);
+        Command(ORDER_SELECT_BOMB);
       }
       break;
     case AI_ORDER_LOITER: EnterState(STATE_LOITER, nullptr, 1); break;
@@ -430,24 +429,24 @@ void AircraftAIClass::UpdateAircraftSwitches() {
     case AI_ORDER_GROUND_HOLD:
     case AI_ORDER_TAKEOFF:
     case AI_ORDER_LAND: {
-      Command(15);
+      Command(ORDER_GEAR_DOWN);
       int setting = 0;
       if (m_Order == AI_ORDER_GROUND_HOLD) setting = 2;
       else if (m_Order == AI_ORDER_TAKEOFF) setting = m_FC->GetFlapSetting((m_HomeObject && m_ParkingId >= 0) ? 2 : 1);
       else setting = m_FC->GetFlapSetting(0);
-      Command(setting == 2 ? 19 : (setting == 1 ? 18 : 17));
+      Command(setting == 2 ? ORDER_FLAPS_19 : (setting == 1 ? ORDER_FLAPS_18 : ORDER_FLAPS_STEP));
       break;
     }
     default:
       if (!(m_Air->flags & FLIGHT_ON_HOST)) {
-        if (Airborne()) Command(16);
-        if (m_State != STATE_CLIMB_OUT && Height() >= 166.0f) Command(17);
+        if (Airborne()) Command(ORDER_GEAR_UP);
+        if (m_State != STATE_CLIMB_OUT && Height() >= 166.0f) Command(ORDER_FLAPS_STEP);
       }
       if (!(m_State >= 8 && m_State <= 12) && !(m_State >= 28 && m_State <= 36) && (m_Air->flags & FLIGHT_BOMB_BAY))
-        Command(14);
+        Command(ORDER_DOORS_CLOSE);
       break;
   }
-  if (!Airborne() && g_ObjWorld.env && g_ObjWorld.env->envGetLightLevel() < 0.25f) Command(27);
+  if (!Airborne() && g_ObjWorld.env && g_ObjWorld.env->envGetLightLevel() < 0.25f) Command(ORDER_LIGHTS_ON);
 }
 
 // ---- messages ----------------------------------------------------------------------------------------
@@ -528,7 +527,7 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
       BaseObjectClass* o = FindObject(intArgument);
       if (IsLive(o) && g_ObjWorld.flags.air && (o->GetFlags() & g_ObjWorld.flags.air) && o != Own()) {
         m_AttackObject = o;
-        if (EnterState(STATE_ESCORT, nullptr, 0)) Command(28);
+        if (EnterState(STATE_ESCORT, nullptr, 0)) Command(ORDER_LIGHTS_OFF);
       }
       return 0;
     }
@@ -565,7 +564,7 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
         m_StepDone = 0;
         ThinkNow();
       }
-      Command(28);
+      Command(ORDER_LIGHTS_OFF);
       return 1;
     case 48: case 49: case 50: case 51: case 52: case 61: case 62: case 64:
     case 82: case 83: case 84: case 85:
@@ -578,7 +577,7 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
       BaseObjectClass* o = FindObject(id);
       if (!IsLive(o)) return 0;
       const int r = EngageAirTarget(id, 1, 1, 0);
-      Command(28);
+      Command(ORDER_LIGHTS_OFF);
       return r;
     }
     case 60: return m_State;

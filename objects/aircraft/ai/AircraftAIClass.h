@@ -1,13 +1,13 @@
 // AircraftAIClass: the aircraft's AI pilot, the controller of every aircraft. It follows its
 // flight's orders (the flight object's orders interface), chooses a state on a think timer and
 // flies that state every frame by writing the control block the way the player's controls do.
-// The engagement states come later: until then their entries refuse and the pilot flies on.
 #pragma once
 #include <cstdint>
 
 #include "AircraftRadar.h"
 #include "ObjectAIClass.h"
 #include "PositionClass.h"
+#include "interfaces/aircraft.h"
 
 struct AircraftFlightState;
 struct AircraftTypeClass;
@@ -245,7 +245,7 @@ class AircraftAIClass : public PlayerControllerClass {
   int EngageAirTarget(int targetId, int forced, int enter, int keep);
   void UpdateAircraftSwitches();
   // An aircraft command through the own orders interface.
-  int Command(int code);
+  int Command(AircraftOrder code);
   // A message to the flight, 0 without one.
   int TellFlight(int code, int intArgument, intptr_t pointer = 0);
 
