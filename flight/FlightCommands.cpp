@@ -9,6 +9,7 @@
 #include "Shell.h"
 #include "Text.h"
 #include "common/TimeClass.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/com.h"
 #include "interfaces/ctl.h"
 #include "interfaces/env.h"
@@ -192,7 +193,7 @@ void FlightSessionClass::EndSkipToNext() {
 void FlightSessionClass::Eject() {
   if (m_SkipToNext || m_PlayerObjectId < 0 || m_Ejected) return;
   if (ObjectOrdersClass* orders = fltObjectInterface<ObjectOrdersClass>(m_PlayerObjectId, OBJECT_KIND_ORDERS))
-    orders->GiveOrder(65, -1, 0);
+    orders->GiveOrder(ORDER_EJECT, -1, 0);
   m_TimeCompression = 1.0f;
   m_Paused = 0;
   CloseMap();

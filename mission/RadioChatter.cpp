@@ -9,6 +9,7 @@
 #include "MissionWords.h"
 #include "Objectives.h"
 #include "common/PercentChance.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/obj.h"
 #include "interfaces/spc.h"
 #include "interfaces/weapons.h"
@@ -425,7 +426,7 @@ void MissionControlClass::ReactToEvent(const MissionEventRecord* event) {
     case 3: {
       if (!a.friendly || a.id == me) return;
       auto* orders = msnObjectInterface<ObjectOrdersClass>(a.id, OBJECT_KIND_ORDERS);
-      if (orders && orders->GiveOrder(66, -1, 0) == 0) msnPlayRadioMessage(a.id, -1, 51, event);
+      if (orders && orders->GiveOrder(ORDER_EJECTED, -1, 0) == 0) msnPlayRadioMessage(a.id, -1, 51, event);
       return;
     }
     case 5:
