@@ -318,7 +318,7 @@ int FlightFormationClass::IsInsideWaypoint(int n, const PositionClass* position)
       BaseObjectClass* member = Member(i);
       if (!IsPresent(member)) continue;
       ObjectInfoClass* info = interfaceOf<ObjectInfoClass>(member, OBJECT_KIND_INFO);
-      return info ? info->GetObjectValue(71, nullptr) : 0;
+      return info ? info->GetState(ACFT_STATE_POINTER_SET) : 0;
     }
     return 0;
   }
@@ -408,7 +408,7 @@ int FlightFormationClass::CanLead(BaseObjectClass* m) {
   ObjectDamageClass* damage = interfaceOf<ObjectDamageClass>(m, OBJECT_KIND_DAMAGE);
   if (damage && damage->GetDamageState() >= DAMAGE_HEAVY) return 0;
   ObjectInfoClass* info = interfaceOf<ObjectInfoClass>(m, OBJECT_KIND_INFO);
-  if (info && info->GetState(70) != 0) return 0;
+  if (info && info->GetState(ACFT_STATE_PILOT_KILLED) != 0) return 0;
   return SendMember(m, ORDER_CANNOT_LEAD, 0, 0) == 0;
 }
 
