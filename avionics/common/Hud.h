@@ -71,7 +71,8 @@ enum HudSymbolType : int {
   HUD_MASTER_ARM_TEXT = 41,
 };
 
-// The aircraft's ObjectInfoClass ids the HUD reads.
+// The aircraft's ObjectInfoClass ids the HUD reads (the selected store's object is
+// ACFT_ITEM_SELECTED_STORE).
 enum HudInfoId : int {
   HUD_VALUE_ALTITUDE = 0,
   HUD_VALUE_HEIGHT = 1,
@@ -86,7 +87,6 @@ enum HudInfoId : int {
   HUD_STATE_LASER_DESIGNATOR = 51,
   HUD_STATE_HUD_MODE = 54,       // 1 air-to-air, 2 air-to-ground, else navigation
   HUD_STATE_MASTER_ARM = 63,
-  HUD_ITEM_STORE = 38,           // the selected store object (its info answers the type record)
   HUD_ITEM_GUNSIGHT = 64,        // GunsightDataClass
   HUD_ITEM_GUN = 65,             // GunTypeRecord of the aircraft's gun
 };

@@ -211,7 +211,7 @@ void HudCcipClass::ComputeGun() {
 void HudCcipClass::ComputeStore(int draw) {
   HudStateClass& h = g_Hud;
   void* item = nullptr;
-  auto* store = h.info->GetObjectValue(HUD_ITEM_STORE, &item) ? static_cast<BaseObjectClass*>(item) : nullptr;
+  auto* store = h.info->GetObjectValue(ACFT_ITEM_SELECTED_STORE, &item) ? static_cast<BaseObjectClass*>(item) : nullptr;
   auto* storeInfo = avnInterfaceOf<ObjectInfoClass>(store, OBJECT_KIND_INFO);
   void* record = nullptr;
   if (storeInfo) storeInfo->GetTypeRecord(&record);

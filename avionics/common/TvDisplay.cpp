@@ -11,6 +11,7 @@
 #include "ObjectWorld.h"
 #include "Shell.h"
 #include "Text.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/flt.h"
 #include "interfaces/gfx.h"
 #include "interfaces/msn.h"
@@ -273,7 +274,7 @@ int16_t TvDisplayClass::Update(float dt) {
   const int16_t entry = m_State;
   int view = 0;
   if (kind == 5 || kind == 6) {
-    m_Weapon.Set(itemOf<BaseObjectClass>(info, TV_ITEM_WEAPON));
+    m_Weapon.Set(itemOf<BaseObjectClass>(info, ACFT_ITEM_SELECTED_STORE));
     if (m_Weapon.IsSet()) {
       if (m_State == TV_OFF || m_State == TV_CAMERA_VIEW) m_PreviousState = m_State;
       m_State = TV_WEAPON_VIEW;
@@ -282,7 +283,7 @@ int16_t TvDisplayClass::Update(float dt) {
   } else if (kind == 4) {
     if (m_Slots[1].present) {
       const int designator = info->GetState(TV_INFO_HAS_DESIGNATOR);
-      if (designator) m_Weapon.Set(itemOf<BaseObjectClass>(info, TV_ITEM_WEAPON));
+      if (designator) m_Weapon.Set(itemOf<BaseObjectClass>(info, ACFT_ITEM_SELECTED_STORE));
       if (designator && m_Weapon.IsSet()) {
         if (m_State == TV_OFF || m_State == TV_CAMERA_VIEW) m_PreviousState = m_State;
         m_State = TV_DESIGNATOR_VIEW;

@@ -24,13 +24,13 @@ enum TvDisplayState : int16_t {
   TV_DESIGNATOR_VIEW = 3,
 };
 
-// What the owner answers for the TV display (its object info values and items).
+// What the owner answers for the TV display (its object info values and items; the selected
+// store's object is ACFT_ITEM_SELECTED_STORE).
 enum TvOwnerInfo : int {
   TV_INFO_GUIDANCE_KIND = 37,  // value: the selected weapon's guidance kind, -1 none
   TV_INFO_DESIGNATING = 40,    // value: the designation switch is on
   TV_INFO_HAS_CAMERA = 48,     // value: an EO camera is carried
   TV_INFO_HAS_DESIGNATOR = 51, // value: a laser designator is carried
-  TV_ITEM_WEAPON = 38,         // item: the selected store's object
   TV_ITEM_CAMERA = 49,         // item: the EO camera's CameraDataClass
   TV_ITEM_DESIGNATOR = 52,     // item: the designator's CameraDataClass
 };

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr double kDegrees = 57.29578;
-constexpr int kSelectedStore = 38;  // ObjectInfoClass::GetObjectValue item
 
 // What one frame showed, kept for the screenshot key of the next.
 struct Sight {
@@ -58,7 +57,7 @@ double storeDrag(BaseObjectClass* player, double density) {
   void* p = nullptr;
   if (!player->GetInterface(OBJECT_KIND_INFO, &p) || !p) return 0;
   void* item = nullptr;
-  if (!static_cast<ObjectInfoClass*>(p)->GetObjectValue(kSelectedStore, &item) || !item) return 0;
+  if (!static_cast<ObjectInfoClass*>(p)->GetObjectValue(ACFT_ITEM_SELECTED_STORE, &item) || !item) return 0;
   void* info = nullptr;
   if (!static_cast<BaseObjectClass*>(item)->GetInterface(OBJECT_KIND_INFO, &info) || !info) return 0;
   void* record = nullptr;
