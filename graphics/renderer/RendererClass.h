@@ -174,7 +174,7 @@ class RendererClass final : public GFXInterface, public MLTInterface {
   int mltGetCurrentDevice() override;
   int mltSelectDevice(int deviceId) override;
 
-  // For tests and the scene code that comes later.
+  // The scene lists as the frame fills them, for tests.
   PtrArrayClass& SceneMeshListA() { return m_MeshListA; }
   PtrArrayClass& SceneMeshListB() { return m_MeshListB; }
   PtrArrayClass& SceneModelList() { return m_ModelList; }

@@ -35,13 +35,13 @@ void radio(int sender, int receiver, int message) {
 }  // namespace
 
 int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int keep) {
-  // Step 0.
+  // A reversal or a stall recovery is flown out first.
   if (m_State == STATE_VERTICAL_REVERSAL || m_State == STATE_STALL_RECOVERY) return 1;
   BaseObjectClass* own = Own();
   const int ownId = own ? own->GetID() : -1;
   if (forced && !IsPlayer() && m_State != STATE_RADAR_MISSILE_ATTACK) m_Radar.SetMode(3);
 
-  // Step 1: the target.
+  // The target.
   int detected = 0, held = 0;
   if (targetId != -1) {
     m_TargetTimer = 0.0f;
@@ -88,7 +88,7 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
   int choice = -1;
   int close = 0;
 
-  // Step 2: validity.
+  // Whether it may be engaged.
   BaseObjectClass* t = m_Target;
   ObjectDamageClass* damage = aiInterface<ObjectDamageClass>(t, OBJECT_KIND_DAMAGE);
   const bool valid = m_TargetID != -1 && IsLive(t) && g_ObjWorld.flags.air && (t->GetFlags() & g_ObjWorld.flags.air) &&
@@ -96,7 +96,7 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
   bool committed = false;
   bool decided = false;  // a choice (or none) was reached by the steps below
   if (valid) {
-    // Step 3: set-up.
+    // The set-up.
     m_GoalSpeed = m_FC->GetCornerSpeed() * TasFactor();
     m_MaxPitch = m_AIData->maxPitchCombat;
     m_MaxRoll = m_AIData->maxRollCombat;
@@ -133,7 +133,7 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
     const DogfightDataClass& d = *m_Dogfight;
     const bool attackState = m_State >= 8 && m_State <= 12;
 
-    // Step 4: the range gate.
+    // The range gate.
     float R = 8000.0f;
     if (cannotFight || defensiveOnly ||
         (!attackState && !(m_Flags & AI_ENGAGE_ORDERED) && !radarMissiles &&
@@ -153,7 +153,7 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
       }
     };
 
-    // Step 7: the defensive choices.
+    // The defensive choices, made beyond and inside the gate below.
     auto defensive = [&]() {
       m_Flags &= ~AI_TARGET_FORCED;
       choice = STATE_EXTEND;
@@ -216,7 +216,7 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
         choice = STATE_EXTEND;
     };
 
-    // Step 8: the attack choice.
+    // The attack choice, made beyond and inside the gate below.
     auto attack = [&]() {
       m_Flags |= AI_TARGET_FORCED;
       const bool gunReady = dist2 < d.maxCannonRangeSquared && ownSpeed > targetSpeed && guns;
@@ -257,7 +257,7 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
     };
 
     if (dist2 > R * R) {
-      // Step 5: beyond the gate.
+      // Beyond the gate.
       int controllerAsks = 0;
       if (m_CommanderOrders) {
         int id = m_TargetID;
@@ -274,7 +274,7 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
       else if (rndPercentChance(chanceA)) disengage();
       else choice = -1;
     } else {
-      // Step 6: inside the gate.
+      // Inside the gate.
       int go = 7;
       if (Role() == kRoleBomber || Role() == kRoleTransport || m_Owner->damageState >= 3) {
         go = 7;
@@ -313,7 +313,7 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
     decided = true;
   }
 
-  // Step 9: commit or release.
+  // Commit or release.
   if (decided && choice != -1) {
     if (!(choice == STATE_RADAR_MISSILE_ATTACK && !detected)) {
       // Clean up for the fight: the drop tanks go. Order 24 would jettison every store, the
@@ -336,7 +336,7 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
     }
   }
 
-  // Step 10.
+  // Enter the chosen state when asked to.
   if (enter) {
     if (choice == -1) return committed ? 1 : 0;
     const int turn = m_TurnRight;
