@@ -36,6 +36,18 @@ std::vector<std::string> readmeRows(const std::string& readme, const std::string
   return rows;
 }
 
+// A getenv call whose argument is a KESH_ text, spaces allowed; searched plainly, since a
+// regex over the whole tree is slow in the sanitizer build.
+bool readsKeshSwitch(const std::string& text) {
+  for (size_t at = text.find("getenv"); at != std::string::npos; at = text.find("getenv", at + 1)) {
+    size_t p = text.find_first_not_of(" \t\n", at + 6);
+    if (p == std::string::npos || text[p] != '(') continue;
+    p = text.find_first_not_of(" \t\n", p + 1);
+    if (p != std::string::npos && text.compare(p, 6, "\"KESH_") == 0) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> registryRows(bool testOnly) {
   std::vector<std::string> rows;
   for (const SwitchInfo& s : kSwitchList)
@@ -79,7 +91,6 @@ TEST(Switches, HelpNamesEverySwitchOnceAndNoOther) {
 
 // A switch read behind the list's back would be missing from --help and README.
 TEST(Switches, NoSourceReadsAKeshSwitchFromTheEnvironmentItself) {
-  const std::regex read(R"(getenv\s*\(\s*"KESH_)");
   std::vector<std::string> readers;
   const fs::path root(KESH_SOURCE_DIR);
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
@@ -90,7 +101,7 @@ TEST(Switches, NoSourceReadsAKeshSwitchFromTheEnvironmentItself) {
     }
     const std::string ext = it->path().extension().string();
     if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".c")) continue;
-    if (std::regex_search(readFile(it->path()), read)) readers.push_back(fs::relative(it->path(), root).string());
+    if (readsKeshSwitch(readFile(it->path()))) readers.push_back(fs::relative(it->path(), root).string());
   }
   EXPECT_TRUE(readers.empty()) << "read through switchText(): " << ::testing::PrintToString(readers);
 }
