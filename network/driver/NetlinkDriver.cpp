@@ -46,6 +46,7 @@
 #include "CoreAccess.h"
 #include "FakeObjects.h"
 #include "interfaces/net.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ int main(int argc, char** argv) {
     if (command == "settings") {
       if (loaded) fail("settings after the layer started");
       // Each settings line adds to the ones before it (the runner's loopback ports come first).
-      const char* before = std::getenv("KESH_NET_PEER");
+      const char* before = switchText(KeshSwitch::NetPeer);
       std::string all = before && *before ? std::string(before) + " " + rest : rest;
       setenv("KESH_NET_PEER", all.c_str(), 1);
       continue;

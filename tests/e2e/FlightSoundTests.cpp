@@ -102,7 +102,7 @@ TEST_F(FlightSoundTest, TheEnginesNoteFollowsItsSpool) {
   Capture();
   RunResult r = Run();
   const std::string debug = Read("debug.txt"), trace = Read("sound.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/heard.wav", std::string(keep) + "/engine-spool.wav", fs::copy_options::overwrite_existing);
     fs::copy_file(m_Run + "/sound.txt", std::string(keep) + "/engine-spool-sound.txt", fs::copy_options::overwrite_existing);
   }

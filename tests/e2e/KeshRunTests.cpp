@@ -3040,7 +3040,7 @@ TEST_F(SavedMissionFlightTest, TheRadarLocksAnEnemyAheadAndTheHeatSeekerFiresOnT
   m_Env += "KESH_E2E_SHOWS_LOG=1 KESH_RANDOM_SEED=1 ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/rear-debug.txt", fs::copy_options::overwrite_existing);
     for (int i = 2; i <= 3; ++i)
       if (fs::exists(m_Run + "/ScreenShots/Shot00" + std::to_string(i) + ".bmp"))

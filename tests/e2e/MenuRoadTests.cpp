@@ -15,6 +15,7 @@
 #include "KeshRun.h"
 #include "MenuScript.h"
 #include "TestPicture.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ TEST_F(MenuRoadTest, ACampaignDayIsFlownDebriefedAndTheNextDayContinuesFromTheSa
 
   // The second run: the saved page offers the save; Start loads it, and the hangar shows the
   // same mission.
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR"); keep && *keep)
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir); keep && *keep)
     fs::copy(m_Run + "/dump", std::string(keep) + "/campaign-day", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::remove_all(m_Run + "/dump");
   fs::remove(m_Run + "/debug.txt");
