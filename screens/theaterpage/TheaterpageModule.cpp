@@ -1,6 +1,7 @@
 // Theaterpage: the campaign screen module. It selects the campaign's mission mode before it
 // fetches CPE, and makes a pilot current so a campaign has its pilot.
 #include "Borrowed.h"
+#include "OptionsFileLoan.h"
 #include "PilotRoster.h"
 #include "Shell.h"
 #include "Text.h"
