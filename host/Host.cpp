@@ -350,17 +350,30 @@ void hostExtraCatalogPath(const char* catalog, int i, char* out, int size) {
   pathAppendExtension(size, out, "CAT");
 }
 
+// The window a new startup.ini opens when the old one was damaged (the sample's size).
+constexpr int kDamagedWindowWidth = 800, kDamagedWindowHeight = 600;
+
 void hostReadStartupIni() {
   char path[KESH_MAX_PATH];
   pathCombine(workingDirectory(), "startup.ini", path, sizeof path);
+  char reason[128];
+  g_Host.startupDamaged = iniSetAsideIfDamaged(path, reason, sizeof reason);
+  if (g_Host.startupDamaged)
+    hostReportNotice((std::string("startup.ini is damaged (") + reason +
+                      "): it was kept as startup.ini.bad and a new one is made, with a window.").c_str());
   IniFileClass ini(path, 0, 0, kIniExtraBytes);
   g_Host.outputLevel = ini.GetInt("Debug", "OutputLevel", 0);
   g_Host.skipMenu = ini.GetInt("Debug", "SkipMenu", 0);
-  g_Host.windowMode = ini.GetBool("Window", "WindowMode", 0);
+  // A player whose file was lost keeps a window, not a full screen he never chose.
+  g_Host.windowMode = ini.GetBool("Window", "WindowMode", g_Host.startupDamaged);
   g_Host.windowPosX = readWindowNumber(ini, "WindowPosX");
   g_Host.windowPosY = readWindowNumber(ini, "WindowPosY");
   g_Host.windowWidth = readWindowSize(ini, "WindowWidth");
   g_Host.windowHeight = readWindowSize(ini, "WindowHeight");
+  if (g_Host.startupDamaged) {
+    g_Host.windowWidth = kDamagedWindowWidth;
+    g_Host.windowHeight = kDamagedWindowHeight;
+  }
   keepEdgeInRange("WindowPosX", &g_Host.windowPosX, "WindowWidth", g_Host.windowWidth);
   keepEdgeInRange("WindowPosY", &g_Host.windowPosY, "WindowHeight", g_Host.windowHeight);
   shellSetWindowed(g_Host.windowMode);
@@ -380,10 +393,19 @@ int hostInit(const CommandLineClass& commandLine) {
   if (!strIsEmpty(movies) && fileExists(movies, 0)) playIntroMovies(movies, hostMovieWindow());
 
   readStartupValues(ini);
+  if (h.startupDamaged) {
+    ini.SetBool("Window", "WindowMode", 1);
+    ini.SetInt("Window", "WindowWidth", h.windowWidth);
+    ini.SetInt("Window", "WindowHeight", h.windowHeight);
+  }
   ini.Save(nullptr);
 
   OPTInterface* opt = fetchRequired<OPTInterface>("OPT");
   if (!opt) return 0;
+  char reason[128];
+  if (iniSetAsideIfDamaged(h.optionsFile, reason, sizeof reason))
+    hostReportNotice((std::string("The options file is damaged (") + reason + "): it was kept as " + h.optionsFile +
+                      ".bad and the default options are used.").c_str());
   opt->optLoadOptionIniFile(h.optionsFile);
   IniFileClass* options = nullptr;
   opt->optGetOptionIniFile(&options);

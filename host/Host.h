@@ -13,6 +13,8 @@ struct HostState {
   int skipMenu = 0;
   int windowMode = 0;
   int windowPosX = 0, windowPosY = 0, windowWidth = 0, windowHeight = 0;
+  // startup.ini was damaged and kept aside: the new one is written with a window.
+  int startupDamaged = 0;
 
   // [Directory], each joined to the working directory.
   char systemDirectory[KESH_MAX_PATH] = {};

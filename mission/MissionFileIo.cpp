@@ -32,3 +32,12 @@ int msnBackUpFile(const char* path) {
   if (!msnReadWholeFile(path, bytes)) return 0;
   return msnReplaceFile((std::string(path) + ".BAK").c_str(), bytes.data(), static_cast<int>(bytes.size()));
 }
+
+int msnSetFileAside(const char* path, const char* suffix) {
+  if (!g_Shell.fmg || !path || !suffix) return 0;
+  char base[KESH_MAX_PATH], from[KESH_MAX_PATH], to[KESH_MAX_PATH];
+  g_Shell.fmg->fmgGetBaseDirectory(base, sizeof base);
+  pathCombine(base, path, from, sizeof from);
+  pathCombine(base, (std::string(path) + suffix).c_str(), to, sizeof to);
+  return os::osReplaceFile(from, to) ? 1 : 0;
+}

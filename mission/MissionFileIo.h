@@ -12,3 +12,6 @@ int msnReplaceFile(const char* path, const void* bytes, int size);
 // A copy of the file as path + ".BAK", replacing an older backup; 0 when the file cannot be
 // read or the copy not written.
 int msnBackUpFile(const char* path);
+// Moves the file to path + suffix (".bad": a damaged file the player may want back), replacing
+// an older one; 0 when it cannot be moved.
+int msnSetFileAside(const char* path, const char* suffix);

@@ -108,7 +108,7 @@ int pltAddPilot(const char* lastName, const char* firstName, const char* callsig
                 const char* displayName) {
   PilotRecordClass record;
   std::string section;
-  int id = -1;
+  int id = -1, previous = -1;
   {
     PilotListLoan list;
     if (!list.Ini()) {
@@ -116,6 +116,7 @@ int pltAddPilot(const char* lastName, const char* firstName, const char* callsig
       return 0;
     }
     int n = list.Ini()->CountSections("Pilot%03d");
+    previous = list.Ini()->GetInt("CurrentPilot", "PilotID", -1);
     id = pltGetNextPilotId(list.Ini());
     section = sectionName(n + 1);
     char file[32];
@@ -129,7 +130,15 @@ int pltAddPilot(const char* lastName, const char* firstName, const char* callsig
   strCopy(record.m_LastName, lastName ? lastName : "", sizeof record.m_LastName);
   strCopy(record.m_Callsign, callsign ? callsign : "", sizeof record.m_Callsign);
   strCopy(record.m_Service, service ? service : "", sizeof record.m_Service);
-  return pltSaveRecord(&record);
+  if (pltSaveRecord(&record)) return 1;
+  // A pilot without a career file would show its name over the last pilot's data: the list
+  // goes back to what it was (a read-only or full run tree).
+  PilotListLoan list;
+  if (list.Ini()) {
+    list.Ini()->DeleteSection(section.c_str());
+    list.Ini()->SetInt("CurrentPilot", "PilotID", previous);
+  }
+  return 0;
 }
 
 int pltDeleteCurrentPilot() {

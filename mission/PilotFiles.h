@@ -31,7 +31,8 @@ int pltGetPilotIdAt(int section, IniFileClass* list);
 int pltGetNextPilotId(IniFileClass* list);
 
 // A new pilot in section n + 1 (n the numbered sections) with the next id, made current, its
-// career file written with the names (each cut to 63 bytes). 1 when both are written.
+// career file written with the names (each cut to 63 bytes). 1 when both are written; when
+// the career file cannot be written, 0 and the list as it was.
 int pltAddPilot(const char* lastName, const char* firstName, const char* callsign, const char* service,
                 const char* displayName);
 

@@ -152,14 +152,45 @@ void decodeStats(const uint8_t* b, PilotStatsRecord* s) {
   getText(b + 28, s->aircraft, 64);
 }
 
-// What a load found; the record takes the header in any case.
-enum LoadResult { LOAD_NONE, LOAD_WHOLE, LOAD_DAMAGED };
+// What a load found; the record takes the header in any case but a refused one.
+enum LoadResult { LOAD_NONE, LOAD_WHOLE, LOAD_DAMAGED, LOAD_REFUSED };
 
-LoadResult loadFile(const std::string& path, PilotRecordClass* record, bool withEntries) {
+// Where the pilot list keeps a refused career file until a screen tells the player: the list
+// is the one object every module borrows, and it is saved with the key.
+constexpr const char* kRefusedSection = "CurrentPilot";
+constexpr const char* kRefusedKey = "DamagedFile";
+
+// A text field that ends within its bytes and holds no control character.
+bool plainText(const uint8_t* p, int size) {
+  for (int i = 0; i < size; ++i) {
+    if (p[i] == 0) return true;
+    if (p[i] < 0x20 || p[i] == 0x7f) return false;
+  }
+  return false;
+}
+
+LoadResult loadFile(const BorrowedPilotList& list, const std::string& path, PilotRecordClass* record,
+                    bool withEntries) {
   std::vector<uint8_t> bytes;
   record->m_Services.clear();
   record->m_Awards.clear();
-  if (path.empty() || !msnReadWholeFile(path.c_str(), bytes)) return LOAD_NONE;
+  if (path.empty() || !msnReadWholeFile(path.c_str(), bytes)) {
+    // No file is a new pilot: whatever the record held before belongs to someone else.
+    *record = PilotRecordClass();
+    return LOAD_NONE;
+  }
+  if (const char* problem = pltHeaderProblem(bytes.data(), bytes.size())) {
+    // Its names and counts would reach the screens and the pilot list: the file goes aside
+    // whole, and the pilot starts again from a clean record.
+    *record = PilotRecordClass();
+    if (msnSetFileAside(path.c_str(), ".bad"))
+      shellPrintf("...career file %s is damaged (%s): not read, kept as %s.bad.", path.c_str(), problem,
+                  path.c_str());
+    else
+      shellPrintf("...career file %s is damaged (%s) and could not be kept aside!", path.c_str(), problem);
+    if (list.Ini()) list.Ini()->SetString(kRefusedSection, kRefusedKey, path.c_str());
+    return LOAD_REFUSED;
+  }
   return pltDecodeRecord(bytes.data(), bytes.size(), record, withEntries) ? LOAD_WHOLE : LOAD_DAMAGED;
 }
 
@@ -170,6 +201,34 @@ const PilotServiceEntry* PilotRecordClass::FindService(const char* name) const {
   for (const PilotServiceEntry& e : m_Services)
     if (strEqual(e.name, name, 0)) return &e;
   return nullptr;
+}
+
+const char* pltHeaderProblem(const uint8_t* b, size_t size) {
+  if (size < PILOT_HEADER_SIZE) return "shorter than its header";
+  int32_t version = static_cast<int32_t>(getLE32(b));
+  if (version < 1 || version > PILOT_RECORD_VERSION) return "an unknown version";
+  for (int at : {16, 80, 144, 208, 272, 364, 456})
+    if (!plainText(b + at, 64)) return "a name that is not text";
+  int16_t rank = static_cast<int16_t>(getLE16(b + 6));
+  if (rank < -1 || rank > PILOT_MAX_RANK) return "a rank out of range";
+  // The counts of the career block (340..363) and the second block (432..455): never negative,
+  // minutes and seconds below 60.
+  for (int block : {340, 432}) {
+    for (int i = 0; i < 12; ++i)
+      if (static_cast<int16_t>(getLE16(b + block + 2 * i)) < 0) return "a negative count";
+    if (getLE16(b + block + 10) > 59 || getLE16(b + block + 12) > 59) return "a flight time out of range";
+  }
+  return nullptr;
+}
+
+int pltTakeRefusedFile(char* out, int size) {
+  BorrowedPilotList list;
+  if (!list.Ini() || !list.Ini()->KeyExists(kRefusedSection, kRefusedKey)) return 0;
+  char path[KESH_MAX_PATH];
+  msnIniText(list.Ini(), kRefusedSection, kRefusedKey, path, sizeof path);
+  list.Ini()->DeleteKey(kRefusedSection, kRefusedKey);
+  if (out && size > 0) strCopy(out, path, size);
+  return 1;
 }
 
 int pltDecodeRecord(const uint8_t* data, size_t size, PilotRecordClass* record, int withEntries) {
@@ -312,14 +371,14 @@ int pltSelectPilotByName(const char* name) {
 int pltReadRecordHeader(PilotRecordClass* record) {
   if (!record) return 0;
   BorrowedPilotList list;
-  return loadFile(currentPilotFile(list), record, false) == LOAD_WHOLE;
+  return loadFile(list, currentPilotFile(list), record, false) == LOAD_WHOLE;
 }
 
 int pltLoadRecord(PilotRecordClass* record) {
   if (!record) return 0;
   BorrowedPilotList list;
   std::string path = currentPilotFile(list);
-  LoadResult r = loadFile(path, record, true);
+  LoadResult r = loadFile(list, path, record, true);
   if (r == LOAD_DAMAGED) {
     // The next save would write the record without the entries the file still holds.
     if (!msnBackUpFile(path.c_str()))
@@ -364,7 +423,8 @@ int pltSaveRecord(PilotRecordClass* record) {
     } else {
       snprintf(full, sizeof full, "%s %s", record->m_FirstName, record->m_LastName);
     }
-    list.Ini()->SetString(section, "DisplayName", full);
+    // A record without names (a fresh one after a damaged file) leaves the list's name alone.
+    if (saved && (record->m_LastName[0] || record->m_FirstName[0])) list.Ini()->SetString(section, "DisplayName", full);
   }
   pltFreeRecordLists(record);
   return saved;

@@ -102,6 +102,17 @@ static_assert(sizeof(PilotInfo) == PILOT_INFO_SIZE, "the summary's size");
 void pltEncodeHeader(const PilotRecordClass& record, uint8_t* bytes, uint32_t services, uint32_t awards);
 void pltDecodeHeader(const uint8_t* bytes, PilotRecordClass* record, int32_t* services, int32_t* awards);
 
+// The highest rank a record holds (rank 8 promoted by the promotion table's last pair).
+constexpr int PILOT_MAX_RANK = 9;
+
+// Why a career file's header cannot be used (shorter than the header, an unknown version, a
+// name not ended within its field or holding a control character, a rank, count or time out
+// of range); null when it can.
+const char* pltHeaderProblem(const uint8_t* bytes, size_t size);
+// The career file a load refused and set aside as "<file>.bad" since the last call; 1 and its
+// path once, 0 when none was.
+int pltTakeRefusedFile(char* out, int size);
+
 // A career file's bytes: the header as far as there are bytes, and with entries the service and
 // award entries. 1 when the file is whole; 0 when it is short or damaged: no entries then, but
 // for a count out of its range alone, which reads as 0 and leaves the other kind's entries.

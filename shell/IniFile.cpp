@@ -955,3 +955,35 @@ int IniFileClass::SetHex(const char* section, const char* key, unsigned value) {
   found->SetNumbers(static_cast<int>(value), static_cast<float>(value));
   return 1;
 }
+
+const char* iniTextProblem(const char* text, size_t size) {
+  // A hand-edited file may hold any line; only bytes no editor writes mark it as damaged.
+  for (size_t i = 0; text && i < size; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != 0x1a) || c == 0x7f) return "bytes that are not text";
+  }
+  return nullptr;
+}
+
+int iniSetAsideIfDamaged(const char* path, char* reason, int size) {
+  if (reason && size > 0) reason[0] = 0;
+  if (!g_Shell.fmg || strIsEmpty(path)) return 0;
+  int id = g_Shell.fmg->fmgOpenFile(path, 0);
+  if (id < 0) return 0;
+  std::string bytes;
+  char chunk[65536];
+  for (int n; (n = g_Shell.fmg->fmgReadFile(id, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<size_t>(n));
+  g_Shell.fmg->fmgCloseFile(id);
+  const char* problem = iniTextProblem(bytes.data(), bytes.size());
+  if (!problem) return 0;
+  if (reason && size > 0) strCopy(reason, problem, size);
+  char base[IniFileClass::kPathSize], from[IniFileClass::kPathSize], to[IniFileClass::kPathSize];
+  g_Shell.fmg->fmgGetBaseDirectory(base, sizeof base);
+  pathCombine(base, path, from, sizeof from);
+  pathCombine(base, (std::string(path) + ".bad").c_str(), to, sizeof to);
+  if (os::osReplaceFile(from, to))
+    shellPrintf("%s is damaged (%s): kept as %s.bad, the defaults are used.", path, problem, path);
+  else
+    shellPrintf("%s is damaged (%s) and could not be kept aside: %s", path, problem, os::osLastErrorText().c_str());
+  return 1;
+}

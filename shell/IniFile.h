@@ -255,3 +255,12 @@ class IniFileClass {
   char* m_TrueText = nullptr;
   char* m_FalseText = nullptr;
 };
+
+// Why these bytes are no INI text (a NUL or another control character but tab, CR, LF and the
+// end-of-file mark); null when they are one.
+const char* iniTextProblem(const char* text, size_t size);
+// A settings file (FMG path) that is no INI text is moved aside to "<path>.bad" before it is
+// read, so its defaults never overwrite what the player may want back. 1 and the reason when
+// it was damaged (moved or not: a file that cannot move is logged), 0 when it is sound or
+// missing.
+int iniSetAsideIfDamaged(const char* path, char* reason, int size);

@@ -26,6 +26,8 @@ constexpr const char* kPlayerNation = "BLUE";
 constexpr const char* kOpposingNation = "RED";
 constexpr const char* kPlayerAircraft = "Tiira";
 constexpr const char* kOpposingAircraft = "Kestrel";
+// The terrain the sample data ships: a default must name one a player has.
+constexpr const char* kSampleTerrain = "Harjuranta";
 
 // 1.333333 exactly as the options file has always held it.
 const float kAspectRatio = std::bit_cast<float>(uint32_t{0x3FAAAAA8});
@@ -101,7 +103,7 @@ const OptionDefault kOptionDefaults[] = {
     intKey("MiscOptions", "HUDDisplay", 1),
     boolKey("MiscOptions", "ForceAIPilot", 0),
     textKey("Quickfight", "AircraftType", kPlayerAircraft),
-    textKey("Quickfight", "MissionMap", "Dunemap"),
+    textKey("Quickfight", "MissionMap", kSampleTerrain),
     textKey("Quickfight", "StartTime", "16:30:00"),
     textKey("Quickfight", "StartDate", "05/10/1979"),
     intKey("Quickfight", "StartTimeDeviation", 120),
@@ -112,7 +114,7 @@ const OptionDefault kOptionDefaults[] = {
     intKey("Quickfight", "KillMarking", 0),
     textKey("Solosortie", "AircraftType", kPlayerAircraft),
     textKey("Solosortie", "Service", kPlayerNation),
-    textKey("Solosortie", "MissionMap", "Dunemap"),
+    textKey("Solosortie", "MissionMap", kSampleTerrain),
     textKey("Solosortie", "MissionType", "SWEEP"),
     textKey("Solosortie", "MissionTime", "RANDOM"),
     textKey("Solosortie", "MissionWeather", "RANDOM"),
@@ -139,7 +141,7 @@ const OptionDefault kOptionDefaults[] = {
     textKey("Multiplayer", "Password", "LetMeJoin1"),
     intKey("Multiplayer", "MaxPlayers", 8),
     textKey("Multiplayer", "IPAddress", "127.0.0.1"),
-    textKey("DogfightHost", "MissionMap", "Dunemap"),
+    textKey("DogfightHost", "MissionMap", kSampleTerrain),
     intKey("DogfightHost", "MissionYear", 1972),
     intKey("DogfightHost", "Loadout", 0),
     textKey("DogfightHost", "StartTime", "10:30:00"),
@@ -158,7 +160,7 @@ const OptionDefault kOptionDefaults[] = {
     textKey("DogfightPlayer", "TextureSet", "DefaultTextureSet"),
     textKey("DogfightPlayer", "PlayerService", kPlayerNation),
     textKey("DogfightPlayer", "Squadron", "DefaultTextureSet"),
-    textKey("CoopMission", "MissionMap", "Dunemap"),
+    textKey("CoopMission", "MissionMap", kSampleTerrain),
     intKey("CoopMission", "MissionYear", 1972),
     floatKey("CoopMission", "ContrailAlt", 7000.0f),
     textKey("CoopMission", "Service1", kPlayerNation),

@@ -288,6 +288,42 @@ TEST_F(HostRoadTest, MenusThatCannotStartEndTheRunWithTheirReason) {
 // [Window] values at their extremes: the host's start-up stays free of signed
 // overflow (the sanitizer build checks), takes defaults with a notice, and a
 // window that cannot be made ends the run naming the size asked for.
+// A startup.ini or Options.ini that is not text (a bad disk, a stray copy) is kept aside whole
+// as ".bad", the player is told, and the new files hold a window and defaults that exist.
+TEST_F(HostRoadTest, DamagedSettingsFilesAreKeptAsideAndTheNewOnesKeepAWindow) {
+  std::string noise(3000, '\0');
+  uint32_t seed = 99;
+  for (char& c : noise) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+  const std::string startup = "[Window]\r\nWindowMode=TRUE\r\n" + noise, options = noise + "\r\n[Quickfight]\r\n";
+  Write("startup.ini", startup);
+  Write("Options.ini", options);
+  Write("script.txt", "MNU mnuRun = 1\n");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(0, Run());
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, err.find("startup.ini is damaged")) << err;
+  EXPECT_NE(std::string::npos, err.find("Options.ini.bad")) << err;
+  auto whole = [&](const std::string& name) {
+    std::ifstream in(m_Run + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(startup, whole("startup.ini.bad"));
+  EXPECT_EQ(options, whole("Options.ini.bad"));
+  std::string made = whole("startup.ini");
+  EXPECT_NE(std::string::npos, made.find("[Window]\r\nWindowMode=TRUE\r\nWindowWidth=800\r\nWindowHeight=600")) << made;
+  std::string chosen = whole("Options.ini");
+  EXPECT_NE(std::string::npos, chosen.find("MissionMap=Harjuranta")) << "the sample terrain";
+  EXPECT_EQ(std::string::npos, chosen.find('\x01'));
+
+  // The next run reads the new files as they are: nothing more is set aside or told.
+  fs::remove(m_Run + "/startup.ini.bad");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(0, Run());
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::string::npos, err.find("damaged")) << err;
+  EXPECT_FALSE(fs::exists(m_Run + "/startup.ini.bad"));
+}
+
 TEST_F(HostRoadTest, ExtremeWindowNumbersTakeDefaultsOrNameTheWindowThatFailed) {
   struct Case {
     const char* window;

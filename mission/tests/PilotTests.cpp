@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "ByteOrder.h"
 #include "IniFile.h"
 #include "MissionTestSupport.h"
 #include "Os.h"
+#include "PilotFiles.h"
 #include "PilotRecord.h"
 #include "Roster.h"
 #include "interfaces/fmg.h"
@@ -350,9 +352,6 @@ TEST_F(CareerTest, ADamagedFileLoadsWithoutEntriesAndIsBackedUpFirst) {
   damaged.push_back(Header(3, 0, 1));
   PutAward(damaged.back(), {"x", 64});                       // a medal name that fills its field
   damaged.push_back(Header(3, 5, 16000));                    // counts the bytes cannot hold
-  damaged.push_back(Header(3, 0, 0));
-  damaged.back().resize(300);                                // a header cut short
-  damaged.emplace_back();                                    // a zero-byte file
   for (size_t i = 0; i < damaged.size(); ++i) {
     std::filesystem::remove(Path("aaro.plt.BAK"));
     WriteCareer(damaged[i]);
@@ -361,6 +360,66 @@ TEST_F(CareerTest, ADamagedFileLoadsWithoutEntriesAndIsBackedUpFirst) {
     EXPECT_TRUE(r.m_Services.empty() && r.m_Awards.empty()) << i;
     EXPECT_EQ(damaged[i].size(), missiontest::readFile(Path("aaro.plt.BAK")).size()) << i;
   }
+}
+
+// A header that cannot be used is never read into the record: its names would reach the screens
+// and the pilot list. The file is kept aside whole as ".bad", the screen is told once, and the
+// next save starts a clean file without taking the list's name away.
+TEST_F(CareerTest, ADamagedHeaderIsKeptAsideAndThePilotListKeepsItsName) {
+  auto with = [](std::function<void(std::vector<uint8_t>&)> change) {
+    std::vector<uint8_t> b = Header(3, 0, 0);
+    change(b);
+    return b;
+  };
+  std::vector<uint8_t> garbage(2000);
+  uint32_t seed = 12345;
+  for (uint8_t& c : garbage) c = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  putLE32(garbage.data(), 3);  // the version right, the rest noise
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      {"a zero-byte file", {}},
+      {"a header cut short", with([](auto& b) { b.resize(300); })},
+      {"noise after a right version", garbage},
+      {"an unknown version", with([](auto& b) { putLE32(b.data(), 7); })},
+      {"a control character in the last name", with([](auto& b) { b[209] = 0x07; })},
+      {"a first name without its end", with([](auto& b) { std::memset(b.data() + 272, 'A', 64); })},
+      {"the aircraft's name without its end", with([](auto& b) { std::memset(b.data() + 456, 'K', 64); })},
+      {"a negative mission count", with([](auto& b) { putLE16(b.data() + 340, 0x8000); })},
+      {"sixty minutes", with([](auto& b) { putLE16(b.data() + 350, 60); })},
+      {"a rank past the last", with([](auto& b) { putLE16(b.data() + 6, 40); })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteCareer(c.file);
+    {
+      PilotListLoan list;
+      list.Ini()->SetString("Pilot002", "DisplayName", "Aaro Virtanen");
+    }
+    PilotRecordClass r;
+    EXPECT_EQ(0, pltLoadRecord(&r));
+    EXPECT_STREQ("", r.m_LastName);
+    EXPECT_STREQ("", r.m_FirstName);
+    EXPECT_EQ(0, r.m_Missions);
+    EXPECT_FALSE(std::filesystem::exists(Path("aaro.plt")));
+    EXPECT_EQ(std::string(c.file.begin(), c.file.end()), missiontest::readFile(Path("aaro.plt.bad")));
+    char refused[260] = "";
+    EXPECT_EQ(1, pltTakeRefusedFile(refused, sizeof refused));
+    EXPECT_NE(nullptr, std::strstr(refused, "aaro.plt")) << refused;
+    EXPECT_EQ(0, pltTakeRefusedFile(refused, sizeof refused)) << "told once";
+    // A mission flown after it: the record is saved clean, the list keeps the pilot's name.
+    r.m_Missions = 1;
+    ASSERT_EQ(1, pltSaveRecord(&r));
+    char shown[256] = "";
+    mmg.list->GetString("Pilot002", "DisplayName", "", shown, sizeof shown, 0);
+    EXPECT_STREQ("Aaro Virtanen", shown);
+    EXPECT_EQ(1, pltLoadRecord(&r)) << "the new file is whole";
+    EXPECT_EQ(1, r.m_Missions);
+  }
+  // The sound header of every other test here passes.
+  std::vector<uint8_t> good = Header(3, 0, 0);
+  EXPECT_EQ(nullptr, pltHeaderProblem(good.data(), good.size()));
 }
 
 // A count out of its range reads as 0 alone; the entries of the other count are still read and
@@ -388,6 +447,17 @@ TEST_F(CareerTest, ACountOutOfRangeKeepsTheOtherKindsEntries) {
     EXPECT_EQ(c.services, getLE32(saved.data() + 520));
     EXPECT_EQ(c.awards, getLE32(saved.data() + 524));
   }
+}
+
+// A new pilot whose career file cannot be written (a read-only run tree) is not left in the
+// list: the screen would show its name over the last pilot's record.
+TEST_F(CareerTest, ANewPilotThatCannotBeSavedLeavesTheListAsItWas) {
+  mmg.pilots = dir.Path() + "/no-such-folder";
+  EXPECT_EQ(0, pltAddPilot("Nieminen", "Ilmari", "Ilves", "BLUE", "Ilmari Nieminen"));
+  EXPECT_EQ(7, pltGetCurrentPilotID());
+  PilotListLoan list;
+  EXPECT_EQ(2, list.Ini()->CountSections("Pilot%03d"));
+  EXPECT_FALSE(list.Ini()->SectionExists("Pilot003"));
 }
 
 TEST_F(CareerTest, ThePilotListNamesTheCurrentPilotAndASaveWithoutOneIsRefused) {

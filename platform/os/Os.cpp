@@ -731,9 +731,11 @@ bool osReplaceFile(const char* from, const char* to) {
 bool osReplaceFileContents(const char* path, const void* data, size_t size) {
   std::string native;
   if (!path || !Native(path, &native)) return false;
-  const std::string temporary = native + ".new";
-  // A fresh file, never one that is there: a ".new" left by a crash is removed first (a link
-  // of that name goes, not what it points at).
+  // One temporary name per process: two programs saving the same file must not write into
+  // one temporary file, nor rename it away under the other.
+  const std::string temporary = native + ".new." + std::to_string(getpid());
+  // A fresh file, never one that is there: one left by a crash is removed first (a link of
+  // that name goes, not what it points at).
   int fd = osCreateNew(temporary.c_str());
   if (fd < 0 && errno == EEXIST && unlink(temporary.c_str()) == 0) {
     Changed({&temporary});

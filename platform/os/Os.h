@@ -60,7 +60,7 @@ bool osMoveFile(const char* from, const char* to);
 // Renames over an existing target: the last step of a safe replace.
 bool osReplaceFile(const char* from, const char* to);
 // Every writer of a player's file (pilots, options, control maps, scores, saves) calls this:
-// the bytes go to "<path>.new", are flushed to the disk, renamed over the file, and the folder
+// the bytes go to "<path>.new.<process id>", are flushed to the disk, renamed over the file, and the folder
 // is flushed, so a crash or a power cut leaves the old file or the new one, never half. False
 // (osLastErrorText says why) when a step fails; the old file is then as it was.
 bool osReplaceFileContents(const char* path, const void* data, size_t size);

@@ -173,6 +173,15 @@ void LogbookPageClass::FillPilots() { pltFillPilotList(Item<ListFieldItemClass>(
 void LogbookPageClass::Refresh() {
   pltReadRecordHeader(&m_Record);
   Texts texts;
+  char refused[KESH_MAX_PATH];
+  if (pltTakeRefusedFile(refused, sizeof refused)) {
+    std::string pattern = texts.Get("MenuText.str", "TXT_MENU_PILOT_FILE_DAMAGED",
+                                    "The pilot file %s is damaged: it was kept as %s.bad and the pilot starts a new record.");
+    char text[1024];
+    strFormatChecked(text, sizeof text, pattern.c_str(), "ss", refused, refused);
+    shellPrintf("Logbookpage: %s", text);
+    if (Mnu()) Mnu()->mnuMessageBox(text, 1);
+  }
   if (texts.Txt()) texts.Txt()->txtLoadTextFile(kTable);
   if (auto* photos = Item<ListFieldItemClass>(9, MENU_KIND_LIST_FIELD)) {
     photos->Clear();

@@ -2,6 +2,7 @@
 
 #include "PilotRoster.h"
 #include "Shell.h"
+#include "Text.h"
 #include "interfaces/menuitems.h"
 #include "interfaces/types.h"
 
@@ -37,7 +38,15 @@ int RecruitDialogClass::Create() {
     Mnu()->mnuMessageBox(text, 2);
     return 0;
   }
-  if (!pltCreatePilot(last, first, callsign)) shellPrintf("Recruitdialog: the new pilot could not be saved");
+  if (!pltCreatePilot(last, first, callsign)) {
+    char text[512] = "";
+    Mnu()->mnuCopyText("TXT_MENU_PILOT_NOT_SAVED", text, sizeof text);
+    if (!text[0]) strCopy(text, "The new pilot could not be saved: the pilot folder cannot be written.", sizeof text);
+    shellPrintf("Recruitdialog: %s", text);
+    Post(1, 0);
+    Mnu()->mnuMessageBox(text, 1);
+    return 1;
+  }
   Post(1, 0);
   return 1;
 }

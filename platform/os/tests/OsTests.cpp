@@ -51,6 +51,13 @@ class TempDir : public ::testing::Test {
     return text.str();
   }
 
+  // Temporary files of a replace left in the folder.
+  int Temporaries() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(m_Root)) n += e.path().filename().string().find(".new") != std::string::npos;
+    return n;
+  }
+
   std::string Native(const std::string& path) const {
     std::string out, error;
     EXPECT_TRUE(os::osNativePath(path.c_str(), &out, &error)) << path << ": " << error;
@@ -486,13 +493,13 @@ TEST_F(FileTest, ReplacingContentsLeavesTheOldFileOrTheNewWhole) {
   ASSERT_TRUE(os::osReplaceFileContents(At("pilot.dat").c_str(), "new pilot", 9));
   EXPECT_EQ(ReadBack("PILOT.DAT"), "new pilot");
   EXPECT_FALSE(fs::exists(At("pilot.dat"))) << "no second spelling of the file";
-  EXPECT_FALSE(fs::exists(At("PILOT.DAT.new")));
+  EXPECT_EQ(0, Temporaries());
   ASSERT_TRUE(os::osReplaceFileContents(At("empty.dat").c_str(), nullptr, 0));
   EXPECT_EQ(ReadBack("empty.dat"), "");
   // A ".new" left by a crash does not stop the save, and a link of that name is not written
   // through: the file it points at keeps its bytes.
   MakeFile("kept.txt", "someone else's");
-  fs::create_symlink(At("kept.txt"), At("empty.dat.new"));
+  fs::create_symlink(At("kept.txt"), At("empty.dat.new." + std::to_string(getpid())));
   ASSERT_TRUE(os::osReplaceFileContents(At("empty.dat").c_str(), "saved", 5));
   EXPECT_EQ(ReadBack("empty.dat"), "saved");
   EXPECT_EQ(ReadBack("kept.txt"), "someone else's");
@@ -511,8 +518,35 @@ TEST_F(FileTest, ReplacingContentsLeavesTheOldFileOrTheNewWhole) {
     os::osSetWriteFaults(0, 0, 0);
     EXPECT_NE(std::string::npos, reason.find(f.reason)) << reason;
     EXPECT_EQ(ReadBack("PILOT.DAT"), "new pilot");
-    EXPECT_FALSE(fs::exists(At("PILOT.DAT.new")));
+    EXPECT_EQ(0, Temporaries());
   }
+}
+
+// Two programs saving one file at once (two Kesh on one run tree): every save of each lands
+// whole, none fails for the other's temporary file.
+TEST_F(FileTest, TwoProcessesReplacingOneFileNeverFailEachOther) {
+  constexpr int kSaves = 300;
+  const std::string mine(4000, 'a'), theirs(3000, 'b');
+  MakeFile("Options.ini", "old");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int failed = 0;
+    for (int i = 0; i < kSaves; ++i)
+      failed += !os::osReplaceFileContents(At("Options.ini").c_str(), theirs.data(), theirs.size());
+    _exit(failed ? 1 : 0);
+  }
+  int failed = 0;
+  for (int i = 0; i < kSaves; ++i) {
+    failed += !os::osReplaceFileContents(At("Options.ini").c_str(), mine.data(), mine.size());
+    const std::string now = ReadBack("Options.ini");
+    EXPECT_TRUE(now == mine || now == theirs) << "a file of " << now.size() << " bytes";
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_EQ(0, failed);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's saves failed";
+  EXPECT_EQ(0, Temporaries());
 }
 
 // ---- directories ----------------------------------------------------------------------

@@ -163,6 +163,28 @@ TEST_F(LogbookScreenTest, NamesBreakingARuleAreRefusedAndADamagedFileIsNeverWrit
   EXPECT_EQ(damaged, File());
 }
 
+// A career file that is noise is not shown: the screen tells the player once, by the file's
+// name, and the pilot list keeps the pilot's name.
+TEST_F(LogbookScreenTest, AGarbledCareerFileIsNamedOnceAndItsNamesNeverShown) {
+  std::string noise = File();
+  for (size_t i = 16; i < 520; ++i) noise[i] = char(1 + (i * 37) % 250);
+  writeFile(mmg.pilots + "/Pilot001.plt", noise);
+  LogbookPageClass screen;
+  ASSERT_EQ(1, screen.InitMenuCode());
+  ASSERT_EQ(1u, mnu.boxes.size());
+  EXPECT_NE(std::string::npos, mnu.boxes[0].find("Pilot001.plt is damaged")) << mnu.boxes[0];
+  EXPECT_NE(std::string::npos, mnu.boxes[0].find("Pilot001.plt.bad")) << mnu.boxes[0];
+  EXPECT_EQ("", edits[0].text);
+  EXPECT_EQ(noise, readFile(mmg.pilots + "/Pilot001.plt.bad"));
+  EXPECT_EQ((std::vector<std::string>{"New pilot", "Aino Virta"}), pilotList.texts);
+  screen.HandleCommand(9);
+  screen.ExitMenuCode();
+  ASSERT_EQ(1, screen.InitMenuCode());
+  EXPECT_EQ(1u, mnu.boxes.size()) << "told once";
+  screen.ExitMenuCode();
+  EXPECT_EQ((std::vector<std::string>{"New pilot", "Aino Virta"}), pilotList.texts);
+}
+
 TEST_F(LogbookScreenTest, DeletingTheOnlyPilotAsksFirstThenMakesTheDefaultOne) {
   writeFile(dir.File("Options.ini"), "[Pilot]\r\nLastName=Salo\r\nFirstName=Eero\r\n");
   core.options.optLoadOptionIniFile(dir.File("Options.ini").c_str());

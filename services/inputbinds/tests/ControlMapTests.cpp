@@ -1,5 +1,6 @@
 // Control map files read and written through the real input manager's input
 // names (Stickreader); a script gives it joystick JOY1 where a test needs one.
+#include <unistd.h>
 #include <cstdlib>
 #include <algorithm>
 #include <fstream>
@@ -205,8 +206,8 @@ TEST_F(ControlMapTest, AFailedSaveSaysSoAndLeavesTheOldFile) {
   EXPECT_EQ(0, ctl->ctlSaveControlFile("Pilot.ini"));
   ctl->ctlSetDirectory(dir.c_str());
   Map("Old.ini", "[ControlSet001]\r\nOLD=KEY_O\r\n");
-  std::string blocker = dir + "/Old.ini.new";
-  ASSERT_EQ(0, std::system(("mkdir -p '" + blocker + "'").c_str())) << "the temporary name taken by a folder";
+  std::string blocker = dir + "/Old.ini.new." + std::to_string(getpid());
+  ASSERT_EQ(0, std::system(("mkdir -p '" + blocker + "/x'").c_str())) << "the temporary name taken by a folder";
   EXPECT_EQ(0, ctl->ctlSaveControlFile("Old.ini"));
   EXPECT_EQ("[ControlSet001]\r\nOLD=KEY_O\r\n", ReadFile(dir + "/Old.ini"));
   EXPECT_EQ(0, ctl->ctlSaveControlFile(""));
