@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then
 # configures and builds the given preset; further arguments go to the configure.
+# SETUP_TARGET names one target to build instead of all (run.sh: "game").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
@@ -25,4 +26,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake --preset "$preset" -G Ninja "$@" >/dev/null
-cmake --build --preset "$preset"
+cmake --build --preset "$preset" ${SETUP_TARGET:+--target "$SETUP_TARGET"}
