@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "BuiltInControlMap.h"
 #include "ControlManager.h"
 #include "IniFile.h"
+#include "os/Os.h"
 #include "Path.h"
 #include "Shell.h"
 #include "Text.h"
@@ -53,7 +55,16 @@ struct Line {
   std::string section, key, text;
   enum Kind { TEXT, FLOAT, BOOL } kind;
   float number;
+  // The value a load takes when the key is missing; a text line names a control or an input.
+  float fallback = 0;
+  bool namesControl = false;
 };
+
+// The ranged settings a load takes when a key is missing; the save compares with them.
+constexpr float kMaxValue = 1000, kMinValue = -1000, kDefaultValue = 0, kDeadZone = 5, kSaturation = 95,
+                kMouseScale = 1, kSelfCenterRate = 1, kKeyControlRate = 2;
+constexpr int kReverseJoystick = 0, kUseMouseRate = 0, kReverseMouse = 0, kLimitValue = 1, kAllowKeyControl = 0,
+              kUseTrackIR = 0;
 
 std::string Trimmed(const std::string& text) {
   size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
@@ -263,25 +274,108 @@ bool ControlManagerClass::ReadRangedSection(IniFileClass& ini, const char* secti
   RangedControlSettings& s = *out;
   s = RangedControlSettings{};
   s.axisControlId = FindControlId(ini.GetString(section, "AxisControl", "", text, sizeof text));
-  s.maximum = ini.GetFloat(section, "MaxValue", 1000);
-  s.minimum = ini.GetFloat(section, "MinValue", -1000);
-  s.defaultValue = ini.GetFloat(section, "DefaultValue", 0);
-  s.deadZone = std::clamp(ini.GetFloat(section, "DeadZone", 5), 0.0f, 100.0f);
-  s.saturation = ini.GetFloat(section, "Saturation", 95);
-  s.reverseJoystick = ini.GetBool(section, "ReverseJoystick", 0);
-  s.mouseScale = ini.GetFloat(section, "MouseScale", 1);
-  s.useMouseRate = ini.GetBool(section, "UseMouseRate", 0);
-  s.reverseMouse = ini.GetBool(section, "ReverseMouse", 0);
-  s.limitToRange = ini.GetBool(section, "LimitValue", 1);
-  s.selfCenterRate = ini.GetFloat(section, "SelfCenterRate", 1);
-  s.keyControlRate = ini.GetFloat(section, "KeyControlRate", 2);
-  s.allowKeyControl = ini.GetBool(section, "AllowKeyControl", 0);
+  s.maximum = ini.GetFloat(section, "MaxValue", kMaxValue);
+  s.minimum = ini.GetFloat(section, "MinValue", kMinValue);
+  s.defaultValue = ini.GetFloat(section, "DefaultValue", kDefaultValue);
+  s.deadZone = std::clamp(ini.GetFloat(section, "DeadZone", kDeadZone), 0.0f, 100.0f);
+  s.saturation = ini.GetFloat(section, "Saturation", kSaturation);
+  s.reverseJoystick = ini.GetBool(section, "ReverseJoystick", kReverseJoystick);
+  s.mouseScale = ini.GetFloat(section, "MouseScale", kMouseScale);
+  s.useMouseRate = ini.GetBool(section, "UseMouseRate", kUseMouseRate);
+  s.reverseMouse = ini.GetBool(section, "ReverseMouse", kReverseMouse);
+  s.limitToRange = ini.GetBool(section, "LimitValue", kLimitValue);
+  s.selfCenterRate = ini.GetFloat(section, "SelfCenterRate", kSelfCenterRate);
+  s.keyControlRate = ini.GetFloat(section, "KeyControlRate", kKeyControlRate);
+  s.allowKeyControl = ini.GetBool(section, "AllowKeyControl", kAllowKeyControl);
   s.increaseControlId = FindControlId(ini.GetString(section, "IncreaseControl", "", text, sizeof text));
   s.decreaseControlId = FindControlId(ini.GetString(section, "DecreaseControl", "", text, sizeof text));
   s.centerControlId = FindControlId(ini.GetString(section, "CenterControl", "", text, sizeof text));
-  s.useTrackIR = ini.GetBool(section, "UseTrackIR", 0);
+  s.useTrackIR = ini.GetBool(section, "UseTrackIR", kUseTrackIR);
   return true;
 }
+
+namespace {
+
+std::string ValueText(const Line& l) {
+  if (l.kind == Line::TEXT) return l.text;
+  if (l.kind == Line::BOOL) return l.number != 0 ? "TRUE" : "FALSE";
+  char text[64];
+  snprintf(text, sizeof text, "%g", static_cast<double>(l.number));
+  return text;
+}
+
+// The text with the key's value set: the key's own line when the text holds it, else a new
+// line after the section's last key, else a new section at the end.
+void SetLine(std::string& text, const Line& l) {
+  const std::string line = l.key + "=" + ValueText(l);
+  // New lines end as the file's own do.
+  const std::string eol = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos ? "\r\n" : "\n";
+  bool inSection = false, sectionSeen = false;
+  size_t insertAt = std::string::npos;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string trimmed = Trimmed(text.substr(at, end - at));
+    if (trimmed.size() > 1 && trimmed.front() == '[' && trimmed.back() == ']') {
+      inSection = strcasecmp(Trimmed(trimmed.substr(1, trimmed.size() - 2)).c_str(), l.section.c_str()) == 0;
+      if (inSection) {
+        sectionSeen = true;
+        insertAt = end;
+      }
+    } else if (inSection && trimmed.find('=') != std::string::npos) {
+      if (strcasecmp(Trimmed(trimmed.substr(0, trimmed.find('='))).c_str(), l.key.c_str()) == 0) {
+        size_t equals = text.find('=', at);
+        text.replace(equals + 1, end - equals - 1, ValueText(l));
+        return;
+      }
+      insertAt = end;
+    }
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  if (sectionSeen) {
+    text.insert(insertAt, eol + line);
+    return;
+  }
+  if (!text.empty() && text.back() != '\n') text += eol;
+  text += "[" + l.section + "]" + eol + line + eol;
+}
+
+// Rewrites only the changed lines of a map that is there; 1 when nothing needed writing.
+// `unread` says whether a text value the file holds is one the manager could not read.
+int PatchControlMap(const char* path, const std::string& before, const std::vector<Line>& lines,
+                    const std::function<bool(const Line&, const char*)>& unread) {
+  IniFileClass old(path, 0, 0, 0);
+  std::string text = before;
+  int changed = 0;
+  for (const Line& l : lines) {
+    char value[kNameSize] = "";
+    bool same = false;
+    if (l.kind == Line::TEXT) {
+      std::string was = Trimmed(old.GetString(l.section.c_str(), l.key.c_str(), "", value, sizeof value));
+      // A name this manager could not read (a control or an input it does not know) is the
+      // player's still: an empty value here is no change to it.
+      same = strcasecmp(was.c_str(), l.text.c_str()) == 0 || (l.text.empty() && !was.empty() && unread(l, was.c_str()));
+    } else if (l.kind == Line::FLOAT) {
+      same = old.GetFloat(l.section.c_str(), l.key.c_str(), l.fallback) == l.number;
+    } else {
+      same = (old.GetBool(l.section.c_str(), l.key.c_str(), l.fallback != 0) != 0) == (l.number != 0);
+    }
+    if (same) continue;
+    SetLine(text, l);
+    ++changed;
+  }
+  if (!changed) return 1;
+  char base[kNameSize], to[kNameSize];
+  g_Shell.fmg->fmgGetBaseDirectory(base, sizeof base);
+  pathCombine(base, path, to, sizeof to);
+  if (!os::osReplaceFileContents(to, text.data(), text.size())) {
+    shellPrintf("Unable to save Control Map File %s! (%s)", path, os::osLastErrorText().c_str());
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
 
 int ControlManagerClass::ctlSaveControlFile(const char* file) {
   os::CriticalLock lock(m_Lock);
@@ -315,31 +409,44 @@ int ControlManagerClass::WriteControlMap(const char* path) {
   for (size_t i = 0; i < m_Ranged.size(); ++i) {
     const RangedControlSettings& s = m_Ranged[i]->m_Settings;
     std::string section = RangedSection(static_cast<int>(i) + 1);
-    auto text = [&](const char* key, const std::string& value) { lines.push_back({section, key, value, Line::TEXT, 0}); };
-    auto number = [&](const char* key, float value) { lines.push_back({section, key, "", Line::FLOAT, value}); };
-    auto flag = [&](const char* key, int value) {
-      lines.push_back({section, key, "", Line::BOOL, static_cast<float>(value != 0)});
+    auto text = [&](const char* key, const std::string& value) {
+      lines.push_back({section, key, value, Line::TEXT, 0, 0, true});
+    };
+    auto number = [&](const char* key, float value, float fallback) {
+      lines.push_back({section, key, "", Line::FLOAT, value, fallback});
+    };
+    auto flag = [&](const char* key, int value, int fallback) {
+      lines.push_back({section, key, "", Line::BOOL, static_cast<float>(value != 0), static_cast<float>(fallback)});
     };
     text("AxisControl", nameOf(s.axisControlId));
-    number("MaxValue", s.maximum);
-    number("MinValue", s.minimum);
+    number("MaxValue", s.maximum, kMaxValue);
+    number("MinValue", s.minimum, kMinValue);
     // DefaultValue and UseTrackIR are written too, so a saved map reloads as it was.
-    number("DefaultValue", s.defaultValue);
-    number("DeadZone", s.deadZone);
-    number("Saturation", s.saturation);
-    flag("ReverseJoystick", s.reverseJoystick);
-    number("MouseScale", s.mouseScale);
-    flag("UseMouseRate", s.useMouseRate);
-    flag("ReverseMouse", s.reverseMouse);
-    flag("LimitValue", s.limitToRange);
-    number("SelfCenterRate", s.selfCenterRate);
-    number("KeyControlRate", s.keyControlRate);
-    flag("AllowKeyControl", s.allowKeyControl);
+    number("DefaultValue", s.defaultValue, kDefaultValue);
+    number("DeadZone", s.deadZone, kDeadZone);
+    number("Saturation", s.saturation, kSaturation);
+    flag("ReverseJoystick", s.reverseJoystick, kReverseJoystick);
+    number("MouseScale", s.mouseScale, kMouseScale);
+    flag("UseMouseRate", s.useMouseRate, kUseMouseRate);
+    flag("ReverseMouse", s.reverseMouse, kReverseMouse);
+    flag("LimitValue", s.limitToRange, kLimitValue);
+    number("SelfCenterRate", s.selfCenterRate, kSelfCenterRate);
+    number("KeyControlRate", s.keyControlRate, kKeyControlRate);
+    flag("AllowKeyControl", s.allowKeyControl, kAllowKeyControl);
     text("IncreaseControl", nameOf(s.increaseControlId));
     text("DecreaseControl", nameOf(s.decreaseControlId));
     text("CenterControl", nameOf(s.centerControlId));
-    flag("UseTrackIR", s.useTrackIR);
+    flag("UseTrackIR", s.useTrackIR, kUseTrackIR);
   }
+
+  // A map that is there keeps its text: only the lines whose value changed are rewritten
+  // (its comments, its order and what the manager does not know stay as they were).
+  const std::string before = FileText(path);
+  if (!before.empty())
+    return PatchControlMap(path, before, lines, [this](const Line& l, const char* was) {
+      DeviceEventClass event{};
+      return l.namesControl ? FindControlId(was) < 0 : !m_Input || !m_Input->inpParseInputName(was, &event);
+    });
 
   size_t bytes = 1024;
   for (const Line& l : lines) bytes += l.section.size() + l.key.size() + l.text.size() + 48;

@@ -2,6 +2,8 @@
 // names (Stickreader); a script gives it joystick JOY1 where a test needs one.
 #include <unistd.h>
 #include <cstdlib>
+#include <iterator>
+#include <fstream>
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -184,11 +186,11 @@ TEST_F(ControlMapTest, BindingsOfAnAbsentJoystickSurviveASave) {
 
   ASSERT_EQ(1, ctl->ctlSaveControlFile("Stick.ini"));
   std::string saved = ReadFile(dir + "/Stick.ini");
-  EXPECT_NE(std::string::npos,
-            saved.find("[ControlSet001]\r\nTHROTTLE=JOY1_AXIS3\r\nFIRE=JOY2_BUTTON1\r\n\r\n"
-                       "[ControlSet002]\r\nTHROTTLE=KEY_A\r\nFIRE=KEY_SPACE\r\n"))
-      << "the joystick's bindings keep their places\n"
-      << saved;
+  EXPECT_EQ("[ControlSet001]\r\nTHROTTLE=JOY1_AXIS3\r\nFIRE=JOY2_BUTTON1\r\n"
+            "[ControlSet002]\r\nTHROTTLE=KEY_A\r\nFIRE=KEY_SPACE\r\n"
+            "[RangedControl001]\r\nAxisControl=THROTTLE\r\n",
+            saved)
+      << "the joystick's bindings keep their places: nothing changed, nothing is rewritten";
 
   // Binding the same input again brings it back where it was.
   ctl->ctlAddBinding(0, &axis);
@@ -199,6 +201,43 @@ TEST_F(ControlMapTest, BindingsOfAnAbsentJoystickSurviveASave) {
       << "removing every binding removes the kept ones too";
 }
 
+// The remap popup's save of a map that is there changes the lines of the bindings that changed
+// and nothing else: the comments, the order and a name the manager does not know stay.
+TEST_F(ControlMapTest, ASaveRewritesOnlyTheChangedLines) {
+  StartWith(false);
+  std::ifstream in(KESH_DATA_DIR "/Controls/Default.ini", std::ios::binary);
+  const std::string shipped((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_NE(std::string::npos, shipped.find("PAUSE_FLIGHT=KEY_P\n"));
+  Map("Mine.ini", shipped);
+  ctl->ctlSetDirectory(KESH_DATA_DIR "/Controls");
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Default.ini", 1));
+  ctl->ctlSetDirectory(dir.c_str());
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Mine.ini", 0));
+  ASSERT_EQ(1, ctl->ctlSaveControlFile("Mine.ini"));
+  EXPECT_EQ(shipped, ReadFile(dir + "/Mine.ini")) << "nothing changed, nothing rewritten";
+
+  DeviceEventClass key{};
+  ASSERT_EQ(1, inp->inpParseInputName("KEY_O", &key));
+  const int pause = ctl->ctlGetControlId("PAUSE_FLIGHT");
+  ctl->ctlRemoveBinding(pause, nullptr);
+  ctl->ctlAddBinding(pause, &key);
+  ASSERT_EQ(1, ctl->ctlSaveControlFile("Mine.ini"));
+  std::string expected = shipped;
+  expected.replace(expected.find("PAUSE_FLIGHT=KEY_P"), 18, "PAUSE_FLIGHT=KEY_O");
+  EXPECT_EQ(expected, ReadFile(dir + "/Mine.ini"));
+
+  // A player's own small map: a comment, an axis naming a control this manager lacks, and a
+  // binding added to a set the file does not have yet.
+  const std::string own = "; mine\r\n[ControlSet001]\r\nFIRE=KEY_SPACE\r\n[RangedControl001]\r\nAxisControl=NO_SUCH_AXIS\r\n";
+  Map("Own.ini", own);
+  ctl->ctlClearControls();
+  ASSERT_EQ(1, ctl->ctlLoadControlFile("Own.ini", 0));
+  ASSERT_EQ(1, inp->inpParseInputName("KEY_F", &key));
+  ctl->ctlAddBinding(ctl->ctlGetControlId("FIRE"), &key);
+  ASSERT_EQ(1, ctl->ctlSaveControlFile("Own.ini"));
+  EXPECT_EQ(own + "[ControlSet002]\r\nFIRE=KEY_F\r\n", ReadFile(dir + "/Own.ini"));
+}
+
 TEST_F(ControlMapTest, AFailedSaveSaysSoAndLeavesTheOldFile) {
   StartWith(false);
   ctl->ctlAddControl("FIRE");
@@ -206,6 +245,9 @@ TEST_F(ControlMapTest, AFailedSaveSaysSoAndLeavesTheOldFile) {
   EXPECT_EQ(0, ctl->ctlSaveControlFile("Pilot.ini"));
   ctl->ctlSetDirectory(dir.c_str());
   Map("Old.ini", "[ControlSet001]\r\nOLD=KEY_O\r\n");
+  DeviceEventClass key{};
+  ASSERT_EQ(1, inp->inpParseInputName("KEY_F", &key));
+  ctl->ctlAddBinding(0, &key);  // a change the save must write
   std::string blocker = dir + "/Old.ini.new." + std::to_string(getpid());
   ASSERT_EQ(0, std::system(("mkdir -p '" + blocker + "/x'").c_str())) << "the temporary name taken by a folder";
   EXPECT_EQ(0, ctl->ctlSaveControlFile("Old.ini"));
