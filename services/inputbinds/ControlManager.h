@@ -103,6 +103,8 @@ class ControlManagerClass final : public CTLInterface {
   // Reports why and reads the built-in map; heldControls: the manager held controls before the load.
   void UseBuiltInMap(const char* path, const char* reason, int fixed, bool heldControls);
   int WriteControlMap(const char* path);
+  // Maps already told to lack the essential controls.
+  std::vector<std::string> m_ToldMaps;
 
   os::CriticalSection m_Lock;
   int m_Flags = 0;

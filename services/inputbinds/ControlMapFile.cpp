@@ -128,6 +128,18 @@ bool Names(const std::vector<std::string>& names, const char* name) {
 // The built-in map's controls that a map file does not name, in the built-in order. Only a map
 // that names at least half of them is taken for one of ours saved before the others existed;
 // a shorter one is someone's own set and stays as it is.
+// Without these a flight cannot be flown nor left: a flight's map that names some of them
+// gets the others from the built-in map whatever else it lacks.
+constexpr const char* kEssentialControls[] = {
+    "EXIT_FLIGHT", "PITCH_CONTROL", "ROLL_CONTROL", "PITCH_DOWN",  "PITCH_UP",     "ROLL_LEFT",
+    "ROLL_RIGHT",  "THROTTLE_CONTROL", "THROTTLE_UP", "THROTTLE_DOWN", "VIEW_COCKPIT", "VIEW_CHASE"};
+
+bool IsEssential(const std::string& name) {
+  for (const char* e : kEssentialControls)
+    if (strcasecmp(e, name.c_str()) == 0) return true;
+  return false;
+}
+
 std::vector<std::string> MissingBuiltInControls(IniFileClass& ini) {
   std::vector<std::string> named = KeyNames(ini, SetSection(1).c_str()), missing;
   size_t builtIn = 0;
@@ -136,7 +148,12 @@ std::vector<std::string> MissingBuiltInControls(IniFileClass& ini) {
     ++builtIn;
     if (!Names(named, l.key)) missing.emplace_back(l.key);
   }
-  if ((builtIn - missing.size()) * 2 < builtIn) missing.clear();
+  size_t essential = 0;
+  for (const std::string& n : named) essential += IsEssential(n);
+  if ((builtIn - missing.size()) * 2 < builtIn && essential == 0) missing.clear();
+  if ((builtIn - missing.size()) * 2 < builtIn)
+    missing.erase(std::remove_if(missing.begin(), missing.end(), [](const std::string& n) { return !IsEssential(n); }),
+                  missing.end());
   return missing;
 }
 
@@ -196,6 +213,15 @@ void ControlManagerClass::AddBuiltInControls(const std::vector<std::string>& nam
     if (axis && Names(axes, axis) && !FindRanged(s.axisControlId)) ctlAddRangedControl(&s);
   }
   if (added > 0) shellPrintf("added %d new controls to %s", added, path);
+  std::string essential;
+  for (const std::string& name : names)
+    if (IsEssential(name)) essential += (essential.empty() ? "" : ", ") + name;
+  // Told once a map: every flight loads it again.
+  if (!essential.empty() && !Names(m_ToldMaps, path)) {
+    m_ToldMaps.emplace_back(path);
+    shellPrintf("Control Map File %s does not name %s: the shipped keys are used for them.", path,
+                essential.c_str());
+  }
 }
 
 bool ControlManagerClass::HasBoundControl() const {

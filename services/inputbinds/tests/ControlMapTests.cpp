@@ -478,11 +478,22 @@ TEST_F(ControlMapTest, AnOlderMapGetsTheNewControlsOnTheKeysItLeavesFree) {
   }
   EXPECT_EQ(mine, ReadFile(dir + "/Mine.ini")) << "the player's file stays as it was";
 
-  // A map of the player's own, naming few of the built-in controls, is read as it stands.
-  Map("Own.ini", "[ControlSet001]\r\nEXIT_FLIGHT=KEY_ESCAPE\r\nFIRE=KEY_SPACE\r\n");
-  ctl->ctlClearControls();
-  capture.Clear();
-  ASSERT_EQ(1, ctl->ctlLoadControlFile("Own.ini", 1));
-  EXPECT_EQ(2, ctl->ctlGetControlCount());
-  EXPECT_FALSE(Mentions("new controls")) << Messages();
+  // A map of the player's own, naming few of the built-in controls, is read as it stands but
+  // for what a flight cannot go without (the stick, the throttle, two views, the exit): those
+  // come from the built-in map, and the player is told once.
+  Map("Own.ini", "[ControlSet001]\r\nEXIT_FLIGHT=KEY_ESCAPE\r\nFIRE=KEY_SPACE\r\nPITCH_UP=KEY_S\r\n");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ctl->ctlClearControls();
+    capture.Clear();
+    ASSERT_EQ(1, ctl->ctlLoadControlFile("Own.ini", 1));
+    EXPECT_EQ(3 + 10, ctl->ctlGetControlCount());
+    EXPECT_EQ("KEY_S", BindingName(ctl->ctlGetControlId("PITCH_UP"), 0)) << "the player's own";
+    EXPECT_EQ("KEY_UP", BindingName(ctl->ctlGetControlId("PITCH_DOWN"), 0));
+    EXPECT_EQ("KEY_PAGEUP", BindingName(ctl->ctlGetControlId("THROTTLE_UP"), 0));
+    EXPECT_EQ("KEY_F1", BindingName(ctl->ctlGetControlId("VIEW_COCKPIT"), 0));
+    EXPECT_GE(ctl->ctlGetControlId("THROTTLE_CONTROL"), 0);
+    EXPECT_LT(ctl->ctlGetControlId("RADAR_POWER"), 0) << "what a flight can go without stays out";
+    EXPECT_EQ(round == 0, Mentions("does not name PITCH_CONTROL, ROLL_CONTROL, PITCH_DOWN")) << Messages();
+  }
 }
