@@ -1,6 +1,7 @@
 #include "MissionIni.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "IniValues.h"
@@ -108,4 +109,16 @@ DateClass msnIniDateOrYear(IniFileClass* ini, const char* section, const char* d
 
 DateClass msnIniEndDateOrYear(IniFileClass* ini, const char* section, const char* dateKey, const char* yearKey) {
   return iniGetEndDate(ini, section, ini && ini->KeyExists(section, dateKey) ? dateKey : yearKey);
+}
+
+const char* msnMissionFileProblem(IniFileClass* ini) {
+  if (!ini || ini->IsNew()) return "the file cannot be read";
+  if (!ini->KeyExists("MissionHeader", "AircraftType") || !ini->KeyExists("MissionHeader", "MissionMap"))
+    return "its header lacks the aircraft type or the map";
+  char section[32];
+  snprintf(section, sizeof section, "AircraftMission%03d", ini->GetInt("MissionData", "PlayerMissionID", 1));
+  if (!ini->SectionExists(section)) return "the player's flight is missing";
+  for (const char* key : {"AircraftType", "Position", "Heading", "Speed"})
+    if (!ini->KeyExists(section, key)) return "the player's flight lacks its aircraft type, position, heading or speed";
+  return nullptr;
 }

@@ -37,3 +37,8 @@ int msnIsPlainFileName(const char* name);
 // The date key when present, else the year key (a date of that year), else the default.
 DateClass msnIniDateOrYear(IniFileClass* ini, const char* section, const char* dateKey, const char* yearKey);
 DateClass msnIniEndDateOrYear(IniFileClass* ini, const char* section, const char* dateKey, const char* yearKey);
+
+// Why a saved mission cannot be flown as it stands (a key a flight needs is missing: the
+// header's aircraft type or map, or the player's flight's aircraft type, position, heading or
+// speed); null when it has them. A file cut short loses these first.
+const char* msnMissionFileProblem(IniFileClass* ini);

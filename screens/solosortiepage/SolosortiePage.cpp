@@ -7,11 +7,13 @@
 #include "Dir.h"
 #include "IniFile.h"
 #include "MissionGlobals.h"
+#include "MissionIni.h"
 #include "Path.h"
 #include "PickLists.h"
 #include "SetupLists.h"
 #include "Shell.h"
 #include "Text.h"
+#include "TextFormat.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/menuitems.h"
 #include "interfaces/mmg.h"
@@ -70,6 +72,16 @@ void messageBox(MNUInterface* mnu, const char* define, const char* english) {
   if (txt.get()) txt->txtCopyText("MenuText.str", define, text, sizeof text);
   shellPrintf("Solosortiepage: %s", english);
   if (mnu) mnu->mnuMessageBox(text[0] ? text : english, 2);
+}
+
+// A damaged mission's line in the list.
+std::string damagedText(const char* title) {
+  char text[512] = "";
+  Borrowed<TXTInterface> txt("TXT");
+  if (txt.get()) txt->txtCopyText("MenuText.str", "TXT_MENU_MISSION_DAMAGED_ENTRY", text, sizeof text);
+  char shown[KESH_MAX_PATH + 64];
+  strFormatChecked(shown, sizeof shown, text[0] ? text : "%s (damaged)", "s", title);
+  return shown;
 }
 
 // 1 when the mission the mode holds has a player flight.
@@ -344,6 +356,8 @@ void SavedMissionPageClass::Init(MNUInterface* mnu, int subMenuId) {
   if (list) list->Clear();
   m_Listed = false;
   m_HeaderShown = false;
+  m_Damaged.clear();
+  m_Problem.clear();
   int n = fileCount("*.MSN");
   if (n > 0 && msn.get()) {
     StringBufferClass names(n * KESH_MAX_PATH);
@@ -354,9 +368,20 @@ void SavedMissionPageClass::Init(MNUInterface* mnu, int subMenuId) {
       if (!msn->msnReadMissionHeader(file.c_str(), &header)) continue;
       if (!types || types->FindIndex(header.m_AircraftType) == -1 || !ter.get() || ter->terFindTerrain(header.m_MissionMap) == -1)
         continue;
+      IniFileClass ini(file.c_str(), 0, 0, MISSION_INI_SPARE);
+      if (const char* problem = msnMissionFileProblem(&ini)) {
+        m_Damaged.emplace_back(damagedText(names.GetCurrent()), problem);
+        continue;
+      }
       if (list) list->AddString(names.GetCurrent());
       m_Listed = true;
     }
+  }
+  // After the sound ones, so that a damaged mission is never the one picked by default.
+  for (const auto& [shown, problem] : m_Damaged) {
+    shellPrintf("Solosortiepage: the mission %s is not flown: %s.", shown.c_str(), problem.c_str());
+    if (list) list->AddString(shown.c_str());
+    m_Listed = true;
   }
   if (m_Listed && list) {
     list->SetSelection(0);
@@ -390,13 +415,23 @@ void SavedMissionPageClass::StoreSelection() {
   auto* list = Item<ListFieldItemClass>(2, MENU_KIND_LIST_FIELD);
   char name[KESH_MAX_PATH] = "";
   if (list && list->GetSelectedText(name, sizeof name - 4)) {
-    std::string file = std::string(name) + ".MSN";
+    m_Problem.clear();
+    for (const auto& [shown, problem] : m_Damaged)
+      if (shown == name) m_Problem = problem;
+    std::string file = m_Problem.empty() ? std::string(name) + ".MSN" : std::string();
     strCopy(m_Picked, file.c_str(), sizeof m_Picked);
   }
 }
 
 void SavedMissionPageClass::ShowHeader() {
-  if (m_Listed) {
+  if (m_Listed && !m_Problem.empty()) {
+    // A damaged mission shows why in place of its header, and cannot be started.
+    m_Header = MissionHeaderClass{};
+    for (int id : {1, 3, 5})
+      if (auto* t = Item<StaticTextItemClass>(id, MENU_KIND_STATIC_TEXT)) t->SetText("");
+    if (auto* t = Item<StaticTextItemClass>(4, MENU_KIND_STATIC_TEXT)) t->SetText(m_Problem.c_str());
+    m_HeaderShown = false;
+  } else if (m_Listed) {
     m_Header = MissionHeaderClass{};
     Borrowed<MSNInterface> msn("MSN");
     Borrowed<TXTInterface> txt("TXT");
@@ -426,7 +461,7 @@ void SavedMissionPageClass::ShowHeader() {
 
 void SavedMissionPageClass::Exit() {
   m_Header.m_Summary = nullptr;
-  if (m_Listed && m_Options) m_Options->SetString(kSection, "LoadMissionFilename", m_Picked);
+  if (m_Listed && m_Picked[0] && m_Options) m_Options->SetString(kSection, "LoadMissionFilename", m_Picked);
 }
 
 void SavedMissionPageClass::Activate() {
@@ -454,6 +489,10 @@ void SavedMissionPageClass::HandleCommand(int value) {
 
 int SavedMissionPageClass::Load() {
   StoreSelection();
+  if (!m_Problem.empty()) {
+    messageBox(Mnu(), "TXT_MENU_MISSION_DAMAGED", "This mission file is damaged and cannot be flown.");
+    return 0;
+  }
   if (!m_Listed || !m_Picked[0]) return 0;
   Borrowed<MSNInterface> msn("MSN");
   if (!msn.get()) return 0;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "List.h"
 #include "PagedScreen.h"
@@ -82,6 +84,9 @@ class SavedMissionPageClass : public ScreenPageClass {
   IniFileClass* m_Options;
   bool m_Listed = false, m_HeaderShown = false;
   char m_Picked[260] = {};
+  // Missions listed as damaged: the text shown, and why they are not flown.
+  std::vector<std::pair<std::string, std::string>> m_Damaged;
+  std::string m_Problem;  // the picked one's, when it is damaged
   MissionHeaderClass m_Header{};
 };
 

@@ -218,9 +218,13 @@ TEST_F(SolosortieTest, AnotherAircraftRebuildsTypesAndYearsAndNoPlayerFlightKeep
   screen.ExitMenuCode();
 }
 
+// The player's flight with the keys a flight needs.
+constexpr const char* kPlayerFlight =
+    "[AircraftMission001]\r\nAircraftType=TIIRA\r\nPosition=1000,1000,1500\r\nHeading=90\r\nSpeed=200\r\n";
+
 TEST_F(SolosortieTest, TheSavedPageListsReadableMissionsOfKnownTypesAndMaps) {
-  WriteMission("Alpha.MSN", "[MissionHeader]\r\nAircraftType=TIIRA\r\nMissionMap=Harjuranta\r\nMissionType=CAP\r\n");
-  WriteMission("beta.msn", "[MissionHeader]\r\nAircraftType=KESTREL\r\nMissionMap=Harjuranta\r\n");
+  WriteMission("Alpha.MSN", std::string("[MissionHeader]\r\nAircraftType=TIIRA\r\nMissionMap=Harjuranta\r\nMissionType=CAP\r\n") + kPlayerFlight);
+  WriteMission("beta.msn", std::string("[MissionHeader]\r\nAircraftType=KESTREL\r\nMissionMap=Harjuranta\r\n") + kPlayerFlight);
   WriteMission("Gamma.MSN", "[MissionHeader]\r\nAircraftType=UNKNOWN\r\nMissionMap=Harjuranta\r\n");
   WriteMission("Delta.MSN", "no header at all\r\n");
   Options("LoadMission=TRUE\r\nLoadMissionFilename=Gone.MSN\r\n");
@@ -249,7 +253,7 @@ TEST_F(SolosortieTest, TheSavedPageListsReadableMissionsOfKnownTypesAndMaps) {
 // The note that a mission comes with a summary (saved page item 7) shows only on the saved page:
 // opened behind the new-mission page it stays hidden, and the tab to the saved page shows it.
 TEST_F(SolosortieTest, TheSummaryNoteShowsOnlyWithTheSavedPage) {
-  WriteMission("Alpha.MSN", "[MissionHeader]\r\nAircraftType=TIIRA\r\nMissionMap=Harjuranta\r\nMissionSummary=Strafe.\r\n");
+  WriteMission("Alpha.MSN", std::string("[MissionHeader]\r\nAircraftType=TIIRA\r\nMissionMap=Harjuranta\r\nMissionSummary=Strafe.\r\n") + kPlayerFlight);
   Options("LoadMission=FALSE\r\n");
   class NoteItem : public StartItem {
    public:
@@ -268,6 +272,30 @@ TEST_F(SolosortieTest, TheSummaryNoteShowsOnlyWithTheSavedPage) {
   screen.SavedPage()->Activate();
   EXPECT_EQ(1, note.active) << "shown with the saved page";
   screen.ExitMenuCode();
+}
+
+// A mission cut short (here before the player's speed) is listed as damaged after the sound
+// ones, shows why, and is never started.
+TEST_F(SolosortieTest, AMissionCutShortIsListedAsDamagedAndNotFlown) {
+  const std::string whole = std::string("[MissionHeader]\r\nAircraftType=TIIRA\r\nMissionMap=Harjuranta\r\n") + kPlayerFlight;
+  WriteMission("Alpha.MSN", whole.substr(0, whole.find("Speed=")));
+  WriteMission("Beta.MSN", whole);
+  Options("LoadMission=TRUE\r\nLoadMissionFilename=Alpha.MSN\r\n");
+  SolosortieScreenClass screen;
+  screen.SetOptions(options.get());
+  ASSERT_EQ(1, screen.InitMenuCode());
+  EXPECT_EQ((std::vector<std::string>{"Beta", "Alpha (damaged)"}), missions.texts);
+  EXPECT_EQ(0, missions.selection) << "a damaged mission is never picked by its name";
+  missions.selection = 1;
+  screen.HandleCommand(2);
+  EXPECT_EQ(0, start.enabled);
+  EXPECT_NE(std::string::npos, header[4].text.find("speed")) << header[4].text;
+  EXPECT_EQ(0, screen.SavedPage()->Load());
+  ASSERT_FALSE(mnu.boxes.empty());
+  EXPECT_NE(std::string::npos, mnu.boxes.back().find("damaged")) << mnu.boxes.back();
+  EXPECT_TRUE(msn->loaded.empty());
+  screen.ExitMenuCode();
+  EXPECT_EQ("Alpha.MSN", Option("LoadMissionFilename")) << "the option is left as it was";
 }
 
 TEST_F(SolosortieTest, AnEmptyFolderShowsTheNoMissionsTextAndKeepsStartDisabled) {
