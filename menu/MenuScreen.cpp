@@ -83,10 +83,10 @@ MenuScreenClass* MenuScreenClass::Load(const char* name, IniFileClass* firstIni,
   screen->m_Name = name ? name : "";
   screen->Read(screen->m_Name.c_str(), firstIni, subMenu);
   if (!subMenu && screen->m_Type == NORMAL_MENU && screen->m_Background && screen->m_Cursor && g_Menu.inp) {
-    int cw = 0, ch = 0;
-    screen->m_Cursor->GetSize(&cw, &ch);
     g_Menu.inp->inpActivate(1);
-    KeshRect range{0, 0, screen->m_Width - cw - 1, screen->m_Height - ch - 1};
+    // The hot spot reaches every pixel, and the pointer moves as the desktop's does: a range
+    // short by the cursor's size would leave the last pixels out and scale the motion down.
+    KeshRect range{0, 0, screen->m_Width - 1, screen->m_Height - 1};
     g_Menu.inp->inpSetMouseRange(&range);
   }
   screen->m_Visible = screen->m_Enabled = 1;

@@ -217,6 +217,17 @@ TEST_F(MenuRunTest, AClickOnAButtonEndsTheMenuPhaseAsItsModuleSays) {
   EXPECT_EQ(1, Run(buttonScreen("QUIT"), std::string(kClick) + "@200 quit\n")) << Log();
 }
 
+// The pointer reaches the screen's last pixels: a button in the bottom-right corner takes a
+// click there.
+TEST_F(MenuRunTest, ThePointerReachesTheLastPixelsOfTheScreen) {
+  // With a cursor of its own: its size must not shorten the pointer's range.
+  std::string corner = buttonScreen("FLY", "MouseAnimation=Arrow\r\n") +
+                       "[Arrow]\nAnimationFilename=Cursor.bmp\nNumFrames=1\nTransparentBackground=TRUE\n";
+  corner.replace(corner.find("Position=100,100\r\nWidth=200\r\nHeight=50"), 38, "Position=632,472\r\nWidth=8\r\nHeight=8");
+  EXPECT_EQ(0, Run(corner, "@3 mouse 637 477\n@6 click 637 477\n@200 quit\n")) << Log();
+  EXPECT_TRUE(Logged("Probepage: item 1 pressed: FLY")) << Log();
+}
+
 TEST_F(MenuRunTest, MessageBoxesAnswerTheirKeysAndClicks) {
   struct Case {
     const char* action;
