@@ -103,7 +103,8 @@ int ThanksPageClass::InitMenuCode() {
 
 void ThanksPageClass::ReadCredits(int file) {
   if (m_Area) {
-    m_Area->SetClearBeforeDraw(0);
+    // Each page is drawn on a clear area: without it the next page lands on the last one.
+    m_Area->SetClearBeforeDraw(1);
     m_Area->SetCursor(kColumnWidth / 2, 0);
   }
   double column = 0.5;
@@ -142,13 +143,14 @@ void ThanksPageClass::ReadCredits(int file) {
   }
   if (m_Area)
     for (int i = 0; i < kPageLines; ++i) m_Area->NewLine();
-  m_Limit = page != 0 ? page * kPageLines : lines + kPageLines;
+  // The last page named is shown too before the scroll comes back to the first.
+  m_Limit = page != 0 ? (page + 1) * kPageLines : lines + kPageLines;
 }
 
 void ThanksPageClass::WriteBuiltInCredits() {
   m_Limit = 2 * kPageLines;
   if (!m_Area) return;
-  m_Area->SetClearBeforeDraw(0);
+  m_Area->SetClearBeforeDraw(1);
   m_Area->SetCursor(212, 0);
   for (const char* line : kFirstColumn) line[0] ? m_Area->AddText(line, DSP_ALIGN_CENTRE) : m_Area->NewLine();
   m_Area->SetCursor(612, 60);

@@ -87,7 +87,7 @@ TEST_F(CreditsTest, LinesEndAtCarriageReturnsLineFeedsAndFormFeeds) {
   EXPECT_EQ((V{std::string(500, 'y')}), Lines(std::string(600, 'y') + "\r\nnever\r\n"));
 }
 
-TEST_F(CreditsTest, APageTwoFileTurnsThroughPagesZeroThirtyAndBackOnTheClock) {
+TEST_F(CreditsTest, APageTwoFileTurnsThroughItsThreePagesAndBackOnTheClock) {
   missiontest::writeFile(dir.File("Credits.txt"),
                          "Title\r\n"
                          "\r\n"
@@ -104,7 +104,7 @@ TEST_F(CreditsTest, APageTwoFileTurnsThroughPagesZeroThirtyAndBackOnTheClock) {
                          "#x is text\r\n");
   ThanksPageClass credits;
   ASSERT_EQ(1, credits.InitMenuCode());
-  EXPECT_EQ(0, area.clearBeforeDraw);
+  EXPECT_EQ(1, area.clearBeforeDraw) << "a page never drawn over the last";
   using L = FakeTextArea::Line;
   std::vector<std::tuple<std::string, int, int>> shown;
   for (const L& l : area.lines) {
@@ -119,12 +119,13 @@ TEST_F(CreditsTest, APageTwoFileTurnsThroughPagesZeroThirtyAndBackOnTheClock) {
                                                             {"#x is text", 412, 1220}}),
             shown);
   EXPECT_EQ(1 + 30, area.newLines) << "the empty line and the 30 at the end";
-  EXPECT_EQ(60, credits.ScrollLimit()) << "the file ended on page 2";
+  EXPECT_EQ(90, credits.ScrollLimit()) << "the file ended on page 2: pages 0, 1 and 2";
 
   EXPECT_EQ((std::vector<int>{}), Turn(credits, {5000, 2999})) << "under 8 s";
   EXPECT_EQ((std::vector<int>{30}), Turn(credits, {1}));
-  EXPECT_EQ((std::vector<int>{0}), Turn(credits, {8000})) << "page 2 is the limit: back to 0";
-  EXPECT_EQ((std::vector<int>{30, 0, 30}), Turn(credits, {9000, 8000, 8000})) << "a long frame turns once";
+  EXPECT_EQ((std::vector<int>{60}), Turn(credits, {8000})) << "the last page is shown";
+  EXPECT_EQ((std::vector<int>{0}), Turn(credits, {8000})) << "then back to the first";
+  EXPECT_EQ((std::vector<int>{30, 60, 0}), Turn(credits, {9000, 8000, 8000})) << "a long frame turns once";
   credits.ExitMenuCode();
 }
 
@@ -138,7 +139,7 @@ TEST_F(CreditsTest, CommandsClampTheirNumbersAndFilesWithoutPagesCountTheirLines
   EXPECT_EQ(0, area.lines[1].x);
   EXPECT_EQ(412, area.lines[2].x) << "not a number: the default";
   EXPECT_EQ(999 * 30 * 20, area.lines[3].y) << "pages stop at 999";
-  EXPECT_EQ(999 * 30, credits.ScrollLimit());
+  EXPECT_EQ(1000 * 30, credits.ScrollLimit()) << "page 999 is shown too";
   credits.ExitMenuCode();
 
   area = FakeTextArea();
@@ -160,7 +161,7 @@ TEST_F(CreditsTest, WithoutCreditsTxtTheBuiltInLinesShowInTwoColumnsAndAnyPressG
   ThanksPageClass credits;
   ASSERT_EQ(1, credits.InitMenuCode());
   EXPECT_EQ(60, credits.ScrollLimit());
-  EXPECT_EQ(0, area.clearBeforeDraw);
+  EXPECT_EQ(1, area.clearBeforeDraw);
   ASSERT_FALSE(area.lines.empty());
   EXPECT_EQ("TALVORA", area.lines.front().text);
   EXPECT_EQ(212, area.lines.front().x);
