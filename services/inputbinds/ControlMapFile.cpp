@@ -334,8 +334,7 @@ std::string ValueText(const Line& l) {
 // line after the section's last key, else a new section at the end.
 void SetLine(std::string& text, const Line& l) {
   const std::string line = l.key + "=" + ValueText(l);
-  // New lines end as the file's own do.
-  const std::string eol = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos ? "\r\n" : "\n";
+  const std::string eol = "\r\n";
   bool inSection = false, sectionSeen = false;
   size_t insertAt = std::string::npos;
   for (size_t at = 0; at < text.size();) {
@@ -371,7 +370,16 @@ void SetLine(std::string& text, const Line& l) {
 int PatchControlMap(const char* path, const std::string& before, const std::vector<Line>& lines,
                     const std::function<bool(const Line&, const char*)>& unread) {
   IniFileClass old(path, 0, 0, 0);
-  std::string text = before;
+  // Saved with CR LF as every INI file is; each line's text stays as it was.
+  std::string text;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == '\r' || before[i] == '\n') {
+      text += "\r\n";
+      if (before[i] == '\r' && i + 1 < before.size() && before[i + 1] == '\n') ++i;
+    } else {
+      text += before[i];
+    }
+  }
   int changed = 0;
   for (const Line& l : lines) {
     char value[kNameSize] = "";

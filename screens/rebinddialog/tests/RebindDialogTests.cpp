@@ -1,6 +1,7 @@
 // The control remap popup on the real control, input and text managers: the table from
 // Controls.str and Default.bak, captures of every kind of input from a scripted input manager,
 // the bindings that move or are refused, and the files a close writes or leaves alone.
+#include <unistd.h>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -209,7 +210,9 @@ TEST_F(RebindDialogTest, AShortTextTableAndAMapWithFewerControls) {
     while (std::getline(shipped, line) && count < 40) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.rfind("[ControlSet001]", 0) == 0) in = true;
-      else if (in && line.find('=') != std::string::npos && line[0] != ';') map += line + "\r\n", ++count;
+      // Without the exit: a map naming some of a flight's essential controls gets the rest.
+      else if (in && line.find('=') != std::string::npos && line[0] != ';' && line.rfind("EXIT_FLIGHT=", 0) != 0)
+        map += line + "\r\n", ++count;
     }
     writeFile(controls + "/Default.bak", map);
   });
@@ -276,9 +279,10 @@ TEST_F(RebindDialogTest, OkWithAMapThatCannotBeSavedSaysSoAndStays) {
   mnu.posts.clear();
   // The control manager writes through its own module: a folder where its temporary file
   // would go makes the save fail there.
-  fs::create_directory(controls + "/Mine.INI.new");
+  const std::string temporary = controls + "/Mine.INI.new." + std::to_string(getpid());
+  fs::create_directory(temporary);
   EXPECT_EQ(1, dialog.InputEvent(&release));
-  fs::remove(controls + "/Mine.INI.new");
+  fs::remove(temporary);
   EXPECT_TRUE(mnu.posts.empty());
   EXPECT_EQ((std::vector<std::string>{"1:The control map could not be saved."}), mnu.boxes);
   EXPECT_FALSE(fs::exists(controls + "/Mine.INI"));

@@ -1,6 +1,7 @@
 // The options screen: the aspect and mode tables, and the six pages on the real control, input
 // (scripted) and text managers with fake items, a recording sound manager and a fake adapter
 // list: presets, channels, volumes, captures and the files an unchanged screen leaves alone.
+#include <unistd.h>
 #include <algorithm>
 #include <memory>
 
@@ -292,9 +293,10 @@ TEST_F(SettingsTest, AControlMapThatCannotBeSavedIsSaidBeforeTheScreenIsLeft) {
   DeviceEventClass release{3, 1, 0, 0};
   // The control manager writes through its own module: a folder where its temporary file
   // would go makes the save fail there.
-  fs::create_directory(controls + "/Default.ini.new");
+  const std::string temporary = controls + "/Default.ini.new." + std::to_string(getpid());
+  fs::create_directory(temporary);
   EXPECT_EQ(1, screen.InputEvent(&release));
-  fs::remove(controls + "/Default.ini.new");
+  fs::remove(temporary);
   EXPECT_TRUE(mnu.posts.empty()) << "the player stays";
   EXPECT_EQ((std::vector<std::string>{"1:The control map could not be saved."}), mnu.boxes);
   EXPECT_EQ(before, readFile(controls + "/Default.ini"));

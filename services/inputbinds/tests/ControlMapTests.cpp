@@ -222,7 +222,9 @@ TEST_F(ControlMapTest, ASaveRewritesOnlyTheChangedLines) {
   ctl->ctlRemoveBinding(pause, nullptr);
   ctl->ctlAddBinding(pause, &key);
   ASSERT_EQ(1, ctl->ctlSaveControlFile("Mine.ini"));
-  std::string expected = shipped;
+  // Written with CR LF, as every INI file is saved; every other line's text as it was.
+  std::string expected;
+  for (char c : shipped) c == '\n' ? expected += "\r\n" : expected += c;
   expected.replace(expected.find("PAUSE_FLIGHT=KEY_P"), 18, "PAUSE_FLIGHT=KEY_O");
   EXPECT_EQ(expected, ReadFile(dir + "/Mine.ini"));
 
