@@ -192,10 +192,11 @@ inline constexpr SwitchInfo kSwitchList[] = {
      "the flight probe puts the target view on the first member with a target of the flight after the player's two "
      "frames before each frame named and takes a picture at it; at the first kill it puts the external view on the "
      "killer, takes its picture 15 frames later and ends the flight 20 frames after the kill. With the word `player` "
-     "in the list (`KESH_E2E_FIGHT=player`) the first store released at the player or round that hits him (from the "
-     "mission's event log), or burst fired at him (the gun trigger held with him for target, the nose within 10 "
+     "in the list (`KESH_E2E_FIGHT=player`) the first store released at the player, round or missile that hits him "
+     "(from the mission's event log: kinds 6, 7 and 8; the jet he started in, even once a hit has killed him), or "
+     "burst fired at him (the gun trigger held with him for target, the nose within 10 "
      "degrees and 2 km of him), from an aircraft of the other side (\"Flightprobe: shot at the player: "
-     "launch|hit|guns by … , frame …, flight … s\") ends the flight so instead of the first kill, the view on the "
+     "launch|hit|missile-hit|guns by … , frame …, flight … s\") ends the flight so instead of the first kill, the view on the "
      "shooter",
      true},
     {KeshSwitch::FuzzSeconds, "KESH_FUZZ_SECONDS", SwitchType::Number, "N",

@@ -8,9 +8,9 @@
 //   picture is taken and where it shows the member and its target is logged. At the first kill
 //   the external view (the third) goes onto the killer, its picture 15 frames later, and the
 //   flight ends 5 frames after that. With the word "player" in the list the fight is the one
-//   against the player: not the first kill but the first missile launched at him, round that hits
-//   him or burst fired at him from an aircraft of the other side ends the flight so, the view on
-//   the shooter.
+//   against the player: not the first kill but the first missile launched at him, round or
+//   missile that hits him or burst fired at him from an aircraft of the other side ends the
+//   flight so, the view on the shooter.
 //   These views and pictures are staging: no control of the player's puts the camera on
 //   another aircraft.
 // With either: the mission's entries and their members at the first frame, and, with the
@@ -104,8 +104,9 @@ class AiShows {
     msn->msnGetMissionData(&data);
     if (!status || !data) return;
     m_Frame = frame;
+    if (m_Player == -1) m_Player = obj->objGetPlayerObjectID();
     if (!m_EntriesLogged) LogEntries(obj.get(), *status);
-    LogEvents(obj.get(), msn.get(), *status);
+    LogEvents(obj.get(), *status);
     LogRadio(msn.get());
     if (m_Fight) LogShots(obj.get());
     if (m_Fight) GunsOnThePlayer(obj.get(), msn.get());
@@ -140,12 +141,12 @@ class AiShows {
       }
     }
   }
-  void LogEvents(OBJInterface* obj, MSNInterface* msn, const MissionStatusClass& s) {
+  void LogEvents(OBJInterface* obj, const MissionStatusClass& s) {
     for (; m_Events < s.m_EventCount && s.m_Events; ++m_Events) {
       const MissionEventRecord& e = s.m_Events[m_Events];
       shellPrintf("Flightprobe: event %d by %d on %d, frame %d", e.kind, e.actorId, e.objectId, m_Frame);
       if (m_EndFrame >= 0) continue;
-      if (m_AgainstPlayer ? ShotAtThePlayer(obj, msn, e) : e.kind == 1) {
+      if (m_AgainstPlayer ? ShotAtThePlayer(obj, e) : e.kind == MISSION_EVENT_DESTROYED) {
         m_EndFrame = m_Frame;
         m_EndActor = e.actorId;
       }
@@ -160,17 +161,14 @@ class AiShows {
     if (!own) return;
     PositionClass at{};
     own->GetPosition(&at);
-    const int air = obj->objGetNamedValue("AIR");
     for (int id : Walk(obj, "AircraftGroup").found) {
       bool aiming = false;
-      BaseObjectClass* shooter = obj->objGetObject(id);
       auto* controls = ObjectPart<ObjectPlayerClass>(obj, id, OBJECT_KIND_PLAYER);
       auto* orders = ObjectPart<ObjectOrdersClass>(obj, id, OBJECT_KIND_ORDERS);
       auto* motion = ObjectPart<ObjectMotionClass>(obj, id, OBJECT_KIND_MOTION);
       double range = 0, off = 0;
-      if (id != player && shooter && (shooter->GetFlags() & air) && msn->msnGetRelationToPlayerById(id) != 1 &&
-          controls && orders && motion && controls->GetControlValue(ACFT_CONTROL_GUN_TRIGGER) >= 1.0f &&
-          orders->GetTargetID() == player) {
+      if (id != player && controls && orders && motion && controls->GetControlValue(ACFT_CONTROL_GUN_TRIGGER) >= 1.0f &&
+          orders->GetTargetID() == player && FromTheOtherSide(obj, id)) {
         PositionClass from{};
         VectorClass forward{};
         motion->GetPosition(&from);
@@ -194,15 +192,24 @@ class AiShows {
       else m_Firing.erase(id);
     }
   }
-  // A store released at the player (kind 6) or a round that hit him (kind 7), from an aircraft
-  // of the other side.
-  bool ShotAtThePlayer(OBJInterface* obj, MSNInterface* msn, const MissionEventRecord& e) const {
-    if ((e.kind != 6 && e.kind != 7) || e.objectId == -1 || e.objectId != obj->objGetPlayerObjectID()) return false;
-    BaseObjectClass* actor = obj->objGetObject(e.actorId);
-    const int air = obj->objGetNamedValue("AIR");
-    if (!actor || !(actor->GetFlags() & air) || msn->msnGetRelationToPlayerById(e.actorId) == 1) return false;
-    shellPrintf("Flightprobe: shot at the player: %s by %d, frame %d, flight %.2f s", e.kind == 6 ? "launch" : "hit",
-                e.actorId, m_Frame, e.time);
+  // An aircraft not of the player's side.
+  static bool FromTheOtherSide(OBJInterface* obj, int id) {
+    BaseObjectClass* actor = obj->objGetObject(id);
+    Borrowed<MSNInterface> msn("MSN");
+    return actor && msn.get() && (actor->GetFlags() & obj->objGetNamedValue("AIR")) &&
+           msn->msnGetRelationToPlayerById(id) != 1;
+  }
+  // A store released at the player, a round or a missile that hit him, from an aircraft of the
+  // other side: named "launch", "hit" and "missile-hit". A hit that kills him takes his id from
+  // the object manager before the probe sees the event: his jet is the one he started in.
+  bool ShotAtThePlayer(OBJInterface* obj, const MissionEventRecord& e) const {
+    const char* what = e.kind == MISSION_EVENT_MISSILE_LAUNCH ? "launch"
+                       : e.kind == MISSION_EVENT_ROUND_HIT    ? "hit"
+                       : e.kind == MISSION_EVENT_MISSILE_HIT  ? "missile-hit"
+                                                              : nullptr;
+    if (!what || e.objectId == -1 || e.objectId != m_Player || !FromTheOtherSide(obj, e.actorId))
+      return false;
+    shellPrintf("Flightprobe: shot at the player: %s by %d, frame %d, flight %.2f s", what, e.actorId, m_Frame, e.time);
     return true;
   }
   // The mission keeps only the last call's caller and callee: a change of either is a new call.
@@ -383,6 +390,7 @@ class AiShows {
   int m_Frame = 0, m_EntriesLogged = 0, m_Events = 0, m_Pictures = 0;
   int m_RadioFrom = -1, m_RadioTo = -1;
   int m_EndFrame = -1, m_EndActor = -1, m_EndViewed = 0;
+  int m_Player = -1;  // the jet the player started in
   std::set<int> m_Rounds, m_Launched, m_Firing;
   std::map<int, int> m_Mounted;  // a store on its rails, and its carrier
   std::vector<PositionClass> m_Drawn;  // the player's flight in the frame last drawn

@@ -149,12 +149,15 @@ TEST_F(RoadRunTest, InstantActionTwiceEntersTwoHighScoresForThePilot) {
 
 
 // Instant action flown straight from the hangar, as a new player flies it: the enemy pair on
-// patrol over the depot finds the player's pair (a radar of it tracks him, the warning
-// receiver's cue, and the radio speaks), fights, and within three minutes one of its fighters
-// fires its guns at the player (trigger held, nose on him), launches at him or hits him, as the
-// mission's event log records it. The probe ends the flight 20 frames after that first shot (its
+// patrol over the depot finds the player's pair (a radar of it tracks him or his wingman, the
+// warning receiver's cue, and the radio speaks), fights, and within three minutes one of its
+// fighters fires its guns at the player (trigger held, nose on him), launches at him or hits him
+// with a round or a missile, as the mission's event log records it. The probe ends the flight 20 frames after that first shot (its
 // view on the shooter for a picture); the debrief follows.
-TEST_F(RoadRunTest, InInstantActionAnEnemyFighterShootsAtThePlayerFlyingStraight) {
+// Flown on seeds whose first shots differ: a burst or a launch, and missile hits.
+class InstantActionFightTest : public RoadRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InstantActionFightTest, AnEnemyFighterShootsAtThePlayerFlyingStraight) {
   ListProbe();
   LimitFlightSteps();
   Script road(20);
@@ -162,14 +165,15 @@ TEST_F(RoadRunTest, InInstantActionAnEnemyFighterShootsAtThePlayerFlyingStraight
   // Three minutes are 4500 paced frames of 0.04 s.
   const std::string script = road.Text() + "after flush\n@4500 tap KEY_ESCAPE\n@4700 quit\n";
   m_Limit = 900;  // frames of at least 50 ms, much longer each in a sanitizer build
-  EXPECT_EQ(0, Run(script, "KESH_E2E_PACE=1 KESH_RANDOM_SEED=1 KESH_E2E_FIGHT=player ")) << m_Output;
+  EXPECT_EQ(0, Run(script, "KESH_E2E_PACE=1 KESH_RANDOM_SEED=" + std::to_string(GetParam()) + " KESH_E2E_FIGHT=player "))
+      << m_Output;
   const std::string debug = Read("debug.txt");
   if (const char* keep = switchText(KeshSwitch::E2eKeepDir); keep && *keep) {
-    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/instant-fight-debug.txt", fs::copy_options::overwrite_existing);
+    const std::string to = std::string(keep) + "/instant-fight-" + std::to_string(GetParam()) + "-";
+    fs::copy_file(m_Run + "/debug.txt", to + "debug.txt", fs::copy_options::overwrite_existing);
     if (fs::is_directory(m_Run + "/ScreenShots"))
       for (const auto& shot : fs::directory_iterator(m_Run + "/ScreenShots"))
-        fs::copy_file(shot.path(), std::string(keep) + "/instant-fight-" + shot.path().filename().string(),
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(shot.path(), to + shot.path().filename().string(), fs::copy_options::overwrite_existing);
   }
   size_t p = 0;
   for (const char* step : {"Loading Menu Surface InstantActionScreen...", "...|Start Flight Loop",
@@ -210,24 +214,31 @@ TEST_F(RoadRunTest, InInstantActionAnEnemyFighterShootsAtThePlayerFlyingStraight
     EXPECT_TRUE(rounds) << "rounds from the burst\n" << debug;
   } else {
     // A launch or a hit: the same shot in the mission's log, by the kind the probe named it by.
-    const std::string logged = "Flightprobe: event " + std::string(std::string(what) == "launch" ? "6" : "7") + " by " +
-                               std::to_string(shooter) + " on " + std::to_string(player) + ", frame " + std::to_string(frame);
+    const std::string kind = std::string(what) == "launch" ? "6" : std::string(what) == "hit" ? "7" : "8";
+    const std::string logged = "Flightprobe: event " + kind + " by " + std::to_string(shooter) + " on " +
+                               std::to_string(player) + ", frame " + std::to_string(frame);
     EXPECT_NE(std::string::npos, debug.find(logged)) << logged << "\n" << debug;
   }
-  // Before it the warning receiver had its cue, a radar of the pair tracking the player and
-  // reaching him, and the radio spoke.
+  // Before it the warning receiver had its cue: a radar of the pair tracking the player or his
+  // wingman (a heat seeker then finds whom it finds) and reaching him; and the radio spoke.
+  const size_t own = debug.find("Flightprobe: entry 0 group ");
+  ASSERT_NE(std::string::npos, own) << debug;
+  int ownGroup = -1, ownMembers = 0, lead = -1, wing = -1;
+  ASSERT_LE(3, std::sscanf(debug.c_str() + own, "Flightprobe: entry 0 group %d, %d members: %d %d", &ownGroup, &ownMembers,
+                           &lead, &wing));
   bool tracked = false, spoken = false;
-  const std::regex track("Flightprobe: object ([0-9]+) radar state 2, target " + std::to_string(player) +
-                         ", reaching the player at frame ([0-9]+)");
+  const std::regex track("Flightprobe: object ([0-9]+) radar state 2, target ([0-9]+), reaching the player at frame ([0-9]+)");
   for (std::sregex_iterator m(debug.begin(), debug.end(), track), end; m != end; ++m) {
-    const int id = std::stoi((*m)[1]), at = std::stoi((*m)[2]);
-    tracked = tracked || ((id == a || id == b) && at < frame);
+    const int id = std::stoi((*m)[1]), target = std::stoi((*m)[2]), at = std::stoi((*m)[3]);
+    tracked = tracked || ((id == a || id == b) && (target == player || target == lead || target == wing) && at < frame);
   }
   const std::regex radio("Flightprobe: radio from -?[0-9]+ to -?[0-9]+, frame ([0-9]+)");
   for (std::sregex_iterator m(debug.begin(), debug.end(), radio), end; m != end; ++m) spoken = spoken || std::stoi((*m)[1]) < frame;
-  EXPECT_TRUE(tracked) << "an enemy radar on the player before the shot\n" << debug;
+  EXPECT_TRUE(tracked) << "an enemy radar on the player's flight before the shot\n" << debug;
   EXPECT_TRUE(spoken) << "a radio call before the shot\n" << debug;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, InstantActionFightTest, ::testing::Values(1, 3));
 
 // The road to the hangar of a generated single mission from the main menu: the set-up screen's
 // defaults (the sample jet), start, the base screen, which moves on by a click or by itself.
