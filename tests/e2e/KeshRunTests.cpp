@@ -66,13 +66,16 @@ int Count(const Picture& p, int x0, int x1, int y0, int y1, Wanted wanted) {
     for (int x = x0; x < x1; ++x) n += wanted(p.At(x, y));
   return n;
 }
-// The lines of white text in the message window (0.02..0.62 across, 0.66..0.86 down).
+// The sample message window (Flight/Radiotext.ini: 0.36..0.98 across, 0.04..0.30 down) on a
+// 640 x 480 picture.
+constexpr int kMessagesLeft = 230, kMessagesRight = 627, kMessagesTop = 19, kMessagesBottom = 144;
+// The lines of white text in the message window.
 int MessageLines(const Picture& shot) {
   auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
   int bands = 0;
   bool inked = false;
-  for (int y = 316; y < 413; ++y) {
-    bool row = Count(shot, 13, 397, y, y + 1, white) > 3;
+  for (int y = kMessagesTop; y < kMessagesBottom; ++y) {
+    bool row = Count(shot, kMessagesLeft, kMessagesRight, y, y + 1, white) > 3;
     if (row && !inked) ++bands;
     inked = row;
   }
@@ -403,14 +406,14 @@ TEST_F(SavedMissionFlightTest, FliesASavedMissionFromTheMenusAndTakesAScreenshot
   EXPECT_GT(flight.DistinctColours(), 8) << "more than one flat colour";
   for (int y = 0; y < skyline - 20; y += 8)
     for (int x : {5, 320, 634}) ASSERT_TRUE(IsSky(flight.At(x, y))) << "sky at " << x << ", " << y;
-  // The 2-D layer: "Game paused" in white with its black shadow in the message window
-  // (0.02..0.62 across, 0.66..0.86 down), nowhere else.
+  // The 2-D layer: "Game paused" in white with its black shadow in the message window, nowhere
+  // else.
   auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
   auto black = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
-  EXPECT_GT(Count(flight, 13, 397, 316, 413, white), 30) << "the pause message's letters";
-  EXPECT_GT(Count(flight, 13, 397, 316, 413, black), 30) << "the pause message's shadow";
-  // Right of it only the mission's clouds are as white, in the sky: none below the skyline.
-  EXPECT_EQ(0, Count(flight, 400, 640, skyline + 10, 480, white)) << "no text right of the message window";
+  EXPECT_GT(Count(flight, kMessagesLeft, kMessagesRight, kMessagesTop, kMessagesBottom, white), 30) << "the pause message's letters";
+  EXPECT_GT(Count(flight, kMessagesLeft, kMessagesRight, kMessagesTop, kMessagesBottom, black), 30) << "the pause message's shadow";
+  // Elsewhere only the mission's clouds are as white, in the sky: none below the skyline.
+  EXPECT_EQ(0, Count(flight, 400, 640, std::max(skyline + 10, kMessagesBottom + 4), 480, white)) << "no text below the message window";
   // The flight's data files name their textures and files from the flight folder, where it runs.
   EXPECT_EQ(std::string::npos, debug.find("Failed to load texture")) << debug;
   EXPECT_EQ(std::string::npos, debug.find("Stars.dat not found")) << debug;
@@ -1219,6 +1222,8 @@ TEST_F(SavedMissionFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseVi
 TEST_F(SavedMissionFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtAnAircraft) {
   PrepareSavedMission("Raidwarning", "@5 tap KEY_F2\n@110 tap KEY_S\n@235 tap KEY_S\n@245 tap KEY_ESCAPE\n");
   PaceFrames();
+  // The radio's subtitles in the sky would stand over the site's missile.
+  SubtitlesOff(m_Run);
   m_Env += "KESH_E2E_SHOWS_LOG=1 KESH_RANDOM_SEED=7 KESH_PTS_TRACE='" + m_Run + "/effects.txt' ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
@@ -1719,12 +1724,12 @@ TEST_F(SavedMissionFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTh
     EXPECT_GE(first, lastEnd - 441) << streamed[i] << " starts after the one before has ended\n" << found;
     lastEnd = last;
   }
-  // The two subtitles: two lines of ink in the message window, none right of it.
+  // The two subtitles: two lines of ink in the message window, none below it.
   Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, shot.width) << debug;
   EXPECT_GE(MessageLines(shot), 2) << "the check-in's and the tower's subtitles";
   auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
-  EXPECT_EQ(0, Count(shot, 400, 640, 300, 480, white)) << "no text right of the message window";
+  EXPECT_EQ(0, Count(shot, 0, 640, 300, 480, white)) << "no text below the message window";
 }
 
 // The sample mission flown by the mission core through the sample object list: its flights are
@@ -1771,13 +1776,12 @@ TEST_F(SavedMissionFlightTest, TheSampleMissionsMessageAndItsMap) {
   ASSERT_EQ(640, flight.width) << debug;
   ASSERT_EQ(640, map.width) << debug;
 
-  // The script's message, white on its shadow, in the message window (0.02..0.62 across,
-  // 0.66..0.86 down) and nowhere right of it.
+  // The script's message, white on its shadow, in the message window and nowhere below it.
   auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
   auto black = [](Rgb c) { return c.r < 40 && c.g < 40 && c.b < 40; };
-  EXPECT_GT(Count(flight, 13, 397, 316, 413, white), 60) << "the message's letters";
-  EXPECT_GT(Count(flight, 13, 397, 316, 413, black), 60) << "the message's shadow";
-  EXPECT_EQ(0, Count(flight, 400, 640, 300, 480, white)) << "no text right of the message window";
+  EXPECT_GT(Count(flight, kMessagesLeft, kMessagesRight, kMessagesTop, kMessagesBottom, white), 60) << "the message's letters";
+  EXPECT_GT(Count(flight, kMessagesLeft, kMessagesRight, kMessagesTop, kMessagesBottom, black), 60) << "the message's shadow";
+  EXPECT_EQ(0, Count(flight, 0, 640, 300, 480, white)) << "no text below the message window";
 
   // The map: north up, 16 km across 640 pixels about the player as the picture's frame had him.
   float px = 0, py = 0;
@@ -2235,6 +2239,39 @@ void ReadScopeShots(const std::string& run, const std::string& debug, const char
   s->top = d.top;
   s->width = d.width;
   s->height = d.height;
+}
+
+// The mission's first messages in the sample jet's seat (the radar-scope mission, the subtitles
+// of the radio's calls among them): white on their shadow where the panel's displays are not, so
+// the radar, warning and TV displays show whole while the messages stand, as when they are gone.
+TEST_F(SavedMissionFlightTest, TheMessagesInTheSeatLeaveThePanelsDisplaysClear) {
+  PrepareSavedMission("Radarscope", "@10 @300ms tap KEY_F1\n@50 tap KEY_S\n@300 tap KEY_S\n@310 tap KEY_ESCAPE\n");
+  PaceFrames();
+  UseSampleControlMap(m_Run);
+  RunResult r = Run();
+  std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  ASSERT_EQ("", RoadFlown(debug)) << debug;
+  const Picture with = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp"), without = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp");
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/messages-seat.bmp", fs::copy_options::overwrite_existing);
+    fs::copy_file(m_Run + "/ScreenShots/Shot003.bmp", std::string(keep) + "/messages-gone.bmp", fs::copy_options::overwrite_existing);
+    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/messages-debug.txt", fs::copy_options::overwrite_existing);
+  }
+  ASSERT_EQ(640, with.width);
+  ASSERT_EQ(640, without.width);
+  EXPECT_GE(MessageLines(with), 1) << "the first messages stand";
+  EXPECT_EQ(0, MessageLines(without)) << "and are gone 12 s on";
+  // No letter over the panel (its dials are greyer than the letters' white), nor on the glass
+  // of any display, which the picture shows whole.
+  auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
+  EXPECT_EQ(0, Count(with, 0, 640, kMessagesBottom + 4, 480, white)) << "letters below the message window";
+  for (const char* name : {"RWR", "radar", "TV"}) {
+    PanelDisplay d;
+    ASSERT_TRUE(FindPanelDisplay(with, name, &d)) << name;
+    EXPECT_GT(d.top, kMessagesBottom) << name;
+    EXPECT_EQ(0, Count(with, int(d.left), int(d.left + d.width), int(d.top), int(d.top + d.height), white)) << name;
+  }
 }
 
 // The radar scope on the sample cockpit's panel, heading east 2000 m over the
@@ -2816,12 +2853,12 @@ TEST_F(SavedMissionFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
   EXPECT_LE(flapOffset(shots[3]), 1) << "flaps up at the start";
   EXPECT_GE(flapOffset(shots[4]), 3) << "flaps down after F";
   EXPECT_LE(flapOffset(shots[7]), 1) << "flaps up after Shift+F";
-  // The commands' messages in the message window (white letters, 0.02..0.62 across,
-  // 0.66..0.86 down): none before the keys, some after each pair.
+  // The commands' messages in the message window (white letters): none before the keys, some
+  // after each pair.
   auto white = [](Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; };
-  EXPECT_EQ(0, Count(shots[2], 13, 397, 316, 413, white)) << "no message before the keys";
-  EXPECT_GT(Count(shots[4], 13, 397, 316, 413, white), 30) << "gear down, flaps half";
-  EXPECT_GT(Count(shots[6], 13, 397, 316, 413, white), 30) << "gear up, flaps up";
+  EXPECT_EQ(0, Count(shots[2], kMessagesLeft, kMessagesRight, kMessagesTop, kMessagesBottom, white)) << "no message before the keys";
+  EXPECT_GT(Count(shots[4], kMessagesLeft, kMessagesRight, kMessagesTop, kMessagesBottom, white), 30) << "gear down, flaps half";
+  EXPECT_GT(Count(shots[6], kMessagesLeft, kMessagesRight, kMessagesTop, kMessagesBottom, white), 30) << "gear up, flaps up";
 }
 
 // The player's own weapons: the sample jet on the strike loadout, low over the airfield's

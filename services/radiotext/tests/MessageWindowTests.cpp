@@ -146,7 +146,7 @@ TEST_F(MessageWindowTest, ClearThenDrawDrawsNothing) {
   EXPECT_LE(Frame(msg, "cleared").PeakInRows(0, kScreenHeight - 1), 2);
 }
 
-// The sample window (0.02..0.62 across, 0.66..0.86 down): a long radio call wraps and
+// The sample window (0.36..0.98 across, 0.04..0.30 down): a long radio call wraps and
 // all of it, shadow included, stays inside the window.
 TEST_F(MessageWindowTest, TheSampleWindowKeepsALongCallInsideItself) {
   msg->msgLoad(KESH_SAMPLE_DATA_DIR "/Flight/Radiotext.ini");
@@ -154,7 +154,7 @@ TEST_F(MessageWindowTest, TheSampleWindowKeepsALongCallInsideItself) {
                      "Viper 1: Tower, Viper 1, ten miles out on the approach, requesting a straight in to "
                      "runway two seven, four souls on board and fuel for twenty minutes");
   Picture p = Frame(msg, "sample");
-  int top = ToRow(0.66f), bottom = ToRow(0.86f), left = ToColumn(0.02f), right = ToColumn(0.62f);
+  int top = ToRow(0.04f), bottom = ToRow(0.30f), left = ToColumn(0.36f), right = ToColumn(0.98f);
   int ink = 0, lowest = 0, highest = p.height;
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) {
