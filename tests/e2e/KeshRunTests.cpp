@@ -2241,6 +2241,49 @@ void ReadScopeShots(const std::string& run, const std::string& debug, const char
   s->height = d.height;
 }
 
+// The pilot's blackout in the sample jet's seat, with the gameplay option Blackout on: a hard
+// pull on the stick (the arrow key held) past 6 g darkens the whole view, panel and all, to
+// black: not reddened, and far darker than the same seat before the pull.
+TEST_F(SavedMissionFlightTest, AHardPullBlacksOutThePilotsView) {
+  // Two seconds of the pull: past 6 g from its first frames, the veil deepening as long as it
+  // lasts (the picture reads the frame before the key's).
+  PrepareSavedMission("Test", "@5 tap KEY_F1\n@20 tap KEY_S\n@25 key KEY_DOWN down\n@76 tap KEY_S\n"
+                              "@80 key KEY_DOWN up\n@90 tap KEY_ESCAPE\n");
+  std::ofstream(m_Run + "/Options.ini", std::ios::binary | std::ios::app) << "[GameplayOptions]\r\nBlackout=1\r\n";
+  PaceFrames();
+  UseSampleControlMap(m_Run);
+  SubtitlesOff(m_Run);
+  RunResult r = Run();
+  const std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  ASSERT_EQ("", RoadFlown(debug)) << debug;
+  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+    fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/blackout-before.bmp", fs::copy_options::overwrite_existing);
+    fs::copy_file(m_Run + "/ScreenShots/Shot003.bmp", std::string(keep) + "/blackout.bmp", fs::copy_options::overwrite_existing);
+    fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/blackout-debug.txt", fs::copy_options::overwrite_existing);
+  }
+  const Picture before = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp"), pulled = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp");
+  ASSERT_EQ(640, before.width);
+  ASSERT_EQ(640, pulled.width);
+  auto mean = [](const Picture& p, int y0, int y1, int Rgb::*part) {
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y < y1; y += 2)
+      for (int x = 0; x < p.width; x += 2, ++n) sum += p.At(x, y).*part;
+    return n ? sum / n : 0.0;
+  };
+  // The sky and the panel alike, each colour: darkened by half at least (the veil is at half at
+  // level 1), and red no larger a share than before.
+  for (auto [y0, y1] : {std::pair{0, 300}, std::pair{350, 480}}) {
+    const double r0 = mean(before, y0, y1, &Rgb::r), g0 = mean(before, y0, y1, &Rgb::g), b0 = mean(before, y0, y1, &Rgb::b);
+    const double r1 = mean(pulled, y0, y1, &Rgb::r), g1 = mean(pulled, y0, y1, &Rgb::g), b1 = mean(pulled, y0, y1, &Rgb::b);
+    EXPECT_GT(g0, 50) << "rows " << y0 << "-" << y1 << " before the pull";
+    EXPECT_LT(g1, 0.55 * g0) << "rows " << y0 << "-" << y1 << " in the pull";
+    EXPECT_LT(b1, 0.55 * b0) << "rows " << y0 << "-" << y1 << " in the pull";
+    EXPECT_LT(r1 / (r1 + g1 + b1), r0 / (r0 + g0 + b0) + 0.03) << "black, not red: rows " << y0 << "-" << y1;
+  }
+}
+
 // The mission's first messages in the sample jet's seat (the radar-scope mission, the subtitles
 // of the radio's calls among them): white on their shadow where the panel's displays are not, so
 // the radar, warning and TV displays show whole while the messages stand, as when they are gone.
