@@ -337,15 +337,18 @@ void AircraftAIClass::StepRocketAttack() {
 
 // ---- missiles ------------------------------------------------------------------------------------------
 
-int AircraftAIClass::MissileRule(float aimCos, float fireCos, float distance) {
+int AircraftAIClass::MissileReady(float aimCos, float fireCos, float distance) {
   const WeaponTypeRecord* m = m_Air->commands ? m_Air->commands->selectedStore : nullptr;
   if (!m || !(m_Air->weaponWord & 0x38)) return 0;
   if (m_WeaponTimer > 0.0f || m_Count >= 2) return 0;
   if (!(aimCos > fireCos) || m->storeKind != STORE_MISSILE) return 0;
   if (fireCos < m->guidance.cosHalfFovGimbal) return 0;
   if ((0.2f * m_Skill + 1.0f) * m->guidance.maneuverLimit < std::fabs(m_Air->loadFactor)) return 0;
-  if (!(distance < m->guidance.maxRange)) return 0;
-  return std::fabs(Roll()) < 10.0f * kDeg;
+  return distance < m->guidance.maxRange;
+}
+
+int AircraftAIClass::MissileRule(float aimCos, float fireCos, float distance) {
+  return MissileReady(aimCos, fireCos, distance) && std::fabs(Roll()) < 10.0f * kDeg;
 }
 
 void AircraftAIClass::StepRearIrAttack() {
@@ -412,9 +415,10 @@ void AircraftAIClass::StepAllAspectIrAttack() {
   float e = x * a.rollForHeading * 0.5f;
   if (std::fabs(aiWrapPi(Roll() + e)) > 0.5f * kPi) e += e > 0.0f ? -kPi : kPi;
   // The launch wants the wings within 10 degrees of level, and the turn onto the target leaves
-  // them banked with the target on the nose, where nothing above rolls them out: inside the fire
-  // cone, with a missile ready, the pilot levels them.
-  if (y > df.allAspectIrMissileFireCosine && m_WeaponTimer <= 0.0f && m_Count < 2) e = -aiWrapPi(Roll());
+  // them banked with the target on the nose, where nothing above rolls them out: when all but
+  // the bank would launch (a missile selected, the target in its range), the pilot levels them.
+  // Out of range he keeps turning with the target.
+  if (MissileReady(y, df.allAspectIrMissileFireCosine, D)) e = -aiWrapPi(Roll());
   SetRoll(e);
   Control(2) = 0.0f;
   const float p = std::atan2(z, y) * 2.0f;

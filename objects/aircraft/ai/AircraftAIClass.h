@@ -358,6 +358,7 @@ class AircraftAIClass : public PlayerControllerClass {
   int EnterRadarMissileAttack(const void* argument);
   void StepRadarMissileAttack();
   int MissileRule(float aimCos, float fireCos, float distance);
+  int MissileReady(float aimCos, float fireCos, float distance);  // the rule without the bank
   void RequestRelease();
   int KeepAttacking();
   float AttackRoll(float x, float y, float z, float fireCos, float gain, float* aimRoll);
