@@ -870,10 +870,12 @@ TEST_F(SavedMissionFlightTest, BeyondTheEdgeOfTheTerrainTheGroundMeetsTheSkyAtTh
   // The player flies on over the hills; the chase view keeps a little above it.
   ASSERT_NEAR(log.eye, log.ground + 300, 40) << "the view is near the player, 300 m up: " << log.line;
   const int horizon = log.horizon, terrainTop = log.terrainTop;
-  // Down each column from below the HUD's lines: the sky, then the first row that is not.
+  // Down each column from below the HUD's lines: the sky, then the first row that is not. The
+  // message window (Flight/Radiotext.ini: 0.36-0.98 across, 0.04-0.30 down) says the area is
+  // left: under it the walk starts below the window.
   std::vector<int> skyline;
   for (int x = 0; x < 640; x += 4) {
-    int y = 70;
+    int y = x >= 228 && x < 632 ? 148 : 70;
     while (y < 480 && IsBlue(shot.At(x, y))) ++y;
     skyline.push_back(y);
   }
@@ -2257,7 +2259,7 @@ TEST_F(SavedMissionFlightTest, AHardPullBlacksOutThePilotsView) {
   const std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
   ASSERT_EQ("", RoadFlown(debug)) << debug;
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/blackout-before.bmp", fs::copy_options::overwrite_existing);
     fs::copy_file(m_Run + "/ScreenShots/Shot003.bmp", std::string(keep) + "/blackout.bmp", fs::copy_options::overwrite_existing);
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/blackout-debug.txt", fs::copy_options::overwrite_existing);
@@ -2296,7 +2298,7 @@ TEST_F(SavedMissionFlightTest, TheMessagesInTheSeatLeaveThePanelsDisplaysClear) 
   EXPECT_EQ(0, r.exitCode) << r.output;
   ASSERT_EQ("", RoadFlown(debug)) << debug;
   const Picture with = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp"), without = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) {
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/messages-seat.bmp", fs::copy_options::overwrite_existing);
     fs::copy_file(m_Run + "/ScreenShots/Shot003.bmp", std::string(keep) + "/messages-gone.bmp", fs::copy_options::overwrite_existing);
     fs::copy_file(m_Run + "/debug.txt", std::string(keep) + "/messages-debug.txt", fs::copy_options::overwrite_existing);

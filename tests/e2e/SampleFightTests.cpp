@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SavedMissionRun.h"
+#include "shell/Switches.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST_P(SampleFightTest, AnEnemyFighterShootsAtThePlayerAndTheDebriefGivesTheResu
   m_Env += "KESH_RANDOM_SEED=1 KESH_E2E_FIGHT=player ";
   RunResult r = Run();
   const std::string debug = Read("debug.txt");
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) std::ofstream(std::string(keep) + "/" + name + ".txt") << debug;
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) std::ofstream(std::string(keep) + "/" + name + ".txt") << debug;
   EXPECT_EQ(0, r.exitCode) << r.output;
   ASSERT_EQ("", RoadFlown(debug)) << debug;
   int player = -1, a = -1, b = -1, group = -1, members = 0;
@@ -59,7 +60,7 @@ TEST_P(SampleFightTest, AnEnemyFighterShootsAtThePlayerAndTheDebriefGivesTheResu
     if (text.find("PAINTED \"Result\"") != std::string::npos) page = text;
   }
   ASSERT_FALSE(page.empty()) << "the debrief's result page\n" << debug.substr(end);
-  if (const char* keep = std::getenv("KESH_E2E_KEEP_DIR")) std::ofstream(std::string(keep) + "/" + name + "-debrief.txt") << page;
+  if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) std::ofstream(std::string(keep) + "/" + name + "-debrief.txt") << page;
   // Labels at x 0, values at 300 on the same row: the result says what was lost, the rating is
   // one of the four.
   std::map<int, std::string> labels, values;
