@@ -72,8 +72,9 @@ TEST_F(PopupTest, TheHighScorePopupShowsTheCallsignAndItsButtonClosesIt) {
   const struct {
     const char* pilot;
     std::string callsign;
-  } cases[] = {// A callsign filling its 64 bytes reads as 63 and its end.
-               {"none", "Kettu"}, {"fullcall", std::string(63, 'K')}, {"missing", ""}};
+  } cases[] = {// A callsign filling its 64 bytes with no end inside them makes the file a damaged
+               // one, refused whole: no callsign.
+               {"none", "Kettu"}, {"fullcall", ""}, {"missing", ""}};
   for (const auto& c : cases) {
     usePilot(mmg, c.pilot);
     edit.text = "unset";
