@@ -154,14 +154,7 @@ CampaignDebriefClass::CampaignDebriefClass(MissionControlClass* owner, CampaignE
 
 int CampaignDebriefClass::InitMenuCode() {
   const int result = DebriefClass::InitMenuCode();
-  const struct {
-    const char* key;
-    char* out;
-  } names[] = {{"MainMenu", m_Main}, {"Baypage", m_Hangar}, {"EndCampaign", m_End}, {"Honorpage", m_Award}};
-  for (const auto& n : names) {
-    n.out[0] = 0;
-    if (m_Ini) m_Ini->GetString("Navigation", n.key, "", n.out, KESH_MAX_PATH);
-  }
+  ReadNavigation({{"MainMenu", m_Main}, {"Baypage", m_Hangar}, {"EndCampaign", m_End}, {"Honorpage", m_Award}});
   // The evaluation changes the forces at once; what they were stays here until the player
   // accepts the result, so flying the mission again starts from the same campaign.
   m_TurnState = m_Engine ? m_Engine->EncodeTurnState() : std::vector<uint8_t>();

@@ -91,6 +91,13 @@ void DebriefClass::RestartHistory(const char* root) {
   Mnu()->mnuPushHistory(root);
 }
 
+void DebriefClass::ReadNavigation(std::initializer_list<NavigationName> names) {
+  for (const NavigationName& n : names) {
+    n.out[0] = 0;
+    if (m_Ini) m_Ini->GetString("Navigation", n.key, "", n.out, KESH_MAX_PATH);
+  }
+}
+
 int DebriefClass::InitMenuCode() {
   ScreenHandlerBaseClass::InitMenuCode();
   m_Data = m_Owner ? &m_Owner->Data() : nullptr;

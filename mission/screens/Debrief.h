@@ -4,6 +4,7 @@
 // mode or the campaign decides which page shows which block.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,13 @@ class DebriefClass : public ScreenHandlerBaseClass {
   int RecordMission();
   // Leaving the debrief: the menus' history starts afresh from that screen.
   void RestartHistory(const char* root);
+  // The screens the debrief leads to, from its [Navigation] section (each KESH_MAX_PATH long);
+  // empty where the definition names none.
+  struct NavigationName {
+    const char* key;
+    char* out;
+  };
+  void ReadNavigation(std::initializer_list<NavigationName> names);
 
   MissionControlClass* m_Owner;
   MissionDataClass* m_Data = nullptr;

@@ -18,14 +18,7 @@ constexpr const char* kOutcome = "Outcomepage.str";
 
 int DebriefSolosortieClass::InitMenuCode() {
   int result = DebriefClass::InitMenuCode();
-  const struct {
-    const char* key;
-    char* out;
-  } names[] = {{"Solosortiepage", m_Setup}, {"Baypage", m_Hangar}, {"MainMenu", m_Main}, {"Honorpage", m_Award}};
-  for (const auto& n : names) {
-    n.out[0] = 0;
-    if (m_Ini) m_Ini->GetString("Navigation", n.key, "", n.out, KESH_MAX_PATH);
-  }
+  ReadNavigation({{"Solosortiepage", m_Setup}, {"Baypage", m_Hangar}, {"MainMenu", m_Main}, {"Honorpage", m_Award}});
   CreateStatsPanel();
   CreateEventPanel();
   // The objective page is not offered: its button goes and the pages stop at 8.
