@@ -2343,9 +2343,9 @@ TEST_F(SavedMissionFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
   const Picture &before = shots.first, &after = shots.second;
   // The B-scope of the sample's SEARCH: 45 degrees either side across columns 8 .. 119, the
   // 5 NM range from row 119 up to row 8, in texture pixels; each jet where it was at the picture
-  // of SEARCH (they fly on together, so the lock's picture keeps the places to a pixel).
-  auto place = [&](const ShotAircraft& t) {
-    const auto [right, forward] = shots.Offset(t);
+  // of SEARCH.
+  auto place = [&](const ShotAircraft& t, int key = 1) {
+    const auto [right, forward] = shots.Offset(t, key);
     const double a = std::atan2(right, forward), range = std::hypot(forward, right);
     return shots.Pixel((a / (45 * M_PI / 180) * 0.5 + 0.5) * 111 + 8, (1 - range / (5 * 1852.0)) * 111 + 8);
   };
@@ -2362,9 +2362,11 @@ TEST_F(SavedMissionFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
       EXPECT_GT(Around(before, at, 3, green), 5) << "contact " << i << " at " << at.first << "," << at.second;
     }
     EXPECT_EQ(0, Around(before, at, 4, yellow)) << "nothing locked yet";
-    if (id == locked)
-      EXPECT_GT(Around(after, at, 4, yellow), 6) << "the locked picture at " << at.first << "," << at.second;
-    else
+    if (id == locked) {
+      // Where the target is at the lock's own picture: a frame's drift moves it a pixel or two.
+      const auto at2 = place(shots.aircraft2.at(id), 2);
+      EXPECT_GT(Around(after, at2, 4, yellow), 6) << "the locked picture at " << at2.first << "," << at2.second;
+    } else
       EXPECT_EQ(0, Around(after, at, 4, [&](Rgb c) { return green(c) || blue(c) || yellow(c); }))
           << "only the locked target in STT, not contact " << i;
   }
