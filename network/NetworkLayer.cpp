@@ -50,6 +50,8 @@ int NetworkLayerClass::Initialize(OBJInterface* obj, TXTInterface* txt, CLKInter
 
 void NetworkLayerClass::Shutdown() {
   os::CriticalLock lock(m_Lock);
+  StopReporting();
+  m_ReportingType = 0;
   Reset();
   netClearChatMessages();
   m_MessageHandler = nullptr;
@@ -87,6 +89,7 @@ void NetworkLayerClass::netReserved2(intptr_t) { os::CriticalLock lock(m_Lock); 
 void NetworkLayerClass::netSetReporting(int type, const char* text, const ReportingRecord* record) {
   os::CriticalLock lock(m_Lock);
   if (type == m_ReportingType) return;
+  StopReporting();
   netClearChatMessages();
   m_ReportingType = type;
   if (type == 0) {
@@ -100,8 +103,27 @@ void NetworkLayerClass::netSetReporting(int type, const char* text, const Report
       strCopy(m_SearchAddress, text ? text : "", sizeof m_SearchAddress);
     }
   } else if (type == 2 && record) {
-    shellPrintf("...Netlink: game-status reporting is not built; the session is not reported.");
+    m_Reporter.SetAddress(m_Settings.bindAddress, kReportBasePort);
+    m_ActiveReporter = &m_Reporter;
+    m_ActiveReporter->Start(record);
+    UpdateReporting();
   }
+}
+
+void NetworkLayerClass::StopReporting() {
+  if (!m_ActiveReporter) return;
+  m_ActiveReporter->Stop();
+  m_ActiveReporter = nullptr;
+}
+
+// Called with the object lock held: the reporter answers from its own copy of the players.
+void NetworkLayerClass::UpdateReporting() {
+  if (!m_ActiveReporter) return;
+  std::vector<ReportedPlayer> players;
+  players.reserve(m_Players.size());
+  for (const NetPlayer& p : m_Players) players.push_back({p.info.name, p.info.side});
+  m_Reporter.SetPlayers(std::move(players));
+  if (IsHostNow() && m_State == kSessionGame) m_ActiveReporter->SetEnabled(1);
 }
 
 int NetworkLayerClass::netGetLocalPlayerId() {

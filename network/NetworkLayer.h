@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GameStatusReporter.h"
 #include "NetPeer.h"
 #include "NetSession.h"
 #include "Os.h"
@@ -218,6 +219,8 @@ class NetworkLayerClass : public NETInterface {
   // Before Initialize: the transport the layer opens, and its waits.
   void SetTransportFactory(NetTransportFactory factory) { m_TransportFactory = factory; }
   void SetWaits(const NetWaits& waits) { m_Waits = waits; }
+  // The embedded game-status reporter (active only after netSetReporting type 2 with a record).
+  GameStatusReporterClass& Reporter() { return m_Reporter; }
 
  private:
   // ---- sessions (NetworkSessions.cpp) ----
@@ -335,6 +338,10 @@ class NetworkLayerClass : public NETInterface {
   int32_t m_RequestCounter = 1;
   bool m_HostReady = false;
   int m_ReportingType = 0;
+  GameStatusReporterClass m_Reporter;
+  GameStatusReporterBase* m_ActiveReporter = nullptr;
+  void StopReporting();
+  void UpdateReporting();
 
   OBJInterface* m_Obj = nullptr;
   TXTInterface* m_Txt = nullptr;

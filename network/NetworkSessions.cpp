@@ -256,6 +256,7 @@ int NetworkLayerClass::netHostGame(const SessionInfo* info) {
   if (HostSession(m_Game)) {
     m_State = kSessionGame;
     netResetClock();
+    if (m_ActiveReporter) m_ActiveReporter->SetStatus(ReportStatus::OpenPlaying);
   }
   PumpMessages();
   return m_State == kSessionGame ? 1 : 0;
@@ -303,6 +304,7 @@ int NetworkLayerClass::netJoinGame(SessionInfo* info, int timeoutSeconds) {
       m_State = kSessionGame;
       m_Info.Info().currentPlayers = 0;
       netResetClock();
+      if (m_ActiveReporter) m_ActiveReporter->SetStatus(ReportStatus::OpenPlaying);
     } else {
       m_ConnectStatus = int32_t(NetConnectStatus::Failed);
     }
@@ -335,6 +337,7 @@ void NetworkLayerClass::netLaunchGame() {
   uint8_t body[4];
   for (int i = 0; i < 4; ++i) body[i] = uint8_t(uint32_t(state) >> (8 * i));
   PostPacket(0, NetMessageType::SessionState, 4, body, kFlagsGuaranteedHighNoLoopback);
+  if (m_ActiveReporter) m_ActiveReporter->SetStatus(ReportStatus::ClosedPlaying);
   SessionReservedData reserved;
   if (parseReservedData(m_Game.desc.reserved, &reserved)) {
     // Later enumerations and joins see the game as launched.
@@ -398,6 +401,7 @@ void NetworkLayerClass::netUpdate() {
   } else {
     netUpdateClock();
   }
+  UpdateReporting();
   ReenterLobbyWhenDue();
 }
 

@@ -8,6 +8,8 @@
 //   app <hex>                     ignored: the layer takes the host's application id
 //   name <text>                   netSetPlayerName
 //   search <address>              netSetReporting(1, address)
+//   report [game=<name>]          netSetReporting(2) with a record of no handlers: a hosting
+//                                 layer answers listing queries (the log names the port)
 //   lobby | leave-lobby | leave | launch
 //   enum                          netEnumSessions: "session ..." lines, then "enum result=..."
 //   host name=<s> [password=<s>] [max=<n>] [type=<n>] [extra=<hex>]
@@ -309,6 +311,13 @@ int main(int argc, char** argv) {
       g_Net->netSetPlayerName(rest.c_str());
     } else if (command == "search") {
       g_Net->netSetReporting(1, rest.c_str(), nullptr);
+    } else if (command == "report") {
+      static std::string game;
+      static ReportingRecord record{};
+      game = text(a, "game", "talvora");
+      record.gameName = game.c_str();
+      record.secretKey = "";
+      g_Net->netSetReporting(2, nullptr, &record);
     } else if (command == "lobby") {
       int r = g_Net->netEnterLobby();
       show("lobby result=" + std::to_string(r));

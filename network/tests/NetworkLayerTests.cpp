@@ -2,6 +2,13 @@
 // peer objects of the transport that stand for the other players: the checks of a join, the
 // lobby, what a reset keeps, the reserved data, the queues, and what a player may send.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <algorithm>
 #include <cstring>
@@ -555,6 +562,144 @@ TEST_F(NetworkLayerTest, TheSpareQueueTakesThe257thIncomingEntry) {
   layer.PumpMessages();
   ASSERT_EQ(257u, g_Messages.size());
   for (int i = 0; i < 257; ++i) EXPECT_EQ(i, g_Messages[size_t(i)]);
+}
+
+// ---- game-status reporting ----
+
+// A listing client on 127.0.0.1: one query, its answer within a bounded wait (empty: none).
+std::string Query(int port, const std::string& text, int waitMs = 3000) {
+  int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(uint16_t(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::sendto(s, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  pollfd p{s, POLLIN, 0};
+  std::string answer;
+  if (::poll(&p, 1, waitMs) == 1) {
+    char buffer[2048];
+    ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+    if (n > 0) answer.assign(buffer, size_t(n));
+  }
+  ::close(s);
+  return answer;
+}
+
+const ReportingRecord kPlainRecord{"talvora", "not-a-real-key", nullptr, nullptr, nullptr, nullptr};
+
+TEST_F(NetworkLayerTest, AHostingLayerAnswersListingQueriesAndItsStatusFollowsTheSession) {
+  layer.netSetPlayerName("Eino");
+  layer.netSetReporting(2, nullptr, &kPlainRecord);
+  GameStatusReporterClass& reporter = layer.Reporter();
+  EXPECT_STREQ("initializing", reporter.GetStatusText());
+  EXPECT_EQ(0, reporter.Port()) << "nothing answers before the layer hosts";
+  SessionInfo info{};
+  info.sessionName = "Alpha";
+  ASSERT_EQ(1, layer.netHostGame(&info));
+  EXPECT_EQ(ReportStatus::OpenPlaying, reporter.Status());
+  EXPECT_EQ(0, reporter.StateChanges()) << "the notice comes only once reporting is on";
+  layer.netUpdate();  // a host's update switches reporting on
+  const int port = reporter.Port();
+  ASSERT_GE(port, kReportBasePort);
+  ASSERT_LT(port, kReportBasePort + 16);
+  // The reporting thread answers on its own: no update of the layer meanwhile.
+  EXPECT_EQ("\\gamename\\talvora\\gamever\\" + std::string(shellGetBuildStamp()) + "\\location\\1\\final\\",
+            Query(port, "\\basic\\"));
+  EXPECT_EQ("\\player_0\\Eino\\frags_0\\0\\deaths_0\\0\\skill_0\\0\\ping_0\\0\\team_0\\-1\\final\\", Query(port, "\\players\\"));
+  EXPECT_EQ("\\final\\", Query(port, "\\info\\rules\\")) << "only a record's handlers answer these";
+  // A second player, as the list shows it at the next update.
+  TestPeer other(settings);
+  ASSERT_EQ(peer::PeerResult::Ok, peertest::joinByBroadcast(other, application, "Alpha"));
+  ASSERT_TRUE(Pump([&] { return Members() == 2; }));
+  EXPECT_NE(std::string::npos, Query(port, "\\players\\").find("\\player_1\\"));
+
+  layer.netLaunchGame();
+  EXPECT_STREQ("closedplaying", reporter.GetStatusText());
+  EXPECT_EQ(1, reporter.StateChanges());
+  layer.netLaunchGame();
+  EXPECT_EQ(1, reporter.StateChanges()) << "the same status twice is one notice";
+
+  // Off: the reporter has stopped its thread before the call returns, and nothing answers.
+  layer.netAddLocalChatLine("kept until the type changes");
+  layer.netSetReporting(0, nullptr, nullptr);
+  EXPECT_EQ(ReportStatus::Exiting, reporter.Status());
+  EXPECT_FALSE(reporter.ThreadRunning());
+  EXPECT_EQ(0, layer.netHasChatMessages()) << "a new type clears the chat ring";
+  EXPECT_EQ("", Query(port, "\\basic\\", 300));
+  const std::string said = "queries are answered on port " + std::to_string(port) + ".";
+  EXPECT_TRUE(std::any_of(capture.lines.begin(), capture.lines.end(), [&](const std::string& l) {
+    return l.size() >= said.size() && l.compare(l.size() - said.size(), said.size(), said) == 0;
+  })) << "the log names the port";
+}
+
+TEST_F(NetworkLayerTest, TheSameReportingTypeAgainChangesNothingAndARecordsHandlersAnswer) {
+  static const ReportingRecord record{"talvora", "", [](char* b, int n, void*) { std::snprintf(b, size_t(n), "\\mine\\1"); },
+                                      nullptr, [](char* b, int n, void*) { std::snprintf(b, size_t(n), "\\rule\\2"); }, nullptr};
+  layer.netSetReporting(2, nullptr, &record);
+  SessionInfo info{};
+  info.sessionName = "Bravo";
+  ASSERT_EQ(1, layer.netHostGame(&info));
+  layer.netAddLocalChatLine("stays");
+  layer.netSetReporting(2, nullptr, &kPlainRecord);
+  EXPECT_EQ(1, layer.netHasChatMessages());
+  layer.netUpdate();
+  ASSERT_GT(layer.Reporter().Port(), 0);
+  EXPECT_EQ("\\mine\\1\\rule\\2\\final\\", Query(layer.Reporter().Port(), "\\basic\\rules\\")) << "still the first record's";
+  // Type 2 without a record reports nothing.
+  layer.netSetReporting(0, nullptr, nullptr);
+  layer.netSetReporting(2, nullptr, nullptr);
+  layer.netUpdate();
+  EXPECT_EQ(0, layer.Reporter().Port());
+}
+
+TEST(GameStatusReporterAnswers, PlayersAreNumberedInListOrderWholeAndWithoutKeysOfTheirOwn) {
+  GameStatusReporterClass reporter;
+  reporter.SetPlayers({{"Eino", 1}, {"a\\b\\c", 2}, {"Aino", -1}});
+  char buffer[1024] = {};
+  reporter.AnswerPlayers(buffer, sizeof buffer);
+  const std::string all = buffer;
+  for (int i = 0; i < 3; ++i) EXPECT_NE(std::string::npos, all.find("\\player_" + std::to_string(i) + "\\")) << all;
+  EXPECT_NE(std::string::npos, all.find("\\player_1\\a/b/c\\frags_1\\0\\")) << all;
+  EXPECT_NE(std::string::npos, all.find("\\team_1\\2\\player_2\\Aino\\")) << all;
+  EXPECT_EQ(3 * 12, std::count(all.begin(), all.end(), '\\')) << "six keys and their values a player";
+  // A buffer with room for one entry gets that one whole, and never more than its length.
+  for (int length : {1, 40, 90, 150}) {
+    std::vector<char> small(size_t(length) + 8, '#');
+    small[0] = 0;
+    reporter.AnswerPlayers(small.data(), length);
+    const std::string got(small.data());
+    EXPECT_LT(got.size(), size_t(length)) << length;
+    EXPECT_EQ('#', small[size_t(length)]) << "nothing written past the length " << length;
+    if (length < 150) {
+      EXPECT_EQ(std::string::npos, got.find("player_1")) << length;
+    }
+  }
+}
+
+// Queries pour in from another thread while the layer hosts, launches and switches reporting off
+// and on: every switch returns (the reporting thread never waits on the layer's lock while the
+// layer waits for it to end).
+TEST_F(NetworkLayerTest, QueriesWhileHostingAndLaunchingInALoopNeverDeadlock) {
+  std::atomic<bool> done{false};
+  std::thread client([&] {
+    while (!done) {
+      for (int port = kReportBasePort; port < kReportBasePort + 16 && !done; ++port) Query(port, "\\status\\", 1);
+    }
+  });
+  for (int round = 0; round < 12; ++round) {
+    layer.netSetReporting(2, nullptr, &kPlainRecord);
+    SessionInfo info{};
+    std::string name = "Round" + std::to_string(round);
+    info.sessionName = name.c_str();
+    ASSERT_EQ(1, layer.netHostGame(&info)) << round;
+    for (int i = 0; i < 3; ++i) layer.netUpdate();
+    layer.netLaunchGame();
+    layer.netSetReporting(0, nullptr, nullptr);
+    EXPECT_FALSE(layer.Reporter().ThreadRunning()) << round;
+    layer.netLeaveSession();
+  }
+  done = true;
+  client.join();
 }
 
 }  // namespace
