@@ -103,7 +103,7 @@ void NetworkLayerClass::netSetReporting(int type, const char* text, const Report
       strCopy(m_SearchAddress, text ? text : "", sizeof m_SearchAddress);
     }
   } else if (type == 2 && record) {
-    m_Reporter.SetAddress(m_Settings.bindAddress, kReportBasePort);
+    m_Reporter.SetAddress(m_Settings.bindAddress, m_ReportBasePort);
     m_ActiveReporter = &m_Reporter;
     m_ActiveReporter->Start(record);
     UpdateReporting();

@@ -219,8 +219,10 @@ class NetworkLayerClass : public NETInterface {
   // Before Initialize: the transport the layer opens, and its waits.
   void SetTransportFactory(NetTransportFactory factory) { m_TransportFactory = factory; }
   void SetWaits(const NetWaits& waits) { m_Waits = waits; }
-  // The embedded game-status reporter (active only after netSetReporting type 2 with a record).
+  // The embedded game-status reporter (active only after netSetReporting type 2 with a record),
+  // and the first port it tries (tests running side by side each take their own).
   GameStatusReporterClass& Reporter() { return m_Reporter; }
+  void SetReportBasePort(int port) { m_ReportBasePort = port; }
 
  private:
   // ---- sessions (NetworkSessions.cpp) ----
@@ -339,6 +341,7 @@ class NetworkLayerClass : public NETInterface {
   bool m_HostReady = false;
   int m_ReportingType = 0;
   GameStatusReporterClass m_Reporter;
+  int m_ReportBasePort = kReportBasePort;
   GameStatusReporterBase* m_ActiveReporter = nullptr;
   void StopReporting();
   void UpdateReporting();

@@ -588,6 +588,8 @@ std::string Query(int port, const std::string& text, int waitMs = 3000) {
 const ReportingRecord kPlainRecord{"talvora", "not-a-real-key", nullptr, nullptr, nullptr, nullptr};
 
 TEST_F(NetworkLayerTest, AHostingLayerAnswersListingQueriesAndItsStatusFollowsTheSession) {
+  const int base = peertest::freeUdpPort();
+  layer.SetReportBasePort(base);
   layer.netSetPlayerName("Eino");
   layer.netSetReporting(2, nullptr, &kPlainRecord);
   GameStatusReporterClass& reporter = layer.Reporter();
@@ -600,8 +602,8 @@ TEST_F(NetworkLayerTest, AHostingLayerAnswersListingQueriesAndItsStatusFollowsTh
   EXPECT_EQ(0, reporter.StateChanges()) << "the notice comes only once reporting is on";
   layer.netUpdate();  // a host's update switches reporting on
   const int port = reporter.Port();
-  ASSERT_GE(port, kReportBasePort);
-  ASSERT_LT(port, kReportBasePort + 16);
+  ASSERT_GE(port, base);
+  ASSERT_LT(port, base + 16);
   // The reporting thread answers on its own: no update of the layer meanwhile.
   EXPECT_EQ("\\gamename\\talvora\\gamever\\" + std::string(shellGetBuildStamp()) + "\\location\\1\\final\\",
             Query(port, "\\basic\\"));
@@ -633,6 +635,7 @@ TEST_F(NetworkLayerTest, AHostingLayerAnswersListingQueriesAndItsStatusFollowsTh
 }
 
 TEST_F(NetworkLayerTest, TheSameReportingTypeAgainChangesNothingAndARecordsHandlersAnswer) {
+  layer.SetReportBasePort(peertest::freeUdpPort());
   static const ReportingRecord record{"talvora", "", [](char* b, int n, void*) { std::snprintf(b, size_t(n), "\\mine\\1"); },
                                       nullptr, [](char* b, int n, void*) { std::snprintf(b, size_t(n), "\\rule\\2"); }, nullptr};
   layer.netSetReporting(2, nullptr, &record);
@@ -680,10 +683,12 @@ TEST(GameStatusReporterAnswers, PlayersAreNumberedInListOrderWholeAndWithoutKeys
 // and on: every switch returns (the reporting thread never waits on the layer's lock while the
 // layer waits for it to end).
 TEST_F(NetworkLayerTest, QueriesWhileHostingAndLaunchingInALoopNeverDeadlock) {
+  const int base = peertest::freeUdpPort();
+  layer.SetReportBasePort(base);
   std::atomic<bool> done{false};
   std::thread client([&] {
     while (!done) {
-      for (int port = kReportBasePort; port < kReportBasePort + 16 && !done; ++port) Query(port, "\\status\\", 1);
+      for (int port = base; port < base + 16 && !done; ++port) Query(port, "\\status\\", 1);
     }
   });
   for (int round = 0; round < 12; ++round) {
