@@ -161,6 +161,8 @@ void update() {
   if (g_Net->netHasChatMessages()) g_Net->netReadChatMessages(0, onChat, 1);
 }
 
+std::string g_NearErrors;  // metres, each replica's at the last "near" check
+
 bool holds(const std::string& key, const std::string& value) {
   if (key == "state") return stateName() == value;
   if (key == "host") return g_Net->netIsHost() == std::atoi(value.c_str());
@@ -198,14 +200,18 @@ bool holds(const std::string& key, const std::string& value) {
     return made == size_t(std::atoi(value.c_str()));
   }
   if (key == "near") {
+    g_NearErrors.clear();
     int seen = 0;
     for (auto& [id, o] : g_World.objects) {
       if (std::find(g_Own.begin(), g_Own.end(), id) != g_Own.end() || !o->IsActive()) continue;
       const auto* r = reinterpret_cast<const AircraftCreationRecord*>(g_World.recordOf[id].data());
       double expected = r->forwardSpeed * (g_LastFrame - r->position[0]);
-      if (std::fabs(o->motion.position.x - expected) > std::atof(value.c_str())) return false;
+      const double error = std::fabs(o->motion.position.x - expected);
+      g_NearErrors += " " + std::to_string(int(error));
+      if (error > std::atof(value.c_str())) return false;
       ++seen;
     }
+    if (seen == 0) g_NearErrors = " none: " + std::to_string(g_World.objects.size() - g_Own.size()) + " replicas, none active";
     return seen > 0;
   }
   if (key == "message") {
@@ -391,7 +397,7 @@ int main(int argc, char** argv) {
         if (all) break;
         if (Clock::now() > deadline) {
           show("at-failure");
-          fail("expect " + rest);
+          fail("expect " + rest + (g_NearErrors.empty() ? "" : " (replica errors, m:" + g_NearErrors + ")"));
         }
         update();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
