@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct FakeBehaviour {
   std::string session = "Fake";
   uint32_t colour = 0xFF336699;  // of the other players' records
   std::vector<uint8_t> reserved;
+  // The player data block of another player's record, by player id (none when absent).
+  std::map<uint32_t, std::vector<uint8_t>> playerData;
 };
 
 struct FakeSent {
@@ -119,7 +122,8 @@ class FakeTransport final : public netlink::NetTransport {
     std::snprintf(record.name, sizeof record.name, "P%u", playerId);
     record.colour = behaviour.colour;
     record.side = -1;
-    out->data = netlink::packPlayerRecord(record, {});
+    auto data = behaviour.playerData.find(playerId);
+    out->data = netlink::packPlayerRecord(record, data != behaviour.playerData.end() ? data->second : std::vector<uint8_t>{});
     out->playerFlags = (playerId == localId ? peer::kPlayerLocal : 0) | (playerId == hostId ? peer::kPlayerHost : 0);
     return peer::PeerResult::Ok;
   }

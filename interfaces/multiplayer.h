@@ -1,0 +1,53 @@
+// The multiplayer modes' shared records and codes: the status block every player publishes
+// beside his player record, the statuses the modes and the multiplayer screens give it, and
+// the game messages both modes speak.
+#pragma once
+#include <cstdint>
+
+// The player data block of every player (netGetLocalPlayerData / netUpdateLocalPlayerData);
+// it follows the 88-byte player record. Little-endian, 20 bytes.
+struct MpPlayerStatus {
+  int32_t reserved0;  // kept as read
+  int32_t status;     // an MpStatus: an index into MultiplayerStatus.str
+  int32_t flight;     // kept as read (the cooperative lobby's flight choice, 1..4)
+  int32_t score;
+  int16_t kills;
+  int16_t losses;
+};
+static_assert(sizeof(MpPlayerStatus) == 20);
+constexpr int MP_PLAYER_STATUS_BYTES = 20;
+
+// The player's status, by the text it shows in MultiplayerStatus.str.
+enum MpStatus : int32_t {
+  MP_STATUS_NONE = 0,
+  MP_STATUS_LOBBY = 1,          // on a lobby screen
+  MP_STATUS_READY = 2,          // pressed fly
+  MP_STATUS_FLYING = 3,
+  MP_STATUS_SHOT_DOWN = 4,      // the aircraft is lost; waiting for the respawn
+  MP_STATUS_DEBRIEF = 5,
+  MP_STATUS_FLIGHT_CHOSEN = 6,  // the cooperative lobby: asked for a flight
+};
+static_assert(MP_STATUS_FLYING == 3 && MP_STATUS_SHOT_DOWN == 4 && MP_STATUS_DEBRIEF == 5);
+static_assert(MP_STATUS_LOBBY == 1 && MP_STATUS_READY == 2 && MP_STATUS_FLIGHT_CHOSEN == 6);
+
+// The handler slot value netSetMessageHandler is given for the modes' handler (not read).
+constexpr int MP_GAME_MESSAGE_HANDLER_SLOT = 14;
+
+// Game messages (netBroadcastMessage); object messages (netSendObjectMessage) below.
+enum MpGameMessage : int32_t {
+  MP_MESSAGE_TARGET_DESTROYED = 14,  // 16 bytes: target, event value, attacker (owner, id)
+  MP_MESSAGE_FLIGHT_STATUS = 15,     // 12 bytes: flight index, status word, status value
+  MP_MESSAGE_EVENT = 17,             // 24 bytes: kind, first (owner, id), second (owner, id), value
+  MP_MESSAGE_RADIO = 18,             // 20 bytes: sender (owner, id), receiver (owner, id), message
+  MP_MESSAGE_END_MISSION = 21,       // no data: the host ended the mission
+};
+static_assert(MP_MESSAGE_TARGET_DESTROYED == 14 && MP_MESSAGE_FLIGHT_STATUS == 15);
+static_assert(MP_MESSAGE_EVENT == 17 && MP_MESSAGE_RADIO == 18 && MP_MESSAGE_END_MISSION == 21);
+constexpr int MP_MESSAGE_TARGET_DESTROYED_BYTES = 16;
+constexpr int MP_MESSAGE_FLIGHT_STATUS_BYTES = 12;
+
+enum MpObjectMessage : int32_t {
+  MP_OBJECT_MESSAGE_GUN_BURST = 0,       // 2 bytes: the 16-bit event value
+  MP_OBJECT_MESSAGE_MISSILE_LAUNCH = 2,  // 12 bytes: value, the second object (owner, id)
+};
+static_assert(MP_OBJECT_MESSAGE_GUN_BURST == 0 && MP_OBJECT_MESSAGE_MISSILE_LAUNCH == 2);
