@@ -247,6 +247,9 @@ class MissionDataClass {
   ListClass m_Flights;
   ListClass m_GroundGroups;
   ListClass m_PlayerWeapons;
+  // A multiplayer mode's session block (DogfightSessionBlock, ...), owned by the mode; null
+  // in the single-player modes.
+  void* m_ModeData;
 };
 
 // ---- mission status -------------------------------------------------------------------------------

@@ -2,7 +2,10 @@
 // beside his player record, the statuses the modes and the multiplayer screens give it, and
 // the game messages both modes speak.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "common/TimeClass.h"
 
 // The player data block of every player (netGetLocalPlayerData / netUpdateLocalPlayerData);
 // it follows the 88-byte player record. Little-endian, 20 bytes.
@@ -51,3 +54,30 @@ enum MpObjectMessage : int32_t {
   MP_OBJECT_MESSAGE_MISSILE_LAUNCH = 2,  // 12 bytes: value, the second object (owner, id)
 };
 static_assert(MP_OBJECT_MESSAGE_GUN_BURST == 0 && MP_OBJECT_MESSAGE_MISSILE_LAUNCH == 2);
+
+// The dogfight's options as the host publishes them (netSetSessionData / netSendSessionData),
+// from the options' [DogfightHost]. Little-endian, 324 bytes.
+struct DogfightSessionBlock {
+  char missionMap[260];      // MissionMap: the terrain's name
+  TimeClass startTime;       // StartTime
+  int16_t missionYear;       // MissionYear: the flight is on 1 January of it
+  int16_t weatherType;       // WeatherType: 0 RANDOM (the host draws one), 1 CLEAR .. 5 INCLEMENT
+  int32_t loadout;           // Loadout: 0 guns only, else missiles of the type's loadout too
+  int32_t respawnTime;       // RespawnTime, seconds
+  int32_t screenshotsDelay;  // ScreenshotsDelay, seconds
+  float respawnDistance;     // RespawnDistance, metres from the centre
+  float minHeight;           // MinHeight, metres
+  float maxHeight;           // MaxHeight
+  float heightDeviation;     // HeightDeviation
+  float contrailAlt;         // ContrailAlt
+  float centre[2];           // the respawn centre (x, y) the host drew
+  int32_t ready;             // 1 once the host has filled the block
+};
+static_assert(sizeof(DogfightSessionBlock) == 324);
+static_assert(offsetof(DogfightSessionBlock, startTime) == 260 && offsetof(DogfightSessionBlock, missionYear) == 276);
+static_assert(offsetof(DogfightSessionBlock, weatherType) == 278 && offsetof(DogfightSessionBlock, loadout) == 280);
+static_assert(offsetof(DogfightSessionBlock, respawnTime) == 284 && offsetof(DogfightSessionBlock, screenshotsDelay) == 288);
+static_assert(offsetof(DogfightSessionBlock, respawnDistance) == 292 && offsetof(DogfightSessionBlock, minHeight) == 296);
+static_assert(offsetof(DogfightSessionBlock, maxHeight) == 300 && offsetof(DogfightSessionBlock, heightDeviation) == 304);
+static_assert(offsetof(DogfightSessionBlock, contrailAlt) == 308 && offsetof(DogfightSessionBlock, centre) == 312);
+static_assert(offsetof(DogfightSessionBlock, ready) == 320);

@@ -45,6 +45,7 @@ enum WeaponGuidanceType : int16_t {
 
 // WeaponTypeRecord::typeFlags.
 enum WeaponTypeFlags : uint32_t {
+  WEAPON_FLAG_AIR_COMBAT = 0x1,          // bit 0: a missile the dogfight keeps on a loadout
   WEAPON_FLAG_ROCKET = 0x2,              // set on load for sub-kind 32 missiles and pods
   WEAPON_FLAG_UNGUIDED_LOAD = 0x10,      // cleared on load for guided stores, missiles, pods
   WEAPON_FLAG_ADAPTER_MASS = 0x20,       // the station's adapter mass counts

@@ -419,6 +419,9 @@ class MissionControlClass : public MSNInterface {
   virtual void CreateScreenHandlers();
   int OpenScreen(int slot, ScreenHandlerClass** out);
   int CloseScreen(int slot);
+  // While the mission runs: the player aircraft's position kept and its flight time, and both
+  // mission clocks, advanced by dt.
+  void AdvanceFlightClocks(float dt);
   // The loader's steps.
   void ReadMissionData(IniFileClass* ini);
   void ReadWeather(IniFileClass* ini, int* drawWeather);

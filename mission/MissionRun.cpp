@@ -165,22 +165,25 @@ void MissionControlClass::msnBeginMission() {
   m_Script.Prepare();
 }
 
-void MissionControlClass::msnUpdate(float dt) {
-  if (m_Running && dt > 0) {
-    BaseObjectClass* player = m_PlayerObjectId != -1 && g_Mission.obj ? g_Mission.obj->objGetObject(m_PlayerObjectId) : nullptr;
-    if (player && player->IsActive()) {
-      if (auto* motion = msnObjectInterface<ObjectMotionClass>(m_PlayerObjectId, OBJECT_KIND_MOTION)) {
-        PositionClass p{};
-        motion->GetPosition(&p);
-        g_Mission.playerPosition[0] = p.x;
-        g_Mission.playerPosition[1] = p.y;
-        g_Mission.playerPosition[2] = p.z;
-      }
-      m_PlayerFlightTime += dt;
+void MissionControlClass::AdvanceFlightClocks(float dt) {
+  if (!m_Running || !(dt > 0)) return;
+  BaseObjectClass* player = m_PlayerObjectId != -1 && g_Mission.obj ? g_Mission.obj->objGetObject(m_PlayerObjectId) : nullptr;
+  if (player && player->IsActive()) {
+    if (auto* motion = msnObjectInterface<ObjectMotionClass>(m_PlayerObjectId, OBJECT_KIND_MOTION)) {
+      PositionClass p{};
+      motion->GetPosition(&p);
+      g_Mission.playerPosition[0] = p.x;
+      g_Mission.playerPosition[1] = p.y;
+      g_Mission.playerPosition[2] = p.z;
     }
-    m_MissionTime += dt;
-    m_ElapsedTime += dt;
+    m_PlayerFlightTime += dt;
   }
+  m_MissionTime += dt;
+  m_ElapsedTime += dt;
+}
+
+void MissionControlClass::msnUpdate(float dt) {
+  AdvanceFlightClocks(dt);
   m_World.UpdateTargetAreaActivation(dt);
   ObjectiveStep();
   m_Script.Update();

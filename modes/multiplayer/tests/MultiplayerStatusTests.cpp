@@ -19,6 +19,7 @@
 #include "MenuItems.h"
 #include "MultiplayerStatus.h"
 #include "NetworkLayer.h"
+#include "RecordingMessages.h"
 #include "Shell.h"
 #include "TestTemp.h"
 #include "interfaces/msg.h"
@@ -28,30 +29,6 @@ using namespace netlink;
 using nettest::FakeTransport;
 
 namespace {
-
-class RecordingMessages final : public MSGInterface {
- public:
-  void msgLoad(const char*) override {}
-  void msgClear() override {}
-  void msgAddColorMessage(const float* colour, const char* format, ...) override {
-    va_list args;
-    va_start(args, format);
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    shown.push_back({text, {colour[0], colour[1], colour[2], colour[3]}});
-  }
-  void msgAddMessage(const char*, ...) override {}
-  void msgSetColorInputLine(const float*, const char*, ...) override {}
-  void msgSetInputLine(const char*, ...) override {}
-  void msgUpdate(float) override {}
-  void msgDraw() override {}
-  struct Shown {
-    std::string text;
-    std::vector<float> colour;
-  };
-  std::vector<Shown> shown;
-};
 
 std::vector<uint8_t> statusBytes(int32_t status, int16_t kills = 0, int16_t losses = 0, int32_t score = 0) {
   MpPlayerStatus s{};
@@ -137,7 +114,7 @@ class MultiplayerStatusTest : public ::testing::Test {
   CoreServices core;
   DebugCapture capture;
   MenuDisplay display;
-  RecordingMessages messages;
+  RecordingMessagesClass messages;
   NetworkLayerClass layer;
   std::unique_ptr<IniFileClass> area;
   MenuItemClass* m_Area = nullptr;
