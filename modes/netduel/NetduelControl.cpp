@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "Borrowed.h"
 #include "Dir.h"
@@ -154,6 +155,14 @@ void NetduelControlClass::DrawCentre() {
   }
 }
 
+int NetduelControlClass::HostBlock(DogfightSessionBlock* out) {
+  // The layer copies out the block of the length it was set with, whoever set it.
+  std::vector<uint8_t> room(8192);
+  m_Net->netGetSessionData(room.data());
+  std::memcpy(out, room.data(), sizeof *out);
+  return out->ready != 0;
+}
+
 void NetduelControlClass::msnPrepareMission(ModeParameterBlock* parameters) {
   MissionControlClass::msnPrepareMission(parameters);
   m_Data.m_Header.m_Mode = MISSION_MODE_DOGFIGHT;
@@ -164,12 +173,14 @@ void NetduelControlClass::msnPrepareMission(ModeParameterBlock* parameters) {
   const bool client = m_Net && m_Net->netGetPlayerCount() > 0 && !m_Net->netIsHost();
   bool received = false;
   if (client) {
-    // The layer takes the host's block only once this one is set.
-    m_Net->netSetSessionData(int(sizeof m_Block), &m_Block);
     DogfightSessionBlock got{};
+    // A host's block that came already (the lobby set one) is kept, not overwritten; else the
+    // layer takes the host's only once this one is set.
+    received = HostBlock(&got);
+    if (!received) m_Net->netSetSessionData(int(sizeof m_Block), &m_Block);
     for (int round = 0; round < m_WaitRounds && !received; ++round) {
       std::this_thread::sleep_for(std::chrono::milliseconds(m_WaitMs));
-      if (m_Net->netGetSessionData(&got) && got.ready) received = true;
+      received = HostBlock(&got);
     }
     if (received) {
       m_Block = got;
@@ -306,7 +317,7 @@ int NetduelControlClass::msnStartMission() {
     for (int i = 0; i < g_Mission.aircraftTypes->GetCount(); ++i) g_Mission.aircraftTypes->MarkUsed(i);
   if (m_Net && !m_HostData && !m_Net->netIsHost() && m_Net->netGetPlayerCount() > 0) {
     DogfightSessionBlock got{};
-    if (m_Net->netGetSessionData(&got) && got.ready) {
+    if (HostBlock(&got)) {
       m_Block = got;
       sanitise(m_Block);
       m_HostData = 1;

@@ -45,6 +45,8 @@ class NetduelControlClass : public MissionControlClass {
   void CreateScreenHandlers() override;
 
  private:
+  // 1 with the block the layer holds when the host has filled it.
+  int HostBlock(DogfightSessionBlock* out);
   void ReadHostOptions();
   void DrawCentre();
   void TakeMap();

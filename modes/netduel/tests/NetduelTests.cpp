@@ -203,6 +203,61 @@ TEST_F(NetduelTest, RandomWeatherIsDrawnByTheHostAndAnUnknownMapFliesOverTheFirs
   EXPECT_STRCASEEQ(ter->terGetTerrainName(0), b.missionMap);
 }
 
+// A client takes the host's block; one of another size is refused, and after the wait the
+// client flies with its own options.
+TEST_F(NetduelTest, AClientTakesTheHostsBlockAndFliesItsOwnOptionsWhenNoneFits) {
+  DogfightSessionBlock host{};
+  std::strcpy(host.missionMap, "Harjuranta");
+  host.missionYear = 1981;
+  host.weatherType = 4;
+  host.respawnTime = 12;
+  host.respawnDistance = 2500;
+  host.minHeight = 500;
+  host.maxHeight = 900;
+  host.centre[0] = 31000;
+  host.centre[1] = 17500;
+  host.ready = 1;
+  std::vector<uint8_t> whole(reinterpret_cast<uint8_t*>(&host), reinterpret_cast<uint8_t*>(&host) + sizeof host);
+  struct Case {
+    const char* what;
+    size_t bytes;
+    bool taken;
+  } cases[] = {{"the host's block", sizeof host, true}, {"a block of another size", 300, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (manager) manager->msnExit();
+    layer.netLeaveSession();
+    capture.lines.clear();
+    missiontest::writeFile(dir.File("Options.ini"), kHostOptions);
+    core.options.optLoadOptionIniFile(dir.File("Options.ini").c_str());
+    FakeTransport::behaviour.answerEnumerations = true;
+    SessionInfo info{};
+    info.sessionName = "Fake";
+    ASSERT_EQ(1, layer.netJoinGame(&info, 1));
+    ASSERT_EQ(0, layer.netIsHost());
+    // The lobby has the mode's block set before the host's comes; it waits to be read.
+    DogfightSessionBlock empty{};
+    layer.netSetSessionData(int(sizeof empty), &empty);
+    FakeTransport::last->Deliver(1, nettest::packet(NetMessageType::SessionData,
+                                                    std::vector<uint8_t>(whole.begin(), whole.begin() + c.bytes)));
+    const size_t sentBefore = Sent(NetMessageType::SessionData).size();
+    manager = std::make_unique<NetduelControlClass>();
+    manager->SetHostWait(5, 1);
+    manager->msnInit();
+    const DogfightSessionBlock& b = manager->Block();
+    EXPECT_EQ(c.taken ? 1981 : 1975, b.missionYear);
+    EXPECT_EQ(c.taken ? 12 : 25, b.respawnTime);
+    if (c.taken) {
+      EXPECT_FLOAT_EQ(31000, b.centre[0]);
+      EXPECT_EQ(1981, manager->Data().m_Header.m_StartDate.m_Year);
+    } else {
+      EXPECT_TRUE(Logged("session data of 300 bytes refused")) << Log();
+      EXPECT_TRUE(Logged("no settings came from the host")) << Log();
+    }
+    EXPECT_EQ(sentBefore, Sent(NetMessageType::SessionData).size()) << "a client sends no block";
+  }
+}
+
 // ---- the spawn --------------------------------------------------------------------------------
 
 TEST_F(NetduelTest, SpawnAltitudeFollowsTheRatingWithinTheBand) {
