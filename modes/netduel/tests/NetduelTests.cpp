@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "CareerFile.h"
 #include "FakeTransport.h"
 #include "MissionGlobals.h"
 #include "NetduelControl.h"
 #include "NetworkLayer.h"
+#include "PilotRecord.h"
 #include "RecordingMessages.h"
 #include "SampleWorld.h"
 #include "interfaces/aircraft.h"
@@ -421,6 +423,52 @@ TEST_F(NetduelTest, HitsOnTheOwnAircraftAreNotLoggedAndItsOwnActsAre) {
   EXPECT_EQ(-1, manager->msnAddEventLogEntry(&hit));
   MissionEventRecord burst = Event(MISSION_EVENT_GUN_BURST, own, -1, 1);
   EXPECT_NE(-1, manager->msnAddEventLogEntry(&burst)) << "the own burst is logged";
+}
+
+// The career gets each flight's kills, losses, score and time: a refly adds its own share
+// though the lobby's table keeps counting.
+TEST_F(NetduelTest, EachFlightAddsItsOwnKillsLossesScoreAndTimeToTheCareer) {
+  mmg.pilotList = dir.File("PilotData/PilotList.ini");
+  missiontest::writeFile(mmg.pilotList, "[CurrentPilot]\r\nPilotID=7\r\n[Pilot001]\r\nPilotID=7\r\nFilename=Ace.plt\r\n");
+  ASSERT_EQ(0, writeCareerFileWithPython(KESH_PYTHON, dir.File("PilotData/Ace.plt"), "Aho", 12, 59, 17, 4));
+  HostAndLoad();
+  Fly(100);
+  for (int flight = 1; flight <= 2; ++flight) {
+    SCOPED_TRACE(flight);
+    if (flight == 2) {
+      obj->objEndFlight();
+      manager->msnCleanupMission();
+      manager->msnPrepareMission(nullptr);
+      obj->objBeginFlight();
+      ASSERT_EQ(1, manager->msnStartMission());
+      manager->msnBeginMission();
+      obj->objSetPlayerObjectID(manager->msnGetPlayerObjectId());
+    }
+    const int own = manager->msnGetPlayerObjectId();
+    MissionEventRecord kill = Event(MISSION_EVENT_DESTROYED, own, 5151, 40);
+    manager->msnAddEventLogEntry(&kill);
+    // 90 s of flight in 0.5 s frames.
+    for (int n = 0; n < 180; ++n) manager->msnUpdate(0.5f);
+    MissionEventRecord lost = Event(MISSION_EVENT_DESTROYED, 4242, manager->msnGetPlayerObjectId(), 1);
+    manager->msnAddEventLogEntry(&lost);
+    manager->msnEndMission();
+    PilotRecordClass r;
+    ASSERT_EQ(1, pltReadRecordHeader(&r));
+    EXPECT_EQ(17 + flight, r.m_AirKills);
+    EXPECT_EQ(flight, r.m_NotReturned);
+    EXPECT_EQ(1500 + 40 * flight, r.m_TotalScore) << "the type's rating 100: the value itself";
+    EXPECT_EQ(40 * flight, r.m_CareerScore);
+    // 12:59:00 and 90 s a flight: 13:00:30, then 13:02:00.
+    EXPECT_EQ(13, r.m_Hours);
+    EXPECT_EQ(flight == 1 ? 0 : 2, r.m_Minutes);
+    EXPECT_EQ(flight == 1 ? 30 : 0, r.m_Seconds);
+    EXPECT_STREQ(g_Mission.aircraftTypes->GetName(0), r.m_LastAircraft);
+    EXPECT_EQ(flight, Status().kills) << "the lobby's table counts on";
+  }
+  started = false;
+  manager->msnCleanupMission();
+  obj->objEndFlight();
+  core.interfaces.ifmUnregisterInterface("MSN");
 }
 
 }  // namespace
