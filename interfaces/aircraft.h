@@ -282,6 +282,56 @@ static_assert(ORDER_RELEASE == 12 && ORDER_GEAR_DOWN == 15 && ORDER_AIRBRAKE_OUT
 static_assert(ORDER_LIGHTS_OFF == 28 && ORDER_EJECT == 65 && ORDER_JETTISONED == 68 && ORDER_HOOK_DOWN == 72);
 static_assert(ORDER_ON_HOST == 74 && ORDER_DESELECT == 80);
 
+// Order kinds of an aircraft's pilot (ObjectAIClass::GiveOrder): what a flight's current waypoint
+// asks of its aircraft (its GetAction answer) and what the pilot is doing.
+enum AircraftAIOrder : int {
+  AI_ORDER_NONE = 0,
+  AI_ORDER_ROUTE = 1,
+  AI_ORDER_ENGAGE_AIR = 2,
+  AI_ORDER_ROUTE_BOMBING = 3,
+  AI_ORDER_ENGAGE_GROUND = 5,
+  AI_ORDER_LOITER = 6,
+  AI_ORDER_GROUND_HOLD = 9,
+  AI_ORDER_TAKEOFF = 10,
+  AI_ORDER_APPROACH = 13,
+  AI_ORDER_LAND = 14,
+  AI_ORDER_RETURN = 15,
+};
+static_assert(AI_ORDER_ROUTE == 1 && AI_ORDER_ENGAGE_GROUND == 5 && AI_ORDER_TAKEOFF == 10 && AI_ORDER_RETURN == 15);
+
+// Codes of the same GiveOrder the aircraft does not answer itself: it passes them to its AI
+// pilot. Flights, the mission, the event script and other aircraft send them; 0 unless said.
+enum AIPilotMessage : int {
+  AI_MSG_PARTNER = 3,            // data: an object; 1 when it became the partner
+  AI_MSG_TAKEOFF_CLEARED = 30,
+  AI_MSG_TAKEOFF_HOLD = 31,
+  AI_MSG_GOAL_POINT = 32,        // data: three doubles, world metres
+  AI_MSG_GOAL_HEADING = 33,      // data float*
+  AI_MSG_GOAL_ALTITUDE = 34,     // data float*
+  AI_MSG_GOAL_SPEED = 35,        // data float*
+  AI_MSG_COUNT_UP = 36,
+  AI_MSG_COUNT_DOWN = 37,
+  AI_MSG_ENGAGEMENT = 38,        // 0 not engaged, 1 gun attack, 2 forced target, 3 engaged
+  AI_MSG_ATTACK = 39,            // data int*: target id or mission target reference; 0 taken
+  AI_MSG_JOIN_ATTACK = 40,       // arg: the leader to escort into its attack
+  AI_MSG_BREAK = 41,             // arg: the member that broke; the others break too
+  AI_MSG_RETHINK = 42,           // drop the engagement and plan anew
+  AI_MSG_RETURN = 44,            // 1 when the return to base began
+  AI_MSG_RETURNING = 45,
+  AI_MSG_ENGAGE_AIR = 46,
+  AI_MSG_ENGAGE_GROUND = 47,
+  AI_MSG_FLIGHT_ID = 56,         // -1 without a flight
+  AI_MSG_ATTACK_AIR = 58,        // data int*: a live air object's id
+  AI_MSG_STATE = 60,
+  AI_MSG_HAS_TARGET_REF = 63,
+  AI_MSG_STEER = 78,             // data int*: steer mode on or off
+  AI_MSG_THINK_NOW = 79,
+};
+static_assert(AI_MSG_PARTNER == 3 && AI_MSG_TAKEOFF_CLEARED == 30 && AI_MSG_GOAL_SPEED == 35);
+static_assert(AI_MSG_ENGAGEMENT == 38 && AI_MSG_ATTACK == 39 && AI_MSG_RETHINK == 42 && AI_MSG_RETURN == 44);
+static_assert(AI_MSG_ENGAGE_AIR == 46 && AI_MSG_FLIGHT_ID == 56 && AI_MSG_ATTACK_AIR == 58);
+static_assert(AI_MSG_STATE == 60 && AI_MSG_HAS_TARGET_REF == 63 && AI_MSG_STEER == 78 && AI_MSG_THINK_NOW == 79);
+
 // ObjectInfoClass::GetObjectValue items of an aircraft; 0 and null when it has none.
 enum AircraftItemId : int {
   ACFT_ITEM_SELECTED_STORE = 38,  // BaseObjectClass: the store that leaves next from the selected station

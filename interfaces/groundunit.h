@@ -334,6 +334,66 @@ struct ShipCableRecord {
   double hook[3];            // world metres
 };
 
+// ---- unit orders ---------------------------------------------------------------------------
+// HandleCommand codes of ground and naval units (a ship answers its own above as well).
+enum UnitCommand : int {
+  UNIT_CMD_DATA_LINK = 2,         // data: the source unit (BaseObjectClass*)
+  UNIT_CMD_TRACKED_TARGET = 3,
+  UNIT_CMD_MISSILE_LAUNCHED = 5,
+  UNIT_CMD_MISSILE_ENDED = 6,
+  UNIT_CMD_MISSILES_IN_FLIGHT = 7,
+  UNIT_CMD_GUIDE = 8,
+  UNIT_CMD_MISSILE_READY = 21,
+  UNIT_CMD_LAUNCH_AT = 22,        // data: the target (BaseObjectClass*)
+};
+static_assert(UNIT_CMD_DATA_LINK == 2 && UNIT_CMD_GUIDE == 8 && UNIT_CMD_MISSILE_READY == 21 && UNIT_CMD_LAUNCH_AT == 22);
+
+// ---- formation and flight orders -------------------------------------------------------------
+// HandleCommand codes every formation answers (flights and ground groups): the start time, float
+// seconds of mission time at data; 1 taken, 0 without data.
+enum FormationCommand : int {
+  FORMATION_CMD_START_TIME = 0,
+  FORMATION_CMD_ADD_START_TIME = 1,
+};
+static_assert(FORMATION_CMD_START_TIME == 0 && FORMATION_CMD_ADD_START_TIME == 1);
+
+// HandleCommand codes a flight answers for the mission, the event script and its own aircraft
+// (arg is the asking member's id where one is named). A code it does not answer goes on to every
+// member but arg: the aircraft's orders and its pilot's messages (interfaces/aircraft.h).
+enum FlightCommand : int {
+  FLIGHT_CMD_AIR_START = 2,             // places the flight in the air now
+  FLIGHT_CMD_TRAIL = 22,                // chains the members behind each other for landing
+  FLIGHT_CMD_AIRBORNE = 29,             // arg: the member that is airborne
+  FLIGHT_CMD_TAKEOFF = 30,              // to the member at the launch index
+  FLIGHT_CMD_HOLD_LAUNCH = 31,          // to every member
+  FLIGHT_CMD_ELEMENT_FORMATION = 48,    // 48..51 for elements 0..3; data int*: the formation
+  FLIGHT_CMD_FLIGHT_FORMATION = 52,     // data int*: the formation
+  FLIGHT_CMD_SHARE_TARGETS = 53,        // data int*: the asker's target
+  FLIGHT_CMD_SHARED_TARGET = 54,        // the shared-target note, -1 none
+  FLIGHT_CMD_MAY_ENGAGE = 55,           // data int*: the target
+  FLIGHT_CMD_NOTHING = 57,              // answers 0; nothing says what asks it
+  FLIGHT_CMD_FIND_TARGET = 59,          // a target for the asker, -1 none
+  FLIGHT_CMD_MISSION_TYPE = 61,
+  FLIGHT_CMD_OBJECTIVE = 62,            // the objective id
+  FLIGHT_CMD_FLIGHT_INDEX = 64,         // -1 without a record
+  FLIGHT_CMD_OBJECTIVE_POINT = 69,      // data PositionClass*: the last objective waypoint
+  FLIGHT_CMD_OBJECTIVE_DONE = 70,       // 0 undecided, else done
+  FLIGHT_CMD_CARRIER = 71,              // data int*: the carrier's id; 1 for a carrier-based flight
+  FLIGHT_CMD_MEMBER_AHEAD = 75,         // data int*: the nearest present member before arg
+  FLIGHT_CMD_OBJECTIVE_TARGET = 81,     // data int*: a target id
+  FLIGHT_CMD_WIDEN_FLIGHT = 82,
+  FLIGHT_CMD_CLOSE_FLIGHT = 83,
+  FLIGHT_CMD_WIDEN_ELEMENT = 84,        // data int*: the element
+  FLIGHT_CMD_CLOSE_ELEMENT = 85,        // data int*: the element
+  FLIGHT_CMD_RULES_OF_ENGAGEMENT = 87,  // 1 when the record's flag 0x80 is set
+};
+static_assert(FLIGHT_CMD_AIR_START == 2 && FLIGHT_CMD_TRAIL == 22 && FLIGHT_CMD_AIRBORNE == 29);
+static_assert(FLIGHT_CMD_TAKEOFF == 30 && FLIGHT_CMD_HOLD_LAUNCH == 31 && FLIGHT_CMD_ELEMENT_FORMATION == 48);
+static_assert(FLIGHT_CMD_FLIGHT_FORMATION == 52 && FLIGHT_CMD_SHARE_TARGETS == 53 && FLIGHT_CMD_NOTHING == 57);
+static_assert(FLIGHT_CMD_FIND_TARGET == 59 && FLIGHT_CMD_MISSION_TYPE == 61 && FLIGHT_CMD_FLIGHT_INDEX == 64);
+static_assert(FLIGHT_CMD_OBJECTIVE_POINT == 69 && FLIGHT_CMD_CARRIER == 71 && FLIGHT_CMD_MEMBER_AHEAD == 75);
+static_assert(FLIGHT_CMD_OBJECTIVE_TARGET == 81 && FLIGHT_CMD_CLOSE_ELEMENT == 85 && FLIGHT_CMD_RULES_OF_ENGAGEMENT == 87);
+
 // ---- the type list ---------------------------------------------------------------------------
 // Indices outside 0..GetCount() - 1 answer null, 0 or nothing. Texts and records belong to the
 // list; Reload makes every one handed out before invalid.

@@ -38,6 +38,17 @@ constexpr int MISSION_UNITS = 32;      // aircraft or ground objects of one flig
 constexpr int MISSION_STATIONS = 32;
 constexpr int MISSION_SUMMARY_SIZE = 4096;
 
+// Mission types, in the order of the mission data's type words: a header's, a flight record's and
+// the campaign's mission type.
+enum MissionType : int {
+  MISSION_SWEEP = 0, MISSION_CAP, MISSION_INTERCEPT, MISSION_ESCORT, MISSION_STRIKE, MISSION_CAS, MISSION_SEAD,
+  MISSION_ARMED_RECON, MISSION_ANTI_SHIP, MISSION_ANTI_SUB, MISSION_FAC, MISSION_RECON, MISSION_TRANSPORT,
+  MISSION_AIR_ASSAULT, MISSION_TRANSFER, MISSION_TRAINING, MISSION_SCRIPTED, MISSION_BALLOON_BUSTING,
+  MISSION_BALLOON_DEFENSE, MISSION_PRECISION_STRIKE, MISSION_SPECIAL_ATTACK,
+};
+static_assert(MISSION_STRIKE == 4 && MISSION_SEAD == 6 && MISSION_FAC == 10 && MISSION_BALLOON_BUSTING == 17);
+static_assert(MISSION_SPECIAL_ATTACK == 20);
+
 // ---- header ------------------------------------------------------------------------------------
 
 // Callers that read the header alone start from a zeroed one.

@@ -17,13 +17,8 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-// Order codes between a flight, its aircraft and its carrier.
-enum FlightOrder : int {
-  ORDER_START_TIME = 0, ORDER_ADD_START_TIME = 1, ORDER_AIR_START = 2, ORDER_TRAIL = 22, ORDER_AT_POINT = 28,
-  ORDER_AIRBORNE = 29, ORDER_TAKEOFF = 30, ORDER_HOLD_LAUNCH = 31, ORDER_TAXI_TO = 32, ORDER_TAXI_HEADING = 33,
-  ORDER_JOIN_ATTACK = 40, ORDER_CANNOT_LEAD = 45, ORDER_SHARE = 53, ORDER_SHARED_NOTE = 54, ORDER_MAY_ENGAGE = 55,
-  ORDER_GROUP_OF = 56, ORDER_ATTACK = 58, ORDER_FIND_TARGET = 59, ORDER_CARRIER_LAUNCH = 74, ORDER_REFORM = 79,
-};
+// What the flight passes on to the member at the launch index, and to all of them.
+static_assert(int(FLIGHT_CMD_TAKEOFF) == AI_MSG_TAKEOFF_CLEARED && int(FLIGHT_CMD_HOLD_LAUNCH) == AI_MSG_TAKEOFF_HOLD);
 
 float groundHeight(double x, double y) { return g_ObjWorld.wld ? g_ObjWorld.wld->wldGetGroundHeight(x, y) : 0.0f; }
 BaseObjectClass* objectOf(int id) { return id != -1 && g_ObjWorld.obj ? g_ObjWorld.obj->objGetObject(id) : nullptr; }
@@ -280,19 +275,19 @@ int FlightFormationClass::GetAction() {
   const int m = m_Record ? m_Record->m_MissionType : -1;
   const int roe = m_Record && (m_Record->m_Flags & FLIGHT_ROE);
   switch (type) {
-    case WAYPOINT_PLAIN: return isFighterMission(m) && (!roe || m == MISSION_ESCORT) ? 2 : 1;
-    case WAYPOINT_INITIAL_POINT: return isFighterMission(m) ? 2 : 1;
+    case WAYPOINT_PLAIN: return isFighterMission(m) && (!roe || m == MISSION_ESCORT) ? AI_ORDER_ENGAGE_AIR : AI_ORDER_ROUTE;
+    case WAYPOINT_INITIAL_POINT: return isFighterMission(m) ? AI_ORDER_ENGAGE_AIR : AI_ORDER_ROUTE;
     case WAYPOINT_OBJECTIVE_POINT:
-      if (isFighterMission(m)) return 2;
-      if (m == MISSION_STRIKE) return 3;
-      if (isOneOf(m, {MISSION_CAS, MISSION_SEAD, MISSION_ARMED_RECON, MISSION_BALLOON_BUSTING})) return 5;
-      return m == MISSION_FAC ? 6 : 1;
-    case WAYPOINT_MARSHAL_POINT: return m == MISSION_ESCORT ? 2 : 1;
-    case WAYPOINT_TAXI: return 9;
-    case WAYPOINT_TAKEOFF: return 10;
-    case WAYPOINT_LAND_LINEUP: return 13;
-    case WAYPOINT_LAND_TOUCHDOWN: return 14;
-    default: return 1;
+      if (isFighterMission(m)) return AI_ORDER_ENGAGE_AIR;
+      if (m == MISSION_STRIKE) return AI_ORDER_ROUTE_BOMBING;
+      if (isOneOf(m, {MISSION_CAS, MISSION_SEAD, MISSION_ARMED_RECON, MISSION_BALLOON_BUSTING})) return AI_ORDER_ENGAGE_GROUND;
+      return m == MISSION_FAC ? AI_ORDER_LOITER : AI_ORDER_ROUTE;
+    case WAYPOINT_MARSHAL_POINT: return m == MISSION_ESCORT ? AI_ORDER_ENGAGE_AIR : AI_ORDER_ROUTE;
+    case WAYPOINT_TAXI: return AI_ORDER_GROUND_HOLD;
+    case WAYPOINT_TAKEOFF: return AI_ORDER_TAKEOFF;
+    case WAYPOINT_LAND_LINEUP: return AI_ORDER_APPROACH;
+    case WAYPOINT_LAND_TOUCHDOWN: return AI_ORDER_LAND;
+    default: return AI_ORDER_ROUTE;
   }
 }
 
@@ -340,7 +335,7 @@ void FlightFormationClass::SetAwake(int flag) {
     if (flag && asleep && m_CarrierLaunchArmed && c) {
       // Wake first: an asleep aircraft is inactive and takes no orders.
       SetMemberAwake(m, 1);
-      SendMember(m, ORDER_CARRIER_LAUNCH, 0, reinterpret_cast<intptr_t>(&carrier));
+      SendMember(m, ORDER_ON_HOST, 0, reinterpret_cast<intptr_t>(&carrier));
     }
     SetMemberAwake(m, flag);
   }
@@ -409,7 +404,7 @@ int FlightFormationClass::CanLead(BaseObjectClass* m) {
   if (damage && damage->GetDamageState() >= DAMAGE_HEAVY) return 0;
   ObjectInfoClass* info = interfaceOf<ObjectInfoClass>(m, OBJECT_KIND_INFO);
   if (info && info->GetState(ACFT_STATE_PILOT_KILLED) != 0) return 0;
-  return SendMember(m, ORDER_CANNOT_LEAD, 0, 0) == 0;
+  return SendMember(m, AI_MSG_RETURNING, 0, 0) == 0;
 }
 
 void FlightFormationClass::CheckLead() {
@@ -422,7 +417,7 @@ void FlightFormationClass::CheckLead() {
     if (!CanLead(m)) continue;
     m_LeaderID = m->GetID();
     if (ObjectOrdersClass* o = OrdersOf(m)) o->SetLinkedObject(-1);
-    SendMember(m, ORDER_REFORM, 0, 0);
+    SendMember(m, AI_MSG_THINK_NOW, 0, 0);
   }
   if (old == -1 || m_LeaderID == -1) return;
   for (int i = 0; i < MemberCount(); ++i) {
@@ -430,7 +425,7 @@ void FlightFormationClass::CheckLead() {
     ObjectOrdersClass* o = IsPresent(m) ? OrdersOf(m) : nullptr;
     if (!o || m->GetID() == m_LeaderID || o->GetLinkedObjectID() != old) continue;
     o->SetLinkedObject(m_LeaderID);
-    SendMember(m, ORDER_REFORM, 0, 0);
+    SendMember(m, AI_MSG_THINK_NOW, 0, 0);
   }
 }
 
@@ -463,7 +458,7 @@ void FlightFormationClass::Update(float dt) {
   if (m_AllAirborne) {
     if (m_FirstContactPending && (c == WAYPOINT_INITIAL_POINT || c == WAYPOINT_OBJECTIVE_POINT)) {
       m_FirstContactPending = 0;
-      BroadcastCommand(ORDER_AT_POINT, -1, 0);
+      BroadcastCommand(ORDER_LIGHTS_OFF, -1, 0);  // dark from the initial or objective point on
     }
     if (m_LeadValuePending) {
       m_LeadValuePending = 0;
@@ -507,7 +502,7 @@ int FlightFormationClass::AirStart() {
       motion->SetVelocity(&v);
     }
     if (ObjectOrdersClass* o2 = OrdersOf(m)) o2->SetCurrentWaypoint(index < 0 ? 0 : index);
-    SendMember(m, ORDER_AIR_START, 0, 0);
+    SendMember(m, ORDER_INTO_FLIGHT, 0, 0);
   }
   if (m_DeckBusy) {
     m_DeckBusy = 0;
@@ -524,10 +519,10 @@ void FlightFormationClass::BeginTakeoff(int withSpot) {
       const MissionAircraftEntry& e = m_Record->m_Aircraft[0];
       PositionClass spot{e.position[0], e.position[1], e.position[2]};
       float heading = e.heading;
-      SendMember(m, ORDER_TAXI_TO, 0, reinterpret_cast<intptr_t>(&spot));
-      SendMember(m, ORDER_TAXI_HEADING, 0, reinterpret_cast<intptr_t>(&heading));
+      SendMember(m, AI_MSG_GOAL_POINT, 0, reinterpret_cast<intptr_t>(&spot));
+      SendMember(m, AI_MSG_GOAL_HEADING, 0, reinterpret_cast<intptr_t>(&heading));
     }
-    SendMember(m, ORDER_TAKEOFF, 0, 0);
+    SendMember(m, AI_MSG_TAKEOFF_CLEARED, 0, 0);
     break;
   }
   m_LaunchBegun = 1;
@@ -541,8 +536,8 @@ int FlightFormationClass::TaxiQueueUp() {
     const MissionAircraftEntry& e = m_Record->m_Aircraft[k < MISSION_UNITS ? k : MISSION_UNITS - 1];
     PositionClass spot{e.position[0], e.position[1], e.position[2]};
     float heading = e.heading;
-    SendMember(m, ORDER_TAXI_TO, 0, reinterpret_cast<intptr_t>(&spot));
-    SendMember(m, ORDER_TAXI_HEADING, 0, reinterpret_cast<intptr_t>(&heading));
+    SendMember(m, AI_MSG_GOAL_POINT, 0, reinterpret_cast<intptr_t>(&spot));
+    SendMember(m, AI_MSG_GOAL_HEADING, 0, reinterpret_cast<intptr_t>(&heading));
     ++k;
     moved = 1;
   }
@@ -555,7 +550,7 @@ int FlightFormationClass::LaunchNext() {
   for (int i = m_LaunchIndex + 1; i < MemberCount(); ++i) {
     BaseObjectClass* m = Member(i);
     if (!IsPresent(m)) continue;
-    SendMember(m, ORDER_TAKEOFF, 0, 0);
+    SendMember(m, AI_MSG_TAKEOFF_CLEARED, 0, 0);
     m_LaunchIndex = i;
     m_ReadyOnRunway = m_Rolling = 0;
     m_LaunchTimer = 0.0f;
@@ -646,7 +641,7 @@ int FlightFormationClass::TrailForLanding(int exceptId) {
         VectorClass behind{0.0f, -200.0f, 0.0f};
         o->SetLinkedObject(previous);
         o->SetGoalPoint(&behind);
-        o->GiveOrder(13, 0);
+        o->GiveOrder(AI_ORDER_APPROACH, 0);
         chained = 1;
       }
     }
@@ -864,7 +859,7 @@ int FlightFormationClass::ShareTargetGroup(int requesterId, int targetId) {
   }
   if (targetId == -1) return 0;
   BaseObjectClass* target = objectOf(targetId);
-  const int groupId = SendMember(target, ORDER_GROUP_OF, 0, 0);
+  const int groupId = SendMember(target, AI_MSG_FLIGHT_ID, 0, 0);
   auto* group = interfaceOf<FormationGroupClass>(objectOf(groupId), OBJECT_KIND_FORMATION);
   if (!target || !group) return 0;
   // At most the list's size, taken by index: a bigger group is cut, never copied past the end.
@@ -904,7 +899,7 @@ int FlightFormationClass::ShareTargetGroup(int requesterId, int targetId) {
           if (i % m_ElementSize != 0) continue;
           BaseObjectClass* m = Member(i);
           if (!IsPresent(m) || ActionOf(m) > 3 || TargetOf(m) != -1) continue;
-          if (!SendMember(m, ORDER_ATTACK, 0, reinterpret_cast<intptr_t>(&enemies[e]))) break;
+          if (!SendMember(m, AI_MSG_ATTACK_AIR, 0, reinterpret_cast<intptr_t>(&enemies[e]))) break;
           taken[e] = 1;
           sectionLead = m->GetID();
           from = i + 1;
@@ -921,12 +916,12 @@ int FlightFormationClass::ShareTargetGroup(int requesterId, int targetId) {
       if (!IsPresent(m) || ActionOf(m) > 3) continue;
       if (sectionLead == -1) {
         sectionLead = m->GetID();
-        if (TargetOf(m) == -1 && e != -1 && SendMember(m, ORDER_ATTACK, 0, reinterpret_cast<intptr_t>(&enemies[e]))) {
+        if (TargetOf(m) == -1 && e != -1 && SendMember(m, AI_MSG_ATTACK_AIR, 0, reinterpret_cast<intptr_t>(&enemies[e]))) {
           taken[e] = 1;
           e = nextEnemy();
         }
       } else if (TargetOf(m) == -1) {
-        SendMember(m, ORDER_JOIN_ATTACK, sectionLead, 0);
+        SendMember(m, AI_MSG_JOIN_ATTACK, sectionLead, 0);
       }
     }
   }
@@ -938,34 +933,37 @@ int FlightFormationClass::ShareTargetGroup(int requesterId, int targetId) {
 
 int FlightFormationClass::HandleCommand(int code, int argument, intptr_t data) {
   switch (code) {
-    case ORDER_START_TIME:
-    case ORDER_ADD_START_TIME: {
+    case FORMATION_CMD_START_TIME:
+    case FORMATION_CMD_ADD_START_TIME: {
       if (!data) return 0;
       float t = *reinterpret_cast<const float*>(data);
-      m_StartTime = code == ORDER_START_TIME ? t : m_StartTime + t;
+      m_StartTime = code == FORMATION_CMD_START_TIME ? t : m_StartTime + t;
       return 1;
     }
-    case ORDER_AIR_START: return AirStart();
-    case ORDER_TRAIL: return TrailForLanding(argument);
-    case ORDER_AIRBORNE: return MemberAirborne(argument);
-    case ORDER_TAKEOFF:
+    case FLIGHT_CMD_AIR_START: return AirStart();
+    case FLIGHT_CMD_TRAIL: return TrailForLanding(argument);
+    case FLIGHT_CMD_AIRBORNE: return MemberAirborne(argument);
+    case FLIGHT_CMD_TAKEOFF:
       m_LaunchPaused = 0;
-      return SendMemberCommand(m_LaunchIndex, ORDER_TAKEOFF, argument, data);
-    case ORDER_HOLD_LAUNCH:
+      return SendMemberCommand(m_LaunchIndex, AI_MSG_TAKEOFF_CLEARED, argument, data);
+    case FLIGHT_CMD_HOLD_LAUNCH:
       m_LaunchPaused = 1;
-      return BroadcastCommand(ORDER_HOLD_LAUNCH, argument, data);
-    case 48: case 49: case 50: case 51:
-      return data ? SetElementFormation(code - 48, *reinterpret_cast<const int*>(data)) : 0;
-    case 52: return data ? SetFlightFormation(*reinterpret_cast<const int*>(data)) : 0;
-    case ORDER_SHARE: return data ? ShareTargetGroup(argument, *reinterpret_cast<const int*>(data)) : 0;
-    case ORDER_SHARED_NOTE: return m_SharedTarget;
-    case ORDER_MAY_ENGAGE: return data ? MayEngage(argument, *reinterpret_cast<const int*>(data)) : 0;
-    case 57: return 0;
-    case ORDER_FIND_TARGET: return FindTarget(argument);
-    case 61: return m_Record ? m_Record->m_MissionType : -1;
-    case 62: return m_Record ? m_Record->m_Objective : -1;
-    case 64: return m_Record ? m_Record->m_StatusIndex : -1;
-    case 69: {
+      return BroadcastCommand(AI_MSG_TAKEOFF_HOLD, argument, data);
+    case FLIGHT_CMD_ELEMENT_FORMATION:
+    case FLIGHT_CMD_ELEMENT_FORMATION + 1:
+    case FLIGHT_CMD_ELEMENT_FORMATION + 2:
+    case FLIGHT_CMD_ELEMENT_FORMATION + 3:
+      return data ? SetElementFormation(code - FLIGHT_CMD_ELEMENT_FORMATION, *reinterpret_cast<const int*>(data)) : 0;
+    case FLIGHT_CMD_FLIGHT_FORMATION: return data ? SetFlightFormation(*reinterpret_cast<const int*>(data)) : 0;
+    case FLIGHT_CMD_SHARE_TARGETS: return data ? ShareTargetGroup(argument, *reinterpret_cast<const int*>(data)) : 0;
+    case FLIGHT_CMD_SHARED_TARGET: return m_SharedTarget;
+    case FLIGHT_CMD_MAY_ENGAGE: return data ? MayEngage(argument, *reinterpret_cast<const int*>(data)) : 0;
+    case FLIGHT_CMD_NOTHING: return 0;
+    case FLIGHT_CMD_FIND_TARGET: return FindTarget(argument);
+    case FLIGHT_CMD_MISSION_TYPE: return m_Record ? m_Record->m_MissionType : -1;
+    case FLIGHT_CMD_OBJECTIVE: return m_Record ? m_Record->m_Objective : -1;
+    case FLIGHT_CMD_FLIGHT_INDEX: return m_Record ? m_Record->m_StatusIndex : -1;
+    case FLIGHT_CMD_OBJECTIVE_POINT: {
       if (!data) return 0;
       for (int i = static_cast<int>(m_Waypoints.size()) - 1; i >= 0; --i)
         if (m_Waypoints[size_t(i)].m_Flags & WAYPOINT_OBJECTIVE) {
@@ -974,12 +972,12 @@ int FlightFormationClass::HandleCommand(int code, int argument, intptr_t data) {
         }
       return 0;
     }
-    case 70: return IsObjectiveDone();
-    case 71:
+    case FLIGHT_CMD_OBJECTIVE_DONE: return IsObjectiveDone();
+    case FLIGHT_CMD_CARRIER:
       if (!m_Record || !(m_Record->m_Flags & FLIGHT_CARRIER_BASED)) return 0;
       if (data && Carrier()) *reinterpret_cast<int*>(data) = m_CarrierID;
       return 1;
-    case 75: {
+    case FLIGHT_CMD_MEMBER_AHEAD: {
       if (argument == -1 || !data) return 0;
       for (int i = MemberCount() - 1; i >= 1; --i) {
         if (MemberID(i) != argument) continue;
@@ -992,12 +990,12 @@ int FlightFormationClass::HandleCommand(int code, int argument, intptr_t data) {
       }
       return 0;
     }
-    case 81: return data ? IsObjectiveTarget(*reinterpret_cast<const int*>(data)) : 0;
-    case 82: return ScaleFlightSpacing(2.0f);
-    case 83: return ScaleFlightSpacing(0.5f);
-    case 84: return data ? ScaleElementSpacing(*reinterpret_cast<const int*>(data), 2.0f) : 0;
-    case 85: return data ? ScaleElementSpacing(*reinterpret_cast<const int*>(data), 0.5f) : 0;
-    case 87: return m_Record && (m_Record->m_Flags & FLIGHT_ROE) ? 1 : 0;
+    case FLIGHT_CMD_OBJECTIVE_TARGET: return data ? IsObjectiveTarget(*reinterpret_cast<const int*>(data)) : 0;
+    case FLIGHT_CMD_WIDEN_FLIGHT: return ScaleFlightSpacing(2.0f);
+    case FLIGHT_CMD_CLOSE_FLIGHT: return ScaleFlightSpacing(0.5f);
+    case FLIGHT_CMD_WIDEN_ELEMENT: return data ? ScaleElementSpacing(*reinterpret_cast<const int*>(data), 2.0f) : 0;
+    case FLIGHT_CMD_CLOSE_ELEMENT: return data ? ScaleElementSpacing(*reinterpret_cast<const int*>(data), 0.5f) : 0;
+    case FLIGHT_CMD_RULES_OF_ENGAGEMENT: return m_Record && (m_Record->m_Flags & FLIGHT_ROE) ? 1 : 0;
     default: return BroadcastCommand(code, argument, data);
   }
 }

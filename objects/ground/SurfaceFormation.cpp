@@ -6,6 +6,7 @@
 #include "ObjectWorld.h"
 #include "Shell.h"
 #include "VectorClass.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/msn.h"
 
 namespace {
@@ -115,10 +116,10 @@ void SurfaceFormationClass::CreateMembers(GroundMissionClass* r) {
 int SurfaceFormationClass::GetAction() { return m_Route && m_Route->Count() > 0 && !m_Route->IsFinished() ? 1 : 5; }
 
 int SurfaceFormationClass::HandleCommand(int code, int, intptr_t data) {
-  if (code != 0 && code != 1) return 0;
+  if (code != FORMATION_CMD_START_TIME && code != FORMATION_CMD_ADD_START_TIME) return 0;
   if (!data) return 0;
   float t = *reinterpret_cast<const float*>(data);
-  m_StartTime = code == 0 ? t : m_StartTime + t;
+  m_StartTime = code == FORMATION_CMD_START_TIME ? t : m_StartTime + t;
   return 1;
 }
 

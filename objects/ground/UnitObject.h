@@ -123,18 +123,6 @@ class UnitNetSyncTable final : public ObjectNetSyncClass {
   UnitObjectClass* m_Owner;
 };
 
-// HandleCommand codes of units.
-enum UnitCommand : int {
-  UNIT_CMD_DATA_LINK = 2,         // data: the source unit (BaseObjectClass*)
-  UNIT_CMD_TRACKED_TARGET = 3,
-  UNIT_CMD_MISSILE_LAUNCHED = 5,
-  UNIT_CMD_MISSILE_ENDED = 6,
-  UNIT_CMD_MISSILES_IN_FLIGHT = 7,
-  UNIT_CMD_GUIDE = 8,
-  UNIT_CMD_MISSILE_READY = 21,
-  UNIT_CMD_LAUNCH_AT = 22,        // data: the target (BaseObjectClass*)
-};
-
 // Network messages a unit takes besides the game object's.
 enum UnitNetMessage : int {
   UNIT_NETMSG_LAUNCH = 2,

@@ -81,20 +81,6 @@ enum AircraftAIState : int {
   STATE_COUNT = 52,
 };
 
-enum AircraftAIOrder : int {
-  AI_ORDER_NONE = 0,
-  AI_ORDER_ROUTE = 1,
-  AI_ORDER_ENGAGE_AIR = 2,
-  AI_ORDER_ROUTE_BOMBING = 3,
-  AI_ORDER_ENGAGE_GROUND = 5,
-  AI_ORDER_LOITER = 6,
-  AI_ORDER_GROUND_HOLD = 9,
-  AI_ORDER_TAKEOFF = 10,
-  AI_ORDER_APPROACH = 13,
-  AI_ORDER_LAND = 14,
-  AI_ORDER_RETURN = 15,
-};
-
 // m_Flags.
 enum AircraftAIFlags : uint32_t {
   AI_STEER = 0x1,
