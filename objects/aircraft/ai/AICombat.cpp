@@ -13,6 +13,8 @@
 #include "ObjectWorld.h"
 #include "PercentChance.h"
 #include "RigidBodyClass.h"
+#include "interfaces/groundunit.h"
+#include "interfaces/missiondata.h"
 #include "interfaces/weapons.h"
 
 namespace {
@@ -175,15 +177,15 @@ int AircraftAIClass::EnterMissileEvasion(const void* argument) {
   const int mission = GetFlightMissionType();
   const bool attackRun = m_State >= 28 && m_State <= 36;
   if (Role() != kRoleFighter) {
-    if (!attackRun && mission != 6 && TellFlight(70, -1)) Command(ORDER_JETTISON);
+    if (!attackRun && mission != MISSION_SEAD && TellFlight(FLIGHT_CMD_OBJECTIVE_DONE, -1)) Command(ORDER_JETTISON);
     Command(ORDER_DROP_TANKS);
   } else {
-    Command(attackRun || mission == 6 ? ORDER_DROP_TANKS : ORDER_JETTISON);
+    Command(attackRun || mission == MISSION_SEAD ? ORDER_DROP_TANKS : ORDER_JETTISON);
   }
   if (m_State == STATE_FORMATION && (m_Flags & AI_IN_SLOT)) {
-    TellFlight(41, own ? own->GetID() : -1);
+    TellFlight(AI_MSG_BREAK, own ? own->GetID() : -1);
   } else if (Role() == kRoleFighter && m_Partner) {
-    if (ObjectOrdersClass* p = OrdersOf(m_Partner)) p->GiveOrder(40, own ? own->GetID() : -1, 0);
+    if (ObjectOrdersClass* p = OrdersOf(m_Partner)) p->GiveOrder(AI_MSG_JOIN_ATTACK, own ? own->GetID() : -1, 0);
   }
   m_TargetTimer = 0.0f;
   RandomizeHeadingOffset();
@@ -219,10 +221,10 @@ int AircraftAIClass::EnterRadarEvasion(const void* argument) {
   m_StepDone = 1;
   m_TargetTimer = 0.0f;
   m_Flags = (m_Flags & ~AI_ENGAGED) | AI_STEER;
-  if ((e->GetFlags() & f.ground) && (GetFlightMissionType() == 6 || Role() == kRoleAttack)) m_Flags |= 0x50;
+  if ((e->GetFlags() & f.ground) && (GetFlightMissionType() == MISSION_SEAD || Role() == kRoleAttack)) m_Flags |= 0x50;
   else if ((e->GetFlags() & f.air) && Role() == kRoleFighter) {
     m_Flags |= 0x30;
-    if (ObjectOrdersClass* p = OrdersOf(m_Partner)) p->GiveOrder(40, own->GetID(), 0);
+    if (ObjectOrdersClass* p = OrdersOf(m_Partner)) p->GiveOrder(AI_MSG_JOIN_ATTACK, own->GetID(), 0);
   }
   RandomizeHeadingOffset();
   return 1;

@@ -14,6 +14,7 @@
 #include "ObjectWorld.h"
 #include "PercentChance.h"
 #include "RigidBodyClass.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/msn.h"
 
 namespace {
@@ -121,7 +122,7 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
     const int chanceA = 15 + 20 * m_Skill;
     const int chanceB = 25 + 25 * m_Skill;
     int controllerNo = 0;
-    if (m_CommanderOrders) controllerNo = TellFlight(70, -1);
+    if (m_CommanderOrders) controllerNo = TellFlight(FLIGHT_CMD_OBJECTIVE_DONE, -1);
     const int defensiveOnly = m_Owner->damageState >= 2 || Role() != kRoleFighter || controllerNo != 0;
     const AircraftTypeClass* targetType = typeOf(t);
     const int targetIsBomber = targetType && targetType->mission.aircraftRole == kRoleBomber;
@@ -261,7 +262,7 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
       int controllerAsks = 0;
       if (m_CommanderOrders) {
         int id = m_TargetID;
-        controllerAsks = TellFlight(81, -1, reinterpret_cast<intptr_t>(&id));
+        controllerAsks = TellFlight(FLIGHT_CMD_OBJECTIVE_TARGET, -1, reinterpret_cast<intptr_t>(&id));
       }
       if (cannotFight) disengage();
       else if (radarMissiles && (m_Flags & (AI_ENGAGE_AIR | AI_ENGAGE_ORDERED))) choice = STATE_RADAR_MISSILE_ATTACK;

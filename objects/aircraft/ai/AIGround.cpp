@@ -107,7 +107,7 @@ int AircraftAIClass::EnterParked(const void*) {
       m_HomeObject = static_cast<BaseObjectClass*>(provider);
       int spot = -1;
       ObjectOrdersClass* deck = OrdersOf(m_HomeObject);
-      if (deck && deck->GiveOrder(10, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&spot)) && spot >= 0)
+      if (deck && deck->GiveOrder(SHIP_CMD_RESERVE_CATAPULT, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&spot)) && spot >= 0)
         m_ParkingId = spot;
       else
         Sleep();
@@ -366,7 +366,7 @@ static BaseObjectClass* landingObject(ObjectOrdersClass* flight, int* answered) 
   *answered = 0;
   if (!flight) return nullptr;
   int id = -1;
-  if (!flight->GiveOrder(71, 0, reinterpret_cast<intptr_t>(&id))) return nullptr;
+  if (!flight->GiveOrder(FLIGHT_CMD_CARRIER, 0, reinterpret_cast<intptr_t>(&id))) return nullptr;
   *answered = 1;
   return id != -1 && g_ObjWorld.obj ? g_ObjWorld.obj->objGetObject(id) : nullptr;
 }
@@ -405,9 +405,9 @@ int AircraftAIClass::EnterApproach(const void*) {
       ObjectMotionClass* motion = MotionOf(ship);
       if (orders && motion && m_Waypoint) {
         float h = 0.0f;
-        if (orders->GiveOrder(18, 0, reinterpret_cast<intptr_t>(&h))) m_GoalHeading = h;
+        if (orders->GiveOrder(SHIP_CMD_LAND_HEADING, 0, reinterpret_cast<intptr_t>(&h))) m_GoalHeading = h;
         PositionClass T{0, 0, 0};
-        orders->GiveOrder(20, 0, reinterpret_cast<intptr_t>(&T));
+        orders->GiveOrder(SHIP_CMD_LANDING_AIM_POINT, 0, reinterpret_cast<intptr_t>(&T));
         VectorClass sv{0, 0, 0};
         motion->GetVelocity(&sv);
         const float a = HorizontalDistance(m_Waypoint->m_Position, T);
@@ -421,7 +421,7 @@ int AircraftAIClass::EnterApproach(const void*) {
       }
     }
   }
-  if (m_Linked && !IsPlayer()) TellFlight(42, -1);
+  if (m_Linked && !IsPlayer()) TellFlight(AI_MSG_RETHINK, -1);
   return 1;
 }
 
@@ -507,7 +507,7 @@ void AircraftAIClass::StepApproach() {
   bool clear = true;
   if (m_CommanderOrders && !(m_Flags & AI_RETURNING) && Own()) {
     int other = -1;
-    if (m_CommanderOrders->GiveOrder(75, Own()->GetID(), reinterpret_cast<intptr_t>(&other)) && other != -1) {
+    if (m_CommanderOrders->GiveOrder(FLIGHT_CMD_MEMBER_AHEAD, Own()->GetID(), reinterpret_cast<intptr_t>(&other)) && other != -1) {
       BaseObjectClass* o2 = FindObject(other);
       ObjectOrdersClass* oo = OrdersOf(o2);
       if (o2 && o2->IsActive() && oo && oo->GetOrder() == AI_ORDER_APPROACH) clear = false;
@@ -562,7 +562,7 @@ int AircraftAIClass::EnterFinal(const void*) {
   } else if (ship) {
     float h = 0.0f;
     if (ObjectOrdersClass* orders = OrdersOf(ship))
-      if (orders->GiveOrder(18, 0, reinterpret_cast<intptr_t>(&h))) m_GoalHeading = h;
+      if (orders->GiveOrder(SHIP_CMD_LAND_HEADING, 0, reinterpret_cast<intptr_t>(&h))) m_GoalHeading = h;
   } else {
     m_GoalHeading = leg;
   }
@@ -597,13 +597,13 @@ void AircraftAIClass::StepFinal() {
     ObjectOrdersClass* orders = OrdersOf(ship);
     ObjectMotionClass* motion = MotionOf(ship);
     if (orders && motion) {
-      orders->GiveOrder(20, 0, reinterpret_cast<intptr_t>(&T));
+      orders->GiveOrder(SHIP_CMD_LANDING_AIM_POINT, 0, reinterpret_cast<intptr_t>(&T));
       VectorClass sv{0, 0, 0};
       motion->GetVelocity(&sv);
       T.x += sv.x * t;
       T.y += sv.y * t;
       float w = 0.0f;
-      if (orders->GiveOrder(18, 0, reinterpret_cast<intptr_t>(&w))) {
+      if (orders->GiveOrder(SHIP_CMD_LAND_HEADING, 0, reinterpret_cast<intptr_t>(&w))) {
         const float L0 = HorizontalDistance(m_Waypoint->m_Position, m_PrevWaypoint->m_Position);
         w0 = w;
         P.x = T.x - L0 * std::sin(w);
@@ -796,7 +796,7 @@ int AircraftAIClass::EnterLandingRoll(const void*) {
     }
     float h = 0.0f;
     if (ObjectOrdersClass* orders = OrdersOf(ship))
-      if (orders->GiveOrder(18, 0, reinterpret_cast<intptr_t>(&h))) m_GoalHeading = h;
+      if (orders->GiveOrder(SHIP_CMD_LAND_HEADING, 0, reinterpret_cast<intptr_t>(&h))) m_GoalHeading = h;
   } else if (!answered && fresh) {
     m_GoalHeading = runwayHeadingAt(m_Owner->body->position, Heading(), Heading());
   }

@@ -132,7 +132,7 @@ void AircraftAIClass::Init(ObjectStateBlock* owner, BaseObjectClass* commander) 
   m_GoalSpeed = m_FC ? m_FC->GetCruiseSpeed() : 0.0f;
   m_ThrottleFactor = 1.0f;
   m_State = STATE_NONE;
-  m_FlightFlag87 = TellFlight(87, 0) != 0 ? 1 : 0;
+  m_FlightFlag87 = TellFlight(FLIGHT_CMD_RULES_OF_ENGAGEMENT, 0) != 0 ? 1 : 0;
 
   int skill = 2;
   if (owner && owner->creatorData) {
@@ -234,7 +234,7 @@ void AircraftAIClass::CheckLinks() {
   int keep = leader != nullptr;
   if (keep) {
     const int order = leader->GetOrder();
-    keep = order != AI_ORDER_APPROACH && order != AI_ORDER_LAND && leader->GiveOrder(45, -1, 0) == 0;
+    keep = order != AI_ORDER_APPROACH && order != AI_ORDER_LAND && leader->GiveOrder(AI_MSG_RETURNING, -1, 0) == 0;
   }
   if (keep) {
     void* p = nullptr;
@@ -242,7 +242,7 @@ void AircraftAIClass::CheckLinks() {
       keep = static_cast<ObjectDamageClass*>(p)->GetDamageState() < 3;
     p = nullptr;
     if (keep && m_Linked->GetInterface(OBJECT_KIND_INFO, &p) && p)
-      keep = static_cast<ObjectInfoClass*>(p)->GetState(70) == 0;
+      keep = static_cast<ObjectInfoClass*>(p)->GetState(ACFT_STATE_PILOT_KILLED) == 0;
   }
   if (!keep) {
     m_Linked = nullptr;
@@ -257,7 +257,7 @@ void AircraftAIClass::SetLinkedObject(int id) {
   ObjectAIClass::SetLinkedObject(id);
   if (!m_LinkedOrders) return;
   // The leader learns its wingman; an airborne wingman joins at once.
-  m_LinkedOrders->GiveOrder(3, 0, reinterpret_cast<intptr_t>(Own()));
+  m_LinkedOrders->GiveOrder(AI_MSG_PARTNER, 0, reinterpret_cast<intptr_t>(Own()));
   if (Airborne()) EnterState(STATE_FORMATION, nullptr, 0);
 }
 
@@ -520,7 +520,7 @@ void AircraftAIClass::ResumeAfterTakeoff() {
   if (!m_Linked && m_CommanderOrders && m_CommanderOrders->GetCurrentWaypoint() <= 0) SetCurrentWaypoint(1);
   EnterState(STATE_WAYPOINT, nullptr, 0);
   BaseObjectClass* own = Own();
-  TellFlight(29, own ? own->GetID() : -1);
+  TellFlight(FLIGHT_CMD_AIRBORNE, own ? own->GetID() : -1);
   if (!IsPlayer()) Command(ORDER_GEAR_UP);
   if (m_HomeObject && m_ParkingId >= 0) {
     int catapult = m_ParkingId;

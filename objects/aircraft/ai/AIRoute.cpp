@@ -13,6 +13,7 @@
 #include "ObjectWorld.h"
 #include "RigidBodyClass.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/msn.h"
 #include "interfaces/obj.h"
@@ -476,13 +477,13 @@ int AircraftAIClass::EnterLoiter(const void*) {
   m_Flags &= ~AI_STEER;
   m_ThrottleFactor = m_FC->GetMaxNormalThrottle();
   PositionClass point;
-  if (!TellFlight(69, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&point))) return 0;
+  if (!TellFlight(FLIGHT_CMD_OBJECTIVE_POINT, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&point))) return 0;
   if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return 0;
   m_GoalPosition = point;
   m_TargetTimer = 0.0f;
   m_GoalAltitude = 50.0f;
   m_GoalSpeed = m_FC->GetCornerSpeed() * TasFactor();
-  const int id = TellFlight(59, Own() ? Own()->GetID() : -1);
+  const int id = TellFlight(FLIGHT_CMD_FIND_TARGET, Own() ? Own()->GetID() : -1);
   if (id != -1 && id != 0) {
     BaseObjectClass* o = FindObject(id);
     const bool ground = o && g_ObjWorld.flags.ground && (o->GetFlags() & g_ObjWorld.flags.ground);

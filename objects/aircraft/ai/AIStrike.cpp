@@ -265,7 +265,7 @@ void AircraftAIClass::StepRouteBombing() {
   if (m_TargetTimer < 0.0f && std::fabs(Roll()) < 5.0f * kDeg) {
     m_Flags |= kReleasing;
     m_TargetTimer = p.releaseInterval;
-    if (!(m_Linked && m_LinkedOrders && m_LinkedOrders->GiveOrder(12, -1, 0))) RequestRelease();
+    if (!(m_Linked && m_LinkedOrders && m_LinkedOrders->GiveOrder(ORDER_RELEASE, -1, 0))) RequestRelease();
   }
 }
 

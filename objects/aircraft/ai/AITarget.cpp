@@ -19,6 +19,7 @@
 #include "Text.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/avn.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/msg.h"
 #include "interfaces/msn.h"
 #include "interfaces/txt.h"
@@ -38,7 +39,6 @@ int damageOf(BaseObjectClass* o) {
 }
 
 // The flight's order that names a target for one of its members.
-constexpr int kFlightFindTarget = 59;
 
 int isAir(BaseObjectClass* o) { return o && g_ObjWorld.flags.air && (o->GetFlags() & g_ObjWorld.flags.air); }
 int isGround(BaseObjectClass* o) { return o && g_ObjWorld.flags.ground && (o->GetFlags() & g_ObjWorld.flags.ground); }
@@ -253,7 +253,7 @@ int AircraftAIClass::IsLiveAirTarget(BaseObjectClass* o) {
   ObjectDamageClass* d = aiInterface<ObjectDamageClass>(o, OBJECT_KIND_DAMAGE);
   if (!d || d->GetDamageState() >= 4) return 0;
   ObjectInfoClass* info = aiInterface<ObjectInfoClass>(o, OBJECT_KIND_INFO);
-  if (!info || info->GetState(70) != 0) return 0;
+  if (!info || info->GetState(ACFT_STATE_PILOT_KILLED) != 0) return 0;
   ObjectOrdersClass* orders = OrdersOf(o);
   if (!orders) return 0;
   const int state = orders->GetState();
@@ -269,7 +269,7 @@ int AircraftAIClass::IsTargetAttackable() {
   if (!d) return 1;
   if (d->GetDamageState() >= 4) return 0;
   ObjectInfoClass* info = aiInterface<ObjectInfoClass>(t, OBJECT_KIND_INFO);
-  return !info || info->GetState(70) == 0 ? 1 : 0;
+  return !info || info->GetState(ACFT_STATE_PILOT_KILLED) == 0 ? 1 : 0;
 }
 
 // The target points at this aircraft closely enough to be worth running from.
@@ -310,7 +310,7 @@ int AircraftAIClass::IsTargetFree(int id) {
 int AircraftAIClass::MayEngage(int id) {
   if (!m_CommanderOrders) return IsTargetFree(id);
   int target = id;
-  return m_CommanderOrders->GiveOrder(53, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&target));
+  return m_CommanderOrders->GiveOrder(FLIGHT_CMD_SHARE_TARGETS, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&target));
 }
 
 BaseObjectClass* AircraftAIClass::GetEscortObject() {
@@ -386,9 +386,9 @@ int AircraftAIClass::ChangeTarget(int id, int force) {
         if (mayAsk && m_Partner) {
           if (ObjectOrdersClass* p = OrdersOf(m_Partner)) {
             int target = id;
-            p->GiveOrder(39, -1, reinterpret_cast<intptr_t>(&target));
+            p->GiveOrder(AI_MSG_ATTACK, -1, reinterpret_cast<intptr_t>(&target));
           }
-          if (role == kRoleFighter && m_CommanderOrders) TellFlight(46, -1);
+          if (role == kRoleFighter && m_CommanderOrders) TellFlight(AI_MSG_ENGAGE_AIR, -1);
         }
         if (mayEngage && rndPercentChance(c) && EngageAirTarget(id, 0, 1, 1)) {
           ClearThreat();
@@ -410,7 +410,7 @@ void AircraftAIClass::FindTarget() {
   int mission = -1, flight = -1;
   if (m_CommanderOrders) {
     mission = GetFlightMissionType();
-    flight = TellFlight(64, -1);
+    flight = TellFlight(FLIGHT_CMD_FLIGHT_INDEX, -1);
   } else {
     mission = 0;
   }
@@ -458,7 +458,7 @@ void AircraftAIClass::FindTargetAround(int withGround) {
   TargetTrackClass& t = s_General;
   t.SetObject(own);
   t.SetRange(kSearchRange);
-  t.filter = TellFlight(64, -1);
+  t.filter = TellFlight(FLIGHT_CMD_FLIGHT_INDEX, -1);
   if (!m_CommanderOrders) t.filter = -1;
   t.filterFlag = 0;
   t.visibilityFlag = 1;
@@ -477,7 +477,7 @@ void AircraftAIClass::FindTargetNear(BaseObjectClass* object, int kind) {
   t.SetObjectWithSize(own, object);
   if (!t.hasNearItem) return;
   // The members of the enemy flight the own flight names come first.
-  const int flight = m_CommanderOrders ? TellFlight(64, -1) : -1;
+  const int flight = m_CommanderOrders ? TellFlight(FLIGHT_CMD_FLIGHT_INDEX, -1) : -1;
   if (flight != -1) {
     t.filter = flight;
     walkGroup(t, 3, g_ObjWorld.aircraftGroup, opposingMask(own));
@@ -546,7 +546,7 @@ int AircraftAIClass::SelectGroundTarget(int direction, int a, int b) {
       // The flight would not hand its player's own target on; as an AI member he is asked.
       const int flags = own->GetFlags();
       own->SetFlags(flags & ~g_ObjWorld.flags.playerObject);
-      const int near = TellFlight(kFlightFindTarget, own->GetID());
+      const int near = TellFlight(FLIGHT_CMD_FIND_TARGET, own->GetID());
       own->SetFlags(flags);
       BaseObjectClass* o = near > 0 ? FindObject(near) : nullptr;
       if (isGround(o) && IsLive(o)) {

@@ -12,6 +12,7 @@
 #include "ObjectWorld.h"
 #include "RigidBodyClass.h"
 #include "interfaces/env.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/msn.h"
 
@@ -72,11 +73,11 @@ int AircraftAIClass::EngageRadarTarget() {
 
 void AircraftAIClass::ThinkOrder1() {
   m_Flags &= ~AI_ENGAGED;
-  if (GetFlightMissionType() == 4) {
+  if (GetFlightMissionType() == MISSION_STRIKE) {
     m_Radar.SetMode(1);
   } else if (!EngageSecondTarget()) {
     const int mission = GetFlightMissionType();
-    if (!m_Linked && (mission == 0 || mission == 1)) {
+    if (!m_Linked && (mission == MISSION_SWEEP || mission == MISSION_CAP)) {
       m_Radar.SetMode(2);
       if (EngageRadarTarget()) return;
     } else {
@@ -97,7 +98,7 @@ void AircraftAIClass::ThinkOrder2() {
     if (!MayEngage(id)) {
       candidate = -1;
       int offered = id;
-      if (TellFlight(54, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&offered))) {
+      if (TellFlight(FLIGHT_CMD_SHARED_TARGET, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&offered))) {
         BaseObjectClass* other = FindObject(offered);
         if (isLiveAir(other) && IsLive(other) && !(g_ObjWorld.msn && g_ObjWorld.msn->msnGetRelation(other, Own()) == 1))
           candidate = offered;
@@ -106,7 +107,7 @@ void AircraftAIClass::ThinkOrder2() {
     if (candidate != -1) engaged = EngageAirTarget(candidate, 1, 1, 0);
   }
   if (!engaged) {
-    if (IsLiveAirTarget(m_Linked) && m_LinkedOrders && m_LinkedOrders->GiveOrder(38, -1, 0)) {
+    if (IsLiveAirTarget(m_Linked) && m_LinkedOrders && m_LinkedOrders->GiveOrder(AI_MSG_ENGAGEMENT, -1, 0)) {
       m_AttackObject = m_Linked;
       EnterState(STATE_ESCORT, nullptr, 1);
     } else {
@@ -178,9 +179,9 @@ void AircraftAIClass::ThinkOrder5() {
   };
   if (liveEnemyGround(radar)) {
     int offered = radar->GetID();
-    if (TellFlight(55, ownId, reinterpret_cast<intptr_t>(&offered))) target = offered;
+    if (TellFlight(FLIGHT_CMD_MAY_ENGAGE, ownId, reinterpret_cast<intptr_t>(&offered))) target = offered;
   } else {
-    const int named = TellFlight(59, ownId);
+    const int named = TellFlight(FLIGHT_CMD_FIND_TARGET, ownId);
     if (liveEnemyGround(FindObject(named))) target = named;
   }
   if (target == -1 || !EngageGroundTarget(target)) ThinkDefault();
@@ -219,7 +220,7 @@ int AircraftAIClass::BeginOrder(int kind, int) {
       if (!(m_Flags & AI_RETURNING) && !m_Linked && m_CommanderOrders) {
         const int k = GetWaypointKind(m_CommanderOrders->GetCurrentWaypoint());
         if (k == WAYPOINT_KIND_APPROACH || k == WAYPOINT_KIND_LAND_LINEUP || k == WAYPOINT_KIND_LAND_TOUCHDOWN)
-          TellFlight(42, -1);
+          TellFlight(AI_MSG_RETHINK, -1);
       }
       result = 1;
       break;
@@ -227,7 +228,7 @@ int AircraftAIClass::BeginOrder(int kind, int) {
     case AI_ORDER_ROUTE_BOMBING:
       FetchWaypoints();
       Command(ORDER_SELECT_BOMB);
-      if (!m_Linked && Own()) TellFlight(8, Own()->GetID());
+      if (!m_Linked && Own()) TellFlight(ORDER_SELECT_BOMB, Own()->GetID());
       m_Radar.SetMode(1);
       result = 1;
       break;
@@ -393,9 +394,9 @@ void AircraftAIClass::Think() {
   } else if (c == m_Order) {
     BeginOrder(AI_ORDER_NONE, 0);
   } else if (BeginOrder(c, 0)) {
-    if (c == AI_ORDER_ENGAGE_AIR && Role() == kRoleFighter) TellFlight(46, -1);
-    if (c == AI_ORDER_ENGAGE_GROUND && Role() == kRoleAttack) TellFlight(47, -1);
-    if (c == AI_ORDER_ROUTE && TellFlight(70, -1)) TellFlight(42, -1);
+    if (c == AI_ORDER_ENGAGE_AIR && Role() == kRoleFighter) TellFlight(AI_MSG_ENGAGE_AIR, -1);
+    if (c == AI_ORDER_ENGAGE_GROUND && Role() == kRoleAttack) TellFlight(AI_MSG_ENGAGE_GROUND, -1);
+    if (c == AI_ORDER_ROUTE && TellFlight(FLIGHT_CMD_OBJECTIVE_DONE, -1)) TellFlight(AI_MSG_RETHINK, -1);
   }
   m_Radar.SearchTarget();
   switch (m_Order) {
@@ -456,7 +457,7 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
   const bool returning = (m_Flags & AI_RETURNING) != 0;
   const bool destroyed = m_State == STATE_DESTROYED;
   switch (code) {
-    case 3: {
+    case AI_MSG_PARTNER: {
       if (!pointer || m_Partner) return 0;
       auto* object = reinterpret_cast<BaseObjectClass*>(pointer);
       // Only a live object of the manager: the pointer names it, its id must find it again.
@@ -464,39 +465,39 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
       m_Partner = object;
       return 1;
     }
-    case 30:
-    case 31:
-      if (code == 30) m_Flags |= AI_TAKEOFF_CLEARANCE;
+    case AI_MSG_TAKEOFF_CLEARED:
+    case AI_MSG_TAKEOFF_HOLD:
+      if (code == AI_MSG_TAKEOFF_CLEARED) m_Flags |= AI_TAKEOFF_CLEARANCE;
       else m_Flags &= ~AI_TAKEOFF_CLEARANCE;
       if (player) return 0;
       m_Order = AI_ORDER_GROUND_HOLD;
       return EnterState(STATE_TAXI, nullptr, 0);
-    case 32: {
+    case AI_MSG_GOAL_POINT: {
       PositionClass p;
       if (!readArgument(pointer, &p)) return 0;
       m_GoalPosition = p;
       return 0;
     }
-    case 33:
-    case 34:
-    case 35: {
+    case AI_MSG_GOAL_HEADING:
+    case AI_MSG_GOAL_ALTITUDE:
+    case AI_MSG_GOAL_SPEED: {
       float v;
       if (!readArgument(pointer, &v)) return 0;
-      (code == 33 ? m_GoalHeading : code == 34 ? m_GoalAltitude : m_GoalSpeed) = v;
+      (code == AI_MSG_GOAL_HEADING ? m_GoalHeading : code == AI_MSG_GOAL_ALTITUDE ? m_GoalAltitude : m_GoalSpeed) = v;
       return 0;
     }
-    case 36: ++m_Count; return 1;
-    case 37:
+    case AI_MSG_COUNT_UP: ++m_Count; return 1;
+    case AI_MSG_COUNT_DOWN:
       if (--m_Count < 1) {
         m_Count = 0;
         if (m_Radar.GetMode() == 4) m_Radar.SetMode(3);
       }
       return 1;
-    case 38:
+    case AI_MSG_ENGAGEMENT:
       if (!(m_Flags & AI_ENGAGED)) return 0;
       if (m_State == STATE_GUN_ATTACK) return 1;
       return (m_Flags & AI_TARGET_FORCED) ? 2 : 3;
-    case 39: {
+    case AI_MSG_ATTACK: {
       if (player || destroyed) return -1;
       int id;
       if (!readArgument(pointer, &id)) return 0;
@@ -522,7 +523,7 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
       m_Flags = (m_Flags | 0x150u) & ~0x20u;
       return 0;
     }
-    case 40: {
+    case AI_MSG_JOIN_ATTACK: {
       if (player || returning || Role() == kRoleBomber || Role() == kRoleTransport || !Airborne() || destroyed) return 0;
       BaseObjectClass* o = FindObject(intArgument);
       if (IsLive(o) && g_ObjWorld.flags.air && (o->GetFlags() & g_ObjWorld.flags.air) && o != Own()) {
@@ -531,7 +532,7 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
       }
       return 0;
     }
-    case 41:
+    case AI_MSG_BREAK:
       if (player || !Airborne() || returning || (m_State >= 49 && m_State <= 51)) return 0;
       if (Own() && intArgument != Own()->GetID()) {
         EnterState(STATE_BREAK_TURN, nullptr, 0);
@@ -540,7 +541,7 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
         m_StepDone = 1;
       }
       return 0;
-    case 42:
+    case AI_MSG_RETHINK:
       if (player || returning || !Airborne() || m_State >= 37) return 0;
       m_Flags &= ~0x172u;
       m_AttackObject = nullptr;
@@ -549,16 +550,16 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
       ClearThreat();
       ThinkNow();
       return 0;
-    case 44:
+    case AI_MSG_RETURN:
       if (player || returning || !Airborne() || destroyed) return 0;
       return BeginOrder(AI_ORDER_RETURN, 0);
-    case 45: return Airborne() && !destroyed && returning ? 1 : 0;
-    case 46:
-    case 47:
+    case AI_MSG_RETURNING: return Airborne() && !destroyed && returning ? 1 : 0;
+    case AI_MSG_ENGAGE_AIR:
+    case AI_MSG_ENGAGE_GROUND:
       if (player || returning || Role() == kRoleBomber || Role() == kRoleTransport || destroyed) return 1;
-      if (code == 47 && !Airborne()) return 1;
+      if (code == AI_MSG_ENGAGE_GROUND && !Airborne()) return 1;
       m_AttackObject = nullptr;
-      if (code == 46) m_Flags = (m_Flags | 0x30u) & ~0x40u;
+      if (code == AI_MSG_ENGAGE_AIR) m_Flags = (m_Flags | 0x30u) & ~0x40u;
       else m_Flags = (m_Flags | 0x50u) & ~0x22u;
       if (!(m_Flags & AI_ENGAGED)) {
         m_StepDone = 0;
@@ -566,11 +567,13 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
       }
       Command(ORDER_LIGHTS_OFF);
       return 1;
-    case 48: case 49: case 50: case 51: case 52: case 61: case 62: case 64:
-    case 82: case 83: case 84: case 85:
+    case FLIGHT_CMD_ELEMENT_FORMATION: case FLIGHT_CMD_ELEMENT_FORMATION + 1: case FLIGHT_CMD_ELEMENT_FORMATION + 2:
+    case FLIGHT_CMD_ELEMENT_FORMATION + 3: case FLIGHT_CMD_FLIGHT_FORMATION: case FLIGHT_CMD_MISSION_TYPE:
+    case FLIGHT_CMD_OBJECTIVE: case FLIGHT_CMD_FLIGHT_INDEX: case FLIGHT_CMD_WIDEN_FLIGHT: case FLIGHT_CMD_CLOSE_FLIGHT:
+    case FLIGHT_CMD_WIDEN_ELEMENT: case FLIGHT_CMD_CLOSE_ELEMENT:
       return TellFlight(code, intArgument, pointer);
-    case 56: return m_Commander ? m_Commander->GetID() : -1;
-    case 58: {
+    case AI_MSG_FLIGHT_ID: return m_Commander ? m_Commander->GetID() : -1;
+    case AI_MSG_ATTACK_AIR: {
       if (player || returning || !Airborne() || destroyed) return 0;
       int id;
       if (!readArgument(pointer, &id)) return 0;
@@ -580,26 +583,26 @@ int AircraftAIClass::HandleMessage(int code, int intArgument, intptr_t pointer) 
       Command(ORDER_LIGHTS_OFF);
       return r;
     }
-    case 60: return m_State;
-    case 63: return m_TargetRef != -1 ? 1 : 0;
-    case 65:
+    case AI_MSG_STATE: return m_State;
+    case AI_MSG_HAS_TARGET_REF: return m_TargetRef != -1 ? 1 : 0;
+    case ORDER_EJECT:
       m_HoldFlag = 1;
       ThinkNow();
       return 1;
-    case 66: return m_HoldFlag;
-    case 70: return TellFlight(70, -1, pointer);
-    case 74:
+    case ORDER_EJECTED: return m_HoldFlag;
+    case FLIGHT_CMD_OBJECTIVE_DONE: return TellFlight(FLIGHT_CMD_OBJECTIVE_DONE, -1, pointer);
+    case PILOT_MESSAGE_ON_HOST:
       if (!m_HomeObject || m_ParkingId < 0) RequestState(STATE_PARKED, nullptr, 0);
       ThinkNow();
       return 0;
-    case 78: {
+    case AI_MSG_STEER: {
       int on;
       if (!readArgument(pointer, &on)) return 0;
       if (on) m_Flags |= AI_STEER;
       else m_Flags &= ~AI_STEER;
       return 0;
     }
-    case 79: ThinkNow(); return 0;
+    case AI_MSG_THINK_NOW: ThinkNow(); return 0;
     default: return 0;
   }
 }

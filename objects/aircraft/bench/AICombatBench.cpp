@@ -96,7 +96,7 @@ std::vector<double> frames(bool combat, int count, int* fighting, double* madePe
                                  3000 + 30.0 * k, north ? 3.14159265f : 0.0f, 200, false, false);
     if (id == -1) continue;
     sidesMark(h.Obj(), id, combat ? north : true);
-    if (combat) h.Aircraft(id)->Pilot().HandleMessage(46, -1, 0);
+    if (combat) h.Aircraft(id)->Pilot().HandleMessage(AI_MSG_ENGAGE_AIR, -1, 0);
   }
   // Into the merge: the first passes of the fight.
   h.Step(combat ? 1200 : 60);
