@@ -114,11 +114,11 @@ void MissionControlClass::ComputeResults() {
     for (int i = 0; i < members; ++i) {
       PlayerMemberRecord& m = s.m_PlayerMembers[i];
       m.m_DamageState = entry->m_MemberStates[i];
-      if (m.m_State != 0) continue;
+      if (m.m_State != PILOT_FIT) continue;
       if (m.m_DamageState > 3) {
-        m.m_State = 4;
+        m.m_State = PILOT_KILLED;
       } else if (m.m_DamageState >= 1 && rndPercentChance(10 * m.m_DamageState)) {
-        m.m_State = 1;
+        m.m_State = PILOT_WOUNDED;
       }
     }
     int side = flight->m_Alignment;
@@ -128,7 +128,7 @@ void MissionControlClass::ComputeResults() {
       for (int i = 0; i < members; ++i) {
         if (entry->m_MemberIds[i] != r.actorId || r.actorId == -1) continue;
         PlayerMemberRecord& m = s.m_PlayerMembers[i];
-        if (r.kind == 1) {
+        if (r.kind == MISSION_EVENT_DESTROYED) {
           if (IsHostileAirObject(r.objectId, side)) {
             ++m.m_AirKills;
             if (i == p) sum += 100;
@@ -139,15 +139,15 @@ void MissionControlClass::ComputeResults() {
             ++m.m_FriendlyKills;
             if (i == p) sum -= 100;
           }
-        } else if (r.kind == 2) {
+        } else if (r.kind == MISSION_EVENT_TARGET_DESTROYED) {
           if (IsTargetAreaHostile(r.objectId, side)) {
             ++m.m_TargetKills;
             const TargetClass* t = m_World.GetTarget(r.objectId);
             if (i == p && t && t->m_Type) sum += t->m_Type->m_TargetValue;
           }
-        } else if (r.kind == 4) {
-          m.m_State = 4;
-        } else if (r.kind == 3) {
+        } else if (r.kind == MISSION_EVENT_AIRCRAFT_LOST) {
+          m.m_State = PILOT_KILLED;
+        } else if (r.kind == MISSION_EVENT_LEFT_AIRCRAFT) {
           m.m_State = static_cast<int16_t>(BailOutOutcome(side, Position2Class{r.x, r.y}));
         }
       }

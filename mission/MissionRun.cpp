@@ -9,6 +9,7 @@
 #include "MissionWords.h"
 #include "Objectives.h"
 #include "Shell.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/obj.h"
 #include "interfaces/snd.h"
 #include "interfaces/ter.h"
@@ -100,8 +101,8 @@ int MissionControlClass::msnAddEventLogEntry(const MissionEventRecord* record) {
   if (!record) return -1;
   int result = -1;
   int kind = record->kind;
-  bool considered = kind >= 1 && kind <= 4;
-  if (kind >= 5 && kind <= 10) {
+  bool considered = kind >= MISSION_EVENT_DESTROYED && kind <= MISSION_EVENT_AIRCRAFT_LOST;
+  if (kind >= MISSION_EVENT_GUN_BURST && kind <= MISSION_EVENT_MISSILE_HIT_TARGET) {
     int player = m_Data.m_PlayerFlight;
     considered = msnIsFlightMember(record->actorId, player) || msnIsFlightMember(record->objectId, player);
   }
@@ -127,8 +128,8 @@ int MissionControlClass::msnAddEventLogEntry(const MissionEventRecord* record) {
         shellPrintf("Mission Event Log is FULL!");
       }
     }
-    if (kind == 4 && record->actorId == m_PlayerObjectId) m_PlayerObjectId = -1;
-    if (kind == 1 && record->actorId != -1 && record->actorId == m_PlayerObjectId) {
+    if (kind == MISSION_EVENT_AIRCRAFT_LOST && record->actorId == m_PlayerObjectId) m_PlayerObjectId = -1;
+    if (kind == MISSION_EVENT_DESTROYED && record->actorId != -1 && record->actorId == m_PlayerObjectId) {
       if (IsHostileAirObject(record->objectId, m_PlayerSide)) {
         ++s.m_PlayerAirKills;
       } else if (IsHostileGroundObject(record->objectId, m_PlayerSide)) {
@@ -201,7 +202,7 @@ void MissionControlClass::ObjectiveStep() {
       if (m_ArmedReconTrigger) {
         MissionStatusEntry* target = GetEntry(player->m_TargetIndex);
         if (auto* o = target ? msnObjectInterface<ObjectOrdersClass>(target->m_GroupId, OBJECT_KIND_ORDERS) : nullptr)
-          o->GiveOrder(0, -1, 0);
+          o->GiveOrder(FORMATION_CMD_START_TIME, -1, 0);
       } else if (current >= 1) {
         float d = m_MissionTime - orders->GetWaypointValue(current - 1);
         if (d < 0) {
@@ -210,7 +211,7 @@ void MissionControlClass::ObjectiveStep() {
             if (!group || (group->m_Flags & (GROUP_START_AT_ZERO | GROUP_CARRIER))) continue;
             MissionStatusEntry* e = GetEntry(m_Status.m_FirstGroundEntry + g);
             if (auto* o = e ? msnObjectInterface<ObjectOrdersClass>(e->m_GroupId, OBJECT_KIND_ORDERS) : nullptr)
-              o->GiveOrder(1, -1, reinterpret_cast<intptr_t>(&d));  // seconds, borrowed for the call
+              o->GiveOrder(FORMATION_CMD_ADD_START_TIME, -1, reinterpret_cast<intptr_t>(&d));  // seconds, borrowed for the call
           }
         }
       }
@@ -294,7 +295,7 @@ void MissionControlClass::AdvanceFlights(float budget) {
       }
       ActivateGroup(f, 0);
     }
-    orders->GiveOrder(2, -1, 0);
+    orders->GiveOrder(FLIGHT_CMD_AIR_START, -1, 0);
   }
 }
 
@@ -327,7 +328,7 @@ void MissionControlClass::KeepNearestHostileAt(float distance) {
   double k = distance / best;
   PositionClass at(p[0] + (bestAt.x - p[0]) * k, p[1] + (bestAt.y - p[1]) * k, p[2] + (bestAt.z - p[2]) * k);
   if (auto* motion = msnObjectInterface<ObjectMotionClass>(e->m_GroupId, OBJECT_KIND_MOTION)) motion->SetPosition(&at);
-  if (auto* orders = msnObjectInterface<ObjectOrdersClass>(e->m_GroupId, OBJECT_KIND_ORDERS)) orders->GiveOrder(2, -1, 0);
+  if (auto* orders = msnObjectInterface<ObjectOrdersClass>(e->m_GroupId, OBJECT_KIND_ORDERS)) orders->GiveOrder(FLIGHT_CMD_AIR_START, -1, 0);
 }
 
 void MissionControlClass::msnSkipToNext() {

@@ -14,6 +14,7 @@
 #include "Path.h"
 #include "Shell.h"
 #include "Text.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/ctl.h"
 #include "interfaces/mmg.h"
 #include "interfaces/msg.h"
@@ -419,7 +420,7 @@ class ScriptRunner {
   // The flight's live members take the target's live members in order.
   void SetTarget(MissionStatusEntry& e, ObjectOrdersClass* orders, bool air, int target) {
     if (target == -1) {
-      if (orders) orders->GiveOrder(42, -1, 0);
+      if (orders) orders->GiveOrder(AI_MSG_RETHINK, -1, 0);
       return;
     }
     MissionStatusEntry* t = Entry(air ? FlightEntry(target - 1) : GroundEntry(target - 1));
@@ -432,7 +433,7 @@ class ScriptRunner {
       if (!isLive(e.m_MemberIds[i])) continue;
       auto* attacker = msnObjectInterface<ObjectOrdersClass>(e.m_MemberIds[i], OBJECT_KIND_ORDERS);
       int targetId = targets[next++];
-      if (attacker) attacker->GiveOrder(39, -1, reinterpret_cast<intptr_t>(&targetId));
+      if (attacker) attacker->GiveOrder(AI_MSG_ATTACK, -1, reinterpret_cast<intptr_t>(&targetId));
     }
   }
 

@@ -49,11 +49,11 @@ void FlightObjectiveClass::CountAtEnd() {
     ObjectDamageClass* damage = msnObjectInterface<ObjectDamageClass>(id, OBJECT_KIND_DAMAGE);
     int state = damage ? damage->GetDamageState() : 4;
     if (state < 4 && m_Status) {
-      // A member that left its aircraft or was lost (kinds 3 and 4) is lost to the group.
+      // A member that left its aircraft or was lost is lost to the group.
       int events = std::min<int>(m_Status->m_EventCount, m_Status->m_EventCapacity);
       for (int e = 0; e < events && m_Status->m_Events; ++e) {
         const MissionEventRecord& r = m_Status->m_Events[e];
-        if ((r.kind == 3 || r.kind == 4) && r.objectId == id) {
+        if ((r.kind == MISSION_EVENT_LEFT_AIRCRAFT || r.kind == MISSION_EVENT_AIRCRAFT_LOST) && r.objectId == id) {
           state = 4;
           if (m_Entry->m_LiveMembers > 0) --m_Entry->m_LiveMembers;
           break;

@@ -316,7 +316,7 @@ void TargetAreaClass::PlaceTargets(int areaIndex, const char* modelFolder) {
     } else if (bits & TARGET_SAM_LAUNCHER) {
       void* orders = nullptr;
       if (radar && t->m_Object && t->m_Object->GetInterface(OBJECT_KIND_ORDERS, &orders) && orders)
-        static_cast<ObjectOrdersClass*>(orders)->GiveOrder(2, -1, reinterpret_cast<intptr_t>(radar));
+        static_cast<ObjectOrdersClass*>(orders)->GiveOrder(UNIT_CMD_DATA_LINK, -1, reinterpret_cast<intptr_t>(radar));
     } else {
       radar = nullptr;
       systemName[0] = 0;
