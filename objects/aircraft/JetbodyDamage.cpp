@@ -219,7 +219,7 @@ void JetbodyClass::ReportDestroyed() {
   MSNInterface* msn = g_ObjWorld.msn;
   if (!msn) return;
   MissionEventRecord e{};
-  e.kind = 1;
+  e.kind = MISSION_EVENT_DESTROYED;
   e.count = 1;
   e.actorId = m_KillerID;
   e.objectId = m_ID;
@@ -237,7 +237,7 @@ void JetbodyClass::ReportEjected() {
   MSNInterface* msn = g_ObjWorld.msn;
   if (!msn || m_AI.HandleMessage(ORDER_EJECTED, 0, 0)) return;
   MissionEventRecord e{};
-  e.kind = 3;
+  e.kind = MISSION_EVENT_LEFT_AIRCRAFT;
   e.count = 1;
   e.actorId = m_ID;
   e.objectId = -1;

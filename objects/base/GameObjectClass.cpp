@@ -281,7 +281,7 @@ void GameObjectClass::ReportDestroyed() {
   m_State.status |= STATUS_REPORTED;
   if (!g_ObjWorld.msn) return;
   MissionEventRecord entry = {};
-  entry.kind = 1;
+  entry.kind = MISSION_EVENT_DESTROYED;
   entry.count = 1;
   entry.actorId = m_KillerID;
   entry.objectId = m_ID;

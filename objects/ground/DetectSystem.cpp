@@ -247,7 +247,7 @@ void DetectSystemClass::SearchBranch() {
   if (found) {
     target.Set(found);
     if (!unitHasFlag(found, g_ObjWorld.flags.detected)) {
-      logSighting(15, self->GetID(), found);
+      logSighting(MISSION_EVENT_RADAR_DETECTION, self->GetID(), found);
       unitAddFlags(found, g_ObjWorld.flags.detected);
     }
   }
@@ -433,7 +433,7 @@ void DetectSystemClass::VisualSearch(float dt) {
   target.Set(found);
   const ObjectFlagMasks& m = g_ObjWorld.flags;
   if (!unitHasFlag(found, m.identified)) {
-    logSighting(16, w.unit->GetID(), found);
+    logSighting(MISSION_EVENT_VISUAL_IDENTIFICATION, w.unit->GetID(), found);
     unitAddFlags(found, m.detected | m.identified);
   }
 }

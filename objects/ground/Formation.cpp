@@ -272,7 +272,7 @@ void FormationObjectClass::Update(float dt) {
   }
   if (!m_Awake) {
     SetAwake(1);
-    LogEvent(FORMATION_EVENT_STARTED, -1, -1, 0.0, 0.0);
+    LogEvent(MISSION_EVENT_FORMATION_STARTED, -1, -1, 0.0, 0.0);
   }
   if (m_LiveCount < 1) return;
   const ObjectFlagMasks& f = g_ObjWorld.flags;
@@ -309,7 +309,7 @@ void FormationObjectClass::Update(float dt) {
   m_Flags |= seen;
   if (m_Route && m_Route->Advance(&m_LeadPosition, dt) && m_Route->Index() - 1 > m_LastReported) {
     m_LastReported = m_Route->Index() - 1;
-    LogEvent(FORMATION_EVENT_WAYPOINT, m_LastReported, -1, m_LeadPosition.x, m_LeadPosition.y);
+    LogEvent(MISSION_EVENT_WAYPOINT_REACHED, m_LastReported, -1, m_LeadPosition.x, m_LeadPosition.y);
   }
 }
 

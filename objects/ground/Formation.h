@@ -22,9 +22,6 @@ enum FlightWaypointType : int {
   WAYPOINT_LAND_TOUCHDOWN = 9,
 };
 
-// Event kinds a formation logs.
-enum FormationEventKind : int { FORMATION_EVENT_STARTED = 13, FORMATION_EVENT_WAYPOINT = 14 };
-
 // Follows the waypoints of a group on the lead's position: the index, the heading of the leg
 // (turned at 60 degrees per second), and the objects a formation tracks as its targets. The
 // waypoints stay their owner's.

@@ -75,7 +75,7 @@ PositionClass GunSystemClass::MuzzlePosition() const {
 
 MissionEventRecord GunSystemClass::BurstEvent(int count) const {
   MissionEventRecord e{};
-  e.kind = 5;
+  e.kind = MISSION_EVENT_GUN_BURST;
   e.count = static_cast<int16_t>(count);
   e.actorId = unitOf(m_Owner)->GetID();
   e.objectId = m_Turret->GetTargetID();
@@ -393,7 +393,7 @@ void MissileSystemClass::Launch(BaseObjectClass* target) {
   }
   if (msn()) {
     MissionEventRecord e{};
-    e.kind = 6;
+    e.kind = MISSION_EVENT_MISSILE_LAUNCH;
     e.value16 = static_cast<int16_t>(local);
     e.count = 1;
     e.actorId = unit->GetID();
@@ -599,7 +599,7 @@ void GunnerSystemClass::Search() {
   if (!unitHasFlag(found, m.identified)) {
     if (msn()) {
       MissionEventRecord e{};
-      e.kind = 16;
+      e.kind = MISSION_EVENT_VISUAL_IDENTIFICATION;
       e.count = 1;
       e.actorId = unit->GetID();
       e.objectId = found->GetID();

@@ -179,7 +179,7 @@ int DecoyDispenserClass::Release(int kind) {
   if (kind == DECOY_CHAFF && obj) walkGroup(&w, obj->objGetGroupID("LandunitGroup"), groundCallback);
   if (MSNInterface* msn = g_ObjWorld.msn) {
     MissionEventRecord e{};
-    e.kind = 20;
+    e.kind = MISSION_EVENT_DECOY_RELEASED;
     e.count = 1;
     e.actorId = w.aircraftId;
     e.objectId = -1;

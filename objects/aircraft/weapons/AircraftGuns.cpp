@@ -91,7 +91,7 @@ int logBurst(const ObjectStateBlock* owner, int entry, int16_t counts, int round
   MSNInterface* msn = g_ObjWorld.msn;
   if (!msn || isRemote(owner)) return -1;
   MissionEventRecord e{};
-  e.kind = 5;
+  e.kind = MISSION_EVENT_GUN_BURST;
   e.value16 = counts;
   e.mergeFlag = counts;
   e.count = static_cast<int16_t>(rounds);

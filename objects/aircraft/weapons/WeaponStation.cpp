@@ -789,7 +789,7 @@ void WeaponStationClass::ReleaseOne() {
   }
   if (MSNInterface* msn = g_ObjWorld.msn) {
     MissionEventRecord e{};
-    e.kind = 6;
+    e.kind = MISSION_EVENT_MISSILE_LAUNCH;
     e.value16 = 0;
     e.mergeFlag = 0;
     e.count = 1;

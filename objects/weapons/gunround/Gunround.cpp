@@ -324,7 +324,7 @@ void BulletClass::Hit(int kind, int id, const PositionClass& at, const PositionC
     if (kind == 1 && shooterId != player && msn && msn->msnGetRelationById(shooterId, id) == 1) return;
     if (msn) {
       MissionEventRecord e{};
-      e.kind = static_cast<int16_t>(kind == 1 ? 7 : 9);
+      e.kind = kind == 1 ? MISSION_EVENT_ROUND_HIT : MISSION_EVENT_ROUND_HIT_TARGET;
       e.count = 1;
       e.actorId = shooterId;
       e.objectId = id;

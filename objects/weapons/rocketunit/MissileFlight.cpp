@@ -314,9 +314,11 @@ void MissileClass::Submunitions(float h) {
   targetId = -1;
 }
 
-// An object (event 8) or a mission target (event 10) hit: logged, the blast, the impact.
-void MissileClass::ObjectHit(int id, const PositionClass& at) { Hit(8, id, at, id); }
-void MissileClass::TargetHit(int reference, const PositionClass& at) { Hit(10, reference, at, -1); }
+// An object or a mission target hit: logged, the blast, the impact.
+void MissileClass::ObjectHit(int id, const PositionClass& at) { Hit(MISSION_EVENT_MISSILE_HIT, id, at, id); }
+void MissileClass::TargetHit(int reference, const PositionClass& at) {
+  Hit(MISSION_EVENT_MISSILE_HIT_TARGET, reference, at, -1);
+}
 
 void MissileClass::Hit(int kind, int id, const PositionClass& at, int impactObject) {
   if (id == targetId) resultPending = 0;
@@ -421,7 +423,7 @@ void MissileClass::EndOfFlight() {
   if (resultPending) {
     if (MSNInterface* msn = g_ObjWorld.msn) {
       MissionEventRecord e{};
-      e.kind = 19;
+      e.kind = MISSION_EVENT_MISSILE_MISSED;
       e.count = 1;
       e.actorId = launcherId;
       e.objectId = -1;
