@@ -10,10 +10,6 @@
 
 namespace {
 
-// The escorted aircraft's answer that it has dropped its stores to fight.
-constexpr int kHasJettisoned = 68;
-constexpr int kThrottleValue = 4;  // the escorted aircraft's info value: its throttle input
-
 bool isLiveAir(BaseObjectClass* o) {
   return o && o->IsActive() && g_ObjWorld.flags.air && (o->GetFlags() & g_ObjWorld.flags.air);
 }
@@ -30,13 +26,14 @@ int AircraftAIClass::EnterEscort(const void*) {
   m_ThrottleFactor = 1.0f;
   if (HasAfterburner()) {
     ObjectInfoClass* info = aiInterface<ObjectInfoClass>(escorted, OBJECT_KIND_INFO);
-    m_ThrottleFactor = std::max(m_FC->GetMaxNormalThrottle(), info ? info->GetValue(kThrottleValue) : 0.0f);
+    m_ThrottleFactor = std::max(m_FC->GetMaxNormalThrottle(), info ? info->GetValue(ACFT_VALUE_THROTTLE) : 0.0f);
   }
   m_StepDone = 1;
   // The escorted aircraft has dropped its stores to fight: so does its escort, unless it attacks
   // the ground itself.
   ObjectOrdersClass* orders = OrdersOf(escorted);
-  if (!(m_Flags & AI_ENGAGE_GROUND) && orders && orders->SendMessage(kHasJettisoned, 0, 0)) Command(ORDER_JETTISON);
+  if (!(m_Flags & AI_ENGAGE_GROUND) && orders && orders->GiveOrder(ORDER_JETTISONED, -1, 0))
+    Command(ORDER_JETTISON);
   if (again) {
     const int threat = SelectEscortThreat(escorted);
     if (threat != -1) EngageAirTarget(threat, 1, 0, 0);

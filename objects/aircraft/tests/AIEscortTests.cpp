@@ -40,7 +40,7 @@ TEST_P(AIEscortTest, AnEscortStaysWithAndAboveTheAircraftItEscorts) {
   ASSERT_TRUE(run.Started()) << run.Error();
   const int escorted = run.Member(0, 0), escort = run.Member(1, 0);
   AircraftAIClass& pilot = run.Aircraft(1, 0)->Pilot();
-  pilot.HandleMessage(40, escorted, 0);
+  pilot.HandleMessage(AI_MSG_JOIN_ATTACK, escorted, 0);
   ASSERT_EQ(STATE_ESCORT, pilot.State());
   const int perSecond = static_cast<int>(std::lround(1.0 / run.harness.StepTime()));
   double closest = 1e9, farthest = 0, ahead = -1e9, sumUp = 0;
@@ -76,6 +76,34 @@ TEST_P(AIEscortTest, AnEscortStaysWithAndAboveTheAircraftItEscorts) {
   EXPECT_LT(ahead, 300.0) << "it does not run ahead";
   EXPECT_NEAR(100.0, sumUp / samples, 30.0) << "above it";
   EXPECT_EQ(0, run.Aircraft(1, 0)->State().damageState);
+}
+
+// An escort drops its stores when the aircraft it takes over has dropped its own, and keeps
+// them otherwise: it asks the escorted aircraft's order, not its pilot.
+TEST(AIEscortStores, AnEscortJettisonsWhenItsChargeHas) {
+  for (const bool chargeJettisoned : {false, true}) {
+    SCOPED_TRACE(chargeJettisoned ? "charge jettisoned" : "charge keeps its stores");
+    Scenario s = Scenario::Load(std::string(KESH_AI_SCENARIO_DIR) + "/escort.txt");
+    ASSERT_EQ("", s.error);
+    HarnessOptions armed;
+    armed.weapons = true;
+    ScenarioRun run(s, armed);
+    ASSERT_TRUE(run.Started()) << run.Error();
+    auto ordersOf = [](JetbodyClass* a) {
+      void* p = nullptr;
+      return a && a->GetInterface(OBJECT_KIND_ORDERS, &p) ? static_cast<ObjectOrdersClass*>(p) : nullptr;
+    };
+    ObjectOrdersClass* charge = ordersOf(run.Aircraft(0, 0));
+    ObjectOrdersClass* escort = ordersOf(run.Aircraft(1, 0));
+    ASSERT_TRUE(charge && escort);
+    if (chargeJettisoned) charge->GiveOrder(ORDER_JETTISON, -1, 0);
+    ASSERT_EQ(chargeJettisoned ? 1 : 0, charge->GiveOrder(ORDER_JETTISONED, -1, 0));
+    ASSERT_EQ(0, escort->GiveOrder(ORDER_JETTISONED, -1, 0));
+    AircraftAIClass& pilot = run.Aircraft(1, 0)->Pilot();
+    pilot.HandleMessage(AI_MSG_JOIN_ATTACK, run.Member(0, 0), 0);
+    ASSERT_EQ(STATE_ESCORT, pilot.State());
+    EXPECT_EQ(chargeJettisoned ? 1 : 0, escort->GiveOrder(ORDER_JETTISONED, -1, 0));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(File, AIEscortTest, ::testing::Values(0u));
