@@ -1,32 +1,20 @@
 // Rebinddialog: the control remap popup module.
+#include <optional>
+
+#include "ControlScreenServices.h"
 #include "IniFile.h"
 #include "RebindDialog.h"
 #include "Shell.h"
-#include "interfaces/clk.h"
-#include "interfaces/ctl.h"
-#include "interfaces/inp.h"
-#include "interfaces/opt.h"
-#include "interfaces/txt.h"
 
 namespace {
 RebindDialogClass g_Screen;
-TXTInterface* g_Txt = nullptr;
-OPTInterface* g_Opt = nullptr;
-CTLInterface* g_Ctl = nullptr;
-INPInterface* g_Inp = nullptr;
-CLKInterface* g_Clk = nullptr;
-IniFileClass* g_Options = nullptr;
+std::optional<ControlScreenServices> g_Services;
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int InitMenuCode(IFMInterface* ifm, ScreenHandlerClass** handler) {
   shellInit("CRMP", ifm);
-  shellGetInterface("TXT", &g_Txt);
-  shellGetInterface("OPT", &g_Opt);
-  shellGetInterface("CTL", &g_Ctl);
-  shellGetInterface("INP", &g_Inp);
-  shellGetInterface("CLK", &g_Clk);
-  if (g_Opt && !g_Opt->optGetOptionIniFile(&g_Options)) g_Options = nullptr;
-  g_Screen.SetServices({g_Txt, g_Ctl, g_Inp, g_Clk, g_Options});
+  const ControlScreenServices& s = g_Services.emplace();
+  g_Screen.SetServices({s.txt.get(), s.ctl.get(), s.inp.get(), s.clk.get(), s.options});
   int result = g_Screen.InitMenuCode();
   if (handler) *handler = &g_Screen;
   return result;
@@ -35,12 +23,6 @@ extern "C" __attribute__((visibility("default"))) int InitMenuCode(IFMInterface*
 extern "C" __attribute__((visibility("default"))) int ExitMenuCode() {
   g_Screen.ExitMenuCode();
   g_Screen.SetServices({});
-  if (g_Opt && g_Options) g_Opt->optSaveOptionIniFile(&g_Options);
-  g_Options = nullptr;
-  if (g_Clk) shellReleaseInterface("CLK", &g_Clk);
-  if (g_Inp) shellReleaseInterface("INP", &g_Inp);
-  if (g_Ctl) shellReleaseInterface("CTL", &g_Ctl);
-  if (g_Opt) shellReleaseInterface("OPT", &g_Opt);
-  if (g_Txt) shellReleaseInterface("TXT", &g_Txt);
+  g_Services.reset();
   return shellExit("CRMP");
 }
