@@ -510,7 +510,9 @@ void AircraftAIClass::SetWaypointIndexAnnounced(int index) {
   if (IsPlayer() && old >= 0 && m_WaypointIndex != old) tellNumber(2, m_WaypointIndex + 1);
 }
 
-int AircraftAIClass::GetFlightMissionType() { return m_CommanderOrders ? m_CommanderOrders->GiveOrder(1, 0, 0) : -1; }
+// The flight answers its mission type from its orders' first slot; an order 1 would add to its
+// start time.
+int AircraftAIClass::GetFlightMissionType() { return m_CommanderOrders ? m_CommanderOrders->OrdersReserved1() : -1; }
 
 void AircraftAIClass::ResumeAfterTakeoff() {
   m_Flags |= AI_STEER;

@@ -304,7 +304,7 @@ void AircraftAIClass::PlayReport(int message) {
 
 int AircraftAIClass::IsTargetFree(int id) {
   if (!m_LinkedOrders) return 1;
-  return m_LinkedOrders->GiveOrder(11, -1, 0) == id && id != -1 ? 0 : 1;
+  return m_LinkedOrders->GetTargetID() == id && id != -1 ? 0 : 1;
 }
 
 int AircraftAIClass::MayEngage(int id) {

@@ -227,6 +227,33 @@ TEST(FlightFormation, AFlightOfFourIsNamedLedAndPlacedOnItsStations) {
   EXPECT_EQ(1, w.Formation(flight)->AllAirborne());
 }
 
+// The pilots ask the flight for its mission type (by which they choose how to fight) and their
+// leader for its target (which they leave to it).
+TEST(FlightFormation, ItsAircraftReadTheFlightsMissionTypeAndTheirLeadersTarget) {
+  FlightWorld w;
+  ASSERT_TRUE(w.started) << w.h.Error();
+  std::deque<AircraftMissionClass> records;  // the flights keep their records
+  for (const int type : {int(MISSION_CAP), int(MISSION_STRIKE), int(MISSION_SEAD)}) {
+    SCOPED_TRACE(type);
+    AircraftMissionClass& r = records.emplace_back(w.Flight(0));
+    r.m_MissionType = static_cast<int16_t>(type);
+    const int flight = w.Create(r);
+    ASSERT_NE(-1, flight);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(type, w.h.Aircraft(w.Member(flight, i))->Pilot().GetFlightMissionType()) << i;
+  }
+  const int flight = w.Create(records.emplace_back(w.Flight(0)));
+  int ids[4];
+  for (int i = 0; i < 4; ++i) ids[i] = w.Member(flight, i);
+  w.Tick();
+  ASSERT_EQ(ids[0], w.LeaderOf(ids[1]));
+  // The lead's target is taken for its wingman; another is free.
+  ASSERT_EQ(1, w.h.Aircraft(ids[0])->Pilot().SetTarget(ids[3]));
+  ASSERT_EQ(ids[3], w.Interface<ObjectOrdersClass>(ids[0], OBJECT_KIND_ORDERS)->GetTargetID());
+  AircraftAIClass& wingman = w.h.Aircraft(ids[1])->Pilot();
+  EXPECT_EQ(0, wingman.IsTargetFree(ids[3]));
+  EXPECT_EQ(1, wingman.IsTargetFree(ids[2]));
+}
+
 TEST(FlightFormation, ALeadThatCannotLeadIsReplacedByTheNextAndItsFollowersReform) {
   FlightWorld w;
   ASSERT_TRUE(w.started) << w.h.Error();

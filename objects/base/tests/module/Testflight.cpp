@@ -59,7 +59,7 @@ class FlightOrders final : public ObjectOrdersClass {
  public:
   explicit FlightOrders(TestflightObject* f) : m_Flight(f) {}
   int GetInterface(int kind, void** out) override;
-  int OrdersReserved1() override { return -1; }
+  int OrdersReserved1() override;  // the mission type, as a flight answers it
   int GiveOrder(int, int) override { return 0; }
   int GetOrder() override;
   int SendMessage(int code, int a, int b) override { return GiveOrder(code, a, static_cast<intptr_t>(b)); }
@@ -334,10 +334,11 @@ int FlightOrders::GetParameter() {
   return o ? o->argument : 0;
 }
 
+int FlightOrders::OrdersReserved1() { return m_Flight->m_Mission; }
+
 int FlightOrders::GiveOrder(int code, int value, intptr_t data) {
   int answer = 0;
   switch (code) {
-    case 1: answer = m_Flight->m_Mission; break;
     case 59: answer = -1; break;
     case 69:
       if (m_Flight->m_HasLoiter && data) {
