@@ -19,6 +19,7 @@
 #include "JetbodyClass.h"
 #include "NullFakes.h"
 #include "SidesMission.h"
+#include "TestbodyProbe.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/groundunit.h"
 #include "interfaces/wld.h"
@@ -67,8 +68,10 @@ class FlightMSN final : public NullMSN {
 
 class FlightWorld {
  public:
-  explicit FlightWorld(std::vector<std::string> modules = {}, std::vector<HarnessAircraft> aircraft = {}) {
+  explicit FlightWorld(std::vector<std::string> modules = {}, std::vector<HarnessAircraft> aircraft = {},
+                       std::vector<std::string> testModules = {}) {
     HarnessOptions o;
+    o.testModules = std::move(testModules);
     o.extraAircraft = std::move(aircraft);
     o.modules = {"Echelon.dll"};
     o.modules.insert(o.modules.end(), modules.begin(), modules.end());
@@ -252,6 +255,35 @@ TEST(FlightFormation, ItsAircraftReadTheFlightsMissionTypeAndTheirLeadersTarget)
   AircraftAIClass& wingman = w.h.Aircraft(ids[1])->Pilot();
   EXPECT_EQ(0, wingman.IsTargetFree(ids[3]));
   EXPECT_EQ(1, wingman.IsTargetFree(ids[2]));
+}
+
+// A fighter flight at an objective point has arrived once its objective is decided, or when its
+// first present member says it has (its info state 71); the radius alone does not count. No
+// aircraft data sets that state, so a test body answers it in the lead's place.
+TEST(FlightFormation, AtAnObjectivePointTheFirstMembersAnswerDecidesArrival) {
+  FlightWorld w({}, {}, {"Testbody"});
+  ASSERT_TRUE(w.started) << w.h.Error();
+  AircraftMissionClass r = w.Flight(0);
+  r.m_Waypoints[0].m_Type = WAYPOINT_OBJECTIVE_POINT;
+  const int flight = w.Create(r);
+  ASSERT_NE(-1, flight);
+  auto* orders = w.Interface<ObjectOrdersClass>(flight, OBJECT_KIND_ORDERS);
+  const PositionClass on = r.m_Waypoints[0].m_Position, off = {on.x + 5000.0, on.y, on.z};
+  EXPECT_EQ(0, orders->IsAtWaypoint(0, &on)) << "on the point, but the aircraft says no";
+  EXPECT_EQ(1, orders->IsAtWaypoint(1, &r.m_Waypoints[1].m_Position)) << "a plain waypoint: the radius";
+
+  TestbodyRecord b{};
+  b.components = 1;
+  b.stopped = 1;
+  b.flags = w.h.Obj()->objGetNamedValue("AIR") | w.msn.sides.friendly;
+  b.position[0] = off.x, b.position[1] = off.y, b.position[2] = off.z;
+  b.stateId = ACFT_STATE_POINTER_SET;
+  b.stateAnswer = 1;
+  OBJInterface* obj = w.h.Obj();
+  const int body = obj->objCreateObject(obj->objGetClassID("Testbody"), obj->objGetGroupID("AircraftGroup"), &b);
+  ASSERT_NE(-1, body);
+  w.Interface<FormationGroupClass>(flight, OBJECT_KIND_FORMATION)->SetMemberID(0, body);
+  EXPECT_EQ(1, orders->IsAtWaypoint(0, &off)) << "far off, but the first member says yes";
 }
 
 TEST(FlightFormation, ALeadThatCannotLeadIsReplacedByTheNextAndItsFollowersReform) {

@@ -89,9 +89,12 @@ class TestbodyInfo final : public ObjectInfoClass {
     motion->GetPosition(&p);
     return static_cast<float>(p.z - g_ObjWorld.ter->terGetHeight(p.x, p.y));
   }
-  int GetState(int id) override { return base->GetState(id); }
+  int GetState(int id) override {
+    return record && record->stateAnswer && id == record->stateId ? record->stateAnswer : base->GetState(id);
+  }
   int GetFlagValue(int id) override { return base->GetFlagValue(id); }
   int GetObjectValue(int id, void** out) override { return base->GetObjectValue(id, out); }
+  const TestbodyRecord* record = nullptr;
 };
 
 template <class Base>
@@ -109,6 +112,7 @@ class TestbodyObject final : public Base {
       void* motion = nullptr;
       Base::GetInterface(OBJECT_KIND_MOTION, &motion);
       m_Info.motion = static_cast<ObjectMotionClass*>(motion);
+      m_Info.record = &m_Record;
       return (*out = static_cast<ObjectInfoClass*>(&m_Info), 1);
     }
     if (out && kind == OBJECT_KIND_SIGNATURE) {

@@ -18,6 +18,10 @@ struct TestbodyRecord : ObjectCreationRecord {
   float visibleDistance;
   float heatSignature;
   float radarCrossSection;
+  // An info state it answers besides the game object's: state stateId answers stateAnswer
+  // (0 leaves every state the game object's).
+  int32_t stateId;
+  int32_t stateAnswer;
 };
 
 struct TestbodyCounts {
