@@ -66,8 +66,8 @@ void CampaignEngineClass::CreateScreenHandlers() {
   if (!GetScreenHandler(SCREEN_DEBRIEF)) SetScreenHandler(SCREEN_DEBRIEF, new (std::nothrow) CampaignDebriefClass(this, this));
   if (!GetScreenHandler(SCREEN_ROSTER)) SetScreenHandler(SCREEN_ROSTER, new (std::nothrow) CampaignRosterClass(this, this));
   if (!GetScreenHandler(SCREEN_PLANNING_MAP))
-    SetScreenHandler(SCREEN_PLANNING_MAP, new (std::nothrow) CampaignPlanningMapClass(this));
-  if (!GetScreenHandler(SCREEN_LOADOUT)) SetScreenHandler(SCREEN_LOADOUT, new (std::nothrow) CampaignLoadoutClass(this));
+    SetScreenHandler(SCREEN_PLANNING_MAP, new (std::nothrow) CampaignPlanningMapClass(this, this));
+  if (!GetScreenHandler(SCREEN_LOADOUT)) SetScreenHandler(SCREEN_LOADOUT, new (std::nothrow) CampaignLoadoutClass(this, this));
   MissionControlClass::CreateScreenHandlers();
 }
 

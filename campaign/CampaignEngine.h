@@ -199,6 +199,8 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   void _ArmFlight(AircraftMissionClass* flight, int isPlayer, CampaignAirUnitClass* unit);
   void _ArmMercenaryFlight(AircraftMissionClass* flight);
   float GetMissionWeaponCost() const { return m_MissionWeaponCost; }
+  // The loadout's purchase replaces the arming's price.
+  void SetMissionWeaponCost(float cost) { m_MissionWeaponCost = cost; }
   // 1 when a target area of the force's air offensive phase became the tasking area.
   int _ChooseOffensiveArea(CampaignForceClass* force, int secondary);
   // The day's strike passes of the attacker's air offensive.

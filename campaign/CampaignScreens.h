@@ -107,12 +107,84 @@ class CampaignRosterClass : public RosterClass {
   CampaignAirUnitClass* m_Squadron = nullptr;
 };
 
+// The planning map with the campaign's squadrons and ground units, as far as the player's side
+// knows the enemy's. Its squadron icons carry the squadron (not a flight) as their object.
 class CampaignPlanningMapClass : public PlanningMapClass {
  public:
-  using PlanningMapClass::PlanningMapClass;
+  CampaignPlanningMapClass(MissionControlClass* owner, CampaignEngineClass* engine)
+      : PlanningMapClass(owner), m_Engine(engine) {}
+
+  int InitMenuCode() override;
+  // The squadrons, in the flights' place.
+  void AddFlightIcons() override;
+  void AddUnitIcons() override;
+  // The squadron bound to the icon; without an icon, the player's.
+  void ShowFlightInfo(AircraftMissionClass* flight, PlanningMapIcon* icon) override;
+  void ShowGroundUnitInfo(void* unit, PlanningMapIcon* icon) override;
+  void ShowWaypointInfo(MissionWaypointClass* waypoint, PlanningMapIcon* icon) override;
+
+  void ShowSquadronInfo(CampaignAirUnitClass* squadron, PlanningMapIcon* icon);
+  void OffsetIconPosition(double* x, double* y, int slot) const { campaignOffsetIconPosition(x, y, slot, m_BaseOffsetDist); }
+  // 0 or 3 (air), 1 or 4 (ground): hostile or not to the player's side.
+  int GetAlignmentIconKind(int side, bool air) const;
+  CampaignAirUnitClass* GetPlayerSquadron() const { return m_Squadron; }
+
+ private:
+  bool PlayersSide(int side) const;
+
+  CampaignEngineClass* m_Engine;
+  CampaignAirUnitClass* m_Squadron = nullptr;
+  bool m_ShowLandunitType = true;
+  double m_BaseOffsetDist = 6000;
 };
 
+// The loadout tied to the player's squadron: its aircraft, nation, name and numbers. A
+// mercenary squadron buys aircraft and stores against its funds; the purchase is what the
+// campaign charges the squadron when the turn is taken.
 class CampaignLoadoutClass : public LoadoutClass {
  public:
-  using LoadoutClass::LoadoutClass;
+  CampaignLoadoutClass(MissionControlClass* owner, CampaignEngineClass* engine) : LoadoutClass(owner), m_Engine(engine) {}
+
+  int InitMenuCode() override;
+  int ExitMenuCode() override;
+  void FillAircraftList() override;
+  void OnAircraftChanged() override;
+  void OnTextureSetChanged() override;
+  void FillNationList() override;
+  void OnNationChanged() override;
+  void ShowSelectedNation() override;
+  int ReadNationSelection() override;
+  void FillSquadronList() override;
+  void OnSquadronChanged() override;
+  void ShowSelectedSquadron() override;
+  void ReadSquadronSelection() override;
+  void FillAircraftNumberList() override;
+  void ShowSelectedAircraftNumber() override;
+  void OnAircraftNumberChanged() override;
+  void ShowStationLoadout(int group) override;
+  void SetSupplyStock() override;
+  void ShowAllStations() override;
+
+  float GetAircraftPrice(int type) const;
+  // The absolute value in groups of three; with the unit "<unit> <number>".
+  std::string FormatFunds(double value, bool withUnit) const;
+  void ShowPurchaseList();
+
+  bool IsMercenary() const { return m_Mercenary; }
+  float GetRemainingFunds() const { return m_Remaining; }
+  float GetPurchaseTotal() const { return m_Total; }
+
+ private:
+  // What the stores loaded on one aircraft entry cost.
+  float LoadedValue(const struct MissionAircraftEntry& entry) const;
+  int TypeCount() const;
+
+  CampaignEngineClass* m_Engine;
+  CampaignAirUnitClass* m_Squadron = nullptr;
+  int m_Position = 0;
+  bool m_Mercenary = false;
+  float m_Starting = 0, m_Remaining = 0, m_Total = 0;
+  AircraftSlot m_SquadronSlots[CAMPAIGN_SLOTS] = {};
+  AircraftSlot m_FlightSlots[CAMPAIGN_SLOTS] = {};
+  std::vector<int> m_Owned;
 };

@@ -19,6 +19,8 @@
 #include "RecordingMnu.h"
 #include "interfaces/cpe.h"
 #include "interfaces/txt.h"
+#include "interfaces/menuitems.h"
+#include "MissionControl.h"
 
 namespace {
 
@@ -385,6 +387,307 @@ TEST_F(CampaignDebriefTest, TheRosterIsLimitedByTheSquadronsStrength) {
     roster.ExitMenuCode();
     plain.ExitMenuCode();
   }
+}
+
+// ---- the planning map and the loadout -----------------------------------------------------------
+
+// A text area that keeps what the handlers put in it, a line a row.
+class FakeTextArea : public TextAreaItemClass {
+ public:
+  int GetInterface(int, void**) override { return 0; }
+  int IsActive() override { return 1; }
+  int SetActive(int) override { return 1; }
+  int GetVisibleLines() override { return 30; }
+  int GetLineHeight() override { return 14; }
+  void GetCursor(int* xy) override { xy[0] = 0, xy[1] = 0; }
+  void SetCursor(int, int) override {}
+  void GetSize(int* w, int* h) override { *w = 300, *h = 400; }
+  void Clear() override { lines.clear(); }
+  void SetClearBeforeDraw(int) override {}
+  int AddColorText(const char* text, int flags, uint32_t) override { return AddText(text, flags); }
+  int AddText(const char* text, int) override {
+    lines.emplace_back(text ? text : "");
+    return 1;
+  }
+  int AddTextAt(const char* text, int, int y, int) override {
+    // One line a row: the left text, then the right one after a bar.
+    if (!lines.empty() && rowY == y)
+      lines.back() += std::string(" | ") + (text ? text : "");
+    else
+      lines.emplace_back(text ? text : "");
+    rowY = y;
+    return 1;
+  }
+  int CountTextLines(const char*, int) override { return 1; }
+  int NewLine() override {
+    lines.emplace_back("");
+    return 0;
+  }
+  void LoadTextFile(const char*) override {}
+  void SetScrollPosition(int) override {}
+  bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  std::string All() const {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+  }
+  std::vector<std::string> lines;
+  int rowY = -1;
+};
+
+// W1 and E1 are airfields here (the key rides on the target line), so squadrons there count as
+// placed at an airfield.
+inline const campaigntest::Graph kAirfieldsGraph = {
+    "airfields",
+    {{"Wb", -10, 10, true},
+     {"W1", 0, 0, true, "Runway\r\nAirfieldDataFile=Field.ini"},
+     {"E1", 10, 0, false, "Runway\r\nAirfieldDataFile=Field.ini"},
+     {"Eb", 20, 10, false}},
+    {{"Wb", "W1"}, {"W1", "E1"}, {"Eb", "E1"}},
+    {{5, -30}, {5, 50}},
+    "Wb",
+    "Eb"};
+
+const char* kMapUnits =
+    "[AirUnit001]\r\nUnitName=Alpha\r\nForceID=1\r\nBaseArea=W1\r\nAircraftType=Tiira\r\nMaxAircraft=12\r\nStartAircraft=10\r\n"
+    "MercenaryUnit=TRUE\r\nStartingFunds=100000\r\n"
+    "[AirUnit002]\r\nUnitName=Bravo\r\nForceID=2\r\nBaseArea=E1\r\nAircraftType=Kestrel\r\nMaxAircraft=12\r\nStartAircraft=12\r\n"
+    "[AirUnit003]\r\nUnitName=Charlie\r\nForceID=2\r\nBaseArea=E1\r\nAircraftType=Kestrel\r\nMaxAircraft=12\r\nStartAircraft=12\r\n"
+    "[AirUnit004]\r\nUnitName=Delta\r\nForceID=1\r\nBaseArea=W1\r\nAircraftType=Tiira\r\nMaxAircraft=12\r\nStartAircraft=8\r\n"
+    "[GroundUnit001]\r\nUnitName=G1\r\nForceID=1\r\nBaseArea=W1\r\nLandunitType=Rynnakko\r\nMaxObjects=12\r\nStartObjects=10\r\n"
+    "[GroundUnit002]\r\nUnitName=G2\r\nForceID=2\r\nBaseArea=E1\r\nLandunitType=Rynnakko\r\nMaxObjects=12\r\nStartObjects=12\r\n"
+    "[GroundUnit003]\r\nUnitName=G3\r\nForceID=2\r\nBaseArea=Eb\r\nLandunitType=Kuormuri\r\nMaxObjects=100\r\nStartObjects=60\r\n";
+
+class CampaignHandlerTest : public CampaignTest {
+ protected:
+  void SetUp() override {
+    CampaignTest::SetUp();
+    aircraftTypes.Add("Haukka", "BLUE");
+    for (auto& t : aircraftTypes.types) {
+      t->mission.serviceStart = DateClass{}.Set(1969, 1, 1);
+      t->mission.serviceEnd = DateClass{}.Set(1995, 1, 1);
+    }
+    // 25 000, 77 000 and 43 000 a mercenary.
+    aircraftTypes.types[0]->mission.combatRating = 50;
+    aircraftTypes.types[1]->mission.combatRating = 73;
+    aircraftTypes.types[2]->mission.combatRating = 60;
+    Prepare(kMapUnits);
+  }
+  void Prepare(const std::string& units) {
+    Build(kAirfieldsGraph, units);
+    engine->_FindPlayerUnit(engine->msnFindNationId("BLUE"), "Alpha");
+    ASSERT_NE(nullptr, engine->GetPlayerUnit());
+    engine->_PrepForNewMission();  // the player's side
+    for (int f = 0; f < engine->GetForceCount(); ++f) {
+      CampaignForceClass* force = engine->GetForce(f);
+      for (int u = 0; u < force->GetAirUnitCount(); ++u) Place(force->GetAirUnit(u));
+      for (int u = 0; u < force->GetGroundUnitCount(); ++u) Place(force->GetGroundUnit(u));
+    }
+    // The player's flight of two, first waypoint at 1234 m and 123 m/s.
+    auto* flight = new AircraftMissionClass{};
+    flight->m_Size = 2;
+    flight->m_AircraftType = 0;
+    flight->m_Aircraft[0].typeIndex = flight->m_Aircraft[1].typeIndex = 0;
+    flight->m_Alignment = campaigntest::kFriendly;
+    flight->m_WaypointCount = 1;
+    flight->m_Waypoints[0].m_Position = {1000, 1000, 1234};
+    flight->m_Waypoints[0].m_Speed = 123;
+    strCopy(flight->m_Name, "Alpha", sizeof flight->m_Name);
+    engine->Data().m_Flights.Append(flight);
+    engine->Data().m_PlayerFlight = 0;
+    engine->Data().m_PlayerPosition = 0;
+    engine->Data().m_Header.m_StartDate = DateClass{}.Set(1975, 4, 12);
+    if (registered) return;
+    registered = true;
+    core.interfaces.ifmRegisterInterface("MNU", static_cast<MNUInterface*>(&mnu), nullptr);
+    for (int id : {39, 40, 41, 42, 43, 44}) mnu.items[{id, MENU_KIND_LIST_FIELD}] = static_cast<ListFieldItemClass*>(&lists[id]);
+    mnu.items[{8, MENU_KIND_TEXT_AREA}] = static_cast<TextAreaItemClass*>(&panel);
+    mnu.items[{61, MENU_KIND_TEXT_AREA}] = static_cast<TextAreaItemClass*>(&purchases);
+    saved = g_Mission.txt;
+    g_Mission.txt = &texts;
+    for (const char* define : {"TXT_MENU_ENEMY_AIR", "TXT_MENU_FRIENDLY_AIR", "TXT_MENU_ENEMY_GROUND", "TXT_MENU_STRENGTH",
+                               "TXT_MENU_UNKNOWN", "TXT_MENU_ESTIMATED", "TXT_MENU_UNIT_NAME", "TXT_MENU_UNIDENTIFIED",
+                               "TXT_MENU_ALTITUDE", "TXT_MENU_SPEED", "TXT_MENU_FT", "TXT_MENU_KNOTS", "TXT_MENU_TOTAL",
+                               "TXT_MENU_FUNDS"})
+      texts.byDefine[define] = std::string(define).substr(9);
+    for (const char* define : {"TXT_MENU_BASE", "TXT_MENU_AIRCRAFT", "TXT_MENU_REMARKS", "TXT_MENU_NOREMARKS",
+                               "TXT_MENU_POSITION", "TXT_MENU_TYPE", "TXT_MENU_SUPPLY"})
+      texts.byDefine[define] = define;
+    texts.byDefine["TXT_MENU_FUNDS_SEP"] = ",";
+    texts.byDefine["TXT_MENU_FUNDS_UNIT"] = "$";
+  }
+  void TearDown() override {
+    if (saved) g_Mission.txt = saved;
+    core.interfaces.ifmUnregisterInterface("MNU");
+    CampaignTest::TearDown();
+  }
+  void Place(CampaignUnitClass* unit) {
+    unit->m_Active = 1, unit->m_Gone = 0;
+    unit->m_Location = unit->GetDefinition()->baseArea;
+    unit->m_Strength = 10, unit->m_Supply = 80;
+  }
+  CampaignAirUnitClass* Squadron(const char* name) {
+    for (int f = 0; f < engine->GetForceCount(); ++f)
+      for (int u = 0; u < engine->GetForce(f)->GetAirUnitCount(); ++u)
+        if (std::string(engine->GetForce(f)->GetAirUnit(u)->GetName()) == name) return engine->GetForce(f)->GetAirUnit(u);
+    return nullptr;
+  }
+  CampaignGroundUnitClass* GroundUnit(const char* name) {
+    for (int f = 0; f < engine->GetForceCount(); ++f)
+      for (int u = 0; u < engine->GetForce(f)->GetGroundUnitCount(); ++u)
+        if (std::string(engine->GetForce(f)->GetGroundUnit(u)->GetName()) == name) return engine->GetForce(f)->GetGroundUnit(u);
+    return nullptr;
+  }
+  AircraftMissionClass* Flight() { return engine->GetAircraftMission(0); }
+
+  screentest::RecordingMnu mnu;
+  std::map<int, missiontest::RecordingList> lists;
+  FakeTextArea panel, purchases;
+  TableTXT texts;
+  TXTInterface* saved = nullptr;
+  bool registered = false;
+};
+
+TEST_F(CampaignHandlerTest, TheMapShowsTheSquadronsAndGroundUnitsThePlayersSideKnows) {
+  ASSERT_GE(engine->FindAirfieldIndex(Area("E1")), 0);
+  // Two enemy squadrons at one airfield at intelligence 20: only the first placed is seen.
+  Squadron("Bravo")->m_Intelligence = 20;
+  Squadron("Charlie")->m_Intelligence = 20;
+  GroundUnit("G2")->m_Intelligence = 10;  // no icon
+  GroundUnit("G3")->m_Intelligence = 30;
+  CampaignPlanningMapClass map(engine.get(), engine.get());
+  map.InitMenuCode();
+  std::vector<std::string> shown;
+  const PlanningMapIcon* player = nullptr;
+  for (const PlanningMapIcon* icon : map.GetIcons()) {
+    const bool air = icon->kind == 0 || icon->kind == 3;
+    if (!air && icon->kind != 1 && icon->kind != 4) continue;  // the route and the target
+    auto* unit = static_cast<CampaignUnitClass*>(icon->object);
+    shown.push_back(std::to_string(icon->kind) + " " + (air ? static_cast<CampaignAirUnitClass*>(icon->object)->GetName()
+                                                                  : static_cast<CampaignGroundUnitClass*>(icon->object)->GetName()));
+    if (unit == engine->GetPlayerUnit()) player = icon;
+  }
+  // Ground units first (friendly 4, hostile 1), then the squadrons force by force (friendly 3,
+  // hostile 0), the player's last.
+  EXPECT_EQ((std::vector<std::string>{"4 G1", "1 G3", "3 Delta", "0 Bravo", "3 Alpha"}), shown);
+  ASSERT_NE(nullptr, player);
+  // Delta came first to W1 (no offset); the player's icon takes the next slot without raising it.
+  const Position2Class w1 = At("W1");
+  EXPECT_DOUBLE_EQ(w1.x + 6000, player->x);
+  EXPECT_DOUBLE_EQ(w1.y - 6000, player->y);
+  // The player's own squadron opens the panel, its title with it.
+  EXPECT_TRUE(panel.Has("FRIENDLY_AIR")) << panel.All();
+  EXPECT_TRUE(panel.Has("Alpha")) << panel.All();
+
+  // The enemy squadron's panel: name and type unknown below 30, strength unknown.
+  map.ShowSquadronInfo(Squadron("Bravo"), nullptr);
+  char e1[260] = "";
+  engine->msnGetTargetAreaDisplayName(Area("E1"), e1, sizeof e1, 1);
+  EXPECT_EQ((std::vector<std::string>{"ENEMY_AIR", "", "UNIT_NAME UNIDENTIFIED", "TXT_MENU_BASE " + std::string(e1),
+                                      "TXT_MENU_AIRCRAFT UNKNOWN", "STRENGTH UNKNOWN", "", "TXT_MENU_REMARKS TXT_MENU_NOREMARKS"}),
+            panel.lines);
+  // A ground unit: strength unknown at 29, estimated from 30 on.
+  const struct {
+    int intelligence, estimate;
+    std::string line;
+  } ground[] = {{29, 60, "STRENGTH UNKNOWN"}, {30, 60, "STRENGTH 50+ ESTIMATED"}};
+  for (const auto& g : ground) {
+    CampaignGroundUnitClass* unit = GroundUnit("G3");
+    unit->m_Intelligence = int16_t(g.intelligence);
+    // Fully known at 100: the estimate is the strength rounded up to 20.
+    if (g.intelligence >= 30) {
+      unit->m_Intelligence = 100;
+      unit->m_Strength = int16_t(g.estimate);
+      ASSERT_EQ(g.estimate, unit->EstimatedStrength());
+    }
+    map.ShowGroundUnitInfo(unit, nullptr);
+    EXPECT_TRUE(panel.Has(g.line)) << g.intelligence << "\n" << panel.All();
+  }
+  // The waypoint panel after the squadron's: 1234 m and 123 m/s in feet and knots.
+  map.ShowWaypointInfo(&Flight()->m_Waypoints[0], nullptr);
+  EXPECT_TRUE(panel.Has("ALTITUDE 4000 FT")) << panel.All();
+  EXPECT_TRUE(panel.Has("SPEED 230 KNOTS")) << panel.All();
+  EXPECT_FALSE(panel.Has("FRIENDLY_AIR")) << "the player's squadron without its icon has no title";
+  map.ExitMenuCode();
+}
+
+TEST_F(CampaignHandlerTest, AMercenaryBuysAnAircraftAndGetsItsPriceBackWhenItGoesBack) {
+  CampaignAirUnitClass* alpha = engine->GetPlayerUnit();
+  ASSERT_TRUE(alpha->IsMercenary());
+  // Two Tiiras (numbers 11, 12) and a Kestrel (31) in service; the rest free.
+  for (int s = 0; s < CAMPAIGN_SLOTS; ++s) alpha->Slot(s) = AircraftSlot{0, 0, 0, 0, 0, 0, 0};
+  alpha->Slot(0) = AircraftSlot{1, 0, 0, 11, 0, 0, 0};
+  alpha->Slot(1) = AircraftSlot{1, 0, 0, 12, 0, 0, 0};
+  alpha->Slot(2) = AircraftSlot{1, 0, 1, 31, 0, 0, 0};
+  alpha->SetFunds(100000);
+  CampaignLoadoutClass loadout(engine.get(), engine.get());
+  loadout.InitMenuCode();
+  ASSERT_TRUE(loadout.IsMercenary());
+  missiontest::RecordingList& types = lists[39];
+  EXPECT_EQ((std::vector<std::string>{"Tiira full [2]", "Kestrel full [1]", "Haukka full ($ 43,000)"}), types.texts);
+  EXPECT_FLOAT_EQ(100000, loadout.GetRemainingFunds());
+  EXPECT_TRUE(purchases.Has("FUNDS | $ 100,000")) << purchases.All();
+
+  // The first position buys a Haukka: the funds shown drop by its price; back to the Tiira, they return.
+  const struct {
+    int item;
+    float remaining;
+    const char* row;
+  } changes[] = {{2, 57000, "Haukka full | 43,000"}, {0, 100000, nullptr}};
+  for (const auto& c : changes) {
+    types.SetSelection(c.item);
+    loadout.HandleCommand(39);
+    EXPECT_FLOAT_EQ(c.remaining, loadout.GetRemainingFunds()) << c.item;
+    if (c.row) {
+      EXPECT_TRUE(purchases.Has(c.row)) << purchases.All();
+    }
+    char funds[64];
+    snprintf(funds, sizeof funds, "FUNDS | $ %s", campaignFundsNumber(c.remaining, ",").c_str());
+    EXPECT_TRUE(purchases.Has(funds)) << purchases.All();
+  }
+  // Too dear: with 30 000 left the Haukka is refused and the list shows the Tiira again.
+  loadout.ExitMenuCode();
+  alpha->SetFunds(30000);
+  loadout.InitMenuCode();
+  types.SetSelection(2);
+  loadout.HandleCommand(39);
+  EXPECT_EQ(0, Flight()->m_Aircraft[0].typeIndex);
+  EXPECT_EQ(0, types.selection);
+  EXPECT_FLOAT_EQ(30000, loadout.GetRemainingFunds());
+
+  // The second position takes the owned Kestrel: after the screen closes it stands in slot 1
+  // and Tiira 12 where the Kestrel was; what was spent is the mission's weapon cost.
+  lists[41].SetSelection(1);
+  loadout.HandleCommand(41);
+  types.SetSelection(1);
+  loadout.HandleCommand(39);
+  EXPECT_EQ(1, Flight()->m_Aircraft[1].typeIndex);
+  EXPECT_FLOAT_EQ(30000, loadout.GetRemainingFunds()) << "an owned aircraft costs nothing";
+  loadout.ExitMenuCode();
+  EXPECT_EQ(1, alpha->GetSlot(1).type);
+  EXPECT_EQ(31, alpha->GetSlot(1).number);
+  EXPECT_EQ(0, alpha->GetSlot(2).type);
+  EXPECT_EQ(12, alpha->GetSlot(2).number);
+  EXPECT_FLOAT_EQ(0, engine->GetMissionWeaponCost());
+}
+
+// Not a mercenary: the lists hold the squadron's own type, nation, name and number only.
+TEST_F(CampaignHandlerTest, AnOrdinarySquadronFliesItsOwnAircraft) {
+  std::string units = kMapUnits;
+  units.erase(units.find("MercenaryUnit"), std::string("MercenaryUnit=TRUE\r\nStartingFunds=100000\r\n").size());
+  Prepare(units);
+  ASSERT_STREQ("Alpha", engine->GetPlayerUnit()->GetName());
+  CampaignLoadoutClass loadout(engine.get(), engine.get());
+  loadout.InitMenuCode();
+  EXPECT_FALSE(loadout.IsMercenary());
+  EXPECT_EQ(std::vector<std::string>{"Tiira full"}, lists[39].texts);
+  EXPECT_EQ(std::vector<std::string>{"Alpha"}, lists[43].texts);
+  EXPECT_EQ(1u, lists[42].texts.size());
+  // Picking the one number keeps it.
+  Flight()->m_Aircraft[0].textureKey[2] = 4;
+  loadout.HandleCommand(44);
+  EXPECT_EQ(4, Flight()->m_Aircraft[0].textureKey[2]);
+  loadout.ExitMenuCode();
 }
 
 }  // namespace

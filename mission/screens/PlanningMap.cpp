@@ -782,6 +782,13 @@ void PlanningMapClass::ShowWaypointInfo(MissionWaypointClass* waypoint, Planning
   if (!m_Info || !m_Flight || !waypoint) return;
   ShowFlightInfo(m_Flight, nullptr);
   m_Info->NewLine();
+  // The options screen keeps the display unit with the gameplay options.
+  const int metric = m_Options ? m_Options->GetInt("GameplayOptions", "DisplayUnit", 0) != 0 : 0;
+  const double z = waypoint->m_Position.z, v = waypoint->m_Speed;
+  AddWaypointLines(waypoint, metric, int(metric ? z : z * 3.2808399), int(v * (metric ? 3.6 : 1.9426801)));
+}
+
+void PlanningMapClass::AddWaypointLines(MissionWaypointClass* waypoint, int metric, int altitude, int speed) {
   int n = 0;
   for (int i = 0; i < m_Flight->m_WaypointCount && i < MISSION_WAYPOINTS; ++i)
     if (&m_Flight->m_Waypoints[i] == waypoint) n = i + 1;
@@ -789,19 +796,9 @@ void PlanningMapClass::ShowWaypointInfo(MissionWaypointClass* waypoint, Planning
   snprintf(line, sizeof line, "%s %d", Text("TXT_MENU_WAYPOINT"), n);
   AddLine(line);
   AddPair("TXT_MENU_COMMAND", IndexText(kWaypointTypes, waypoint->m_Type));
-  // The options screen keeps the display unit with the gameplay options.
-  const int unit = m_Options ? m_Options->GetInt("GameplayOptions", "DisplayUnit", 0) : 0;
-  if (unit == 0) {
-    snprintf(line, sizeof line, "%s %d %s", Text("TXT_MENU_ALTITUDE"), int(waypoint->m_Position.z * 3.2808399),
-             Text("TXT_MENU_FT"));
-    AddLine(line);
-    snprintf(line, sizeof line, "%s %d %s", Text("TXT_MENU_SPEED"), int(waypoint->m_Speed * 1.9426801),
-             Text("TXT_MENU_KNOTS"));
-  } else {
-    snprintf(line, sizeof line, "%s %d %s", Text("TXT_MENU_ALTITUDE"), int(waypoint->m_Position.z), Text("TXT_MENU_M"));
-    AddLine(line);
-    snprintf(line, sizeof line, "%s %d %s", Text("TXT_MENU_SPEED"), int(waypoint->m_Speed * 3.6), Text("TXT_MENU_KMPH"));
-  }
+  snprintf(line, sizeof line, "%s %d %s", Text("TXT_MENU_ALTITUDE"), altitude, Text(metric ? "TXT_MENU_M" : "TXT_MENU_FT"));
+  AddLine(line);
+  snprintf(line, sizeof line, "%s %d %s", Text("TXT_MENU_SPEED"), speed, Text(metric ? "TXT_MENU_KMPH" : "TXT_MENU_KNOTS"));
   AddLine(line);
   for (int k = 0; k < 2; ++k) {
     TimeClass t;

@@ -101,6 +101,9 @@ class PlanningMapClass : public ScreenHandlerBaseClass {
   void BringRouteToFront();
   void AddLine(const char* text);
   void AddPair(const char* define, const char* value);
+  // The waypoint's place in the route, its command, the altitude and speed given (metric: m and
+  // km/h, else ft and knots) and its two times.
+  void AddWaypointLines(MissionWaypointClass* waypoint, int metric, int altitude, int speed);
   const char* Text(const char* define) const;
   const char* IndexText(const char* table, int index) const;
   bool IsHostile(const AircraftMissionClass* flight) const;

@@ -15,44 +15,7 @@ namespace {
 
 using missiontest::writeFile;
 
-// A list item as the menu framework's list field behaves: the first string becomes the
-// selection, selections are clamped.
-class RecordingList final : public ListFieldItemClass {
- public:
-  int GetInterface(int, void**) override { return 0; }
-  int IsActive() override { return 1; }
-  int SetActive(int) override { return 1; }
-  int IsEnabled() override { return 1; }
-  int SetEnabled(int) override { return 1; }
-  void Clear() override {
-    texts.clear();
-    selection = -1;
-  }
-  int GetCount() override { return static_cast<int>(texts.size()); }
-  void AddString(const char* text) override {
-    texts.emplace_back(text);
-    if (selection < 0) selection = 0;
-  }
-  void InsertString(const char* text, int index) override {
-    index = std::clamp(index, 0, GetCount());
-    texts.insert(texts.begin() + index, text);
-    if (selection < 0)
-      selection = 0;
-    else if (selection >= index)
-      ++selection;
-  }
-  int FindString(const char*, int, int) override { return -1; }
-  void RemoveString(int) override {}
-  void SetSelection(int index) override { selection = texts.empty() ? -1 : std::clamp(index, 0, GetCount() - 1); }
-  int GetSelection() override { return selection; }
-  int GetSelectedText(char* buffer, int length) override {
-    if (selection < 0) return 0;
-    strCopy(buffer, texts[static_cast<size_t>(selection)].c_str(), length);
-    return 1;
-  }
-  std::vector<std::string> texts;
-  int selection = -1;
-};
+using missiontest::RecordingList;
 
 class MenuTXT final : public NullTXT {
  public:
