@@ -422,6 +422,8 @@ int CampaignEngineClass::cmpCreateNextMission() {
   m_Data.m_PlayerPosition = 0;
   _FinishDayMissions();
 
+  // The mission is the squadron's day: the screens show and the debrief's sentences say its name.
+  if (m_PlayerUnit) strCopy(m_Data.m_Name, m_PlayerUnit->GetName(), sizeof m_Data.m_Name);
   MNUInterface* mnu = nullptr;
   if (shellGetInterface("MNU", &mnu) && mnu) {
     mnu->mnuSetDefaultDestination("Airfieldpage");

@@ -85,6 +85,7 @@ TEST_F(CampaignRunTest, TheFirstDayOfASeededCampaignIsTheKeptList) {
   StartCoastWar();
   ASSERT_TRUE(engine->GetPlayerUnit()) << Log();
   engine->cmpCreateNextMission();
+  EXPECT_STREQ("HavLLv 11", engine->Data().m_Name) << "the mission is named after the player's squadron";
   auto areaName = [&](int area) -> std::string {
     const TargetAreaClass* a = engine->World().GetTargetArea(area);
     return a ? a->m_Name : "-";
