@@ -384,6 +384,14 @@ void InputBoxClass::InputEvent(const DeviceEventClass* event) {
     m_Result = 0;
     return;
   }
+  // Enter takes the text as it stands, the offered one too, before the field was clicked.
+  if (event->type == 1 && (event->code == MENU_KEY_ENTER || event->code == MENU_KEY_PAD_ENTER) && !pressed(event) &&
+      m_Field && !m_Field->IsSelected()) {
+    TakeFieldText();
+    m_Done = 1;
+    m_Result = 1;
+    return;
+  }
   if (event->type == 3 && event->code == 0) {
     if (pressed(event)) {
       m_Pressed = m_Hover;

@@ -286,6 +286,10 @@ TEST_F(MenuRunTest, TheInputBoxReturnsTypedTextOrLeavesTheBufferOnCancel) {
   capture.Clear();
   EXPECT_EQ(1, Run(buttonScreen("INPUTBOX"), std::string(kClick) + "@20 tap KEY_ESCAPE\n@60 quit\n"));
   EXPECT_TRUE(Logged("Probepage: input box answered 0 \"untouched\"")) << Log();
+  // Enter at once accepts the offered text.
+  capture.Clear();
+  EXPECT_EQ(1, Run(buttonScreen("INPUTBOX"), std::string(kClick) + "@20 tap KEY_ENTER\n@60 quit\n"));
+  EXPECT_TRUE(Logged("Probepage: input box answered 1 \"default\"")) << Log();
 }
 
 // A box that cannot be shown answers at once (the message box -1, the input box 0 with the
