@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -272,6 +274,84 @@ TEST_F(MenuRoadTest, ACampaignDayIsFlownDebriefedAndTheNextDayContinuesFromTheSa
     p = next + 1;
   }
   EXPECT_EQ(firstHangar, surfaceText(readAll(Lists().back()), "24,70")) << "the same next mission";
+}
+
+// Staged (no shipped squadron is a mercenary one): the sample campaign's HavLLv 11 made a
+// mercenary squadron with funds. From the main menu a new pilot starts the campaign, goes from
+// the hangar through the briefing and the roster to the loadout, buys a Kestrel for the first
+// aircraft (the funds shown drop by its price), and looks at the planning map with the
+// campaign's squadrons and ground units.
+TEST_F(MenuRoadTest, StagedMercenaryBuysAKestrelAndTheMapShowsTheCampaignsUnits) {
+  const std::string data = m_Run + "/Campaigns/CoastWar/CoastWarData.ini";
+  std::string text = readAll(data);
+  const size_t unit = text.find("[AirUnit001]\r\n") != std::string::npos ? text.find("[AirUnit001]\r\n") : text.find("[AirUnit001]\n");
+  ASSERT_NE(std::string::npos, unit);
+  const std::string eol = text.compare(unit + 12, 2, "\r\n") == 0 ? "\r\n" : "\n";
+  text.insert(unit + 12 + eol.size(), "MercenaryUnit=TRUE" + eol + "StartingFunds=2000000" + eol);
+  std::ofstream(data, std::ios::binary) << text;
+
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  const Point page = origin(d, "CampNewPage"), popup = origin(d, "Recruitdialog");
+  Script s(20);
+  s.Click(button(d, "MainCampaign"), 60)
+      .Click(field(d, "CampPilotList", page), 15)
+      .Click(firstRow(d, "CampPilotList", page), 40)
+      .Click(field(d, "RecruitLastName", popup), 10)
+      .Type("aho")
+      .Click(field(d, "RecruitFirstName", popup), 10)
+      .Type("eino")
+      .Click(field(d, "RecruitCallsign", popup), 10)
+      .Type("haukka")
+      .Click(button(d, "RecruitCreate", popup), 40)
+      .Click(button(d, "CampStart"), 40)
+      .Click(button(d, "InputBoxOkay"), 60)
+      .ClickNotBefore({320, 240}, 8000, 60)
+      .ClickNotBefore(button(d, "HangarBriefing"), 8500, 100);
+  // Escape goes on from the briefing to the roster and the loadout; the rest keeps its order on
+  // the clock after the hangar's click.
+  s.Line("@9000ms tap KEY_ESCAPE", 100).Line("@9500ms tap KEY_ESCAPE", 120);
+  s.ClickNotBefore(field(d, "LoadoutTypes"), 10000, 30)
+      .ClickNotBefore(listRow(d, "LoadoutTypes", 1), 10500, 100)
+      .ClickNotBefore(button(d, "LoadoutMap"), 11000, 120)
+      .ClickNotBefore(button(d, "PlanningZoomOut"), 12000, 60);
+  ASSERT_EQ(0, Run(s.Text() + "@" + std::to_string(s.At() + 60) + " @13500ms quit\n", "KESH_RANDOM_SEED=3 ")) << m_Output;
+  std::string debug = readAll(m_Run + "/debug.txt");
+  size_t p = 0;
+  for (const char* screen : {"CampaignScreen", "BaseScreen", "HangarScreen", "BriefingScreen", "RosterScreen", "LoadoutScreen",
+                             "PlanningScreen"}) {
+    size_t next = debug.find(std::string("Loading Menu Surface ") + screen + "...", p);
+    ASSERT_NE(std::string::npos, next) << screen << " in turn\n" << debug;
+    p = next + 1;
+  }
+  // The aircraft list: the squadron's ten Tiiras, and the Kestrel it can buy at its price.
+  const std::string offered = LastListWith({"PAINTED \"Tiira light fighter [10]\"", "Kestrel light fighter-trainer ($ "});
+  ASSERT_FALSE(offered.empty());
+  const size_t at = offered.find("Kestrel light fighter-trainer ($ ") + 33;
+  const std::string price = offered.substr(at, offered.find(')', at) - at);
+  long value = 0;
+  for (char c : price) value = std::isdigit(static_cast<unsigned char>(c)) ? value * 10 + (c - '0') : value;
+  ASSERT_GT(value, 0) << price;
+  auto grouped = [](long v) {
+    char t[32];
+    if (v >= 1000000)
+      snprintf(t, sizeof t, "%ld,%03ld,%03ld", v / 1000000, v / 1000 % 1000, v % 1000);
+    else
+      snprintf(t, sizeof t, "%ld,%03ld", v / 1000, v % 1000);
+    return std::string(t);
+  };
+  // The purchase list before and after: the funds shown drop by the price.
+  EXPECT_FALSE(LastListWith({"PAINTED \"Total\" 0,", "PAINTED \"$ 0\"", "PAINTED \"$ 2,000,000\""}).empty());
+  const std::string bought = LastListWith({"PAINTED \"Kestrel light fighter-trainer\" 0,", "PAINTED \"" + price + "\" 299,",
+                                           "PAINTED \"$ " + grouped(2000000 - value) + "\" 299,"});
+  EXPECT_FALSE(bought.empty()) << price;
+  // The planning map zoomed out: the campaign's squadrons of both sides and their ground units,
+  // the player's squadron in the panel with its assigned mission.
+  const std::string map = LastListWith({"FRIENDLY AIR UNIT", "TEXT \"Zoom in\" 60,396 25,386,70,21 colour 200,200,210"});
+  ASSERT_FALSE(map.empty());
+  for (const char* text : {"SURFACE \"MapFriendlyAircraft.bmp\"", "SURFACE \"MapEnemyAircraft.bmp\"",
+                           "SURFACE \"MapFriendlyGround.bmp\"", "SURFACE \"MapEnemyGround.bmp\"", "PAINTED \"HavLLv 11\" 0,",
+                           "PAINTED \"Assigned mission:\" 0,"})
+    EXPECT_NE(std::string::npos, map.find(text)) << text << "\n" << map;
 }
 
 }  // namespace
