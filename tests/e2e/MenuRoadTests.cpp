@@ -276,6 +276,58 @@ TEST_F(MenuRoadTest, ACampaignDayIsFlownDebriefedAndTheNextDayContinuesFromTheSa
   EXPECT_EQ(firstHangar, surfaceText(readAll(Lists().back()), "24,70")) << "the same next mission";
 }
 
+// The debrief's Fly again: the first mission flown, the player flies it again from the same
+// hangar; the turn is not taken, so no save is written.
+TEST_F(MenuRoadTest, ACampaignMissionIsFlownAgainFromTheDebrief) {
+  LimitFlightSteps();
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  const Point page = origin(d, "CampNewPage"), popup = origin(d, "Recruitdialog");
+  Script s(20);
+  s.Click(button(d, "MainCampaign"), 60)
+      .Click(field(d, "CampPilotList", page), 15)
+      .Click(firstRow(d, "CampPilotList", page), 40)
+      .Click(field(d, "RecruitLastName", popup), 10)
+      .Type("aho")
+      .Click(field(d, "RecruitFirstName", popup), 10)
+      .Type("eino")
+      .Click(field(d, "RecruitCallsign", popup), 10)
+      .Type("haukka")
+      .Click(button(d, "RecruitCreate", popup), 40)
+      .Click(button(d, "CampStart"), 40)
+      .Line("tap KEY_ENTER", 60)  // the offered save name
+      .ClickNotBefore({320, 240}, 8000, 60)
+      .ClickNotBefore(button(d, "HangarFly"), 8500, 10);
+  m_Limit = 400;
+  const std::string run = s.Text() + "after flush\n@100 @2000ms tap KEY_ESCAPE\n" + "after flush\n" +
+                          Script(60).Click(button(d, "DebriefFlyAgain"), 120).Line("quit").Text();
+  ASSERT_EQ(0, Run(run, "KESH_RANDOM_SEED=3 ")) << m_Output;
+  const std::string debug = readAll(m_Run + "/debug.txt");
+  size_t p = 0;
+  for (const char* screen : {"CampaignScreen", "BaseScreen", "HangarScreen", "DebriefScreen", "HangarScreen"}) {
+    size_t next = debug.find(std::string("Loading Menu Surface ") + screen + "...", p);
+    ASSERT_NE(std::string::npos, next) << screen << " in turn\n" << debug;
+    p = next + 1;
+  }
+  EXPECT_NE(std::string::npos, debug.find("End Flight Loop")) << "the mission flew\n" << debug;
+  EXPECT_FALSE(LastListWith({"TEXT \"Fly again\" 440,30 ", "TEXT \"Continue\" 560,30 "}).empty()) << "the debrief's two ways";
+  EXPECT_FALSE(fs::exists(m_Run + "/PilotData/eino's campaign 1.SAV")) << "the turn was not taken";
+  // The hangar before the flight and after: the same mission.
+  std::string before, after;
+  bool debriefed = false;
+  for (const std::string& l : Lists()) {
+    const std::string list = readAll(l);
+    debriefed = debriefed || list.find("TEXT \"Fly again\" 440,30 ") != std::string::npos;
+    if (list.find("TEXT \"Fly\" 530,452 ") == std::string::npos) continue;
+    const std::string summary = surfaceText(list, "24,70");
+    if (summary.empty()) continue;
+    (debriefed ? after : before) = summary;
+  }
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(before, after);
+  // The hangar's title is the mission's name: the player's squadron.
+  EXPECT_FALSE(LastListWith({"TEXT \"HavLLv 11\" 24,24 ", "TEXT \"Fly\" 530,452 "}).empty());
+}
+
 // Staged (no shipped squadron is a mercenary one): the sample campaign's HavLLv 11 made a
 // mercenary squadron with funds. From the main menu a new pilot starts the campaign, goes from
 // the hangar through the briefing and the roster to the loadout, buys a Kestrel for the first
