@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -177,6 +179,26 @@ TEST_F(MenuRoadTest, TheMainMenusCampaignButtonStartsTheSampleCampaign) {
   EXPECT_FALSE(LastListWith({"PAINTED \"eino aho\" 2,12", "PAINTED \"Coast War\" 2,12", "PAINTED \"HavLLv 11\" 2,12", "\"Tiira light fighter\" 150,",
                              "\"April 12, 1975\" 150,"})
                    .empty());
+  // The unit's aircraft and date rows stand on the scenery's dark ridge: each on a band of its
+  // own, its letters light on the band's dark blue.
+  {
+    const std::string list = LastListPathWith({"\"Tiira light fighter\" 150,", "\"April 12, 1975\" 150,"});
+    ASSERT_FALSE(list.empty());
+    TestPicture frame;
+    ASSERT_TRUE(testReadPicture(list.substr(0, list.size() - 4) + ".bmp", &frame)) << list;
+    for (auto [x0, y0, x1, y1] : {std::array{24, 324, 66, 339}, std::array{150, 324, 250, 339}, std::array{150, 354, 236, 369}}) {
+      int band = 0, letters = 0;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const uint8_t* q = frame.At(x, y);
+          band += std::abs(q[0] - 20) < 8 && std::abs(q[1] - 24) < 8 && std::abs(q[2] - 40) < 8;
+          letters += q[0] > 170 && q[1] > 170;
+        }
+      const int area = (x1 - x0 + 1) * (y1 - y0 + 1);
+      EXPECT_GT(band, area / 2) << x0 << "," << y0 << " letters " << letters;
+      EXPECT_GT(letters, 15) << x0 << "," << y0 << " band " << band;
+    }
+  }
   EXPECT_FALSE(LastListWith({"PAINTED \"No saved missions\" 2,12", "TEXT \"Start\" 560,452 540,442,41,21 colour 110,110,110",
                              "TEXT \"Delete\" 420,452 393,442,54,21 colour 110,110,110"})
                    .empty());
