@@ -21,6 +21,7 @@
 #include "interfaces/txt.h"
 #include "interfaces/menuitems.h"
 #include "MissionControl.h"
+#include "generation/LoadoutBuilder.h"
 
 namespace {
 
@@ -500,7 +501,7 @@ class CampaignHandlerTest : public CampaignTest {
     if (registered) return;
     registered = true;
     core.interfaces.ifmRegisterInterface("MNU", static_cast<MNUInterface*>(&mnu), nullptr);
-    for (int id : {39, 40, 41, 42, 43, 44}) mnu.items[{id, MENU_KIND_LIST_FIELD}] = static_cast<ListFieldItemClass*>(&lists[id]);
+    for (int id : {2, 3, 4, 5, 6, 7, 39, 40, 41, 42, 43, 44}) mnu.items[{id, MENU_KIND_LIST_FIELD}] = static_cast<ListFieldItemClass*>(&lists[id]);
     mnu.items[{8, MENU_KIND_TEXT_AREA}] = static_cast<TextAreaItemClass*>(&panel);
     mnu.items[{61, MENU_KIND_TEXT_AREA}] = static_cast<TextAreaItemClass*>(&purchases);
     saved = g_Mission.txt;
@@ -669,6 +670,57 @@ TEST_F(CampaignHandlerTest, AMercenaryBuysAnAircraftAndGetsItsPriceBackWhenItGoe
   EXPECT_EQ(0, alpha->GetSlot(2).type);
   EXPECT_EQ(12, alpha->GetSlot(2).number);
   EXPECT_FLOAT_EQ(0, engine->GetMissionWeaponCost());
+}
+
+// The stations offer only what the funds pay for: a store that costs exactly what is left stays,
+// one that costs more goes; a choice replaces only what its own group carries, so what another
+// group carries is not counted as money to spend again.
+TEST_F(CampaignHandlerTest, AMercenarysStationsOfferWhatTheFundsPayFor) {
+  CampaignAirUnitClass* alpha = engine->GetPlayerUnit();
+  for (int s = 0; s < CAMPAIGN_SLOTS; ++s) alpha->Slot(s) = AircraftSlot{s < 2, 0, 0, int16_t(11 + s), 0, 0, 0};
+  alpha->SetFunds(800);
+  // Two stations of one store each; Dart 400 a round, Pommi250 401.
+  AircraftTypeInfo& tiira = *aircraftTypes.types[0];
+  tiira.stationCount = 2;
+  for (int k = 0; k < 2; ++k) {
+    AircraftStationInfo& st = tiira.stations[k];
+    st = AircraftStationInfo{};
+    st.flightStation = int16_t(k);
+    st.stationNumber = int16_t(k + 1);
+    st.capacity = 1;
+    st.allowedSubKinds = st.allowedAttachments = 0xFFFFFFFFu;
+    st.maxLoad = 1000;
+  }
+  for (int w = 0; w < 2; ++w) {
+    WeaponTypeRecord& r = weaponTypes.Record(w);
+    snprintf(r.fullName, sizeof r.fullName, "%s", w == 0 ? "Dart" : "Pommi");
+    r.subKind = 1;
+    r.attachmentBits = 1;
+    r.fullMass = 100;
+    r.unitPrice = w == 0 ? 400.0f : 401.0f;
+  }
+  LoadoutBuilderClass stock;
+  stock.SetAvailableWeapons(std::vector<LoadoutBuilderClass::StockEntry>{{0, 10}, {1, 10}});
+  engine->AddPlayerWeapons(stock);
+  Flight()->m_Size = 1;
+  CampaignLoadoutClass loadout(engine.get(), engine.get());
+  loadout.InitMenuCode();
+  ASSERT_EQ(2u, loadout.Groups().size());
+  EXPECT_EQ((std::vector<std::string>{"TXT_MENU_EMPTY", "1 Dart", "1 Pommi"}), lists[2].texts);
+  // The first station takes a Dart: 400 left, which pays for a second Dart, not for a Pommi.
+  lists[2].SetSelection(1);
+  loadout.HandleCommand(2);
+  EXPECT_FLOAT_EQ(400, loadout.GetRemainingFunds());
+  EXPECT_TRUE(purchases.Has("1 Dart | 400")) << purchases.All();
+  EXPECT_EQ((std::vector<std::string>{"TXT_MENU_EMPTY", "1 Dart", "1 Pommi"}), lists[2].texts) << "its own Dart counts back";
+  EXPECT_EQ((std::vector<std::string>{"TXT_MENU_EMPTY", "1 Dart"}), lists[3].texts);
+  // The second Dart spends the rest; closing the screen charges it as the mission's cost.
+  lists[3].SetSelection(1);
+  loadout.HandleCommand(3);
+  EXPECT_FLOAT_EQ(0, loadout.GetRemainingFunds());
+  EXPECT_TRUE(purchases.Has("2 Dart | 800")) << purchases.All();
+  loadout.ExitMenuCode();
+  EXPECT_FLOAT_EQ(800, engine->GetMissionWeaponCost());
 }
 
 // Not a mercenary: the lists hold the squadron's own type, nation, name and number only.
