@@ -69,6 +69,11 @@ class WLDInterface {
   // The last covering provider's object (interface kind 2) in *out; null and 0 without one.
   virtual int wldGetProviderObject(void** out) = 0;
   virtual float wldGetMaxProviderHeight() = 0;
+  // The objects registered in the cells that reach within radius metres of the point's ground
+  // track, active or not, by ascending id (the object manager's order), the first capacity of
+  // them into out. Answers how many there are (may exceed capacity), -1 without a grid: the
+  // caller then walks the object manager.
+  virtual int wldGetObjectsNear(const PositionClass* centre, float radius, BaseObjectClass** out, int capacity) = 0;
 
  protected:
   ~WLDInterface() = default;

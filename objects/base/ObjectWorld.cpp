@@ -1,4 +1,5 @@
 #include "ObjectWorld.h"
+#include "ObjectsNear.h"
 
 #include <cstring>
 
@@ -95,6 +96,7 @@ void objWorldBeginSession() {
   w.targeting = objReadGameplayOption("Targeting");
   w.identity = MatrixClass::Identity();
   w.aiTime = 0.0f;
+  objWalkNearReset();
 }
 
 void objWorldEndSession() {

@@ -20,6 +20,7 @@ bool objViewActive(BaseObjectClass* object, ObjectView* out) {
 }
 
 bool objIsActive(BaseObjectClass* object) { return object && object->IsActive(); }
+int objId(BaseObjectClass* object) { return object ? object->GetID() : -1; }
 
 void objView(BaseObjectClass* object, ObjectView* out) {
   out->object = object;

@@ -23,6 +23,7 @@ struct ObjectView {
 // False for an empty slot or an inactive object.
 bool objViewActive(BaseObjectClass* object, ObjectView* out);
 bool objIsActive(BaseObjectClass* object);
+int objId(BaseObjectClass* object);
 // The view whether active or not.
 void objView(BaseObjectClass* object, ObjectView* out);
 ObjectCombatClass* objCombat(BaseObjectClass* object);

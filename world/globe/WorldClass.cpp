@@ -473,4 +473,24 @@ int WorldClass::wldGetProviderObject(void** out) {
 
 float WorldClass::wldGetMaxProviderHeight() { return m_MaxProviderHeight; }
 
+// ---- near a point ----------------------------------------------------------------------------
+
+int WorldClass::wldGetObjectsNear(const PositionClass* centre, float radius, BaseObjectClass** out, int capacity) {
+  if (!m_Grid.Exists()) return -1;
+  if (!centre) return 0;
+  std::vector<int> cells;
+  m_Grid.CellsNearPoint(centre->x, centre->y, radius, &cells);
+  m_Near.clear();
+  for (int c : cells) {
+    const WorldCellClass& cell = m_Grid.Cell(c);
+    for (BaseObjectClass* o : cell.objects)
+      if (o) m_Near.emplace_back(objId(o), o);
+  }
+  // The searches keep the first of equal candidates, as the manager's walk gives them.
+  std::sort(m_Near.begin(), m_Near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const int n = static_cast<int>(m_Near.size());
+  for (int i = 0; out && i < n && i < capacity; ++i) out[i] = m_Near[i].second;
+  return n;
+}
+
 }  // namespace globe

@@ -1,6 +1,7 @@
 // WorldClass: the world manager behind WLD. Bounds, the object grid, world events, point and
 // segment collisions, lines of sight and ground heights with height providers.
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "ObjectAccess.h"
@@ -62,6 +63,7 @@ class WorldClass final : public WLDInterface {
   int wldIsOverHeightProvider(double x, double y) override;
   int wldGetProviderObject(void** out) override;
   float wldGetMaxProviderHeight() override;
+  int wldGetObjectsNear(const PositionClass* centre, float radius, BaseObjectClass** out, int capacity) override;
 
   // For tests.
   const WorldGridClass& Grid() const { return m_Grid; }
@@ -104,6 +106,8 @@ class WorldClass final : public WLDInterface {
   std::vector<ObjectHeightProviderClass*> m_Providers;
   float m_MaxProviderHeight = 0.0f;
   ObjectHeightProviderClass* m_LastProvider = nullptr;
+
+  std::vector<std::pair<int, BaseObjectClass*>> m_Near;  // the near query's, kept to reuse its storage
 };
 
 }  // namespace globe

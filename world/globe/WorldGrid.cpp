@@ -112,6 +112,31 @@ void WorldGridClass::CellsNearSegment(const PositionClass& a, const PositionClas
     }
 }
 
+void WorldGridClass::CellsNearPoint(double x, double y, double radius, std::vector<int>* out) const {
+  out->clear();
+  if (!Exists() || !(radius >= 0.0)) return;
+  const double fx0 = (x - radius) * m_ScaleX, fx1 = (x + radius) * m_ScaleX;
+  const double fy0 = (y - radius) * m_ScaleY, fy1 = (y + radius) * m_ScaleY;
+  // Compared as doubles first, so a huge or NaN coordinate never reaches the int conversion.
+  if (!(fx1 > -1.0 && fx0 < m_Nx && fy1 > -1.0 && fy0 < m_Ny)) return;
+  // A cell whose edge the circle just touches is taken too: its extent is closed.
+  const int cx0 = static_cast<int>(std::max(std::ceil(fx0) - 1.0, 0.0));
+  // Points up to a cell below 0 are truncated into the first row and column.
+  const int cx1 = static_cast<int>(std::clamp(std::floor(fx1), 0.0, m_Nx - 1.0));
+  const int cy0 = static_cast<int>(std::max(std::ceil(fy0) - 1.0, 0.0));
+  const int cy1 = static_cast<int>(std::clamp(std::floor(fy1), 0.0, m_Ny - 1.0));
+  const double r2 = radius * radius;
+  for (int cy = cy0; cy <= cy1; ++cy) {
+    const double y0 = (cy == 0 ? -1.0 : cy) / m_ScaleY, y1 = (cy + 1.0) / m_ScaleY;
+    const double dy = y < y0 ? y0 - y : (y > y1 ? y - y1 : 0.0);
+    for (int cx = cx0; cx <= cx1; ++cx) {
+      const double x0 = (cx == 0 ? -1.0 : cx) / m_ScaleX, x1 = (cx + 1.0) / m_ScaleX;
+      const double dx = x < x0 ? x0 - x : (x > x1 ? x - x1 : 0.0);
+      if (dx * dx + dy * dy <= r2) out->push_back(cx + cy * m_Nx);
+    }
+  }
+}
+
 bool WorldGridClass::Grow(WorldCellClass& cell) {
   if (cell.capacity >= kMaxSlots) return false;
   const int wanted = cell.capacity == 0 ? 8 : std::min(cell.capacity * 2, kMaxSlots);

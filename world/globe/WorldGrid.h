@@ -59,6 +59,9 @@ class WorldGridClass {
   // The cells sharing an edge or corner with the cell and a higher index: walking every cell
   // with these gives each pair of touching cells once.
   int LaterNeighbours(int cell, int out[4]) const;
+  // Cells whose area (the first row and column with the points truncated into them) comes
+  // within radius of the point, in index order.
+  void CellsNearPoint(double x, double y, double radius, std::vector<int>* out) const;
   // Cells whose objects (radius up to a cell) can meet the segment's ground track.
   void CellsNearSegment(const PositionClass& a, const PositionClass& b, std::vector<int>* out) const;
 

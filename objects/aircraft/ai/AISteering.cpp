@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "AircraftAIClass.h"
+#include "AircraftModule.h"
 #include "AircraftType.h"
 #include "FlightControl.h"
 #include "FlightState.h"
@@ -12,6 +13,7 @@
 #include "ObjectStateBlock.h"
 #include "ObjectVectorMath.h"
 #include "ObjectWorld.h"
+#include "ObjectsNear.h"
 #include "RigidBodyClass.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/msn.h"
@@ -355,6 +357,7 @@ int AircraftAIClass::CheckGroundClearance() {
 namespace {
 
 // The nearest other object to an aircraft, for the collision guard.
+constexpr double kThreatSearchMargin = 200.0;  // metres
 struct NearestSearch {
   ObjectEnumerationRecord record;
   BaseObjectClass* self;
@@ -405,7 +408,24 @@ int AircraftAIClass::CheckThreat() {
   s.at = m_Owner->body->position;
   s.best = nullptr;
   s.bestSq = 1e30;
-  g_ObjWorld.obj->objEnumerateObjects(-1, 0, &s.record);
+  // What the guard turns from lies within its look-ahead at the own speed: the nearest found
+  // there is the nearest of all. Without one there the whole world is walked, as a faster
+  // object closing may still be near enough. The margin covers positions a step old. The
+  // grid holds no missiles and decoys: their groups are walked beside it.
+  const float look = (m_State >= 28 && m_State <= 36) ? 1.0f : m_ThinkPeriod + 2.0f;
+  const double near = double(look) * Speed();
+  objWalkNear(&s.record, s.at, float(near + kThreatSearchMargin));
+  for (int group : {g_Jetbody.missileGroup, g_Jetbody.decoyGroup}) {
+    if (group == -1) continue;
+    s.record.groupId = group;
+    g_ObjWorld.obj->objEnumerateObjects(0, 1, &s.record);
+  }
+  s.record.groupId = -1;
+  if (!s.best || !(s.bestSq <= near * near)) {
+    s.best = nullptr;
+    s.bestSq = 1e30;
+    g_ObjWorld.obj->objEnumerateObjects(-1, 0, &s.record);
+  }
   BaseObjectClass* other = s.best;
   if (!other || !IsLive(other) || other == m_Target || other == m_AttackObject) return 0;
   if (m_State == STATE_ESCORT && m_Commander && other->GetID() != -1) {
@@ -425,8 +445,7 @@ int AircraftAIClass::CheckThreat() {
     // two aircraft meeting head-on closed the last 700 m between two thinks unseen.
     // The avoidance step looks as far.
     // Two seconds more than the think period: what the turn away takes.
-    float t = m_ThinkPeriod + 2.0f;
-    if (m_State >= 28 && m_State <= 36) t = 1.0f;
+    const float t = look;
     void* p = nullptr;
     VectorClass ov{0, 0, 0};
     PositionClass op = s.at;

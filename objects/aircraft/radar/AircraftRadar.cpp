@@ -6,6 +6,7 @@
 
 #include "ObjectStateBlock.h"
 #include "ObjectWorld.h"
+#include "ObjectsNear.h"
 #include "PercentChance.h"
 #include "RigidBodyClass.h"
 #include "SensorRoutines.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr float kDopplerNotchSpeed = 33.44f;
 constexpr float kDopplerClutterHeight = 50.0f;
 constexpr float kPlainClutterHeight = 1000.0f;
+// A target's centre against the position the world's grid holds it at, a step old.
+constexpr float kSweepMargin = 200.0f;  // metres
 
 template <class T>
 T* interfaceOf(BaseObjectClass* object, int kind) {
@@ -320,7 +323,8 @@ void AircraftRadarClass::Sweep() {
   c.r.groupId = m_Mode == AIRCRAFT_RADAR_GROUND ? g_ObjWorld.landunitGroup : g_ObjWorld.aircraftGroup;
   c.r.flagMask = enemyMask(self);
   c.r.callback = radarTestTarget;
-  obj->objEnumerateObjects(0, 1, &c.r);
+  // Nothing beyond the search range answers, not even with a chance drawn.
+  objWalkNear(&c.r, m_Owner->body->position, m_Data->searchRange + kSweepMargin);
   // Each sweep keeps what it found: a target the last one found and this one did not is gone.
   BaseObjectClass* found = c.best != -1 ? obj->objGetObject(c.best) : nullptr;
   m_TargetId = found ? found->GetID() : -1;

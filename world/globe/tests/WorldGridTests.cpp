@@ -1,4 +1,6 @@
 // The grid: cells of points, handles, growth, and collisions between the objects of cells.
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <set>
@@ -289,6 +291,67 @@ TEST_F(WorldTest, FiveHundredTwelveObjectsPairAsTheFirstWalkDid) {
       world.wldUpdateObjectCell(o, &o->position, &handles[k]);
     }
   }
+}
+
+// Every object filed within the radius of the point's ground track is answered, by ascending
+// id whatever the order they were filed in, and nothing from a cell that lies farther off.
+TEST_F(WorldTest, ObjectsNearAPointComeByIdFromTheCellsWithinTheRadius) {
+  world.wldCreateGrid(16, 8, 4);  // cells 10,000 x 5,000 m
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> x(-900.0, 160000.0), y(-900.0, 40000.0);
+  std::vector<int> ids(600);
+  for (int i = 0; i < 600; ++i) ids[i] = 3 * i + 1;
+  std::shuffle(ids.begin(), ids.end(), rng);
+  for (int id : ids) Add(id, {x(rng), y(rng), 1000.0}, 5.0f);
+  // The extent of a cell, the first row and column with what is truncated into them.
+  auto cellDistance = [](double px, double py, const PositionClass& o) {
+    const int cx = o.x < 0.0 ? 0 : int(o.x / 10000.0), cy = o.y < 0.0 ? 0 : int(o.y / 5000.0);
+    const double x0 = cx == 0 ? -10000.0 : cx * 10000.0, x1 = (cx + 1) * 10000.0;
+    const double y0 = cy == 0 ? -5000.0 : cy * 5000.0, y1 = (cy + 1) * 5000.0;
+    const double dx = std::max({x0 - px, 0.0, px - x1}), dy = std::max({y0 - py, 0.0, py - y1});
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  struct NearCase {
+    double x, y;
+    float radius;
+  };
+  const NearCase cases[] = {{50000.0, 20000.0, 3000.0}, {-500.0, -500.0, 12000.0}, {159000.0, 39000.0, 22000.0},
+                            {80000.0, 2500.0, 0.0},     {-30000.0, 100.0, 25000.0}, {-30000.0, 100.0, 1000.0},
+                            {5000.0, 5000.0, 1e9f}};
+  for (const NearCase& c : cases) {
+    std::vector<BaseObjectClass*> out(700, nullptr);
+    const PositionClass at{c.x, c.y, 5000.0};
+    const int n = world.wldGetObjectsNear(&at, c.radius, out.data(), 700);
+    ASSERT_GE(n, 0);
+    std::set<int> answered;
+    for (int i = 0; i < n; ++i) {
+      answered.insert(out[i]->GetID());
+      if (i > 0) {
+        EXPECT_LT(out[i - 1]->GetID(), out[i]->GetID());
+      }
+    }
+    for (const auto& o : objects) {
+      const double dx = o->position.x - c.x, dy = o->position.y - c.y;
+      const bool within = std::sqrt(dx * dx + dy * dy) <= c.radius;
+      const bool cellWithin = cellDistance(c.x, c.y, o->position) <= c.radius;
+      if (within) {
+        EXPECT_TRUE(answered.count(o->GetID())) << o->GetID() << " near " << c.x << ", " << c.y;
+      }
+      EXPECT_EQ(cellWithin, answered.count(o->GetID()) == 1) << o->GetID() << " near " << c.x << ", " << c.y;
+    }
+  }
+  // Fewer places than objects: the count is all of them, the places get the lowest ids.
+  std::vector<BaseObjectClass*> few(3, nullptr);
+  const PositionClass centre{80000.0, 20000.0, 0.0};
+  EXPECT_EQ(600, world.wldGetObjectsNear(&centre, 1e9f, few.data(), 3));
+  EXPECT_EQ(1, few[0]->GetID());
+  EXPECT_EQ(7, few[2]->GetID());
+  // An emptied slot is not answered; without a grid the caller is told to walk the manager.
+  PositionClass away{1e7, 0.0, 0.0};
+  world.wldUpdateObjectCell(objects[0].get(), &away, &handles[0]);
+  EXPECT_EQ(599, world.wldGetObjectsNear(&centre, 1e9f, nullptr, 0));
+  world.wldDestroyGrid();
+  EXPECT_EQ(-1, world.wldGetObjectsNear(&centre, 1e9f, few.data(), 3));
 }
 
 }  // namespace
