@@ -188,6 +188,9 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   int _ChoosePlayerTargetArea(int type, int firstTry);
   // The target of a player's flight of the type, with the other side's flight it needs; -1 none.
   int _TaskPlayerOpposition(int type);
+  // The force's group moving along the tasking area's road (trucks) or sea route (cargo
+  // ships): the index of the ground group, -1 none.
+  int _TaskRouteGroup(CampaignForceClass* force, int ships);
   int _PlayerFlightSize(int type);
   // A front-line node's area (relation -1 any side, 0 hostile, 1 friendly), nearer the player's
   // objective ones heavier; 1 when one became the tasking area.
@@ -198,6 +201,10 @@ class CampaignEngineClass : public CPEInterface, public SortieControlClass {
   // does not arm two), its price the mission's weapon cost.
   void _ArmFlight(AircraftMissionClass* flight, int isPlayer, CampaignAirUnitClass* unit);
   void _ArmMercenaryFlight(AircraftMissionClass* flight);
+  // The player's flight against its main opponent by difficulty: the player's flight or the
+  // opponent gives up elements. A type's combat value is its combat rating from the aircraft
+  // data. Nothing changes without an opponent or a rating.
+  void _BalanceEnemyFlight();
   float GetMissionWeaponCost() const { return m_MissionWeaponCost; }
   // The loadout's purchase replaces the arming's price.
   void SetMissionWeaponCost(float cost) { m_MissionWeaponCost = cost; }

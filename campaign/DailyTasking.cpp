@@ -268,12 +268,22 @@ int CampaignEngineClass::_ChooseOffensiveArea(CampaignForceClass* force, int sec
   const int maxKm = t && t->mission.maxMissionRadius >= 2 ? t->mission.maxMissionRadius : 1;
   const int nearKm = std::max<int>(maxKm, t ? t->mission.normalMissionRadius : 0);
   const int d = NearPrimaryKm();
+  bool counted = false;
   // Each failed phase moves the force on to its next; a campaign has only so many.
   for (int tries = 0; tries < 64; ++tries) {
     m_TaskingMask = force->GetPhaseTargets(secondary, 0);
     if (m_TaskingMask) {
       const int mask = static_cast<int>(m_TaskingMask);
       const int useValue = (mask & TARGET_RUNWAYS) ? 1 : 0;
+      // An airfield is worth as much as the squadrons on it.
+      if (useValue && !counted) {
+        _CountAirfieldUsage();
+        for (int n = 0; n < m_World.GetAirfieldCount() && n < static_cast<int>(m_AirfieldUsage.size()); ++n)
+          if (const AirfieldClass* field = m_World.GetAirfield(n); field && m_AirfieldUsage[n] > 0)
+            m_World.SetTargetAreaValue(field->m_AreaIndex, m_AirfieldUsage[n] * 20);
+        m_AirfieldUsage.clear();
+        counted = true;
+      }
       const int focus = force->GetFocusArea();
       if (focus >= 0)
         m_TaskingArea = m_World.PickTargetAreaWithTargets(mask, 2, opposing, focus, d, 4 * d, useValue);
@@ -535,6 +545,8 @@ void CampaignEngineClass::_TaskTransportFlight(CampaignForceClass* force, int ai
   FinishTaskedFlight(f.get());
   f->m_TextureSet = static_cast<int16_t>(FindAircraftTextureSet(aircraftType, "", force->GetNationId(), 1));
   f->m_NationalMarking = static_cast<int16_t>(msnGetNationIdAtMissionDate(force->GetNationId()));
+  // Where its aircraft numbers start.
+  f->m_AircraftNumber = static_cast<int16_t>(mathRandomFloat(100));
   AppendFlight(*f, "_TaskTransportFlight");
 }
 

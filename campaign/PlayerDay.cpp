@@ -7,11 +7,13 @@
 #include "CampaignEngine.h"
 #include "CampaignForce.h"
 #include "GenerationMath.h"
+#include "MissionGlobals.h"
 #include "MissionWords.h"
 #include "PercentChance.h"
 #include "Roster.h"
 #include "StrategicNode.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/groundunit.h"
 
 namespace {
 
@@ -184,8 +186,32 @@ int CampaignEngineClass::_TaskPlayerOpposition(int type) {
       const int balloon = m_World.PickTargetInArea(m_TaskingArea, TARGET_BALLOON, 0);
       return balloon >= 0 ? _TaskAirMission(hostile, MISSION_BALLOON_BUSTING, balloon, size(1), -1) : -1;
     }
-    default: return -1;  // convoys and ships for armed reconnaissance and anti-ship are not made yet
+    case MISSION_ARMED_RECON: return hostile ? _TaskRouteGroup(hostile, 0) : -1;
+    case MISSION_ANTI_SHIP: return hostile ? _TaskRouteGroup(hostile, 1) : -1;
+    default: return -1;
   }
+}
+
+int CampaignEngineClass::_TaskRouteGroup(CampaignForceClass* force, int ships) {
+  if (!force || m_TaskingArea < 0) return -1;
+  const int nation = force->GetNationId();
+  GroundMissionClass g = NewGroundGroup("");
+  g.m_Nation = static_cast<int16_t>(nation);
+  g.m_Alignment = force->GetSide();
+  g.m_GroupValue = g.m_Unused = -1;
+  int size = 1;
+  if (ships) {
+    g.m_GroundType = SelectLandunitType(LANDUNIT_CARGO_SHIP, 0, nation, 1);
+    LandunitTypeClass* type = nullptr;
+    if (g_Mission.groundTypes && g_Mission.groundTypes->GetType(g.m_GroundType, &type) && type)
+      size = type->mission.formationSizeBase + mathRandomInt(type->mission.formationSizeVariation);
+  } else {
+    g.m_GroundType = SelectLandunitType(LANDUNIT_TRANSPORT, 0, nation, 1);
+    size = m_Settings.truckConvoyBaseSize + mathRandomInt(m_Settings.truckConvoySizeVariation);
+  }
+  if (g.m_GroundType < 0) return -1;
+  g.m_Size = static_cast<int16_t>(std::clamp(size, 1, MISSION_UNITS));
+  return AddGroundMission(g, m_TaskingArea, ships ? ROUTE_SHIPPING : ROUTE_TRUCK, 0);
 }
 
 int CampaignEngineClass::_PlayerFlightSize(int type) {

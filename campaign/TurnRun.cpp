@@ -423,7 +423,10 @@ int CampaignEngineClass::cmpCreateNextMission() {
   _FinishDayMissions();
 
   // The mission is the squadron's day: the screens show and the debrief's sentences say its name.
-  if (m_PlayerUnit) strCopy(m_Data.m_Name, m_PlayerUnit->GetName(), sizeof m_Data.m_Name);
+  if (m_PlayerUnit) {
+    strCopy(m_Data.m_Name, m_PlayerUnit->GetName(), sizeof m_Data.m_Name);
+    strCopy(m_Data.m_UnitName, m_PlayerUnit->GetName(), sizeof m_Data.m_UnitName);
+  }
   MNUInterface* mnu = nullptr;
   if (shellGetInterface("MNU", &mnu) && mnu) {
     mnu->mnuSetDefaultDestination("Airfieldpage");
@@ -434,17 +437,22 @@ int CampaignEngineClass::cmpCreateNextMission() {
 }
 
 void CampaignEngineClass::_FinishDayMissions() {
-  // (Balancing the enemy against the player's flight needs a combat value no type record has.)
+  if (!m_SurpriseDay && rndPercentChance(60)) _BalanceEnemyFlight();
   PickRandomCallsignSet();
   const int flights = m_Data.m_Flights.GetCount();
   for (int n = 0; n < flights; ++n) {
     AircraftMissionClass* f = GetAircraftMission(n);
+    // The flights bound for one area take their callsigns from one run of the sets; the next
+    // area starts again at the first set.
+    if (n > 0 && m_Settings.useCallsign && f->m_TargetArea != GetAircraftMission(n - 1)->m_TargetArea)
+      m_Settings.callsignSet = 0;
     BuildFlightRoute(n);
     FindAircraftMissionBases(f);
     AssignAircraftMissionCallsign(f);
     InitAircraftMissionAircraft(f);
     SetDefaultRatingForSuccess(f);
   }
+  if (m_Settings.useCallsign) m_Settings.callsignSet = 0;
   // Objectives: where each flight's business lies.
   for (int n = 0; n < flights; ++n) {
     AircraftMissionClass* f = GetAircraftMission(n);
@@ -514,6 +522,128 @@ void CampaignEngineClass::_FinishDayMissions() {
   m_Data.m_GroundCallsign = m_Data.m_FacCallsign = m_Data.m_TaccCallsign = support;
   _CreateAirfieldTraffic();
   _CreateGroundMissions();
+}
+
+namespace {
+
+int combatValueOf(const AircraftMissionClass* f) {
+  AircraftTypeInfo* t = nullptr;
+  if (!f || !g_Mission.aircraftTypes || !g_Mission.aircraftTypes->GetType(f->m_AircraftType, &t) || !t) return 0;
+  return t->mission.combatRating;
+}
+
+}  // namespace
+
+void CampaignEngineClass::_BalanceEnemyFlight() {
+  const int playerIndex = m_Data.m_PlayerFlight;
+  AircraftMissionClass* p = GetAircraftMission(playerIndex);
+  if (!p) return;
+  const float V = static_cast<float>(combatValueOf(p));
+  const int S = p->m_Size;
+  const int F1 = m_Formations.GetFormationSize(p->m_Formation, 1);
+  const int F2 = m_Formations.GetFormationSize(p->m_Formation, 2);
+  // A type without a rating, or a formation without elements, weighs nothing.
+  if (!(V > 0.0f) || F1 < 1) return;
+  const float d = F1 * V;
+  const int floorSize = m_Header.difficulty == 2 ? F2 : F1;
+  const float strength = V * S;
+  float low = strength, high = strength;
+  switch (m_Header.difficulty) {
+    case 0: low = strength - 2 * d; break;
+    case 1: low = strength - d; high = strength + d; break;
+    default: high = strength + 2 * d; break;
+  }
+  const int flights = m_Data.m_Flights.GetCount();
+  auto weight = [](const AircraftMissionClass* f) { return static_cast<float>(combatValueOf(f)) * f->m_Size; };
+  AircraftMissionClass* e = nullptr;
+  bool otherType = false;
+  switch (p->m_MissionType) {
+    case MISSION_SWEEP:
+    case MISSION_CAP:
+      e = p->m_Objective != playerIndex ? GetAircraftMission(p->m_Objective) : nullptr;
+      break;
+    case MISSION_INTERCEPT: {
+      AircraftMissionClass* target = p->m_Objective != playerIndex ? GetAircraftMission(p->m_Objective) : nullptr;
+      for (int n = 0; target && n < flights && !e; ++n) {
+        AircraftMissionClass* f = GetAircraftMission(n);
+        if (n != playerIndex && f->m_MissionType == MISSION_ESCORT && f->m_Objective == p->m_Objective) e = f;
+      }
+      if (e) {
+        low -= d;
+        high -= d;
+      } else {
+        e = target;
+        high *= 2;
+      }
+      break;
+    }
+    case MISSION_ESCORT:
+      low += d;
+      high += d;
+      for (int n = 0; n < flights; ++n) {
+        AircraftMissionClass* f = GetAircraftMission(n);
+        if (n == playerIndex || f->m_MissionType != MISSION_INTERCEPT || f->m_Objective != p->m_Objective) continue;
+        if (!e)
+          e = f;
+        else
+          low -= weight(f);
+      }
+      break;
+    default: {
+      otherType = true;
+      const bool recon = p->m_MissionType == MISSION_RECON;
+      if (!recon) {
+        low /= 2;
+        high /= 2;
+      }
+      for (int n = 0; n < flights; ++n) {
+        AircraftMissionClass* f = GetAircraftMission(n);
+        if (n == playerIndex || f->m_Objective != playerIndex) continue;
+        const bool sameSide = f->m_Alignment == p->m_Alignment;
+        if (f->m_MissionType == MISSION_ESCORT && sameSide) {
+          if (!recon) {
+            low += weight(f);
+            high += weight(f);
+          }
+        } else if (!sameSide && (f->m_MissionType == MISSION_SWEEP || f->m_MissionType == MISSION_CAP ||
+                                 f->m_MissionType == MISSION_INTERCEPT)) {
+          if (!e) {
+            e = f;
+          } else {
+            low -= weight(f);
+            high -= weight(f);
+          }
+        }
+      }
+      break;
+    }
+  }
+  if (!e) return;
+  const float W = static_cast<float>(combatValueOf(e));
+  if (!(W > 0.0f)) return;
+  const int s = e->m_Size;
+  const int G0 = m_Formations.GetFormationSize(e->m_Formation, 0);
+  const int G1 = m_Formations.GetFormationSize(e->m_Formation, 1);
+  const int G2 = m_Formations.GetFormationSize(e->m_Formation, 2);
+  const float u = W * s;
+  if (u < low) {
+    const float v = (low - u) / V;
+    int factor = 2;
+    if (G0 >= (low - u) / W + s) {
+      // The enemy could be that much stronger: the player's flight is made smaller instead.
+      if (S - v < F1) return;
+      const int activity = GetEnemyAirActivity();
+      if (activity == 3) return;
+      factor = activity == 1 ? 2 : 1;
+    }
+    const int elements = static_cast<int>(std::ceil(v * factor * 0.5f / F1));
+    p->m_Size = static_cast<int16_t>(std::max(floorSize, S - elements * F1));
+  } else if (u > high && G1 > 0) {
+    const float x = (u - high) / W;
+    const int elements = static_cast<int>(std::ceil(x / G1));
+    const int size = std::max(otherType ? G2 : G1, s - elements * G1);
+    if (size < s) e->m_Size = static_cast<int16_t>(size);
+  }
 }
 
 void CampaignEngineClass::_CreateAirfieldTraffic() {

@@ -254,6 +254,8 @@ class MissionDataClass {
   int32_t m_TaccCallsign;
   // The controller's callsign as the briefing shows it; empty when none was drawn.
   char m_TaccCallsignText[MISSION_NAME_SIZE];
+  // The player's squadron in a campaign; empty in the other modes.
+  char m_UnitName[KESH_MAX_PATH];
   // The lists own their records: AircraftMissionClass, GroundMissionClass, PlayerWeaponStock.
   ListClass m_Flights;
   ListClass m_GroundGroups;

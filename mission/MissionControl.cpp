@@ -195,6 +195,7 @@ void MissionControlClass::ResetMission() {
   m_Script.Clear();
   m_Data.m_PlanValue = 0;
   m_Data.m_TaccCallsignText[0] = 0;
+  m_Data.m_UnitName[0] = 0;
 }
 
 int MissionControlClass::HasValidMission() const {

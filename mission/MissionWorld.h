@@ -362,6 +362,8 @@ class MissionWorldClass {
 
   // Area state; an index out of range changes nothing.
   void SetTargetAreaAlignment(int area, int bits);
+  // The area's worth to an attacker (the picks' useValue weight) until the next reset.
+  void SetTargetAreaValue(int area, int value);
   void SetLocationAlignment(int location, int bits);
   int GetTargetAreaLocation(int area) const;
   // With flag 1 an airfield area answers its parent area's name (as the display name of MSN

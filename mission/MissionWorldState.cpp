@@ -166,6 +166,10 @@ void MissionWorldClass::SetTargetAreaAlignment(int area, int bits) {
   if (a) a->m_Alignment = bits | (a->m_Alignment & ~g_Mission.sideMask);
 }
 
+void MissionWorldClass::SetTargetAreaValue(int area, int value) {
+  if (TargetAreaClass* a = GetTargetArea(area)) a->m_TargetValue = value;
+}
+
 void MissionWorldClass::SetLocationAlignment(int location, int bits) {
   for (int i = 0; i < GetTargetAreaCount(); ++i)
     if (GetTargetArea(i)->m_Location + 1 == location) SetTargetAreaAlignment(i, bits);

@@ -4,6 +4,7 @@
 // engine loads the save of the tenth turn and must run on exactly as the first did.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "MissionWords.h"
 #include "SampleWorld.h"
 #include "StrategicNode.h"
+#include "interfaces/groundunit.h"
 
 namespace {
 
@@ -115,6 +117,137 @@ TEST_F(CampaignRunTest, TheFirstDayOfASeededCampaignIsTheKeptList) {
   std::ifstream in(kept);
   std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(expected, list) << "the kept list " << kept;
+}
+
+// The day's flights, in list order, take their callsigns from successive sets while they are
+// bound for one area; a flight bound for another area starts again at the first set, and the
+// counter is left at the first set. The mission data names the player's squadron.
+TEST_F(CampaignRunTest, CallsignSetsStartAgainForEachTargetAreaOfTheDay) {
+  StartCoastWar();
+  ASSERT_TRUE(engine->GetPlayerUnit()) << Log();
+  const MissionControlSettings& settings = engine->Settings();
+  int resets = 0, checked = 0;
+  for (int turn = 0; turn < 6; ++turn) {
+    engine->cmpCreateNextMission();
+    ASSERT_TRUE(settings.useCallsign);
+    ASSERT_GT(settings.numCallsignSet, 1);
+    ASSERT_GT(settings.callsignPerSet, 0);
+    EXPECT_STREQ(engine->GetPlayerUnit()->GetName(), engine->Data().m_UnitName);
+    EXPECT_EQ(0, settings.callsignSet);
+    int expected = -1;
+    for (int n = 0; n < engine->Data().m_Flights.GetCount(); ++n) {
+      const AircraftMissionClass* f = engine->GetAircraftMission(n);
+      // The airfield traffic comes after the finished flights and draws no set.
+      if (f->m_MissionType == MISSION_TRANSFER || f->m_MissionType == MISSION_SCRIPTED ||
+          f->m_MissionType == MISSION_TRANSPORT)
+        break;
+      if (n > 0 && f->m_TargetArea != engine->GetAircraftMission(n - 1)->m_TargetArea) {
+        expected = 0;
+        ++resets;
+      }
+      if (f->m_CallsignNumber < 0) continue;
+      const int set = f->m_CallsignNumber / settings.callsignPerSet - 1;
+      if (expected >= 0) {
+        EXPECT_EQ(expected, set) << "turn " << turn << " flight " << n;
+        ++checked;
+      }
+      expected = (set + 1) % settings.numCallsignSet;
+    }
+    const FlownMission m = flownOn(turn);
+    campaigntest::ReportFlownMission(*engine, m.rating, m.status, m.value, 1800);
+    int32_t* result = nullptr;
+    engine->cmpGetCampaignResult(&result);
+    if (result && result[0] != 0) break;
+    engine->cmpUpdateCampaign();
+  }
+  std::printf("callsign sets checked on %d flights, %d areas changed\n", checked, resets);
+  EXPECT_GT(resets, 0);
+  EXPECT_GT(checked, resets);
+}
+
+// Balancing the player's reconnaissance against the CAP sent after it, on Coast War's own types
+// and formations: a type's combat value is its combat rating (the reconnaissance jet 63, the
+// CAP's 52). The player's flight forms pairs of 2 (levels 4, 2, 1), the CAP's formation 2, 1, 1.
+TEST_F(CampaignRunTest, TheEnemyIsBalancedAgainstThePlayersFlightByDifficulty) {
+  StartCoastWar();
+  engine->cmpCreateNextMission();
+  AircraftMissionClass* p = engine->GetAircraftMission(engine->Data().m_PlayerFlight);
+  AircraftMissionClass* e = engine->GetAircraftMission(1);
+  ASSERT_TRUE(p && e);
+  ASSERT_EQ(MISSION_RECON, p->m_MissionType);
+  ASSERT_EQ(MISSION_CAP, e->m_MissionType);
+  ASSERT_EQ(engine->Data().m_PlayerFlight, e->m_Objective);
+  AircraftTypeInfo* own = nullptr;
+  AircraftTypeInfo* enemy = nullptr;
+  ASSERT_TRUE(g_Mission.aircraftTypes->GetType(p->m_AircraftType, &own) && own);
+  ASSERT_TRUE(g_Mission.aircraftTypes->GetType(e->m_AircraftType, &enemy) && enemy);
+  ASSERT_EQ(63, own->mission.combatRating);
+  ASSERT_EQ(52, enemy->mission.combatRating);
+  const int pairs = p->m_Formation, cap = e->m_Formation;
+  ASSERT_EQ(2, engine->Formations().GetFormationSize(pairs, 1));
+  ASSERT_EQ(1, engine->Formations().GetFormationSize(cap, 1));
+  struct Case {
+    int difficulty, playerSize, enemySize, enemyFormation, enemyType;
+    int playerAfter, enemyAfter;
+  };
+  // d = 2 x 63 = 126 and p = 63 S: the bounds are [p - 2d, p], [p - d, p + d] or [p, p + 2d].
+  const Case cases[] = {
+      {1, 2, 2, cap, e->m_AircraftType, 2, 2},    // u = 104 within [0, 252]
+      {2, 2, 2, cap, e->m_AircraftType, 1, 2},    // u below 126, the CAP cannot grow: a pair less, not below 1
+      {2, 2, 2, pairs, e->m_AircraftType, 2, 2},  // the CAP could grow to 4, but the player has no pair to give
+      {0, 2, 8, cap, e->m_AircraftType, 2, 2},    // u = 416 above 126: 5.6 aircraft too many, 6 go
+      {1, 2, 8, cap, e->m_AircraftType, 2, 4},    // above 252: 3.2 too many, 4 go
+      {2, 2, 2, cap, -1, 2, 2},                   // an opponent without a type record weighs nothing
+  };
+  const int type = e->m_AircraftType;
+  for (const Case& c : cases) {
+    engine->Header().difficulty = c.difficulty;
+    p->m_Size = static_cast<int16_t>(c.playerSize);
+    e->m_Size = static_cast<int16_t>(c.enemySize);
+    e->m_Formation = static_cast<int16_t>(c.enemyFormation);
+    e->m_AircraftType = c.enemyType;
+    engine->_BalanceEnemyFlight();
+    EXPECT_EQ(c.playerAfter, p->m_Size) << "difficulty " << c.difficulty << " sizes " << c.playerSize << "/" << c.enemySize;
+    EXPECT_EQ(c.enemyAfter, e->m_Size) << "difficulty " << c.difficulty << " sizes " << c.playerSize << "/" << c.enemySize;
+  }
+  e->m_AircraftType = type;
+}
+
+// Armed reconnaissance and anti-ship days: a force's trucks on a road route or its cargo ships
+// on a sea route of the tasking area. The sample's only transport type is BLUE's and it has no
+// cargo ship: RED can send neither, BLUE a convoy.
+TEST_F(CampaignRunTest, ArmedReconAndAntiShipTargetAConvoyOrShipsOnTheAreasRoute) {
+  StartCoastWar();
+  engine->cmpCreateNextMission();
+  MissionWorldClass& world = engine->World();
+  int road = -1;
+  for (int a = 0; a < world.GetTargetAreaCount() && road < 0; ++a)
+    if (world.HasRoute(ROUTE_TRUCK, a)) road = a;
+  ASSERT_GE(road, 0);
+  engine->SetTaskingArea(road);
+  const int groups = engine->Data().m_GroundGroups.GetCount();
+  // Against the player (BLUE): RED has no trucks and no ships.
+  EXPECT_EQ(-1, engine->_TaskPlayerOpposition(MISSION_ARMED_RECON));
+  EXPECT_EQ(-1, engine->_TaskPlayerOpposition(MISSION_ANTI_SHIP));
+  EXPECT_EQ(groups, engine->Data().m_GroundGroups.GetCount()) << "nothing half made";
+  CampaignForceClass* blue = nullptr;
+  for (int f = 0; f < engine->GetForceCount(); ++f)
+    if (engine->GetForce(f)->GetSide() & g_Mission.friendly) blue = engine->GetForce(f);
+  ASSERT_TRUE(blue);
+  const int group = engine->_TaskRouteGroup(blue, 0);
+  ASSERT_EQ(groups, group) << Log();
+  const GroundMissionClass* g = engine->GetGroundMission(group);
+  LandunitTypeClass* type = nullptr;
+  ASSERT_TRUE(g && g_Mission.groundTypes->GetType(g->m_GroundType, &type) && type);
+  EXPECT_EQ(LANDUNIT_TRANSPORT, type->mission.role);
+  EXPECT_EQ(blue->GetSide(), g->m_Alignment);
+  const MissionControlSettings& s = engine->Settings();
+  // The drawn size, as the convoy formation holds it.
+  const int holds = engine->Formations().GetFormationSize(g->m_Formation, 1);
+  EXPECT_EQ(std::min(holds, s.truckConvoyBaseSize), std::min<int>(holds, g->m_Size));
+  EXPECT_LE(g->m_Size, std::max(1, s.truckConvoyBaseSize + s.truckConvoySizeVariation));
+  EXPECT_GT(g->m_WaypointCount, 0) << "on its road";
+  EXPECT_EQ(-1, engine->_TaskRouteGroup(blue, 1));
 }
 
 // The first day's mission starts as the flight phase starts it: the flights and ground groups
