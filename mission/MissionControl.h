@@ -21,6 +21,7 @@
 
 
 struct PilotAwardEntry;
+struct AircraftTypeInfo;
 class LoadoutBuilderClass;
 class CameraClass;
 struct CameraParams;
@@ -318,6 +319,12 @@ class MissionControlClass : public MSNInterface {
   // position; then its home and landing airfield areas (not for carrier flights).
   void FindAircraftMissionTargetArea(AircraftMissionClass* flight);
   void FindAircraftMissionBases(AircraftMissionClass* flight);
+  // A generated flight's home airfield area for its type and side against a target area: one
+  // between minKm and the type's mission radius, nearer ones heavier; -1 none.
+  int SelectHomeBase(int targetArea, int side, const AircraftTypeInfo& type, int minKm);
+  // Every area's attack value: the sum of its intact targets of the mask worth at least minValue
+  // (air defences only for the mask 0xF0 alone).
+  void ComputeTargetValueTotals(int minValue, uint32_t mask);
   // Flight records of a generated mission: supplies, formation, rating, element counts.
   void SetDefaultAircraftMissionSupplies(AircraftMissionClass* flight);
   void SetAircraftMissionFormation(AircraftMissionClass* flight);
@@ -359,6 +366,8 @@ class MissionControlClass : public MSNInterface {
   int DrawWeatherType(int aircraftType);
   TimeClass GenerateStartTime(int aircraftType);
   int DateRandomValue(const DateClass& date);
+  // A date drawn inside the year: month and day uniform.
+  static DateClass PickDateInYear(int year);
   // The whole route of a generated flight from its home, target and landing areas, band, type
   // and mission type; the generated-flight counter stacks consecutive flights apart.
   void GenerateFlightRoute(int n);

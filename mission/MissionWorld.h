@@ -374,6 +374,8 @@ class MissionWorldClass {
   void ClearTargetMarks();
   void MarkTarget(int id);
   void ResetAirfieldStates();
+  // The area's airfield taken out of (0) or put back in (1) the generators' choice of bases.
+  void SetAirfieldAvailability(int area, int value);
 
   // Targets by encoded id (0x40000000 | target << 16 | area; only bits 0-29 are read); the
   // answers for an invalid id are null, 0, -1 or 0.0.

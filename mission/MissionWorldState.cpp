@@ -213,6 +213,11 @@ void MissionWorldClass::MarkTarget(int id) {
   if (TargetClass* t = GetTarget(id)) t->m_Marked = 1;
 }
 
+void MissionWorldClass::SetAirfieldAvailability(int area, int value) {
+  TargetAreaClass* a = GetTargetArea(area);
+  if (a && a->m_Airfield) a->m_Airfield->m_Usable = static_cast<int16_t>(value);
+}
+
 void MissionWorldClass::ResetAirfieldStates() {
   for (int i = 0; i < GetAirfieldCount(); ++i) {
     AirfieldClass* a = GetAirfield(i);

@@ -10,6 +10,7 @@
 #include "Text.h"
 #include "Dir.h"
 #include "GenerationMath.h"
+#include "interfaces/aircraft.h"
 
 namespace {
 
@@ -33,6 +34,27 @@ void MissionControlClass::FindAircraftMissionTargetArea(AircraftMissionClass* fl
     }
   if (area < 0) area = m_World.FindNearestTargetAreaToPosition(kAnyAreaType, -1, mapOf(flight->m_Position));
   flight->m_TargetArea = area;
+}
+
+void MissionControlClass::ComputeTargetValueTotals(int minValue, uint32_t mask) {
+  for (int i = 0; i < m_World.GetTargetAreaCount(); ++i) {
+    TargetAreaClass* a = m_World.GetTargetArea(i);
+    int total = 0;
+    for (int n = 0; n < a->GetTargetCount(); ++n) {
+      const TargetClass* t = a->GetTarget(n);
+      if (!t || !t->m_Present || t->m_Damage >= 100 || !t->m_Type) continue;
+      const uint32_t bits = static_cast<uint32_t>(t->m_Type->m_TypeBit);
+      if ((bits & 0xF0) && mask != 0xF0) continue;
+      if (t->m_Type->m_TargetValue >= minValue && (bits & mask)) total += t->m_Type->m_TargetValue;
+    }
+    a->m_AttackValue = total;
+  }
+}
+
+int MissionControlClass::SelectHomeBase(int targetArea, int side, const AircraftTypeInfo& type, int minKm) {
+  const TypeMissionDataClass& m = type.mission;
+  return m_World.PickTargetAreaAround(static_cast<int>(MissionWorldClass::GetTypeClassMask(m.minBaseSize)), side,
+                                      targetArea, minKm, m.normalMissionRadius, m.maxMissionRadius, 0, 1, 0, 1, 0);
 }
 
 void MissionControlClass::FindAircraftMissionBases(AircraftMissionClass* flight) {

@@ -118,6 +118,16 @@ TimeClass MissionControlClass::GenerateStartTime(int aircraftType) {
   return t;
 }
 
+DateClass MissionControlClass::PickDateInYear(int year) {
+  DateClass d;
+  d.m_Year = year;
+  d.m_Month = 1 + mathRandomInt(12);
+  d.m_Day = 1;
+  d.m_Day = 1 + mathRandomInt(d.GetDaysInMonth());
+  d.Normalize();
+  return d;
+}
+
 int MissionControlClass::DateRandomValue(const DateClass& date) {
   return 20 * (30 * date.m_Month + date.m_Day) + mathRandomInt(20);
 }

@@ -45,32 +45,6 @@ int SolosortieControlClass::GetTargetAreaNation(int area) const {
   return a ? a->m_Nation : -1;
 }
 
-void SolosortieControlClass::SetAirfieldAvailability(int area, int value) {
-  TargetAreaClass* a = m_World.GetTargetArea(area);
-  if (a && a->m_Airfield) a->m_Airfield->m_Usable = static_cast<int16_t>(value);
-}
-
-void SolosortieControlClass::ComputeTargetValueTotals(int minValue, uint32_t mask) {
-  for (int i = 0; i < m_World.GetTargetAreaCount(); ++i) {
-    TargetAreaClass* a = m_World.GetTargetArea(i);
-    int total = 0;
-    for (int n = 0; n < a->GetTargetCount(); ++n) {
-      const TargetClass* t = a->GetTarget(n);
-      if (!t || !t->m_Present || t->m_Damage >= 100 || !t->m_Type) continue;
-      const uint32_t bits = static_cast<uint32_t>(t->m_Type->m_TypeBit);
-      if ((bits & 0xF0) && mask != 0xF0) continue;
-      if (t->m_Type->m_TargetValue >= minValue && (bits & mask)) total += t->m_Type->m_TargetValue;
-    }
-    a->m_AttackValue = total;
-  }
-}
-
-int SolosortieControlClass::SelectHomeBase(int targetArea, int side, const AircraftTypeInfo& type, int minKm) {
-  const TypeMissionDataClass& m = type.mission;
-  return m_World.PickTargetAreaAround(static_cast<int>(MissionWorldClass::GetTypeClassMask(m.minBaseSize)), side,
-                                      targetArea, minKm, m.normalMissionRadius, m.maxMissionRadius, 0, 1, 0, 1, 0);
-}
-
 int SolosortieControlClass::SelectFlightAircraftAndBase(AircraftMissionClass* r, int minKm) {
   m_Chooser.Clear();
   JetbodyTypeListClass* types = g_Mission.aircraftTypes;

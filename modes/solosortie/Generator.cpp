@@ -104,7 +104,7 @@ int SolosortieControlClass::AddGeneratedFlight(const AircraftMissionClass& recor
     m_FriendlyCount += r->m_Size;
   else if (r->m_Alignment & g_Mission.enemy)
     m_EnemyCount += r->m_Size;
-  SetAirfieldAvailability(r->m_HomeArea, 0);
+  m_World.SetAirfieldAvailability(r->m_HomeArea, 0);
   return n;
 }
 

@@ -69,16 +69,6 @@ void SolosortieControlClass::LogStartedMission() {
 
 // ---- the preparation's draws ---------------------------------------------------------------------
 
-DateClass SolosortieControlClass::PickDateInYear(int year) {
-  DateClass d;
-  d.m_Year = year;
-  d.m_Month = 1 + mathRandomInt(12);
-  d.m_Day = 1;
-  d.m_Day = 1 + mathRandomInt(d.GetDaysInMonth());
-  d.Normalize();
-  return d;
-}
-
 DateClass SolosortieControlClass::PickMissionDate(const DateClass& asked, const AircraftTypeInfo& type) {
   const DateClass& start = type.mission.serviceStart;
   const DateClass& end = type.mission.serviceEnd;

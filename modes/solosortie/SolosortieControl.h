@@ -17,7 +17,6 @@ class SolosortieControlClass : public SortieControlClass {
 
   // The preparation's draws (Part of the mode's own rules, public for the tests).
   DateClass PickMissionDate(const DateClass& asked, const AircraftTypeInfo& type);
-  static DateClass PickDateInYear(int year);
   static TimeClass PickStartTimeForChoice(int choice);
   static int ResolveActivityLevel(int value);
   static int MakeMissionNumber(const DateClass& date);
@@ -37,13 +36,10 @@ class SolosortieControlClass : public SortieControlClass {
 
   // Choices for generated flights.
   int SelectFlightAircraftAndBase(AircraftMissionClass* flight, int minKm);
-  int SelectHomeBase(int targetArea, int side, const AircraftTypeInfo& type, int minKm);
   int GetGeneratedFlightSize(const AircraftMissionClass& flight, int sizeClass);
   void AssignFlightNation(AircraftMissionClass* flight);
   int PickEnemyNation(int nationId, const DateClass& date);
   int PickNationForSide(int side, int theaterFirst, const DateClass& date);
-  void ComputeTargetValueTotals(int minValue, uint32_t mask);
-  void SetAirfieldAvailability(int area, int value);
   int GetTargetAreaNation(int area) const;
   // Parked aircraft on the airfields about the player's route.
   void PopulateAirfields();

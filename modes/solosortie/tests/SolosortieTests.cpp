@@ -546,7 +546,7 @@ TEST_F(SolosortieTest, TypeWeightsAndTheFallbackType) {
   const int field = manager->World().FindTargetAreaByName("Harjuranta Field");
   AircraftMissionClass taken = record(MISSION_SWEEP);
   EXPECT_EQ(0, manager->SelectFlightAircraftAndBase(&taken, 0)) << "BLUE's only airfield is taken";
-  manager->SetAirfieldAvailability(field, 1);
+  manager->World().SetAirfieldAvailability(field, 1);
   // At night a day-only type is unavailable; STRIKE is the sample types' secondary role.
   manager->Data().m_Header.m_StartTime.m_Hour = 2;
   struct Case {
