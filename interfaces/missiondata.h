@@ -74,6 +74,7 @@ struct ModeParameterBlock {
   int32_t m_Weather;                 // 0 random, 1..5 CLEAR .. INCLEMENT
   int32_t m_EnemyAirActivity;        // 0 random, 1..3
   int32_t m_EnemyAirDefenseActivity; // 0 random, 1..3
+  int32_t m_Step;                    // the cooperative mode's CoopPrepareStep; others ignore it
 };
 
 // ---- waypoints, stations, entries ------------------------------------------------------------

@@ -1,0 +1,396 @@
+// The cooperative mission in flight: which peer creates which object, the events and flight
+// states that travel as game messages, the loss of the local player's aircraft and the end.
+#include <cstdio>
+#include <cstring>
+
+#include "MissionGlobals.h"
+#include "PilotRecord.h"
+#include "NetsortieControl.h"
+#include "Shell.h"
+#include "Text.h"
+#include "interfaces/flt.h"
+#include "interfaces/groundunit.h"
+#include "interfaces/net.h"
+#include "interfaces/weapons.h"
+
+NetsortieControlClass* NetsortieControlClass::s_Self = nullptr;
+
+namespace {
+
+// The player status record every player publishes (five 32-bit words).
+enum StatusWord { STATUS_STATE = 1, STATUS_SCORE = 3, STATUS_COUNTERS = 4, STATUS_WORDS = 5 };
+constexpr int32_t kFlying = 3, kLost = 4;
+
+int32_t wordAt(const void* data, int n) {
+  int32_t v;
+  std::memcpy(&v, static_cast<const uint8_t*>(data) + 4 * n, 4);
+  return v;
+}
+
+}  // namespace
+
+void NetsortieControlClass::OnGameMessage(int messageId, const void* data) {
+  if (s_Self) s_Self->HandleGameMessage(messageId, data);
+}
+
+void NetsortieControlClass::Broadcast(CoopMessage id, int length, const void* data) {
+  if (m_Net) m_Net->netBroadcastMessage(int(id), length, data);
+}
+
+void NetsortieControlClass::Reference(int objectId, int32_t out[2]) {
+  NetObjectOwner owner{0, -1};
+  if (m_Net) m_Net->netGetObjectOwner(objectId, &owner);
+  out[0] = owner.ownerId, out[1] = owner.ownerObjectId;
+}
+
+int NetsortieControlClass::LocalIdOf(const int32_t ref[2]) {
+  NetObjectOwner owner{ref[0], ref[1]};
+  return m_Net && ref[0] != 0 ? m_Net->netGetLocalObjectId(&owner) : -1;
+}
+
+// Status, kills and losses of the local player, sent to everyone. The record is the layer's
+// length; a buffer of a packet's size holds any.
+void NetsortieControlClass::SendStatus(int status, int addKills, int addLosses, const int* score) {
+  if (!m_Net) return;
+  alignas(4) uint8_t record[4096] = {};
+  if (!m_Net->netGetLocalPlayerData(record)) return;
+  int32_t w[STATUS_WORDS];
+  std::memcpy(w, record, sizeof w);
+  if (status >= 0) w[STATUS_STATE] = status;
+  if (score) w[STATUS_SCORE] = *score;
+  int16_t kills = int16_t(w[STATUS_COUNTERS] & 0xFFFF), losses = int16_t(uint32_t(w[STATUS_COUNTERS]) >> 16);
+  kills = int16_t(kills + addKills), losses = int16_t(losses + addLosses);
+  if (addKills == 0 && addLosses == 0 && status == -2) kills = losses = 0;  // the flight's start
+  w[STATUS_COUNTERS] = int32_t(uint16_t(kills) | (uint32_t(uint16_t(losses)) << 16));
+  m_Kills = kills, m_Losses = losses;
+  std::memcpy(record, w, sizeof w);
+  m_Net->netUpdateLocalPlayerData(record);
+}
+
+// ---- objects ---------------------------------------------------------------------------------------
+
+int NetsortieControlClass::msnCreateObject(int classId, int groupId, void* record) {
+  if (!record) return -1;
+  const ObjectClassIds& ids = g_Mission.ids;
+  int32_t length = 0;
+  if (classId == ids.jetbody) {
+    // The seat is where the record lies: flight f's aircraft p.
+    int flight = -1, position = -1;
+    for (int f = 0; f < m_Data.m_Flights.GetCount() && flight < 0; ++f) {
+      AircraftMissionClass* m = GetAircraftMission(f);
+      auto* at = static_cast<MissionAircraftEntry*>(record);
+      if (at >= m->m_Aircraft && at < m->m_Aircraft + MISSION_UNITS) flight = f, position = int(at - m->m_Aircraft);
+    }
+    const int localId = m_Net ? m_Net->netGetLocalPlayerId() : 0;
+    if (!CreatesAircraft(m_Block.slots, localId, m_Net ? m_IsHost : 1, flight, position)) return -1;
+    length = int32_t(sizeof(AircraftCreationRecord));
+  } else if (classId == ids.landunit || classId == ids.vehicleunit || classId == ids.shipunit) {
+    if (m_Net && !m_IsHost) return -1;
+    auto* r = static_cast<ObjectCreationRecord*>(record);
+    r->flags = (r->flags & ~g_Mission.flags.asleep) | g_Mission.flags.awake | g_Mission.flags.targetable;
+    length = int32_t(sizeof(LandunitCreationRecord));
+  } else if (classId == ids.rocketunit) {
+    // The launcher made the missile already and names it in sourceId: it is only replicated.
+    auto* r = static_cast<MissileCreationRecord*>(record);
+    if (m_Net && r->sourceId != -1)
+      m_Net->netCreateRemoteObject(classId, 0, r->sourceId, int(sizeof(MissileCreationRecord)), r);
+    return -1;
+  } else if (classId == ids.echelon || classId == ids.marchline) {
+    // The formations that make a flight's and a group's members: every peer has them, and
+    // each member passes here.
+    return MissionControlClass::msnCreateObject(classId, groupId, record);
+  } else {
+    return -1;
+  }
+  if (m_Net) m_Net->netUpdate();
+  const int id = MissionControlClass::msnCreateObject(classId, groupId, record);
+  if (m_Net) m_Net->netUpdate();
+  if (id == -1 || !m_Net) return id;
+  if (classId == ids.jetbody) {
+    AircraftCreationRecord copy;
+    std::memcpy(&copy, record, sizeof copy);
+    copy.flags |= g_Mission.flags.asleep | g_Mission.flags.targetable;
+    copy.textureSet = 0;
+    copy.creatorData = nullptr;
+    m_Net->netCreateRemoteObject(classId, 0, id, length, &copy);
+  } else {
+    // Ground objects stay the host's: the layer replicates only aircraft and missiles.
+  }
+  return id;
+}
+
+int NetsortieControlClass::msnCreateUngroupedObject(int classId, void* record) {
+  return msnCreateObject(classId, 0, record);
+}
+
+void NetsortieControlClass::msnRemoveObject(int objectId) {
+  if (m_Net) m_Net->netRemoveObject(objectId);
+  MissionControlClass::msnRemoveObject(objectId);
+}
+
+// ---- the flight ------------------------------------------------------------------------------------
+
+int NetsortieControlClass::msnStartMission() {
+  for (int i = 0; g_Mission.groundTypes && i < g_Mission.groundTypes->GetCount(); ++i)
+    g_Mission.groundTypes->MarkUsed(i);
+  m_IsHost = m_Net ? m_Net->netIsHost() : 1;
+  if (m_Net) m_Net->netBeginFlight();
+  m_StatusCountdown = 3;
+  const int started = MissionControlClass::msnStartMission();
+  if (m_Net) m_Net->netSetPlayerObject(started ? m_PlayerObjectId : -1);
+  m_ResyncCountdown = 5;
+  return started ? 1 : 0;
+}
+
+void NetsortieControlClass::msnBeginMission() {
+  SendStatus(-2, 0, 0, nullptr);
+  const int zero = 0;
+  SendStatus(-1, 0, 0, &zero);
+  m_KillerId = -1;
+  m_Ejected = 0;
+  for (int i = 0; i < COOP_FLIGHTS; ++i) m_FlightStatus[i][0] = i, m_FlightStatus[i][1] = m_FlightStatus[i][2] = 0;
+  MissionControlClass::msnBeginMission();
+}
+
+void NetsortieControlClass::msnSetFlightStatus(int entry, int status, int value) {
+  if (entry >= 0 && entry < COOP_FLIGHTS) m_FlightStatus[entry][1] = status, m_FlightStatus[entry][2] = value;
+  MissionControlClass::msnSetFlightStatus(entry, status, value);
+}
+
+void NetsortieControlClass::msnUpdate(float dt) {
+  if (m_StatusCountdown > 0) {
+    --m_StatusCountdown;
+    if (m_StatusCountdown == 1 && m_Net) m_Net->netEnableObjectSync();
+    if (m_StatusCountdown == 0) SendStatus(kFlying, 0, 0, nullptr);
+  }
+  if (m_Net) m_Net->netUpdate();
+  if (dt > 0 && m_ResyncCountdown > 0 && --m_ResyncCountdown == 0) {
+    for (int i = 0; i < m_Status.m_EntryCount; ++i)
+      if (MissionStatusEntry* e = GetEntry(i); e && e->m_GroupId != -1) CopyMemberIds(*e);
+    if (m_IsHost && m_Net) {
+      std::memset(m_Block.slots, 0, sizeof m_Block.slots);
+      m_Net->netSendSessionData(&m_Block);
+    }
+  }
+  if (!m_Running || dt <= 0) return;
+  if (m_ResyncCountdown == 0) {
+    MissionControlClass::msnUpdate(dt);
+    const int lead = m_Data.m_PlayerPosition == 0 ? m_Data.m_PlayerFlight : -1;
+    for (int i = 0; i < COOP_FLIGHTS; ++i) {
+      if (!m_IsHost && i != lead) continue;
+      const MissionStatusEntry* e = GetEntry(i);
+      if (!e || (e->m_Status == m_FlightStatus[i][1] && e->m_Value == m_FlightStatus[i][2])) continue;
+      m_FlightStatus[i][1] = e->m_Status, m_FlightStatus[i][2] = e->m_Value;
+      Broadcast(CoopMessage::FlightStatus, COOP_FLIGHT_STATUS_BYTES, m_FlightStatus[i]);
+    }
+  }
+  // The player's aircraft gone, inactive or no longer the player's object.
+  if (m_PlayerObjectId != -1) {
+    BaseObjectClass* p = g_Mission.obj ? g_Mission.obj->objGetObject(m_PlayerObjectId) : nullptr;
+    if (!p || !p->IsActive()) LoseLocalAircraft();
+  }
+  UpdateRadioChatter(dt);
+}
+
+void NetsortieControlClass::LoseLocalAircraft() {
+  SendStatus(kLost, 0, m_Ejected ? 0 : 1, nullptr);
+  if (m_Net) m_Net->netSetPlayerObject(-1);
+  m_PlayerObjectId = -1;
+  char name[64] = {}, killer[64] = {}, line[200];
+  if (m_Net) m_Net->netGetPlayerName(name, sizeof name);
+  const PlayerInfoRecord* k = m_Net && m_KillerId != -1 ? m_Net->netGetObjectPlayer(m_KillerId) : nullptr;
+  if (k) strCopy(killer, k->name, sizeof killer);
+  if (m_Ejected)
+    std::snprintf(line, sizeof line, "%s has ejected!", name);
+  else if (!k)
+    std::snprintf(line, sizeof line, "%s has crashed!", name);
+  else
+    std::snprintf(line, sizeof line, "%s was shot down by %s!", name, killer);
+  if (m_Net) m_Net->netAddLocalChatLine(line);
+  m_KillerId = -1;
+  m_Ejected = 0;
+}
+
+void NetsortieControlClass::msnEndMission() {
+  if (m_IsHost) Broadcast(CoopMessage::EndMission, 0, nullptr);
+  MissionControlClass::msnEndMission();
+  const int score = m_Status.m_Score;
+  SendStatus(-1, 0, 0, &score);
+  if (m_Net) m_Net->netEndFlight();
+  CountInPilotRecord();
+}
+
+// The career of the pilot who flew: once, here (the debrief finds it counted).
+void NetsortieControlClass::CountInPilotRecord() {
+  const int p = m_Data.m_PlayerPosition;
+  if (m_PlayerFlightCounted || p < 0 || p >= MISSION_UNITS || !pltHasCurrentPilotFile()) return;
+  PilotRecordClass record;
+  pltLoadRecord(&record);
+  const MissionStatusClass& s = m_Status;
+  const PlayerMemberRecord& m = s.m_PlayerMembers[p];
+  ++record.m_Missions;
+  if (s.m_Result >= 2) ++record.m_Successes;
+  record.m_AirKills = int16_t(record.m_AirKills + m.m_AirKills);
+  record.m_GroundKills = int16_t(record.m_GroundKills + m.m_GroundKills);
+  record.m_TargetKills = int16_t(record.m_TargetKills + m.m_TargetKills);
+  record.m_FriendlyKills = int16_t(record.m_FriendlyKills + m.m_FriendlyKills);
+  record.m_NotReturned = int16_t(record.m_NotReturned + m_Losses);
+  record.m_TotalScore += s.m_Score;
+  record.m_CareerScore += s.m_Score;
+  const int seconds = record.m_Seconds + int(m_PlayerFlightTime);
+  const int minutes = record.m_Minutes + seconds / 60;
+  record.m_Seconds = int16_t(seconds % 60);
+  record.m_Minutes = int16_t(minutes % 60);
+  record.m_Hours = int16_t(record.m_Hours + minutes / 60);
+  if (const char* name = g_Mission.aircraftTypes ? g_Mission.aircraftTypes->GetName(m_PlayerAircraftType) : nullptr)
+    strCopy(record.m_LastAircraft, name, sizeof record.m_LastAircraft);
+  if (pltSaveRecord(&record)) m_PlayerFlightCounted = 1;
+  pltFreeRecordLists(&record);
+}
+
+// ---- events and radio ------------------------------------------------------------------------------
+
+int NetsortieControlClass::AddEventLocally(const MissionEventRecord* r) {
+  m_Forwarding = 1;
+  const int n = MissionControlClass::msnAddEventLogEntry(r);
+  m_Forwarding = 0;
+  return n;
+}
+
+int NetsortieControlClass::msnAddEventLogEntry(const MissionEventRecord* r) {
+  if (!r) return -1;
+  if (m_Forwarding) return MissionControlClass::msnAddEventLogEntry(r);
+  const bool local = r->value16 != 0;
+  bool forward = m_Running;
+  switch (r->kind) {
+    case MISSION_EVENT_DESTROYED:
+      forward = false;
+      if (r->objectId != -1 && r->objectId == m_PlayerObjectId)
+        m_KillerId = r->actorId, LoseLocalAircraft();
+      else if (r->actorId != -1 && r->actorId == m_PlayerObjectId)
+        SendStatus(-1, 1, 0, nullptr);
+      break;
+    case MISSION_EVENT_TARGET_DESTROYED:
+      if (local) {
+        int32_t m[4] = {r->objectId, r->value, 0, -1};
+        Reference(r->actorId, m + 2);
+        Broadcast(CoopMessage::TargetDestroyed, COOP_TARGET_DESTROYED_BYTES, m);
+        forward = false;  // the peers log it from message 14: once
+      }
+      break;
+    case MISSION_EVENT_LEFT_AIRCRAFT:
+      if (r->actorId == m_PlayerObjectId && m_PlayerObjectId != -1) m_Ejected = 1, LoseLocalAircraft();
+      break;
+    case MISSION_EVENT_AIRCRAFT_LOST:
+      if (r->actorId == m_PlayerObjectId && m_PlayerObjectId != -1) m_KillerId = r->value, LoseLocalAircraft();
+      break;
+    case MISSION_EVENT_GUN_BURST:
+    case MISSION_EVENT_MISSILE_LAUNCH:
+      if (local && m_Net && r->actorId != -1) {
+        if (r->kind == MISSION_EVENT_GUN_BURST) {
+          int16_t v = int16_t(r->further[0]);
+          m_Net->netSendObjectMessage(r->actorId, int(CoopObjectMessage::GunBurst), 2, &v);
+        } else {
+          int32_t m[3] = {int32_t(int16_t(r->further[0])), 0, -1};
+          Reference(r->objectId, m + 1);
+          m_Net->netSendObjectMessage(r->actorId, int(CoopObjectMessage::MissileLaunch), 12, m);
+        }
+      }
+      break;
+    case MISSION_EVENT_ROUND_HIT:
+    case MISSION_EVENT_MISSILE_HIT:
+      if (r->objectId == m_PlayerObjectId && m_PlayerObjectId != -1) m_KillerId = r->actorId;
+      break;
+    case MISSION_EVENT_WAYPOINT_REACHED:
+      forward = false;
+      if (!m_Running) return -1;
+      break;
+    default: break;
+  }
+  if (forward) {
+    int32_t m[6] = {r->kind, 0, -1, 0, -1, r->value};
+    Reference(r->actorId, m + 1);
+    Reference(r->objectId, m + 3);
+    Broadcast(CoopMessage::Event, COOP_EVENT_BYTES, m);
+  }
+  return MissionControlClass::msnAddEventLogEntry(r);
+}
+
+void NetsortieControlClass::msnUpdateEventLogEntry(int index, const MissionEventRecord* r) {
+  if (r && r->kind == MISSION_EVENT_GUN_BURST && r->value16 && m_Net && r->actorId != -1) {
+    int16_t v = int16_t(r->further[0]);
+    m_Net->netSendObjectMessage(r->actorId, int(CoopObjectMessage::GunBurst), 2, &v);
+  }
+  MissionControlClass::msnUpdateEventLogEntry(index, r);
+}
+
+int NetsortieControlClass::msnPlayRadioMessage(int sender, int receiver, int message, const MissionEventRecord* extra) {
+  return m_Running ? MissionControlClass::msnPlayRadioMessage(sender, receiver, message, extra) : 0;
+}
+
+int NetsortieControlClass::msnPlayFriendlyRadioMessage(int sender, int receiver, int message) {
+  if (!m_Running) return 0;
+  int32_t m[5] = {0, -1, 0, -1, message};
+  Reference(sender, m);
+  Reference(receiver, m + 2);
+  Broadcast(CoopMessage::Radio, COOP_RADIO_BYTES, m);
+  return MissionControlClass::msnPlayFriendlyRadioMessage(sender, receiver, message);
+}
+
+// ---- what the peers send ---------------------------------------------------------------------------
+
+void NetsortieControlClass::HandleGameMessage(int id, const void* data) {
+  if (!data && id != int(CoopMessage::EndMission)) return;
+  switch (CoopMessage(id)) {
+    case CoopMessage::TargetDestroyed: {
+      const int target = wordAt(data, 0);
+      const int32_t ref[2] = {wordAt(data, 2), wordAt(data, 3)};
+      if (TargetClass* t = m_World.GetTarget(target); t && t->m_Damage < 100) {
+        PositionClass at{};
+        m_World.GetTargetPosition(target, &at);
+        t->SetDestroyed(at);
+      }
+      MissionEventRecord e{};
+      e.kind = MISSION_EVENT_TARGET_DESTROYED;
+      e.count = 1;
+      e.actorId = LocalIdOf(ref);
+      e.objectId = target;
+      e.value = wordAt(data, 1);
+      e.further[0] = e.further[1] = -1;
+      AddEventLocally(&e);
+      break;
+    }
+    case CoopMessage::FlightStatus: {
+      const int entry = wordAt(data, 0);
+      if (entry >= 0 && entry < COOP_FLIGHTS) msnSetFlightStatus(entry, wordAt(data, 1), wordAt(data, 2));
+      break;
+    }
+    case CoopMessage::Event: {
+      const int kind = wordAt(data, 0);
+      if (kind <= 0 || kind > 0x7FFF || kind == MISSION_EVENT_DESTROYED || kind == MISSION_EVENT_WAYPOINT_REACHED) break;
+      const int32_t a[2] = {wordAt(data, 1), wordAt(data, 2)}, b[2] = {wordAt(data, 3), wordAt(data, 4)};
+      MissionEventRecord e{};
+      e.kind = int16_t(kind);
+      e.count = 1;
+      e.actorId = LocalIdOf(a);
+      e.objectId = LocalIdOf(b);
+      e.value = wordAt(data, 5);
+      e.further[0] = e.further[1] = -1;
+      AddEventLocally(&e);
+      break;
+    }
+    case CoopMessage::Radio: {
+      const int32_t a[2] = {wordAt(data, 0), wordAt(data, 1)}, b[2] = {wordAt(data, 2), wordAt(data, 3)};
+      if (m_Running) MissionControlClass::msnPlayFriendlyRadioMessage(LocalIdOf(a), LocalIdOf(b), wordAt(data, 4));
+      break;
+    }
+    case CoopMessage::EndMission: {
+      FLTInterface* flt = nullptr;
+      if (shellGetInterface("FLT", &flt) && flt) {
+        flt->fltSetExitCode(1);
+        shellReleaseInterface("FLT", &flt);
+      }
+      break;
+    }
+  }
+}
