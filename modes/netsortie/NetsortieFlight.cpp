@@ -187,7 +187,7 @@ void NetsortieControlClass::msnUpdate(float dt) {
   // The player's aircraft gone, inactive or no longer the player's object.
   if (m_PlayerObjectId != -1) {
     BaseObjectClass* p = g_Mission.obj ? g_Mission.obj->objGetObject(m_PlayerObjectId) : nullptr;
-    if (!p || !p->IsActive()) LoseLocalAircraft();
+    if (!p || !p->IsActive() || g_Mission.obj->objGetPlayerObjectID() != m_PlayerObjectId) LoseLocalAircraft();
   }
   UpdateRadioChatter(dt);
 }

@@ -356,6 +356,8 @@ class NetsortieRunTest : public NetsortieTest {
     obj->objBeginFlight();
     ASSERT_EQ(1, manager->msnStartMission()) << Log();
     started = true;
+    // As the flight's set-up does: the object manager's player object is the mission's.
+    obj->objSetPlayerObjectID(manager->msnGetPlayerObjectId());
     manager->msnBeginMission();
   }
   // The game messages the host sent since the mark, by id.
@@ -405,6 +407,8 @@ TEST_F(NetsortieRunTest, MessagesFromPeersAreTakenOnceAndNotSentBack) {
   const std::vector<int> sent = GameMessages(mark);
   EXPECT_EQ(0, std::count(sent.begin(), sent.end(), 1502)) << "flight 3's status is not sent back";
   EXPECT_EQ(2, manager->msnGetFlightStatus(2));
+  EXPECT_EQ(obj->objGetPlayerObjectID(), manager->msnGetPlayerObjectId()) << "the player flies on";
+  EXPECT_NE(-1, manager->msnGetPlayerObjectId());
 
   // A target destroyed here goes out once as message 14; one destroyed at a peer is logged
   // once and sent nowhere.
