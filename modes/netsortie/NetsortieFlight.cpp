@@ -341,6 +341,8 @@ int NetsortieControlClass::msnPlayFriendlyRadioMessage(int sender, int receiver,
 
 void NetsortieControlClass::HandleGameMessage(int id, const void* data) {
   if (!data && id != int(CoopMessage::EndMission)) return;
+  // What happened in a flight counts only while this peer flies it.
+  if (!m_Running && (id == int(CoopMessage::TargetDestroyed) || id == int(CoopMessage::Event))) return;
   switch (CoopMessage(id)) {
     case CoopMessage::TargetDestroyed: {
       const int target = wordAt(data, 0);
