@@ -318,6 +318,20 @@ TEST_F(NetsortieTest, AFlightStatusFromThePeersIsKeptAndTheEjectingPlayerLosesNo
   layer->netGetLocalPlayerData(record);
   std::memcpy(w, record, sizeof w);
   EXPECT_EQ(1, w[4] >> 16) << "a crash is one loss";
+
+  // A kill by the player's aircraft raises his kills; one of another aircraft does not.
+  manager->SetPlayerObject(44);
+  e.kind = MISSION_EVENT_DESTROYED;
+  e.actorId = 44;
+  e.objectId = 50;
+  manager->msnAddEventLogEntry(&e);
+  e.actorId = 45;
+  manager->msnAddEventLogEntry(&e);
+  layer->netGetLocalPlayerData(record);
+  std::memcpy(w, record, sizeof w);
+  EXPECT_EQ(1, w[4] & 0xFFFF) << "one kill";
+  EXPECT_EQ(1, w[4] >> 16) << "the losses stay";
+  EXPECT_EQ(44, manager->msnGetPlayerObjectId());
 }
 
 }  // namespace
