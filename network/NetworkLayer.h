@@ -267,7 +267,7 @@ class NetworkLayerClass : public NETInterface {
   void CheckLiveness(ReplicatedObject& r);
   void ResolvePlayerAircraft();
   void ResolveClassIds();
-  bool MayCreate(int32_t classId, int32_t length) const;
+  bool MayCreate(int32_t classId, int32_t length, int32_t sender) const;
   void CountObjectMessage() { ++m_MessagesThisPass; }
 
   // ---- shared files (NetworkFiles.cpp) ----
@@ -329,6 +329,7 @@ class NetworkLayerClass : public NETInterface {
   int m_MessagesThisPass = 0, m_MessagesLastPass = 0;
   NetworkClock m_Clock;
   int32_t m_AircraftClass = -1, m_WeaponClass = -1;  // what a peer may create here
+  int32_t m_GroundClasses[3] = {-1, -1, -1};          // what the host alone may create
 
   os::CriticalSection m_SharedLock;  // the host's table of shared files
   int32_t m_NextSharedId = 1;

@@ -11,6 +11,7 @@
 #include "Shell.h"
 #include "VectorClass.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/clk.h"
 #include "interfaces/obj.h"
 #include "interfaces/weapons.h"
@@ -32,7 +33,11 @@ void decodeAngles(ReplicatedObject& r) {
 // What came from a peer is data: its pointer field would name memory of another process, and
 // its type name must end inside its field.
 void sanitiseCreation(std::vector<uint8_t>& record, int32_t classId, int32_t aircraftClass, int32_t weaponClass) {
-  if (classId == aircraftClass && record.size() == sizeof(AircraftCreationRecord)) {
+  if (classId != aircraftClass && classId != weaponClass && record.size() == sizeof(LandunitCreationRecord)) {
+    auto* r = reinterpret_cast<LandunitCreationRecord*>(record.data());
+    r->creatorData = nullptr;
+    r->typeName[sizeof r->typeName - 1] = 0;
+  } else if (classId == aircraftClass && record.size() == sizeof(AircraftCreationRecord)) {
     auto* r = reinterpret_cast<AircraftCreationRecord*>(record.data());
     r->creatorData = nullptr;
     r->typeName[sizeof r->typeName - 1] = 0;
@@ -173,14 +178,18 @@ void NetworkLayerClass::SweepRecords() {
 void NetworkLayerClass::ResolveClassIds() {
   m_AircraftClass = m_Obj ? m_Obj->objGetClassID("Jetbody") : -1;
   m_WeaponClass = m_Obj ? m_Obj->objGetClassID("Rocketunit") : -1;
+  const char* ground[3] = {"Landunit", "Vehicleunit", "Shipunit"};
+  for (int i = 0; i < 3; ++i) m_GroundClasses[i] = m_Obj ? m_Obj->objGetClassID(ground[i]) : -1;
 }
 
-// A peer owns its aircraft and the weapons it fires, nothing else, and each class has one
-// record length.
-bool NetworkLayerClass::MayCreate(int32_t classId, int32_t length) const {
+// A peer owns its aircraft and the weapons it fires, the host the mission's ground units too,
+// and each class has one record length.
+bool NetworkLayerClass::MayCreate(int32_t classId, int32_t length, int32_t sender) const {
   if (classId == -1) return false;
   if (classId == m_AircraftClass) return length == int32_t(sizeof(AircraftCreationRecord));
   if (classId == m_WeaponClass) return length == int32_t(sizeof(MissileCreationRecord));
+  for (int32_t ground : m_GroundClasses)
+    if (classId == ground) return sender == m_HostId && m_HostId != 0 && length == int32_t(sizeof(LandunitCreationRecord));
   return false;
 }
 
@@ -514,7 +523,7 @@ bool NetworkLayerClass::HandleObjectPacket(NetMessageType type, int32_t sender, 
     case NetMessageType::ObjectCreate: {
       if (!m_FlightRunning || !fromOther) return true;
       int32_t id = getWord(data), classId = getWord(data + 4), variant = getWord(data + 8), size = getWord(data + 12);
-      if (size != length - 16 || !MayCreate(classId, size)) {
+      if (size != length - 16 || !MayCreate(classId, size, sender)) {
         ++m_DroppedPackets;
         shellPrintf("...Netlink: player %d may not create class %d with %d bytes; refused.", sender, classId, size);
         return true;

@@ -22,6 +22,7 @@
 #include "VectorClass.h"
 #include "core/CoreServices.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/weapons.h"
 
 using namespace netlink;
@@ -193,7 +194,8 @@ TEST_F(NetworkObjectTest, APeerCreatesOnlyAircraftAndMissilesWithTheirRecordLeng
       {"a missile", kWeaponClass, int32_t(sizeof(MissileCreationRecord)), int32_t(sizeof(MissileCreationRecord)), true},
       {"an aircraft record a byte short", kAircraftClass, int32_t(sizeof(AircraftCreationRecord)) - 1,
        int32_t(sizeof(AircraftCreationRecord)) - 1, false},
-      {"a ground unit", kGroundClass, 64, 64, false},
+      {"a ground unit of a player", kGroundClass, int32_t(sizeof(LandunitCreationRecord)),
+       int32_t(sizeof(LandunitCreationRecord)), false},
       {"a class nobody has", 77, 64, 64, false},
       {"a length field past what came", kAircraftClass, int32_t(sizeof(AircraftCreationRecord)),
        int32_t(sizeof(AircraftCreationRecord)) + 100, false},
@@ -208,6 +210,30 @@ TEST_F(NetworkObjectTest, APeerCreatesOnlyAircraftAndMissilesWithTheirRecordLeng
     EXPECT_EQ(c.taken, Record(3, id) != nullptr);
     ++id;
   }
+}
+
+TEST_F(NetworkObjectTest, OnlyTheHostCreatesGroundUnitsAndTheirRecordLosesItsPointer) {
+  Join();
+  Player(3);
+  StartFlight();
+  LandunitCreationRecord rec{};
+  std::memset(rec.typeName, 'T', sizeof rec.typeName);  // no terminator
+  rec.creatorData = reinterpret_cast<ObjectCreatorDataClass*>(uintptr_t(0xDEADBEEF));
+  for (int32_t sender : {1, 3}) {
+    std::vector<uint8_t> body = words({50 + sender, kGroundClass, 0, int32_t(sizeof rec)});
+    append(body, &rec, sizeof rec);
+    From(sender, NetMessageType::ObjectCreate, body);
+  }
+  ASSERT_NE(nullptr, Record(1, 51)) << "the host's ground unit";
+  EXPECT_EQ(nullptr, Record(3, 53)) << "a player's ground unit";
+  std::vector<uint8_t> shortBody = words({60, kGroundClass, 0, int32_t(sizeof rec) - 1});
+  shortBody.resize(shortBody.size() + sizeof rec - 1, 0);
+  From(1, NetMessageType::ObjectCreate, shortBody);
+  EXPECT_EQ(nullptr, Record(1, 60)) << "a record a byte short";
+  LandunitCreationRecord kept;
+  std::memcpy(&kept, Record(1, 51)->creation.data(), sizeof kept);
+  EXPECT_EQ(nullptr, kept.creatorData);
+  EXPECT_EQ(0, kept.typeName[sizeof kept.typeName - 1]);
 }
 
 TEST_F(NetworkObjectTest, AReplicaAsksForItsLargeBlockOnceAndIsMadeWithoutTheSendersPointer) {
