@@ -114,7 +114,11 @@ int NetsortieControlClass::msnCreateObject(int classId, int groupId, void* recor
     copy.creatorData = nullptr;
     m_Net->netCreateRemoteObject(classId, 0, id, length, &copy);
   } else {
-    // Ground objects stay the host's: the layer replicates only aircraft and missiles.
+    LandunitCreationRecord copy;
+    std::memcpy(&copy, record, sizeof copy);
+    copy.flags |= g_Mission.flags.asleep | g_Mission.flags.targetable;
+    copy.creatorData = nullptr;
+    m_Net->netCreateRemoteObject(classId, 0, id, length, &copy);
   }
   return id;
 }
