@@ -1,6 +1,7 @@
 // The cooperative mission's session block and game messages: what the host publishes to every
 // peer (through netSetSessionData / netSendSessionData), what the cooperative set-up screen fills
-// through msnGetMissionData's mode-data pointer, and the mode's messages between peers.
+// through msnGetMissionData's mode-data pointer. Its game messages are the multiplayer
+// modes' (interfaces/multiplayer.h).
 // Integers are 32-bit little-endian on the wire; the block is sent as it lies in memory.
 #pragma once
 #include <cstddef>
@@ -42,25 +43,3 @@ enum CoopPrepareStep : int32_t {
   COOP_PREPARE_START = 0,   // the host starts the flight: every peer builds the mission
   COOP_PREPARE_SET_UP = 1,  // the set-up screen opens: the block is filled and published
 };
-
-// Game messages of the cooperative mode (netBroadcastMessage), with their lengths.
-enum class CoopMessage : int32_t {
-  TargetDestroyed = 14,  // target id, event value, attacker reference
-  FlightStatus = 15,     // flight index, status word, status value
-  Event = 17,            // kind, first and second object references, value
-  Radio = 18,            // sender and receiver references, message number
-  EndMission = 21,       // the host ended its mission
-};
-constexpr int COOP_TARGET_DESTROYED_BYTES = 16;
-constexpr int COOP_FLIGHT_STATUS_BYTES = 12;
-constexpr int COOP_EVENT_BYTES = 24;
-constexpr int COOP_RADIO_BYTES = 20;
-static_assert(int(CoopMessage::TargetDestroyed) == 14 && int(CoopMessage::FlightStatus) == 15);
-static_assert(int(CoopMessage::Event) == 17 && int(CoopMessage::Radio) == 18 && int(CoopMessage::EndMission) == 21);
-
-// Object messages (netSendObjectMessage) to the owner of an event's first object.
-enum class CoopObjectMessage : int32_t {
-  GunBurst = 0,       // 2 bytes: the 16-bit event value
-  MissileLaunch = 2,  // 12 bytes: the value widened, the second object's reference
-};
-static_assert(int(CoopObjectMessage::GunBurst) == 0 && int(CoopObjectMessage::MissileLaunch) == 2);

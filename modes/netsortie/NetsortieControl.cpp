@@ -12,6 +12,7 @@
 #include "IniFile.h"
 #include "MissionGlobals.h"
 #include "MissionWords.h"
+#include "MultiplayerStatus.h"
 #include "Nations.h"
 #include "Shell.h"
 #include "Text.h"
@@ -140,16 +141,14 @@ void NetsortieControlClass::msnInit() {
   // loaded, so that one sent before the set-up screen opens is kept.
   if (m_Net) m_Net->netSetSessionData(int(sizeof m_Block), &m_Block);
   s_Self = this;
-  if (m_Net) m_Net->netSetMessageHandler(int(CoopMessage::TargetDestroyed), &OnGameMessage);
+  mpSetGameMessageHandler(&OnGameMessage);
   m_ResyncCountdown = m_StatusCountdown = m_IsHost = 0;
   m_KillerId = -1;
 }
 
 void NetsortieControlClass::msnExit() {
-  if (m_Net) {
-    m_Net->netSetMessageHandler(int(CoopMessage::TargetDestroyed), nullptr);
-    shellReleaseInterface("NET", &m_Net);
-  }
+  mpClearGameMessageHandler();
+  if (m_Net) shellReleaseInterface("NET", &m_Net);
   if (s_Self == this) s_Self = nullptr;
   MissionControlClass::msnExit();
 }

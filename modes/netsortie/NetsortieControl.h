@@ -76,7 +76,7 @@ class NetsortieControlClass : public MissionControlClass {
   void LoseLocalAircraft();
   void CountInPilotRecord();
   void SendStatus(int status, int addKills, int addLosses, const int* score);
-  void Broadcast(CoopMessage id, int length, const void* data);
+  void Broadcast(int id, int length, const void* data);
   void Reference(int objectId, int32_t out[2]);
   int LocalIdOf(const int32_t ref[2]);
   int AddEventLocally(const MissionEventRecord* record);

@@ -5,11 +5,13 @@
 
 #include "MissionGlobals.h"
 #include "PilotRecord.h"
+#include "MultiplayerStatus.h"
 #include "NetsortieControl.h"
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/flt.h"
 #include "interfaces/groundunit.h"
+#include "interfaces/multiplayer.h"
 #include "interfaces/net.h"
 #include "interfaces/weapons.h"
 
@@ -17,9 +19,7 @@ NetsortieControlClass* NetsortieControlClass::s_Self = nullptr;
 
 namespace {
 
-// The player status record every player publishes (five 32-bit words).
-enum StatusWord { STATUS_STATE = 1, STATUS_SCORE = 3, STATUS_COUNTERS = 4, STATUS_WORDS = 5 };
-constexpr int32_t kFlying = 3, kLost = 4;
+constexpr int kEventBytes = 24, kRadioBytes = 20;
 
 int32_t wordAt(const void* data, int n) {
   int32_t v;
@@ -33,8 +33,8 @@ void NetsortieControlClass::OnGameMessage(int messageId, const void* data) {
   if (s_Self) s_Self->HandleGameMessage(messageId, data);
 }
 
-void NetsortieControlClass::Broadcast(CoopMessage id, int length, const void* data) {
-  if (m_Net) m_Net->netBroadcastMessage(int(id), length, data);
+void NetsortieControlClass::Broadcast(int id, int length, const void* data) {
+  if (m_Net) m_Net->netBroadcastMessage(id, length, data);
 }
 
 void NetsortieControlClass::Reference(int objectId, int32_t out[2]) {
@@ -48,23 +48,18 @@ int NetsortieControlClass::LocalIdOf(const int32_t ref[2]) {
   return m_Net && ref[0] != 0 ? m_Net->netGetLocalObjectId(&owner) : -1;
 }
 
-// Status, kills and losses of the local player, sent to everyone. The record is the layer's
-// length; a buffer of a packet's size holds any.
+// Status, kills and losses of the local player, sent to everyone (-2: the flight's start
+// clears the counters).
 void NetsortieControlClass::SendStatus(int status, int addKills, int addLosses, const int* score) {
-  if (!m_Net) return;
-  alignas(4) uint8_t record[4096] = {};
-  if (!m_Net->netGetLocalPlayerData(record)) return;
-  int32_t w[STATUS_WORDS];
-  std::memcpy(w, record, sizeof w);
-  if (status >= 0) w[STATUS_STATE] = status;
-  if (score) w[STATUS_SCORE] = *score;
-  int16_t kills = int16_t(w[STATUS_COUNTERS] & 0xFFFF), losses = int16_t(uint32_t(w[STATUS_COUNTERS]) >> 16);
-  kills = int16_t(kills + addKills), losses = int16_t(losses + addLosses);
-  if (addKills == 0 && addLosses == 0 && status == -2) kills = losses = 0;  // the flight's start
-  w[STATUS_COUNTERS] = int32_t(uint16_t(kills) | (uint32_t(uint16_t(losses)) << 16));
-  m_Kills = kills, m_Losses = losses;
-  std::memcpy(record, w, sizeof w);
-  m_Net->netUpdateLocalPlayerData(record);
+  MpPlayerStatus r;
+  if (!mpGetLocalPlayerStatus(&r)) return;
+  if (status == -2) r.kills = r.losses = 0;
+  if (status >= 0) r.status = status;
+  if (score) r.score = *score;
+  r.kills = int16_t(r.kills + addKills);
+  r.losses = int16_t(r.losses + addLosses);
+  m_Kills = r.kills, m_Losses = r.losses;
+  mpSendLocalPlayerStatus(r);
 }
 
 // ---- objects ---------------------------------------------------------------------------------------
@@ -165,7 +160,7 @@ void NetsortieControlClass::msnUpdate(float dt) {
   if (m_StatusCountdown > 0) {
     --m_StatusCountdown;
     if (m_StatusCountdown == 1 && m_Net) m_Net->netEnableObjectSync();
-    if (m_StatusCountdown == 0) SendStatus(kFlying, 0, 0, nullptr);
+    if (m_StatusCountdown == 0) SendStatus(MP_STATUS_FLYING, 0, 0, nullptr);
   }
   if (m_Net) m_Net->netUpdate();
   if (dt > 0 && m_ResyncCountdown > 0 && --m_ResyncCountdown == 0) {
@@ -176,6 +171,7 @@ void NetsortieControlClass::msnUpdate(float dt) {
       m_Net->netSendSessionData(&m_Block);
     }
   }
+  mpShowChatMessages();
   if (!m_Running || dt <= 0) return;
   if (m_ResyncCountdown == 0) {
     MissionControlClass::msnUpdate(dt);
@@ -185,7 +181,7 @@ void NetsortieControlClass::msnUpdate(float dt) {
       const MissionStatusEntry* e = GetEntry(i);
       if (!e || (e->m_Status == m_FlightStatus[i][1] && e->m_Value == m_FlightStatus[i][2])) continue;
       m_FlightStatus[i][1] = e->m_Status, m_FlightStatus[i][2] = e->m_Value;
-      Broadcast(CoopMessage::FlightStatus, COOP_FLIGHT_STATUS_BYTES, m_FlightStatus[i]);
+      Broadcast(MP_MESSAGE_FLIGHT_STATUS, MP_MESSAGE_FLIGHT_STATUS_BYTES, m_FlightStatus[i]);
     }
   }
   // The player's aircraft gone, inactive or no longer the player's object.
@@ -197,7 +193,7 @@ void NetsortieControlClass::msnUpdate(float dt) {
 }
 
 void NetsortieControlClass::LoseLocalAircraft() {
-  SendStatus(kLost, 0, m_Ejected ? 0 : 1, nullptr);
+  SendStatus(MP_STATUS_SHOT_DOWN, 0, m_Ejected ? 0 : 1, nullptr);
   if (m_Net) m_Net->netSetPlayerObject(-1);
   m_PlayerObjectId = -1;
   char name[64] = {}, killer[64] = {}, line[200];
@@ -216,7 +212,7 @@ void NetsortieControlClass::LoseLocalAircraft() {
 }
 
 void NetsortieControlClass::msnEndMission() {
-  if (m_IsHost) Broadcast(CoopMessage::EndMission, 0, nullptr);
+  if (m_IsHost) Broadcast(MP_MESSAGE_END_MISSION, 0, nullptr);
   MissionControlClass::msnEndMission();
   const int score = m_Status.m_Score;
   SendStatus(-1, 0, 0, &score);
@@ -278,7 +274,7 @@ int NetsortieControlClass::msnAddEventLogEntry(const MissionEventRecord* r) {
       if (local) {
         int32_t m[4] = {r->objectId, r->value, 0, -1};
         Reference(r->actorId, m + 2);
-        Broadcast(CoopMessage::TargetDestroyed, COOP_TARGET_DESTROYED_BYTES, m);
+        Broadcast(MP_MESSAGE_TARGET_DESTROYED, MP_MESSAGE_TARGET_DESTROYED_BYTES, m);
         forward = false;  // the peers log it from message 14: once
       }
       break;
@@ -293,11 +289,11 @@ int NetsortieControlClass::msnAddEventLogEntry(const MissionEventRecord* r) {
       if (local && m_Net && r->actorId != -1) {
         if (r->kind == MISSION_EVENT_GUN_BURST) {
           int16_t v = int16_t(r->further[0]);
-          m_Net->netSendObjectMessage(r->actorId, int(CoopObjectMessage::GunBurst), 2, &v);
+          m_Net->netSendObjectMessage(r->actorId, MP_OBJECT_MESSAGE_GUN_BURST, 2, &v);
         } else {
           int32_t m[3] = {int32_t(int16_t(r->further[0])), 0, -1};
           Reference(r->objectId, m + 1);
-          m_Net->netSendObjectMessage(r->actorId, int(CoopObjectMessage::MissileLaunch), 12, m);
+          m_Net->netSendObjectMessage(r->actorId, MP_OBJECT_MESSAGE_MISSILE_LAUNCH, 12, m);
         }
       }
       break;
@@ -315,7 +311,7 @@ int NetsortieControlClass::msnAddEventLogEntry(const MissionEventRecord* r) {
     int32_t m[6] = {r->kind, 0, -1, 0, -1, r->value};
     Reference(r->actorId, m + 1);
     Reference(r->objectId, m + 3);
-    Broadcast(CoopMessage::Event, COOP_EVENT_BYTES, m);
+    Broadcast(MP_MESSAGE_EVENT, kEventBytes, m);
   }
   return MissionControlClass::msnAddEventLogEntry(r);
 }
@@ -323,7 +319,7 @@ int NetsortieControlClass::msnAddEventLogEntry(const MissionEventRecord* r) {
 void NetsortieControlClass::msnUpdateEventLogEntry(int index, const MissionEventRecord* r) {
   if (r && r->kind == MISSION_EVENT_GUN_BURST && r->value16 && m_Net && r->actorId != -1) {
     int16_t v = int16_t(r->further[0]);
-    m_Net->netSendObjectMessage(r->actorId, int(CoopObjectMessage::GunBurst), 2, &v);
+    m_Net->netSendObjectMessage(r->actorId, MP_OBJECT_MESSAGE_GUN_BURST, 2, &v);
   }
   MissionControlClass::msnUpdateEventLogEntry(index, r);
 }
@@ -337,18 +333,18 @@ int NetsortieControlClass::msnPlayFriendlyRadioMessage(int sender, int receiver,
   int32_t m[5] = {0, -1, 0, -1, message};
   Reference(sender, m);
   Reference(receiver, m + 2);
-  Broadcast(CoopMessage::Radio, COOP_RADIO_BYTES, m);
+  Broadcast(MP_MESSAGE_RADIO, kRadioBytes, m);
   return MissionControlClass::msnPlayFriendlyRadioMessage(sender, receiver, message);
 }
 
 // ---- what the peers send ---------------------------------------------------------------------------
 
 void NetsortieControlClass::HandleGameMessage(int id, const void* data) {
-  if (!data && id != int(CoopMessage::EndMission)) return;
+  if (!data && id != MP_MESSAGE_END_MISSION) return;
   // What happened in a flight counts only while this peer flies it.
-  if (!m_Running && (id == int(CoopMessage::TargetDestroyed) || id == int(CoopMessage::Event))) return;
-  switch (CoopMessage(id)) {
-    case CoopMessage::TargetDestroyed: {
+  if (!m_Running && (id == MP_MESSAGE_TARGET_DESTROYED || id == MP_MESSAGE_EVENT)) return;
+  switch (id) {
+    case MP_MESSAGE_TARGET_DESTROYED: {
       const int target = wordAt(data, 0);
       const int32_t ref[2] = {wordAt(data, 2), wordAt(data, 3)};
       if (TargetClass* t = m_World.GetTarget(target); t && t->m_Damage < 100) {
@@ -366,12 +362,12 @@ void NetsortieControlClass::HandleGameMessage(int id, const void* data) {
       AddEventLocally(&e);
       break;
     }
-    case CoopMessage::FlightStatus: {
+    case MP_MESSAGE_FLIGHT_STATUS: {
       const int entry = wordAt(data, 0);
       if (entry >= 0 && entry < COOP_FLIGHTS) msnSetFlightStatus(entry, wordAt(data, 1), wordAt(data, 2));
       break;
     }
-    case CoopMessage::Event: {
+    case MP_MESSAGE_EVENT: {
       const int kind = wordAt(data, 0);
       if (kind <= 0 || kind > 0x7FFF || kind == MISSION_EVENT_DESTROYED || kind == MISSION_EVENT_WAYPOINT_REACHED) break;
       const int32_t a[2] = {wordAt(data, 1), wordAt(data, 2)}, b[2] = {wordAt(data, 3), wordAt(data, 4)};
@@ -385,12 +381,12 @@ void NetsortieControlClass::HandleGameMessage(int id, const void* data) {
       AddEventLocally(&e);
       break;
     }
-    case CoopMessage::Radio: {
+    case MP_MESSAGE_RADIO: {
       const int32_t a[2] = {wordAt(data, 0), wordAt(data, 1)}, b[2] = {wordAt(data, 2), wordAt(data, 3)};
       if (m_Running) MissionControlClass::msnPlayFriendlyRadioMessage(LocalIdOf(a), LocalIdOf(b), wordAt(data, 4));
       break;
     }
-    case CoopMessage::EndMission: {
+    case MP_MESSAGE_END_MISSION: {
       FLTInterface* flt = nullptr;
       if (shellGetInterface("FLT", &flt) && flt) {
         flt->fltSetExitCode(1);

@@ -16,6 +16,7 @@
 #include "FakeTransport.h"
 #include "MissionWords.h"
 #include "NetsortieControl.h"
+#include "interfaces/multiplayer.h"
 #include "NetworkLayer.h"
 #include "SampleWorld.h"
 #include "Text.h"
@@ -288,11 +289,11 @@ TEST_F(NetsortieTest, ABlockThatCannotBeFlownIsRefusedWithWhyAndNothingIsFlown) 
 TEST_F(NetsortieTest, AFlightStatusFromThePeersIsKeptAndTheEjectingPlayerLosesNothing) {
   HostBuild(3);
   const int32_t status[3] = {1, 2, 80};
-  manager->HandleGameMessage(int(CoopMessage::FlightStatus), status);
+  manager->HandleGameMessage(MP_MESSAGE_FLIGHT_STATUS, status);
   EXPECT_EQ(2, manager->FlightRecord(1)[1]);
   EXPECT_EQ(80, manager->FlightRecord(1)[2]);
   const int32_t bad[3] = {9, 2, 80};
-  manager->HandleGameMessage(int(CoopMessage::FlightStatus), bad);  // no fifth flight: ignored
+  manager->HandleGameMessage(MP_MESSAGE_FLIGHT_STATUS, bad);  // no fifth flight: ignored
 
   manager->SetPlayerObject(42);
   MissionEventRecord e{};
@@ -383,7 +384,7 @@ class NetsortieRunTest : public NetsortieTest {
       // A flight status counts with its flight: id x 100 + flight.
       if (p.type != netlink::NetMessageType::GameMessage) continue;
       const int id = nettest::wordAt(p.data, 0);
-      ids.push_back(id == int(CoopMessage::FlightStatus) ? id * 100 + nettest::wordAt(p.data, 4) : id);
+      ids.push_back(id == MP_MESSAGE_FLIGHT_STATUS ? id * 100 + nettest::wordAt(p.data, 4) : id);
     }
     return ids;
   }
@@ -416,7 +417,7 @@ TEST_F(NetsortieRunTest, MessagesFromPeersAreTakenOnceAndNotSentBack) {
   // A flight status from a peer: kept, and the next updates send nothing of it.
   size_t mark = fake->sent.size();
   const int32_t status[3] = {2, 2, 40};
-  manager->HandleGameMessage(int(CoopMessage::FlightStatus), status);
+  manager->HandleGameMessage(MP_MESSAGE_FLIGHT_STATUS, status);
   for (int frame = 0; frame < 3; ++frame) manager->msnUpdate(0.02f);
   const std::vector<int> sent = GameMessages(mark);
   EXPECT_EQ(0, std::count(sent.begin(), sent.end(), 1502)) << "flight 3's status is not sent back";
@@ -438,12 +439,12 @@ TEST_F(NetsortieRunTest, MessagesFromPeersAreTakenOnceAndNotSentBack) {
   e.objectId = manager->Block().targetId;
   e.further[0] = e.further[1] = -1;
   manager->msnAddEventLogEntry(&e);
-  EXPECT_EQ(std::vector<int>{int(CoopMessage::TargetDestroyed)}, GameMessages(mark));
+  EXPECT_EQ(std::vector<int>{MP_MESSAGE_TARGET_DESTROYED}, GameMessages(mark));
   EXPECT_EQ(events + 1, s->m_EventCount);
   mark = fake->sent.size();
   events = s->m_EventCount;
   const int32_t destroyed[4] = {manager->Block().targetId, 50, 2, 7};
-  manager->HandleGameMessage(int(CoopMessage::TargetDestroyed), destroyed);
+  manager->HandleGameMessage(MP_MESSAGE_TARGET_DESTROYED, destroyed);
   EXPECT_EQ(std::vector<int>{}, GameMessages(mark));
   ASSERT_EQ(events + 1, s->m_EventCount);
   EXPECT_EQ(MISSION_EVENT_TARGET_DESTROYED, s->m_Events[events].kind);
