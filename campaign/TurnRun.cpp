@@ -518,8 +518,7 @@ void CampaignEngineClass::_FinishDayMissions() {
     m_PlayerUnit->AddPlayerAce();
   }
   if (GetAircraftMission(m_Data.m_PlayerFlight)) AssignPlayerFlightPositions();
-  const int support = m_Settings.useCallsign ? 0 : -1;
-  m_Data.m_GroundCallsign = m_Data.m_FacCallsign = m_Data.m_TaccCallsign = support;
+  AssignSupportCallsigns();
   _CreateAirfieldTraffic();
   _CreateGroundMissions();
 }

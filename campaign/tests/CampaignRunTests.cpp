@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,33 @@ TEST_F(CampaignRunTest, TheResultRatesThePlayersFlightAndEndsTheCampaign) {
     EXPECT_EQ(c.blueMorale, engine->GetForce(0)->m_MoraleChange) << what;
     EXPECT_EQ(c.redMorale, engine->GetForce(1)->m_MoraleChange) << what;
   }
+}
+
+// Each turn's mission takes its controller, FAC and ground call signs from the player nation's
+// lists, as a single mission does: the briefing's controller line names one of BLUE's
+// controllers, and over a few turns more than one of them speaks.
+TEST_F(CampaignRunTest, EachTurnsMissionTakesItsSupportCallsignsFromThePlayersNation) {
+  StartCoastWar();
+  ASSERT_TRUE(engine->GetPlayerUnit()) << Log();
+  std::set<std::string> controllers;
+  for (int turn = 1; turn <= 6; ++turn) {
+    engine->cmpCreateNextMission();
+    const MissionDataClass& d = engine->Data();
+    EXPECT_GE(d.m_GroundCallsign, 0) << "turn " << turn;
+    EXPECT_GE(d.m_FacCallsign, 0) << "turn " << turn;
+    EXPECT_GE(d.m_TaccCallsign, 0) << "turn " << turn;
+    const std::string controller = d.m_TaccCallsignText;
+    EXPECT_TRUE(controller == "Torni" || controller == "Vahti" || controller == "Majakka")
+        << "turn " << turn << ": " << controller;
+    controllers.insert(controller);
+    const FlownMission m = flownOn(turn);
+    campaigntest::ReportFlownMission(*engine, m.rating, m.status, m.value, 1800 + 60.0f * turn);
+    int32_t* result = nullptr;
+    engine->cmpGetCampaignResult(&result);
+    if (!result || result[0] != CAMPAIGN_GOES_ON) break;
+    engine->cmpUpdateCampaign();
+  }
+  EXPECT_GE(controllers.size(), 2u);
 }
 
 TEST_F(CampaignRunTest, TwentyTurnsReloadedAfterTheTenthRunOnExactlyAsTheFirst) {
