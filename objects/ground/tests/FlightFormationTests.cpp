@@ -56,6 +56,18 @@ class FlightMSN final : public NullMSN {
   int msnGetRelationById(int a, int b) override { return sides.msnGetRelationById(a, b); }
   int msnGetRelationToPlayer(BaseObjectClass* o) override { return sides.msnGetRelationToPlayer(o); }
   int msnGetRelationToPlayerById(int id) override { return sides.msnGetRelationToPlayerById(id); }
+  // The objective's answers as the mission manager gives them: its targets, and the entry's status.
+  int msnIsObjectiveTarget(int id, int entry) override {
+    askedEntry = entry;
+    return std::find(objectiveTargets.begin(), objectiveTargets.end(), id) != objectiveTargets.end();
+  }
+  MissionStatusClass** msnGetMissionStatus(MissionStatusClass** out) override {
+    if (out) *out = status;
+    return out;
+  }
+  std::vector<int> objectiveTargets;
+  MissionStatusClass* status = nullptr;
+  int askedEntry = -1;
   OBJInterface* obj = nullptr;
   SidesMission sides;
   float time = 0.0f;
@@ -405,6 +417,39 @@ TEST(FlightFormation, SpacingDoublesUpToFourAndHalvesDownToAHalf) {
   EXPECT_EQ(1, orders->GiveOrder(84, 0, reinterpret_cast<intptr_t>(&element)));
   EXPECT_FLOAT_EQ(2.0f, f->ElementSpacing(1));
   EXPECT_EQ(0, orders->GiveOrder(84, 0, 0));
+}
+
+// Order 55 (may this pilot engage that target?): before the objective is decided only the
+// objective's own targets, as the mission manager answers for the flight's status entry; once
+// it is decided, any target; never no target.
+TEST(FlightFormation, OrderFiftyFiveAllowsOnlyTheObjectivesTargetsUntilTheObjectiveIsDecided) {
+  FlightWorld w;
+  ASSERT_TRUE(w.started) << w.h.Error();
+  AircraftMissionClass r = w.Flight(0);
+  r.m_StatusIndex = 1;
+  const int flight = w.Create(r);
+  ASSERT_NE(-1, flight);
+  auto* orders = w.Interface<ObjectOrdersClass>(flight, OBJECT_KIND_ORDERS);
+  MissionStatusEntry entries[2]{};
+  MissionStatusClass status{};
+  status.m_EntryCount = 2;
+  status.m_Entries = entries;
+  w.msn.status = &status;
+  const int objective = 9001, other = 9002;
+  w.msn.objectiveTargets = {objective};
+  const int requester = w.Member(flight, 1);
+  const struct Case {
+    int target, decided, allowed;
+  } cases[] = {{objective, 0, 1}, {other, 0, 0}, {-1, 0, 0}, {objective, 1, 1}, {other, 1, 1}, {-1, 1, 0}};
+  for (const Case& c : cases) {
+    entries[1].m_Status = static_cast<int16_t>(c.decided);
+    int target = c.target;
+    EXPECT_EQ(c.allowed, orders->GiveOrder(55, requester, reinterpret_cast<intptr_t>(&target)))
+        << "target " << c.target << ", decided " << c.decided;
+  }
+  EXPECT_EQ(1, w.msn.askedEntry) << "asked for the flight's own entry";
+  EXPECT_EQ(0, orders->GiveOrder(55, requester, 0)) << "no target given";
+  w.msn.status = nullptr;
 }
 
 // A deck start: the flight finds the carrier under its start point, makes its deck busy (the
