@@ -51,6 +51,12 @@ int MissionWorldClass::FindAirfieldParentArea(int area) const {
   return best;
 }
 
+// The pool read from the file, then the targets the editor added, in the order they came.
+int MissionWorldClass::SnapshotTargetCount() const { return GetTargetCount() + int(m_AddedTargets.size()); }
+TargetClass* MissionWorldClass::SnapshotTarget(int i) const {
+  return i < GetTargetCount() ? m_TargetPool.GetAt(i) : m_AddedTargets[size_t(i - GetTargetCount())].get();
+}
+
 void MissionWorldClass::TakeSnapshot(TargetSnapshotClass** snapshot) const {
   if (!snapshot) return;
   delete *snapshot;
@@ -62,9 +68,10 @@ void MissionWorldClass::TakeSnapshot(TargetSnapshotClass** snapshot) const {
                                                a->m_TargetValue, a->m_Nation};
     }
   }
-  if (GetTargetCount() > 0 && s->m_Targets.Allocate(GetTargetCount())) {
-    for (int i = 0; i < GetTargetCount(); ++i) {
-      const TargetClass* t = m_TargetPool.GetAt(i);
+  const int targets = SnapshotTargetCount();
+  if (targets > 0 && s->m_Targets.Allocate(targets)) {
+    for (int i = 0; i < targets; ++i) {
+      const TargetClass* t = SnapshotTarget(i);
       *s->m_Targets.GetAt(i) =
           SnapshotTargetState{t->m_Present, t->m_Detection, t->m_Damage, t->m_RepairProgress, t->m_LastDamage};
     }
@@ -75,7 +82,7 @@ void MissionWorldClass::TakeSnapshot(TargetSnapshotClass** snapshot) const {
 void MissionWorldClass::RestoreSnapshot(const TargetSnapshotClass* snapshot) {
   // A snapshot of other counts copies nothing; the counts are taken again in any case.
   if (!snapshot || snapshot->m_Areas.GetCount() != GetTargetAreaCount() ||
-      snapshot->m_Targets.GetCount() != GetTargetCount()) {
+      snapshot->m_Targets.GetCount() != SnapshotTargetCount()) {
     RefreshTargetAreas();
     return;
   }
@@ -89,8 +96,8 @@ void MissionWorldClass::RestoreSnapshot(const TargetSnapshotClass* snapshot) {
     a->m_TargetValue = s.targetValue;
     a->m_Nation = s.nation;
   }
-  for (int i = 0; i < GetTargetCount(); ++i) {
-    TargetClass* t = m_TargetPool.GetAt(i);
+  for (int i = 0; i < SnapshotTargetCount(); ++i) {
+    TargetClass* t = SnapshotTarget(i);
     const SnapshotTargetState& s = *snapshot->m_Targets.GetAt(i);
     t->m_Present = s.present;
     t->m_Detection = s.detection;

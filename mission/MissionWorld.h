@@ -515,6 +515,8 @@ class MissionWorldClass {
  private:
   // Targets the editor added, beyond the pool read from the file; freed with the pool.
   std::vector<std::unique_ptr<TargetClass>> m_AddedTargets;
+  int SnapshotTargetCount() const;
+  TargetClass* SnapshotTarget(int i) const;
   // An edited or added target's area: box, reach, overlay, type bits and defences; the world
   // marked changed.
   void TakeInEdit(TargetAreaClass* area, const TargetClass* target);

@@ -728,6 +728,42 @@ TEST_F(WorldPlacementTest, TargetsAddedMovedTurnedAndRetypedAtTheViewPointAreSav
   again.m_Changed = 0;
 }
 
+// A snapshot keeps the state of a target the editor added as of one read from the file, and
+// gives it back: the mission flown again starts with the added target as it was.
+TEST_F(WorldPlacementTest, ASnapshotKeepsAndRestoresATargetTheEditorAdded) {
+  {
+    ScriptedRND rnd({0.9f});
+    World().LoadTargetAreaObjects();
+  }
+  gfx.camera.position = PositionClass(24000, 19000, 112);
+  gfx.camera.orientation.row[1] = {0, static_cast<float>(std::cos(M_PI / 4)), static_cast<float>(-std::sin(M_PI / 4))};
+  World().DrawTargetAreas();
+  World().AddTargetAtViewPoint(3, 0.0f);
+  ASSERT_EQ(4, World().GetTargetArea(0)->GetTargetCount());
+  TargetClass* added = Target(0, 3);
+  TargetClass* read = Target(0, 1);
+  TargetSnapshotClass* snapshot = nullptr;
+  World().TakeSnapshot(&snapshot);
+  ASSERT_NE(nullptr, snapshot);
+  EXPECT_EQ(World().GetTargetCount() + 1, snapshot->m_Targets.GetCount()) << "the added target counted";
+  const int16_t damage = added->m_Damage, present = added->m_Present, shedDamage = read->m_Damage;
+  added->m_Damage = 80;
+  added->m_Present = 0;
+  read->m_Damage = 60;
+  World().RestoreSnapshot(snapshot);
+  EXPECT_EQ(damage, added->m_Damage);
+  EXPECT_EQ(present, added->m_Present);
+  EXPECT_EQ(shedDamage, read->m_Damage);
+  // Kept through its encoded form too.
+  const std::vector<uint8_t> bytes = snapshot->Encode();
+  TargetSnapshotClass decoded;
+  size_t used = 0;
+  ASSERT_EQ(1, decoded.Decode(bytes.data(), bytes.size(), &used));
+  EXPECT_EQ(snapshot->m_Targets.GetCount(), decoded.m_Targets.GetCount());
+  delete snapshot;
+  World().m_Changed = 0;
+}
+
 // The mission's own run places the world: its start, every update and its clean-up, against the
 // run tests' object manager (a Tykki gun type for the base's AAA) and a recording renderer.
 class RunPlacementTest : public missiontest::RunTest {
