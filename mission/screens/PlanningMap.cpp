@@ -10,6 +10,7 @@
 #include "MissionControl.h"
 #include "MissionGlobals.h"
 #include "MissionWords.h"
+#include "Text.h"
 #include "PercentChance.h"
 #include "Path.h"
 #include "SafePaths.h"
@@ -206,7 +207,7 @@ int PlanningMapClass::InitMenuCode() {
   double cx = 0, cy = 0;
   if (m_Flight && m_Owner) {
     PositionClass base{}, target{};
-    m_Owner->msnGetTargetAreaPosition(m_Flight->m_HomeArea, &base);
+    if (!CarrierOf(m_Flight, &base, nullptr)) m_Owner->msnGetTargetAreaPosition(m_Flight->m_HomeArea, &base);
     if (m_Owner->msnGetTargetAreaPosition(m_Flight->m_TargetArea, &target) == 0) target = base;
     cx = (base.x + target.x) / 2, cy = (base.y + target.y) / 2;
   }
@@ -305,6 +306,15 @@ bool PlanningMapClass::IsHostile(const AircraftMissionClass* flight) const {
   return (flight->m_Alignment & g_Mission.enemy) != 0;
 }
 
+bool PlanningMapClass::CarrierOf(const AircraftMissionClass* flight, PositionClass* at, const char** name) const {
+  if (!flight || !m_Owner || !(flight->m_Flags & FLIGHT_CARRIER_BASED)) return false;
+  const GroundMissionClass* carrier = m_Owner->GetGroundMission(m_Owner->FindCarrierForFlight(*flight));
+  if (!carrier) return false;
+  if (at) *at = carrier->m_Position;
+  if (name) *name = carrier->m_Name;
+  return true;
+}
+
 void PlanningMapClass::AddFlightIcons() {
   if (!m_Owner || !m_Flight || !m_Data) return;
   std::vector<std::pair<int, int>> airfields;  // airfield record, its target area
@@ -317,7 +327,7 @@ void PlanningMapClass::AddFlightIcons() {
       at = m_Flight->m_Position;
       placed = true;
     } else {
-      placed = m_Owner->msnGetTargetAreaPosition(f->m_HomeArea, &at) != 0;
+      placed = CarrierOf(f, &at, nullptr) || m_Owner->msnGetTargetAreaPosition(f->m_HomeArea, &at) != 0;
     }
     if (placed) AddIcon(IsHostile(f) ? 0 : 3, at.x, at.y, f, false, m_UseNationIcon ? f->m_Nation : -1);
     airfields.erase(std::remove_if(airfields.begin(), airfields.end(),
@@ -715,7 +725,11 @@ void PlanningMapClass::ShowFlightInfo(AircraftMissionClass* flight, PlanningMapI
   auto baseLine = [&](AircraftMissionClass* f) {
     if (!f) return;
     text[0] = 0;
-    m_Owner->msnGetTargetAreaDisplayName(f->m_HomeArea, text, sizeof text, 1);
+    const char* carrier = nullptr;
+    if (CarrierOf(f, nullptr, &carrier))
+      strCopy(text, carrier, sizeof text);
+    else
+      m_Owner->msnGetTargetAreaDisplayName(f->m_HomeArea, text, sizeof text, 1);
     if (text[0]) AddPair("TXT_MENU_BASE", text);
   };
   auto ownLines = [&](AircraftMissionClass* f) {

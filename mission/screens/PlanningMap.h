@@ -107,6 +107,8 @@ class PlanningMapClass : public ScreenHandlerBaseClass {
   const char* Text(const char* define) const;
   const char* IndexText(const char* table, int index) const;
   bool IsHostile(const AircraftMissionClass* flight) const;
+  // A carrier-based flight's carrier in the mission: its place and name; false for any other.
+  bool CarrierOf(const AircraftMissionClass* flight, PositionClass* at, const char** name) const;
 
   MissionControlClass* m_Owner;
   DSPInterface* m_Dsp = nullptr;

@@ -3,11 +3,13 @@
 // level's picture file), a waypoint dragged (its place, its times, its panel).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "MissionWords.h"
 #include "PlanningMap.h"
 #include "ScreenRunSupport.h"
+#include "Text.h"
 #include "interfaces/opt.h"
 
 using namespace screentest;
@@ -237,6 +239,72 @@ TEST_F(PlanningMapRunTest, PressesCycleThroughTheIconsUnderTheMouse) {
   int under = 0;
   for (const PlanningMapIcon& i : icons) under += i.object == player || i.object == friendly ? i.screenX == sx && i.screenY == sy : 0;
   EXPECT_EQ(2, under) << "both icons at " << sx << "," << sy;
+}
+
+// A carrier-based flight is shown where its carrier is, not at its home base, and its panel
+// names the carrier as its base; a carrier-based player's view starts between the carrier and
+// the target area.
+TEST_F(PlanningMapRunTest, ACarrierFlightStandsOnItsCarrierAndNamesItAsItsBase) {
+  MapSeen seen;
+  std::vector<AircraftMissionClass*> explained;
+  std::vector<PlanningMapIcon> icons;
+  AircraftMissionClass *player = nullptr, *enemy = nullptr;
+  int sx = 0, sy = 0;
+  screenOf(8000, 5000, &sx, &sy);
+  auto addCarrier = [](TestManager& m) {
+    auto* carrier = new GroundMissionClass{};
+    strCopy(carrier->m_Name, "Tukialus", sizeof carrier->m_Name);
+    carrier->m_Flags = GROUP_SHIP | GROUP_CARRIER;
+    carrier->m_Position = {8000, 5000, 0};
+    m.Data().m_GroundGroups.Append(carrier);
+  };
+  Hooks hooks;
+  hooks.prepare = [&](TestManager& m) {
+    player = m.GetAircraftMission(m.Data().m_PlayerFlight);
+    enemy = m.GetAircraftMission(m.Data().m_PlayerFlight == 0 ? 1 : 0);
+    ASSERT_TRUE(player && enemy);
+    ASSERT_NE(-1, enemy->m_HomeArea) << "the enemy has a base of its own";
+    player->m_HomeArea = player->m_TargetArea = -1;
+    player->m_Position = {10000, 20000, 500};
+    addCarrier(m);
+    enemy->m_Flags |= FLIGHT_CARRIER_BASED;
+    m.SetScreenHandler(MissionControlClass::SCREEN_PLANNING_MAP, new NotingMap(&m, &seen, &explained, &icons));
+  };
+  Run("PlanningScreen",
+      "@20 mouse " + std::to_string(sx) + " " + std::to_string(sy) + "\n@30 button 0 down\n@34 button 0 up\n@50 quit\n",
+      hooks);
+  int shown = 0;
+  for (const PlanningMapIcon& i : icons)
+    if (i.object == enemy) {
+      ++shown;
+      EXPECT_EQ(sx, i.screenX) << Log();
+      EXPECT_EQ(sy, i.screenY);
+    }
+  EXPECT_EQ(1, shown);
+  // The player's panel first, as the map opens; then the enemy's under the press.
+  ASSERT_EQ((std::vector<AircraftMissionClass*>{player, enemy}), explained) << Log();
+  bool base = false;
+  for (const auto& l : seen.panel) base = base || l.text == "Base: Tukialus";
+  EXPECT_TRUE(base) << "the enemy's panel names the carrier";
+
+  // The player on the carrier, with a target area: the view's centre halfway between them.
+  MapSeen own;
+  PositionClass target{};
+  hooks.prepare = [&](TestManager& m) {
+    player = m.GetAircraftMission(m.Data().m_PlayerFlight);
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(m.msnGetTargetAreaPosition(player->m_TargetArea, &target));
+    addCarrier(m);
+    player->m_Flags |= FLIGHT_CARRIER_BASED;
+    player->m_Flags &= ~FLIGHT_START_ON_GROUND;
+    m.SetScreenHandler(MissionControlClass::SCREEN_PLANNING_MAP, new TestMap(&m, &own));
+  };
+  Run("PlanningScreen", "@20 quit\n", hooks);
+  // Level 2: 100 m a pixel, a window of 320 x 320 pixels over a 640-pixel picture.
+  const double cx = (8000 + target.x) / 2, cy = (5000 + target.y) / 2;
+  auto clamp = [](double v) { return std::max(0, std::min(int(std::lround(v)), 320)); };
+  EXPECT_EQ(clamp(0.01 * cx - 160), own.scrollX) << Log();
+  EXPECT_EQ(clamp(640 - 0.01 * cy - 160), own.scrollY);
 }
 
 // The waypoint panel's altitude and speed in the options' display unit: feet and knots (the
