@@ -149,6 +149,7 @@ enum AircraftMissionFlags : int32_t {
 enum GroundMissionFlags : int32_t {
   GROUP_PILOTS_CREATED = 0x2,
   GROUP_PLAYER_CARRIER = 0x20,       // the carrier the player's squadron flies from
+  GROUP_BEFORE_FLIGHTS = 0x1000,     // created before the flights at the mission's start
   GROUP_START_AT_ZERO = 0x800000,
   GROUP_MOBILE = 0x1000000,
   GROUP_SHIP = 0x2000000,

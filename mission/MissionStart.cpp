@@ -463,11 +463,16 @@ int MissionControlClass::msnStartMission() {
   if (g_Mission.groundTypes) g_Mission.groundTypes->LoadMarked();
   if (missiles) missiles->LoadMarked();
 
-  // 13. Ground groups made before the flights.
+  // 13. Ground groups made before the flights. Carriers too: a deck start finds its carrier
+  // under its start point as it is made, and the deck is the ground it stands on.
   const ObjectClassIds& ids = g_Mission.ids;
+  auto beforeFlights = [](const GroundMissionClass* group) {
+    return (group->m_Flags & (GROUP_BEFORE_FLIGHTS | GROUP_CARRIER)) != 0;
+  };
   for (int g = 0; g < m_Data.m_GroundGroups.GetCount(); ++g) {
     GroundMissionClass* group = GetGroundMission(g);
-    if (group->m_Flags & 0x1000)
+    if ((group->m_Flags & GROUP_BEFORE_FLIGHTS) ||
+        ((group->m_Flags & GROUP_CARRIER) && rndPercentChance(group->m_RandomChance)))
       CreateGroup(ids.marchline, ids.marchlineGroup, group, GetEntry(m_Status.m_FirstGroundEntry + g));
   }
   // 14. Flights, parked ones by the ground object density.
@@ -501,7 +506,7 @@ int MissionControlClass::msnStartMission() {
   // 15. The other ground groups.
   for (int g = 0; g < m_Data.m_GroundGroups.GetCount(); ++g) {
     GroundMissionClass* group = GetGroundMission(g);
-    if (!(group->m_Flags & 0x1000) && rndPercentChance(group->m_RandomChance))
+    if (!beforeFlights(group) && rndPercentChance(group->m_RandomChance))
       CreateGroup(ids.marchline, ids.marchlineGroup, group, GetEntry(m_Status.m_FirstGroundEntry + g));
   }
   // 16. Entries and evaluators.

@@ -93,26 +93,28 @@ static float runwayHeadingAt(const PositionClass& at, float ownHeading, float fa
 
 // ---- parked, taxi, line-up ---------------------------------------------------------------------------------
 
+int AircraftAIClass::TakeDeckSpot() {
+  WLDInterface* wld = g_ObjWorld.wld;
+  const PositionClass& p = m_Owner->body->position;
+  void* provider = nullptr;
+  if (!wld || !wld->wldIsOverHeightProvider(p.x, p.y) || !wld->wldGetProviderObject(&provider) || !provider)
+    return NO_DECK;
+  m_HomeObject = static_cast<BaseObjectClass*>(provider);
+  int spot = -1;
+  ObjectOrdersClass* deck = OrdersOf(m_HomeObject);
+  if (!deck || !deck->GiveOrder(SHIP_CMD_RESERVE_CATAPULT, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&spot)) || spot < 0)
+    return DECK_FULL;
+  m_ParkingId = spot;
+  return DECK_SPOT;
+}
+
 int AircraftAIClass::EnterParked(const void*) {
   if (Airborne()) return 0;
   // A think on the deck during the launch (a fighter told to engage, say) keeps the catapult:
   // parking anew asked the deck for a second spot, slept without one and froze the aircraft on
   // its stroke with the first catapult still reserved.
   if (m_State == STATE_CATAPULT && m_HomeObject && m_ParkingId >= 0) return 2;
-  if (!(m_State == STATE_PARKED && m_HomeObject && m_ParkingId >= 0)) {
-    WLDInterface* wld = g_ObjWorld.wld;
-    const PositionClass& p = m_Owner->body->position;
-    void* provider = nullptr;
-    if (wld && wld->wldIsOverHeightProvider(p.x, p.y) && wld->wldGetProviderObject(&provider) && provider) {
-      m_HomeObject = static_cast<BaseObjectClass*>(provider);
-      int spot = -1;
-      ObjectOrdersClass* deck = OrdersOf(m_HomeObject);
-      if (deck && deck->GiveOrder(SHIP_CMD_RESERVE_CATAPULT, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&spot)) && spot >= 0)
-        m_ParkingId = spot;
-      else
-        Sleep();
-    }
-  }
+  if (!(m_State == STATE_PARKED && m_HomeObject && m_ParkingId >= 0) && TakeDeckSpot() == DECK_FULL) Sleep();
   if (m_State != STATE_PARKED) {
     m_GoalPosition = m_Owner->body->position;
     m_GoalHeading = Heading();
@@ -204,6 +206,9 @@ void AircraftAIClass::StepLineUp() {
 
 int AircraftAIClass::EnterTakeoffRoll(const void*) {
   if (Airborne()) return 0;
+  // On a deck without a spot (the player's jet handed to its pilot there, who never parked it)
+  // the roll would run off the bow: a catapult is asked for first, and without one it waits.
+  if (!(m_HomeObject && m_ParkingId >= 0) && TakeDeckSpot() == DECK_FULL) return 0;
   if (m_HomeObject && m_ParkingId >= 0) return EnterState(STATE_CATAPULT, nullptr, 0) ? 2 : 0;
   if (!IsPlayer()) {
     m_Radar.SetMode(0);
@@ -269,6 +274,9 @@ int AircraftAIClass::EnterCatapult(const void*) {
     ready.catapultId = m_ParkingId;
     ready.request = 1;  // launch after the deck's wait
     deck->GiveOrder(SHIP_CMD_READY_CATAPULT, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&ready));
+    // Held until the stroke: an aircraft that came here without parking first would roll on
+    // its own thrust while the catapult gets ready.
+    Command(ORDER_BRAKES_SET);
   }
   if (!IsPlayer()) {
     m_Radar.SetMode(0);

@@ -280,6 +280,9 @@ class AircraftAIClass : public PlayerControllerClass {
   void StepTaxi();
   int EnterLineUp(const void* argument);
   void StepLineUp();
+  // Over a ship's deck: the deck becomes the home object and a free catapult the spot.
+  enum DeckSpotAnswer { NO_DECK = 0, DECK_SPOT = 1, DECK_FULL = 2 };
+  int TakeDeckSpot();
   int EnterParked(const void* argument);
   void StepParked();
   int EnterTakeoffRoll(const void* argument);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <string>
 
 #include "AircraftRecorders.h"
 #include "Commands.h"
@@ -38,6 +39,12 @@ class AircraftCommandTest : public ::testing::Test {
     HarnessOptions o;
     o.extraAircraft.push_back({"Proto", kProtoData});
     o.extraAircraft.push_back({"AirOnly", kProtoData});
+    // The test type without its hook.
+    std::string hookless = kProtoData;
+    for (const char* cut : {"SystemName[002]=Hook\r\n", "[Hook]\r\nSystemType=ARRESTER_HOOK\r\nRetractable=FALSE\r\n"})
+      hookless.erase(hookless.find(cut), std::strlen(cut));
+    o.extraAircraft.push_back({"Hookless", hookless});
+    o.cockpits["Hookless"] = kProtoCockpit;
     o.cockpits["Proto"] = kProtoCockpit;
     o.cockpits["AirOnly"] = kAirOnlyCockpit;
     rec.AddTo(o);
@@ -107,7 +114,7 @@ TEST_F(AircraftCommandTest, CommandTable) {
       {"fixed hook lowered", "Proto", true, 0, none, 24, true, 1, "T36", flags(FLIGHT_HOOK_DOWN)},
       {"fixed hook stays", "Proto", true, 0, [](JetbodyClass* a) { a->Flight().flags |= FLIGHT_HOOK_DOWN; }, 24, true, 1,
        "T38", flags(FLIGHT_HOOK_DOWN)},
-      {"no hook", "Tiira", true, 0, none, 24, true, 0, "", clear(FLIGHT_HOOK_DOWN)},
+      {"no hook", "Hookless", true, 0, none, 24, true, 0, "", clear(FLIGHT_HOOK_DOWN)},
       {"steady light on", "Proto", true, 0, none, 55, true, 1, "T18", flags(FLIGHT_LIGHTS_STEADY)},
       {"steady light off", "Proto", true, 0, [](JetbodyClass* a) { a->Flight().flags |= FLIGHT_LIGHTS_STEADY; }, 55,
        true, 1, "T19", clear(FLIGHT_LIGHTS_STEADY | FLIGHT_NAV_LIGHTS)},
