@@ -478,6 +478,9 @@ class MissionWorldClass {
   int IsChanged() const { return m_Changed; }
   void MarkChanged() { m_Changed = 1; }
 
+  // 1 when an area of the side (a shared bit), active from a year not after the year, has a
+  // carrier station.
+  int HasCarrierStationForSide(int side, int year) const;
   // Snapshots of the area and target states.
   void TakeSnapshot(TargetSnapshotClass** snapshot) const;
   // Copies back only when both counts equal the world's.

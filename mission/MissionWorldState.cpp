@@ -500,6 +500,14 @@ int MissionWorldClass::FindNearestTargetAreaToArea(int typeMask, int alignmentMa
   return best;
 }
 
+int MissionWorldClass::HasCarrierStationForSide(int side, int year) const {
+  for (int i = 0; i < GetTargetAreaCount(); ++i) {
+    const TargetAreaClass* a = GetTargetArea(i);
+    if ((a->m_Alignment & side) && a->m_ActiveDate.m_Year <= year && a->m_CarrierStation) return 1;
+  }
+  return 0;
+}
+
 int MissionWorldClass::NearestBaseKm(int area, int baseAlignmentMask, int allowCarriers) const {
   int best = -1;
   for (int i = 0; i < GetTargetAreaCount(); ++i) {

@@ -133,6 +133,25 @@ TEST_F(WorldPickTest, AttackPicksOutOfRangeAnswerTheClosestOrNone) {
   }
 }
 
+// A side has a carrier station when one of its areas, active from that year or before, has one.
+TEST_F(WorldPickTest, ACarrierStationCountsForItsSideFromItsYear) {
+  const struct Case {
+    const char* what;
+    int carrierArea, side, year, want;
+  } cases[] = {
+      {"none anywhere", -1, kFriendly, 1980, 0},
+      {"the field's, for its side", kField, kFriendly, 1980, 1},
+      {"the field's, not for the enemy", kField, kEnemy, 1980, 0},
+      {"Late's from 1990", kLate, kFriendly, 1990, 1},
+      {"Late's not before", kLate, kFriendly, 1989, 0},
+      {"either side's bits", kClose, kFriendly | kEnemy, 1980, 1},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < world.GetTargetAreaCount(); ++i) Area(i)->m_CarrierStation = static_cast<int16_t>(i == c.carrierArea);
+    EXPECT_EQ(c.want, world.HasCarrierStationForSide(c.side, c.year)) << c.what;
+  }
+}
+
 TEST_F(WorldPickTest, PicksAroundAnAreaFavourTheNearAndTheFront) {
   // From the field, maxKm 400: Near at 100 km (3/4 left), Mid at 150 km (5/8 left); Close is
   // inside minKm, Deep weighs nothing after its cap of 10, Far is at maxKm.
