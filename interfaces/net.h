@@ -3,6 +3,16 @@
 #pragma once
 #include <cstdint>
 
+// What netGetConnectStatus answers after a join.
+enum class NetConnectStatus : int32_t { None = 0, OtherVersion = 2, NotFound = 4, Launched = 5, Full = 6, Failed = 8 };
+static_assert(int32_t(NetConnectStatus::NotFound) == 4 && int32_t(NetConnectStatus::Launched) == 5 &&
+              int32_t(NetConnectStatus::Full) == 6 && int32_t(NetConnectStatus::Failed) == 8);
+
+// SessionInfo::gameType.
+enum class NetGameType : int32_t { Dogfight = 0, Mission = 1 };
+// SessionInfo::sessionState.
+constexpr int32_t NET_SESSION_OPEN = 1;
+
 // A game session as the host offers it and joiners see it. The texts and extra data of a
 // record the layer hands out stay the layer's.
 struct SessionInfo {

@@ -34,7 +34,6 @@ constexpr int kPlayerRecordBytes = 88;
 constexpr int kMaxSearchAddress = 23;
 
 // The connect status of netJoinGame.
-enum class NetConnectStatus : int32_t { None = 0, OtherVersion = 2, NotFound = 4, Launched = 5, Full = 6, Failed = 8 };
 
 // An object's state as it travels (little-endian): 48 bytes, or the first 36 without the
 // input-state vector.

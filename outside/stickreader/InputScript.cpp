@@ -1,6 +1,7 @@
 #include "InputScript.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -50,10 +51,15 @@ bool InputScriptClass::SectionDone() const {
 
 void InputScriptClass::NoteFlush() {
   // A flush before the first call, or while lines of this phase wait, is not the next phase's.
-  if (m_Section >= 0 && m_Section + 1 < m_Sections && SectionDone()) m_FlushSeen = true;
+  if (m_Section >= 0 && m_Section + 1 < m_Sections && m_SectionFile[size_t(m_Section + 1)].empty() && SectionDone())
+    m_FlushSeen = true;
 }
 
 void InputScriptClass::BeginCall(uint32_t frame, uint32_t ms) {
+  // A part that waits for a file begins at the first call that sees it, its lines above done.
+  if (m_Section >= 0 && m_Section + 1 < m_Sections && !m_SectionFile[size_t(m_Section + 1)].empty() && SectionDone() &&
+      access(m_SectionFile[size_t(m_Section + 1)].c_str(), F_OK) == 0)
+    m_FlushSeen = true;
   if (m_Section < 0 || m_FlushSeen) {
     ++m_Section;
     m_SectionFrame = frame;
@@ -74,6 +80,7 @@ bool InputScriptClass::Parse(const char* text, size_t size, std::string* error) 
   m_FiredAt.clear();
   m_LastJoystick = 0;
   m_Sections = 1;
+  m_SectionFile.assign(1, std::string());
   m_Section = -1;
   m_FlushSeen = false;
   std::string all(text ? text : "", text ? size : 0);
@@ -87,6 +94,7 @@ bool InputScriptClass::Parse(const char* text, size_t size, std::string* error) 
       m_Actions.clear();
       m_LastJoystick = 0;
       m_Sections = 1;
+      m_SectionFile.assign(1, std::string());
       return false;
     }
   }
@@ -101,8 +109,14 @@ bool InputScriptClass::ParseLine(const std::string& line, int number, std::strin
   if (w.empty() || w[0][0] == '#') return true;
 
   if (w[0] == "after") {
-    if (w.size() != 2 || w[1] != "flush") return *reason = "expected \"after flush\"", false;
+    if (w.size() == 3 && w[1] == "file") {
+      ++m_Sections;
+      m_SectionFile.push_back(w[2]);
+      return true;
+    }
+    if (w.size() != 2 || w[1] != "flush") return *reason = "expected \"after flush\" or \"after file <path>\"", false;
     ++m_Sections;
+    m_SectionFile.emplace_back();
     return true;
   }
   ScriptAction a;

@@ -8,6 +8,8 @@
 //   after flush            the lines below count their calls and milliseconds from the first call
 //                          after the program's next inpFlush that comes once every line above has
 //                          acted: a new phase (a flight begun, the menus back) whatever the loading took
+//   after file <path>      the same from the first call at which the file exists: what another
+//                          program reached (a test makes the file when it sees it)
 //
 // Commands (numbers are the input records' own: device 2 is JOY1, axis 0 is X,
 // mouse button 0 is the left one; names are those of InputNames.h):
@@ -83,6 +85,8 @@ class InputScriptClass {
   std::vector<uint32_t> m_FiredAt;  // 0 while pending
   int m_LastJoystick = 0;
   int m_Sections = 1;
+  // Per section: the file that begins it, empty for a flush.
+  std::vector<std::string> m_SectionFile{std::string()};
   // The current section and where it began.
   int m_Section = -1;
   uint32_t m_SectionFrame = 0, m_SectionMs = 0;

@@ -47,8 +47,10 @@ def lerp(a, b, t):
 
 # The main menu's five buttons: left column, 200 x 36 each, 50 apart from y = 150.
 BUTTONS = [(60, 150 + 50 * i, 260, 186 + 50 * i) for i in range(6)]
-# The campaign's button stands beside the single mission's.
+# The campaign's button stands beside the single mission's, the multiplayer's beside the
+# instant action's.
 BUTTONS.append((280, 150, 480, 186))
+BUTTONS.append((280, 200, 480, 236))
 
 
 def scenery(x, y):
@@ -115,8 +117,9 @@ def no_photo(x, y):
 
 
 # The main menu's item ids of the buttons, top to bottom, then the campaign's (8): the credits
-# are item 7 (6 is the title, since the main menu's module closes the screen for 6).
-BUTTON_IDS = [1, 2, 3, 4, 5, 7, 8]
+# are item 7 (6 is the title, since the main menu's module closes the screen for 6); then the
+# multiplayer's (9).
+BUTTON_IDS = [1, 2, 3, 4, 5, 7, 8, 9]
 
 
 def hotspots(x, y):
@@ -143,6 +146,7 @@ def main():
     write_bmp24(os.path.join(out, "KnobOver.bmp"), 16, 20, knob((255, 255, 255)))
     write_bmp24(os.path.join(out, "KnobDown.bmp"), 16, 20, knob((255, 200, 80)))
     write_bmp24(os.path.join(out, "NoPhoto.bmp"), 160, 150, no_photo)
+    write_bmp24(os.path.join(out, "HostPanel.bmp"), 340, 280, panel(340, 280, (60, 64, 80), (200, 200, 210)))
     write_bmp8(os.path.join(out, "MainHotSpots.bmp"), 640, 480, hotspots)
 
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "DebugCapture.h"
 #include "EventRecorder.h"
@@ -46,8 +48,9 @@ const ErrorCase kErrors[] = {
     {"@1 @2 quit\n", "line 1: a second call time \"@2\""},
     {"@1ms @4 @2ms quit\n", "line 1: a second millisecond time \"@2ms\""},
     {"@3 @5ms\n", "line 1: no command after the time"},
-    {"@1 quit\nafter flush now\n", "line 2: expected \"after flush\""},
-    {"after\n", "line 1: expected \"after flush\""},
+    {"@1 quit\nafter flush now\n", "line 2: expected \"after flush\" or \"after file <path>\""},
+    {"after\n", "line 1: expected \"after flush\" or \"after file <path>\""},
+    {"after file\n", "line 1: expected \"after flush\" or \"after file <path>\""},
 };
 
 TEST(StickreaderScriptParse, ABadLineNamesItsNumberAndReason) {
@@ -207,6 +210,32 @@ TEST_F(StickreaderScriptTest, LinesAfterAFlushCountFromTheFirstCallAfterIt) {
   input.inpFlush();
   EXPECT_EQ("1:{1, 0, 18, 1} ", Update());
   EXPECT_TRUE(input.IsScripted());
+}
+
+// Another program's progress: a part after "after file" begins at the first call that sees the
+// file, once the lines above have acted; a flush does not begin it.
+TEST_F(StickreaderScriptTest, LinesAfterAFileCountFromTheFirstCallThatSeesIt) {
+  std::string file = testing::TempDir() + "stickreader-after-file-" + std::to_string(getpid());
+  std::remove(file.c_str());
+  Load(("@2 key KEY_A down\nafter file " + file + "\n@2 key KEY_B down\n").c_str());
+  EXPECT_EQ("", Update());
+  std::ofstream(file) << "";
+  EXPECT_EQ("1:{1, 0, 30, 1} ", Update()) << "KEY_A acts first: the file's part waits for it";
+  EXPECT_EQ("", Update()) << "@1 of the file's part";
+  EXPECT_EQ("1:{1, 0, 48, 1} ", Update());
+  std::remove(file.c_str());
+}
+
+TEST_F(StickreaderScriptTest, AFlushDoesNotBeginAPartThatWaitsForAFile) {
+  std::string file = testing::TempDir() + "stickreader-after-file-flush-" + std::to_string(getpid());
+  std::remove(file.c_str());
+  Load(("@1 key KEY_A down\nafter file " + file + "\n@1 key KEY_B down\n").c_str());
+  EXPECT_EQ("1:{1, 0, 30, 1} ", Update());
+  input.inpFlush();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ("", Update()) << "no file, no part: a flush begins nothing";
+  std::ofstream(file) << "";
+  EXPECT_EQ("1:{1, 0, 48, 1} ", Update());
+  std::remove(file.c_str());
 }
 
 TEST_F(StickreaderScriptTest, ARefusedScriptIsReportedAndGivesNoInput) {

@@ -1,0 +1,201 @@
+// Two players on one machine: two Kesh programs on 127.0.0.1, each driven by its own script.
+// A script waits where it needs the other program to have got somewhere ("after file"): the
+// test makes that file when it sees the other's debug output or screen, so neither the order
+// nor the pace of the two programs is left to the clock.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "MenuScript.h"
+
+namespace {
+
+int freeUdpPort() {
+  int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// Letters, digits and spaces as taps, then Enter.
+std::string typed(int at, const std::string& text, bool enter = true) {
+  std::ostringstream s;
+  for (char c : text) {
+    std::string key = c == ' ' ? "KEY_SPACE" : std::string("KEY_") + char(std::toupper(static_cast<unsigned char>(c)));
+    s << "@" << at << " tap " << key << "\n";
+    at += 3;
+  }
+  if (enter) s << "@" << at << " tap KEY_ENTER\n";
+  return s.str();
+}
+
+std::string clickAt(int at, Point p) {
+  std::ostringstream s;
+  s << "@" << at << " mouse " << p.x << " " << p.y << "\n@" << at + 4 << " click " << p.x << " " << p.y << "\n";
+  return s.str();
+}
+
+// One of the two programs: its own copy of the run tree, its script, its output.
+struct Player {
+  explicit Player(std::string d) : dir(std::move(d)) {}
+  std::string dir;
+  std::string output;  // read once the program has ended
+  std::atomic<int> exitCode{-1};
+  std::set<std::string> seenLists;
+  std::string Debug() const { return readAll(dir + "/debug.txt"); }
+  // The newest screen lists that hold the text; scans only the lists not looked at before.
+  bool ScreenShows(const std::string& text) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir + "/dump", ec))
+      if (e.path().extension() == ".txt" && !seenLists.count(e.path().string())) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    for (size_t i = 0; i < names.size(); ++i) {
+      // The newest list may still be written: it is read again next time.
+      if (i + 1 < names.size()) seenLists.insert(names[i]);
+      if (readAll(names[i]).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+class MultiplayerRoadTest : public MenuRoadTest {
+ protected:
+  void SetUp() override {
+    MenuRoadTest::SetUp();
+    std::string pattern = testTempPath("kesh-e2e-b-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+    m_Second = pattern;
+    fs::copy(m_Run, m_Second, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    m_Sync = m_Run + "/sync";
+    fs::create_directories(m_Sync);
+  }
+  void TearDown() override {
+    if (const char* keep = switchText(KeshSwitch::E2eKeepDir); keep && *keep && fs::is_directory(m_Second + "/dump"))
+      fs::copy(m_Second + "/dump", std::string(keep) + "/second", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove_all(m_Second);
+    MenuRoadTest::TearDown();
+  }
+
+  void Start(Player& p, const std::string& script, const std::string& peer) {
+    std::ofstream(p.dir + "/input.txt") << script;
+    std::string command = "cd '" + p.dir + "' && KESH_INPUT_SCRIPT='" + p.dir + "/input.txt' KESH_DSP_DUMP='" + p.dir +
+                          "/dump' KESH_NET_PEER='" + peer +
+                          "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" +
+                          p.dir + "/debug.txt' timeout " + std::to_string(m_Limit) + " ./Kesh 2>&1";
+    m_Threads.emplace_back([&p, command] {
+      FILE* pipe = popen(command.c_str(), "r");
+      char buffer[4096];
+      while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) p.output.append(buffer, n);
+      int status = pclose(pipe);
+      p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    });
+  }
+  void JoinAll() {
+    for (std::thread& t : m_Threads) t.join();
+    m_Threads.clear();
+  }
+  // Waits (in bounded steps) until the condition holds; false when the programs' time ran out.
+  bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < m_Limit * 10; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  void Signal(const std::string& name) { std::ofstream(m_Sync + "/" + name) << ""; }
+  std::string Sync(const std::string& name) const { return "after file " + m_Sync + "/" + name + "\n"; }
+
+  std::string m_Second, m_Sync;
+  std::vector<std::thread> m_Threads;
+};
+
+// Alpha hosts a private dogfight; Bravo finds it, is refused with a wrong password and joins
+// with the right one. Both chat in the lobby and then in the hangar, and each line shows at both.
+TEST_F(MultiplayerRoadTest, APrivateDogfightIsFoundRefusedAWrongPasswordJoinedAndBothChat) {
+  Definitions main(m_Run + "/Menu/Screenframe.ini");
+  Definitions d(m_Run + "/Menu/ConnectScreen.ini");
+  Definitions h(m_Run + "/Menu/NetHangarScreen.ini");
+  Definitions frame(m_Run + "/Menu/Screenframe.ini");
+  const Point popup = origin(d, "HostGamePopup");
+  const std::string peer = "port=" + std::to_string(freeUdpPort()) + " bind=127.0.0.1 broadcast=127.255.255.255";
+  // The session list's first row.
+  auto [lx, ly] = d.Pair("ConnectSessions", "Position");
+  const Point row0{lx + 40, ly + 9};
+
+  std::string alpha = clickAt(20, button(main, "MainMultiplayer")) + Sync("chat1") + typed(5, "hello bravo") +
+                      Sync("host") + clickAt(5, button(d, "ConnectHost")) +
+                      clickAt(60, field(d, "HostSessionType", popup)) + clickAt(80, listRow(d, "HostSessionType", 1, popup)) +
+                      clickAt(110, field(d, "HostPassword", popup)) + typed(120, "secret") +
+                      clickAt(170, button(d, "HostCreate", popup)) + Sync("chat3") + typed(5, "wingman welcome") +
+                      Sync("quit") + "@5 quit\n";
+  std::string bravo = clickAt(20, button(main, "MainMultiplayer")) + Sync("chat2") + typed(5, "hello alpha") +
+                      Sync("join1") + clickAt(5, button(d, "ConnectRefresh")) + Sync("pick1") + clickAt(5, row0) +
+                      clickAt(40, button(d, "ConnectJoin")) + clickAt(80, field(frame, "InputBoxField")) +
+                      typed(90, "wrong", false) + clickAt(120, button(frame, "InputBoxOkay")) + Sync("refused") +
+                      // Any click closes the message; this one falls on the title.
+                      clickAt(10, {24, 20}) + clickAt(40, button(d, "ConnectRefresh")) + Sync("pick2") +
+                      clickAt(5, row0) + clickAt(40, button(d, "ConnectJoin")) +
+                      clickAt(80, field(frame, "InputBoxField")) + typed(90, "secret", false) +
+                      clickAt(130, button(frame, "InputBoxOkay")) + Sync("chat4") + typed(5, "thanks lead") +
+                      Sync("quit") + "@5 quit\n";
+
+  // Each player's first pilot is made from his options: the callsigns name them in the game.
+  std::ofstream(m_Run + "/Options.ini") << "[Pilot]\nLastName=Aalto\nFirstName=Aino\nCallsign=Alpha\n";
+  std::ofstream(m_Second + "/Options.ini") << "[Pilot]\nLastName=Berg\nFirstName=Bo\nCallsign=Bravo\n";
+  Player a(m_Run), b(m_Second);
+  Start(a, alpha, peer);
+  // Alpha hosts the lobby before Bravo looks for it: two at once would each host one.
+  bool ok = WaitFor([&] { return a.Debug().find("Joinpage: 0 session(s) found") != std::string::npos || a.exitCode >= 0; });
+  EXPECT_TRUE(ok && a.exitCode < 0) << "Alpha in the lobby\n" << a.Debug();
+  Start(b, bravo, peer);
+  auto step = [&](const char* what, const std::function<bool()>& done, const char* signal) {
+    bool reached = WaitFor([&] { return done() || a.exitCode >= 0 || b.exitCode >= 0; }) && a.exitCode < 0 && b.exitCode < 0;
+    EXPECT_TRUE(reached) << what << "\nAlpha:\n" << a.Debug() << "\nBravo:\n" << b.Debug();
+    if (signal) Signal(signal);
+    return reached;
+  };
+  ok = step("Bravo in the lobby", [&] { return b.Debug().find("Joinpage: 0 session(s) found") != std::string::npos; }, "chat1") &&
+       step("Alpha's line at Bravo", [&] { return b.ScreenShows("hello bravo"); }, "chat2") &&
+       step("Bravo's line at Alpha", [&] { return a.ScreenShows("hello alpha"); }, "host") &&
+       step("Alpha hosts", [&] { return a.Debug().find("Lobbydialog: hosting") != std::string::npos; }, "join1") &&
+       step("Bravo finds the game", [&] { return b.Debug().find("Joinpage: 1 session(s) found") != std::string::npos; }, "pick1") &&
+       step("a wrong password is refused", [&] { return b.Debug().find("Joinpage: the join failed") != std::string::npos; },
+            nullptr) &&
+       step("the refusal is shown", [&] { return b.ScreenShows("refused the password"); }, "refused") &&
+       step("Bravo finds the game again",
+            [&] {
+              std::string log = b.Debug();
+              size_t failed = log.find("Joinpage: the join failed");
+              return failed != std::string::npos && log.find("Joinpage: 1 session(s) found", failed) != std::string::npos;
+            },
+            "pick2") &&
+       step("Bravo joins", [&] { return b.Debug().find("Joinpage: joined") != std::string::npos; }, nullptr) &&
+       step("both in the hangar", [&] { return a.ScreenShows("Bravo") && b.ScreenShows("Alpha"); }, "chat3") &&
+       step("Alpha's hangar line at Bravo", [&] { return b.ScreenShows("wingman welcome"); }, "chat4") &&
+       step("Bravo's hangar line at both", [&] { return a.ScreenShows("thanks lead") && b.ScreenShows("thanks lead"); },
+            "quit");
+  // A run that stopped half-way is let through its remaining parts to its quit.
+  if (!ok)
+    for (const char* name : {"chat1", "chat2", "host", "join1", "pick1", "refused", "pick2", "chat3", "chat4", "quit"})
+      Signal(name);
+  JoinAll();
+  EXPECT_EQ(0, a.exitCode.load()) << a.output;
+  EXPECT_EQ(0, b.exitCode.load()) << b.output;
+  // The password went to neither player's options.
+  for (const Player* p : {&a, &b}) EXPECT_EQ(std::string::npos, readAll(p->dir + "/Options.ini").find("secret"));
+}
+
+}  // namespace
