@@ -359,7 +359,7 @@ void hostReadStartupIni() {
   char reason[128];
   g_Host.startupDamaged = iniSetAsideIfDamaged(path, reason, sizeof reason);
   if (g_Host.startupDamaged)
-    hostReportNotice((std::string("startup.ini is damaged (") + reason +
+    hostTellPlayer((std::string("startup.ini is damaged (") + reason +
                       "): it was kept as startup.ini.bad and a new one is made, with a window.").c_str());
   IniFileClass ini(path, 0, 0, kIniExtraBytes);
   g_Host.outputLevel = ini.GetInt("Debug", "OutputLevel", 0);
@@ -404,7 +404,7 @@ int hostInit(const CommandLineClass& commandLine) {
   if (!opt) return 0;
   char reason[128];
   if (iniSetAsideIfDamaged(h.optionsFile, reason, sizeof reason))
-    hostReportNotice((std::string("The options file is damaged (") + reason + "): it was kept as " + h.optionsFile +
+    hostTellPlayer((std::string("The options file is damaged (") + reason + "): it was kept as " + h.optionsFile +
                       ".bad and the default options are used.").c_str());
   opt->optLoadOptionIniFile(h.optionsFile);
   IniFileClass* options = nullptr;
@@ -451,6 +451,8 @@ int menuPhaseRun() {
     // A menu framework of another build refuses the stamp: the run ends, and
     // not as a normal one.
     if (mnu && mnu->mnuVerifyHostStamp(shellGetBuildStamp()) == 0) {
+      for (const std::string& notice : h.playerNotices) mnu->mnuAddNotice(notice.c_str());
+      h.playerNotices.clear();
       result = mnu->mnuRun(h.menuDirectory, h.screenframeInitFile, h.startScreenName) == 0 ? 1 : 0;
       if (!result && reportRefusedMenu(mnu)) h.startFailed = 1;
     } else {

@@ -1,6 +1,9 @@
 // The host program's own work: where things are, which modules live when, and
 // the order of the menu and flight phases. All game behaviour is in modules.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "interfaces/types.h"
 
 class CommandLineClass;
@@ -15,6 +18,8 @@ struct HostState {
   int windowPosX = 0, windowPosY = 0, windowWidth = 0, windowHeight = 0;
   // startup.ini was damaged and kept aside: the new one is written with a window.
   int startupDamaged = 0;
+  // What the player is told on screen once the menus stand (hostTellPlayer).
+  std::vector<std::string> playerNotices;
 
   // [Directory], each joined to the working directory.
   char systemDirectory[KESH_MAX_PATH] = {};
@@ -92,6 +97,8 @@ extern HostState g_Host;
 void hostReportFailure(const char* text);
 // A value the run goes on without: the debug output and stderr.
 void hostReportNotice(const char* text);
+// As a notice, and shown to the player in a message box over the first menu screen.
+void hostTellPlayer(const char* text);
 
 // Before the window exists: [Debug] and [Window] of the working directory's
 // startup.ini. Window numbers that are no number, out of range, or whose

@@ -17,3 +17,8 @@ void hostReportNotice(const char* text) {
   shellPrintf("%s", text);
   fprintf(stderr, "Kesh: %s\n", text);
 }
+
+void hostTellPlayer(const char* text) {
+  hostReportNotice(text);
+  g_Host.playerNotices.emplace_back(text);
+}

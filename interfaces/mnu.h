@@ -94,6 +94,9 @@ class MNUInterface {
   // could not open, no start menu named), copied into buffer; "" after a run that started or
   // before any. mnuRun answers 1 for both a quit and such a refusal. Answers buffer.
   virtual char* mnuGetStartFailure(char* buffer, int size) = 0;
+  // A notice for the player (a damaged settings file set aside, say): shown once, in a message
+  // box with OK, over the first screen of the next menu phase. The text is copied.
+  virtual void mnuAddNotice(const char* text) = 0;
 
  protected:
   ~MNUInterface() = default;

@@ -180,6 +180,10 @@ char* MenuManagerClass::mnuGetStartFailure(char* buffer, int size) {
   return buffer;
 }
 
+void MenuManagerClass::mnuAddNotice(const char* text) {
+  if (text && *text) m_Notices.emplace_back(text);
+}
+
 void MenuManagerClass::EndRun() {
   m_InputEnabled = 0;
   if (g_Menu.fad) RunFadeToEnd(g_Menu.fad->fadFadeOut(0));
@@ -330,6 +334,12 @@ int MenuManagerClass::RunPass() {
   screen->Update(ms);
   if (g_Menu.snd) g_Menu.snd->sndUpdate();
   if (g_Menu.dsp) g_Menu.dsp->dspUpdate(ms);
+  // Over the first screen once it faded in and was drawn: the player reads each and goes on.
+  if (m_InputEnabled && !m_Notices.empty()) {
+    std::vector<std::string> notices;
+    notices.swap(m_Notices);
+    for (const std::string& notice : notices) mnuMessageBox(notice.c_str(), 2);
+  }
   return result;
 }
 

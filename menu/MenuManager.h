@@ -59,6 +59,7 @@ class MenuManagerClass final : public MNUInterface {
   int mnuGetUserValue() override { return m_UserValue; }
   const char* mnuGetMenuDirectory() override { return m_MenuDirectory; }
   char* mnuGetStartFailure(char* buffer, int size) override;
+  void mnuAddNotice(const char* text) override;
 
   // The three stages of mnuRun, apart for tests: the start-up (false when it failed; the
   // directory is popped then), one loop pass (its result), and the fade-out and teardown.
@@ -125,6 +126,7 @@ class MenuManagerClass final : public MNUInterface {
   char m_MenuTextFile[KESH_MAX_PATH] = {};
   char m_MenuBackground[KESH_MAX_PATH] = {};
   std::string m_StartFailure;
+  std::vector<std::string> m_Notices;  // for the player, shown once the first screen stands
   int m_TimeDateLoaded = 0;
   int m_MenuTextLoaded = 0;
   int m_DisplayStarted = 0;

@@ -287,7 +287,7 @@ void MenuScreenClass::Unload() {
 // ---- states -------------------------------------------------------------------------------------
 
 void MenuScreenClass::ResetFocus() {
-  m_MouseIndex = m_SelectedIndex = m_PressedIndex = m_LastPressedIndex = -1;
+  m_MouseIndex = m_SelectedIndex = m_PressedIndex = m_LastPressedIndex = m_UnseenPressIndex = -1;
   m_FocusItem = nullptr;
   m_FocusIndex = -1;
   if (m_Background && m_Visible && !m_Concealed) m_Background->Show(1);
@@ -481,7 +481,7 @@ void MenuScreenClass::Update(int ms) {
       SelectableItemClass* s = Selectable(m_FocusIndex);
       if (s && m_FocusItem->IsEnabled()) {
         if (m_PressedIndex == -1) s->SetMouseOver(1);
-        if (m_PressedIndex == m_FocusIndex) s->SetMouseDown(1);
+        if (m_PressedIndex == m_FocusIndex || m_UnseenPressIndex == m_FocusIndex) s->SetMouseDown(1);
         s->ShowHelp(1);
         s->ShowInfo(1);
       } else if (s && !m_FocusItem->IsEnabled()) {
@@ -491,6 +491,7 @@ void MenuScreenClass::Update(int ms) {
       }
     }
   }
+  m_UnseenPressIndex = -1;
 
   if (m_Handler) m_Handler->Update();
 
@@ -529,7 +530,7 @@ int MenuScreenClass::InputEvent(const DeviceEventClass* event) {
     m_PressedIndex = -1;
     if (focus && !isSubMenu) {
       if (event->flags & 0xF) {
-        m_PressedIndex = m_LastPressedIndex = m_MouseIndex;
+        m_PressedIndex = m_LastPressedIndex = m_UnseenPressIndex = m_MouseIndex;
       } else if (m_LastPressedIndex == m_MouseIndex) {
         focus->PlaySelectionSound();
         m_SelectedIndex = m_MouseIndex;

@@ -96,6 +96,9 @@ class MenuScreenClass {
   int m_SelectedIndex = -1;
   int m_PressedIndex = -1;
   int m_LastPressedIndex = -1;
+  // A press the updates have not seen yet: a fast click's release can come before the next
+  // frame, and the item must still get its mouse-down (an edit field starts editing on it).
+  int m_UnseenPressIndex = -1;
   MenuItemClass* m_AlwaysFocus = nullptr;
   int m_OwnsIni = 0;
   IniFileClass* m_Ini = nullptr;

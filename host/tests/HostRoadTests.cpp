@@ -303,6 +303,17 @@ TEST_F(HostRoadTest, DamagedSettingsFilesAreKeptAsideAndTheNewOnesKeepAWindow) {
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(std::string::npos, err.find("startup.ini is damaged")) << err;
   EXPECT_NE(std::string::npos, err.find("Options.ini.bad")) << err;
+  // Both told on screen too: handed to the menus before their run, each once.
+  std::vector<std::string> notices;
+  for (const std::string& l : Trace())
+    if (l.rfind("MNU mnuAddNotice(", 0) == 0) notices.push_back(l);
+  ASSERT_EQ(2u, notices.size()) << ::testing::PrintToString(Trace());
+  EXPECT_NE(std::string::npos, notices[0].find("startup.ini is damaged")) << notices[0];
+  EXPECT_NE(std::string::npos, notices[1].find("Options.ini.bad")) << notices[1];
+  std::vector<std::string> trace = Trace();
+  EXPECT_LT(std::find(trace.begin(), trace.end(), notices[1]) - trace.begin(),
+            std::find_if(trace.begin(), trace.end(), [](const std::string& l) { return l.rfind("MNU mnuRun(", 0) == 0; }) -
+                trace.begin());
   auto whole = [&](const std::string& name) {
     std::ifstream in(m_Run + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -317,11 +328,13 @@ TEST_F(HostRoadTest, DamagedSettingsFilesAreKeptAsideAndTheNewOnesKeepAWindow) {
 
   // The next run reads the new files as they are: nothing more is set aside or told.
   fs::remove(m_Run + "/startup.ini.bad");
+  fs::remove(g_TracePath);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(0, Run());
   err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::string::npos, err.find("damaged")) << err;
   EXPECT_FALSE(fs::exists(m_Run + "/startup.ini.bad"));
+  for (const std::string& l : Trace()) EXPECT_NE(0u, l.rfind("MNU mnuAddNotice(", 0)) << "told again: " << l;
 }
 
 TEST_F(HostRoadTest, ExtremeWindowNumbersTakeDefaultsOrNameTheWindowThatFailed) {

@@ -251,6 +251,39 @@ TEST_F(MenuRunTest, MessageBoxesAnswerTheirKeysAndClicks) {
   }
 }
 
+// Notices handed in before the run stand over the first screen, one box at a time, each once:
+// Enter takes the first away, a click on OK the second, and then the screen hears the player.
+TEST_F(MenuRunTest, NoticesShowOverTheFirstScreenOneAtATimeAndOnce) {
+  DumpScreens();
+  Hooks hooks;
+  hooks.before = [&] {
+    auto* mnu = coreGet<MNUInterface>(core, "MNU");
+    ASSERT_TRUE(mnu);
+    mnu->mnuAddNotice("Options.ini is damaged: kept as Options.ini.bad.");
+    mnu->mnuAddNotice("");
+    mnu->mnuAddNotice("startup.ini is damaged: a new one is made.");
+    coreRelease(core, "MNU", &mnu);
+  };
+  // Set 2's one button at half the box's width (300 from 170), in its lower third.
+  EXPECT_EQ(0, Run(buttonScreen("FLY"), "@20 tap KEY_ENTER\n@40 mouse 320 265\n@44 click 320 265\n" +
+                                            std::string("@60 mouse 150 125\n@64 click 150 125\n@200 quit\n"),
+                   hooks));
+  EXPECT_TRUE(Logged("Probepage: item 1 pressed: FLY")) << Log();
+  std::vector<int> shown;  // per frame: 1 the first notice, 2 the second, 0 none
+  for (const Frame& f : Frames())
+    shown.push_back(f.listing.find("TEXT \"Options.ini is damaged") != std::string::npos   ? 1
+                    : f.listing.find("TEXT \"startup.ini is damaged") != std::string::npos ? 2
+                                                                                            : 0);
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+  // The screen first, the two boxes in turn (the screen may show for a frame between them),
+  // the screen last.
+  std::vector<int> boxes;
+  std::copy_if(shown.begin(), shown.end(), std::back_inserter(boxes), [](int n) { return n != 0; });
+  EXPECT_EQ((std::vector<int>{1, 2}), boxes);
+  EXPECT_EQ(0, shown.front());
+  EXPECT_EQ(0, shown.back());
+}
+
 TEST_F(MenuRunTest, AMessageBoxLeftOpenWhenTheProgramEndsAnswersEscape) {
   EXPECT_EQ(1, Run(buttonScreen("MESSAGEBOX7"), std::string(kClick) + "@20 quit\n"));
   EXPECT_TRUE(Logged("Probepage: message box 7 answered 6")) << Log();
@@ -505,6 +538,32 @@ TEST_F(MenuRunTest, AnEditFieldTakesTextSelectsWithShiftAndRestoresOnEscape) {
     std::string script = "@5 mouse 150 115\n@10 click 150 115\n" + everyFew(14, 3, input) + "@90 quit\n";
     EXPECT_EQ(1, Run(screen, script));
     EXPECT_TRUE(Logged(std::string("Probepage: item 1 edit \"") + c.text + "\"")) << Log();
+  }
+}
+
+// A click counts whatever the time between its press and its release: both in one frame (a fast
+// mouse, a tablet) or ten frames apart. The field then takes the typed text; a button that
+// sends its click does so once.
+TEST_F(MenuRunTest, AClickCountsWhetherItsReleaseComesInTheSameFrameOrLater) {
+  std::string screen = probeScreen(
+      {{"Field", std::string(kEditAt100) + "DefaultTextStringID=TXT_MENU_YES\n"},
+       {"Send", "MenuItemType=TEXTBUTTON\nTextSetting=ButtonText\nTextStringID=TXT_MENU_OK\nTextPosition=200,265\n"
+                "GenerateEventMessage=TRUE\n"}},
+      "LogItems=1\n");
+  for (int gap : {0, 1, 10}) {
+    SCOPED_TRACE("release " + std::to_string(gap) + " frames after the press");
+    capture.Clear();
+    auto at = [](int frame) { return "@" + std::to_string(frame) + " "; };
+    std::string script = "@5 mouse 150 115\n@10 button 0 down\n" + at(10 + gap) + "button 0 up\n" +
+                         at(20 + gap) + "tap KEY_X\n" + at(24 + gap) + "tap KEY_ENTER\n" +
+                         at(30 + gap) + "mouse 200 265\n" + at(35 + gap) + "button 0 down\n" +
+                         at(35 + 2 * gap) + "button 0 up\n" + at(60 + 2 * gap) + "tap KEY_F12\n" +
+                         at(70 + 2 * gap) + "quit\n";
+    EXPECT_EQ(1, Run(screen, script));
+    EXPECT_TRUE(Logged("Probepage: item 1 edit \"x\"")) << Log();
+    int sent = 0;
+    for (const std::string& line : capture.lines) sent += line == "Probepage: command 2";
+    EXPECT_EQ(1, sent) << Log();
   }
 }
 

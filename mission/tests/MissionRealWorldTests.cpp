@@ -177,6 +177,21 @@ TEST_F(RealWorldTest, TheSampleMissionsSummaryAndBriefingFields) {
   EXPECT_STREQ(AircraftTypes()->GetFullName(AircraftTypes()->FindIndex("Tiira")), r.aircraftName);
   EXPECT_STREQ("HARJURANTA", r.headerTexts[1]);
   EXPECT_EQ(summary.substr(0, 259), r.headerTexts[2]);
+  // Every mission type a player may fly gets its objective (the briefing's "2. MISSION"
+  // paragraph too) from the sample layout: sentences, no define's name and no empty line.
+  AircraftMissionClass* player = m.GetAircraftMission(m.Data().m_PlayerFlight);
+  ASSERT_NE(nullptr, player);
+  for (int type = 0; type < MISSION_TYPE_WORDS; ++type) {
+    if (type == MISSION_SCRIPTED) continue;
+    SCOPED_TRACE(msnMissionTypeWord(type));
+    player->m_MissionType = type;
+    player->m_MissionSubType = 0;
+    m.Summary().Reset();
+    m.msnBuildMissionSummary();
+    const std::string text = m.Data().m_Summary;
+    EXPECT_TRUE(std::regex_match(text, std::regex("[A-Z][^%]*\\.(  [A-Z][^%]*\\.)+"))) << text;
+    EXPECT_EQ(std::string::npos, text.find("MSN_OBJ")) << text;
+  }
   manager->msnExit();
   manager.reset();
   EXPECT_EQ(1, core.dll.dllFreeLibrary("Wordbank.dll"));

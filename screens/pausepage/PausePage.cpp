@@ -2,6 +2,12 @@
 
 #include "interfaces/menuitems.h"
 
+bool PausePageClass::NamesDestination(int item) const {
+  auto* destination = Item<ItemDestinationClass>(item, MENU_KIND_DESTINATION);
+  const char* name = destination ? destination->GetDestinationMenu() : nullptr;
+  return name && *name;
+}
+
 int PausePageClass::InputEvent(const DeviceEventClass* event) {
   if (!event || !Mnu()) return 0;
   int item = 0;
@@ -14,7 +20,11 @@ int PausePageClass::InputEvent(const DeviceEventClass* event) {
   } else {
     return event->type;
   }
-  if (item == 5)
+  // A leave or close button that names a destination asks first: the main menu's Quit and its
+  // Escape open the quit question over it, whose own 5 and 6 then leave and close.
+  if ((item == 5 || item == 6) && NamesDestination(item))
+    Post(2, item);
+  else if (item == 5)
     Post(0, 2);
   else if (item == 6)
     Post(1, 0);

@@ -108,21 +108,30 @@ TEST_F(MenuRoadTest, ANewPilotFliesTheSampleJetFromTheSetUpScreenThroughTheHanga
 
 namespace {
 
-// Escape walks back: from the single-mission screen to the main menu, and on the main menu it
-// ends the program as its Quit button does, with a clean shut-down. The script's quit comes
-// long after, so a program that kept running would end on it instead.
-TEST_F(MenuRoadTest, EscapeWalksBackToTheMainMenuAndThereEndsTheProgram) {
+// Escape walks back: from the single-mission screen to the main menu, where it asks (the quit
+// question over the menu) as its Quit button does; Yes ends the program with a clean shut-down,
+// No and Escape close the question and the menu stays. The script's quit comes long after, so
+// a program that kept running ends on it instead.
+TEST_F(MenuRoadTest, EscapeWalksBackToTheMainMenuWhereItAndQuitAskBeforeLeaving) {
   struct Case {
     const char* what;
     std::string script;
     std::vector<std::string> screens;
+    bool leaves;  // Yes ended the program before the script's quit
   };
   Definitions d(m_Run + "/Menu/Screenframe.ini");
-  Script road(20);
-  road.Click(button(d, "MainSingleMission"), 60).Line("tap KEY_ESCAPE", 60).Line("tap KEY_ESCAPE");
+  const Point popup = origin(d, "QuitPopup");
+  const Point yes = button(d, "QuitPopupYes", popup), no = button(d, "QuitPopupNo", popup);
+  Script back(20), quit(20), changed(20);
+  back.Click(button(d, "MainSingleMission"), 60).Line("tap KEY_ESCAPE", 60).Line("tap KEY_ESCAPE", 60).Click(yes);
+  quit.Click(button(d, "MainQuit"), 60).Click(yes);
+  changed.Click(button(d, "MainQuit"), 60).Click(no, 60).Line("tap KEY_ESCAPE", 60).Line("tap KEY_ESCAPE", 60);
   const Case cases[] = {
-      {"on the main menu", "@40 tap KEY_ESCAPE\n", {"MainScreen"}},
-      {"back from the single mission", road.Text(), {"MainScreen", "SingleMissionScreen", "MainScreen"}},
+      {"Escape on the main menu, then Yes", Script(40).Line("tap KEY_ESCAPE", 60).Click(yes).Text(),
+       {"MainScreen", "QuitPopup"}, true},
+      {"back from the single mission", back.Text(), {"MainScreen", "SingleMissionScreen", "MainScreen", "QuitPopup"}, true},
+      {"Quit, then Yes", quit.Text(), {"MainScreen", "QuitPopup"}, true},
+      {"Quit, No; Escape, Escape", changed.Text(), {"MainScreen", "QuitPopup", "QuitPopup"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,10 +145,14 @@ TEST_F(MenuRoadTest, EscapeWalksBackToTheMainMenuAndThereEndsTheProgram) {
       p = next + 1;
     }
     EXPECT_EQ(std::string::npos, debug.find("Loading Menu Surface ", p)) << "no screen after the last\n" << debug;
-    EXPECT_EQ(std::string::npos, debug.find("quit (line")) << "Escape ended the program\n" << debug;
+    EXPECT_EQ(!c.leaves, debug.find("quit (line") != std::string::npos) << "the script's quit\n" << debug;
     for (const char* line : {"Screenframe DLL Deinitialized...", "Interface Manager deinitialized..."})
       EXPECT_NE(std::string::npos, debug.find(line, p)) << line << "\n" << debug;
   }
+  // The question as the player sees it: on its panel over the main menu, its three texts.
+  std::string list = LastListWith({"SURFACE \"PopupPanel.bmp\" 170,165 "});
+  for (const char* text : {"TEXT \"Leave the game?\"", "TEXT \"Yes\"", "TEXT \"No\"", "IMAGE \"MainBackground.bmp\""})
+    EXPECT_NE(std::string::npos, list.find(text)) << text << "\n" << list;
 }
 
 // The main menu's Campaign button opens the campaign screen on the sample campaign; a new pilot

@@ -117,8 +117,7 @@ def no_photo(x, y):
 
 
 # The main menu's item ids of the buttons, top to bottom, then the campaign's (8): the credits
-# are item 7 (6 is the title, since the main menu's module closes the screen for 6); then the
-# multiplayer's (9).
+# are item 7 (6 is Escape's, a button with no place on the screen); then the multiplayer's (9).
 BUTTON_IDS = [1, 2, 3, 4, 5, 7, 8, 9]
 
 

@@ -62,6 +62,8 @@ class RecordingMnu : public MNUInterface {
     return buffer;
   }
 
+  void mnuAddNotice(const char* text) override { notices.emplace_back(text ? text : ""); }
+
   // A pressable control of that id (any non-null pointer stands for its interface).
   void AddControl(int id) { items[{id, 2}] = this; }
 
@@ -70,6 +72,7 @@ class RecordingMnu : public MNUInterface {
   std::vector<std::pair<int, int>> posts;
   std::vector<std::string> music;
   std::vector<std::string> boxes;  // the message boxes' texts
+  std::vector<std::string> notices;
   std::map<std::pair<int, int>, void*> items;
   IniFileClass* ini = nullptr;
 };

@@ -64,6 +64,49 @@ TEST_F(PopupTest, TheSystemMenuLeavesWithItemFiveClosesOnEscapeAndOtherwiseRepla
   menu.ExitMenuCode();
 }
 
+class FakeDestination : public ItemDestinationClass {
+ public:
+  explicit FakeDestination(const char* name) : name(name) {}
+  int GetInterface(int, void**) override { return 0; }
+  const char* GetDestinationMenu() override { return name; }
+  const char* name;
+};
+
+// On the main menu Quit (5) and Escape (6) name the quit question: it opens over the menu. A
+// destination that is empty, or one on another button, changes nothing.
+TEST_F(PopupTest, ALeaveOrCloseButtonThatNamesADestinationOpensItOverTheScreen) {
+  PausePageClass menu;
+  ASSERT_EQ(1, menu.InitMenuCode());
+  FakeDestination question("QuitPopup"), empty(""), none(nullptr);
+  using Posts = std::vector<std::pair<int, int>>;
+  const struct {
+    ItemDestinationClass* five;
+    ItemDestinationClass* six;
+    DeviceEventClass event;
+    int activated;
+    Posts posts;
+  } cases[] = {
+      {&question, &question, mouseUp(), 5, {{2, 5}}},
+      {&question, &question, escape(), 0, {{2, 6}}},
+      {&question, &question, mouseUp(), 6, {{2, 6}}},
+      {&question, nullptr, escape(), 0, {{1, 0}}},
+      {nullptr, &question, mouseUp(), 5, {{0, 2}}},
+      {&empty, &none, mouseUp(), 5, {{0, 2}}},
+      {&empty, &none, escape(), 0, {{1, 0}}},
+  };
+  for (const auto& c : cases) {
+    mnu.items.clear();
+    if (c.five) mnu.items[{5, MENU_KIND_DESTINATION}] = c.five;
+    if (c.six) mnu.items[{6, MENU_KIND_DESTINATION}] = c.six;
+    mnu.posts.clear();
+    mnu.activated = c.activated;
+    menu.InputEvent(&c.event);
+    EXPECT_EQ(c.posts, mnu.posts) << c.event.type << " on " << c.activated;
+  }
+  mnu.items.clear();
+  menu.ExitMenuCode();
+}
+
 TEST_F(PopupTest, TheHighScorePopupShowsTheCallsignAndItsButtonClosesIt) {
   FakeEditField edit;
   mnu.items[{2, MENU_KIND_EDIT_FIELD}] = &edit;
