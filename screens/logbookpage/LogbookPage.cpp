@@ -333,7 +333,18 @@ void LogbookPageClass::SaveEdits() {
     if (photos->GetSelection() > 0) photos->GetSelectedText(photo, sizeof photo);
     strCopy(whole.m_Photo, photo, sizeof whole.m_Photo);
   }
-  pltSaveRecord(&whole);
+  SaveOrTell(&whole);
+}
+
+void LogbookPageClass::SaveOrTell(PilotRecordClass* record) {
+  if (pltSaveRecord(record)) return;
+  Texts texts;
+  std::string text = texts.Get("MenuText.str", "TXT_MENU_PILOT_NOT_WRITTEN",
+                               "The pilot record could not be saved: the disk may be full or the pilot folder "
+                               "cannot be written. The record keeps what it held before.");
+  shellPrintf("Logbookpage: %s", text.c_str());
+  // Closed by a click: the save at the screen's exit must not hold the next screen up.
+  if (Mnu()) Mnu()->mnuMessageBox(text.c_str(), 1);
 }
 
 void LogbookPageClass::SaveNames() {
@@ -356,7 +367,7 @@ void LogbookPageClass::SaveNames() {
   }
   strCopy(whole.m_LastName, last, sizeof whole.m_LastName);
   strCopy(whole.m_FirstName, first, sizeof whole.m_FirstName);
-  pltSaveRecord(&whole);
+  SaveOrTell(&whole);
   FillPilots();
   Refresh();
 }

@@ -44,6 +44,8 @@ class LogbookPageClass : public PagedScreenClass {
   // Callsign and photo into the career file; nothing when the file did not load whole.
   void SaveEdits();
   void SaveNames();
+  // Saves the record; a save that fails (a full disk, a folder that cannot be written) is told.
+  void SaveOrTell(PilotRecordClass* record);
   void DeletePilot();
   void SetText(int id, const char* text);
   std::string EditText(int id);

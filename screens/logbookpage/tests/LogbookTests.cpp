@@ -2,6 +2,9 @@
 // screen on a recording menu: the shown block, name edits under the rules, a career file that
 // did not load whole never written back, deletion of the only pilot.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -161,6 +164,40 @@ TEST_F(LogbookScreenTest, NamesBreakingARuleAreRefusedAndADamagedFileIsNeverWrit
   screen.HandleCommand(11);
   screen.ExitMenuCode();
   EXPECT_EQ(damaged, File());
+}
+
+// A disk that fills up while the pilot's names or callsign are saved (files held to a few bytes,
+// as a full disk holds them): each failed save is told in a box, and the record on disk is the
+// one from before, whole.
+TEST_F(LogbookScreenTest, ASaveThatTheDiskCannotHoldIsToldAndTheOldRecordStays) {
+  LogbookPageClass screen;
+  ASSERT_EQ(1, screen.InitMenuCode());
+  const std::string before = File();
+  struct rlimit saved {};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit full = saved;
+  full.rlim_cur = 64;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &full));
+  edits[0].text = "Koski";
+  screen.HandleCommand(11);
+  edits[2].text = "Susi";
+  screen.ExitMenuCode();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  ASSERT_EQ(2u, mnu.boxes.size()) << "the names' save and the exit's";
+  for (const std::string& box : mnu.boxes) EXPECT_NE(std::string::npos, box.find("could not be saved")) << box;
+  EXPECT_EQ(before, File());
+  // With room again the same edits are saved, and nothing more is told.
+  LogbookPageClass again;
+  ASSERT_EQ(1, again.InitMenuCode());
+  edits[0].text = "Koski";
+  again.HandleCommand(11);
+  again.ExitMenuCode();
+  EXPECT_EQ(2u, mnu.boxes.size());
+  PilotRecordClass back;
+  ASSERT_EQ(1, pltLoadRecord(&back));
+  EXPECT_STREQ("Koski", back.m_LastName);
 }
 
 // A career file that is noise is not shown: the screen tells the player once, by the file's
