@@ -53,6 +53,7 @@ class KeshRunTest : public ::testing::Test {
     // A copy of the run tree, so the player's files Kesh writes stay in the test's folder.
     fs::copy(KESH_RUN_DIR, m_Run, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     fs::remove(m_Run + "/Options.ini");
+    fs::copy(KESH_E2E_MISSIONS, m_Run + "/Missions", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
   void TearDown() override { fs::remove_all(m_Run); }
 

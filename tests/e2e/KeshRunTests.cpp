@@ -1063,7 +1063,7 @@ TEST_F(SavedMissionFlightTest, TheSampleJetDivesIntoTheGroundAndCrashes) {
 // splashes where the jet meets it; the jet is lost there, once, and Escape ends the flight into
 // the debrief. Paced frames.
 TEST_F(SavedMissionFlightTest, TheSampleJetDivesIntoTheSeaAndSplashes) {
-  std::string mission = readAll(std::string(KESH_DATA_DIR) + "/Missions/Plunge.MSN");
+  std::string mission = readAll(std::string(KESH_E2E_MISSIONS) + "/Plunge.MSN");
   for (auto [from, to] : {std::pair<std::string, std::string>{"Position=22500,20000,300", "Position=6000,12000,300"},
                           {"Waypoint[01].Position=30000,20000,300", "Waypoint[01].Position=14000,12000,300"}}) {
     const size_t at = mission.find(from);
@@ -1529,7 +1529,7 @@ TEST_F(SavedMissionFlightTest, TheSavedTestMissionShowsTheFieldsHangarsAndItsGun
 // with KESH_E2E_KEEP_DIR): before the kill the target view behind a member of the pair towards
 // its target, and the external view on the killer after the kill.
 TEST_F(SavedMissionFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Missions/Wingfight.MSN", m_Run + "/Missions/Wingfight.MSN",
+  fs::copy_file(std::string(KESH_E2E_MISSIONS) + "/Wingfight.MSN", m_Run + "/Missions/Wingfight.MSN",
                 fs::copy_options::overwrite_existing);
   // The probe ends the flight 20 frames after the first kill; without one, Escape at frame 1510.
   PrepareSavedMission("Wingfight", "@5 tap KEY_F2\n@1510 tap KEY_ESCAPE\n");
@@ -3200,7 +3200,7 @@ TEST_F(SavedMissionFlightTest, TheRadarLocksAnEnemyAheadAndTheHeatSeekerFiresOnT
 // log the same lines. A chase view from 200 m behind shows both wingmen where the probe puts
 // them at the screenshot key, on either side of the jet.
 TEST_F(SavedMissionFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
-  fs::copy_file(std::string(KESH_DATA_DIR) + "/Missions/Wingmen.MSN", m_Run + "/Missions/Wingmen.MSN",
+  fs::copy_file(std::string(KESH_E2E_MISSIONS) + "/Wingmen.MSN", m_Run + "/Missions/Wingmen.MSN",
                 fs::copy_options::overwrite_existing);
   std::string views = Read("Flight/Views.ini");
   for (auto [from, to] : {std::pair{"Distance=30\n", "Distance=200\n"}, std::pair{"Height=8\n", "Height=20\n"}}) {
