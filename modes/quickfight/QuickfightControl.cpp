@@ -10,6 +10,7 @@
 #include "MissionIni.h"
 #include "MissionWords.h"
 #include "Nations.h"
+#include "interfaces/txt.h"
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/aircraft.h"
@@ -22,6 +23,9 @@ namespace {
 
 constexpr const char* kModeFile = "Quickfight.ini";
 constexpr const char* kSection = "Quickfight";
+// The menus' text table stays loaded for the whole menu phase, where the sortie is prepared.
+constexpr const char* kTitleTable = "MenuText.str";
+constexpr const char* kTitleDefine = "TXT_MENU_INSTANT_ACTION";
 const DateClass kDefaultDate = DateClass().Set(1972, 6, 15);
 
 // The options file, borrowed from OPT for the preparation.
@@ -104,7 +108,11 @@ int QuickfightControlClass::BuildSortie(IniFileClass* options) {
   }
   h.m_MissionType = MISSION_SWEEP;
   h.m_PlayerNationId = -1;
-  strCopy(m_Data.m_Name, kSection, sizeof m_Data.m_Name);
+  // Shown as the player knows the mode (the menus' own word for it), not by the module's name.
+  char title[MISSION_NAME_SIZE] = "";
+  if (!g_Mission.txt || !g_Mission.txt->txtCopyText(kTitleTable, kTitleDefine, title, sizeof title) || !title[0])
+    strCopy(title, kSection, sizeof title);
+  strCopy(m_Data.m_Name, title, sizeof m_Data.m_Name);
 
   // No player mission until the sections are read.
   m_Data.m_AircraftType =

@@ -483,8 +483,8 @@ TEST_F(SetUpScreenRoadTest, ASetUpScreenSelectsItsModeBeforeTheFlight) {
   ASSERT_NE(std::string::npos, ended) << debug;
   EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface DebriefScreen...", ended)) << debug;
   EXPECT_FALSE(LastListWith({"PAINTED \"High scores\""}).empty()) << "the instant-action debrief";
-  // The hangar showed the mode's sortie under its name, with its objective.
-  EXPECT_FALSE(LastListWith({"TEXT \"Quickfight\" 24,24 ", "PAINTED \"Objective:\" 0,0"}).empty())
+  // The hangar showed the mode's sortie under the menus' name for the mode, with its objective.
+  EXPECT_FALSE(LastListWith({"TEXT \"Instant Action\" 24,24 ", "PAINTED \"Objective:\" 0,0"}).empty())
       << "the instant-action hangar";
 }
 

@@ -91,6 +91,8 @@ TEST_F(MenuRoadTest, ANewPilotFliesTheSampleJetFromTheSetUpScreenThroughTheHanga
   EXPECT_GE(typed, 3u) << "the base screen's page was typed";
   std::string debrief = LastListWith({"PAINTED \"Mission time\" 0,"});
   EXPECT_NE(std::string::npos, debrief.find("PAINTED \"Tiira light fighter\" 300,0")) << debrief;
+  // Every screen of the road reads: no text over another or over a field, none off the screen.
+  EXPECT_EQ("", UnreadableFrames());
   // The pilot folder as the Python reader of the career-file layout reads it: the default pilot
   // the set-up screen made for a first flight, and the new pilot, current.
   std::string command = std::string(KESH_PYTHON) + " " + KESH_PILOT_READER + " '" + m_Run + "/PilotData' '" + m_Run +
@@ -107,6 +109,31 @@ TEST_F(MenuRoadTest, ANewPilotFliesTheSampleJetFromTheSetUpScreenThroughTheHanga
 }  // namespace
 
 namespace {
+
+// The dump check on lines of real frames: the pilot record screen as it was (the rank over the
+// first-name field, drawn after it), a popup's panel over the screen's texts, an open drop-down
+// over a label, and a text cut by the screen's edge.
+TEST(UnreadableTexts, FindsTextOverTextsAndFieldsNotWhatAPanelCovers) {
+  const std::string field = "SURFACE \"\" 220,70 0,0,180,24 key 255,0,255\n";
+  const struct {
+    const char* what;
+    std::string listing;
+    bool faulty;
+  } cases[] = {
+      {"the rank over the name field", field + "TEXT \"Second Lieutenant\" 420,70 353,61,134,19 colour 240,240,240\n",
+       true},
+      {"two texts on one place", "TEXT \"12,35\" 100,100 80,90,40,19 c\nTEXT \"Stock\" 120,100 110,90,40,19 c\n", true},
+      {"a text off the right edge", "TEXT \"Fly\" 630,452 610,442,41,21 c\n", true},
+      {"side by side", field + "TEXT \"First name\" 160,82 120,73,80,19 c\n", false},
+      {"a popup's panel over them", field + "TEXT \"Second Lieutenant\" 420,70 353,61,134,19 c\n" +
+                                        "SURFACE \"PopupPanel.bmp\" 170,40 0,0,300,150 opaque\n",
+       false},
+      {"an open drop-down over a label", "TEXT \"Last name\" 212,82 212,73,74,19 c\nSURFACE \"\" 24,48 0,0,260,40 opaque\n",
+       false},
+      {"the same text drawn twice", "TEXT \"Back\" 110,452 89,442,43,21 c\nTEXT \"Back\" 110,452 89,442,43,21 c\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.faulty, !unreadableTexts(c.listing).empty()) << c.what << "\n" << c.listing;
+}
 
 // Escape walks back: from the single-mission screen to the main menu, where it asks (the quit
 // question over the menu) as its Quit button does; Yes ends the program with a clean shut-down,
@@ -153,6 +180,7 @@ TEST_F(MenuRoadTest, EscapeWalksBackToTheMainMenuWhereItAndQuitAskBeforeLeaving)
   std::string list = LastListWith({"SURFACE \"PopupPanel.bmp\" 170,165 "});
   for (const char* text : {"TEXT \"Leave the game?\"", "TEXT \"Yes\"", "TEXT \"No\"", "IMAGE \"MainBackground.bmp\""})
     EXPECT_NE(std::string::npos, list.find(text)) << text << "\n" << list;
+  EXPECT_EQ("", UnreadableFrames());
 }
 
 // The main menu's Campaign button opens the campaign screen on the sample campaign; a new pilot

@@ -61,6 +61,59 @@ struct Point {
   int x, y;
 };
 
+// What a menu frame's dump shows that a player cannot read: a text drawn over another text or
+// over a field (or a field over a text), and a text that leaves the 640 x 480 screen. An opaque
+// surface drawn later (a popup's panel, an open drop-down) covers what lies under it cleanly:
+// where one covers the place two items meet, they do not count. One line a fault, "" for none.
+inline std::string unreadableTexts(const std::string& listing) {
+  struct Item {
+    char kind;  // 'T' text, 'O' opaque surface, 'K' surface with a colour key
+    std::string name;
+    int l, t, r, b;
+  };
+  std::vector<Item> items;
+  std::istringstream in(listing);
+  std::string line;
+  while (std::getline(in, line)) {
+    const bool text = line.rfind("TEXT \"", 0) == 0, surface = line.rfind("SURFACE \"", 0) == 0;
+    if (!text && !surface) continue;
+    const size_t open = line.find('"'), close = line.find('"', open + 1);
+    if (close == std::string::npos) continue;
+    int x = 0, y = 0, l = 0, t = 0, w = 0, h = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %d,%d %d,%d,%d,%d", &x, &y, &l, &t, &w, &h) != 6) continue;
+    Item it{text ? 'T' : line.find(" opaque") != std::string::npos ? 'O' : 'K', line.substr(open + 1, close - open - 1),
+            0, 0, 0, 0};
+    if (!text && it.name.empty()) it.name = "the field at " + std::to_string(x) + "," + std::to_string(y);
+    if (text)
+      it.l = l, it.t = t, it.r = l + w, it.b = t + h;
+    else
+      it.l = x, it.t = y, it.r = x + w, it.b = y + h;
+    items.push_back(it);
+  }
+  auto small = [](const Item& i) { return i.kind == 'T' || (i.b - i.t <= 40 && i.r - i.l < 640); };
+  std::ostringstream out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Item& a = items[i];
+    if (a.kind == 'T' && (a.l < 0 || a.t < 0 || a.r > 640 || a.b > 480))
+      out << "\"" << a.name << "\" leaves the screen\n";
+    for (size_t j = i + 1; j < items.size(); ++j) {
+      const Item& b = items[j];
+      const int l = std::max(a.l, b.l), t = std::max(a.t, b.t), r = std::min(a.r, b.r), bottom = std::min(a.b, b.b);
+      if (r <= l || bottom <= t || (a.kind != 'T' && b.kind != 'T') || (a.kind == 'T' && b.kind == 'O')) continue;
+      if (a.name == b.name && a.l == b.l && a.t == b.t && a.r == b.r && a.b == b.b) continue;  // drawn again
+      if (!small(a) || !small(b)) continue;
+      bool covered = false;
+      for (size_t m = i + 1; m < items.size() && !covered; ++m) {
+        const Item& c = items[m];
+        if (m == j) continue;
+        covered = c.kind == 'O' && c.l <= l && c.t <= t && r <= c.r && bottom <= c.b;
+      }
+      if (!covered) out << "\"" << a.name << "\" and \"" << b.name << "\" overlap at " << l << "," << t << "\n";
+    }
+  }
+  return out.str();
+}
+
 class MenuRoadTest : public KeshRunTest {
  protected:
   void SetUp() override {
@@ -103,6 +156,19 @@ class MenuRoadTest : public KeshRunTest {
       if (all) return *it;
     }
     return "";
+  }
+  // Every menu frame's unreadable texts (unreadableTexts), each once with the first frame that
+  // shows it; "" when every frame reads.
+  std::string UnreadableFrames() const {
+    std::string all;
+    for (const std::string& path : Lists()) {
+      std::string list = readAll(path);
+      if (list.rfind("IMAGE \"", 0) != 0) continue;  // the menus draw on a background picture
+      std::istringstream faults(unreadableTexts(list));
+      for (std::string f; std::getline(faults, f);)
+        if (all.find(f + " (") == std::string::npos) all += f + " (" + fs::path(path).filename().string() + ")\n";
+    }
+    return all;
   }
   std::string LastListWith(std::initializer_list<std::string> texts) const {
     std::string path = LastListPathWith(texts);

@@ -42,16 +42,16 @@ class PilotRunTest : public RealModeRun {
 };
 
 // The pilot list (24,24 260x24), its first row under it, the popup at 170,140 with its edit
-// fields at 60,30 / 60,70 / 60,110 (180x24) and its create button at 90,160; the record's last
-// name field at 220,70 (180x24); delete at 420,452.
+// fields at 110,12 / 110,44 / 110,76 (176x24) and its create button at 90,124; the record's last
+// name field at 300,70 (180x24); delete at 420,452.
 TEST_F(PilotRunTest, ANewPilotIsRenamedAndDeletedAndThePilotFolderReadsAsTheLayoutHasIt) {
   missiontest::writeFile(m_Dir + "/Options.ini", "");
   // Each name is accepted with Enter, which gives the focus back before the next click.
   std::string create = "@20 mouse 154 36\n@24 click 154 36\n@40 mouse 154 56\n@44 click 154 56\n"
-                       "@80 mouse 320 182\n@84 click 320 182\n" + Letters("aho", 94) + "@106 tap KEY_ENTER\n"
-                       "@110 mouse 320 222\n@114 click 320 222\n" + Letters("eino", 124) + "@140 tap KEY_ENTER\n"
-                       "@145 mouse 320 262\n@149 click 320 262\n" + Letters("haukka", 159) + "@180 tap KEY_ENTER\n"
-                       "@190 mouse 260 300\n@194 click 260 300\n@240 quit\n";
+                       "@80 mouse 368 164\n@84 click 368 164\n" + Letters("aho", 94) + "@106 tap KEY_ENTER\n"
+                       "@110 mouse 368 196\n@114 click 368 196\n" + Letters("eino", 124) + "@140 tap KEY_ENTER\n"
+                       "@145 mouse 368 228\n@149 click 368 228\n" + Letters("haukka", 159) + "@180 tap KEY_ENTER\n"
+                       "@190 mouse 260 264\n@194 click 260 264\n@240 quit\n";
   Run("PilotRecordScreen", create);
   EXPECT_TRUE(LoggedPart("Loading Menu Surface Recruitdialog...")) << Log();
   // The default pilot the screen made for a first flight, and the popup's pilot, current.
@@ -75,7 +75,7 @@ TEST_F(PilotRunTest, ANewPilotIsRenamedAndDeletedAndThePilotFolderReadsAsTheLayo
 
   // The current pilot's last name edited on the record screen and accepted.
   capture.lines.clear();
-  Run("PilotRecordScreen", "@20 mouse 310 82\n@24 click 310 82\n" + Letters("koski", 34) + "@60 tap KEY_ENTER\n@100 quit\n");
+  Run("PilotRecordScreen", "@20 mouse 390 82\n@24 click 390 82\n" + Letters("koski", 34) + "@60 tap KEY_ENTER\n@100 quit\n");
   EXPECT_EQ((std::vector<std::string>{"current 2", "Pilot001 1 Pilot001.plt ", "Pilot002 2 Pilot002.plt eino koski",
                                       "Pilot001.plt 544 3 0 0 ||||| 0 0 0 zeroed",
                                       "Pilot002.plt 544 3 0 0 |koski|eino|haukka|| 0 0 0 zeroed"}),
