@@ -185,10 +185,11 @@ TEST_F(KeshRunTest, StartsOnTheSampleDataAndShowsTheMainMenu) {
 }
 
 // The main menu's Credits button opens the credits; a key goes back to the main menu, whose
-// Quit button ends the game.
+// Quit button ends the game once its question is answered Yes (at 260,275).
 TEST_F(KeshRunTest, TheCreditsOpenFromTheMainMenuAndGoBackAndQuitEndsTheGame) {
   std::ofstream(m_Run + "/input.txt") << "@20 mouse 160 418\n@24 click 160 418\n@60 tap KEY_SPACE\n"
-                                         "@100 mouse 160 368\n@104 click 160 368\n@400 quit\n";
+                                         "@100 mouse 160 368\n@104 click 160 368\n"
+                                         "@160 mouse 260 275\n@164 click 260 275\n@400 quit\n";
   m_Env = "KESH_INPUT_SCRIPT='" + m_Run + "/input.txt' KESH_DSP_DUMP='" + m_Run + "/dump' ";
   RunResult r = Run();
   EXPECT_EQ(0, r.exitCode) << r.output;
@@ -196,7 +197,8 @@ TEST_F(KeshRunTest, TheCreditsOpenFromTheMainMenuAndGoBackAndQuitEndsTheGame) {
   size_t credits = debug.find("Loading Menu Surface CreditsScreen...");
   ASSERT_NE(std::string::npos, credits) << debug;
   EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface MainScreen...", credits)) << "back to the main menu";
-  EXPECT_EQ(std::string::npos, debug.find("quit (line 6)")) << "the Quit button ended the game\n" << debug;
+  EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface QuitPopup...", credits)) << "Quit asks first";
+  EXPECT_EQ(std::string::npos, debug.find("quit (line 8)")) << "the Quit button ended the game\n" << debug;
   // The credits show the notice texts that other screens keep hidden, over Credits.txt's title.
   std::string shown;
   for (const auto& e : fs::directory_iterator(m_Run + "/dump")) {
