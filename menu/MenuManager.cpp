@@ -365,15 +365,21 @@ bool MenuManagerClass::PushHistoryCopy(const char* name) {
 bool MenuManagerClass::OpenScreen(const char* name, bool withHistory) {
   if (strIsEmpty(name) || m_Screens.size() + 1 >= kMaxEntries) return false;
   std::string opened = name;
+  // The screen below is greyed before the new one is made: the items it redraws then stay under
+  // the new screen's (a popup's panel), not over them.
+  MenuScreenClass* previous = GetCurrentScreen();
+  if (previous) previous->Suspend();
   MenuScreenClass* screen = MenuScreenClass::Load(opened.c_str(), m_StartupIni, false);
-  if (!screen) return false;
-  if (withHistory && m_Remember && !PushHistoryCopy(m_CurrentMenu)) {
+  if (screen && withHistory && m_Remember && !PushHistoryCopy(m_CurrentMenu)) {
     delete screen;
+    screen = nullptr;
+  }
+  if (!screen) {
+    if (previous) previous->Resume();
     return false;
   }
   m_Remember = screen->GetRemember();
   strCopy(m_CurrentMenu, opened.c_str(), sizeof m_CurrentMenu);
-  if (MenuScreenClass* previous = GetCurrentScreen()) previous->Suspend();
   // The display keeps what the screens below made: a full screen hides them while it is up.
   if (screen->GetType() == NORMAL_MENU)
     for (MenuScreenClass* below : m_Screens) below->Conceal(1);
