@@ -208,15 +208,7 @@ class RecordingCPE : public NullCPE {
   std::vector<std::string> calls;
 };
 
-// The menu's destinations and history as the debrief leaves them.
-class NavigationMnu : public screentest::RecordingMnu {
- public:
-  void mnuSetDefaultDestination(const char* name) override { destination = name ? name : ""; }
-  void mnuPushHistory(const char* name) override { history.push_back(name ? name : ""); }
-  void mnuClearHistory() override { history.clear(); }
-  std::string destination;
-  std::vector<std::string> history;
-};
+using screentest::NavigationMnu;
 
 const char* kUnits =
     "[AirUnit001]\r\nUnitName=Alpha\r\nForceID=1\r\nBaseArea=W1\r\nAircraftType=Tiira\r\nMaxAircraft=12\r\nStartAircraft=10\r\n"

@@ -77,4 +77,14 @@ class RecordingMnu : public MNUInterface {
   IniFileClass* ini = nullptr;
 };
 
+// A menu that records where a debrief sends the player: its default destination and history.
+class NavigationMnu : public RecordingMnu {
+ public:
+  void mnuSetDefaultDestination(const char* name) override { destination = name ? name : ""; }
+  void mnuPushHistory(const char* name) override { history.push_back(name ? name : ""); }
+  void mnuClearHistory() override { history.clear(); }
+  std::string destination;
+  std::vector<std::string> history;
+};
+
 }  // namespace screentest

@@ -265,15 +265,7 @@ TEST_F(SolosortieTest, WithoutMissionTypeTextsTheNameIsTheAircraftsFullName) {
       << "the test's text manager has no MissionType.str";
 }
 
-// A menu that records where the debrief sends the player.
-class DestinationMnu : public screentest::RecordingMnu {
- public:
-  void mnuSetDefaultDestination(const char* name) override { destination = name ? name : ""; }
-  void mnuPushHistory(const char* name) override { history.push_back(name ? name : ""); }
-  void mnuClearHistory() override { history.clear(); }
-  std::string destination;
-  std::vector<std::string> history;
-};
+using DestinationMnu = screentest::NavigationMnu;
 
 TEST_F(SolosortieTest, ContinueAfterAnAwardLeadsToTheAwardScreenAndThenTheSetUpScreen) {
   DestinationMnu mnu;
