@@ -71,7 +71,13 @@ LandunitTypeListClass* msnGetLandunitClass() { return static_cast<LandunitTypeLi
 
 void msnAddNoneItem(ListFieldItemClass* list) {
   if (!list) return;
-  const char* text = g_Mission.txt ? g_Mission.txt->txtGetText("MenuText.str", "TXT_MENU_NONE_TEXT") : nullptr;
+  const char* text = nullptr;
+  if (g_Mission.txt) {
+    text = g_Mission.txt->txtGetText("MenuText.str", "TXT_MENU_NONE_TEXT");
+  } else if (Borrowed<TXTInterface> txt("TXT"); txt) {
+    // A screen module has no mission globals of its own: the table is borrowed there.
+    text = txt->txtGetText("MenuText.str", "TXT_MENU_NONE_TEXT");
+  }
   list->AddString(text ? text : "TXT_MENU_NONE_TEXT");
 }
 

@@ -51,7 +51,7 @@ bool isShareableName(const char* name) {
   }
   char extension[16];
   pathGetExtension(name, extension, sizeof extension);
-  for (const char* allowed : {"ini", "dat", "h16", "bmp"})
+  for (const char* allowed : {"ini", "dat", "lst", "h16", "bmp"})
     if (strEqual(extension, allowed, 0)) return true;
   return false;
 }
@@ -142,7 +142,11 @@ bool NetworkLayerClass::HandleFilePacket(NetMessageType type, int32_t sender, co
 std::string NetworkLayerClass::RelativeName(const char* file) const {
   std::string name = file ? file : "";
   std::string wd = workingDirectory();
-  if (!wd.empty() && name.compare(0, wd.size(), wd) == 0) {
+  // The program's paths mix both separators: a folder inside the working directory is one
+  // whichever it is written with.
+  auto same = [](char a, char b) { return a == b || (pathIsSeparator(a) && pathIsSeparator(b)); };
+  if (!wd.empty() && name.size() >= wd.size() && std::equal(wd.begin(), wd.end(), name.begin(), same) &&
+      (name.size() == wd.size() || pathIsSeparator(name[wd.size()]) || pathIsSeparator(wd.back()))) {
     name.erase(0, wd.size());
     if (!name.empty() && pathIsSeparator(name[0])) name.erase(0, 1);
   }

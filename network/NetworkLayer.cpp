@@ -66,6 +66,7 @@ void NetworkLayerClass::Shutdown() {
     m_Shared.clear();
   }
   m_SessionData.clear();
+  m_EarlySessionData.clear();
   m_SessionDataSet = false;
   m_LocalData.clear();
   m_LocalPlayer.data = nullptr;
@@ -145,6 +146,12 @@ void NetworkLayerClass::netSetSessionData(int length, const void* data) {
   m_SessionData.assign(p, p + length);
   m_SessionDataSet = true;
   m_SessionDataChanged = false;
+  // A client's mode sets its block after the host's has come: the host's holds.
+  if (!m_EarlySessionData.empty() && m_EarlySessionData.size() == size_t(length) && InSession() && !IsHostNow()) {
+    m_SessionData = m_EarlySessionData;
+    m_SessionDataChanged = true;
+  }
+  m_EarlySessionData.clear();
 }
 
 int NetworkLayerClass::netSendSessionData(const void* data) {

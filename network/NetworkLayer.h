@@ -311,6 +311,9 @@ class NetworkLayerClass : public NETInterface {
   bool m_SessionDataChanged = false;
   bool m_SessionDataSet = false;  // the caller gave the block's length
   std::vector<uint8_t> m_SessionData;
+  // The host's block when it came before this peer's mode set its own (the host sends it at the
+  // join); taken by the next netSetSessionData of its length.
+  std::vector<uint8_t> m_EarlySessionData;
   std::vector<uint8_t> m_LocalData;
 
   struct ChatRing {

@@ -189,6 +189,11 @@ void NetworkLayerClass::HandlePacket(const NetPacketHeader& header, const uint8_
       break;
     case NetMessageType::SessionData:
       if (!InSession()) break;
+      // Kept until the mode sets its block: the host sends its block once, at the join.
+      if (!m_SessionDataSet && length > 0) {
+        m_EarlySessionData.assign(data, data + length);
+        break;
+      }
       // A block of another length than the mode set would overflow the mode's own block.
       if (!m_SessionDataSet || size_t(length) != m_SessionData.size()) {
         ++m_DroppedPackets;

@@ -365,6 +365,7 @@ void NetworkLayerClass::Reset() {
   m_State = kSessionNone;
   m_HostId = m_LocalId = 0;
   m_HostReady = m_Quiet = m_StartFlag = false;
+  m_EarlySessionData.clear();
   ClearPlayers();
   m_LobbyRoster.clear();
   m_LobbyLocalId = 0;

@@ -478,25 +478,44 @@ TEST_F(NetworkLayerPacketTest, ShortBodiesUnknownTypesAndRunawayRunsAreDropped) 
 
 TEST_F(NetworkLayerPacketTest, SessionDataOfAnotherLengthThanTheModeSetIsRefused) {
   std::vector<uint8_t> block(8, 0);
-  // Before the mode set its block, no length is known: refused too.
+  // The host sends its block at the join, before the joiner's mode has set one: it is kept, and
+  // the mode's block of its length takes it.
   Send(*host, packet(NetMessageType::SessionData, std::vector<uint8_t>(8, 1)));
   Flush(*host, 10);
+  layer.netSetSessionData(int(block.size()), block.data());
+  std::vector<uint8_t> got(8);
+  layer.netGetSessionData(got.data());
+  EXPECT_EQ(std::vector<uint8_t>(8, 1), got);
+  layer.netUpdate();
+  EXPECT_EQ(1, g_SessionChanges);
+  // Only once: a later block set by the mode stays its own.
   layer.netSetSessionData(int(block.size()), block.data());
   Send(*host, packet(NetMessageType::SessionData, std::vector<uint8_t>(12, 2)));
   Send(*member, packet(NetMessageType::SessionData, std::vector<uint8_t>(8, 3)));
   Flush(*host, 11);
   Flush(*member, 12);
-  std::vector<uint8_t> got(8);
   layer.netGetSessionData(got.data());
   EXPECT_EQ(block, got);
-  EXPECT_EQ(0, g_SessionChanges);
+  layer.netUpdate();
+  EXPECT_EQ(1, g_SessionChanges);
   EXPECT_TRUE(capture.Contains("...Netlink: session data of 12 bytes refused: the block is 8 bytes."));
   Send(*host, packet(NetMessageType::SessionData, std::vector<uint8_t>(8, 4)));
   Flush(*host, 13);
   layer.netUpdate();
   layer.netGetSessionData(got.data());
   EXPECT_EQ(std::vector<uint8_t>(8, 4), got);
-  EXPECT_EQ(1, g_SessionChanges);
+  EXPECT_EQ(2, g_SessionChanges);
+}
+
+TEST_F(NetworkLayerPacketTest, AnEarlyBlockOfAnotherLengthIsNotTaken) {
+  Send(*host, packet(NetMessageType::SessionData, std::vector<uint8_t>(12, 1)));
+  Flush(*host, 10);
+  std::vector<uint8_t> block(8, 5), got(8);
+  layer.netSetSessionData(int(block.size()), block.data());
+  layer.netGetSessionData(got.data());
+  EXPECT_EQ(block, got);
+  layer.netUpdate();
+  EXPECT_EQ(0, g_SessionChanges);
 }
 
 TEST_F(NetworkLayerPacketTest, APlayerWhoIsNotTheHostSendsNoSessionData) {

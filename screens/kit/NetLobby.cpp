@@ -8,9 +8,16 @@
 #include <vector>
 
 #include "Borrowed.h"
+#include "Dir.h"
+#include "SetupLists.h"
+#include "interfaces/aircraft.h"
+#include "interfaces/obj.h"
+#include "interfaces/weapons.h"
 #include "IniFile.h"
 #include "MultiplayerStatus.h"
+#include "Path.h"
 #include "Shell.h"
+#include "interfaces/types.h"
 #include "Text.h"
 #include "interfaces/fmg.h"
 #include "interfaces/menuitems.h"
@@ -60,9 +67,61 @@ void lobbyFillGameplayOptions(uint8_t block[12]) {
   for (int i = 0; i < 11; ++i) block[i] = uint8_t(ini->GetInt("GameplayOptions", kGameplayKeys[i], 0));
 }
 
+namespace {
+
+// The type lists that were read again from the host's copies: they go back to the local files
+// when the session is left.
+bool g_FetchedAircraft = false, g_FetchedMissiles = false, g_FetchedBullets = false;
+
+struct TypeLists {
+  JetbodyTypeListClass* aircraft = nullptr;
+  RocketunitTypeListClass* missiles = nullptr;
+  GunroundTypeListClass* bullets = nullptr;
+};
+
+TypeLists typeLists(OBJInterface* obj) {
+  TypeLists t;
+  if (!obj) return t;
+  auto of = [obj](const char* name) {
+    void* list = nullptr;
+    obj->objGetTypeList(obj->objGetClassID(name), &list);
+    return list;
+  };
+  t.aircraft = static_cast<JetbodyTypeListClass*>(of("Jetbody"));
+  t.missiles = static_cast<RocketunitTypeListClass*>(of("Rocketunit"));
+  t.bullets = static_cast<GunroundTypeListClass*>(of("Gunround"));
+  return t;
+}
+
+// A plain file name lies in the object data folder (the layer asks the host by the name relative
+// to the program's folder).
+std::string sharedName(const char* path, const char* dataFolder) {
+  if (!path || !path[0]) return "";
+  std::string p = path;
+  if (p.find_first_of("/\\") == std::string::npos && dataFolder && dataFolder[0]) {
+    char joined[KESH_MAX_PATH];
+    p = pathCombine(dataFolder, path, joined, sizeof joined);
+  }
+  return p;
+}
+
+// 1 when the layer fetched the host's copy of the file.
+int fetchedFromHost(NETInterface* net, const std::string& name) {
+  if (name.empty()) return 0;
+  int fetched = 0;
+  int usable = net->netValidateFile(name.c_str(), &fetched);
+  return usable && fetched;
+}
+
+}  // namespace
+
 int lobbySyncObjectData(NETInterface* net, int isHost, int polls) {
   if (!net) return 0;
+  Borrowed<OBJInterface> obj("OBJ");
+  TypeLists lists = typeLists(obj.get());
   if (isHost) {
+    lobbyReloadLocalTypes();
+    setupWriteAircraftList(lists.aircraft);
     net->netSetHostReady(1);
     return 1;
   }
@@ -77,12 +136,85 @@ int lobbySyncObjectData(NETInterface* net, int isHost, int polls) {
     shellPrintf("Lobby: the host did not get ready in %d waits", n);
     return 0;
   }
+  if (Borrowed<FMGInterface> fmg("FMG"); fmg) fmg->fmgEnableCache(1);
+  const char* data = obj ? obj->objGetDataDirectory() : nullptr;
+  if (lists.aircraft && fetchedFromHost(net, sharedName(lists.aircraft->GetIniFileName(), data))) {
+    lists.aircraft->Reload(-1, nullptr);
+    g_FetchedAircraft = true;
+  }
+  if (lists.missiles && fetchedFromHost(net, sharedName(lists.missiles->GetListPath(), data))) {
+    lists.missiles->Reload();
+    g_FetchedMissiles = true;
+  }
+  if (lists.bullets && fetchedFromHost(net, sharedName(lists.bullets->GetListPath(), data))) {
+    lists.bullets->Reload();
+    g_FetchedBullets = true;
+  }
+  char path[KESH_MAX_PATH];
+  setupAircraftListPath(path, sizeof path);
+  int fetched = 0;
+  net->netValidateFile(path, &fetched);
   return 1;
+}
+
+void lobbyYearRange(JetbodyTypeListClass* types, int startLimit, int endLimit, int* firstOut, int* lastOut) {
+  constexpr int kOpen = 9999;
+  int first = 0, last = 0;
+  for (int i = 0, n = types ? types->GetCount() : 0; i < n; ++i) {
+    AircraftTypeInfo* info = nullptr;
+    if (!types->HasCockpit(i) || !types->GetType(i, &info) || !info) continue;
+    const TypeMissionDataClass& m = info->mission;
+    const int start = m.serviceStart.m_Year;
+    const int end = m.exportAvailability > 0 ? m.exportEnd.m_Year : m.serviceEnd.m_Year;
+    if (start > 0 && (first == 0 || start < first)) first = start;
+    if (end > 0 && end < kOpen && end > last) last = end;
+  }
+  if (startLimit > 0 && first < startLimit) first = startLimit;
+  if (endLimit > 0 && (last == 0 || last > endLimit)) last = endLimit;
+  if (last < first) last = first;
+  *firstOut = first;
+  *lastOut = last;
 }
 
 void lobbyReloadLocalTypes() {
   Borrowed<FMGInterface> fmg("FMG");
   if (fmg) fmg->fmgEnableCache(0);
+  // Only lists read from the host's copies are read again: a rebuilt list drops every record
+  // handed out before, and the local ones are still current.
+  if (!g_FetchedAircraft && !g_FetchedMissiles && !g_FetchedBullets) return;
+  Borrowed<OBJInterface> obj("OBJ");
+  TypeLists lists = typeLists(obj.get());
+  const char* folder = obj ? obj->objGetDataDirectory() : nullptr;
+  bool pushed = folder && folder[0] && dirPush();
+  if (pushed) dirChange(folder);
+  if (g_FetchedAircraft && lists.aircraft) lists.aircraft->Reload(-1, nullptr);
+  if (g_FetchedMissiles && lists.missiles) lists.missiles->Reload();
+  if (g_FetchedBullets && lists.bullets) lists.bullets->Reload();
+  if (pushed) dirPop();
+  g_FetchedAircraft = g_FetchedMissiles = g_FetchedBullets = false;
+}
+
+int lobbyLeaveSession(NETInterface* net, MNUInterface* mnu, int lobbyLaunched) {
+  if (net) net->netLeaveSession();
+  if (!mnu) return 0;
+  if (lobbyLaunched) {
+    mnu->mnuPostMessage(0, 2);
+    return 1;
+  }
+  lobbyReloadLocalTypes();
+  mnu->mnuPostMessage(4, 0);
+  return 1;
+}
+
+void lobbyPushNavigation(MNUInterface* mnu, IniFileClass* ini) {
+  if (!mnu) return;
+  mnu->mnuSetRememberMenu(0);
+  mnu->mnuClearHistory();
+  for (const char* key : {"MainMenu", "ConnectScreen"}) {
+    char screen[260] = "";
+    if (ini) ini->GetString("Navigation", key, "", screen, sizeof screen);
+    mnu->mnuPushHistory(screen);
+  }
 }
 
 int lobbyTypeIntoChat(MNUInterface* mnu, TXTInterface* txt, const DeviceEventClass* event, int entryId) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Borrowed.h"
@@ -40,9 +41,8 @@ void addSorted(ListFieldItemClass* list, ListClass* ids, std::vector<Entry>& ent
 std::vector<AircraftListRecord> readAircraftList(bool* found, int* count) {
   *found = false;
   if (!g_Shell.fmg) return {};
-  char folder[KESH_MAX_PATH] = "", path[KESH_MAX_PATH];
-  g_Shell.fmg->fmgGetCacheDirectory(folder, sizeof folder);
-  pathCombine(folder, "AircraftList.dat", path, sizeof path);
+  char path[KESH_MAX_PATH];
+  setupAircraftListPath(path, sizeof path);
   std::vector<uint8_t> bytes;
   if (!msnReadWholeFile(path, bytes)) return {};
   *found = true;
@@ -92,6 +92,57 @@ std::vector<AircraftListRecord> setupDecodeAircraftList(const uint8_t* bytes, si
     r.missionMask = static_cast<int32_t>(getLE32(p + 200));
   }
   return out;
+}
+
+void setupAircraftListPath(char* path, int size) {
+  char folder[KESH_MAX_PATH] = "";
+  if (g_Shell.fmg) g_Shell.fmg->fmgGetCacheDirectory(folder, sizeof folder);
+  pathCombine(folder, "AircraftList.dat", path, size);
+}
+
+std::vector<uint8_t> setupEncodeAircraftList(JetbodyTypeListClass* types) {
+  const int count = types ? types->GetCount() : 0;
+  std::vector<uint8_t> bytes(4 + size_t(count) * kAircraftListRecordSize, 0);
+  putLE32(bytes.data(), uint32_t(count));
+  for (int i = 0; i < count; ++i) {
+    uint8_t* p = bytes.data() + 4 + size_t(i) * kAircraftListRecordSize;
+    AircraftTypeInfo* info = nullptr;
+    const char* name = types->GetName(i);
+    const char* full = types->GetFullName(i);
+    // Cut to the field and always ended inside it.
+    if (name) std::memcpy(p, name, std::min<size_t>(std::strlen(name), 63));
+    if (full) std::memcpy(p + 64, full, std::min<size_t>(std::strlen(full), 127));
+    int first = 0, last = 0;
+    uint32_t mask = 0;
+    if (types->GetType(i, &info) && info) {
+      const TypeMissionDataClass& m = info->mission;
+      first = m.serviceStart.m_Year;
+      last = m.serviceEnd.m_Year;
+      // The export period is the second one: it widens the first.
+      if (m.exportAvailability > 0) {
+        if (m.exportStart.m_Year < first) first = m.exportStart.m_Year;
+        if (m.exportEnd.m_Year > last) last = m.exportEnd.m_Year;
+      }
+      mask = m.primaryRoles | m.secondaryRoles;
+    }
+    putLE32(p + 192, uint32_t(first));
+    putLE32(p + 196, uint32_t(last));
+    putLE32(p + 200, mask);
+  }
+  return bytes;
+}
+
+int setupWriteAircraftList(JetbodyTypeListClass* types) {
+  char path[KESH_MAX_PATH];
+  setupAircraftListPath(path, sizeof path);
+  std::vector<uint8_t> bytes = setupEncodeAircraftList(types);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  if (!msnReplaceFile(path, bytes.data(), int(bytes.size()))) {
+    shellPrintf("...%s could not be written; the joining players get no aircraft list.", path);
+    return 0;
+  }
+  return 1;
 }
 
 int ValidateAircraftList() {

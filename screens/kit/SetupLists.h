@@ -25,6 +25,15 @@ struct AircraftListRecord {
 // past the records the bytes hold; texts are cut to their fields.
 std::vector<AircraftListRecord> setupDecodeAircraftList(const uint8_t* bytes, size_t size, int* count = nullptr);
 
+class JetbodyTypeListClass;
+// The file's bytes for every type of the list: its period from the first to the last year of
+// service and export, its mask of both role masks.
+std::vector<uint8_t> setupEncodeAircraftList(JetbodyTypeListClass* types);
+// The list's file in the cache folder, replaced whole; 1 when written.
+int setupWriteAircraftList(JetbodyTypeListClass* types);
+// The file's path in the cache folder.
+void setupAircraftListPath(char* path, int size);
+
 // 1 when the file is there, its count is not above the local aircraft types and every type it
 // names is a local one.
 int ValidateAircraftList();

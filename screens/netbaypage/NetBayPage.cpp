@@ -83,17 +83,7 @@ int NetBayPageClass::InitMenuCode() {
   WriteSummary();
   EnableLaunch(allReady);
   if (m_Net) m_Net->netSetReady(0);
-  if (Mnu()) {
-    Mnu()->mnuSetRememberMenu(0);
-    Mnu()->mnuClearHistory();
-    char screen[260] = "";
-    IniFileClass* ini = ScreenIni(0);
-    if (ini) ini->GetString("Navigation", "MainMenu", "", screen, sizeof screen);
-    Mnu()->mnuPushHistory(screen);
-    screen[0] = 0;
-    if (ini) ini->GetString("Navigation", "ConnectScreen", "", screen, sizeof screen);
-    Mnu()->mnuPushHistory(screen);
-  }
+  lobbyPushNavigation(Mnu(), ScreenIni(0));
   return result;
 }
 
@@ -158,12 +148,7 @@ int NetBayPageClass::InputEvent(const DeviceEventClass* event) {
   if (!event || !Mnu()) return 0;
   if (lobbyTypeIntoChat(Mnu(), m_Txt, event, ITEM_CHAT_ENTRY)) return 1;
   int id = GetPressedButton(event);
-  if (id == ITEM_LEAVE || id == ITEM_LEAVE_TOO) {
-    if (m_Net) m_Net->netLeaveSession();
-    if (m_LobbyLaunched) return Post(0, 2);
-    lobbyReloadLocalTypes();
-    return Post(4, 0);
-  }
+  if (id == ITEM_LEAVE || id == ITEM_LEAVE_TOO) return lobbyLeaveSession(m_Net, Mnu(), m_LobbyLaunched);
   if (id == ITEM_LAUNCH) {
     // The launch button is off unless this player hosts a flyable network mission.
     if (!m_Host || !m_CanFly) return 0;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -103,6 +104,13 @@ class MultiplayerRoadTest : public MenuRoadTest {
       p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     });
   }
+  // Alpha is in the lobby before Bravo looks for it: two at once would each host one.
+  void StartInTurn(Player& a, const std::string& alpha, Player& b, const std::string& bravo, const std::string& peer) {
+    Start(a, alpha, peer);
+    bool ok = WaitFor([&] { return a.Debug().find("Joinpage: 0 session(s) found") != std::string::npos || a.exitCode >= 0; });
+    EXPECT_TRUE(ok && a.exitCode < 0) << "Alpha in the lobby\n" << a.Debug();
+    Start(b, bravo, peer);
+  }
   void JoinAll() {
     for (std::thread& t : m_Threads) t.join();
     m_Threads.clear();
@@ -116,6 +124,14 @@ class MultiplayerRoadTest : public MenuRoadTest {
     return false;
   }
   void Signal(const std::string& name) { std::ofstream(m_Sync + "/" + name) << ""; }
+  // Waits until both programs got where `done` says, then lets their scripts on with `signal`;
+  // false (and a failure naming the step) when one ended or the time ran out.
+  bool Step(Player& a, Player& b, const char* what, const std::function<bool()>& done, const char* signal) {
+    bool reached = WaitFor([&] { return done() || a.exitCode >= 0 || b.exitCode >= 0; }) && a.exitCode < 0 && b.exitCode < 0;
+    EXPECT_TRUE(reached) << what << "\nAlpha:\n" << a.Debug() << "\nBravo:\n" << b.Debug();
+    if (signal) Signal(signal);
+    return reached;
+  }
   std::string Sync(const std::string& name) const { return "after file " + m_Sync + "/" + name + "\n"; }
 
   std::string m_Second, m_Sync;
@@ -123,11 +139,11 @@ class MultiplayerRoadTest : public MenuRoadTest {
 };
 
 // Alpha hosts a private dogfight; Bravo finds it, is refused with a wrong password and joins
-// with the right one. Both chat in the lobby and then in the hangar, and each line shows at both.
+// with the right one. Both chat in the lobby and then in the dogfight lobby, and each line shows
+// at both.
 TEST_F(MultiplayerRoadTest, APrivateDogfightIsFoundRefusedAWrongPasswordJoinedAndBothChat) {
   Definitions main(m_Run + "/Menu/Screenframe.ini");
   Definitions d(m_Run + "/Menu/ConnectScreen.ini");
-  Definitions h(m_Run + "/Menu/NetHangarScreen.ini");
   Definitions frame(m_Run + "/Menu/Screenframe.ini");
   const Point popup = origin(d, "HostGamePopup");
   const std::string peer = "port=" + std::to_string(freeUdpPort()) + " bind=127.0.0.1 broadcast=127.255.255.255";
@@ -156,18 +172,11 @@ TEST_F(MultiplayerRoadTest, APrivateDogfightIsFoundRefusedAWrongPasswordJoinedAn
   std::ofstream(m_Run + "/Options.ini") << "[Pilot]\nLastName=Aalto\nFirstName=Aino\nCallsign=Alpha\n";
   std::ofstream(m_Second + "/Options.ini") << "[Pilot]\nLastName=Berg\nFirstName=Bo\nCallsign=Bravo\n";
   Player a(m_Run), b(m_Second);
-  Start(a, alpha, peer);
-  // Alpha hosts the lobby before Bravo looks for it: two at once would each host one.
-  bool ok = WaitFor([&] { return a.Debug().find("Joinpage: 0 session(s) found") != std::string::npos || a.exitCode >= 0; });
-  EXPECT_TRUE(ok && a.exitCode < 0) << "Alpha in the lobby\n" << a.Debug();
-  Start(b, bravo, peer);
+  StartInTurn(a, alpha, b, bravo, peer);
   auto step = [&](const char* what, const std::function<bool()>& done, const char* signal) {
-    bool reached = WaitFor([&] { return done() || a.exitCode >= 0 || b.exitCode >= 0; }) && a.exitCode < 0 && b.exitCode < 0;
-    EXPECT_TRUE(reached) << what << "\nAlpha:\n" << a.Debug() << "\nBravo:\n" << b.Debug();
-    if (signal) Signal(signal);
-    return reached;
+    return Step(a, b, what, done, signal);
   };
-  ok = step("Bravo in the lobby", [&] { return b.Debug().find("Joinpage: 0 session(s) found") != std::string::npos; }, "chat1") &&
+  bool ok = step("Bravo in the lobby", [&] { return b.Debug().find("Joinpage: 0 session(s) found") != std::string::npos; }, "chat1") &&
        step("Alpha's line at Bravo", [&] { return b.ScreenShows("hello bravo"); }, "chat2") &&
        step("Bravo's line at Alpha", [&] { return a.ScreenShows("hello alpha"); }, "host") &&
        step("Alpha hosts", [&] { return a.Debug().find("Lobbydialog: hosting") != std::string::npos; }, "join1") &&
@@ -183,9 +192,9 @@ TEST_F(MultiplayerRoadTest, APrivateDogfightIsFoundRefusedAWrongPasswordJoinedAn
             },
             "pick2") &&
        step("Bravo joins", [&] { return b.Debug().find("Joinpage: joined") != std::string::npos; }, nullptr) &&
-       step("both in the hangar", [&] { return a.ScreenShows("Bravo") && b.ScreenShows("Alpha"); }, "chat3") &&
-       step("Alpha's hangar line at Bravo", [&] { return b.ScreenShows("wingman welcome"); }, "chat4") &&
-       step("Bravo's hangar line at both", [&] { return a.ScreenShows("thanks lead") && b.ScreenShows("thanks lead"); },
+       step("both in the dogfight lobby", [&] { return a.ScreenShows("Bravo") && b.ScreenShows("Alpha"); }, "chat3") &&
+       step("Alpha's lobby line at Bravo", [&] { return b.ScreenShows("wingman welcome"); }, "chat4") &&
+       step("Bravo's lobby line at both", [&] { return a.ScreenShows("thanks lead") && b.ScreenShows("thanks lead"); },
             "quit");
   // A run that stopped half-way is let through its remaining parts to its quit.
   if (!ok)
@@ -196,6 +205,84 @@ TEST_F(MultiplayerRoadTest, APrivateDogfightIsFoundRefusedAWrongPasswordJoinedAn
   EXPECT_EQ(0, b.exitCode.load()) << b.output;
   // The password went to neither player's options.
   for (const Player* p : {&a, &b}) EXPECT_EQ(std::string::npos, readAll(p->dir + "/Options.ini").find("secret"));
+}
+
+// Alpha hosts a public dogfight and Bravo joins it; in the lobby each picks his aircraft (Alpha
+// the first of the list, Bravo the second), Alpha flies first and Bravo's fly button comes on
+// with the host's start. Both fly, each the type he picked, and take a screenshot in the air.
+TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyTogether) {
+  ListProbe();
+  for (const char* file : {"System/Flightprobe.so", "Objects/ObjectList.ini"})
+    fs::copy_file(m_Run + "/" + file, m_Second + "/" + file, fs::copy_options::overwrite_existing);
+  Definitions main(m_Run + "/Menu/Screenframe.ini");
+  Definitions d(m_Run + "/Menu/ConnectScreen.ini");
+  Definitions lobby(m_Run + "/Menu/DogfightScreen.ini");
+  const Point popup = origin(d, "HostGamePopup");
+  const std::string peer = "port=" + std::to_string(freeUdpPort()) + " bind=127.0.0.1 broadcast=127.255.255.255";
+  auto [lx, ly] = d.Pair("ConnectSessions", "Position");
+  const Point row0{lx + 40, ly + 9};
+  auto pick = [&](int row) {
+    return clickAt(10, field(lobby, "DuelAircraft")) + clickAt(40, listRow(lobby, "DuelAircraft", row));
+  };
+  // In flight: the screenshot key once both fly, then the quit.
+  const std::string flight = "after flush\n" + Sync("flying") + "@200 tap KEY_S\n" + Sync("quit") + "@5 quit\n";
+  std::string alpha = clickAt(20, button(main, "MainMultiplayer")) + Sync("host") + clickAt(5, button(d, "ConnectHost")) +
+                      clickAt(60, button(d, "HostCreate", popup)) + Sync("pick") + pick(0) +
+                      clickAt(80, button(lobby, "DuelFly")) + flight;
+  std::string bravo = clickAt(20, button(main, "MainMultiplayer")) + Sync("join") +
+                      clickAt(5, button(d, "ConnectRefresh")) + Sync("row") + clickAt(5, row0) +
+                      clickAt(40, button(d, "ConnectJoin")) + Sync("bpick") + pick(1) + Sync("bfly") +
+                      clickAt(5, button(lobby, "DuelFly")) + flight;
+  const std::string host =
+      "[DogfightHost]\nMissionMap=Harjuranta\nStartTime=12:00:00\nMissionYear=1975\nWeatherType=1\nLoadout=0\n"
+      "RespawnTime=20\nRespawnDistance=1500\nMinHeight=1500\nMaxHeight=2500\nHeightDeviation=0\n";
+  std::ofstream(m_Run + "/Options.ini") << "[Pilot]\nLastName=Aalto\nFirstName=Aino\nCallsign=Alpha\n" << host;
+  std::ofstream(m_Second + "/Options.ini") << "[Pilot]\nLastName=Berg\nFirstName=Bo\nCallsign=Bravo\n";
+  Player a(m_Run), b(m_Second);
+  StartInTurn(a, alpha, b, bravo, peer);
+  auto step = [&](const char* what, const std::function<bool()>& done, const char* signal) {
+    return Step(a, b, what, done, signal);
+  };
+  auto logged = [](Player& p, const char* text) { return p.Debug().find(text) != std::string::npos; };
+  bool ok = step("Bravo in the lobby", [&] { return logged(b, "Joinpage: 0 session(s) found"); }, "host") &&
+       step("Alpha in the dogfight lobby", [&] { return logged(a, "Netduelpage: hosting"); }, "join") &&
+       step("Bravo finds the game", [&] { return logged(b, "Joinpage: 1 session(s) found"); }, "row") &&
+       step("Bravo in the dogfight lobby", [&] { return logged(b, "Netduelpage: joined"); }, nullptr) &&
+       step("both listed at both", [&] { return a.ScreenShows("Bravo") && b.ScreenShows("Alpha"); }, "pick") &&
+       step("Alpha flies", [&] { return logged(a, "Netduelpage: flying"); }, "bpick") &&
+       step("Bravo's fly button is on", [&] { return logged(b, "Netduelpage: the fly button is on"); }, "bfly") &&
+       step("Bravo flies", [&] { return logged(b, "Netduelpage: flying"); }, nullptr) &&
+       step("both in flight",
+            [&] { return logged(a, "Flightprobe: loading screenshot") && logged(b, "Flightprobe: loading screenshot"); },
+            "flying") &&
+       step("both took the screenshot", [&] { return logged(a, "Flightprobe: shot key 1") && logged(b, "Flightprobe: shot key 1"); },
+            "quit");
+  if (!ok)
+    for (const char* name : {"host", "join", "row", "pick", "bpick", "bfly", "flying", "quit"}) Signal(name);
+  JoinAll();
+  EXPECT_EQ(0, a.exitCode.load()) << a.output;
+  EXPECT_EQ(0, b.exitCode.load()) << b.output;
+  // Each flew the type he picked: the mission's player flight is of that type.
+  std::string flown[2];
+  int index = 0;
+  for (Player* p : {&a, &b}) {
+    const std::string log = p->Debug();
+    size_t at = log.find("Netduelpage: flying the ");
+    ASSERT_NE(std::string::npos, at) << log;
+    flown[index++] = log.substr(at + 24, log.find('\n', at) - at - 24);
+    std::smatch type;
+    ASSERT_TRUE(std::regex_search(log, type, std::regex("Jetbody: type ([0-9]+) " + flown[index - 1] + " \\("))) << log;
+    EXPECT_NE(std::string::npos, log.find("Flightprobe: mission flight 1 : mission type 1, type " + type[1].str() + ","))
+        << flown[index - 1] << "\n" << log;
+    // The probe's aircraft at the key, for whoever looks at the other player's replica.
+    const std::string tag = "Flightprobe: aircraft ";
+    std::set<int> aircraft;
+    for (size_t q = log.find(tag); q != std::string::npos; q = log.find(tag, q + 1))
+      aircraft.insert(std::atoi(log.c_str() + q + tag.size()));
+    EXPECT_GE(aircraft.size(), 1u) << log;
+    std::printf("%s saw %zu aircraft at the key\n", index == 1 ? "Alpha" : "Bravo", aircraft.size());
+  }
+  EXPECT_NE(flown[0], flown[1]) << "each picked his own type";
 }
 
 }  // namespace

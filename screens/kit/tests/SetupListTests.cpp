@@ -100,6 +100,44 @@ TEST_F(SetupListTest, BadCountsListNothingAndNamesAreCutToTheirFields) {
   EXPECT_EQ(3, r[0].missionMask);
 }
 
+// The host's list as Python's struct reads it: each type's two periods joined and its two role
+// masks or-ed; names cut inside their fields.
+TEST_F(SetupListTest, TheHostWritesEveryTypeWithItsWidestPeriodAndBothMasks) {
+  aircraftTypes.types.clear();
+  aircraftTypes.Add("TIIRA", "BLUE");
+  aircraftTypes.Add("KESTREL", "RED");
+  aircraftTypes.Add(std::string(70, 'L').c_str(), "RED");
+  struct {
+    int start, end, exportOn, exportStart, exportEnd;
+    uint32_t primary, secondary;
+  } periods[] = {{1960, 1975, 0, 1950, 1990, 0b1, 0b100}, {1970, 1985, 1, 1965, 1992, 0b10, 0}, {1980, 9999, 1, 1990, 2000, 0, 0b1000}};
+  for (size_t i = 0; i < 3; ++i) {
+    TypeMissionDataClass& m = aircraftTypes.types[i]->mission;
+    m.serviceStart.m_Year = periods[i].start;
+    m.serviceEnd.m_Year = periods[i].end;
+    m.exportAvailability = int16_t(periods[i].exportOn);
+    m.exportStart.m_Year = periods[i].exportStart;
+    m.exportEnd.m_Year = periods[i].exportEnd;
+    m.primaryRoles = periods[i].primary;
+    m.secondaryRoles = periods[i].secondary;
+  }
+  ASSERT_EQ(1, setupWriteAircraftList(&aircraftTypes));
+  std::string command = std::string(PYTHON_EXECUTABLE) + " " + LIST_READER + " '" + cache + "/AircraftList.dat'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(nullptr, pipe);
+  std::string out;
+  char buffer[512];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ASSERT_EQ(0, pclose(pipe)) << out;
+  EXPECT_EQ("3 616\n"
+            "TIIRA|TIIRA full|1960|1975|5\n"
+            "KESTREL|KESTREL full|1965|1992|2\n" +
+                std::string(63, 'L') + "|" + std::string(70, 'L') + " full|1980|9999|8\n",
+            out);
+  // The file the host wrote is one this host's own check accepts.
+  EXPECT_EQ(1, ValidateAircraftList());
+}
+
 // Terrains with display names, one hidden, one without a name.
 class ListedTER : public FakeTER {
  public:
