@@ -13,8 +13,10 @@ namespace peer {
 
 namespace {
 // ENet's intercept hook has no user pointer; only the service thread receives, so the object it
-// serves is enough.
-thread_local PeerObject::Impl* t_Serving = nullptr;
+// serves is enough. Initial-exec: in a loaded module the default model puts it in a heap block
+// whose bounds LeakSanitizer guesses, wrongly when the block starts 16 bytes into a page (as it
+// does here), and a leak check while this thread runs would crash scanning the guess.
+__attribute__((tls_model("initial-exec"))) thread_local PeerObject::Impl* t_Serving = nullptr;
 
 int interceptHook(ENetHost* host, ENetEvent*) { return t_Serving ? t_Serving->Intercept(host) : 0; }
 }  // namespace

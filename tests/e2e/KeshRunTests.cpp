@@ -343,10 +343,6 @@ TEST(RunTreeCopy, KeepsThePlayersFilesAndRefreshesTheSampleData) {
 // then the screenshot once the fade-in is over, then Escape; the debrief follows the flight.
 TEST_F(SavedMissionFlightTest, FliesASavedMissionFromTheMenusAndTakesAScreenshot) {
   PrepareSavedMission("Gunrun", "@5 tap KEY_F2\n@10 @600ms tap KEY_P\n@20 @1000ms tap KEY_S\n@30 @1500ms tap KEY_ESCAPE\n");
-  // In the sanitizer build the leak checker's own tracer crashes at this run's exit (signal 11
-  // inside the tracer, no leak reported; with leak checking off the run is clean): off for this
-  // run alone until that is understood.
-  if (const char* asan = std::getenv("ASAN_OPTIONS")) m_Env += "ASAN_OPTIONS='" + std::string(asan) + ":detect_leaks=0' ";
   RunResult r = Run();
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
