@@ -390,7 +390,7 @@ void CampaignAirUnitClass::ConsiderUpgrade(int frontActive, int rating) {
   }
   int candidate = -1;
   if (d->upgradeChoice == CHOICE_PRIMARY) {
-    candidate = g_CampaignEngine->SelectAircraftType(current->mission.aircraftRole, current->mission.combatRating + 1,
+    candidate = g_CampaignEngine->Generator().SelectAircraftType(current->mission.aircraftRole, current->mission.combatRating + 1,
                                                      current->mission.serviceStart.m_Year, today.m_Year, 1, GetNationId());
   } else if (const CampaignForceClass* force = g_CampaignEngine->GetForce(GetForceIndex())) {
     candidate = force->GetAircraftType(current->mission.aircraftRole);

@@ -44,7 +44,7 @@ CampaignForceClass::~CampaignForceClass() {
 void CampaignForceClass::InitAircraftTypes(const DateClass& date) {
   m_LastAircraftReplacement = m_LastGroundReplacement = m_LastWeaponResupply = date;
   for (int role = 0; role < CAMPAIGN_ROLES; ++role)
-    m_RoleTypes[role] = g_CampaignEngine ? g_CampaignEngine->SelectAircraftType(role, 0, 0, date.m_Year, 0, GetNationId()) : -1;
+    m_RoleTypes[role] = g_CampaignEngine ? g_CampaignEngine->Generator().SelectAircraftType(role, 0, 0, date.m_Year, 0, GetNationId()) : -1;
 }
 
 template <class Unit, class Definition>
@@ -386,10 +386,10 @@ void CampaignForceClass::EndTurn(const MissionStatusClass* result) {
     for (int role = 0; role < CAMPAIGN_ROLES; ++role) {
       AircraftTypeInfo* current = nullptr;
       if (m_RoleTypes[role] >= 0 && g_Mission.aircraftTypes) g_Mission.aircraftTypes->GetType(m_RoleTypes[role], &current);
-      const int type = current ? g_CampaignEngine->SelectAircraftType(role, current->mission.combatRating - 10,
+      const int type = current ? g_CampaignEngine->Generator().SelectAircraftType(role, current->mission.combatRating - 10,
                                                                       current->mission.serviceStart.m_Year, today.m_Year, 0,
                                                                       GetNationId())
-                               : g_CampaignEngine->SelectAircraftType(role, 0, 0, today.m_Year, 0, GetNationId());
+                               : g_CampaignEngine->Generator().SelectAircraftType(role, 0, 0, today.m_Year, 0, GetNationId());
       AircraftTypeInfo* found = nullptr;
       if (type >= 0 && type != m_RoleTypes[role] && g_Mission.aircraftTypes && g_Mission.aircraftTypes->GetType(type, &found))
         m_RoleTypes[role] = type;

@@ -55,12 +55,12 @@ AircraftMissionClass CampaignEngineClass::NewFlight(int type, int target, int si
 }
 
 void CampaignEngineClass::FinishTaskedFlight(AircraftMissionClass* f) {
-  SetDefaultAircraftMissionSupplies(f);
+  Generator().SetDefaultAircraftMissionSupplies(f);
   _SizeFlightByFormation(f);
   // The band is chosen for the flight's elements, not its aircraft.
   const int16_t size = f->m_Size;
-  f->m_Size = static_cast<int16_t>(FormationElementCount(size, 4));
-  ChooseAltitudeBand(f);
+  f->m_Size = static_cast<int16_t>(Generator().FormationElementCount(size, 4));
+  Generator().ChooseAltitudeBand(f);
   f->m_Size = size;
   if (m_SurpriseDay) f->m_AltitudeBand = 1;  // Low
 }
@@ -138,7 +138,7 @@ int CampaignEngineClass::_TaskMission(CampaignForceClass* force, int type, int t
 }
 
 void CampaignEngineClass::_SizeFlightByFormation(AircraftMissionClass* f) {
-  SetAircraftMissionFormation(f);
+  Generator().SetAircraftMissionFormation(f);
   const int s = f->m_Size;
   if (s < 3) return;
   const int a = m_Formations.GetFormationSize(f->m_Formation, 2);
@@ -250,7 +250,7 @@ void CampaignEngineClass::_TaskCarrierMission(CampaignCarrierUnitClass* carrier,
   group.m_Heading = -static_cast<float>(kPi / 2);
   group.m_Speed = 0;
   group.m_Formation = -1;
-  SizeGroupForKind(&group, 1, -1);
+  Generator().SizeGroupForKind(&group, 1, -1);
   group.m_Size = 1;
   group.m_WaypointCount = 0;
   group.m_Objective = -1;
@@ -379,7 +379,7 @@ void CampaignEngineClass::_TaskAreaReaction() {
         const int sweep = _TaskMission(force, MISSION_SWEEP, -1, 4);
         CampaignForceClass* h = _FindHostileForceOf(force);
         const int cap = sweep >= 0 && h ? _TaskMission(h, MISSION_CAP, sweep, 4) : -1;
-        if (cap >= 0) SetAircraftMissionObjectiveID(sweep, cap);
+        if (cap >= 0) Generator().SetAircraftMissionObjectiveID(sweep, cap);
       }
   }
   // 3. Transports, while the day is not crowded.
@@ -406,7 +406,7 @@ void CampaignEngineClass::_TaskAreaReaction() {
     for (int i = 0; i < std::max(n, least); ++i) {
       const int made = _TaskAirMission(hostile, type, m, 2, -1);
       if (made < 0) break;
-      SetAircraftMissionRandomChance(made, q);
+      Generator().SetAircraftMissionRandomChance(made, q);
     }
   };
   m_ReactionMarks[0] = m_Data.m_Flights.GetCount();
@@ -425,9 +425,9 @@ void CampaignEngineClass::_TaskAreaReaction() {
   if (own && rndPercentChance(own->m_Supply - 25 * player->GetForceIndex())) {
     const int first = _TaskMission(own, MISSION_CAP, -1, 2);
     if (first >= 0) {
-      SetAircraftMissionRandomChance(first, own->m_Supply);
+      Generator().SetAircraftMissionRandomChance(first, own->m_Supply);
       const int second = _TaskMission(own, MISSION_CAP, -1, 2);
-      if (second >= 0) SetAircraftMissionRandomChance(second, own->m_Supply);
+      if (second >= 0) Generator().SetAircraftMissionRandomChance(second, own->m_Supply);
     }
   }
   m_TaskingArea = objective;
@@ -461,8 +461,8 @@ int CampaignEngineClass::_CreateGroundBattle(CampaignForceClass* attacker) {
   // 1. The attacker's group, from its attack point towards the objective.
   GroundMissionClass a = NewGroundGroup(g->GetName());
   g->FillAttackMission(&a, 1);
-  SetUpGroundAttack(&a, m_TaskingArea);
-  SizeGroupForKind(&a, 4, -1);
+  Generator().SetUpGroundAttack(&a, m_TaskingArea);
+  Generator().SizeGroupForKind(&a, 4, -1);
   a.m_Size = static_cast<int16_t>(std::max(4, std::min<int>(a.m_Size, g->m_Strength * g->m_Supply / 100)));
   SetEchelonPositions(&a);
   const int attackIndex = AppendGroundGroup(a);
@@ -471,8 +471,8 @@ int CampaignEngineClass::_CreateGroundBattle(CampaignForceClass* attacker) {
     GroundMissionClass b = NewGroundGroup(d->GetName());
     d->FillAttackMission(&b, 0);
     b.m_Position = a.m_Position;
-    FaceGroundMissionToTargetArea(&b, m_TaskingArea);
-    SizeGroupForKind(&b, 4, -1);
+    Generator().FaceGroundMissionToTargetArea(&b, m_TaskingArea);
+    Generator().SizeGroupForKind(&b, 4, -1);
     const int most = std::min<int>(d->m_Strength, static_cast<int>(std::ceil(1.5 * a.m_Size)));
     b.m_Size = static_cast<int16_t>(std::max(2, std::min<int>(b.m_Size, most)));
     SetEchelonPositions(&b);
@@ -490,14 +490,14 @@ void CampaignEngineClass::_AddAirDefenseGroup(const GroundMissionClass* group, C
   int type = -1, count = 0;
   // 1. A mobile SAM for the strongest defences.
   if (level > 2 && rndPercentChance(supply * experience / 100)) {
-    type = SelectLandunitType(LANDUNIT_MOBILE_SAM, 1, nation, 0);
+    type = Generator().SelectLandunitType(LANDUNIT_MOBILE_SAM, 1, nation, 0);
     count = rndPercentChance(supply / 2) ? 2 : 1;
   }
   // 2. Guns otherwise.
   if (type < 0) {
     if (level < 2 || !rndPercentChance(supply + 10 * level)) return;
-    type = SelectLandunitType(LANDUNIT_MOBILE_AAA, 1, nation, 0);
-    if (type < 0 && staticAllowed) type = SelectLandunitType(LANDUNIT_STATIC_AAA, 1, nation, 0);
+    type = Generator().SelectLandunitType(LANDUNIT_MOBILE_AAA, 1, nation, 0);
+    if (type < 0 && staticAllowed) type = Generator().SelectLandunitType(LANDUNIT_STATIC_AAA, 1, nation, 0);
     count = level == 3 || rndPercentChance(supply) ? 2 : 1;
     if (type < 0) return;
   }
@@ -557,8 +557,8 @@ void CampaignEngineClass::_CreateGroundMissions() {
       CampaignGroundUnitClass* unit = force->GetGroundUnit(u);
       GroundMissionClass g = NewGroundGroup(unit->GetName());
       if (!force->CreateGroundMission(u, &g)) continue;
-      FaceGroundMissionToTargetArea(&g, unit->m_Location);
-      SizeGroupForKind(&g, 4, -1);
+      Generator().FaceGroundMissionToTargetArea(&g, unit->m_Location);
+      Generator().SizeGroupForKind(&g, 4, -1);
       SetEchelonPositions(&g);
       if (AppendGroundGroup(g) >= 0) _AddAirDefenseGroup(&g, unit, force, 1);
     }

@@ -12,7 +12,7 @@ void CampaignEngineClass::_ScheduleFlights() {
   if (!player) return;
   const MissionWaypointSettings& w = m_Settings.waypoint;
   ComputeAircraftMissionWaypointTimes(player);
-  float f = GetAircraftMissionObjectiveTime(playerIndex);
+  float f = Generator().GetAircraftMissionObjectiveTime(playerIndex);
   if (player->m_MissionType == MISSION_INTERCEPT) f += w.ipTime + w.arrivalTimeDiff;
   m_PlayerMissionType = player->m_MissionType;
   const int playerType = player->m_MissionType, playerSubType = player->m_MissionSubType;
@@ -58,6 +58,6 @@ void CampaignEngineClass::_ScheduleFlights() {
         default: break;
       }
     }
-    SetAircraftMissionSchedule(k, t);
+    Generator().SetAircraftMissionSchedule(k, t);
   }
 }

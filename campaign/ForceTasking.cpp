@@ -29,7 +29,7 @@ AircraftTypeInfo* typeRecord(int type) {
 int nearPlayerRoute(int area) {
   CampaignEngineClass* e = g_CampaignEngine;
   const TargetAreaClass* a = e ? e->World().GetTargetArea(area) : nullptr;
-  return a && e->GetDistanceToPlayerRoute(a->m_Position) < e->Settings().distance.activationDist;
+  return a && e->Generator().GetDistanceToPlayerRoute(a->m_Position) < e->Settings().distance.activationDist;
 }
 
 }  // namespace
@@ -53,9 +53,9 @@ int CampaignForceClass::PickRandomTransportType(int missionType, const DateClass
     if (!t || !types.TestTypeFlag(i, 1 << missionType, 0)) continue;
     int w = 0;
     if (own && strEqual(t->mission.nationName, own->m_Name.c_str(), 0))
-      w = engine.GetAircraftTypeWeightAt(date, *t);
+      w = engine.Generator().GetAircraftTypeWeightAt(date, *t);
     else if (word == CHOICE_ANY && engine.msnCompareNationSide(t->mission.nationName, GetSide()) == 1)
-      w = engine.GetAircraftExportWeightAt(date, *t);
+      w = engine.Generator().GetAircraftExportWeightAt(date, *t);
     if (!types.TestTypeFlag(i, 1 << missionType, 1)) w /= 2;
     choice.Add(i, w);
   }

@@ -153,7 +153,7 @@ int CampaignEngineClass::_TaskPlayerOpposition(int type) {
   CampaignForceClass* own = player ? GetForce(player->GetForceIndex()) : nullptr;
   CampaignForceClass* hostile = own ? _FindHostileForceOf(own) : nullptr;
   const int next = m_Data.m_Flights.GetCount() + 1;  // the player's flight to come
-  auto size = [&](int n) { return RandomGroupMultiple(n, 4, 2); };
+  auto size = [&](int n) { return Generator().RandomGroupMultiple(n, 4, 2); };
   switch (type) {
     case MISSION_SWEEP: {
       int n = size(2);
@@ -201,17 +201,17 @@ int CampaignEngineClass::_TaskRouteGroup(CampaignForceClass* force, int ships) {
   g.m_GroupValue = g.m_Unused = -1;
   int size = 1;
   if (ships) {
-    g.m_GroundType = SelectLandunitType(LANDUNIT_CARGO_SHIP, 0, nation, 1);
+    g.m_GroundType = Generator().SelectLandunitType(LANDUNIT_CARGO_SHIP, 0, nation, 1);
     LandunitTypeClass* type = nullptr;
     if (g_Mission.groundTypes && g_Mission.groundTypes->GetType(g.m_GroundType, &type) && type)
       size = type->mission.formationSizeBase + mathRandomInt(type->mission.formationSizeVariation);
   } else {
-    g.m_GroundType = SelectLandunitType(LANDUNIT_TRANSPORT, 0, nation, 1);
+    g.m_GroundType = Generator().SelectLandunitType(LANDUNIT_TRANSPORT, 0, nation, 1);
     size = m_Settings.truckConvoyBaseSize + mathRandomInt(m_Settings.truckConvoySizeVariation);
   }
   if (g.m_GroundType < 0) return -1;
   g.m_Size = static_cast<int16_t>(std::clamp(size, 1, MISSION_UNITS));
-  return AddGroundMission(g, m_TaskingArea, ships ? ROUTE_SHIPPING : ROUTE_TRUCK, 0);
+  return Generator().AddGroundMission(g, m_TaskingArea, ships ? ROUTE_SHIPPING : ROUTE_TRUCK, 0);
 }
 
 int CampaignEngineClass::_PlayerFlightSize(int type) {
@@ -223,7 +223,7 @@ int CampaignEngineClass::_PlayerFlightSize(int type) {
     case MISSION_SWEEP:
     case MISSION_CAP:
     case MISSION_ESCORT:
-      e = FormationElementCount(l, 4);
+      e = Generator().FormationElementCount(l, 4);
       if (GetAttacker()) e = std::min(e, 2);
       else if (e > 1) --e;
       break;
@@ -234,7 +234,7 @@ int CampaignEngineClass::_PlayerFlightSize(int type) {
     case MISSION_TRAINING: return 1;
     default: return std::min(l, 2);
   }
-  return std::clamp(RandomGroupMultiple(e, 4, 2), 1, l);
+  return std::clamp(Generator().RandomGroupMultiple(e, 4, 2), 1, l);
 }
 
 int CampaignEngineClass::TryPlayerType(int type, int withChance, int firstTry, int areaSet) {

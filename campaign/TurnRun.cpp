@@ -386,11 +386,11 @@ int CampaignEngineClass::cmpCreateNextMission() {
     _AdjustTimeOfDay();
     m_Data.m_Header.m_StartTime = m_CampaignTime;
   } else {
-    m_Data.m_Header.m_StartTime = GenerateStartTime(type);
+    m_Data.m_Header.m_StartTime = Generator().GenerateStartTime(type);
     m_CampaignTime = m_Data.m_Header.m_StartTime;
   }
   m_Data.m_Header.m_StartDate = m_CampaignDate;
-  GenerateWeather(type, m_WeatherChoice);
+  Generator().GenerateWeather(type, m_WeatherChoice);
   m_WeatherChoice = m_Data.m_WeatherType + 1;
   m_World.ClearTargetMarks();
   m_World.ResetAirfieldStates();
@@ -417,7 +417,7 @@ int CampaignEngineClass::cmpCreateNextMission() {
     std::vector<LoadoutBuilderClass::StockEntry> list;
     for (const WeaponStock& s : unit->Stocks()) list.push_back({s.type, s.quantity});
     stock.SetAvailableWeapons(list);
-    AddPlayerWeapons(stock);
+    Generator().AddPlayerWeapons(stock);
   }
   m_Data.m_PlayerPosition = 0;
   _FinishDayMissions();
@@ -438,7 +438,7 @@ int CampaignEngineClass::cmpCreateNextMission() {
 
 void CampaignEngineClass::_FinishDayMissions() {
   if (!m_SurpriseDay && rndPercentChance(60)) _BalanceEnemyFlight();
-  PickRandomCallsignSet();
+  Generator().PickRandomCallsignSet();
   const int flights = m_Data.m_Flights.GetCount();
   for (int n = 0; n < flights; ++n) {
     AircraftMissionClass* f = GetAircraftMission(n);
@@ -446,11 +446,11 @@ void CampaignEngineClass::_FinishDayMissions() {
     // area starts again at the first set.
     if (n > 0 && m_Settings.useCallsign && f->m_TargetArea != GetAircraftMission(n - 1)->m_TargetArea)
       m_Settings.callsignSet = 0;
-    BuildFlightRoute(n);
-    FindAircraftMissionBases(f);
-    AssignAircraftMissionCallsign(f);
+    Generator().BuildFlightRoute(n);
+    Generator().FindAircraftMissionBases(f);
+    Generator().AssignAircraftMissionCallsign(f);
     InitAircraftMissionAircraft(f);
-    SetDefaultRatingForSuccess(f);
+    Generator().SetDefaultRatingForSuccess(f);
   }
   if (m_Settings.useCallsign) m_Settings.callsignSet = 0;
   // Objectives: where each flight's business lies.
@@ -459,17 +459,17 @@ void CampaignEngineClass::_FinishDayMissions() {
     PositionClass at{};
     switch (f->m_MissionType) {
       case MISSION_STRIKE:
-        if (m_World.GetTargetPosition(f->m_Objective, &at)) MoveAircraftMissionObjective(n, at.x, at.y);
+        if (m_World.GetTargetPosition(f->m_Objective, &at)) Generator().MoveAircraftMissionObjective(n, at.x, at.y);
         break;
       case MISSION_ANTI_SHIP:
       case MISSION_CAS:
       case MISSION_FAC:
         if (const GroundMissionClass* g = GetGroundMission(f->m_Objective))
-          MoveAircraftMissionObjective(n, g->m_Position.x, g->m_Position.y);
+          Generator().MoveAircraftMissionObjective(n, g->m_Position.x, g->m_Position.y);
         break;
       case MISSION_RECON:
       case MISSION_TRANSPORT:
-      case MISSION_TRANSFER: SetAircraftMissionObjectiveWaypoint(n); break;
+      case MISSION_TRANSFER: Generator().SetAircraftMissionObjectiveWaypoint(n); break;
       default: break;
     }
   }
@@ -478,20 +478,20 @@ void CampaignEngineClass::_FinishDayMissions() {
     AircraftMissionClass* other = f->m_Objective >= 0 && f->m_Objective != n ? GetAircraftMission(f->m_Objective) : nullptr;
     if (!other) continue;
     if (f->m_MissionType == MISSION_ESCORT) {
-      JoinEscortAtIP(f, other);
+      Generator().JoinEscortAtIP(f, other);
       ComputeAircraftMissionWaypointTimes(f);
     } else if (f->m_MissionType == MISSION_INTERCEPT) {
       for (int i = 0; i < other->m_WaypointCount && i < MISSION_WAYPOINTS; ++i)
         if (other->m_Waypoints[i].m_Flags & WAYPOINT_OBJECTIVE) {
-          MoveAircraftMissionObjective(n, other->m_Waypoints[i].m_Position.x, other->m_Waypoints[i].m_Position.y);
+          Generator().MoveAircraftMissionObjective(n, other->m_Waypoints[i].m_Position.x, other->m_Waypoints[i].m_Position.y);
           break;
         }
       ComputeAircraftMissionWaypointTimes(f);
     }
   }
   _ScheduleFlights();
-  SetGroundMissionStartTimes();
-  SeparateSharedBases();
+  Generator().SetGroundMissionStartTimes();
+  Generator().SeparateSharedBases();
   for (int n = 0; n < flights; ++n) {
     AircraftMissionClass* f = GetAircraftMission(n);
     CampaignAirUnitClass* unit = _FindAirUnitForFlight(n);
@@ -653,7 +653,7 @@ void CampaignEngineClass::_CreateAirfieldTraffic() {
   const Position2Class a = home->m_Position;
   const Position2Class r{target->m_Position.x - a.x, target->m_Position.y - a.y};
   const double reach = r.Length();
-  const float t0 = GetAircraftMissionObjectiveTime(m_Data.m_PlayerFlight) - m_Settings.waypoint.takeoffTime;
+  const float t0 = Generator().GetAircraftMissionObjectiveTime(m_Data.m_PlayerFlight) - m_Settings.waypoint.takeoffTime;
   const double near = m_Settings.distance.nearPrimaryDist;
   auto fieldArea = [&](const AirfieldClass* f) { return f ? m_World.GetTargetArea(f->m_AreaIndex) : nullptr; };
   // 1. Supplies flown in to the airfields about the player's way.
@@ -673,9 +673,9 @@ void CampaignEngineClass::_CreateAirfieldTraffic() {
     const int k = AppendFlight(f, "_CreateAirfieldTraffic");
     AircraftMissionClass* made = GetAircraftMission(k);
     if (!made) continue;
-    BuildFlightRoute(k);
-    FindAircraftMissionBases(made);
-    SetAircraftMissionObjectiveWaypoint(k);
+    Generator().BuildFlightRoute(k);
+    Generator().FindAircraftMissionBases(made);
+    Generator().SetAircraftMissionObjectiveWaypoint(k);
     const double from = d.Length();
     float start = reach > 1 && reach > from ? static_cast<float>(t0 * from / reach) : t0;
     start -= mathRandomFloat(m_Settings.waypoint.arrivalTimeDiff);

@@ -45,7 +45,7 @@ int targetArea(int id) { return id & 0xFFFF; }
 
 }  // namespace
 
-MissionControlClass::MissionControlClass() {
+MissionControlClass::MissionControlClass() : m_Generator(*this, m_Data, m_World, m_Settings, m_Nations, m_Formations) {
   m_Data.m_AircraftType = -1;
   m_Data.m_PlayerFlight = m_Data.m_PlayerPosition = -1;
   m_Data.m_CasControllerFlight = m_Data.m_FacFlight = -1;
@@ -223,7 +223,7 @@ void MissionControlClass::msnPrepareMission(ModeParameterBlock*) {
   const uint32_t seed = PickRandomSeed();
   if (g_Shell.rnd) g_Shell.rnd->rndSetSeed(seed);
   shellPrintf("...mission prepared with random seed %u (KESH_RANDOM_SEED replays it).", seed);
-  m_GeneratedFlights = 0;
+  m_Generator.ResetGeneratedFlights();
   m_GeneratedValues[0] = m_GeneratedValues[1] = 0;
   m_Settings.callsignSet = -1;
   m_GeneratedValue3 = 0;

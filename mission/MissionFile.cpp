@@ -186,8 +186,8 @@ int MissionControlClass::ReadAircraftMission(IniFileClass* ini, const char* s, A
   if (ini->GetBool(s, "CarrierBased", 0)) flight->m_Flags |= FLIGHT_CARRIER_BASED;
   flight->m_Alignment = msnSideValue(msnIniText(ini, s, "Alignment", text, sizeof text));
   ReadWaypoints(ini, s, flight, 0);
-  FindAircraftMissionTargetArea(flight);
-  FindAircraftMissionBases(flight);
+  Generator().FindAircraftMissionTargetArea(flight);
+  Generator().FindAircraftMissionBases(flight);
 
   switch (flight->m_MissionType) {
     case MISSION_SEAD: {
@@ -453,7 +453,7 @@ void MissionControlClass::msnLoadMission(const char* name) {
   m_Data.m_Header.m_PlayerNationId = root;
 
   // 11. Every flight armed from its nation's stock at the mission's date.
-  AssignAllAircraftMissionLoadouts();
+  Generator().AssignAllAircraftMissionLoadouts();
 
   // 12. A random roster of the player's squadron unless the mission brings its own pilots.
   if (!ini.SectionExists("SquadronPilots")) {
@@ -467,11 +467,11 @@ void MissionControlClass::msnLoadMission(const char* name) {
   if (player->m_MissionType == MISSION_CAS) m_Data.m_CasControllerFlight = m_Data.m_FacFlight;
 
   // 14. Drawn weather for the header's aircraft type.
-  if (drawWeather) GenerateWeather(m_Data.m_AircraftType, WEATHER_RANDOM);
+  if (drawWeather) Generator().GenerateWeather(m_Data.m_AircraftType, WEATHER_RANDOM);
 
   // 15. Take-off and landing waypoints fitted to the runways or carriers in use.
   if (m_Data.m_AdjustBaseWaypoint)
-    for (int n = 0; n < m_Data.m_Flights.GetCount(); ++n) AdjustAircraftMissionBaseWaypoints(n);
+    for (int n = 0; n < m_Data.m_Flights.GetCount(); ++n) Generator().AdjustAircraftMissionBaseWaypoints(n);
 
   // 16.-17. The event script, then the folder back.
   m_Script.Load(m_ScriptFile);

@@ -195,11 +195,11 @@ void TargetClass::Place(const TargetAreaClass& area, int areaIndex, char* system
       if (kind == LANDUNIT_STATIC_AAA) {
         // Some guns are mobile ones dug in; kind 6 also stands in where no static gun exists.
         int mobile = rndPercentChance(25);
-        groundType = manager->SelectLandunitTypeForSide(mobile ? LANDUNIT_MOBILE_AAA : kind, area.m_Alignment, 1, nullptr);
+        groundType = manager->Generator().SelectLandunitTypeForSide(mobile ? LANDUNIT_MOBILE_AAA : kind, area.m_Alignment, 1, nullptr);
         if (groundType < 0 && !mobile)
-          groundType = manager->SelectLandunitTypeForSide(LANDUNIT_MOBILE_AAA, area.m_Alignment, 1, nullptr);
+          groundType = manager->Generator().SelectLandunitTypeForSide(LANDUNIT_MOBILE_AAA, area.m_Alignment, 1, nullptr);
       } else {
-        groundType = manager->SelectLandunitTypeForSide(kind, area.m_Alignment, 1, sam ? systemName : nullptr);
+        groundType = manager->Generator().SelectLandunitTypeForSide(kind, area.m_Alignment, 1, sam ? systemName : nullptr);
       }
     }
     LandunitTypeClass* info = nullptr;
@@ -510,7 +510,7 @@ void MissionWorldClass::LoadTargetAreaObjects() {
       a->m_InPlay = 1;
       continue;
     }
-    const double d = manager ? manager->GetDistanceToPlayerRoute(a->m_Position) : 0.0;
+    const double d = manager ? manager->Generator().GetDistanceToPlayerRoute(a->m_Position) : 0.0;
     const double t = distances.activationDist + a->m_Radius;
     const double near = distances.nearPrimaryDist + t;
     const int level = a->m_Airfield ? 3 : density;

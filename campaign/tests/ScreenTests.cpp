@@ -693,7 +693,7 @@ TEST_F(CampaignHandlerTest, AMercenarysStationsOfferWhatTheFundsPayFor) {
   }
   LoadoutBuilderClass stock;
   stock.SetAvailableWeapons(std::vector<LoadoutBuilderClass::StockEntry>{{0, 10}, {1, 10}});
-  engine->AddPlayerWeapons(stock);
+  engine->Generator().AddPlayerWeapons(stock);
   Flight()->m_Size = 1;
   CampaignLoadoutClass loadout(engine.get(), engine.get());
   loadout.InitMenuCode();

@@ -287,11 +287,11 @@ TEST_F(TaskingTest, TheReactionIsTimedAroundThePlayersObjective) {
   engine->Data().m_PlayerFlight = 0;
   engine->SetReactionMarks(1, 3, 4);
   engine->_ScheduleFlights();
-  const float f = engine->GetAircraftMissionObjectiveTime(0);
+  const float f = engine->Generator().GetAircraftMissionObjectiveTime(0);
   ASSERT_GT(f, 120.0f) << "the player's 60 km take longer than two minutes";
   const float escort = engine->Settings().waypoint.escortTimeDiff;
   const float expected[] = {f + 300, f, f + 300, 60, 2 * f - 60, f + escort};
-  for (int k = 1; k < 7; ++k) EXPECT_NEAR(expected[k - 1], engine->GetAircraftMissionObjectiveTime(k), 0.01) << "flight " << k;
+  for (int k = 1; k < 7; ++k) EXPECT_NEAR(expected[k - 1], engine->Generator().GetAircraftMissionObjectiveTime(k), 0.01) << "flight " << k;
   EXPECT_EQ(MISSION_CAP, engine->GetLastPlayerMissionType());
 }
 

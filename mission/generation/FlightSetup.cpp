@@ -24,7 +24,7 @@ Position2Class mapOf(const PositionClass& p) { return {p.x, p.y}; }
 
 }  // namespace
 
-void MissionControlClass::FindAircraftMissionTargetArea(AircraftMissionClass* flight) {
+void MissionGeneratorClass::FindAircraftMissionTargetArea(AircraftMissionClass* flight) {
   if (!flight || flight->m_TargetArea != -1) return;
   int area = -1;
   for (int i = 0; i < waypointCount(*flight) && area < 0; ++i)
@@ -36,7 +36,7 @@ void MissionControlClass::FindAircraftMissionTargetArea(AircraftMissionClass* fl
   flight->m_TargetArea = area;
 }
 
-void MissionControlClass::ComputeTargetValueTotals(int minValue, uint32_t mask) {
+void MissionGeneratorClass::ComputeTargetValueTotals(int minValue, uint32_t mask) {
   for (int i = 0; i < m_World.GetTargetAreaCount(); ++i) {
     TargetAreaClass* a = m_World.GetTargetArea(i);
     int total = 0;
@@ -51,13 +51,13 @@ void MissionControlClass::ComputeTargetValueTotals(int minValue, uint32_t mask) 
   }
 }
 
-int MissionControlClass::SelectHomeBase(int targetArea, int side, const AircraftTypeInfo& type, int minKm) {
+int MissionGeneratorClass::SelectHomeBase(int targetArea, int side, const AircraftTypeInfo& type, int minKm) {
   const TypeMissionDataClass& m = type.mission;
   return m_World.PickTargetAreaAround(static_cast<int>(MissionWorldClass::GetTypeClassMask(m.minBaseSize)), side,
                                       targetArea, minKm, m.normalMissionRadius, m.maxMissionRadius, 0, 1, 0, 1, 0);
 }
 
-void MissionControlClass::FindAircraftMissionBases(AircraftMissionClass* flight) {
+void MissionGeneratorClass::FindAircraftMissionBases(AircraftMissionClass* flight) {
   if (!flight || (flight->m_Flags & FLIGHT_CARRIER_BASED)) return;
   auto nearest = [&](const PositionClass& p) {
     return m_World.FindNearestTargetAreaToPosition(kAirfieldAreaTypes, flight->m_Alignment, mapOf(p));
@@ -82,17 +82,17 @@ void MissionControlClass::FindAircraftMissionBases(AircraftMissionClass* flight)
 
 // ---- records ---------------------------------------------------------------------------------------
 
-void MissionControlClass::SetDefaultAircraftMissionSupplies(AircraftMissionClass* flight) {
+void MissionGeneratorClass::SetDefaultAircraftMissionSupplies(AircraftMissionClass* flight) {
   if (!flight) return;
   for (LoadoutStationClass& st : flight->m_Stations) st = LoadoutStationClass{-1, -1, 0, 0};
   flight->m_AmmoPercent = 100;
   flight->m_FuelPercent = 100;
   flight->m_TracerMixRatio = 6;
   flight->m_LoadoutSection = -1;
-  SetDefaultLoadout(flight);
+  m_Core.SetDefaultLoadout(flight);
 }
 
-void MissionControlClass::SetAircraftMissionFormation(AircraftMissionClass* flight) {
+void MissionGeneratorClass::SetAircraftMissionFormation(AircraftMissionClass* flight) {
   AircraftTypeInfo* type = nullptr;
   NationClass* nation = flight ? m_Nations.GetNation(flight->m_Nation) : nullptr;
   if (!nation || !g_Mission.aircraftTypes || !g_Mission.aircraftTypes->GetType(flight->m_AircraftType, &type) || !type)
@@ -101,7 +101,7 @@ void MissionControlClass::SetAircraftMissionFormation(AircraftMissionClass* flig
   if (nation->m_Formations[role] >= 0) flight->m_Formation = static_cast<int16_t>(nation->m_Formations[role]);
 }
 
-void MissionControlClass::SetDefaultRatingForSuccess(AircraftMissionClass* flight) {
+void MissionGeneratorClass::SetDefaultRatingForSuccess(AircraftMissionClass* flight) {
   if (!flight) return;
   int r = 50;
   switch (flight->m_MissionType) {
@@ -117,17 +117,17 @@ void MissionControlClass::SetDefaultRatingForSuccess(AircraftMissionClass* fligh
   flight->m_RatingForSuccess = static_cast<int16_t>(r);
 }
 
-int MissionControlClass::FormationElementCount(int size, int positions) {
+int MissionGeneratorClass::FormationElementCount(int size, int positions) {
   if (size <= positions) return 1;
   return size >= 3 * positions ? 3 : 2;
 }
 
-int MissionControlClass::GetAircraftMissionElementCount(int n) {
-  AircraftMissionClass* flight = GetAircraftMission(n);
+int MissionGeneratorClass::GetAircraftMissionElementCount(int n) {
+  AircraftMissionClass* flight = m_Core.GetAircraftMission(n);
   return flight ? FormationElementCount(flight->m_Size, m_Formations.GetFormationSize(flight->m_Formation, 1)) : 0;
 }
 
-int MissionControlClass::RandomGroupMultiple(int n, int a, int b) {
+int MissionGeneratorClass::RandomGroupMultiple(int n, int a, int b) {
   if (n > 2) return a * (rndPercentChance(50) ? 2 : rndPercentChance(60) ? 3 : 4);
   if (n == 2) return rndPercentChance(60) ? a : 2 * a;
   return rndPercentChance(50) ? b : 2 * b;
@@ -135,11 +135,11 @@ int MissionControlClass::RandomGroupMultiple(int n, int a, int b) {
 
 // ---- callsigns -------------------------------------------------------------------------------------
 
-void MissionControlClass::PickRandomCallsignSet() {
+void MissionGeneratorClass::PickRandomCallsignSet() {
   m_Settings.callsignSet = m_Settings.useCallsign ? mathRandomInt(m_Settings.numCallsignSet) : -1;
 }
 
-void MissionControlClass::AssignAircraftMissionCallsign(AircraftMissionClass* flight) {
+void MissionGeneratorClass::AssignAircraftMissionCallsign(AircraftMissionClass* flight) {
   if (!flight) return;
   if (!m_Settings.useCallsign || (flight->m_Flags & FLIGHT_NO_CALLSIGN)) {
     flight->m_Flags |= FLIGHT_NO_CALLSIGN;
@@ -152,7 +152,7 @@ void MissionControlClass::AssignAircraftMissionCallsign(AircraftMissionClass* fl
   NationClass* nation = m_Nations.GetNation(flight->m_Nation);
   if (!nation || flight->m_MissionType == MISSION_FAC) return;
   dirPush();
-  EnterDataFolder();
+  m_Core.EnterDataFolder();
   if (m_Settings.callsignSet < 0) PickRandomCallsignSet();
   int set = m_Settings.callsignSet;
   int entry = nation->GetCallsign(set, flight->m_Name, sizeof flight->m_Name);
@@ -164,7 +164,7 @@ void MissionControlClass::AssignAircraftMissionCallsign(AircraftMissionClass* fl
 
 // ---- altitude bands --------------------------------------------------------------------------------
 
-void MissionControlClass::ChooseAltitudeBand(AircraftMissionClass* flight) {
+void MissionGeneratorClass::ChooseAltitudeBand(AircraftMissionClass* flight) {
   AircraftTypeInfo* type = nullptr;
   if (!flight) return;
   flight->m_AltitudeBand = ALTITUDE_NORMAL;
@@ -205,7 +205,7 @@ void MissionControlClass::ChooseAltitudeBand(AircraftMissionClass* flight) {
 
 // ---- air starts and shared bases -------------------------------------------------------------------
 
-void MissionControlClass::ConvertToAirStart(AircraftMissionClass* flight, int stack) {
+void MissionGeneratorClass::ConvertToAirStart(AircraftMissionClass* flight, int stack) {
   if (!flight || waypointCount(*flight) < 1) return;
   MissionWaypointClass* w = flight->m_Waypoints;
   auto ground = [&](int i) { return w[i].m_Type == WP_TAXI || w[i].m_Type == WP_TAKEOFF; };
@@ -223,24 +223,24 @@ void MissionControlClass::ConvertToAirStart(AircraftMissionClass* flight, int st
   }
   flight->m_Flags &= ~FLIGHT_START_ON_GROUND;
   flight->m_Position.z = std::max(flight->m_Position.z, w[0].m_Position.z);
-  PlaceAircraftInFormation(flight);
+  m_Core.PlaceAircraftInFormation(flight);
 }
 
-void MissionControlClass::SeparateSharedBases() {
-  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
+void MissionGeneratorClass::SeparateSharedBases() {
+  AircraftMissionClass* player = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
   const int count = m_Data.m_Flights.GetCount();
   if (player) {
     int home = player->m_HomeArea, stack = 0;
     for (int n = 0; n < count; ++n) {
-      AircraftMissionClass* f = GetAircraftMission(n);
+      AircraftMissionClass* f = m_Core.GetAircraftMission(n);
       if (n != m_Data.m_PlayerFlight && home >= 0 && f->m_HomeArea == home) ConvertToAirStart(f, stack++);
     }
   }
   for (int j = 0; j < count; ++j) {
-    int home = GetAircraftMission(j)->m_HomeArea, stack = 0;
+    int home = m_Core.GetAircraftMission(j)->m_HomeArea, stack = 0;
     if (home < 0) continue;
     for (int n = j + 1; n < count; ++n) {
-      AircraftMissionClass* f = GetAircraftMission(n);
+      AircraftMissionClass* f = m_Core.GetAircraftMission(n);
       if (n != m_Data.m_PlayerFlight && f->m_HomeArea == home && (f->m_Flags & FLIGHT_START_ON_GROUND))
         ConvertToAirStart(f, stack++);
     }
@@ -249,7 +249,7 @@ void MissionControlClass::SeparateSharedBases() {
 
 // ---- ground groups ---------------------------------------------------------------------------------
 
-void MissionControlClass::SizeGroupForKind(GroundMissionClass* group, int kind, int percent) {
+void MissionGeneratorClass::SizeGroupForKind(GroundMissionClass* group, int kind, int percent) {
   if (!group) return;
   int b = 1, c = 1;
   if (kind == 1) {
@@ -272,7 +272,7 @@ void MissionControlClass::SizeGroupForKind(GroundMissionClass* group, int kind, 
   group->m_Size = static_cast<int16_t>(std::max(std::min<int>(group->m_Size, c), b));
 }
 
-void MissionControlClass::SetUpGroundAttack(GroundMissionClass* group, int area) {
+void MissionGeneratorClass::SetUpGroundAttack(GroundMissionClass* group, int area) {
   const TargetAreaClass* a = m_World.GetTargetArea(area);
   LandunitTypeClass* type = nullptr;
   if (!group || !a) return;
@@ -298,7 +298,7 @@ void MissionControlClass::SetUpGroundAttack(GroundMissionClass* group, int area)
   group->m_Objective = 1;
 }
 
-void MissionControlClass::FaceGroundMissionToTargetArea(GroundMissionClass* group, int area) {
+void MissionGeneratorClass::FaceGroundMissionToTargetArea(GroundMissionClass* group, int area) {
   const TargetAreaClass* a = m_World.GetTargetArea(area);
   LandunitTypeClass* type = nullptr;
   if (!group || !a) return;
@@ -313,7 +313,7 @@ void MissionControlClass::FaceGroundMissionToTargetArea(GroundMissionClass* grou
   group->m_Objective = -1;
 }
 
-int MissionControlClass::AddGroundMission(const GroundMissionClass& record, int routeOrArea, int kind, int flag) {
+int MissionGeneratorClass::AddGroundMission(const GroundMissionClass& record, int routeOrArea, int kind, int flag) {
   LandunitTypeClass* type = nullptr;
   if (record.m_GroundType < 0 || !g_Mission.groundTypes || !g_Mission.groundTypes->GetType(record.m_GroundType, &type) ||
       !type) {
@@ -342,12 +342,12 @@ int MissionControlClass::AddGroundMission(const GroundMissionClass& record, int 
   }
   group->m_Formation = -1;
   SizeGroupForKind(group, kind, -1);
-  SetEchelonPositions(group);
+  m_Core.SetEchelonPositions(group);
   return m_Data.m_GroundGroups.GetCount() - 1;
 }
 
-void MissionControlClass::SetGroundMissionStartTimes() {
-  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
+void MissionGeneratorClass::SetGroundMissionStartTimes() {
+  AircraftMissionClass* player = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
   float b = 0;
   if (player) {
     int i = -1;
@@ -355,7 +355,7 @@ void MissionControlClass::SetGroundMissionStartTimes() {
       if (player->m_Waypoints[k].m_Flags & WAYPOINT_OBJECTIVE) i = k;
     if (i >= 1) b = player->m_Waypoints[i].m_ArrivalTime;
   }
-  for (int n = 0; GroundMissionClass* g = GetGroundMission(n); ++n) {
+  for (int n = 0; GroundMissionClass* g = m_Core.GetGroundMission(n); ++n) {
     if (g->m_Flags & (GROUP_START_AT_ZERO | GROUP_CARRIER)) g->m_StartTime = 0;
     else g->m_StartTime = b + (player && g->m_Alignment == player->m_Alignment ? 15 : 30);
   }

@@ -342,19 +342,19 @@ void LoadoutBuilderClass::AssignWeapons() {
 
 // ---- the mission manager's side ---------------------------------------------------------------------
 
-void MissionControlClass::AddPlayerWeapons(const LoadoutBuilderClass& builder) {
+void MissionGeneratorClass::AddPlayerWeapons(const LoadoutBuilderClass& builder) {
   for (const LoadoutBuilderClass::StockEntry& e : builder.Stock()) {
     auto* p = new PlayerWeaponStock{e.type, e.quantity};
     if (!m_Data.m_PlayerWeapons.Append(p)) delete p;
   }
 }
 
-void MissionControlClass::AssignAircraftMissionLoadout(AircraftMissionClass* flight, int player) {
+void MissionGeneratorClass::AssignAircraftMissionLoadout(AircraftMissionClass* flight, int player) {
   AircraftTypeInfo* type = nullptr;
   if (!flight || !g_Mission.aircraftTypes || !g_Mission.aircraftTypes->GetType(flight->m_AircraftType, &type) || !type)
     return;
   LoadoutBuilderClass& b = g_LoadoutBuilder;
-  b.SetFlight(this, flight, type);
+  b.SetFlight(&m_Core, flight, type);
   b.BuildStationList();
   b.BuildWeaponCandidates(player, 100);
   b.AssignWeapons();
@@ -369,13 +369,13 @@ void MissionControlClass::AssignAircraftMissionLoadout(AircraftMissionClass* fli
   if (player) LimitPlayerLoadoutsToStock();
 }
 
-void MissionControlClass::AssignAllAircraftMissionLoadouts() {
-  for (int n = 0; AircraftMissionClass* f = GetAircraftMission(n); ++n)
+void MissionGeneratorClass::AssignAllAircraftMissionLoadouts() {
+  for (int n = 0; AircraftMissionClass* f = m_Core.GetAircraftMission(n); ++n)
     if (f->m_AircraftType >= 0) AssignAircraftMissionLoadout(f, n == m_Data.m_PlayerFlight);
 }
 
-void MissionControlClass::LimitPlayerLoadoutsToStock() {
-  AircraftMissionClass* flight = GetAircraftMission(m_Data.m_PlayerFlight);
+void MissionGeneratorClass::LimitPlayerLoadoutsToStock() {
+  AircraftMissionClass* flight = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
   if (!flight) return;
   // One pair per weapon, the list's entries of a type added up.
   LoadoutBuilderClass copy;

@@ -18,7 +18,7 @@ constexpr float kGroundClearance = 100;  // m above the highest ground around an
 
 }  // namespace
 
-void MissionControlClass::KeepRoutePointInTerrain(PositionClass& p, bool air) {
+void MissionGeneratorClass::KeepRoutePointInTerrain(PositionClass& p, bool air) {
   const TerrainInfo* info = g_Mission.ter ? g_Mission.ter->terGetTerrainInfo(nullptr) : nullptr;
   if (info && info->sizeX > 0 && info->sizeY > 0) {
     // A route laid past the terrain's edge comes back inside by a waypoint's size.
@@ -29,8 +29,8 @@ void MissionControlClass::KeepRoutePointInTerrain(PositionClass& p, bool air) {
   if (air && g_Mission.ter) p.z = std::max(p.z, static_cast<double>(g_Mission.ter->terGetMaxHeight(p.x, p.y)) + kGroundClearance);
 }
 
-void MissionControlClass::GenerateFlightRoute(int n) {
-  AircraftMissionClass* flight = GetAircraftMission(n);
+void MissionGeneratorClass::GenerateFlightRoute(int n) {
+  AircraftMissionClass* flight = m_Core.GetAircraftMission(n);
   if (!flight) return;
   flight->m_WaypointCount = 0;
   for (MissionWaypointClass& w : flight->m_Waypoints) {
@@ -143,7 +143,7 @@ void MissionControlClass::GenerateFlightRoute(int n) {
   SetGeneratedFlightStart(*flight, h, a, c, vc);
 }
 
-void MissionControlClass::SetGeneratedFlightStart(AircraftMissionClass& flight, const Position2Class& h, double a,
+void MissionGeneratorClass::SetGeneratedFlightStart(AircraftMissionClass& flight, const Position2Class& h, double a,
                                                   double course, float speed) {
   flight.m_Position = PositionClass(h.x, h.y, a);
   KeepRoutePointInTerrain(flight.m_Position, true);

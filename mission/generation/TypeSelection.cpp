@@ -26,21 +26,21 @@ bool within(const DateClass& d, const DateClass& from, const DateClass& to) { re
 
 }  // namespace
 
-int MissionControlClass::GetAircraftTypeWeightAt(const DateClass& date, const AircraftTypeInfo& type) {
+int MissionGeneratorClass::GetAircraftTypeWeightAt(const DateClass& date, const AircraftTypeInfo& type) {
   return within(date, type.mission.serviceStart, type.mission.serviceEnd) ? ownWeight(type.mission.availability) : 0;
 }
 
-int MissionControlClass::GetAircraftExportWeightAt(const DateClass& date, const AircraftTypeInfo& type) {
+int MissionGeneratorClass::GetAircraftExportWeightAt(const DateClass& date, const AircraftTypeInfo& type) {
   return within(date, type.mission.exportStart, type.mission.exportEnd) ? exportWeight(type.mission.exportAvailability)
                                                                         : 0;
 }
 
-int MissionControlClass::NationSideOf(int nationId) {
+int MissionGeneratorClass::NationSideOf(int nationId) {
   NationClass* n = m_Nations.GetNation(nationId);
   return n ? n->m_Side : g_Mission.neutral;
 }
 
-int MissionControlClass::SelectAircraftType(int role, int minRating, int firstYear, int lastYear, int ownOnly,
+int MissionGeneratorClass::SelectAircraftType(int role, int minRating, int firstYear, int lastYear, int ownOnly,
                                             int nationId) {
   m_Chooser.Clear();
   JetbodyTypeListClass* types = g_Mission.aircraftTypes;
@@ -51,13 +51,13 @@ int MissionControlClass::SelectAircraftType(int role, int minRating, int firstYe
     if (m.aircraftRole != role || m.combatRating < minRating) continue;
     int nation = -1;
     if (!m_Nations.IsGenericNationName(m.nationName)) {
-      nation = msnFindNationId(m.nationName);
+      nation = m_Core.msnFindNationId(m.nationName);
       if (nation < 0) continue;
     }
     if (nation >= 0 && nation != nationId) {
       if (ownOnly) continue;
       if (m.exportStart.m_Year < firstYear || m.exportStart.m_Year > lastYear || m.exportEnd.m_Year < lastYear) continue;
-      if (!m.exportedToEnemy && msnCompareSides(NationSideOf(nationId), NationSideOf(nation)) != 1) continue;
+      if (!m.exportedToEnemy && m_Core.msnCompareSides(NationSideOf(nationId), NationSideOf(nation)) != 1) continue;
       m_Chooser.Add(i, exportWeight(m.exportAvailability) * m.combatRating / 100);
       continue;
     }
@@ -67,7 +67,7 @@ int MissionControlClass::SelectAircraftType(int role, int minRating, int firstYe
   return m_Chooser.PickRandom();
 }
 
-int MissionControlClass::SelectLandunitTypeWith(int role, const GroundNationTest& test, int fallback, char* buffer) {
+int MissionGeneratorClass::SelectLandunitTypeWith(int role, const GroundNationTest& test, int fallback, char* buffer) {
   m_Chooser.Clear();
   LandunitTypeListClass* types = g_Mission.groundTypes;
   const DateClass& date = m_Data.m_Header.m_StartDate;
@@ -102,24 +102,24 @@ int MissionControlClass::SelectLandunitTypeWith(int role, const GroundNationTest
   return chosen;
 }
 
-int MissionControlClass::SelectLandunitType(int role, int ownOnly, int nationId, int fallback) {
+int MissionGeneratorClass::SelectLandunitType(int role, int ownOnly, int nationId, int fallback) {
   const int side = NationSideOf(nationId);
   return SelectLandunitTypeWith(role, [&](const char* name) {
     if (m_Nations.IsGenericNationName(name)) return 1;
-    int id = msnFindNationId(name);
+    int id = m_Core.msnFindNationId(name);
     if (id < 0) return -1;
     if (id == nationId) return 1;
     if (ownOnly) return -1;
-    return msnCompareSides(side, NationSideOf(id)) == 1 ? 2 : 0;
+    return m_Core.msnCompareSides(side, NationSideOf(id)) == 1 ? 2 : 0;
   }, fallback, nullptr);
 }
 
-int MissionControlClass::SelectLandunitTypeForSide(int role, int sideBits, int fallback, char* buffer) {
+int MissionGeneratorClass::SelectLandunitTypeForSide(int role, int sideBits, int fallback, char* buffer) {
   // On the side, a type weighs as at home while in service and as an export after that.
   return SelectLandunitTypeWith(role, [&](const char* name) {
     if (m_Nations.IsGenericNationName(name)) return 3;
-    int id = msnFindNationId(name);
+    int id = m_Core.msnFindNationId(name);
     if (id < 0) return -1;
-    return msnCompareSides(sideBits, NationSideOf(id)) == 1 ? 3 : 0;
+    return m_Core.msnCompareSides(sideBits, NationSideOf(id)) == 1 ? 3 : 0;
   }, fallback, buffer);
 }

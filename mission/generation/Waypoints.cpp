@@ -44,7 +44,7 @@ Position2Class mapOf(const PositionClass& p) { return {p.x, p.y}; }
 
 // ---- speeds and headings --------------------------------------------------------------------
 
-MissionControlClass::BaseSpeeds MissionControlClass::GetBaseSpeeds(const AircraftTypeInfo& type) {
+MissionGeneratorClass::BaseSpeeds MissionGeneratorClass::GetBaseSpeeds(const AircraftTypeInfo& type) {
   const FlightControlDataClass& f = type.flightControl;
   BaseSpeeds s;
   s.climb = std::min(f.climbSpeed, f.cruiseSpeed);
@@ -54,13 +54,13 @@ MissionControlClass::BaseSpeeds MissionControlClass::GetBaseSpeeds(const Aircraf
   return s;
 }
 
-double MissionControlClass::LimitedHeading(double base, double target, double limit) {
+double MissionGeneratorClass::LimitedHeading(double base, double target, double limit) {
   double half = mathWrapAnglePi(static_cast<float>(target - base)) / 2.0;
   if (std::fabs(half) < limit) return base + half;
   return half > 0 ? base + limit : base - limit;
 }
 
-double MissionControlClass::HeadingToTargetArea(const AircraftMissionClass& flight, int fromArea,
+double MissionGeneratorClass::HeadingToTargetArea(const AircraftMissionClass& flight, int fromArea,
                                                 const Position2Class& from) {
   const TargetAreaClass* target = m_World.GetTargetArea(flight.m_TargetArea);
   if (fromArea == flight.m_TargetArea || !target) return mathRandomFloat(static_cast<float>(2 * kPi));
@@ -69,8 +69,8 @@ double MissionControlClass::HeadingToTargetArea(const AircraftMissionClass& flig
 
 // ---- timing --------------------------------------------------------------------------------------
 
-void MissionControlClass::SetAircraftMissionSchedule(int n, float t) {
-  AircraftMissionClass* flight = GetAircraftMission(n);
+void MissionGeneratorClass::SetAircraftMissionSchedule(int n, float t) {
+  AircraftMissionClass* flight = m_Core.GetAircraftMission(n);
   if (!flight) return;
   MissionWaypointClass* w = flight->m_Waypoints;
   int count = waypointCount(*flight);
@@ -78,38 +78,38 @@ void MissionControlClass::SetAircraftMissionSchedule(int n, float t) {
   int i = firstObjective(*flight);
   if (i >= 0) {
     w[i].m_ArrivalTime = t;
-    for (int k = i - 1; k >= 0; --k) w[k].m_ArrivalTime = w[k + 1].m_ArrivalTime - GetLegTime(w[k + 1], w[k].m_Position);
-    for (int k = i + 1; k < count; ++k) w[k].m_ArrivalTime = w[k - 1].m_ArrivalTime + GetLegTime(w[k], w[k - 1].m_Position);
+    for (int k = i - 1; k >= 0; --k) w[k].m_ArrivalTime = w[k + 1].m_ArrivalTime - m_Core.GetLegTime(w[k + 1], w[k].m_Position);
+    for (int k = i + 1; k < count; ++k) w[k].m_ArrivalTime = w[k - 1].m_ArrivalTime + m_Core.GetLegTime(w[k], w[k - 1].m_Position);
   }
   if (count == 0) return;
   float start = w[0].m_ArrivalTime;
-  if (!isGroundStartType(w[0].m_Type)) start -= GetLegTime(w[0], flight->m_Position);
+  if (!isGroundStartType(w[0].m_Type)) start -= m_Core.GetLegTime(w[0], flight->m_Position);
   flight->m_StartTime = std::max(start, 0.0f);
 }
 
-float MissionControlClass::GetAircraftMissionObjectiveTime(int n) {
-  AircraftMissionClass* flight = GetAircraftMission(n);
+float MissionGeneratorClass::GetAircraftMissionObjectiveTime(int n) {
+  AircraftMissionClass* flight = m_Core.GetAircraftMission(n);
   int i = flight ? firstObjective(*flight) : -1;
   return i >= 0 ? flight->m_Waypoints[i].m_ArrivalTime : 0.0f;
 }
 
-void MissionControlClass::SetAircraftMissionObjectiveWaypoint(int n) {
-  AircraftMissionClass* flight = GetAircraftMission(n);
+void MissionGeneratorClass::SetAircraftMissionObjectiveWaypoint(int n) {
+  AircraftMissionClass* flight = m_Core.GetAircraftMission(n);
   if (!flight) return;
   int i = firstObjective(*flight);
   flight->m_Objective = i >= 0 ? i : waypointCount(*flight) - 1;
 }
 
-void MissionControlClass::SetAircraftMissionObjectiveID(int n, int value) {
-  if (AircraftMissionClass* flight = GetAircraftMission(n)) flight->m_Objective = value;
+void MissionGeneratorClass::SetAircraftMissionObjectiveID(int n, int value) {
+  if (AircraftMissionClass* flight = m_Core.GetAircraftMission(n)) flight->m_Objective = value;
 }
 
-void MissionControlClass::SetAircraftMissionRandomChance(int n, int value) {
-  if (AircraftMissionClass* flight = GetAircraftMission(n)) flight->m_RandomChance = static_cast<int16_t>(value);
+void MissionGeneratorClass::SetAircraftMissionRandomChance(int n, int value) {
+  if (AircraftMissionClass* flight = m_Core.GetAircraftMission(n)) flight->m_RandomChance = static_cast<int16_t>(value);
 }
 
-void MissionControlClass::MoveAircraftMissionObjective(int n, double x, double y) {
-  AircraftMissionClass* flight = GetAircraftMission(n);
+void MissionGeneratorClass::MoveAircraftMissionObjective(int n, double x, double y) {
+  AircraftMissionClass* flight = m_Core.GetAircraftMission(n);
   int i = flight ? firstObjective(*flight) : -1;
   if (i < 0) return;
   MissionWaypointClass* w = flight->m_Waypoints;
@@ -127,7 +127,7 @@ void MissionControlClass::MoveAircraftMissionObjective(int n, double x, double y
 
 // ---- base waypoints ------------------------------------------------------------------------------
 
-int MissionControlClass::FindCarrierForFlight(const AircraftMissionClass& flight) {
+int MissionGeneratorClass::FindCarrierForFlight(const AircraftMissionClass& flight) {
   const MissionWaypointClass* w = flight.m_Waypoints;
   int count = waypointCount(flight);
   PositionClass at = flight.m_Position;
@@ -141,7 +141,7 @@ int MissionControlClass::FindCarrierForFlight(const AircraftMissionClass& flight
 
   int best = -1;
   double bestDistance = 0;
-  for (int g = 0; GroundMissionClass* group = GetGroundMission(g); ++g) {
+  for (int g = 0; GroundMissionClass* group = m_Core.GetGroundMission(g); ++g) {
     if (!(group->m_Flags & GROUP_CARRIER)) continue;
     const PositionClass& p = group->m_Position;
     double d = std::sqrt((p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y) + (p.z - at.z) * (p.z - at.z));
@@ -152,7 +152,7 @@ int MissionControlClass::FindCarrierForFlight(const AircraftMissionClass& flight
 
 // The take-off end of a flight's route from a point of origin along the base heading F: the
 // taxi and roll points come from the caller, the climb-out turns toward E.
-void MissionControlClass::FitTakeoffWaypoints(AircraftMissionClass& flight, const BaseSpeeds& speeds,
+void MissionGeneratorClass::FitTakeoffWaypoints(AircraftMissionClass& flight, const BaseSpeeds& speeds,
                                               const TakeoffPoints& t) {
   const MissionWaypointSettings& s = m_Settings.waypoint;
   MissionWaypointClass* w = flight.m_Waypoints;
@@ -175,7 +175,7 @@ void MissionControlClass::FitTakeoffWaypoints(AircraftMissionClass& flight, cons
   }
 }
 
-void MissionControlClass::FitLandingWaypoints(AircraftMissionClass& flight, const BaseSpeeds& speeds,
+void MissionGeneratorClass::FitLandingWaypoints(AircraftMissionClass& flight, const BaseSpeeds& speeds,
                                               const LandingPoints& l) {
   const MissionWaypointSettings& s = m_Settings.waypoint;
   MissionWaypointClass* w = flight.m_Waypoints;
@@ -198,8 +198,8 @@ void MissionControlClass::FitLandingWaypoints(AircraftMissionClass& flight, cons
   }
 }
 
-void MissionControlClass::AdjustAircraftMissionBaseWaypoints(int n) {
-  AircraftMissionClass* flight = GetAircraftMission(n);
+void MissionGeneratorClass::AdjustAircraftMissionBaseWaypoints(int n) {
+  AircraftMissionClass* flight = m_Core.GetAircraftMission(n);
   AircraftTypeInfo* type = nullptr;
   if (!flight || waypointCount(*flight) < 1 || !g_Mission.aircraftTypes ||
       !g_Mission.aircraftTypes->GetType(flight->m_AircraftType, &type) || !type)
@@ -207,7 +207,7 @@ void MissionControlClass::AdjustAircraftMissionBaseWaypoints(int n) {
   BaseSpeeds speeds = GetBaseSpeeds(*type);
 
   if (flight->m_Flags & FLIGHT_CARRIER_BASED) {
-    GroundMissionClass* carrier = GetGroundMission(FindCarrierForFlight(*flight));
+    GroundMissionClass* carrier = m_Core.GetGroundMission(FindCarrierForFlight(*flight));
     if (!carrier) return;  // no carrier in the mission: the waypoints stay as they are
     Position2Class c = mapOf(carrier->m_Position);
     double f = carrier->m_Heading;
@@ -221,7 +221,7 @@ void MissionControlClass::AdjustAircraftMissionBaseWaypoints(int n) {
   }
 
   if (const RunwayClass* r = GetHomeRunway(flight->m_HomeArea)) {
-    const AirfieldClass* field = m_World.GetAirfield(FindAirfieldIndex(flight->m_HomeArea));
+    const AirfieldClass* field = m_World.GetAirfield(m_Core.FindAirfieldIndex(flight->m_HomeArea));
     Position2Class h = RunwayOrigin(flight->m_HomeArea, *r);
     double heading = field->GetRunwayHeading();
     if (r->m_LaunchAll) flight->m_Flags |= FLIGHT_LAUNCH_ALL;
@@ -232,7 +232,7 @@ void MissionControlClass::AdjustAircraftMissionBaseWaypoints(int n) {
                         {h, {h.x + taxi.x, h.y + taxi.y}, {h.x + roll.x, h.y + roll.y}, 0, 100, heading, e});
   }
   if (const RunwayClass* r = GetHomeRunway(flight->m_LandingArea)) {
-    const AirfieldClass* field = m_World.GetAirfield(FindAirfieldIndex(flight->m_LandingArea));
+    const AirfieldClass* field = m_World.GetAirfield(m_Core.FindAirfieldIndex(flight->m_LandingArea));
     Position2Class h = RunwayOrigin(flight->m_LandingArea, *r);
     double heading = field->GetRunwayHeading();
     const Point2f& down = field->m_Reversed ? r->m_TouchDownHead : r->m_TouchDownTail;
@@ -243,14 +243,14 @@ void MissionControlClass::AdjustAircraftMissionBaseWaypoints(int n) {
   }
 }
 
-const RunwayClass* MissionControlClass::GetHomeRunway(int area) {
-  const AirfieldClass* field = m_World.GetAirfield(FindAirfieldIndex(area));
+const RunwayClass* MissionGeneratorClass::GetHomeRunway(int area) {
+  const AirfieldClass* field = m_World.GetAirfield(m_Core.FindAirfieldIndex(area));
   if (!field || field->m_RunwayCount <= 0 || !m_World.GetTargetArea(area)) return nullptr;
   return &field->m_Runways[std::clamp<int>(field->m_RunwayInUse, 0, std::min<int>(field->m_RunwayCount, AIRFIELD_RUNWAYS) - 1)];
 }
 
 // The runway's points are given from its offset within the area, as the ground start places them.
-Position2Class MissionControlClass::RunwayOrigin(int area, const RunwayClass& r) {
+Position2Class MissionGeneratorClass::RunwayOrigin(int area, const RunwayClass& r) {
   const TargetAreaClass* a = m_World.GetTargetArea(area);
   return {a->m_Position.x + r.m_Offset.x, a->m_Position.y + r.m_Offset.y};
 }
@@ -272,7 +272,7 @@ bool isRouteType(int type) { return type == WP_WAYPOINT || type == WP_INITIAL_PO
 
 }  // namespace
 
-void MissionControlClass::JoinEscortAtMarshal(AircraftMissionClass* escort, const AircraftMissionClass* escorted) {
+void MissionGeneratorClass::JoinEscortAtMarshal(AircraftMissionClass* escort, const AircraftMissionClass* escorted) {
   if (!escort || !escorted) return;
   int i = marshalWaypoint(*escorted), j = marshalWaypoint(*escort);
   if (i < 0 || j < 0) return;
@@ -294,7 +294,7 @@ void MissionControlClass::JoinEscortAtMarshal(AircraftMissionClass* escort, cons
   for (int k = j + 1; k < escortCount; ++k) escort->m_Waypoints[k].m_Flags &= ~WAYPOINT_TIMED;
 }
 
-void MissionControlClass::JoinEscortAtIP(AircraftMissionClass* escort, const AircraftMissionClass* escorted) {
+void MissionGeneratorClass::JoinEscortAtIP(AircraftMissionClass* escort, const AircraftMissionClass* escorted) {
   if (!escort || !escorted) return;
   int k = -1;
   for (int i = 0; i < waypointCount(*escorted) && k < 0; ++i) {
@@ -327,8 +327,8 @@ void MissionControlClass::JoinEscortAtIP(AircraftMissionClass* escort, const Air
 
 // ---- distances -------------------------------------------------------------------------------------
 
-double MissionControlClass::GetDistanceToPlayerRoute(const Position2Class& position) {
-  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
+double MissionGeneratorClass::GetDistanceToPlayerRoute(const Position2Class& position) {
+  AircraftMissionClass* player = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
   if (!player) return 0.0;
   double best = -1;
   auto consider = [&](const Position2Class& from, const Position2Class& to) {
@@ -345,5 +345,5 @@ double MissionControlClass::GetDistanceToPlayerRoute(const Position2Class& posit
       consider(mapOf(w[i - 1].m_Position), mapOf(w[i].m_Position));
   }
   // A flight of no areas and no legs is measured from where it starts.
-  return best < 0 ? GetDistanceFromPlayerStart(position) : best;
+  return best < 0 ? m_Core.GetDistanceFromPlayerStart(position) : best;
 }

@@ -22,7 +22,7 @@ const AircraftTypeInfo* typeRecord(int index) {
 
 }  // namespace
 
-int MissionControlClass::DrawWeatherType(int aircraftType) {
+int MissionGeneratorClass::DrawWeatherType(int aircraftType) {
   const TerrainInfo* info = g_Mission.ter ? g_Mission.ter->terGetTerrainInfo(nullptr) : nullptr;
   if (info) {
     const int16_t* chances = info->weather;
@@ -54,7 +54,7 @@ int MissionControlClass::DrawWeatherType(int aircraftType) {
   return t;
 }
 
-void MissionControlClass::GenerateWeather(int aircraftType, int word) {
+void MissionGeneratorClass::GenerateWeather(int aircraftType, int word) {
   int t = word != WEATHER_RANDOM ? word : DrawWeatherType(aircraftType);
   MissionDataClass& d = m_Data;
   d.m_WeatherType = t - 1;
@@ -99,7 +99,7 @@ void MissionControlClass::GenerateWeather(int aircraftType, int word) {
   d.m_WindGustingAmount = gust;
 }
 
-TimeClass MissionControlClass::GenerateStartTime(int aircraftType) {
+TimeClass MissionGeneratorClass::GenerateStartTime(int aircraftType) {
   TimeClass t;
   t.m_Minute = mathRandomInt(60);
   t.m_Second = mathRandomInt(60);
@@ -118,7 +118,7 @@ TimeClass MissionControlClass::GenerateStartTime(int aircraftType) {
   return t;
 }
 
-DateClass MissionControlClass::PickDateInYear(int year) {
+DateClass MissionGeneratorClass::PickDateInYear(int year) {
   DateClass d;
   d.m_Year = year;
   d.m_Month = 1 + mathRandomInt(12);
@@ -128,6 +128,6 @@ DateClass MissionControlClass::PickDateInYear(int year) {
   return d;
 }
 
-int MissionControlClass::DateRandomValue(const DateClass& date) {
+int MissionGeneratorClass::DateRandomValue(const DateClass& date) {
   return 20 * (30 * date.m_Month + date.m_Day) + mathRandomInt(20);
 }

@@ -308,7 +308,7 @@ bool PlanningMapClass::IsHostile(const AircraftMissionClass* flight) const {
 
 bool PlanningMapClass::CarrierOf(const AircraftMissionClass* flight, PositionClass* at, const char** name) const {
   if (!flight || !m_Owner || !(flight->m_Flags & FLIGHT_CARRIER_BASED)) return false;
-  const GroundMissionClass* carrier = m_Owner->GetGroundMission(m_Owner->FindCarrierForFlight(*flight));
+  const GroundMissionClass* carrier = m_Owner->GetGroundMission(m_Owner->Generator().FindCarrierForFlight(*flight));
   if (!carrier) return false;
   if (at) *at = carrier->m_Position;
   if (name) *name = carrier->m_Name;

@@ -125,7 +125,7 @@ int RosterClass::ExitMenuCode() {
   if (m_TextsLoaded && g_Mission.txt) g_Mission.txt->txtUnloadTextFile(kTable);
   m_TextsLoaded = false;
   // Pilots moved in or out of the flight: its loadouts may no longer fit the stock.
-  if (m_Owner && m_Data) m_Owner->LimitPlayerLoadoutsToStock();
+  if (m_Owner && m_Data) m_Owner->Generator().LimitPlayerLoadoutsToStock();
   m_List = nullptr, m_Ini = nullptr, m_Data = nullptr, m_Flight = nullptr;
   m_Player.reset();
   m_Pressed = -1;

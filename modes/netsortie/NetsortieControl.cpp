@@ -251,7 +251,7 @@ void NetsortieControlClass::ReadHostOptions() {
     const int i = g_Mission.aircraftTypes ? g_Mission.aircraftTypes->FindIndex(m_Block.aircraftTypes[0]) : -1;
     if (i >= 0 && g_Mission.aircraftTypes->GetType(i, &t) && t) year = t->mission.serviceStart.m_Year;
   }
-  const DateClass d = PickDateInYear(year);
+  const DateClass d = Generator().PickDateInYear(year);
   m_Block.startDate[0] = d.m_Year, m_Block.startDate[1] = d.m_Month, m_Block.startDate[2] = d.m_Day;
   m_Block.startTime[0] = 7 + int(mathRandomFloat(7.0f));
   m_Block.startTime[1] = int(mathRandomFloat(60.0f));
@@ -318,7 +318,7 @@ void NetsortieControlClass::StartPath() {
   for (int i = 0; i < COOP_FLIGHTS; ++i) {
     AircraftMissionClass* f = GetAircraftMission(i);
     if (f->m_MissionType == MISSION_STRIKE) f->m_Objective = m_Block.targetId;
-    if (f->m_MissionType == MISSION_RECON) SetAircraftMissionObjectiveWaypoint(i);
+    if (f->m_MissionType == MISSION_RECON) Generator().SetAircraftMissionObjectiveWaypoint(i);
   }
 
   // 5. The local player's seat.
@@ -350,7 +350,7 @@ void NetsortieControlClass::StartPath() {
   GetAircraftMission(0);
   if (slot >= 0) {
     if (g_Shell.rnd) g_Shell.rnd->rndSetSeed(SlotSeed(m_Block.slots) + uint32_t(2 * COOP_SLOTS));
-    AssignAllAircraftMissionLoadouts();
+    Generator().AssignAllAircraftMissionLoadouts();
     CreatePlayerSquadronRoster();
     AssignPlayerFlightPositions();
   }
@@ -401,7 +401,7 @@ void NetsortieControlClass::ChooseTarget() {
       side = 0;
       break;
   }
-  ComputeTargetValueTotals(100, second);
+  Generator().ComputeTargetValueTotals(100, second);
   const int nearKm = type ? type->mission.normalMissionRadius : 0, maxKm = type ? type->mission.maxMissionRadius : 0;
   int area = m_World.PickTargetArea(int(search), side, lead->m_Alignment, nearKm, maxKm, route, 0);
   if (area < 0) area = m_World.PickTargetAreaAround(int(search), side, -1, 0, nearKm, maxKm, 0, 1, 0, 0, 0);
@@ -413,7 +413,7 @@ void NetsortieControlClass::ChooseTarget() {
 }
 
 void NetsortieControlClass::BuildFlights(bool host) {
-  PickRandomCallsignSet();
+  Generator().PickRandomCallsignSet();
   bool longLead = false;
   for (int i = 0; i < COOP_FLIGHTS; ++i) {
     const int t = GetAircraftMission(i)->m_MissionType;
@@ -428,7 +428,7 @@ void NetsortieControlClass::BuildFlights(bool host) {
     g_Mission.aircraftTypes->GetType(f->m_AircraftType, &type);
     f->m_TargetArea = m_Block.targetArea;
     if (host) {
-      f->m_HomeArea = type ? SelectHomeBase(f->m_TargetArea, f->m_Alignment, *type, 0) : -1;
+      f->m_HomeArea = type ? Generator().SelectHomeBase(f->m_TargetArea, f->m_Alignment, *type, 0) : -1;
       m_Block.homeBases[i] = f->m_HomeArea;
     } else {
       f->m_HomeArea = m_Block.homeBases[i];
@@ -436,19 +436,19 @@ void NetsortieControlClass::BuildFlights(bool host) {
     m_World.SetAirfieldAvailability(f->m_HomeArea, 0);
     f->m_LandingArea = -1;
     if (const char* full = g_Mission.aircraftTypes->GetFullName(f->m_AircraftType)) copyName(f->m_Name, full);
-    SetDefaultAircraftMissionSupplies(f);
+    Generator().SetDefaultAircraftMissionSupplies(f);
     f->m_Size = COOP_FLIGHT_SIZE;
-    FindAircraftMissionBases(f);
+    Generator().FindAircraftMissionBases(f);
     if (host) m_Block.homeBases[i] = f->m_HomeArea;
     // Every peer draws the same numbers for the route from here on.
     if (g_Shell.rnd) g_Shell.rnd->rndSetSeed(SlotSeed(m_Block.slots) + uint32_t(i));
-    GenerateFlightRoute(i);
+    Generator().GenerateFlightRoute(i);
     // Callsign: drawn by the host, the host's number taken by a client.
     NationClass* nation = m_Nations.GetNation(f->m_Nation);
     f->m_Name[0] = 0;
     if (m_Settings.useCallsign && nation) {
       if (host) {
-        AssignAircraftMissionCallsign(f);
+        Generator().AssignAircraftMissionCallsign(f);
         m_Block.callsigns[i] = f->m_CallsignNumber;
       } else {
         f->m_CallsignNumber = int16_t(m_Block.callsigns[i]);
@@ -484,13 +484,13 @@ void NetsortieControlClass::BuildFlights(bool host) {
     f->m_AircraftNumber = int16_t(aircraftNumber);
     aircraftNumber = ((aircraftNumber + f->m_Size) / 10 + 1) * 10;
     InitAircraftMissionAircraft(f);
-    SetDefaultRatingForSuccess(f);
+    Generator().SetDefaultRatingForSuccess(f);
     PlaceAtObjective(i, lead);
     budget = std::max(budget, f->m_StartTime);
   }
   for (int i = 0; i < COOP_FLIGHTS; ++i) {
     AircraftMissionClass* f = GetAircraftMission(i);
-    SetAircraftMissionSchedule(i, budget);
+    Generator().SetAircraftMissionSchedule(i, budget);
     for (int w = 0; w < MISSION_WAYPOINTS; ++w) f->m_Waypoints[w].m_Flags &= ~WAYPOINT_TIMED;
   }
 }
@@ -514,7 +514,7 @@ void NetsortieControlClass::PlaceAtObjective(int i, float lead) {
     const double back = std::min(length, double(speed) * lead);
     const double ux = length > 0 ? dx / length : 0, uy = length > 0 ? dy / length : 1;
     f->m_Position = PositionClass(to.m_Position.x - ux * back, to.m_Position.y - uy * back, to.m_Position.z);
-    KeepRoutePointInTerrain(f->m_Position, true);
+    Generator().KeepRoutePointInTerrain(f->m_Position, true);
     f->m_Heading = float(1.5707963267948966 - std::atan2(uy, ux));
     f->m_Speed = speed;
     f->m_StartWaypoint = int16_t(objective);

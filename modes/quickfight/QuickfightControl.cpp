@@ -164,7 +164,7 @@ int QuickfightControlClass::BuildSortie(IniFileClass* options) {
   for (int n = 0; n < m_Data.m_Flights.GetCount(); ++n) ComputeAircraftMissionWaypointTimes(GetAircraftMission(n));
   CreatePlayerSquadronRoster();
   AssignPlayerFlightPositions();
-  GenerateWeather(m_Data.m_AircraftType, WEATHER_RANDOM);
+  Generator().GenerateWeather(m_Data.m_AircraftType, WEATHER_RANDOM);
   shellPrintf("...instant action: %d flights and %d ground groups over %s, the player in a %s.",
               m_Data.m_Flights.GetCount(), m_Data.m_GroundGroups.GetCount(), h.m_MissionMap, h.m_AircraftType);
   return HasValidMission();

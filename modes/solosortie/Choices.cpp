@@ -46,7 +46,7 @@ int SolosortieControlClass::GetTargetAreaNation(int area) const {
 }
 
 int SolosortieControlClass::SelectFlightAircraftAndBase(AircraftMissionClass* r, int minKm) {
-  m_Chooser.Clear();
+  Generator().Chooser().Clear();
   JetbodyTypeListClass* types = g_Mission.aircraftTypes;
   const DateClass& date = m_Data.m_Header.m_StartDate;
   const int a = r->m_TargetArea;
@@ -87,7 +87,7 @@ int SolosortieControlClass::SelectFlightAircraftAndBase(AircraftMissionClass* r,
       else if (!types->TestTypeFlag(i, r->m_MissionType, 1))
         g /= 2;
       if (!types->IsAvailableAt(i, &hour)) g /= 4;
-      m_Chooser.Add(i, std::max(g, 1));
+      Generator().Chooser().Add(i, std::max(g, 1));
     }
     // A radius of 0 would divide here: such a type comes last among the fallbacks.
     int percent = INT_MAX - 1;
@@ -98,14 +98,14 @@ int SolosortieControlClass::SelectFlightAircraftAndBase(AircraftMissionClass* r,
                   types->GetFullName(i) ? types->GetFullName(i) : "");
     if (percent < fallbackPercent) fallbackPercent = percent, fallback = i;
   }
-  int chosen = m_Chooser.PickRandom();
+  int chosen = Generator().Chooser().PickRandom();
   if (chosen < 0 && fallback >= 0) {
     chosen = fallback;
     shellPrintf("...no base within range was found, returning the closest aircraft...");
   }
   AircraftTypeInfo* t = nullptr;
   if (chosen >= 0 && types && types->GetType(chosen, &t) && t)
-    r->m_HomeArea = SelectHomeBase(a, r->m_Alignment, *t, minKm);
+    r->m_HomeArea = Generator().SelectHomeBase(a, r->m_Alignment, *t, minKm);
   else if (chosen >= 0)
     shellPrintf("...invalid aircraft type %d! unable to select airbase!", chosen);
   r->m_AircraftType = chosen;
@@ -114,7 +114,7 @@ int SolosortieControlClass::SelectFlightAircraftAndBase(AircraftMissionClass* r,
 
 int SolosortieControlClass::GetGeneratedFlightSize(const AircraftMissionClass& r, int sizeClass) {
   const int e2 = m_Formations.GetFormationSize(r.m_Formation, 2), e1 = m_Formations.GetFormationSize(r.m_Formation, 1);
-  const int n = RandomGroupMultiple(sizeClass, e1, e2);
+  const int n = Generator().RandomGroupMultiple(sizeClass, e1, e2);
   if (r.m_MissionType == MISSION_STRIKE) return std::min(2 * e1, n);
   if (r.m_MissionType == MISSION_SEAD || r.m_MissionType == MISSION_BALLOON_BUSTING) return e2;
   return n;
@@ -140,8 +140,8 @@ void SolosortieControlClass::AssignFlightNation(AircraftMissionClass* r) {
   }
   if (known && known->m_PilotTrainingStandard >= 0) r->m_TrainingStandard = known->m_PilotTrainingStandard;
   if (!(r->m_Flags & 0x40000)) {
-    SetAircraftMissionFormation(r);
-    AssignAircraftMissionCallsign(r);
+    Generator().SetAircraftMissionFormation(r);
+    Generator().AssignAircraftMissionCallsign(r);
   }
 }
 

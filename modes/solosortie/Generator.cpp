@@ -49,7 +49,7 @@ float SolosortieControlClass::Offset() {
 
 void SolosortieControlClass::MoveObjectiveToTarget(int n, int targetId) {
   PositionClass at{};
-  if (m_World.GetTargetPosition(targetId, &at)) MoveAircraftMissionObjective(n, at.x, at.y);
+  if (m_World.GetTargetPosition(targetId, &at)) Generator().MoveAircraftMissionObjective(n, at.x, at.y);
 }
 
 // An interceptor meets its objective flight where that flight reaches its objective.
@@ -59,7 +59,7 @@ void SolosortieControlClass::AimIntercept(int n) {
   if (!target) return;
   for (int i = 0; i < target->m_WaypointCount && i < MISSION_WAYPOINTS; ++i)
     if (target->m_Waypoints[i].m_Flags & WAYPOINT_OBJECTIVE) {
-      MoveAircraftMissionObjective(n, target->m_Waypoints[i].m_Position.x, target->m_Waypoints[i].m_Position.y);
+      Generator().MoveAircraftMissionObjective(n, target->m_Waypoints[i].m_Position.x, target->m_Waypoints[i].m_Position.y);
       break;
     }
   ComputeAircraftMissionWaypointTimes(f);
@@ -69,7 +69,7 @@ void SolosortieControlClass::JoinEscort(int n) {
   AircraftMissionClass* f = GetAircraftMission(n);
   AircraftMissionClass* escorted = f ? GetAircraftMission(f->m_Objective) : nullptr;
   if (!escorted) return;
-  JoinEscortAtIP(f, escorted);
+  Generator().JoinEscortAtIP(f, escorted);
   ComputeAircraftMissionWaypointTimes(f);
 }
 
@@ -82,7 +82,7 @@ int SolosortieControlClass::AddGeneratedFlight(const AircraftMissionClass& recor
   if (const char* full = g_Mission.aircraftTypes ? g_Mission.aircraftTypes->GetFullName(r->m_AircraftType) : nullptr)
     strCopy(r->m_Name, full, sizeof r->m_Name);
   AssignFlightNation(r);
-  SetDefaultAircraftMissionSupplies(r);
+  Generator().SetDefaultAircraftMissionSupplies(r);
   r->m_Size = static_cast<int16_t>(std::clamp(GetGeneratedFlightSize(*r, sizeClass), 1, MISSION_UNITS));
   r->m_Flags &= ~(FLIGHT_START_ON_GROUND | 0x20000);
   if (onGround) r->m_Flags |= FLIGHT_START_ON_GROUND;
@@ -96,10 +96,10 @@ int SolosortieControlClass::AddGeneratedFlight(const AircraftMissionClass& recor
   m_AircraftNumber = ((r->m_Size + m_AircraftNumber) / 10 + 1) * 10;
   m_Data.m_Flights.Append(r);
   const int n = m_Data.m_Flights.GetCount() - 1;
-  FindAircraftMissionBases(r);
-  GenerateFlightRoute(n);
+  Generator().FindAircraftMissionBases(r);
+  Generator().GenerateFlightRoute(n);
   InitAircraftMissionAircraft(r);
-  SetDefaultRatingForSuccess(r);
+  Generator().SetDefaultRatingForSuccess(r);
   if (r->m_Alignment & g_Mission.friendly)
     m_FriendlyCount += r->m_Size;
   else if (r->m_Alignment & g_Mission.enemy)
@@ -170,7 +170,7 @@ int SolosortieControlClass::AddOpposingCap(int n, float t, int sizeClass, int se
   r.m_Objective = n;
   r.m_TargetArea = p->m_TargetArea;
   if (!Place(&r, 0)) return -1;
-  ChooseAltitudeBand(&r);
+  Generator().ChooseAltitudeBand(&r);
   const int first = AddGeneratedFlight(r, sizeClass, 0);
   if (first < 0) return -1;
   ScheduleAt(first, t);
@@ -259,13 +259,13 @@ int SolosortieControlClass::AddScrambleWaves(int n, float t) {
 int SolosortieControlClass::BuildSweep(AircraftMissionClass& r) {
   const int eaa = m_EnemyAirActivity;
   int sizeClass = ActivityChance(eaa) ? eaa : eaa - 1;
-  ChooseAltitudeBand(&r);
+  Generator().ChooseAltitudeBand(&r);
   int n = AddGeneratedFlight(r, sizeClass, 1);
   if (n < 0) return -1;
   ComputeAircraftMissionWaypointTimes(GetAircraftMission(n));
   const float t = ObjectiveTime(n);
   if (ActivityChance(Threat(r.m_TargetArea))) AddSeadSupport(n, t);
-  SetAircraftMissionObjectiveID(n, AddOpposingCap(n, t, eaa, 1));
+  Generator().SetAircraftMissionObjectiveID(n, AddOpposingCap(n, t, eaa, 1));
   AddScrambleWaves(n, t);
   return n;
 }
@@ -279,7 +279,7 @@ int SolosortieControlClass::BuildCap(AircraftMissionClass& r) {
     r.m_MissionSubType = SUBTYPE_SCRAMBLE;
   else
     sizeClass = ActivityChance(eaa) ? eaa : eaa - 1;
-  ChooseAltitudeBand(&r);
+  Generator().ChooseAltitudeBand(&r);
   int n = AddGeneratedFlight(r, sizeClass, 1);
   if (n < 0) return -1;
   ComputeAircraftMissionWaypointTimes(GetAircraftMission(n));
@@ -304,7 +304,7 @@ int SolosortieControlClass::BuildCap(AircraftMissionClass& r) {
   int sweep = AddGeneratedFlight(s, eaa, 0);
   if (sweep < 0) return n;
   ScheduleAt(sweep, t);
-  SetAircraftMissionObjectiveID(n, sweep);
+  Generator().SetAircraftMissionObjectiveID(n, sweep);
   if (s.m_AltitudeBand != 1 && m_EnemyCount < 2 * m_FriendlyCount && ActivityChance(Threat(r.m_TargetArea)))
     AddSeadSupport(sweep, t);
   return n;
@@ -340,12 +340,12 @@ int SolosortieControlClass::BuildIntercept(AircraftMissionClass& r) {
   if (m_LateEnemy) bomberClass = 2;
   if (eaa == 1) rndPercentChance(50);
   if (!Place(&b, m_Settings.waypoint.minBaseRangeKm)) return n;
-  ChooseAltitudeBand(&b);
+  Generator().ChooseAltitudeBand(&b);
   const int bomber = AddGeneratedFlight(b, bomberClass, 0);
   if (bomber < 0) return n;
   MoveObjectiveToTarget(bomber, b.m_Objective);
   ScheduleAt(bomber, t);
-  SetAircraftMissionObjectiveID(n, bomber);
+  Generator().SetAircraftMissionObjectiveID(n, bomber);
   AimIntercept(n);
   if (!scramble) {
     t = ObjectiveTime(n);
@@ -371,7 +371,7 @@ int SolosortieControlClass::BuildIntercept(AircraftMissionClass& r) {
 }
 
 int SolosortieControlClass::BuildEscort(AircraftMissionClass& r) {
-  PickRandomCallsignSet();
+  Generator().PickRandomCallsignSet();
   const int eaa = m_EnemyAirActivity;
   const int sizeClass = eaa == 3 && rndPercentChance(50) ? 3 : 2;
   AircraftMissionClass b = FreshRecord();
@@ -389,7 +389,7 @@ int SolosortieControlClass::BuildEscort(AircraftMissionClass& r) {
     const int bomber = AddGeneratedFlight(b, bomberClass, 0);
     if (bomber >= 0) {
       MoveObjectiveToTarget(bomber, b.m_Objective);
-      SetAircraftMissionObjectiveID(n, bomber);
+      Generator().SetAircraftMissionObjectiveID(n, bomber);
       JoinEscort(n);
       ComputeAircraftMissionWaypointTimes(GetAircraftMission(n));
       t = ObjectiveTime(n);
@@ -407,7 +407,7 @@ int SolosortieControlClass::BuildEscort(AircraftMissionClass& r) {
       }
       if (ActivityChance(Threat(r.m_TargetArea))) AddSeadSupport(bomber, t);
       const int interceptors = AddOpposingInterceptors(bomber, t);
-      if (sweep >= 0) SetAircraftMissionObjectiveID(sweep, interceptors);
+      if (sweep >= 0) Generator().SetAircraftMissionObjectiveID(sweep, interceptors);
     }
   } else {
     n = AddGeneratedFlight(r, sizeClass, 1);
@@ -418,7 +418,7 @@ int SolosortieControlClass::BuildEscort(AircraftMissionClass& r) {
 }
 
 int SolosortieControlClass::BuildStrike(AircraftMissionClass& r) {
-  PickRandomCallsignSet();
+  Generator().PickRandomCallsignSet();
   const int eaa = m_EnemyAirActivity;
   r.m_Objective = m_World.PickTargetInArea(r.m_TargetArea, kStrikeTargets, m_MinStrikeValue);
   m_World.MarkTarget(r.m_Objective);
@@ -453,7 +453,7 @@ int SolosortieControlClass::BuildStrike(AircraftMissionClass& r) {
 }
 
 int SolosortieControlClass::BuildSead(AircraftMissionClass& r) {
-  PickRandomCallsignSet();
+  Generator().PickRandomCallsignSet();
   const int eaa = m_EnemyAirActivity;
   const int threat = Threat(r.m_TargetArea);
   const bool c = ActivityChance(eaa);
@@ -500,10 +500,10 @@ int SolosortieControlClass::BuildSead(AircraftMissionClass& r) {
 
 int SolosortieControlClass::BuildRecon(AircraftMissionClass& r) {
   const int eaa = m_EnemyAirActivity;
-  ChooseAltitudeBand(&r);
+  Generator().ChooseAltitudeBand(&r);
   int n = AddGeneratedFlight(r, 1, 1);
   if (n < 0) return -1;
-  SetAircraftMissionObjectiveWaypoint(n);
+  Generator().SetAircraftMissionObjectiveWaypoint(n);
   AircraftMissionClass* f = GetAircraftMission(n);
   ComputeAircraftMissionWaypointTimes(f);
   const float t = ObjectiveTime(n);
@@ -551,7 +551,7 @@ int SolosortieControlClass::NationSide(int nation) {
 
 int SolosortieControlClass::BuildCas(AircraftMissionClass& r) {
   const int eaa = m_EnemyAirActivity;
-  ChooseAltitudeBand(&r);
+  Generator().ChooseAltitudeBand(&r);
   const int n = AddGeneratedFlight(r, rndPercentChance(2) ? 2 : 1, 1);
   if (n < 0) return -1;
   AircraftMissionClass* p = GetAircraftMission(n);
@@ -568,21 +568,21 @@ int SolosortieControlClass::BuildCas(AircraftMissionClass& r) {
   const int defenderSide =
       defending ? p->m_Alignment : (m_World.GetTargetArea(a) ? m_World.GetTargetArea(a)->m_Alignment : 0);
   GroundMissionClass attacker =
-      FreshGroup(attackerNation, attackerSide, SelectLandunitType(LANDUNIT_TANK, 0, attackerNation, 1), attackerSize);
+      FreshGroup(attackerNation, attackerSide, Generator().SelectLandunitType(LANDUNIT_TANK, 0, attackerNation, 1), attackerSize);
   PlaceAtRoute(&attacker, a, ROUTE_GROUND_ATTACK);
   GroundMissionClass defender = FreshGroup(defenderNation, defenderSide,
-                                           SelectLandunitType(LANDUNIT_TANK, 0, defenderNation, 1), attackerSize / 3 + 6);
+                                           Generator().SelectLandunitType(LANDUNIT_TANK, 0, defenderNation, 1), attackerSize / 3 + 6);
   if (const TargetAreaClass* area = m_World.GetTargetArea(a))
     defender.m_Position = PositionClass(area->m_Position.x, area->m_Position.y, 0);
-  const int first = AddGroundMission(attacker, a, ROUTE_GROUND_ATTACK, 1);
-  const int second = AddGroundMission(defender, a, ROUTE_GROUND_ATTACK, 0);
+  const int first = Generator().AddGroundMission(attacker, a, ROUTE_GROUND_ATTACK, 1);
+  const int second = Generator().AddGroundMission(defender, a, ROUTE_GROUND_ATTACK, 0);
   if (defending) {
     p->m_MissionSubType = SUBTYPE_CAS_DEFENSIVE;
     p->m_Objective = first;
   } else {
     p->m_Objective = second;
   }
-  if (GroundMissionClass* g = GetGroundMission(first)) MoveAircraftMissionObjective(n, g->m_Position.x, g->m_Position.y);
+  if (GroundMissionClass* g = GetGroundMission(first)) Generator().MoveAircraftMissionObjective(n, g->m_Position.x, g->m_Position.y);
   ComputeAircraftMissionWaypointTimes(p);
   const float t = ObjectiveTime(n);
   bool enemyEscorted = false;
@@ -594,7 +594,7 @@ int SolosortieControlClass::BuildCas(AircraftMissionClass& r) {
     e.m_Objective = defending ? second : first;
     const int sizeClass = rndPercentChance(2) ? 2 : 1;
     if (Place(&e, m_Settings.waypoint.minBaseRangeKm)) {
-      ChooseAltitudeBand(&e);
+      Generator().ChooseAltitudeBand(&e);
       const int k = AddGeneratedFlight(e, sizeClass, 0);
       if (k >= 0) {
         ScheduleAt(k, t);
@@ -616,24 +616,24 @@ int SolosortieControlClass::BuildCas(AircraftMissionClass& r) {
 // (armed reconnaissance) or a ship group (anti-shipping).
 int SolosortieControlClass::BuildRouteAttack(AircraftMissionClass& r, int kind) {
   const int eaa = m_EnemyAirActivity;
-  ChooseAltitudeBand(&r);
+  Generator().ChooseAltitudeBand(&r);
   const int n = AddGeneratedFlight(r, 1, 1);
   if (n < 0) return -1;
   AircraftMissionClass* p = GetAircraftMission(n);
   const int nation = PickEnemyNation(p->m_Nation, m_Data.m_Header.m_StartDate);
   int size = 1, groundType = -1;
   if (kind == ROUTE_TRUCK) {
-    groundType = SelectLandunitType(LANDUNIT_TRANSPORT, 0, nation, 1);
+    groundType = Generator().SelectLandunitType(LANDUNIT_TRANSPORT, 0, nation, 1);
     size = m_Settings.truckConvoyBaseSize + mathRandomInt(m_Settings.truckConvoySizeVariation);
   } else {
-    groundType = SelectLandunitType(LANDUNIT_CARGO_SHIP, 0, nation, 1);
+    groundType = Generator().SelectLandunitType(LANDUNIT_CARGO_SHIP, 0, nation, 1);
     LandunitTypeClass* type = nullptr;
     if (g_Mission.groundTypes && g_Mission.groundTypes->GetType(groundType, &type) && type)
       size = type->mission.formationSizeBase + mathRandomInt(type->mission.formationSizeVariation);
   }
-  const int group = AddGroundMission(FreshGroup(nation, NationSide(nation), groundType, size), r.m_TargetArea, kind, 0);
+  const int group = Generator().AddGroundMission(FreshGroup(nation, NationSide(nation), groundType, size), r.m_TargetArea, kind, 0);
   p->m_Objective = group;
-  if (GroundMissionClass* g = GetGroundMission(group)) MoveAircraftMissionObjective(n, g->m_Position.x, g->m_Position.y);
+  if (GroundMissionClass* g = GetGroundMission(group)) Generator().MoveAircraftMissionObjective(n, g->m_Position.x, g->m_Position.y);
   ComputeAircraftMissionWaypointTimes(p);
   const float t = ObjectiveTime(n);
   if (kind == ROUTE_TRUCK) {
@@ -650,7 +650,7 @@ int SolosortieControlClass::BuildRouteAttack(AircraftMissionClass& r, int kind) 
 }
 
 int SolosortieControlClass::BuildBalloonBusting(AircraftMissionClass& r) {
-  PickRandomCallsignSet();
+  Generator().PickRandomCallsignSet();
   const int eaa = m_EnemyAirActivity;
   const float arrival = m_Settings.waypoint.arrivalTimeDiff;
   r.m_AltitudeBand = 0;
@@ -687,7 +687,7 @@ int SolosortieControlClass::BuildBalloonDefense(AircraftMissionClass& r) {
   if (enemy < 0) return n;
   MoveObjectiveToTarget(enemy, b.m_Objective);
   ScheduleAt(enemy, t);
-  SetAircraftMissionObjectiveID(n, enemy);
+  Generator().SetAircraftMissionObjectiveID(n, enemy);
   AimIntercept(n);
   const float t2 = ObjectiveTime(n);
   ScheduleAt(enemy, t2 + ip);
@@ -756,28 +756,28 @@ void SolosortieControlClass::GenerateFlights(int y, int side, int aircraftType) 
       known = false;
       break;
   }
-  ComputeTargetValueTotals(minValue, mask);
+  Generator().ComputeTargetValueTotals(minValue, mask);
   AircraftTypeInfo* type = nullptr;
   if (!g_Mission.aircraftTypes || !g_Mission.aircraftTypes->GetType(aircraftType, &type) || !type) return;
   const int normal = type->mission.normalMissionRadius, maximum = type->mission.maxMissionRadius;
   if (known) {
     const int a = m_World.PickTargetArea(static_cast<int>(mask), targetSide, side, normal, maximum, routeKind, 0);
-    const int h = a >= 0 ? SelectHomeBase(a, side, *type, minBase) : -1;
+    const int h = a >= 0 ? Generator().SelectHomeBase(a, side, *type, minBase) : -1;
     if (h >= 0) BuildPlayerMission(y, a, h, side, aircraftType);
   }
   // Fallbacks: a reconnaissance over the enemy, else a patrol over our own. Their areas are
   // valued by their own mask: with the player's (a sweep's takes no depot) they may find none.
   for (int attempt = 0; attempt < 2 && m_Data.m_Flights.GetCount() == 0; ++attempt) {
     m_EnemyAirActivity = m_EnemyAirDefenseActivity = m_FriendlyAirActivity = m_FriendlyAirDefenseActivity = 1;
-    if (attempt == 0) ComputeTargetValueTotals(0, kAnyTarget);
+    if (attempt == 0) Generator().ComputeTargetValueTotals(0, kAnyTarget);
     const int s = attempt == 0 ? Opposite(side) : side;
     const int a = m_World.PickTargetArea(static_cast<int>(kAnyTarget), s, side, normal, maximum, kNoKind, 0);
-    const int h = a >= 0 ? SelectHomeBase(a, side, *type, m_Settings.waypoint.minBaseRangeKm) : -1;
+    const int h = a >= 0 ? Generator().SelectHomeBase(a, side, *type, m_Settings.waypoint.minBaseRangeKm) : -1;
     if (h >= 0) BuildPlayerMission(attempt == 0 ? MISSION_RECON : MISSION_CAP, a, h, side, aircraftType);
   }
   BalanceFlightStrengths();
-  SetGroundMissionStartTimes();
-  SeparateSharedBases();
+  Generator().SetGroundMissionStartTimes();
+  Generator().SeparateSharedBases();
 }
 
 // ---- strengths -----------------------------------------------------------------------------------

@@ -98,7 +98,7 @@ DateClass SolosortieControlClass::PickMissionDate(const DateClass& asked, const 
       y = lo + mathRandomInt(span);
   }
   if (d.m_Month <= 0) {
-    d = PickDateInYear(y);
+    d = Generator().PickDateInYear(y);
     y = d.m_Year;
     if (y == start.m_Year && d.m_Month < start.m_Month) d.m_Month = start.m_Month;
     if (y == end.m_Year && d.m_Month > end.m_Month) d.m_Month = end.m_Month;
@@ -182,7 +182,7 @@ void SolosortieControlClass::msnPrepareMission(ModeParameterBlock* b) {
   // 4.-6. Date, time, activity.
   m_Data.m_Header.m_StartDate = PickMissionDate(m_Data.m_Header.m_StartDate, *type);
   m_Data.m_Header.m_StartTime =
-      b->m_TimeOfDay == 0 ? GenerateStartTime(typeIndex) : PickStartTimeForChoice(b->m_TimeOfDay);
+      b->m_TimeOfDay == 0 ? Generator().GenerateStartTime(typeIndex) : PickStartTimeForChoice(b->m_TimeOfDay);
   m_EnemyAirActivity = static_cast<int16_t>(ResolveActivityLevel(b->m_EnemyAirActivity));
   m_EnemyAirDefenseActivity = static_cast<int16_t>(ResolveActivityLevel(b->m_EnemyAirDefenseActivity));
   m_FriendlyAirActivity = m_FriendlyAirDefenseActivity = 2;
@@ -197,7 +197,7 @@ void SolosortieControlClass::msnPrepareMission(ModeParameterBlock* b) {
   m_Nations.LoadTheater(&m_Formations);
 
   // 8. Weather.
-  GenerateWeather(typeIndex, b->m_Weather);
+  Generator().GenerateWeather(typeIndex, b->m_Weather);
 
   // 9. The player's nation, written back for the screen.
   m_Data.m_PlayerFlight = 0;
@@ -228,7 +228,7 @@ void SolosortieControlClass::msnPrepareMission(ModeParameterBlock* b) {
   m_Data.m_Header.m_MissionType = player->m_MissionType;
 
   // 13. Arms, pilots and callsigns.
-  AssignAllAircraftMissionLoadouts();
+  Generator().AssignAllAircraftMissionLoadouts();
   CreatePlayerSquadronRoster();
   AssignPlayerFlightPositions();
   AssignSupportCallsigns();
@@ -243,7 +243,7 @@ void SolosortieControlClass::msnPrepareMission(ModeParameterBlock* b) {
   NameMission(player->m_AircraftType, player->m_MissionType);
 
   // 16. Take-off and landing fitted to the runways in use.
-  for (int n = 0; n < m_Data.m_Flights.GetCount(); ++n) AdjustAircraftMissionBaseWaypoints(n);
+  for (int n = 0; n < m_Data.m_Flights.GetCount(); ++n) Generator().AdjustAircraftMissionBaseWaypoints(n);
   // 17. Parked aircraft about the route.
   PopulateAirfields();
   shellPrintf("...single mission %s: %d flights, %d ground groups, %d/%d/%d on %s.", m_Data.m_Name,

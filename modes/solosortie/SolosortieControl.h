@@ -60,8 +60,8 @@ class SolosortieControlClass : public SortieControlClass {
  private:
   int SizeByValue(int targetId);
   float Offset();
-  void ScheduleAt(int n, float t) { SetAircraftMissionSchedule(n, t); }
-  float ObjectiveTime(int n) { return GetAircraftMissionObjectiveTime(n); }
+  void ScheduleAt(int n, float t) { Generator().SetAircraftMissionSchedule(n, t); }
+  float ObjectiveTime(int n) { return Generator().GetAircraftMissionObjectiveTime(n); }
   void MoveObjectiveToTarget(int n, int targetId);
   void AimIntercept(int n);
   void JoinEscort(int n);

@@ -25,7 +25,7 @@ inline int addFlight(MissionControlClass& m, int missionType, int subType, int h
   f->m_MissionSubType = static_cast<int16_t>(subType);
   f->m_Alignment = alignment;
   f->m_Nation = static_cast<int16_t>(nation);
-  int type = m.SelectAircraftType(AIRCRAFT_FIGHTER, 0, 1900, 1972, 0, nation);
+  int type = m.Generator().SelectAircraftType(AIRCRAFT_FIGHTER, 0, 1900, 1972, 0, nation);
   f->m_AircraftType = type >= 0 ? type : m.Data().m_AircraftType;
   f->m_Size = static_cast<int16_t>(1 + mathRandomInt(4));
   f->m_HomeArea = home;
@@ -33,12 +33,12 @@ inline int addFlight(MissionControlClass& m, int missionType, int subType, int h
   if (ground) f->m_Flags |= FLIGHT_START_ON_GROUND;
   m.Data().m_Flights.Append(f);
   int n = m.Data().m_Flights.GetCount() - 1;
-  m.SetDefaultAircraftMissionSupplies(f);
-  m.SetAircraftMissionFormation(f);
-  m.SetDefaultRatingForSuccess(f);
-  m.ChooseAltitudeBand(f);
-  m.GenerateFlightRoute(n);
-  m.AssignAircraftMissionCallsign(f);
+  m.Generator().SetDefaultAircraftMissionSupplies(f);
+  m.Generator().SetAircraftMissionFormation(f);
+  m.Generator().SetDefaultRatingForSuccess(f);
+  m.Generator().ChooseAltitudeBand(f);
+  m.Generator().GenerateFlightRoute(n);
+  m.Generator().AssignAircraftMissionCallsign(f);
   return n;
 }
 
@@ -47,7 +47,7 @@ inline void compose(MissionControlClass& m, int missionType, int subType, int ta
   m.Data().m_Header.m_StartDate.m_Year = 1972;
   m.Data().m_Header.m_StartDate.m_Month = 6;
   m.Data().m_Header.m_StartDate.m_Day = 15;
-  m.PickRandomCallsignSet();
+  m.Generator().PickRandomCallsignSet();
   const int blue = m.msnFindNationId("BLUE"), red = m.msnFindNationId("RED");
   const int field = m.FindTargetAreaByName("Harjuranta Field");
   const int depot = m.FindTargetAreaByName("Eastern Depot");
@@ -60,22 +60,22 @@ inline void compose(MissionControlClass& m, int missionType, int subType, int ta
   addFlight(m, MISSION_CAP, SUBTYPE_NORMAL, depot, depot, g_Mission.enemy, red, false);
   const float t = 600 + mathRandomFloat(600);
   for (int n = 0; n < m.Data().m_Flights.GetCount(); ++n) {
-    m.SetAircraftMissionSchedule(n, t);
-    m.AdjustAircraftMissionBaseWaypoints(n);
+    m.Generator().SetAircraftMissionSchedule(n, t);
+    m.Generator().AdjustAircraftMissionBaseWaypoints(n);
     AircraftMissionClass* f = m.GetAircraftMission(n);
     m.InitAircraftMissionAircraft(f);
     m.PlaceFlight(f);
   }
-  m.SeparateSharedBases();
-  m.AssignAllAircraftMissionLoadouts();
-  m.GenerateWeather(m.Data().m_AircraftType, WEATHER_RANDOM);
+  m.Generator().SeparateSharedBases();
+  m.Generator().AssignAllAircraftMissionLoadouts();
+  m.Generator().GenerateWeather(m.Data().m_AircraftType, WEATHER_RANDOM);
   GroundMissionClass group{};
-  group.m_GroundType = m.SelectLandunitType(LANDUNIT_TANK, 0, red, 1);
+  group.m_GroundType = m.Generator().SelectLandunitType(LANDUNIT_TANK, 0, red, 1);
   group.m_Nation = static_cast<int16_t>(red);
   group.m_Alignment = g_Mission.enemy;
   if (const TargetAreaClass* d = m.World().GetTargetArea(depot)) {
     group.m_Position = PositionClass(d->m_Position.x + 3000, d->m_Position.y, 0);
-    if (group.m_GroundType >= 0) m.AddGroundMission(group, target, 4, 1);
+    if (group.m_GroundType >= 0) m.Generator().AddGroundMission(group, target, 4, 1);
   }
 }
 

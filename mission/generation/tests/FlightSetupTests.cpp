@@ -26,14 +26,14 @@ TEST_F(FlightSetupTest, TargetAreasComeFromTheObjectiveWaypointElseThePosition) 
   f->m_Position = PositionClass(39000, 0, 0);
   SetRoute(f, {{WP_WAYPOINT, {1000, 0, 0}}, {WP_OBJECTIVE_POINT, {21000, 2000, 0}}});
   f->m_Waypoints[1].m_Flags = WAYPOINT_OBJECTIVE;
-  manager->FindAircraftMissionTargetArea(f);
+  manager->Generator().FindAircraftMissionTargetArea(f);
   EXPECT_EQ(2, f->m_TargetArea);
   f->m_TargetArea = -1;
   f->m_Waypoints[1].m_Flags = 0;
-  manager->FindAircraftMissionTargetArea(f);
+  manager->Generator().FindAircraftMissionTargetArea(f);
   EXPECT_EQ(1, f->m_TargetArea) << "nearest the position, of any kind";
   f->m_TargetArea = 3;
-  manager->FindAircraftMissionTargetArea(f);
+  manager->Generator().FindAircraftMissionTargetArea(f);
   EXPECT_EQ(3, f->m_TargetArea) << "a given area stays";
 }
 
@@ -57,14 +57,14 @@ TEST_F(FlightSetupTest, BasesAreTheFlightsOwnAirfieldsNearestItsStartAndItsLandi
     f->m_Flags = c.flags;
     f->m_Position = PositionClass(2000, 0, 0);
     SetRoute(f, c.route);
-    manager->FindAircraftMissionBases(f);
+    manager->Generator().FindAircraftMissionBases(f);
     EXPECT_EQ(c.home, f->m_HomeArea) << c.what;
     EXPECT_EQ(c.landing, f->m_LandingArea) << c.what;
   }
   AircraftMissionClass* carrier = nullptr;
   AddFlight(&carrier);
   carrier->m_Flags = FLIGHT_CARRIER_BASED;
-  manager->FindAircraftMissionBases(carrier);
+  manager->Generator().FindAircraftMissionBases(carrier);
   EXPECT_EQ(-1, carrier->m_HomeArea) << "carrier flights keep no airfield";
 }
 
@@ -97,7 +97,7 @@ TEST_F(FlightSetupTest, AltitudeBandsFollowTheMissionTypeRoleAndCeiling) {
       AddFlight(&f);
       f->m_MissionType = static_cast<int16_t>(c.mission);
       f->m_Size = static_cast<int16_t>(c.size);
-      manager->ChooseAltitudeBand(f);
+      manager->Generator().ChooseAltitudeBand(f);
       seen.insert(f->m_AltitudeBand);
     }
     EXPECT_EQ(c.allowed, seen) << c.what;
@@ -117,7 +117,7 @@ TEST_F(FlightSetupTest, FlightsSharingAnAirfieldStartInTheAirStackedAboveLow) {
     flights.push_back(f);
   }
   manager->Data().m_PlayerFlight = 0;
-  manager->SeparateSharedBases();
+  manager->Generator().SeparateSharedBases();
   EXPECT_TRUE(flights[0]->m_Flags & FLIGHT_START_ON_GROUND) << "the player keeps the runway";
   EXPECT_TRUE(flights[2]->m_Flags & FLIGHT_START_ON_GROUND) << "first from its field";
   EXPECT_FALSE(flights[4]->m_Flags & FLIGHT_START_ON_GROUND) << "second from field 1";
@@ -144,18 +144,18 @@ TEST_F(FlightSetupTest, RatingsGroupsAndElementsFollowTheirTables) {
     f->m_MissionType = static_cast<int16_t>(r.mission);
     f->m_MissionSubType = static_cast<int16_t>(r.subType);
     f->m_Size = static_cast<int16_t>(r.size);
-    manager->SetDefaultRatingForSuccess(f);
+    manager->Generator().SetDefaultRatingForSuccess(f);
     EXPECT_EQ(r.expected, f->m_RatingForSuccess) << r.mission;
   }
-  EXPECT_EQ(1, MissionControlClass::FormationElementCount(2, 2));
-  EXPECT_EQ(2, MissionControlClass::FormationElementCount(5, 2));
-  EXPECT_EQ(3, MissionControlClass::FormationElementCount(6, 2));
+  EXPECT_EQ(1, MissionGeneratorClass::FormationElementCount(2, 2));
+  EXPECT_EQ(2, MissionGeneratorClass::FormationElementCount(5, 2));
+  EXPECT_EQ(3, MissionGeneratorClass::FormationElementCount(6, 2));
   g_Shell.rnd->rndSetSeed(11);
   std::set<int> three, two, one;
   for (int i = 0; i < 300; ++i) {
-    three.insert(manager->RandomGroupMultiple(3, 2, 5));
-    two.insert(manager->RandomGroupMultiple(2, 2, 5));
-    one.insert(manager->RandomGroupMultiple(1, 2, 5));
+    three.insert(manager->Generator().RandomGroupMultiple(3, 2, 5));
+    two.insert(manager->Generator().RandomGroupMultiple(2, 2, 5));
+    one.insert(manager->Generator().RandomGroupMultiple(1, 2, 5));
   }
   EXPECT_EQ((std::set<int>{4, 6, 8}), three);
   EXPECT_EQ((std::set<int>{2, 4}), two);
@@ -172,7 +172,7 @@ TEST_F(FlightSetupTest, AGroundAttackStandsBackFromTheAreaAndDrivesAtIt) {
   g.m_Size = 40;
   g.m_Position = PositionClass(20000, 20000, 5);
   g.m_Alignment = kFriendly;
-  int index = manager->AddGroundMission(g, 2, 4, 1);  // at the town (20 km, 1 km)
+  int index = manager->Generator().AddGroundMission(g, 2, 4, 1);  // at the town (20 km, 1 km)
   ASSERT_EQ(0, index);
   GroundMissionClass* added = manager->GetGroundMission(0);
   EXPECT_NEAR(20000, added->m_Position.x, 1e-6);
@@ -186,7 +186,7 @@ TEST_F(FlightSetupTest, AGroundAttackStandsBackFromTheAreaAndDrivesAtIt) {
   EXPECT_GE(added->m_Size, 1);
   GroundMissionClass none{};
   none.m_GroundType = 5;
-  EXPECT_EQ(-1, manager->AddGroundMission(none, 2, 4, 1));
+  EXPECT_EQ(-1, manager->Generator().AddGroundMission(none, 2, 4, 1));
   EXPECT_TRUE(Logged("Invalid LandunitType"));
 }
 

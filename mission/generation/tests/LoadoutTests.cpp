@@ -367,7 +367,7 @@ TEST_F(LoadoutTest, ASideOnlyComponentCountsHalfTheRack) {
 TEST_F(LoadoutTest, ATypeWithoutStationsKeepsItsLoadoutUnchecked) {
   SetStations({});
   AircraftMissionClass* f = Flight(2, {{0, 2, 7}});
-  manager->AssignAircraftMissionLoadout(f, 0);
+  manager->Generator().AssignAircraftMissionLoadout(f, 0);
   EXPECT_EQ(2, f->m_Aircraft[1].GetStation(0).m_WeaponType);
   EXPECT_EQ(7, f->m_Aircraft[1].GetStation(0).m_Quantity);
 }
@@ -376,7 +376,7 @@ TEST_F(LoadoutTest, ThePlayersLastAircraftLoseWhatTheStockCannotCover) {
   SetStations({Component(0, 1, kBomb, 800), Component(1, 2, kBomb, 800), Component(2, 3, kIrMissile, 200)});
   AircraftMissionClass* f = Flight(3, {{0, 0, 1}, {1, 0, 1}, {2, 5, 1}});
   manager->Data().m_PlayerFlight = manager->Data().m_Flights.GetCount() - 1;
-  manager->AssignAllAircraftMissionLoadouts();
+  manager->Generator().AssignAllAircraftMissionLoadouts();
   // Whatever the stock held, the player's list holds it now; limit it to 4 bombs.
   ListClass& list = manager->Data().m_PlayerWeapons;
   ASSERT_GT(list.GetCount(), 0);
@@ -384,7 +384,7 @@ TEST_F(LoadoutTest, ThePlayersLastAircraftLoseWhatTheStockCannotCover) {
     auto* p = static_cast<PlayerWeaponStock*>(list.GetCurrent());
     if (p->m_WeaponType == 0) p->m_Quantity = 4;
   }
-  manager->LimitPlayerLoadoutsToStock();
+  manager->Generator().LimitPlayerLoadoutsToStock();
   // Aircraft 1 and 2 take two each; aircraft 3 finds none for station 0, so both its bomb
   // stations go; RED's missile is not BLUE's at 1972 and was never loaded.
   for (int a = 0; a < 2; ++a) {

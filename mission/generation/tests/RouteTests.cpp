@@ -32,7 +32,7 @@ class RouteTest : public GenerationTest {
     f->m_MissionSubType = static_cast<int16_t>(subType);
     f->m_HomeArea = 0;
     f->m_TargetArea = target;
-    manager->GenerateFlightRoute(*index);
+    manager->Generator().GenerateFlightRoute(*index);
     return f;
   }
   static std::vector<int> Types(const AircraftMissionClass* f) {
@@ -141,7 +141,7 @@ TEST_F(RouteTest, AirWaypointsClearTheHillsAndStayInsideTheTerrain) {
     f->m_TargetArea = 1;
     f->m_MissionType = MISSION_STRIKE;
     f->m_AltitudeBand = static_cast<int16_t>(band);
-    manager->GenerateFlightRoute(n);
+    manager->Generator().GenerateFlightRoute(n);
     for (int i = 0; i < f->m_WaypointCount; ++i) {
       const PositionClass& p = f->m_Waypoints[i].m_Position;
       EXPECT_GE(p.x, 500) << i;

@@ -74,14 +74,14 @@ TEST_F(TypeSelectionTest, GroundWeightsGrowWithYearsInServiceUpToTheRarity) {
   Ground("Future", "BLUE", 5, 1980, 4);      // not yet: none
   Ground("Generic", "ANY", 5, 1973, 1);      // the generic nation counts as own: 10
   Ground("Other", "BLUE", 6, 1960, 4);       // another role
-  EXPECT_GE(manager->SelectLandunitType(5, 0, blue, 0), 0);
+  EXPECT_GE(manager->Generator().SelectLandunitType(5, 0, blue, 0), 0);
   const int expected[] = {10, 70, 30, 30, 30, -1, -1, 10, -1};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(expected[i], manager->Chooser().GetWeight(i)) << pending[i].name;
-  manager->SelectLandunitType(5, 1, blue, 0);
-  EXPECT_EQ(-1, manager->Chooser().GetWeight(4)) << "own nation only";
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(expected[i], manager->Generator().Chooser().GetWeight(i)) << pending[i].name;
+  manager->Generator().SelectLandunitType(5, 1, blue, 0);
+  EXPECT_EQ(-1, manager->Generator().Chooser().GetWeight(4)) << "own nation only";
   groundTypes.records[1].mission.roleWeight = 50;
-  manager->SelectLandunitType(5, 0, blue, 0);
-  EXPECT_EQ(35, manager->Chooser().GetWeight(1)) << "scaled by the role weight";
+  manager->Generator().SelectLandunitType(5, 0, blue, 0);
+  EXPECT_EQ(35, manager->Generator().Chooser().GetWeight(1)) << "scaled by the role weight";
 }
 
 TEST_F(TypeSelectionTest, WithNothingInServiceTheFallbackIsTheNearestServiceStartOfTheSide) {
@@ -90,11 +90,11 @@ TEST_F(TypeSelectionTest, WithNothingInServiceTheFallbackIsTheNearestServiceStar
   Ground("Enemy", "RED", 5, 1976, 4);
   Ground("Near", "BLUE", 5, 1978, 4);
   Ground("Unknown", "NOWHERE", 5, 1977, 0);
-  EXPECT_EQ(-1, manager->SelectLandunitType(5, 0, blue, 0));
-  EXPECT_EQ(3, manager->SelectLandunitType(5, 0, blue, 1)) << "an unknown nation takes part only here";
+  EXPECT_EQ(-1, manager->Generator().SelectLandunitType(5, 0, blue, 0));
+  EXPECT_EQ(3, manager->Generator().SelectLandunitType(5, 0, blue, 1)) << "an unknown nation takes part only here";
   groundTypes.records[3].mission.role = 9;
-  EXPECT_EQ(2, manager->SelectLandunitType(5, 0, blue, 1)) << "the enemy's type takes no part";
-  EXPECT_EQ(-1, manager->SelectLandunitType(12, 0, blue, 1)) << "no type of the role";
+  EXPECT_EQ(2, manager->Generator().SelectLandunitType(5, 0, blue, 1)) << "the enemy's type takes no part";
+  EXPECT_EQ(-1, manager->Generator().SelectLandunitType(12, 0, blue, 1)) << "no type of the role";
 }
 
 TEST_F(TypeSelectionTest, ForASideARadarLeavesItsNetworkForTheLaunchersThatShareIt) {
@@ -109,14 +109,14 @@ TEST_F(TypeSelectionTest, ForASideARadarLeavesItsNetworkForTheLaunchersThatShare
   Ground("RedRadar", "RED", LANDUNIT_SAM_RADAR, 1970, 3);
   Apply();
   char buffer[64] = "";
-  EXPECT_EQ(0, manager->SelectLandunitTypeForSide(LANDUNIT_SAM_RADAR, kFriendly, 0, buffer));
+  EXPECT_EQ(0, manager->Generator().SelectLandunitTypeForSide(LANDUNIT_SAM_RADAR, kFriendly, 0, buffer));
   EXPECT_STREQ("NET-A", buffer);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(1, manager->SelectLandunitTypeForSide(LANDUNIT_STATIC_SAM, kFriendly, 0, buffer));
-  EXPECT_EQ(50, manager->Chooser().GetWeight(1)) << "an ally in service weighs as at home on the side";
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(1, manager->Generator().SelectLandunitTypeForSide(LANDUNIT_STATIC_SAM, kFriendly, 0, buffer));
+  EXPECT_EQ(50, manager->Generator().Chooser().GetWeight(1)) << "an ally in service weighs as at home on the side";
   buffer[0] = 0;
-  manager->SelectLandunitTypeForSide(LANDUNIT_STATIC_SAM, kFriendly, 0, buffer);
-  EXPECT_EQ(2, manager->Chooser().GetTotal() / 50) << "an empty buffer admits every launcher";
-  EXPECT_EQ(3, manager->SelectLandunitTypeForSide(LANDUNIT_SAM_RADAR, kEnemy, 0, nullptr));
+  manager->Generator().SelectLandunitTypeForSide(LANDUNIT_STATIC_SAM, kFriendly, 0, buffer);
+  EXPECT_EQ(2, manager->Generator().Chooser().GetTotal() / 50) << "an empty buffer admits every launcher";
+  EXPECT_EQ(3, manager->Generator().SelectLandunitTypeForSide(LANDUNIT_SAM_RADAR, kEnemy, 0, nullptr));
 }
 
 TEST_F(TypeSelectionTest, AircraftWeighByRarityTimesRatingAndExportsNeedTheSideOrTheEnemyFlag) {
@@ -144,15 +144,15 @@ TEST_F(TypeSelectionTest, AircraftWeighByRarityTimesRatingAndExportsNeedTheSideO
     m.combatRating = static_cast<int16_t>(c.rating);
     m.exportedToEnemy = static_cast<int16_t>(c.exportedToEnemy);
   }
-  EXPECT_GE(manager->SelectAircraftType(AIRCRAFT_FIGHTER, 20, 1950, 1975, 0, blue), 0);
+  EXPECT_GE(manager->Generator().SelectAircraftType(AIRCRAFT_FIGHTER, 20, 1950, 1975, 0, blue), 0);
   for (size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(cases[i].expected, manager->Chooser().GetWeight(static_cast<int>(i))) << cases[i].name;
-  EXPECT_EQ(0, manager->SelectAircraftType(AIRCRAFT_FIGHTER, 20, 1950, 1975, 1, blue)) << "own nation only";
-  EXPECT_EQ(-1, manager->SelectAircraftType(AIRCRAFT_FIGHTER, 20, 1950, 1959, 0, blue)) << "none began by then";
-  EXPECT_EQ(-1, manager->SelectAircraftType(AIRCRAFT_BOMBER, 0, 1950, 1975, 0, blue));
-  EXPECT_EQ(40, manager->GetAircraftTypeWeightAt(date(1970), *aircraftTypes.types[0]));
-  EXPECT_EQ(0, manager->GetAircraftTypeWeightAt(date(1950), *aircraftTypes.types[0]));
-  EXPECT_EQ(60, manager->GetAircraftExportWeightAt(date(1970), *aircraftTypes.types[1]));
+    EXPECT_EQ(cases[i].expected, manager->Generator().Chooser().GetWeight(static_cast<int>(i))) << cases[i].name;
+  EXPECT_EQ(0, manager->Generator().SelectAircraftType(AIRCRAFT_FIGHTER, 20, 1950, 1975, 1, blue)) << "own nation only";
+  EXPECT_EQ(-1, manager->Generator().SelectAircraftType(AIRCRAFT_FIGHTER, 20, 1950, 1959, 0, blue)) << "none began by then";
+  EXPECT_EQ(-1, manager->Generator().SelectAircraftType(AIRCRAFT_BOMBER, 0, 1950, 1975, 0, blue));
+  EXPECT_EQ(40, manager->Generator().GetAircraftTypeWeightAt(date(1970), *aircraftTypes.types[0]));
+  EXPECT_EQ(0, manager->Generator().GetAircraftTypeWeightAt(date(1950), *aircraftTypes.types[0]));
+  EXPECT_EQ(60, manager->Generator().GetAircraftExportWeightAt(date(1970), *aircraftTypes.types[1]));
 }
 
 TEST_F(TypeSelectionTest, TheChoosersFrequenciesFollowItsWeights) {

@@ -69,9 +69,9 @@ TEST_F(WaypointTest, TheScheduleTimesTheRouteAroundTheObjectiveAndStartsNeverBef
     manager->ComputeAircraftMissionWaypointTimes(f);
     float before[4];
     for (int i = 0; i < 4; ++i) before[i] = W(f, i).m_ArrivalTime;
-    manager->SetAircraftMissionSchedule(n, c.t);
+    manager->Generator().SetAircraftMissionSchedule(n, c.t);
     EXPECT_FLOAT_EQ(c.expectedStart, f->m_StartTime) << c.what;
-    EXPECT_FLOAT_EQ(c.expectedObjective, manager->GetAircraftMissionObjectiveTime(n)) << c.what;
+    EXPECT_FLOAT_EQ(c.expectedObjective, manager->Generator().GetAircraftMissionObjectiveTime(n)) << c.what;
     if (c.objective) {
       EXPECT_FLOAT_EQ(W(f, 2).m_ArrivalTime - 100, W(f, 1).m_ArrivalTime) << c.what;
       EXPECT_FLOAT_EQ(W(f, 2).m_ArrivalTime + 50, W(f, 3).m_ArrivalTime) << c.what;
@@ -87,17 +87,17 @@ TEST_F(WaypointTest, MovingTheObjectiveTakesItsNeighboursButNotTheLastWaypoint) 
   int n = AddFlight(&f);
   SetRoute(f, {{WP_WAYPOINT, {0, 0, 100}}, {WP_OBJECTIVE_POINT, {100, 0, 200}}, {WP_WAYPOINT, {200, 0, 300}}});
   W(f, 1).m_Flags = WAYPOINT_OBJECTIVE;
-  manager->MoveAircraftMissionObjective(n, 150, 50);
+  manager->Generator().MoveAircraftMissionObjective(n, 150, 50);
   EXPECT_DOUBLE_EQ(50, W(f, 0).m_Position.x);
   EXPECT_DOUBLE_EQ(150, W(f, 1).m_Position.x);
   EXPECT_DOUBLE_EQ(200, W(f, 1).m_Position.z) << "height kept";
   EXPECT_DOUBLE_EQ(200, W(f, 2).m_Position.x) << "the last waypoint stays";
-  manager->SetAircraftMissionObjectiveWaypoint(n);
+  manager->Generator().SetAircraftMissionObjectiveWaypoint(n);
   EXPECT_EQ(1, f->m_Objective);
   W(f, 1).m_Flags = 0;
-  manager->SetAircraftMissionObjectiveWaypoint(n);
+  manager->Generator().SetAircraftMissionObjectiveWaypoint(n);
   EXPECT_EQ(2, f->m_Objective) << "without a flagged waypoint: the last";
-  manager->SetAircraftMissionObjectiveWaypoint(7);  // no such flight
+  manager->Generator().SetAircraftMissionObjectiveWaypoint(7);  // no such flight
 }
 
 // A route from the home airfield at (10 km, 10 km) toward a target to the north-north-east.
@@ -130,7 +130,7 @@ class BaseWaypointTest : public WaypointTest {
 TEST_F(BaseWaypointTest, TakeOffAndLandingFitTheRunwayEndsAndTurnTowardTheTarget) {
   int n = 0;
   AircraftMissionClass* f = Flight(&n);
-  manager->AdjustAircraftMissionBaseWaypoints(n);
+  manager->Generator().AdjustAircraftMissionBaseWaypoints(n);
   const double e = std::atan2(10000.0, 50000.0);
   ExpectAt(W(f, 0), 10000, 9100, 0, "taxi at the take-off tail");
   ExpectAt(W(f, 1), 10000, 10900, 0, "roll to the touch-down head");
@@ -157,7 +157,7 @@ TEST_F(BaseWaypointTest, AReversedRunwayUsesItsOtherEndsAndABomberLinesUpTwiceAs
   field->m_Reversed = 1;
   field->m_Runways[0].m_LaunchAll = 1;
   aircraftTypes.types[0]->mission.aircraftRole = AIRCRAFT_BOMBER;
-  manager->AdjustAircraftMissionBaseWaypoints(n);
+  manager->Generator().AdjustAircraftMissionBaseWaypoints(n);
   const double e = std::atan2(10000.0, 50000.0);
   ExpectAt(W(f, 0), 10000, 10900, 0, "taxi at the take-off head");
   ExpectAt(W(f, 1), 10000, 9100, 0, "roll to the touch-down tail");
@@ -188,14 +188,14 @@ TEST_F(BaseWaypointTest, ShortRoutesAndFieldsWithoutRunwaysStayInsideWhatExists)
     SetRoute(f, route);
     W(f, 1) = MissionWaypointClass{};  // what lies beyond the count must not be touched
     W(f, 1).m_Position = PositionClass(7, 7, 7);
-    manager->AdjustAircraftMissionBaseWaypoints(n);
+    manager->Generator().AdjustAircraftMissionBaseWaypoints(n);
     EXPECT_EQ(1, f->m_WaypointCount) << c.what;
     ExpectAt(W(f, 1), 7, 7, 7, c.what);
   }
   int n = 0;
   AircraftMissionClass* f = Flight(&n);
   manager->World().GetAirfield(0)->m_RunwayCount = 0;
-  manager->AdjustAircraftMissionBaseWaypoints(n);
+  manager->Generator().AdjustAircraftMissionBaseWaypoints(n);
   ExpectAt(W(f, 1), 0, 0, 0, "an airfield without runways counts as none");
 }
 
@@ -203,7 +203,7 @@ TEST_F(BaseWaypointTest, ACarrierFlightStartsFromTheNearestCarrierAndWithoutOneK
   int n = 0;
   AircraftMissionClass* f = Flight(&n);
   f->m_Flags |= FLIGHT_CARRIER_BASED;
-  manager->AdjustAircraftMissionBaseWaypoints(n);
+  manager->Generator().AdjustAircraftMissionBaseWaypoints(n);
   ExpectAt(W(f, 1), 0, 0, 0, "no carrier group: unchanged");
 
   for (double x : {90000.0, 50000.0}) {
@@ -216,8 +216,8 @@ TEST_F(BaseWaypointTest, ACarrierFlightStartsFromTheNearestCarrierAndWithoutOneK
   auto* plain = new GroundMissionClass();
   plain->m_Position = PositionClass(0, 0, 0);
   manager->Data().m_GroundGroups.Append(plain);
-  EXPECT_EQ(1, manager->FindCarrierForFlight(*f)) << "nearest carrier to the first taxi waypoint at the origin";
-  manager->AdjustAircraftMissionBaseWaypoints(n);
+  EXPECT_EQ(1, manager->Generator().FindCarrierForFlight(*f)) << "nearest carrier to the first taxi waypoint at the origin";
+  manager->Generator().AdjustAircraftMissionBaseWaypoints(n);
   ExpectAt(W(f, 0), 50050, 50000, 0, "50 m ahead on the deck");
   EXPECT_FLOAT_EQ(25, W(f, 0).m_Size);
   ExpectAt(W(f, 1), 50100, 50000, 0, "the catapult end");
@@ -242,7 +242,7 @@ TEST_F(WaypointTest, AnEscortJoinsAtTheMarshalPointAndFliesTheEscortedRouteAbove
   route.push_back({WP_LAND_TOUCHDOWN, {0, 0, 0}});
   SetRoute(escort, route);
   for (int i = 0; i < 8; ++i) escort->m_Waypoints[i].m_Flags = WAYPOINT_TIMED;
-  manager->JoinEscortAtMarshal(escort, strike);
+  manager->Generator().JoinEscortAtMarshal(escort, strike);
   EXPECT_EQ(WP_MARSHAL_POINT, strike->m_Waypoints[2].m_Type);
   EXPECT_EQ(WP_MARSHAL_POINT, escort->m_Waypoints[2].m_Type);
   for (int i = 2; i <= 5; ++i) {
@@ -267,7 +267,7 @@ TEST_F(WaypointTest, AnEscortJoinsAtTheInitialPointWithItsLeadInMovedAlong) {
                     {WP_INITIAL_POINT, {100, 100, 5000}},
                     {WP_OBJECTIVE_POINT, {1000, 1000, 5000}},
                     {WP_WAYPOINT, {9, 9, 5000}}});
-  manager->JoinEscortAtIP(escort, strike);
+  manager->Generator().JoinEscortAtIP(escort, strike);
   EXPECT_DOUBLE_EQ(2000, escort->m_Waypoints[2].m_Position.x);
   EXPECT_DOUBLE_EQ(5000, escort->m_Waypoints[2].m_Position.z);
   EXPECT_DOUBLE_EQ(1100, escort->m_Waypoints[1].m_Position.x) << "moved by the same offset";
@@ -276,20 +276,20 @@ TEST_F(WaypointTest, AnEscortJoinsAtTheInitialPointWithItsLeadInMovedAlong) {
 
   SetRoute(strike, {{WP_OBJECTIVE_POINT, {3000, 50000, 300}}});
   SetRoute(escort, {{WP_OBJECTIVE_POINT, {1, 1, 1}}});
-  manager->JoinEscortAtIP(escort, strike);
+  manager->Generator().JoinEscortAtIP(escort, strike);
   EXPECT_DOUBLE_EQ(1, escort->m_Waypoints[0].m_Position.x) << "an objective first has no waypoint before it";
 
   // Near the terrain's southern edge the offset would carry the lead-in off the terrain.
   ter.info.sizeX = ter.info.sizeY = 64000;
   SetRoute(strike, {{WP_TAKEOFF, {0, 0, 0}}, {WP_INITIAL_POINT, {2000, 1000, 3000}}, {WP_OBJECTIVE_POINT, {3000, 9000, 300}}});
   SetRoute(escort, {{WP_TAKEOFF, {0, 0, 0}}, {WP_INITIAL_POINT, {500, 3000, 5000}}, {WP_OBJECTIVE_POINT, {1000, 5000, 5000}}});
-  manager->JoinEscortAtIP(escort, strike);
+  manager->Generator().JoinEscortAtIP(escort, strike);
   EXPECT_DOUBLE_EQ(1500, escort->m_Waypoints[1].m_Position.x);
   EXPECT_GE(escort->m_Waypoints[1].m_Position.y, 0) << "kept on the terrain";
 }
 
 TEST_F(WaypointTest, TheDistanceToThePlayersRouteIsTheNearestOfItsLines) {
-  EXPECT_DOUBLE_EQ(0, manager->GetDistanceToPlayerRoute({5, 5})) << "no player flight";
+  EXPECT_DOUBLE_EQ(0, manager->Generator().GetDistanceToPlayerRoute({5, 5})) << "no player flight";
   MakeWorld({{0, 0, false}, {10000, 0, false}});
   AircraftMissionClass* f = nullptr;
   manager->Data().m_PlayerFlight = AddFlight(&f);
@@ -308,7 +308,7 @@ TEST_F(WaypointTest, TheDistanceToThePlayersRouteIsTheNearestOfItsLines) {
       {{9000, 7000}, 1000},    // the leg into the initial point
       {{5000, 5000}, 5000},    // the leg into the objective does not count
   };
-  for (const Case& c : cases) EXPECT_NEAR(c.expected, manager->GetDistanceToPlayerRoute(c.p), 1e-6) << c.p.x << "," << c.p.y;
+  for (const Case& c : cases) EXPECT_NEAR(c.expected, manager->Generator().GetDistanceToPlayerRoute(c.p), 1e-6) << c.p.x << "," << c.p.y;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class WeatherTest : public GenerationTest {
   std::array<int, 5> Draw(int type, int n) {
     std::array<int, 5> counts{};
     for (int i = 0; i < n; ++i) {
-      manager->GenerateWeather(type, WEATHER_RANDOM);
+      manager->Generator().GenerateWeather(type, WEATHER_RANDOM);
       MissionDataClass& d = manager->Data();
       EXPECT_GE(d.m_WeatherType, 0);
       EXPECT_LE(d.m_WeatherType, 4);
@@ -66,7 +66,7 @@ TEST_F(WeatherTest, WithoutAClimateOnlyAllWeatherTypesMeetOvercastAndRain) {
 }
 
 TEST_F(WeatherTest, AFixedTypeStaysAndStillGetsDrawnCloudsAndWind) {
-  manager->GenerateWeather(0, WEATHER_OVERCAST);
+  manager->Generator().GenerateWeather(0, WEATHER_OVERCAST);
   const MissionDataClass& d = manager->Data();
   EXPECT_EQ(WEATHER_OVERCAST - 1, d.m_WeatherType);
   EXPECT_GE(d.m_WeatherAlt, 3000);
@@ -90,7 +90,7 @@ TEST_F(WeatherTest, StartTimesFallInTheWindowOfTheTypesCapability) {
     aircraftTypes.types[0]->mission.dayNight = static_cast<int16_t>(c.capability);
     int night = 0, day = 0;
     for (int i = 0; i < 500; ++i) {
-      TimeClass t = manager->GenerateStartTime(0);
+      TimeClass t = manager->Generator().GenerateStartTime(0);
       int m = t.m_Hour * 60 + t.m_Minute;
       bool inside = c.firstMinute <= c.lastMinute ? (m >= c.firstMinute && m <= c.lastMinute)
                                                   : (m >= c.firstMinute || m <= c.lastMinute);
@@ -104,7 +104,7 @@ TEST_F(WeatherTest, StartTimesFallInTheWindowOfTheTypesCapability) {
       EXPECT_LT(night, 85);
     }
   }
-  TimeClass none = manager->GenerateStartTime(42);
+  TimeClass none = manager->Generator().GenerateStartTime(42);
   EXPECT_EQ(0, none.m_Hour) << "no type record";
 }
 

@@ -549,7 +549,7 @@ TEST_F(SolosortieTest, TypeWeightsAndTheFallbackType) {
     t->mission.normalMissionRadius = static_cast<int16_t>(c.normalKm);
     AircraftMissionClass r = record(MISSION_STRIKE);
     ASSERT_EQ(1, manager->SelectFlightAircraftAndBase(&r, 0));
-    EXPECT_EQ(c.weight, manager->Chooser().GetWeight(tiira)) << c.availability << " " << c.normalKm;
+    EXPECT_EQ(c.weight, manager->Generator().Chooser().GetWeight(tiira)) << c.availability << " " << c.normalKm;
   }
   // Both sample types within reach of nothing: Kestrel, exported, has the smaller percentage.
   k->mission.exportedToEnemy = 1;
