@@ -45,7 +45,9 @@ int targetArea(int id) { return id & 0xFFFF; }
 
 }  // namespace
 
-MissionControlClass::MissionControlClass() : m_Generator(*this, m_Data, m_World, m_Settings, m_Nations, m_Formations) {
+MissionControlClass::MissionControlClass()
+    : m_Generator(*this, m_Data, m_World, m_Settings, m_Nations, m_Formations),
+      m_MapOverlay(*this, m_Settings.map, m_World) {
   m_Data.m_AircraftType = -1;
   m_Data.m_PlayerFlight = m_Data.m_PlayerPosition = -1;
   m_Data.m_CasControllerFlight = m_Data.m_FacFlight = -1;
@@ -297,6 +299,14 @@ MissionStatusClass** MissionControlClass::msnGetMissionStatus(MissionStatusClass
 void MissionControlClass::msnReserved9(intptr_t) {}
 void MissionControlClass::msnEndDrawTargetAreas() {}
 void MissionControlClass::msnDrawTargetAreas() { m_World.DrawTargetAreas(); }
+void MissionControlClass::msnDraw() {
+  MapOverlayInput in;
+  in.playerObjectId = m_PlayerObjectId;
+  in.playerSide = m_PlayerSide;
+  in.playerFlight = GetAircraftMission(m_Data.m_PlayerFlight);
+  in.playerEntry = GetEntry(m_Data.m_PlayerFlight);
+  m_MapOverlay.Draw(in);
+}
 
 MissionStatusEntry* MissionControlClass::GetEntry(int entry) {
   return m_Status.m_Entries && entry >= 0 && entry < m_Status.m_EntryCount ? &m_Status.m_Entries[entry] : nullptr;

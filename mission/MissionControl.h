@@ -14,6 +14,7 @@
 #include "MissionRadio.h"
 #include "MissionSummary.h"
 #include "MissionLists.h"
+#include "MissionMapOverlay.h"
 #include "MissionWorld.h"
 #include "Roster.h"
 #include "interfaces/missiondata.h"
@@ -274,14 +275,6 @@ class MissionControlClass : public MSNInterface {
   float GetStartOffset() const { return m_StartOffset; }
   int GetStartMode() const { return m_StartMode; }
 
-  // The map overlay (MissionDraw.cpp): an icon centred at a world point when it projects on
-  // screen within half its size; the four steps of msnDraw.
-  void DrawIcon(CameraClass* camera, const PositionClass& at, int icon, int size, float angle, bool rotated);
-  void DrawRunwayIcons(CameraClass* camera);
-  void DrawGrid(CameraClass* camera, const CameraParams& view);
-  void DrawRoute(CameraClass* camera);
-  static int DrawMarker(BaseObjectClass* object, ObjectEnumerationRecord* record);
-
   // The scoring's classification of an object id against side bits (MissionResults.cpp).
   int IsHostileAirObject(int objectId, int sideBits);
   int IsHostileGroundObject(int objectId, int sideBits);
@@ -432,8 +425,9 @@ class MissionControlClass : public MSNInterface {
   char m_ScriptFile[KESH_MAX_PATH] = {};
   // The summary text of a header read alone (msnReadMissionHeader).
   char m_HeaderSummary[MISSION_SUMMARY_SIZE] = {};
-  // Last: it holds references to the members above.
+  // Last: they hold references to the members above.
   MissionGeneratorClass m_Generator;
+  MissionMapOverlayClass m_MapOverlay;
 };
 
 // 1 when the section's DefaultFor list names the mission type's word.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "MissionControl.h"
+#include "MissionMapOverlay.h"
 #include "MissionGlobals.h"
 #include "MissionWords.h"
 #include "common/MatrixClass.h"
@@ -54,16 +54,17 @@ void forGridLines(double lo, double hi, double s, F f) {
 
 // The walk over the targetable aircraft: the record with what the callback draws with.
 struct MarkerWalk : ObjectEnumerationRecord {
-  MissionControlClass* manager;
+  MissionMapOverlayClass* overlay;
+  const MapOverlayInput* in;
   CameraClass* camera;
 };
 
 }  // namespace
 
-void MissionControlClass::DrawIcon(CameraClass* camera, const PositionClass& at, int icon, int size, float angle,
+void MissionMapOverlayClass::DrawIcon(CameraClass* camera, const PositionClass& at, int icon, int size, float angle,
                                    bool rotated) {
   GFXInterface* gfx = g_Mission.gfx;
-  int texture = icon >= 0 && icon < MAP_ICONS ? m_Settings.map.iconTextures[icon] : -1;
+  int texture = icon >= 0 && icon < MAP_ICONS ? m_Map.iconTextures[icon] : -1;
   if (!gfx || texture == -1) return;
   ScreenPoint p = project(camera, at, size / 2);
   if (!p.onScreen) return;
@@ -75,13 +76,13 @@ void MissionControlClass::DrawIcon(CameraClass* camera, const PositionClass& at,
   }
 }
 
-void MissionControlClass::DrawRunwayIcons(CameraClass* camera) {
-  const MissionMapSettings& map = m_Settings.map;
+void MissionMapOverlayClass::DrawRunwayIcons(CameraClass* camera, const MapOverlayInput& in) {
+  const MissionMapSettings& map = m_Map;
   for (int n = 0; n < m_World.GetAirfieldCount(); ++n) {
     const AirfieldClass* field = m_World.GetAirfield(n);
     const TargetAreaClass* area = field ? m_World.GetTargetArea(field->m_AreaIndex) : nullptr;
     if (!area || !area->m_InPlay || field->m_RunwayCount <= 0) continue;
-    bool hostile = map.useRelativeAlignment ? msnCompareSides(area->m_Alignment, m_PlayerSide) == 0
+    bool hostile = map.useRelativeAlignment ? m_Sides.msnCompareSides(area->m_Alignment, in.playerSide) == 0
                                             : (area->m_Alignment & g_Mission.enemy) != 0;
     const RunwayClass& r = field->m_Runways[std::clamp<int>(field->m_RunwayInUse, 0, AIRFIELD_RUNWAYS - 1)];
     DrawIcon(camera, PositionClass(area->m_Position.x, area->m_Position.y, 0),
@@ -90,7 +91,7 @@ void MissionControlClass::DrawRunwayIcons(CameraClass* camera) {
   }
 }
 
-void MissionControlClass::DrawGrid(CameraClass* camera, const CameraParams& view) {
+void MissionMapOverlayClass::DrawGrid(CameraClass* camera, const CameraParams& view) {
   GFXInterface* gfx = g_Mission.gfx;
   gfx->gfxSetAntialias(0);
   const TerrainInfo* info = g_Mission.ter ? g_Mission.ter->terGetTerrainInfo(nullptr) : nullptr;
@@ -108,7 +109,7 @@ void MissionControlClass::DrawGrid(CameraClass* camera, const CameraParams& view
   camera->UnprojectPoint(&b, corners[1], 1.0f);
   const double xmin = eye.x + std::min(a.x, b.x), xmax = eye.x + std::max(a.x, b.x);
   const double ymin = eye.y + std::min(a.y, b.y), ymax = eye.y + std::max(a.y, b.y);
-  const MissionMapSettings& map = m_Settings.map;
+  const MissionMapSettings& map = m_Map;
   const float left = static_cast<float>(view.left), right = static_cast<float>(view.right);
   const float top = static_cast<float>(view.top), bottom = static_cast<float>(view.bottom);
 
@@ -162,17 +163,17 @@ void MissionControlClass::DrawGrid(CameraClass* camera, const CameraParams& view
   gfx->gfxSetAntialias(1);
 }
 
-void MissionControlClass::DrawRoute(CameraClass* camera) {
+void MissionMapOverlayClass::DrawRoute(CameraClass* camera, const MapOverlayInput& in) {
   GFXInterface* gfx = g_Mission.gfx;
-  BaseObjectClass* player = m_PlayerObjectId != -1 && g_Mission.obj ? g_Mission.obj->objGetObject(m_PlayerObjectId) : nullptr;
-  AircraftMissionClass* flight = GetAircraftMission(m_Data.m_PlayerFlight);
-  MissionStatusEntry* e = GetEntry(m_Data.m_PlayerFlight);
+  BaseObjectClass* player = in.playerObjectId != -1 && g_Mission.obj ? g_Mission.obj->objGetObject(in.playerObjectId) : nullptr;
+  const AircraftMissionClass* flight = in.playerFlight;
+  const MissionStatusEntry* e = in.playerEntry;
   auto* orders = e ? msnObjectInterface<ObjectOrdersClass>(e->m_GroupId, OBJECT_KIND_ORDERS) : nullptr;
-  auto* motion = msnObjectInterface<ObjectMotionClass>(m_PlayerObjectId, OBJECT_KIND_MOTION);
+  auto* motion = msnObjectInterface<ObjectMotionClass>(in.playerObjectId, OBJECT_KIND_MOTION);
   if (!player || !player->IsActive() || !flight || !orders || !motion) return;
   int first = std::max(0, orders->GetCurrentWaypoint());
   int count = std::min<int>(flight->m_WaypointCount, MISSION_WAYPOINTS);
-  const MissionMapSettings& map = m_Settings.map;
+  const MissionMapSettings& map = m_Map;
   PositionClass at{};
   motion->GetPosition(&at);
   gfx->gfxBeginPrimitives(2);
@@ -197,12 +198,12 @@ void MissionControlClass::DrawRoute(CameraClass* camera) {
   }
 }
 
-int MissionControlClass::DrawMarker(BaseObjectClass* object, ObjectEnumerationRecord* record) {
+int MissionMapOverlayClass::DrawMarker(BaseObjectClass* object, ObjectEnumerationRecord* record) {
   auto* walk = static_cast<MarkerWalk*>(record);
-  MissionControlClass* self = walk->manager;
+  MissionMapOverlayClass* self = walk->overlay;
   if (!object->IsActive()) return 0;
   int flags = object->GetFlags();
-  bool ours = self->msnCompareSides(flags, self->m_PlayerSide) == 1;
+  bool ours = self->m_Sides.msnCompareSides(flags, walk->in->playerSide) == 1;
   if (!ours && !(flags & (g_Mission.flags.detected | g_Mission.flags.identified))) return 0;
   void* motion = nullptr;
   void* info = nullptr;
@@ -210,29 +211,30 @@ int MissionControlClass::DrawMarker(BaseObjectClass* object, ObjectEnumerationRe
   object->GetInterface(OBJECT_KIND_INFO, &info);
   PositionClass at{};
   static_cast<ObjectMotionClass*>(motion)->GetPosition(&at);
-  bool enemy = self->m_Settings.map.useRelativeAlignment ? !ours : (flags & g_Mission.enemy) != 0;
+  bool enemy = self->m_Map.useRelativeAlignment ? !ours : (flags & g_Mission.enemy) != 0;
   float heading = info ? static_cast<ObjectInfoClass*>(info)->GetHeading() : 0.0f;
-  self->DrawIcon(walk->camera, onPlan(at), enemy ? ICON_ENEMY : ICON_FRIENDLY, self->m_Settings.map.mapIconSize, heading, true);
+  self->DrawIcon(walk->camera, onPlan(at), enemy ? ICON_ENEMY : ICON_FRIENDLY, self->m_Map.mapIconSize, heading, true);
   return 0;
 }
 
-void MissionControlClass::msnDraw() {
+void MissionMapOverlayClass::Draw(const MapOverlayInput& in) {
   GFXInterface* gfx = g_Mission.gfx;
   CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
   if (!camera) return;
   CameraParams* view = nullptr;
   camera->GetParams(&view);
   if (!view) return;
-  DrawRunwayIcons(camera);
+  DrawRunwayIcons(camera, in);
   DrawGrid(camera, *view);
-  DrawRoute(camera);
+  DrawRoute(camera, in);
   if (g_Mission.obj) {
     MarkerWalk walk{};
     walk.mode = 0;
     walk.groupId = g_Mission.ids.aircraftGroup;
     walk.flagMask = g_Mission.flags.targetable;
-    walk.callback = &MissionControlClass::DrawMarker;
-    walk.manager = this;
+    walk.callback = &MissionMapOverlayClass::DrawMarker;
+    walk.overlay = this;
+    walk.in = &in;
     walk.camera = camera;
     g_Mission.obj->objEnumerateObjects(0, 1, &walk);
   }
