@@ -165,13 +165,13 @@ void CampaignAirUnitClass::ProcessMissionEvents(const MissionStatusClass* q) {
     AceResult* r = flying[k] >= 0 ? &m_AceResults[flying[k]] : nullptr;
     switch (ev.kind) {
       case MISSION_EVENT_DESTROYED:
-        if (engine.IsHostileAirObject(ev.objectId, side)) {
+        if (engine.Results().IsHostileAirObject(ev.objectId, side)) {
           ++m_AirKills;
           if (r)
             ++r->airKills;
           else
             ++others;
-        } else if (engine.IsHostileGroundObject(ev.objectId, side)) {
+        } else if (engine.Results().IsHostileGroundObject(ev.objectId, side)) {
           ++m_GroundKills;
           if (r) ++r->groundKills;
         }
@@ -186,7 +186,7 @@ void CampaignAirUnitClass::ProcessMissionEvents(const MissionStatusClass* q) {
         if (r) r->status = PILOT_KILLED;
         break;
       case MISSION_EVENT_LEFT_AIRCRAFT:
-        if (r) r->status = static_cast<int16_t>(engine.BailOutOutcome(side, Position2Class{ev.x, ev.y}));
+        if (r) r->status = static_cast<int16_t>(engine.Results().BailOutOutcome(side, Position2Class{ev.x, ev.y}));
         break;
       default: break;
     }

@@ -47,7 +47,8 @@ int targetArea(int id) { return id & 0xFFFF; }
 
 MissionControlClass::MissionControlClass()
     : m_Generator(*this, m_Data, m_World, m_Settings, m_Nations, m_Formations),
-      m_MapOverlay(*this, m_Settings.map, m_World) {
+      m_MapOverlay(*this, m_Settings.map, m_World),
+      m_Results(*this, m_Data, m_Status, m_World, m_Settings, m_Script) {
   m_Data.m_AircraftType = -1;
   m_Data.m_PlayerFlight = m_Data.m_PlayerPosition = -1;
   m_Data.m_CasControllerFlight = m_Data.m_FacFlight = -1;
@@ -299,6 +300,16 @@ MissionStatusClass** MissionControlClass::msnGetMissionStatus(MissionStatusClass
 void MissionControlClass::msnReserved9(intptr_t) {}
 void MissionControlClass::msnEndDrawTargetAreas() {}
 void MissionControlClass::msnDrawTargetAreas() { m_World.DrawTargetAreas(); }
+int MissionControlClass::msnUpdatePilotRecords() { return m_Results.UpdatePilotRecords(ResultsInput()); }
+
+MissionResultsInput MissionControlClass::ResultsInput() const {
+  MissionResultsInput in;
+  in.playerNation = m_PlayerNation;
+  in.playerAircraftType = m_PlayerAircraftType;
+  in.playerFlightTime = m_PlayerFlightTime;
+  return in;
+}
+
 void MissionControlClass::msnDraw() {
   MapOverlayInput in;
   in.playerObjectId = m_PlayerObjectId;

@@ -15,6 +15,7 @@
 #include "MissionSummary.h"
 #include "MissionLists.h"
 #include "MissionMapOverlay.h"
+#include "MissionResults.h"
 #include "MissionWorld.h"
 #include "Roster.h"
 #include "interfaces/missiondata.h"
@@ -229,6 +230,7 @@ class MissionControlClass : public MSNInterface {
   PilotRosterClass& Roster() { return m_Roster; }
 
   // Null out of range; the list's cursor moves there.
+  MissionStatusEntry* GetEntry(int entry);
   AircraftMissionClass* GetAircraftMission(int n);
   GroundMissionClass* GetGroundMission(int n);
 
@@ -275,21 +277,11 @@ class MissionControlClass : public MSNInterface {
   float GetStartOffset() const { return m_StartOffset; }
   int GetStartMode() const { return m_StartMode; }
 
-  // The scoring's classification of an object id against side bits (MissionResults.cpp).
-  int IsHostileAirObject(int objectId, int sideBits);
-  int IsHostileGroundObject(int objectId, int sideBits);
-  int IsFriendlyObject(int objectId, int sideBits);
-  // A member of a ground group whose side has that relation (msnCompareSides) to the bits.
-  int IsGroundGroupMember(int objectId, int sideBits, int relation);
-  // The outcome of leaving the aircraft at a position: 0 back safely, 1 wounded or rescued, 2
-  // and 3 the two worse ones.
-  int BailOutOutcome(int sideBits, const Position2Class& position);
-  void ComputeResults();
-  void FillAwardEntry(PilotAwardEntry& award);
-
   // The generator: flights, ground groups, routes, loadouts, weather and type draws of a
   // generated mission, over the data, world, settings and lists above.
   MissionGeneratorClass& Generator() { return m_Generator; }
+  // The scoring: the classification of destroyed objects, the result, medals and the pilot record.
+  MissionResultsClass& Results() { return m_Results; }
   MissionDataClass& Data() { return m_Data; }
   MissionStatusClass& Status() { return m_Status; }
   MissionWorldClass& World() { return m_World; }
@@ -318,8 +310,6 @@ class MissionControlClass : public MSNInterface {
   int GetRandomBase() const { return m_RandomBase; }
   NationClass* GetPlayerNation() const { return m_PlayerNation; }
   int GetEnemyAirActivity() const { return m_EnemyAirActivity; }
-  // The first medal of the last result's awards; empty when none.
-  const char* GetMedalText() const { return m_MedalText.c_str(); }
 
   // The five mission screens' handlers, owned by the manager from msnInit to msnExit.
   enum ScreenSlot { SCREEN_BRIEFING, SCREEN_DEBRIEF, SCREEN_ROSTER, SCREEN_PLANNING_MAP, SCREEN_LOADOUT, SCREEN_COUNT };
@@ -332,6 +322,7 @@ class MissionControlClass : public MSNInterface {
   // puts its own derived classes there instead.
   virtual void CreateScreenHandlers();
   int OpenScreen(int slot, ScreenHandlerClass** out);
+  MissionResultsInput ResultsInput() const;
   int CloseScreen(int slot);
   // While the mission runs: the player aircraft's position kept and its flight time, and both
   // mission clocks, advanced by dt.
@@ -344,7 +335,6 @@ class MissionControlClass : public MSNInterface {
   int CheckPlayerFlight(const char* name);
   void DeletePilots(UnitMissionClass* unit, int onlyPlain);
   void ApplyLoadout(AircraftMissionClass* flight, const char* name);
-  MissionStatusEntry* GetEntry(int entry);
   // The entry's objective evaluator; null for an entry out of range or without one (SCRIPTED).
   FlightObjectiveClass* EntryObjective(int entry);
   // The radio's state at mission start: no last pair, the phase calls a start on the ground or
@@ -404,8 +394,6 @@ class MissionControlClass : public MSNInterface {
   MissionSummaryClass m_MissionSummary;
   MissionScriptClass m_Script;
   int32_t m_CasTrigger = 0, m_ArmedReconTrigger = 0;
-  // Set once msnUpdatePilotRecords has counted the mission in the pilot record.
-  int32_t m_PlayerFlightCounted = 0;
   // The radio: the concept table by message number, and what playing it keeps.
   std::vector<RadioConceptRecord> m_RadioConcepts;
   std::vector<std::pair<int, int>> m_NationCallsignFragments;  // nation id, its fragment (-1 none)
@@ -414,9 +402,6 @@ class MissionControlClass : public MSNInterface {
   int16_t m_ElementVoices[4] = {};
   std::vector<int16_t> m_FlightVoices;
   std::vector<int16_t> m_GroupCalls;   // per status entry: the once-bits of calls about the group
-  std::string m_MedalText;             // the first medal of the last result
-  // Its citation file, picture and the nation's medal background, for the pilot's award entry.
-  std::string m_MedalCitation, m_MedalImage, m_MedalBackground;
   int32_t m_ReferencePointSet = 0;
   Position2Class m_ReferencePoint = {};
   char* m_AmbientSound = nullptr;
@@ -428,6 +413,7 @@ class MissionControlClass : public MSNInterface {
   // Last: they hold references to the members above.
   MissionGeneratorClass m_Generator;
   MissionMapOverlayClass m_MapOverlay;
+  MissionResultsClass m_Results;
 };
 
 // 1 when the section's DefaultFor list names the mission type's word.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "MissionResults.h"
+
 #include "MissionControl.h"
 #include "MissionGlobals.h"
 #include "Objectives.h"
@@ -31,63 +33,63 @@ static int findTargetOfObject(MissionWorldClass& world, int objectId) {
   return -1;
 }
 
-int MissionControlClass::IsGroundGroupMember(int objectId, int sideBits, int relation) {
+int MissionResultsClass::IsGroundGroupMember(int objectId, int sideBits, int relation) {
   for (int g = 0; g < m_Data.m_GroundGroups.GetCount(); ++g) {
-    GroundMissionClass* group = GetGroundMission(g);
-    if (group && msnCompareSides(group->m_Alignment, sideBits) == relation &&
-        msnIsFlightMember(objectId, m_Status.m_FirstGroundEntry + g))
+    GroundMissionClass* group = m_Core.GetGroundMission(g);
+    if (group && m_Core.msnCompareSides(group->m_Alignment, sideBits) == relation &&
+        m_Core.msnIsFlightMember(objectId, m_Status.m_FirstGroundEntry + g))
       return 1;
   }
   return 0;
 }
 
-int MissionControlClass::IsHostileAirObject(int objectId, int sideBits) {
+int MissionResultsClass::IsHostileAirObject(int objectId, int sideBits) {
   if (objectId == -1) return 0;
   for (int f = 0; f < m_Data.m_Flights.GetCount() && f < m_Status.m_EntryCount; ++f) {
-    AircraftMissionClass* flight = GetAircraftMission(f);
-    if (flight && !(flight->m_Flags & FLIGHT_PARKED) && msnCompareSides(flight->m_Alignment, sideBits) == 0 &&
-        msnIsFlightMember(objectId, f))
+    AircraftMissionClass* flight = m_Core.GetAircraftMission(f);
+    if (flight && !(flight->m_Flags & FLIGHT_PARKED) && m_Core.msnCompareSides(flight->m_Alignment, sideBits) == 0 &&
+        m_Core.msnIsFlightMember(objectId, f))
       return 1;
   }
   if (!m_Status.m_CountBalloonsAsAir) return 0;
   int target = findTargetOfObject(m_World, objectId);
-  return target != -1 && IsTargetAreaHostile(target, sideBits) && TestTargetFlags(target, kBalloonType);
+  return target != -1 && m_Core.IsTargetAreaHostile(target, sideBits) && m_Core.TestTargetFlags(target, kBalloonType);
 }
 
-int MissionControlClass::IsHostileGroundObject(int objectId, int sideBits) {
+int MissionResultsClass::IsHostileGroundObject(int objectId, int sideBits) {
   if (objectId == -1) return 0;
   for (int f = 0; f < m_Data.m_Flights.GetCount() && f < m_Status.m_EntryCount; ++f) {
-    AircraftMissionClass* flight = GetAircraftMission(f);
-    if (flight && (flight->m_Flags & FLIGHT_PARKED) && msnCompareSides(flight->m_Alignment, sideBits) == 0 &&
-        msnIsFlightMember(objectId, f))
+    AircraftMissionClass* flight = m_Core.GetAircraftMission(f);
+    if (flight && (flight->m_Flags & FLIGHT_PARKED) && m_Core.msnCompareSides(flight->m_Alignment, sideBits) == 0 &&
+        m_Core.msnIsFlightMember(objectId, f))
       return 1;
   }
   if (IsGroundGroupMember(objectId, sideBits, 0)) return 1;
   int target = findTargetOfObject(m_World, objectId);
-  return target != -1 && IsTargetAreaHostile(target, sideBits);
+  return target != -1 && m_Core.IsTargetAreaHostile(target, sideBits);
 }
 
-int MissionControlClass::IsFriendlyObject(int objectId, int sideBits) {
+int MissionResultsClass::IsFriendlyObject(int objectId, int sideBits) {
   if (objectId == -1) return 0;
   for (int f = 0; f < m_Data.m_Flights.GetCount(); ++f) {
-    AircraftMissionClass* flight = GetAircraftMission(f);
-    if (flight && msnCompareSides(flight->m_Alignment, sideBits) == 1 && msnIsFlightMember(objectId, f)) return 1;
+    AircraftMissionClass* flight = m_Core.GetAircraftMission(f);
+    if (flight && m_Core.msnCompareSides(flight->m_Alignment, sideBits) == 1 && m_Core.msnIsFlightMember(objectId, f)) return 1;
   }
   if (IsGroundGroupMember(objectId, sideBits, 1)) return 1;
   int target = findTargetOfObject(m_World, objectId);
   const TargetAreaClass* area = target != -1 ? m_World.GetTargetArea(target & 0xFFFF) : nullptr;
-  return area && msnCompareSides(area->m_Alignment, sideBits) == 1;
+  return area && m_Core.msnCompareSides(area->m_Alignment, sideBits) == 1;
 }
 
-int MissionControlClass::BailOutOutcome(int sideBits, const Position2Class& position) {
-  int target = msnFindTargetNear(&position, 1);
+int MissionResultsClass::BailOutOutcome(int sideBits, const Position2Class& position) {
+  int target = m_Core.msnFindTargetNear(&position, 1);
   if (target != -1) {
     const TargetAreaClass* area = m_World.GetTargetArea(target & 0xFFFF);
-    return area && msnCompareSides(area->m_Alignment, sideBits) == 1 ? 0 : 3;
+    return area && m_Core.msnCompareSides(area->m_Alignment, sideBits) == 1 ? 0 : 3;
   }
   int nearest = m_World.FindNearestTargetAreaToPosition(0x3FFFFFFF, -1, position);
   const TargetAreaClass* area = m_World.GetTargetArea(nearest);
-  bool hostile = area && msnCompareSides(area->m_Alignment, sideBits) == 0;
+  bool hostile = area && m_Core.msnCompareSides(area->m_Alignment, sideBits) == 0;
   if (m_World.IsOnSideOfFrontLine(sideBits, position) == 1) {
     if (!hostile) return rndPercentChance(20) ? 1 : 0;
     if (!rndPercentChance(50)) return 0;
@@ -101,12 +103,12 @@ int MissionControlClass::BailOutOutcome(int sideBits, const Position2Class& posi
   return rndPercentChance(60) ? 3 : 2;
 }
 
-void MissionControlClass::ComputeResults() {
+void MissionResultsClass::ComputeResults(const MissionResultsInput& in) {
   MissionStatusClass& s = m_Status;
   s.m_Result = 2;
   s.m_Score = 0;
-  AircraftMissionClass* flight = GetAircraftMission(m_Data.m_PlayerFlight);
-  MissionStatusEntry* entry = GetEntry(m_Data.m_PlayerFlight);
+  AircraftMissionClass* flight = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
+  MissionStatusEntry* entry = m_Core.GetEntry(m_Data.m_PlayerFlight);
   int sum = 0;
   int p = m_Data.m_PlayerPosition;
   if (flight && entry) {
@@ -140,7 +142,7 @@ void MissionControlClass::ComputeResults() {
             if (i == p) sum -= 100;
           }
         } else if (r.kind == MISSION_EVENT_TARGET_DESTROYED) {
-          if (IsTargetAreaHostile(r.objectId, side)) {
+          if (m_Core.IsTargetAreaHostile(r.objectId, side)) {
             ++m.m_TargetKills;
             const TargetClass* t = m_World.GetTarget(r.objectId);
             if (i == p && t && t->m_Type) sum += t->m_Type->m_TargetValue;
@@ -175,7 +177,7 @@ void MissionControlClass::ComputeResults() {
         s.m_Score + record.m_TotalScore >= m_Settings.promotion[pair][0])
       s.m_Promoted = 1;
   }
-  if (m_PlayerNation && (player.m_State == 0 || player.m_State == 1 || player.m_State == 4)) {
+  if (in.playerNation && (player.m_State == 0 || player.m_State == 1 || player.m_State == 4)) {
     MedalMissionResult mission;
     mission.rating = s.m_Result;
     mission.score = s.m_Score;
@@ -184,7 +186,7 @@ void MissionControlClass::ComputeResults() {
     mission.groundKills = player.m_GroundKills;
     mission.targetKills = player.m_TargetKills;
     MedalAward award;
-    m_PlayerNation->CheckMedalAwards(&award, mission, &record);
+    in.playerNation->CheckMedalAwards(&award, mission, &record);
     s.m_Medals = static_cast<int32_t>(award.awarded);
     m_MedalText = award.text;
     m_MedalCitation = award.citation;
@@ -194,7 +196,7 @@ void MissionControlClass::ComputeResults() {
   pltFreeRecordLists(&record);
 }
 
-int MissionControlClass::msnUpdatePilotRecords() {
+int MissionResultsClass::UpdatePilotRecords(const MissionResultsInput& in) {
   // The debrief may come back to the record: the mission is counted once.
   if (m_PlayerFlightCounted) {
     shellPrintf("...the mission is already in the pilot record; not counted again.");
@@ -216,7 +218,7 @@ int MissionControlClass::msnUpdatePilotRecords() {
   record.m_TotalScore += s.m_Score;
   record.m_CareerScore += s.m_Score;
   if (m.m_State != 0) ++record.m_NotReturned;
-  int seconds = record.m_Seconds + static_cast<int>(m_PlayerFlightTime);
+  int seconds = record.m_Seconds + static_cast<int>(in.playerFlightTime);
   int minutes = record.m_Minutes + seconds / 60;
   record.m_Seconds = static_cast<int16_t>(seconds % 60);
   record.m_Minutes = static_cast<int16_t>(minutes % 60);
@@ -224,19 +226,19 @@ int MissionControlClass::msnUpdatePilotRecords() {
   if (s.m_Promoted) ++record.m_Rank;
 
   PilotServiceEntry* service = nullptr;
-  if (m_PlayerNation) {
-    strCopy(record.m_Service, m_PlayerNation->m_Name.c_str(), sizeof record.m_Service);
+  if (in.playerNation) {
+    strCopy(record.m_Service, in.playerNation->m_Name.c_str(), sizeof record.m_Service);
     for (PilotServiceEntry& e : record.m_Services)
-      if (strEqual(e.name, m_PlayerNation->m_Name.c_str(), 0)) service = &e;
+      if (strEqual(e.name, in.playerNation->m_Name.c_str(), 0)) service = &e;
     if (!service) {
       if (record.m_Services.size() < PILOT_MAX_SERVICES) {
         PilotServiceEntry fresh{};
-        strCopy(fresh.name, m_PlayerNation->m_Name.c_str(), sizeof fresh.name);
+        strCopy(fresh.name, in.playerNation->m_Name.c_str(), sizeof fresh.name);
         record.m_Services.push_back(fresh);
         service = &record.m_Services.back();
       } else {
         shellPrintf("...the pilot record holds %d services already; %s is not added.", PILOT_MAX_SERVICES,
-                    m_PlayerNation->m_Name.c_str());
+                    in.playerNation->m_Name.c_str());
       }
     }
     if (service) {
@@ -245,12 +247,12 @@ int MissionControlClass::msnUpdatePilotRecords() {
       if (s.m_Result > 1) ++service->successes;
     }
   }
-  const char* type = g_Mission.aircraftTypes ? g_Mission.aircraftTypes->GetName(m_PlayerAircraftType) : nullptr;
+  const char* type = g_Mission.aircraftTypes ? g_Mission.aircraftTypes->GetName(in.playerAircraftType) : nullptr;
   if (type) strCopy(record.m_LastAircraft, type, sizeof record.m_LastAircraft);
   if (s.m_Medals != 0) {
     if (record.m_Awards.size() < PILOT_MAX_AWARDS) {
       PilotAwardEntry award{};
-      FillAwardEntry(award);
+      FillAwardEntry(in, award);
       record.m_Awards.push_back(award);
     } else {
       shellPrintf("...the pilot record holds %d awards already; the medal is not added.", PILOT_MAX_AWARDS);
@@ -269,7 +271,7 @@ int MissionControlClass::msnUpdatePilotRecords() {
 
 // The award as the mission gives it: the medal, the pilot, the nation, the aircraft, the areas,
 // the date, and the medal's citation, picture and background for the medal screens.
-void MissionControlClass::FillAwardEntry(PilotAwardEntry& award) {
+void MissionResultsClass::FillAwardEntry(const MissionResultsInput& in, PilotAwardEntry& award) {
   strCopy(award.medalName, m_MedalText.c_str(), sizeof award.medalName);
   strCopy(award.citation, m_MedalCitation.c_str(), sizeof award.citation);
   strCopy(award.image, m_MedalImage.c_str(), sizeof award.image);
@@ -279,16 +281,16 @@ void MissionControlClass::FillAwardEntry(PilotAwardEntry& award) {
   pltGetPilotName(first, last, &rank, sizeof first);
   std::string pilot = std::string(first) + (first[0] && last[0] ? " " : "") + last;
   strCopy(award.pilotName, pilot.c_str(), sizeof award.pilotName);
-  if (m_PlayerNation) strCopy(award.nationName, m_PlayerNation->m_Name.c_str(), sizeof award.nationName);
-  const char* type = g_Mission.aircraftTypes ? g_Mission.aircraftTypes->GetFullName(m_PlayerAircraftType) : nullptr;
+  if (in.playerNation) strCopy(award.nationName, in.playerNation->m_Name.c_str(), sizeof award.nationName);
+  const char* type = g_Mission.aircraftTypes ? g_Mission.aircraftTypes->GetFullName(in.playerAircraftType) : nullptr;
   if (type) strCopy(award.aircraftName, type, sizeof award.aircraftName);
-  if (AircraftMissionClass* flight = GetAircraftMission(m_Data.m_PlayerFlight)) {
+  if (AircraftMissionClass* flight = m_Core.GetAircraftMission(m_Data.m_PlayerFlight)) {
     if (const TargetAreaClass* a = m_World.GetTargetArea(flight->m_TargetArea))
       strCopy(award.targetArea, a->m_Name, sizeof award.targetArea);
     if (const TargetAreaClass* a = m_World.GetTargetArea(flight->m_HomeArea))
       strCopy(award.homeArea, a->m_Name, sizeof award.homeArea);
   }
   DateClass date;
-  msnGetCurrentDate(&date);
+  m_Core.msnGetCurrentDate(&date);
   snprintf(award.date, sizeof award.date, "%02d/%02d/%04d", date.m_Month, date.m_Day, date.m_Year);
 }

@@ -77,7 +77,7 @@ void MissionControlClass::ResetStatus() {
   }
   s.m_FirstGroundEntry = static_cast<int16_t>(m_Data.m_Flights.GetCount());
   for (PlayerMemberRecord& m : s.m_PlayerMembers) m = PlayerMemberRecord{};
-  m_PlayerFlightCounted = 0;
+  m_Results.SetPlayerFlightCounted(0);
 }
 
 // Up to 32 member ids: a group of more members keeps its first 32.
@@ -130,9 +130,9 @@ int MissionControlClass::msnAddEventLogEntry(const MissionEventRecord* record) {
     }
     if (kind == MISSION_EVENT_AIRCRAFT_LOST && record->actorId == m_PlayerObjectId) m_PlayerObjectId = -1;
     if (kind == MISSION_EVENT_DESTROYED && record->actorId != -1 && record->actorId == m_PlayerObjectId) {
-      if (IsHostileAirObject(record->objectId, m_PlayerSide)) {
+      if (m_Results.IsHostileAirObject(record->objectId, m_PlayerSide)) {
         ++s.m_PlayerAirKills;
-      } else if (IsHostileGroundObject(record->objectId, m_PlayerSide)) {
+      } else if (m_Results.IsHostileGroundObject(record->objectId, m_PlayerSide)) {
         ++s.m_PlayerGroundKills;
       }
     }
@@ -234,7 +234,7 @@ void MissionControlClass::msnEndMission() {
   m_Status.m_EndElapsedTime = m_ElapsedTime;
   for (int i = 0; m_Status.m_Entries && i < m_Status.m_EntryCount; ++i)
     if (m_Status.m_Entries[i].m_Objective) m_Status.m_Entries[i].m_Objective->Finalize();
-  ComputeResults();
+  m_Results.ComputeResults(ResultsInput());
   msnSetNextScreen(m_Settings.debriefScreen);
   m_Running = 0;
 }

@@ -395,7 +395,7 @@ int DebriefClass::BuildSummaryText(char* out, int size, int flag) {
   char sentence[kSentence];
   if (known) {
     const int s = m_Status->m_PlayerMembers[p].m_State;
-    const char* medal = m_Owner->GetMedalText();
+    const char* medal = m_Owner->Results().GetMedalText();
     if (s != 0) {
       strFormatChecked(sentence, sizeof sentence, TableText(kOutcome, 43 + s), "s", shortForm);
       appendSentence(out, size, sentence);

@@ -432,7 +432,7 @@ TEST_F(MissionRunTest, BailOutOutcomesFollowTheScriptedRolls) {
   };
   for (const Case& c : {Case{{0.2f}, 3}, Case{{0.9f, 0.3f}, 2}, Case{{0.9f, 0.9f}, 1}}) {
     missiontest::ScriptedRND rnd(c.rolls);
-    EXPECT_EQ(c.state, manager->BailOutOutcome(kFriendly, Position2Class{1000, 1000}));
+    EXPECT_EQ(c.state, manager->Results().BailOutOutcome(kFriendly, Position2Class{1000, 1000}));
   }
 }
 

@@ -223,7 +223,7 @@ void NetsortieControlClass::msnEndMission() {
 // The career of the pilot who flew: once, here (the debrief finds it counted).
 void NetsortieControlClass::CountInPilotRecord() {
   const int p = m_Data.m_PlayerPosition;
-  if (m_PlayerFlightCounted || p < 0 || p >= MISSION_UNITS || !pltHasCurrentPilotFile()) return;
+  if (Results().IsPlayerFlightCounted() || p < 0 || p >= MISSION_UNITS || !pltHasCurrentPilotFile()) return;
   PilotRecordClass record;
   pltLoadRecord(&record);
   const MissionStatusClass& s = m_Status;
@@ -244,7 +244,7 @@ void NetsortieControlClass::CountInPilotRecord() {
   record.m_Hours = int16_t(record.m_Hours + minutes / 60);
   if (const char* name = g_Mission.aircraftTypes ? g_Mission.aircraftTypes->GetName(m_PlayerAircraftType) : nullptr)
     strCopy(record.m_LastAircraft, name, sizeof record.m_LastAircraft);
-  if (pltSaveRecord(&record)) m_PlayerFlightCounted = 1;
+  if (pltSaveRecord(&record)) Results().SetPlayerFlightCounted(1);
   pltFreeRecordLists(&record);
 }
 

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 class TestManager : public MissionControlClass {
  public:
   using MissionControlClass::ResetStatus;
-  void SetMedalText(const char* text) { m_MedalText = text; }
+  void SetMedalText(const char* text) { Results().SetMedalText(text); }
 };
 
 // A text area that records what a handler adds, with the cursor it was added at, and passes
