@@ -48,7 +48,8 @@ int targetArea(int id) { return id & 0xFFFF; }
 MissionControlClass::MissionControlClass()
     : m_Generator(*this, m_Data, m_World, m_Settings, m_Nations, m_Formations),
       m_MapOverlay(*this, m_Settings.map, m_World),
-      m_Results(*this, m_Data, m_Status, m_World, m_Settings, m_Script) {
+      m_Results(*this, m_Data, m_Status, m_World, m_Settings, m_Script),
+      m_MissionRadio(*this, m_Data, m_Status, m_Settings, m_World, m_Nations) {
   m_Data.m_AircraftType = -1;
   m_Data.m_PlayerFlight = m_Data.m_PlayerPosition = -1;
   m_Data.m_CasControllerFlight = m_Data.m_FacFlight = -1;
@@ -300,6 +301,16 @@ MissionStatusClass** MissionControlClass::msnGetMissionStatus(MissionStatusClass
 void MissionControlClass::msnReserved9(intptr_t) {}
 void MissionControlClass::msnEndDrawTargetAreas() {}
 void MissionControlClass::msnDrawTargetAreas() { m_World.DrawTargetAreas(); }
+void MissionControlClass::msnLoadRadioConcepts(const char* file) { m_MissionRadio.LoadConcepts(file); }
+void MissionControlClass::msnFreeRadioConcepts() { m_MissionRadio.FreeConcepts(); }
+int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int message, const MissionEventRecord* extra) {
+  return m_MissionRadio.Play(sender, receiver, message, extra);
+}
+int MissionControlClass::msnPlayFriendlyRadioMessage(int sender, int receiver, int message) {
+  return m_MissionRadio.PlayFriendly(sender, receiver, message);
+}
+int MissionControlClass::msnGetLastRadioSender() { return m_MissionRadio.GetLastSender(); }
+int MissionControlClass::msnGetLastRadioReceiver() { return m_MissionRadio.GetLastReceiver(); }
 int MissionControlClass::msnUpdatePilotRecords() { return m_Results.UpdatePilotRecords(ResultsInput()); }
 
 MissionResultsInput MissionControlClass::ResultsInput() const {

@@ -282,22 +282,14 @@ class MissionControlClass : public MSNInterface {
   MissionGeneratorClass& Generator() { return m_Generator; }
   // The scoring: the classification of destroyed objects, the result, medals and the pilot record.
   MissionResultsClass& Results() { return m_Results; }
+  // The radio: the concept table, the reactions to logged events, the queue and the phase calls.
+  MissionRadioClass& Radio() { return m_MissionRadio; }
+  // 1 between the mission's start and its end.
+  int IsRunning() const { return m_Running; }
   MissionDataClass& Data() { return m_Data; }
   MissionStatusClass& Status() { return m_Status; }
   MissionWorldClass& World() { return m_World; }
   const MissionControlSettings& Settings() const { return m_Settings; }
-  // The radio-chatter switch (recomputed from the live flights on the radio's request).
-  void SetRadioChatter(int on) { m_Radio.chatter = on != 0; }
-  // The radio by itself (RadioChatter.cpp): the flight-phase calls every frame (the mission
-  // mode's update runs it after the core's), the queue that keeps voices from talking over each
-  // other, the flags a time skip leaves done, and the reaction to a logged event.
-  void UpdateRadioChatter(float dt);
-  // The silence since the radio last spoke, and a last pair whose objects are gone dropped.
-  void TrackRadioSilence(float dt);
-  int PlayQueuedRadioMessage(int message, int sender, int value);
-  void RefreshRadioFlags();
-  void ReactToEvent(const MissionEventRecord* event);
-  const RadioRunState& RadioState() const { return m_Radio; }
   // The names, places and date the briefing prints for the player's flight (MissionSummary.cpp).
   void FillBriefingFields(BriefingFieldsRecord* record);
   MissionSummaryClass& Summary() { return m_MissionSummary; }
@@ -337,26 +329,7 @@ class MissionControlClass : public MSNInterface {
   void ApplyLoadout(AircraftMissionClass* flight, const char* name);
   // The entry's objective evaluator; null for an entry out of range or without one (SCRIPTED).
   FlightObjectiveClass* EntryObjective(int entry);
-  // The radio's state at mission start: no last pair, the phase calls a start on the ground or
-  // in the air leaves out, the element's and the flights' voices.
-  void ResetRadioState();
-  void RecomputeRadioChatter();
-  void PhaseCall();
-  void ForwardAirControllerStep(int currentWaypoint);
-  int OnceForGroup(int objectId, int bit);
-  void BanditCall(const MissionEventRecord* event);
-  int EntryLives(int entry);
-  // The entry whose group or member an object is; -1 none.
-  int FlightOfObject(int id);
-  int CallsignOfEntry(int entry);
   void PilotName(int flight, int member, char* buffer, int size, bool full);
-  // The fragment that speaks an entry's call sign: the one named like its flight's nation's
-  // callsign list, whose numbers it follows; -1 for the concept's own.
-  int CallsignFragmentOfEntry(int entry);
-  int LiveOfGroup(int id);
-  void ContactReport(void* sentence, int objectId);
-  int AreaClockAndRange(void* sentence, int area);
-  int RunwayClassAt(int area);
   BaseObjectClass* GetObject(int id);
   int SideOf(int flags) const;
   void ObjectiveStep();
@@ -394,14 +367,6 @@ class MissionControlClass : public MSNInterface {
   MissionSummaryClass m_MissionSummary;
   MissionScriptClass m_Script;
   int32_t m_CasTrigger = 0, m_ArmedReconTrigger = 0;
-  // The radio: the concept table by message number, and what playing it keeps.
-  std::vector<RadioConceptRecord> m_RadioConcepts;
-  std::vector<std::pair<int, int>> m_NationCallsignFragments;  // nation id, its fragment (-1 none)
-  int32_t m_LastRadioSender = -1, m_LastRadioReceiver = -1;
-  RadioRunState m_Radio;
-  int16_t m_ElementVoices[4] = {};
-  std::vector<int16_t> m_FlightVoices;
-  std::vector<int16_t> m_GroupCalls;   // per status entry: the once-bits of calls about the group
   int32_t m_ReferencePointSet = 0;
   Position2Class m_ReferencePoint = {};
   char* m_AmbientSound = nullptr;
@@ -414,6 +379,7 @@ class MissionControlClass : public MSNInterface {
   MissionGeneratorClass m_Generator;
   MissionMapOverlayClass m_MapOverlay;
   MissionResultsClass m_Results;
+  MissionRadioClass m_MissionRadio;
 };
 
 // 1 when the section's DefaultFor list names the mission type's word.

@@ -93,8 +93,8 @@ int32_t fragmentOf(IniFileClass& ini, const char* section, const char* key) {
 
 }  // namespace
 
-void MissionControlClass::msnLoadRadioConcepts(const char* file) {
-  msnFreeRadioConcepts();
+void MissionRadioClass::LoadConcepts(const char* file) {
+  FreeConcepts();
   if (!file || !*file) return;
   IniFileClass ini(file, 0, 0, 0);
   if (ini.IsNew()) return;
@@ -123,7 +123,7 @@ void MissionControlClass::msnLoadRadioConcepts(const char* file) {
   // Call-sign numbers count within each nation's own lists, so a nation whose names the speech
   // file has a fragment for speaks them from it (named like its callsign list).
   for (int i = 0; i < m_Data.m_Flights.GetCount(); ++i) {
-    const AircraftMissionClass* f = GetAircraftMission(i);
+    const AircraftMissionClass* f = m_Core.GetAircraftMission(i);
     if (!f || f->m_Nation < 0) continue;
     bool known = false;
     for (const auto& n : m_NationCallsignFragments) known = known || n.first == f->m_Nation;
@@ -136,13 +136,11 @@ void MissionControlClass::msnLoadRadioConcepts(const char* file) {
   if (borrowed) shellReleaseInterface("SPC", &g_Mission.spc);
 }
 
-void MissionControlClass::msnFreeRadioConcepts() {
+void MissionRadioClass::FreeConcepts() {
   m_RadioConcepts.clear();
   m_NationCallsignFragments.clear();
 }
 
-int MissionControlClass::msnGetLastRadioSender() { return m_LastRadioSender; }
-int MissionControlClass::msnGetLastRadioReceiver() { return m_LastRadioReceiver; }
 
 // ---- one sentence ---------------------------------------------------------------------------------
 
@@ -218,7 +216,7 @@ class Sentence {
 
 }  // namespace
 
-int MissionControlClass::FlightOfObject(int id) {
+int MissionRadioClass::FlightOfObject(int id) {
   if (id == -1) return -1;
   for (int n = 0; n < m_Status.m_EntryCount && m_Status.m_Entries; ++n) {
     const MissionStatusEntry& e = m_Status.m_Entries[n];
@@ -229,28 +227,28 @@ int MissionControlClass::FlightOfObject(int id) {
   return -1;
 }
 
-int MissionControlClass::CallsignOfEntry(int entry) {
-  AircraftMissionClass* f = entry >= 0 && entry < m_Data.m_Flights.GetCount() ? GetAircraftMission(entry) : nullptr;
+int MissionRadioClass::CallsignOfEntry(int entry) {
+  AircraftMissionClass* f = entry >= 0 && entry < m_Data.m_Flights.GetCount() ? m_Core.GetAircraftMission(entry) : nullptr;
   return f ? f->m_CallsignNumber : m_Data.m_GroundCallsign;
 }
 
-int MissionControlClass::CallsignFragmentOfEntry(int entry) {
+int MissionRadioClass::CallsignFragmentOfEntry(int entry) {
   const AircraftMissionClass* f =
-      entry >= 0 && entry < m_Data.m_Flights.GetCount() ? GetAircraftMission(entry) : nullptr;
+      entry >= 0 && entry < m_Data.m_Flights.GetCount() ? m_Core.GetAircraftMission(entry) : nullptr;
   if (!f) return -1;
   for (const auto& n : m_NationCallsignFragments)
     if (n.first == f->m_Nation) return n.second;
   return -1;
 }
 
-int MissionControlClass::LiveOfGroup(int id) {
+int MissionRadioClass::LiveOfGroup(int id) {
   int n = FlightOfObject(id);
   return n >= 0 ? m_Status.m_Entries[n].m_LiveMembers : 0;
 }
 
-void MissionControlClass::ContactReport(void* sentence, int objectId) {
+void MissionRadioClass::ContactReport(void* sentence, int objectId) {
   auto& s = *static_cast<Sentence*>(sentence);
-  ObjectView player = viewOf(m_PlayerObjectId), o = viewOf(objectId);
+  ObjectView player = viewOf(m_Core.msnGetPlayerObjectId()), o = viewOf(objectId);
   if (!player.ok || !o.ok) {
     for (int i = 0; i < 4; ++i) s.Skip();
     return;
@@ -262,10 +260,10 @@ void MissionControlClass::ContactReport(void* sentence, int objectId) {
   s.Body(radio::OctantOf(o.heading));
 }
 
-int MissionControlClass::AreaClockAndRange(void* sentence, int area) {
+int MissionRadioClass::AreaClockAndRange(void* sentence, int area) {
   auto& s = *static_cast<Sentence*>(sentence);
   const TargetAreaClass* a = area >= 0 && area < m_World.GetTargetAreaCount() ? m_World.GetTargetArea(area) : nullptr;
-  ObjectView player = viewOf(m_PlayerObjectId);
+  ObjectView player = viewOf(m_Core.msnGetPlayerObjectId());
   if (!a || !player.ok) {
     s.Skip();
     s.Skip();
@@ -277,12 +275,12 @@ int MissionControlClass::AreaClockAndRange(void* sentence, int area) {
   return 1;
 }
 
-int MissionControlClass::RunwayClassAt(int area) {
+int MissionRadioClass::RunwayClassAt(int area) {
   const TargetAreaClass* a = area >= 0 && area < m_World.GetTargetAreaCount() ? m_World.GetTargetArea(area) : nullptr;
   return a && a->m_Airfield ? radio::ClockOf(a->m_Airfield->GetRunwayHeading()) : -1;
 }
 
-int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int message, const MissionEventRecord* extra) {
+int MissionRadioClass::Play(int sender, int receiver, int message, const MissionEventRecord* extra) {
   if (!m_Settings.hasSpeech || message < 0 || message >= static_cast<int>(m_RadioConcepts.size()) || !g_Mission.spc)
     return 1;
   auto suppressed = [&] {
@@ -296,7 +294,7 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
   // The sender's place among the first four of the player's element.
   int place = -1;
   if (message >= 65 && message <= 86) {
-    const MissionStatusEntry* e = GetEntry(m_Data.m_PlayerFlight);
+    const MissionStatusEntry* e = m_Core.GetEntry(m_Data.m_PlayerFlight);
     const int first = std::max(0, m_Data.m_PlayerPosition) / 4 * 4;
     for (int i = 0; e && i < 4 && first + i < std::min<int>(e->m_StartMembers, MISSION_ENTRY_MEMBERS); ++i)
       if (sender != -1 && e->m_MemberIds[first + i] == sender) place = i;
@@ -311,7 +309,7 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
   const int playerCallsign = CallsignOfEntry(m_Data.m_PlayerFlight);
   const int playerNames = CallsignFragmentOfEntry(m_Data.m_PlayerFlight);
   const int objectId = extra ? extra->objectId : -1;
-  AircraftMissionClass* playerFlight = GetAircraftMission(m_Data.m_PlayerFlight);
+  AircraftMissionClass* playerFlight = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
   Sentence s(r);
   if (message <= 20) {
     if (!s.Begin(0)) return 1;
@@ -339,14 +337,14 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
         const int type = playerFlight ? playerFlight->m_MissionType : -1;
         const bool fighter = type == MISSION_SWEEP || type == MISSION_CAP || type == MISSION_INTERCEPT;
         // A fighter mission hears the rest only about its objective's targets.
-        if (!fighter || !msnIsObjectiveTarget(objectId, m_Data.m_PlayerFlight)) {
+        if (!fighter || !m_Core.msnIsObjectiveTarget(objectId, m_Data.m_PlayerFlight)) {
           s.End();
           return 1;
         }
         break;
       }
       case 4: {
-        ObjectView player = viewOf(m_PlayerObjectId), o = viewOf(objectId);
+        ObjectView player = viewOf(m_Core.msnGetPlayerObjectId()), o = viewOf(objectId);
         s.Body(player.ok && o.ok ? radio::ClockFrom(o.at.x - player.at.x, o.at.y - player.at.y, player.heading) : -1);
         break;
       }
@@ -369,7 +367,7 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
           const RadioConceptRecord* area = m_RadioConcepts.size() > 14 ? &m_RadioConcepts[14] : nullptr;
           s.BodyInstead(area && area->bodyCount > 0 ? area->body[0] : -1, 1);
         }
-        const MissionStatusEntry* e = escorted >= 0 ? GetEntry(escorted) : nullptr;
+        const MissionStatusEntry* e = escorted >= 0 ? m_Core.GetEntry(escorted) : nullptr;
         ContactReport(&s, e ? e->m_GroupId : -1);
         s.End();
         return 1;
@@ -421,8 +419,8 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
       s.Random();
       if (message == 33) {
         const MissionStatusEntry* fac = playerFlight && playerFlight->m_MissionType == MISSION_CAS
-                                            ? GetEntry(m_Data.m_FacFlight) : nullptr;
-        ObjectView player = viewOf(m_PlayerObjectId), f = viewOf(fac ? fac->m_GroupId : -1);
+                                            ? m_Core.GetEntry(m_Data.m_FacFlight) : nullptr;
+        ObjectView player = viewOf(m_Core.msnGetPlayerObjectId()), f = viewOf(fac ? fac->m_GroupId : -1);
         s.Body(player.ok && f.ok ? radio::ClockFrom(f.at.x - player.at.x, f.at.y - player.at.y, player.heading) : -1);
       } else {
         s.Random();
@@ -528,11 +526,11 @@ int MissionControlClass::msnPlayRadioMessage(int sender, int receiver, int messa
   return 1;
 }
 
-int MissionControlClass::msnPlayFriendlyRadioMessage(int sender, int receiver, int message) {
+int MissionRadioClass::PlayFriendly(int sender, int receiver, int message) {
   const int tested = sender != -1 ? sender : receiver;
   BaseObjectClass* o = tested != -1 && g_Mission.obj ? g_Mission.obj->objGetObject(tested) : nullptr;
-  if (sender != -1 && o && o->IsActive() && msnCompareSides(o->GetFlags() & g_Mission.sideMask, m_PlayerSide) != 1)
+  if (sender != -1 && o && o->IsActive() && m_Core.msnCompareSides(o->GetFlags() & g_Mission.sideMask, m_Core.msnGetPlayerSide()) != 1)
     return 0;
-  if (sender == -1 && o && msnCompareSides(o->GetFlags() & g_Mission.sideMask, m_PlayerSide) != 1) return 0;
+  if (sender == -1 && o && m_Core.msnCompareSides(o->GetFlags() & g_Mission.sideMask, m_Core.msnGetPlayerSide()) != 1) return 0;
   return PlayQueuedRadioMessage(message, sender, receiver);
 }

@@ -138,7 +138,7 @@ int MissionControlClass::msnAddEventLogEntry(const MissionEventRecord* record) {
     }
   }
   // Every record, logged or not (kinds 11 and 12 too), may have the radio comment on it.
-  ReactToEvent(record);
+  m_MissionRadio.ReactToEvent(record);
   return result;
 }
 
@@ -350,6 +350,6 @@ int MissionControlClass::SkipToTime(float t) {
   AdvanceFlights(d);
   m_MissionTime = t;
   // The departure calls belong to the time skipped.
-  RefreshRadioFlags();
+  m_MissionRadio.RefreshRadioFlags();
   return 1;
 }

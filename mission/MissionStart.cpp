@@ -548,6 +548,6 @@ int MissionControlClass::msnStartMission() {
     if (BaseObjectClass* object = g_Mission.obj->objGetObject(m_PlayerObjectId))
       object->SetFlags((object->GetFlags() | g_Mission.flags.awake) & ~g_Mission.flags.asleep);
   }
-  ResetRadioState();
+  m_MissionRadio.ResetRadioState();
   return 1;
 }

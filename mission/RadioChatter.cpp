@@ -46,8 +46,8 @@ bool fighterMission(int type) { return type == MISSION_SWEEP || type == MISSION_
 
 }  // namespace
 
-int MissionControlClass::EntryLives(int entry) {
-  MissionStatusEntry* e = GetEntry(entry);
+int MissionRadioClass::EntryLives(int entry) {
+  MissionStatusEntry* e = m_Core.GetEntry(entry);
   if (!e) return 0;
   const int live = msnGroupLiveCount(e->m_GroupId);
   return (live >= 0 ? live : e->m_LiveMembers) > 0;
@@ -55,14 +55,14 @@ int MissionControlClass::EntryLives(int entry) {
 
 // ---- reset, skip, recompute ------------------------------------------------------------------------
 
-void MissionControlClass::ResetRadioState() {
+void MissionRadioClass::ResetRadioState() {
   m_Radio = RadioRunState{};
   m_LastRadioSender = m_LastRadioReceiver = -1;
   m_GroupCalls.assign(static_cast<size_t>(std::max(0, m_Status.m_EntryCount)), 0);
   if (!m_Settings.hasSpeech) return;
   const MissionSpeechSettings& speech = m_Settings.speech;
   m_Radio.nextCallTimer = speech.normalDelay;
-  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
+  AircraftMissionClass* player = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
   if (player) {
     for (int i = 0; i < std::min<int>(player->m_WaypointCount, MISSION_WAYPOINTS); ++i) {
       const MissionWaypointClass& w = player->m_Waypoints[i];
@@ -95,25 +95,25 @@ void MissionControlClass::ResetRadioState() {
   RecomputeRadioChatter();
 }
 
-void MissionControlClass::RecomputeRadioChatter() {
+void MissionRadioClass::RecomputeRadioChatter() {
   m_Radio.recompute = 0;
-  MissionStatusEntry* e = GetEntry(m_Data.m_PlayerFlight);
+  MissionStatusEntry* e = m_Core.GetEntry(m_Data.m_PlayerFlight);
   int live = e ? msnGroupLiveCount(e->m_GroupId) : 0;
   if (e && live < 0) live = e->m_LiveMembers;
   m_Radio.hasWingmen = live > 1;
   m_Radio.chatter = m_Radio.hasWingmen;
-  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
+  AircraftMissionClass* player = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
   for (int f = 0; !m_Radio.chatter && player && f < m_Status.m_FirstGroundEntry; ++f) {
-    AircraftMissionClass* flight = f != m_Data.m_PlayerFlight ? GetAircraftMission(f) : nullptr;
-    if (flight && msnCompareSides(flight->m_Alignment, player->m_Alignment) == 1 && EntryLives(f))
+    AircraftMissionClass* flight = f != m_Data.m_PlayerFlight ? m_Core.GetAircraftMission(f) : nullptr;
+    if (flight && m_Core.msnCompareSides(flight->m_Alignment, player->m_Alignment) == 1 && EntryLives(f))
       m_Radio.chatter = 1;
   }
 }
 
-void MissionControlClass::RefreshRadioFlags() {
+void MissionRadioClass::RefreshRadioFlags() {
   m_Radio.takeoff = m_Radio.tower = m_Radio.departContact = m_Radio.departHandOff = m_Radio.controller = 1;
-  MissionStatusEntry* e = GetEntry(m_Data.m_PlayerFlight);
-  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
+  MissionStatusEntry* e = m_Core.GetEntry(m_Data.m_PlayerFlight);
+  AircraftMissionClass* player = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
   auto* orders = e ? msnObjectInterface<ObjectOrdersClass>(e->m_GroupId, OBJECT_KIND_ORDERS) : nullptr;
   const int u = orders ? orders->GetCurrentWaypoint() : -1;
   if (player && u >= 0 && u < std::min<int>(player->m_WaypointCount, MISSION_WAYPOINTS)) {
@@ -124,7 +124,7 @@ void MissionControlClass::RefreshRadioFlags() {
 
 // ---- the queue -------------------------------------------------------------------------------------
 
-int MissionControlClass::PlayQueuedRadioMessage(int message, int sender, int value) {
+int MissionRadioClass::PlayQueuedRadioMessage(int message, int sender, int value) {
   if (!m_Radio.chatter || message < 0 || message >= static_cast<int>(m_RadioConcepts.size())) return 0;
   const float chatterTime = m_Settings.speech.chatterTime;
   const bool same = message == m_Radio.lastQueued;
@@ -134,7 +134,7 @@ int MissionControlClass::PlayQueuedRadioMessage(int message, int sender, int val
   else
     plays = m_Radio.silence > 0 || !same;
   if (!plays) return 0;
-  msnPlayRadioMessage(sender, -1, message, nullptr);
+  m_Core.msnPlayRadioMessage(sender, -1, message, nullptr);
   m_LastRadioSender = sender;
   m_Radio.lastQueued = static_cast<int16_t>(message);
   m_Radio.coolDown = chatterTime;
@@ -144,7 +144,7 @@ int MissionControlClass::PlayQueuedRadioMessage(int message, int sender, int val
 
 // ---- the phase calls -------------------------------------------------------------------------------
 
-void MissionControlClass::TrackRadioSilence(float dt) {
+void MissionRadioClass::TrackRadioSilence(float dt) {
   if (g_Mission.spc && g_Mission.spc->spcIsSpeaking())
     m_Radio.silence = 0;
   else
@@ -153,8 +153,8 @@ void MissionControlClass::TrackRadioSilence(float dt) {
   if (!alive(m_LastRadioReceiver)) m_LastRadioReceiver = -1;
 }
 
-void MissionControlClass::UpdateRadioChatter(float dt) {
-  if (!m_Running || !m_Settings.hasSpeech || !(dt >= 0)) return;
+void MissionRadioClass::UpdateRadioChatter(float dt) {
+  if (!m_Core.IsRunning() || !m_Settings.hasSpeech || !(dt >= 0)) return;
   const MissionSpeechSettings& speech = m_Settings.speech;
   // 1. Silence, and a last pair whose objects are gone.
   TrackRadioSilence(dt);
@@ -166,13 +166,13 @@ void MissionControlClass::UpdateRadioChatter(float dt) {
     m_Radio.message56Timer -= dt;
     if (m_Radio.message56Timer <= 0) m_Radio.message56Given = 0;
   }
-  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
-  MissionStatusEntry* entry = GetEntry(m_Data.m_PlayerFlight);
+  AircraftMissionClass* player = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
+  MissionStatusEntry* entry = m_Core.GetEntry(m_Data.m_PlayerFlight);
   if (!player || !entry) return;
   // 4. The flight's outcome, once.
   if (!m_Radio.statusAnnounced && entry->m_Status != m_Radio.playerStatus && entry->m_Status != 0) {
     m_Radio.statusAnnounced = 1;
-    msnPlayRadioMessage(-1, -1, entry->m_Status == 1 ? 7 : 8, nullptr);
+    m_Core.msnPlayRadioMessage(-1, -1, entry->m_Status == 1 ? 7 : 8, nullptr);
     m_Radio.nextCallTimer = speech.normalDelay;
   }
   m_Radio.playerStatus = entry->m_Status;
@@ -183,7 +183,7 @@ void MissionControlClass::UpdateRadioChatter(float dt) {
       const int first = std::max(0, m_Data.m_PlayerPosition) / 4 * 4;
       const int members = std::min<int>(entry->m_StartMembers, MISSION_ENTRY_MEMBERS);
       for (int i = first + 1; i < std::min(first + 4, members); ++i)
-        if (entry->m_MemberIds[i] != -1) msnPlayRadioMessage(entry->m_MemberIds[i], -1, 65, nullptr);
+        if (entry->m_MemberIds[i] != -1) m_Core.msnPlayRadioMessage(entry->m_MemberIds[i], -1, 65, nullptr);
     }
   }
   // 6. One call per period.
@@ -194,22 +194,22 @@ void MissionControlClass::UpdateRadioChatter(float dt) {
   PhaseCall();
 }
 
-void MissionControlClass::PhaseCall() {
+void MissionRadioClass::PhaseCall() {
   const MissionSpeechSettings& speech = m_Settings.speech;
-  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
-  MissionStatusEntry* entry = GetEntry(m_Data.m_PlayerFlight);
+  AircraftMissionClass* player = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
+  MissionStatusEntry* entry = m_Core.GetEntry(m_Data.m_PlayerFlight);
   auto* orders = entry ? msnObjectInterface<ObjectOrdersClass>(entry->m_GroupId, OBJECT_KIND_ORDERS) : nullptr;
   PositionClass at{};
-  if (!player || !orders || !positionOf(m_PlayerObjectId, &at)) return;
+  if (!player || !orders || !positionOf(m_Core.msnGetPlayerObjectId(), &at)) return;
   const int u = orders->GetCurrentWaypoint();
   // A carrier's flight hears neither the tower nor the controllers of a land base.
   const bool carrier = (player->m_Flags & FLIGHT_CARRIER_BASED) != 0;
   auto call = [&](int message) {
-    if (!carrier) msnPlayRadioMessage(-1, -1, message, nullptr);
+    if (!carrier) m_Core.msnPlayRadioMessage(-1, -1, message, nullptr);
   };
   auto distanceTo = [&](int area) {
     PositionClass p{};
-    if (!msnGetTargetAreaPosition(area, &p)) return double(INFINITY);
+    if (!m_Core.msnGetTargetAreaPosition(area, &p)) return double(INFINITY);
     return radio::ApproximateLength(p.x - at.x, p.y - at.y);
   };
   RadioRunState& r = m_Radio;
@@ -227,7 +227,7 @@ void MissionControlClass::PhaseCall() {
     if (distanceTo(player->m_HomeArea) > speech.departHandOffDist) {
       r.departContact = r.departHandOff = 1;
     } else {
-      auto* info = msnObjectInterface<ObjectInfoClass>(m_PlayerObjectId, OBJECT_KIND_INFO);
+      auto* info = msnObjectInterface<ObjectInfoClass>(m_Core.msnGetPlayerObjectId(), OBJECT_KIND_INFO);
       if (info && info->GetValue(1) > speech.departContactAlt) {
         r.departContact = 1;
         call(25);
@@ -248,9 +248,9 @@ void MissionControlClass::PhaseCall() {
     if (player->m_MissionSubType == SUBTYPE_SCRAMBLE) {
       MissionEventRecord about{};
       about.actorId = about.value = about.further[0] = about.further[1] = -1;
-      MissionStatusEntry* target = GetEntry(entry->m_TargetIndex);
+      MissionStatusEntry* target = m_Core.GetEntry(entry->m_TargetIndex);
       about.objectId = target ? target->m_GroupId : -1;
-      msnPlayRadioMessage(-1, -1, 4, &about);
+      m_Core.msnPlayRadioMessage(-1, -1, 4, &about);
     } else {
       call(0);
     }
@@ -295,37 +295,37 @@ void MissionControlClass::PhaseCall() {
   }
 }
 
-void MissionControlClass::ForwardAirControllerStep(int u) {
+void MissionRadioClass::ForwardAirControllerStep(int u) {
   RadioRunState& r = m_Radio;
   if (!EntryLives(m_Data.m_FacFlight)) return;
-  AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);
+  AircraftMissionClass* player = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
   const bool defensive = player && player->m_MissionSubType == SUBTYPE_CAS_DEFENSIVE;
   switch (r.facStep) {
     case 0:
       if (r.objectiveWaypoint < 0 || u < r.objectiveWaypoint) return;
-      msnPlayRadioMessage(-1, -1, 5, nullptr);
+      m_Core.msnPlayRadioMessage(-1, -1, 5, nullptr);
       r.nextCallTimer = m_Settings.speech.handOffDelay;
       break;
     case 1:
-      msnPlayRadioMessage(-1, -1, defensive ? 32 : 31, nullptr);
+      m_Core.msnPlayRadioMessage(-1, -1, defensive ? 32 : 31, nullptr);
       break;
     case 2: {
-      MissionStatusEntry* fac = GetEntry(m_Data.m_FacFlight);
+      MissionStatusEntry* fac = m_Core.GetEntry(m_Data.m_FacFlight);
       PositionClass a{}, b{};
-      if (!fac || !positionOf(fac->m_MemberIds[0], &a) || !positionOf(m_PlayerObjectId, &b) ||
+      if (!fac || !positionOf(fac->m_MemberIds[0], &a) || !positionOf(m_Core.msnGetPlayerObjectId(), &b) ||
           radio::ApproximateLength(a.x - b.x, a.y - b.y) > 8000)
         return;
-      msnPlayRadioMessage(-1, -1, 33, nullptr);
+      m_Core.msnPlayRadioMessage(-1, -1, 33, nullptr);
       break;
     }
     case 3:
-      msnPlayRadioMessage(-1, -1, 34, nullptr);
+      m_Core.msnPlayRadioMessage(-1, -1, 34, nullptr);
       break;
     case 4:
-      msnPlayRadioMessage(-1, -1, 35, nullptr);
+      m_Core.msnPlayRadioMessage(-1, -1, 35, nullptr);
       break;
     case 5:
-      if (defensive && rndPercentChance(50)) msnPlayRadioMessage(-1, -1, 37, nullptr);
+      if (defensive && rndPercentChance(50)) m_Core.msnPlayRadioMessage(-1, -1, 37, nullptr);
       break;
     default:
       return;  // the last step only asks that the controller's flight lives
@@ -335,7 +335,7 @@ void MissionControlClass::ForwardAirControllerStep(int u) {
 
 // ---- the reactions ---------------------------------------------------------------------------------
 
-int MissionControlClass::OnceForGroup(int objectId, int bit) {
+int MissionRadioClass::OnceForGroup(int objectId, int bit) {
   const int entry = FlightOfObject(objectId);
   if (entry < 0 || static_cast<size_t>(entry) >= m_GroupCalls.size() || !EntryLives(entry)) return 0;
   int16_t& calls = m_GroupCalls[static_cast<size_t>(entry)];
@@ -344,18 +344,18 @@ int MissionControlClass::OnceForGroup(int objectId, int bit) {
   return 1;
 }
 
-void MissionControlClass::BanditCall(const MissionEventRecord* event) {
+void MissionRadioClass::BanditCall(const MissionEventRecord* event) {
   RadioRunState& r = m_Radio;
   const int b = event->objectId;
   if (!r.controller || r.banditCall || !(r.silence > 0)) return;
   if (r.facStep > 0 && r.nextCallTimer < m_Settings.speech.chatterTime) return;
   if (quietValue(b, 60) != 0 || !OnceForGroup(b, 4)) return;
-  msnPlayRadioMessage(-1, -1, 3, event);
+  m_Core.msnPlayRadioMessage(-1, -1, 3, event);
   r.banditCall = 1;
 }
 
-void MissionControlClass::ReactToEvent(const MissionEventRecord* event) {
-  if (!event || !m_Settings.hasSpeech || !m_Running) return;
+void MissionRadioClass::ReactToEvent(const MissionEventRecord* event) {
+  if (!event || !m_Settings.hasSpeech || !m_Core.IsRunning()) return;
   RadioRunState& r = m_Radio;
   auto party = [&](int id) {
     Party p;
@@ -363,14 +363,14 @@ void MissionControlClass::ReactToEvent(const MissionEventRecord* event) {
     p.object = id != -1 && g_Mission.obj ? g_Mission.obj->objGetObject(id) : nullptr;
     if (!p.object) return p;
     p.flags = p.object->GetFlags();
-    p.friendly = msnCompareSides(p.flags & g_Mission.sideMask, m_PlayerSide) == 1;
+    p.friendly = m_Core.msnCompareSides(p.flags & g_Mission.sideMask, m_Core.msnGetPlayerSide()) == 1;
     p.aircraft = (p.flags & g_Mission.flags.air) != 0;
     p.ground = (p.flags & g_Mission.flags.ground) != 0;
     return p;
   };
   const Party a = party(event->actorId), b = party(event->objectId);
-  const int me = m_PlayerObjectId;
-  AircraftMissionClass* playerFlight = GetAircraftMission(m_Data.m_PlayerFlight);
+  const int me = m_Core.msnGetPlayerObjectId();
+  AircraftMissionClass* playerFlight = m_Core.GetAircraftMission(m_Data.m_PlayerFlight);
   const int missionType = playerFlight ? playerFlight->m_MissionType : -1;
   const int subType = playerFlight ? playerFlight->m_MissionSubType : -1;
   const bool facLives = EntryLives(m_Data.m_FacFlight);
@@ -378,34 +378,34 @@ void MissionControlClass::ReactToEvent(const MissionEventRecord* event) {
     return missionType == MISSION_ESCORT && playerFlight->m_Objective >= 0 && FlightOfObject(id) == playerFlight->m_Objective;
   };
   auto controllerAfter = [&](int message, int sender, const MissionEventRecord* extra) {
-    msnPlayRadioMessage(sender, -1, message, extra);
-    if (facLives) msnPlayRadioMessage(-1, -1, 40, nullptr);
+    m_Core.msnPlayRadioMessage(sender, -1, message, extra);
+    if (facLives) m_Core.msnPlayRadioMessage(-1, -1, 40, nullptr);
   };
   switch (event->kind) {
     case 1: {
       if (b.id == me || !a.object) return;
       if (a.id == me) {
         if (quietValue(me, 27) != 0 || event->value == -1 || !r.chatter) return;
-        if (msnGetRelationToPlayer(b.object) != 0) {
+        if (m_Core.msnGetRelationToPlayer(b.object) != 0) {
           if (r.friendlyKillWarned) return;
           r.friendlyKillWarned = 1;
-          msnPlayRadioMessage(-1, -1, 9, event);
+          m_Core.msnPlayRadioMessage(-1, -1, 9, event);
           r.nextCallTimer = m_Settings.speech.normalDelay;
         } else if (b.aircraft && quietValue(b.id, 60) == 0) {
-          msnPlayRadioMessage(-1, -1, 63, event);
+          m_Core.msnPlayRadioMessage(-1, -1, 63, event);
         }
         return;
       }
       if (a.friendly && b.friendly) return;
       if (b.friendly && b.aircraft) {
         r.recompute = 1;
-        if (msnIsFlightMember(b.id, m_Data.m_PlayerFlight)) {
-          if (me != -1 && alive(me)) msnPlayRadioMessage(b.id, -1, 50, event);
+        if (m_Core.msnIsFlightMember(b.id, m_Data.m_PlayerFlight)) {
+          if (me != -1 && alive(me)) m_Core.msnPlayRadioMessage(b.id, -1, 50, event);
         } else if (r.controller) {
           const bool first = escorted(b.id) && OnceForGroup(b.id, 1);
           if (first || rndPercentChance(25)) {
-            msnPlayRadioMessage(b.id, -1, 100, event);
-            msnPlayRadioMessage(-1, b.id, 20, nullptr);
+            m_Core.msnPlayRadioMessage(b.id, -1, 100, event);
+            m_Core.msnPlayRadioMessage(-1, b.id, 20, nullptr);
           } else {
             PlayQueuedRadioMessage(50, b.id, -1);
           }
@@ -426,7 +426,7 @@ void MissionControlClass::ReactToEvent(const MissionEventRecord* event) {
     case 3: {
       if (!a.friendly || a.id == me) return;
       auto* orders = msnObjectInterface<ObjectOrdersClass>(a.id, OBJECT_KIND_ORDERS);
-      if (orders && orders->GiveOrder(ORDER_EJECTED, -1, 0) == 0) msnPlayRadioMessage(a.id, -1, 51, event);
+      if (orders && orders->GiveOrder(ORDER_EJECTED, -1, 0) == 0) m_Core.msnPlayRadioMessage(a.id, -1, 51, event);
       return;
     }
     case 5:
@@ -456,7 +456,7 @@ void MissionControlClass::ReactToEvent(const MissionEventRecord* event) {
         if (weapon->storeKind == 0) {
           if (!r.escortLaunchCall && escorted(a.id)) {
             r.escortLaunchCall = 1;
-            msnPlayRadioMessage(a.id, -1, 47, event);
+            m_Core.msnPlayRadioMessage(a.id, -1, 47, event);
           } else {
             PlayQueuedRadioMessage(47, a.id, -1);
           }
@@ -485,7 +485,7 @@ void MissionControlClass::ReactToEvent(const MissionEventRecord* event) {
       if (!a.friendly || !a.ground || missionType != MISSION_CAS || subType == SUBTYPE_CAS_DEFENSIVE) return;
       const int entry = FlightOfObject(a.id);
       GroundMissionClass* group =
-          entry >= m_Status.m_FirstGroundEntry ? GetGroundMission(entry - m_Status.m_FirstGroundEntry) : nullptr;
+          entry >= m_Status.m_FirstGroundEntry ? m_Core.GetGroundMission(entry - m_Status.m_FirstGroundEntry) : nullptr;
       if (!group || group->m_WaypointCount <= 0 || !OnceForGroup(a.id, 16)) return;
       controllerAfter(103, -1, event);
       m_LastRadioSender = a.id;
@@ -495,8 +495,8 @@ void MissionControlClass::ReactToEvent(const MissionEventRecord* event) {
     case 14: {
       if (!r.chatter || a.id == -1) return;
       for (int f = 0; f < m_Status.m_FirstGroundEntry; ++f) {
-        MissionStatusEntry* e = GetEntry(f);
-        AircraftMissionClass* flight = GetAircraftMission(f);
+        MissionStatusEntry* e = m_Core.GetEntry(f);
+        AircraftMissionClass* flight = m_Core.GetAircraftMission(f);
         if (!e || !flight || e->m_GroupId != a.id) continue;
         if (f == m_Data.m_FacFlight || f == m_Data.m_CasControllerFlight) continue;
         if (f == m_Data.m_PlayerFlight && m_Data.m_PlayerPosition == 0) continue;
@@ -524,16 +524,16 @@ void MissionControlClass::ReactToEvent(const MissionEventRecord* event) {
             message = flight->m_MissionType == MISSION_STRIKE ? 90 : 89;
             break;
           case WP_TAXI:
-            msnPlayRadioMessage(a.id, -1, 87, nullptr);
+            m_Core.msnPlayRadioMessage(a.id, -1, 87, nullptr);
             continue;
           case WP_DEPART:
-            msnPlayRadioMessage(a.id, -1, 88, nullptr);
+            m_Core.msnPlayRadioMessage(a.id, -1, 88, nullptr);
             continue;
           default:
             continue;
         }
-        msnPlayRadioMessage(a.id, -1, message, message == 89 ? event : nullptr);
-        msnPlayRadioMessage(-1, a.id, 20, nullptr);
+        m_Core.msnPlayRadioMessage(a.id, -1, message, message == 89 ? event : nullptr);
+        m_Core.msnPlayRadioMessage(-1, a.id, 20, nullptr);
       }
       return;
     }
@@ -541,7 +541,7 @@ void MissionControlClass::ReactToEvent(const MissionEventRecord* event) {
       if (!a.friendly || !b.object || b.friendly || !b.aircraft) return;
       if (!r.controller || r.facStep > 0 || r.banditCall || !(r.silence > 0) || quietValue(b.id, 60) != 0) return;
       if (!OnceForGroup(b.id, 8)) return;
-      msnPlayRadioMessage(-1, -1, 2, event);
+      m_Core.msnPlayRadioMessage(-1, -1, 2, event);
       r.banditCall = 1;
       return;
     case 16:

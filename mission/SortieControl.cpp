@@ -28,7 +28,7 @@ bool livePosition(int id, PositionClass* at) {
 
 void SortieControlClass::msnUpdate(float seconds) {
   MissionControlClass::msnUpdate(seconds);
-  UpdateRadioChatter(seconds);
+  Radio().UpdateRadioChatter(seconds);
 }
 
 void SortieControlClass::PaintCareerAirKills() {

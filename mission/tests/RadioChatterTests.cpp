@@ -112,7 +112,7 @@ class RadioChatterTest : public RunTest {
   std::vector<Heard> Chatter(int frames, float dt = 1) {
     std::vector<Heard> all;
     for (int i = 0; i < frames; ++i) {
-      manager->UpdateRadioChatter(dt);
+      manager->Radio().UpdateRadioChatter(dt);
       for (const Heard& h : Drain()) all.push_back(h);
     }
     return all;
@@ -186,24 +186,24 @@ TEST_F(RadioChatterTest, TheQueueSpacesRepeatsOfPriorityZero) {
   Chatter(1);
   std::vector<int> played;
   for (int frame = 0; frame < 40; ++frame) {
-    manager->UpdateRadioChatter(1);
+    manager->Radio().UpdateRadioChatter(1);
     Drain();
-    if (manager->PlayQueuedRadioMessage(46, wingman, -1)) played.push_back(frame);
+    if (manager->Radio().PlayQueuedRadioMessage(46, wingman, -1)) played.push_back(frame);
   }
   ASSERT_GE(played.size(), 3u);
   for (size_t i = 1; i < played.size(); ++i) EXPECT_GE(played[i] - played[i - 1], 5) << "repeat " << i;
   EXPECT_EQ(wingman, manager->msnGetLastRadioSender());
   // Priority: a different message plays in the cool-down, the same one waits for silence.
-  ASSERT_EQ(1, manager->PlayQueuedRadioMessage(27, -1, -1));
-  manager->UpdateRadioChatter(1);  // still speaking: silence is 0
-  EXPECT_EQ(0, manager->PlayQueuedRadioMessage(27, -1, -1));
-  EXPECT_EQ(1, manager->PlayQueuedRadioMessage(28, -1, -1));
+  ASSERT_EQ(1, manager->Radio().PlayQueuedRadioMessage(27, -1, -1));
+  manager->Radio().UpdateRadioChatter(1);  // still speaking: silence is 0
+  EXPECT_EQ(0, manager->Radio().PlayQueuedRadioMessage(27, -1, -1));
+  EXPECT_EQ(1, manager->Radio().PlayQueuedRadioMessage(28, -1, -1));
   EXPECT_EQ((std::vector<int>{27, 28}), Messages(Drain()));
   // A friendly sender's message goes through the queue; an enemy's is refused.
   Chatter(6);
   EXPECT_EQ(0, manager->msnPlayFriendlyRadioMessage(Member(2, 0), -1, 49));
   EXPECT_EQ(1, manager->msnPlayFriendlyRadioMessage(wingman, Member(1, 0), 48));
-  EXPECT_EQ(48, manager->RadioState().lastQueued);
+  EXPECT_EQ(48, manager->Radio().RadioState().lastQueued);
   EXPECT_EQ(Member(1, 0), manager->msnGetLastRadioReceiver()) << "the receiver is the queue's value";
   EXPECT_EQ((std::vector<int>{48}), Messages(Drain()));
 }
@@ -219,7 +219,7 @@ TEST_F(RadioChatterTest, TheLastPairChatterOffAndNoCallSign) {
   EXPECT_EQ((std::vector<int>{5, 20}), Messages(Drain()));
   EXPECT_EQ(a, manager->msnGetLastRadioSender()) << "message 20 keeps the last pair";
   EXPECT_EQ(b, manager->msnGetLastRadioReceiver());
-  manager->SetRadioChatter(0);
+  manager->Radio().SetRadioChatter(0);
   EXPECT_EQ(0, manager->msnPlayRadioMessage(a, b, 45, nullptr));
   EXPECT_TRUE(Drain().empty());
   EXPECT_EQ(-1, manager->msnGetLastRadioSender());
@@ -267,11 +267,11 @@ TEST_F(RadioChatterTest, KillsAreCommentedByWhoSawThem) {
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     Chatter(7);  // the cool-down run out, the radio silent
-    const int before = manager->RadioState().lastQueued;
+    const int before = manager->Radio().RadioState().lastQueued;
     MissionEventRecord e = Event(1, c.actor, c.object, c.value);
     manager->msnAddEventLogEntry(&e);
     EXPECT_EQ(c.heard, Messages(Drain()));
-    EXPECT_EQ(c.queued == -1 ? before : c.queued, manager->RadioState().lastQueued);
+    EXPECT_EQ(c.queued == -1 ? before : c.queued, manager->Radio().RadioState().lastQueued);
     if (!c.heard.empty()) {
       EXPECT_EQ(c.sender, manager->msnGetLastRadioSender());
     }

@@ -189,7 +189,7 @@ void NetsortieControlClass::msnUpdate(float dt) {
     BaseObjectClass* p = g_Mission.obj ? g_Mission.obj->objGetObject(m_PlayerObjectId) : nullptr;
     if (!p || !p->IsActive() || g_Mission.obj->objGetPlayerObjectID() != m_PlayerObjectId) LoseLocalAircraft();
   }
-  UpdateRadioChatter(dt);
+  Radio().UpdateRadioChatter(dt);
 }
 
 void NetsortieControlClass::LoseLocalAircraft() {

@@ -233,24 +233,24 @@ void QuickfightControlClass::ResetRadioCycle() {
   m_CallCount = m_Waiting = m_ContactCalled = 0;
   m_LastStatus = 0;
   // The instant-action radio replaces the core's calls: the wingmen's check-in is left out.
-  m_Radio.checkedIn = 1;
-  m_Radio.nextCallTimer = m_StartRadioDelay;
+  Radio().State().checkedIn = 1;
+  Radio().State().nextCallTimer = m_StartRadioDelay;
 }
 
 void QuickfightControlClass::msnUpdate(float dt) {
   MissionControlClass::msnUpdate(dt);
   if (!(dt >= 0)) return;
-  if (m_Running && m_Radio.chatter) RadioTimers(dt);
+  if (m_Running && Radio().State().chatter) RadioTimers(dt);
   if (m_Running) RadioCalls(dt);
 }
 
 void QuickfightControlClass::RadioTimers(float dt) {
-  TrackRadioSilence(dt);
-  if (m_Radio.nextCallTimer > 0) m_Radio.nextCallTimer -= dt;
-  if (m_Radio.coolDown > 0) m_Radio.coolDown -= dt;
-  if (m_Radio.message56Timer > 0) {
-    m_Radio.message56Timer -= dt;
-    if (m_Radio.message56Timer <= 0) m_Radio.message56Given = 0;
+  Radio().TrackRadioSilence(dt);
+  if (Radio().State().nextCallTimer > 0) Radio().State().nextCallTimer -= dt;
+  if (Radio().State().coolDown > 0) Radio().State().coolDown -= dt;
+  if (Radio().State().message56Timer > 0) {
+    Radio().State().message56Timer -= dt;
+    if (Radio().State().message56Timer <= 0) Radio().State().message56Given = 0;
   }
 }
 
@@ -272,15 +272,15 @@ void QuickfightControlClass::RadioCalls(float dt) {
         ++m_CallCount;
         m_ContactCalled = 1;
         m_Waiting = 0;
-        m_Radio.nextCallTimer = m_StartRadioDelay;
+        Radio().State().nextCallTimer = m_StartRadioDelay;
       }
     }
   }
   // 2.
   if (m_CallCount > 0 && !m_ContactCalled) return;
   // 3. The countdown to the contact call (with the chatter's timers it falls twice a frame).
-  if (m_Radio.nextCallTimer > 0) m_Radio.nextCallTimer -= dt;
-  if (m_Radio.nextCallTimer <= 0 && !m_Waiting) {
+  if (Radio().State().nextCallTimer > 0) Radio().State().nextCallTimer -= dt;
+  if (Radio().State().nextCallTimer <= 0 && !m_Waiting) {
     MissionEventRecord about{};
     about.objectId = TargetFlightObject();
     about.further[0] = about.further[1] = about.extra = -1;

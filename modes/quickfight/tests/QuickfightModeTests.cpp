@@ -170,7 +170,7 @@ TEST_F(QuickfightTest, TheRadioCallsContactSuccessAndContactAgainOnAFixedClock) 
   for (int chatter : {0, 1}) {
     manager->calls.clear();
     manager->StartRadioOnly();
-    manager->SetRadioChatter(chatter);
+    manager->Radio().SetRadioChatter(chatter);
     MissionStatusClass& s = manager->Status();
     ASSERT_GE(s.m_EntryCount, 2);
     s.m_Entries[1].m_GroupId = 777;
