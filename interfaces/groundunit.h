@@ -319,12 +319,18 @@ enum ShipCommand : int {
   SHIP_CMD_LANDING_AIM_POINT = 20,  // data double[3]: world metres
 };
 
-// A catapult as the aircraft on it see it (codes 12 to 14).
+// A catapult's cycle (code 15 answers it) and what the aircraft on it asks of it (code 12).
+enum CatapultState : int { CATAPULT_IDLE = 0, CATAPULT_READY = 1, CATAPULT_LAUNCHING = 2, CATAPULT_RETURNING = 3 };
+enum CatapultRequest : int { CATAPULT_REQUEST_NONE = 0, CATAPULT_REQUEST_WAIT = 1, CATAPULT_REQUEST_NOW = 2 };
+static_assert(CATAPULT_LAUNCHING == 2 && CATAPULT_RETURNING == 3 && CATAPULT_REQUEST_NOW == 2);
+
+// A catapult as the aircraft on it see it (codes 12 to 14): the aircraft's deck spot is the
+// catapult's id, and its host notice is code 12 with this record.
 struct ShipCatapultRecord {
   int32_t catapultId;
   double shuttle[3];         // world metres
   float acceleration[3];     // m/s^2, world axes; zero unless launching
-  int32_t request;           // 1 launch after waiting, 2 launch at once
+  int32_t request;           // a CatapultRequest
   float launchHeading;       // radians, world
 };
 

@@ -17,6 +17,7 @@
 #include "interfaces/ctl.h"
 #include "interfaces/env.h"
 #include "interfaces/flt.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/pts.h"
 #include "interfaces/ter.h"
 #include "interfaces/wld.h"
@@ -63,6 +64,8 @@ void JetbodyClass::Update(float dt) {
   w.level = LevelFor(this);
   m_Radar.Update();
 
+  if (player && !IsRemote() && (f.flags & FLIGHT_ON_GROUND) && !(f.flags & (FLIGHT_HAS_HOST | FLIGHT_AIRBORNE)))
+    TakeHost();
   // A player's aircraft on its host is flown off it by its pilot until the brakes hold it.
   const bool onHost = (f.flags & FLIGHT_ON_HOST) != 0;
   const bool heldOff = onHost && player && !(f.flags & FLIGHT_WHEEL_BRAKES);
@@ -144,10 +147,8 @@ void JetbodyClass::Update(float dt) {
   } else {
     IntegrateMotion();
   }
-  if (heldOff) {
-    m_State.status |= STATUS_PLAYER;
-    UpdateHostStep(onHost);
-  }
+  if (heldOff) m_State.status |= STATUS_PLAYER;
+  if (onHost) UpdateHostStep(onHost);
   UpdateDamageState();
 
   const float speedSquared = m_Body.velocity.Dot(m_Body.velocity);
@@ -174,10 +175,69 @@ void JetbodyClass::Update(float dt) {
   UpdateSmoke();
 }
 
+// On its catapult the aircraft goes where the shuttle is, with the ship, until the stroke; on the
+// stroke the catapult's push (a tenth more than the shuttle's acceleration, as an AI pilot's own
+// launch pushes: following the shuttle itself left it slower than it stalls off the bow) and its
+// own thrust carry it along the deck, and the shuttle's return lets it go.
 void JetbodyClass::UpdateHostStep(int wasOnHost) {
-  // Until the decks of ships carry aircraft, nothing holds an aircraft on a host.
-  if (wasOnHost) m_AI.ResumeAfterTakeoff();
-  m_Flight.flags &= ~(FLIGHT_HAS_HOST | FLIGHT_ON_HOST);
+  if (!wasOnHost) return;
+  AircraftFlightState& f = m_Flight;
+  ObjectOrdersClass* deck = nullptr;
+  ObjectMotionClass* motion = nullptr;
+  if (m_Host) {
+    void* p = nullptr;
+    if (m_Host->GetInterface(OBJECT_KIND_ORDERS, &p)) deck = static_cast<ObjectOrdersClass*>(p);
+    p = nullptr;
+    if (m_Host->GetInterface(OBJECT_KIND_MOTION, &p)) motion = static_cast<ObjectMotionClass*>(p);
+  }
+  ShipCatapultRecord at{};
+  at.catapultId = m_DeckSpot;
+  int spot = m_DeckSpot;
+  const int state = deck && m_DeckSpot >= 0 && (f.flags & FLIGHT_ON_HOST)
+                        ? deck->GiveOrder(SHIP_CMD_CATAPULT_STATE, m_ID, reinterpret_cast<intptr_t>(&spot))
+                        : CATAPULT_RETURNING;
+  if (state == CATAPULT_RETURNING || !deck->GiveOrder(SHIP_CMD_CATAPULT_SHUTTLE, m_ID, reinterpret_cast<intptr_t>(&at)) ||
+      !std::isfinite(at.launchHeading) || !std::isfinite(at.shuttle[0] + at.shuttle[1] + at.shuttle[2])) {
+    LeaveHost();
+    return;
+  }
+  VectorClass hostVelocity{0.0f, 0.0f, 0.0f};
+  if (motion) motion->GetVelocity(&hostVelocity);
+  float heading = std::fmod(at.launchHeading, 2.0f * kPi);
+  if (heading < 0.0f) heading += 2.0f * kPi;
+  const float deckHeight = float(at.shuttle[2]) + m_Type->groundHeight;
+  const float s = std::sin(heading), c = std::cos(heading);
+  VectorClass v = m_Body.velocity;
+  if (state == CATAPULT_LAUNCHING) {
+    // Over what its own thrust and drag gave it along the deck this step; on its gear, so that
+    // its pilot may rotate and lift it off the deck (then it no longer sits on the host).
+    const float along = (v.x - hostVelocity.x) * s + (v.y - hostVelocity.y) * c;
+    m_StrokeSpeed = std::max(0.0f, std::isfinite(along) ? along : m_StrokeSpeed);
+    ShipCatapultRecord push{};
+    push.catapultId = m_DeckSpot;
+    if (deck->GiveOrder(SHIP_CMD_CATAPULT_PUSH, m_ID, reinterpret_cast<intptr_t>(&push))) {
+      const float a = std::hypot(push.acceleration[0], push.acceleration[1], push.acceleration[2]);
+      if (std::isfinite(a)) m_StrokeSpeed += 1.1f * a * m_State.frameTime;
+    }
+    m_Body.SetAngles({m_Body.angles.x, heading, m_Body.angles.z});
+    m_Body.SetVelocity({hostVelocity.x + s * m_StrokeSpeed, hostVelocity.y + c * m_StrokeSpeed, v.z});
+    return;
+  }
+  m_StrokeSpeed = 0.0f;
+  m_Body.position.x = at.shuttle[0];
+  m_Body.position.y = at.shuttle[1];
+  m_Body.position.z = deckHeight;
+  m_Body.SetAngles({m_Type->groundPitch, heading, 0.0f});
+  m_Body.angularVelocity = {0.0f, 0.0f, 0.0f};
+  m_Body.SetVelocity(hostVelocity);
+}
+
+void JetbodyClass::LeaveHost() {
+  m_AI.ResumeAfterTakeoff();
+  m_Flight.flags &= ~(FLIGHT_HAS_HOST | FLIGHT_ON_HOST | FLIGHT_ON_GROUND);
+  m_Host = nullptr;
+  m_DeckSpot = -1;
+  m_StrokeSpeed = 0.0f;
 }
 
 void JetbodyClass::UpdateFuelState() {

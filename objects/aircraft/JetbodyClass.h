@@ -243,6 +243,7 @@ class JetbodyClass : public InputObjectClass {
   void RunAutopilot();
   void UpdateBlackout(float loadFactor);
   void UpdateHostStep(int wasOnHost);
+  void LeaveHost();
   void UpdateFuelState();
   void ReportJamming();
   void UpdateGroundProximity();
@@ -264,7 +265,8 @@ class JetbodyClass : public InputObjectClass {
   JetbodyViewTable m_AircraftView{this};
   AircraftAIClass m_AI;
   BaseObjectClass* m_Host = nullptr;
-  int m_DeckSpot = -1;
+  int m_DeckSpot = -1;        // the host's catapult id
+  float m_StrokeSpeed = 0.0f;  // m/s the catapult's stroke gave over the deck's
   AircraftFlightState m_Flight = {};
   float m_BlackoutLevel = 0.0f;
   float m_LastLoadFactor = 1.0f;
@@ -322,6 +324,7 @@ class JetbodyClass : public InputObjectClass {
   int StepWaypoint(int step);
   int TargetFromRadio(int sender);
   int TargetFromRadar();
+  void TakeHost();
   void NoticeHost(int value);
   // After a selection of 1: release state cleared, the class's HUD mode (or 0).
   int AfterSelection(int result, int selectionClass);

@@ -14,6 +14,7 @@
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/avn.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/msg.h"
 #include "interfaces/msn.h"
 #include "interfaces/net.h"
@@ -306,10 +307,8 @@ int JetbodyClass::Order(int code, int value, intptr_t data) {
       m_Body.position.y = xy[1];
       const int answer = m_AI.HandleMessage(PILOT_MESSAGE_ON_HOST, -1, 0);
       f.flags |= FLIGHT_HAS_HOST;
-      if (m_DeckSpot >= 0) {
-        f.flags |= FLIGHT_ON_HOST;
-        NoticeHost(0);
-      }
+      // An AI pilot launches itself from the spot it takes; the player's jet waits on its catapult.
+      if (IsPlayersAircraft() && m_DeckSpot < 0) TakeHost();
       return answer;
     }
     case ORDER_EASY_ROLL:
@@ -426,13 +425,29 @@ int JetbodyClass::Lights() {
   return 1;
 }
 
+// The player's jet on a deck takes a catapult there (its pilot's spot): held by the brakes, it
+// waits on it until the player lets them go. Nothing else gives it its host: the flight tells
+// only the members it wakes, and the player's is never asleep.
+void JetbodyClass::TakeHost() {
+  int spot = -1;
+  BaseObjectClass* host = m_AI.DeckSpot(&spot);
+  if (!host || spot < 0) return;
+  m_Host = host;
+  m_DeckSpot = spot;
+  m_Flight.flags |= FLIGHT_HAS_HOST | FLIGHT_ON_HOST | FLIGHT_WHEEL_BRAKES;
+  NoticeHost(CATAPULT_REQUEST_NONE);
+}
+
 void JetbodyClass::NoticeHost(int value) {
   if (!m_Host) return;
   void* p = nullptr;
   m_Host->GetInterface(OBJECT_KIND_ORDERS, &p);
   if (!p) return;
-  int32_t notice[2] = {m_DeckSpot, value};
-  static_cast<ObjectOrdersClass*>(p)->GiveOrder(12, m_ID, reinterpret_cast<intptr_t>(notice));
+  // The ship reads its order as a whole catapult record: the spot is the catapult's id.
+  ShipCatapultRecord notice{};
+  notice.catapultId = m_DeckSpot;
+  notice.request = value;
+  static_cast<ObjectOrdersClass*>(p)->GiveOrder(SHIP_CMD_READY_CATAPULT, m_ID, reinterpret_cast<intptr_t>(&notice));
 }
 
 int JetbodyClass::Brakes() {
@@ -442,7 +457,7 @@ int JetbodyClass::Brakes() {
     f.flags &= ~FLIGHT_WHEEL_BRAKES;
     if (IsPlayersAircraft()) {
       m_AI.HandleMessage(PILOT_MESSAGE_ON_HOST, -1, 0);
-      NoticeHost(2);
+      NoticeHost(CATAPULT_REQUEST_NOW);
     }
     return 0;
   }

@@ -7,6 +7,7 @@
 #include "TracerSequence.h"
 #include "Turret.h"
 #include "UnitTypes.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/msn.h"
 
 class CollisionMeshClass;
@@ -157,9 +158,6 @@ class FlightDeckSystemClass : public SystemClass {
   const FlightDeckSystemRecord* m_Deck;
   CollisionMeshClass* m_Nodes = nullptr;
 };
-
-enum CatapultState : int { CATAPULT_IDLE = 0, CATAPULT_READY = 1, CATAPULT_LAUNCHING = 2, CATAPULT_RETURNING = 3 };
-enum CatapultRequest : int { CATAPULT_REQUEST_NONE = 0, CATAPULT_REQUEST_WAIT = 1, CATAPULT_REQUEST_NOW = 2 };
 
 class CatapultSystemClass : public SystemClass {
  public:

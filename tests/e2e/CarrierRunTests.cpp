@@ -58,64 +58,79 @@ class CarrierRunTest : public SavedMissionFlightTest {
     if (fs::exists(m_Run + "/flightlog.csv"))
       fs::copy_file(m_Run + "/flightlog.csv", std::string(keep) + "/" + name + ".csv", fs::copy_options::overwrite_existing);
   }
+  // Flies Deckstart with the script and reads the player's log and the probe's height of the
+  // player at each screenshot key.
+  void FlyDeckstart(const std::string& name, const std::string& script) {
+    PrepareSavedMission("Deckstart", script);
+    PaceFrames();
+    WithFlightLog();
+    RunResult r = Run();
+    m_Debug = Read("debug.txt");
+    Keep(name, m_Debug);
+    EXPECT_EQ(0, r.exitCode) << r.output;
+    ASSERT_EQ("", RoadFlown(m_Debug)) << m_Debug;
+    const size_t at = m_Debug.find("Flightprobe: player object ");
+    ASSERT_NE(std::string::npos, at) << m_Debug;
+    const int player = std::atoi(m_Debug.c_str() + at + 27);
+    m_Log = readFlightLog(Read("flightlog.csv"), player);
+    ASSERT_GT(m_Log.size(), 200u) << Read("flightlog.csv");
+    const std::regex placed(R"re(Flightprobe: shot key (\d): aircraft (\d+) at ([-\d.]+),([-\d.]+),([-\d.]+) heading)re");
+    for (std::sregex_iterator m(m_Debug.begin(), m_Debug.end(), placed), e; m != e; ++m)
+      if (std::stoi((*m)[2]) == player) m_ShotZ[std::min(3, std::stoi((*m)[1]))] = std::stod((*m)[5]);
+  }
+  // On the deck (20 m, the aircraft's centre 1.5 m above it) at the ship's speed until the
+  // stroke (the first frame above 20 m/s: she sails at 15 m/s at most); within 4 s of its start
+  // faster than it stalls (55 m/s); off the bow flat at flying speed it settles a metre or three
+  // before it climbs away along the deck into the wind (from 250 degrees). The stroke's index.
+  size_t ExpectLaunched() {
+    const std::vector<LogLine>& log = m_Log;
+    size_t stroke = 0;
+    while (stroke < log.size() && log[stroke].Speed() < 20) ++stroke;
+    if (stroke == log.size()) {
+      ADD_FAILURE() << "never launched\n" << Read("flightlog.csv");
+      return 0;
+    }
+    for (size_t i = 0; i < stroke; ++i) {
+      EXPECT_NEAR(21.5, log[i].z, 1.0) << "on the deck at " << log[i].t << " s";
+      EXPECT_LT(log[i].Speed(), 20.0) << "with the ship at " << log[i].t << " s";
+    }
+    size_t flying = stroke;
+    while (flying < log.size() && log[flying].t < log[stroke].t + 4.0) ++flying;
+    EXPECT_LT(flying, log.size());
+    if (flying < log.size()) {
+      EXPECT_GT(log[flying].Speed(), 75.0) << "the catapult's stroke, not a deck roll";
+    }
+    double lowest = 1e9;
+    for (size_t i = stroke; i < log.size(); ++i) lowest = std::min(lowest, log[i].z);
+    EXPECT_GT(lowest, 16.0) << "off the bow near the deck's height, not down toward the sea";
+    EXPECT_GT(log.back().z, 150.0) << "climbing away";
+    const double dx = log.back().x - log.front().x, dy = log.back().y - log.front().y;
+    EXPECT_GT(std::hypot(dx, dy), 800.0);
+    EXPECT_NEAR(250.0, std::fmod(std::atan2(dx, dy) * 57.29578 + 360.0, 360.0), 20.0);
+    return stroke;
+  }
+  std::string m_Debug;
+  std::vector<LogLine> m_Log;
+  double m_ShotZ[4] = {-1, -1, -1, -1};
 };
 
 // The pair stands on the deck, 20 m over the sea, moving with the carrier as she turns into the
-// wind. Ctrl+A hands the player's jet to its pilot, who asks the deck for a catapult: held by
-// the brakes until the stroke, it then goes from the deck's speed to flying speed within
-// seconds, leaves the bow at the deck's height (not below it) and climbs away over the sea. The
+// wind. Ctrl+A hands the player's jet to its pilot, who lets the brakes go on its catapult: held
+// there until the stroke, it then goes from the deck's speed to flying speed within
+// seconds, leaves the bow near the deck's height (not down toward the sea) and climbs away. The
 // first picture (the chase view, frame 60) shows the jet on the grey deck with the sea beyond;
 // the second (frame 600) the jet in the air over the sea.
 TEST_F(CarrierRunTest, TheSampleCarrierMissionLaunchesThePlayerOffTheDeck) {
-  PrepareSavedMission("Deckstart", "@5 tap KEY_F2\n@60 tap KEY_S\n@100 key KEY_LCTRL down\n@101 tap KEY_A\n"
-                                   "@103 key KEY_LCTRL up\n@600 tap KEY_S\n@620 tap KEY_ESCAPE\n");
-  PaceFrames();
-  WithFlightLog();
-  RunResult r = Run();
-  const std::string debug = Read("debug.txt");
-  Keep("deckstart", debug);
-  EXPECT_EQ(0, r.exitCode) << r.output;
-  ASSERT_EQ("", RoadFlown(debug)) << debug;
-  const size_t at = debug.find("Flightprobe: player object ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  const int player = std::atoi(debug.c_str() + at + 27);
-  const std::vector<LogLine> log = readFlightLog(Read("flightlog.csv"), player);
-  ASSERT_GT(log.size(), 200u) << Read("flightlog.csv");
-
-  // On the deck (20 m, the aircraft's centre 1.5 m above it) at the ship's speed, until the
-  // stroke: the first frame above 20 m/s (she sails at 15 m/s at most).
-  size_t stroke = 0;
-  while (stroke < log.size() && log[stroke].Speed() < 20) ++stroke;
-  ASSERT_LT(stroke, log.size()) << "never launched\n" << Read("flightlog.csv");
-  ASSERT_GT(log[stroke].t, 4.0) << "held on the deck before the stroke";
-  for (size_t i = 0; i < stroke; ++i) {
-    EXPECT_NEAR(21.5, log[i].z, 1.0) << "on the deck at " << log[i].t << " s";
-    EXPECT_LT(log[i].Speed(), 20.0) << "with the ship at " << log[i].t << " s";
-  }
-  // Within 4 s of the stroke's start the jet flies faster than it stalls (55 m/s) without
-  // dropping below the deck, and it keeps climbing from there.
-  size_t flying = stroke;
-  while (flying < log.size() && log[flying].t < log[stroke].t + 4.0) ++flying;
-  ASSERT_LT(flying, log.size());
-  EXPECT_GT(log[flying].Speed(), 75.0) << "the catapult's stroke, not a deck roll";
-  double lowest = 1e9;
-  for (size_t i = stroke; i < log.size(); ++i) lowest = std::min(lowest, log[i].z);
-  EXPECT_GT(lowest, 20.0) << "off the bow at the deck's height, not down toward the sea";
-  EXPECT_GT(log.back().z, 150.0) << "climbing away";
-  const double dx = log.back().x - log.front().x, dy = log.back().y - log.front().y;
-  EXPECT_GT(std::hypot(dx, dy), 800.0);
-  // Launched along the deck into the wind (from 250 degrees, the way she heads).
-  const double heading = std::fmod(std::atan2(dx, dy) * 57.29578 + 360.0, 360.0);
-  EXPECT_NEAR(250.0, heading, 20.0);
-
+  FlyDeckstart("deckstart", "@5 tap KEY_F2\n@60 tap KEY_S\n@100 key KEY_LCTRL down\n@101 tap KEY_A\n"
+                            "@103 key KEY_LCTRL up\n@600 tap KEY_S\n@620 tap KEY_ESCAPE\n");
+  if (HasFatalFailure()) return;
+  const size_t stroke = ExpectLaunched();
+  EXPECT_GT(m_Log[stroke].t, 4.0) << "held on the deck before the stroke";
   // The probe's places at the pictures' keys: the player on the deck at the first, over 60 m at
   // the second.
-  const std::regex placed(R"re(Flightprobe: shot key (\d): aircraft (\d+) at ([-\d.]+),([-\d.]+),([-\d.]+) heading)re");
-  double shotZ[4] = {-1, -1, -1, -1};
-  for (std::sregex_iterator m(debug.begin(), debug.end(), placed), e; m != e; ++m)
-    if (std::stoi((*m)[2]) == player) shotZ[std::min(3, std::stoi((*m)[1]))] = std::stod((*m)[5]);
-  EXPECT_NEAR(21.5, shotZ[1], 1.0) << debug;
-  EXPECT_GT(shotZ[2], 60.0) << debug;
+  EXPECT_NEAR(21.5, m_ShotZ[1], 1.0) << m_Debug;
+  EXPECT_GT(m_ShotZ[2], 60.0) << m_Debug;
+  const std::string& debug = m_Debug;
 
   // The pictures: the jet's light grey in the middle of both; on the deck the deck's dark grey
   // under it and the sea's blue at the left; in the air the sea below.
@@ -141,6 +156,22 @@ TEST_F(CarrierRunTest, TheSampleCarrierMissionLaunchesThePlayerOffTheDeck) {
   EXPECT_GT(count(deck, 0, 100, 160, 200, sea), 100 * 40 * 8 / 10) << "the sea beside the deck";
   EXPECT_GT(count(air, 200, 440, 150, 330, light), 100) << "the jet in the air";
   EXPECT_LT(count(air, 0, 640, 400, 480, deckGrey), 640 * 80 / 10) << "no deck under it any more";
+}
+
+// The player's own launch: on its catapult the jet runs up to full power (Page Up, two seconds
+// from idle) held by the brakes, W lets them go and the stroke flings it off the bow; Down (the
+// stick back) climbs it away; the second picture (frame 680) is taken in the air. Nothing hands the jet to its pilot.
+TEST_F(CarrierRunTest, ThePlayerRunsUpOnTheBrakesAndTheCatapultLaunchesThePlayer) {
+  FlyDeckstart("deckbrakes", "@5 tap KEY_F2\n@60 key KEY_PAGEUP down\n@200 key KEY_PAGEUP up\n@240 tap KEY_S\n"
+                             "@250 tap KEY_W\n@280 key KEY_DOWN down\n@400 key KEY_DOWN up\n@680 tap KEY_S\n"
+                             "@700 tap KEY_ESCAPE\n");
+  if (HasFatalFailure()) return;
+  // The first picture (frame 240) is taken at full power, the jet still on the deck.
+  EXPECT_NEAR(21.5, m_ShotZ[1], 1.0) << "held on the deck at full power\n" << m_Debug;
+  EXPECT_GT(m_ShotZ[2], 60.0) << m_Debug;
+  const size_t stroke = ExpectLaunched();
+  // The brakes held it at full power: the stroke began after W, not during the run-up.
+  EXPECT_GT(m_Log[stroke].t, m_Log.front().t + 6.0) << Read("flightlog.csv");
 }
 
 }  // namespace

@@ -108,6 +108,13 @@ int AircraftAIClass::TakeDeckSpot() {
   return DECK_SPOT;
 }
 
+BaseObjectClass* AircraftAIClass::DeckSpot(int* spot) {
+  *spot = -1;
+  if (!(m_HomeObject && m_ParkingId >= 0) && TakeDeckSpot() != DECK_SPOT) return nullptr;
+  *spot = m_ParkingId;
+  return m_HomeObject;
+}
+
 int AircraftAIClass::EnterParked(const void*) {
   if (Airborne()) return 0;
   // A think on the deck during the launch (a fighter told to engage, say) keeps the catapult:
@@ -272,7 +279,7 @@ int AircraftAIClass::EnterCatapult(const void*) {
   if (m_State != STATE_CATAPULT && deck) {
     ShipCatapultRecord ready{};
     ready.catapultId = m_ParkingId;
-    ready.request = 1;  // launch after the deck's wait
+    ready.request = CATAPULT_REQUEST_WAIT;
     deck->GiveOrder(SHIP_CMD_READY_CATAPULT, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&ready));
     // Held until the stroke: an aircraft that came here without parking first would roll on
     // its own thrust while the catapult gets ready.
@@ -300,7 +307,7 @@ void AircraftAIClass::StepCatapult() {
     const int state = deck->GiveOrder(SHIP_CMD_CATAPULT_STATE, ownId, reinterpret_cast<intptr_t>(&catapult));
     ShipCatapultRecord launch{};
     launch.catapultId = m_ParkingId;
-    if (state == 2 && deck->GiveOrder(SHIP_CMD_CATAPULT_PUSH, ownId, reinterpret_cast<intptr_t>(&launch))) {
+    if (state == CATAPULT_LAUNCHING && deck->GiveOrder(SHIP_CMD_CATAPULT_PUSH, ownId, reinterpret_cast<intptr_t>(&launch))) {
       // The deck's heading first, so that the push along the shuttle's stroke is taken into
       // the axes the body then has.
       if (std::isfinite(launch.launchHeading)) {
@@ -312,16 +319,17 @@ void AircraftAIClass::StepCatapult() {
         angles.y = heading;
         b.SetAngles(angles);
       }
-      // The shuttle's acceleration on the aircraft's whole mass, and a tenth more.
+      // The shuttle's acceleration on the aircraft's whole mass, and a tenth more; an aircraft
+      // that sits on its host (the player's jet) is carried by its own host step instead.
       const float mass = m_Owner->massSum > 0.0f ? m_Owner->massSum : b.mass;
       const VectorClass world{launch.acceleration[0], launch.acceleration[1], launch.acceleration[2]};
       VectorClass body;
       b.WorldToBodyVector(body, world);
       const float push = 1.1f * mass;
-      if (std::isfinite(body.x) && std::isfinite(body.y) && std::isfinite(body.z))
+      if (!(m_Air->flags & FLIGHT_ON_HOST) && std::isfinite(body.x) && std::isfinite(body.y) && std::isfinite(body.z))
         b.AddForce({body.x * push, body.y * push, body.z * push}, {0.0f, 0.0f, 0.0f});
       Command(ORDER_BRAKES_RELEASE);
-    } else if (state == 3) {
+    } else if (state == CATAPULT_RETURNING) {
       m_Phase = 1;
     }
   }

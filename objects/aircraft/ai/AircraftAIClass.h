@@ -148,6 +148,8 @@ class AircraftAIClass : public PlayerControllerClass {
   virtual void SetFlightPhase(int phase) { m_FlightPhase = phase; }
   // The aircraft left its host, its catapult or the runway: the pilot flies the route.
   virtual void ResumeAfterTakeoff();
+  // The deck under the aircraft and its catapult there (-1 without), taken now when it has none.
+  BaseObjectClass* DeckSpot(int* spot);
   // A new second target for the pilot to weigh; 0 when it keeps its own.
   virtual int ChangeTarget(int id, int force);
   void ThinkNow() override;
