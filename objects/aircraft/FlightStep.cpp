@@ -233,7 +233,9 @@ void JetbodyClass::UpdateHostStep(int wasOnHost) {
 }
 
 void JetbodyClass::LeaveHost() {
-  m_AI.ResumeAfterTakeoff();
+  // A pilot flying the jet off its catapult may have resumed its route already this step: once,
+  // or its flight counted it airborne twice.
+  if (m_AI.GetFlightPhase() < FLIGHT_PHASE_AIRBORNE) m_AI.ResumeAfterTakeoff();
   m_Flight.flags &= ~(FLIGHT_HAS_HOST | FLIGHT_ON_HOST | FLIGHT_ON_GROUND);
   m_Host = nullptr;
   m_DeckSpot = -1;
