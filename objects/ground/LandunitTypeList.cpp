@@ -285,6 +285,11 @@ void LandunitTypeList::LoadResources(LandunitTypeClass* t) {
           if (cat->readyAnimation >= 0 && !m->HasAnimation(cat->readyAnimation)) cat->readyAnimation = -1;
           cat->catapultEffectId = objEffectId(cat->catapultEffect[0] ? cat->catapultEffect : nullptr);
           cat->launchEffectId = objEffectId(cat->launchEffect[0] ? cat->launchEffect : nullptr);
+        } else if (auto* deck = unitSystemOwn<UnitFlightDeckData>(s, UNIT_SYSTEM_FLIGHT_DECK)) {
+          // The deck's collision mesh is a model of its own folder beside the unit's: loaded
+          // here, where those folders are found, the deck system made with a ship later takes
+          // it by name (it looked in the ship's folder and never found it).
+          loadModel(deck->collisionMesh);
         }
         dmgResolveSystemNodes(s, model);
       }

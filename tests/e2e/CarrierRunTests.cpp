@@ -69,6 +69,7 @@ class CarrierRunTest : public SavedMissionFlightTest {
     Keep(name, m_Debug);
     EXPECT_EQ(0, r.exitCode) << r.output;
     ASSERT_EQ("", RoadFlown(m_Debug)) << m_Debug;
+    EXPECT_EQ(std::string::npos, m_Debug.find("Unable to load new model")) << "the deck's collision mesh too\n" << m_Debug;
     const size_t at = m_Debug.find("Flightprobe: player object ");
     ASSERT_NE(std::string::npos, at) << m_Debug;
     const int player = std::atoi(m_Debug.c_str() + at + 27);
