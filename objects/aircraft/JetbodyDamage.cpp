@@ -148,10 +148,14 @@ void JetbodyClass::SetKilledBy(const VectorClass* offset, int objectId) {
 }
 
 int JetbodyClass::CheckContact(int objectId, float value, int test) {
+  // The world reports every pair near each other each step, most neither touching nor nearer
+  // than the nearest so far: those change nothing, so the other is not looked up.
+  const bool nearer = m_TargetId == -1 || value < m_TargetValue;
+  if (!nearer && !test) return 0;
   OBJInterface* obj = g_ObjWorld.obj;
   BaseObjectClass* other = obj ? obj->objGetObject(objectId) : nullptr;
   if (!other || !other->IsActive()) return 0;
-  if (m_TargetId == -1 || value < m_TargetValue) {
+  if (nearer) {
     m_TargetId = objectId;
     m_TargetValue = value;
   }

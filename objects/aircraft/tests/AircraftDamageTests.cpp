@@ -839,6 +839,41 @@ TEST_F(AircraftDamageTest, NothingIsMadeWhenTheJoystickCannotPlay) {
   EXPECT_TRUE(rec.ffb.calls.empty());
 }
 
+// ---- the world's pair reports ------------------------------------------------------------------------
+
+// The nearest reported object is kept only while it exists and is active, a farther one never
+// replaces it, and a touch is checked whether or not it is the nearest.
+TEST_F(AircraftDamageTest, TheNearestReportedIsKeptOnlyWhileThereAndATouchIsAlwaysChecked) {
+  Begin(2);
+  const int self = Add("Tiira", false);
+  const int twin = Add("Tiira", false);  // in the same place: touching
+  const int far = Add("Tiira", false, false, 3000, 200, 500);
+  const int near = Add("Tiira", false, false, 3000, 200, 1000);
+  const int asleep = Add("Tiira", false, false, 3000, 200, 1500);
+  h.Step(1);
+  h.Object(asleep)->SetActive(0);
+  auto* combat = Interface<ObjectCombatClass>(self, OBJECT_KIND_COMBAT);
+  combat->ClearTarget();
+  struct Report {
+    int other;
+    float distanceSquared;
+    int id;       // the nearest kept after it
+    float value;
+  };
+  const Report reports[] = {{asleep, 1.0f, -1, 0.0f},  {far, 400.0f, far, 400.0f},   {9999, 10.0f, far, 400.0f},
+                            {near, 500.0f, far, 400.0f}, {near, 100.0f, near, 100.0f}, {asleep, 50.0f, near, 100.0f}};
+  for (const Report& r : reports) {
+    EXPECT_EQ(0, combat->ReportCollision(r.other, r.distanceSquared, 0));
+    EXPECT_EQ(r.id, combat->GetTargetID()) << "after " << r.other << " at " << r.distanceSquared;
+    EXPECT_FLOAT_EQ(r.value, combat->GetTargetValue());
+  }
+  EXPECT_EQ(1, combat->ReportCollision(twin, 150.0f, 1)) << "a touch farther than the nearest";
+  EXPECT_EQ(0, combat->ReportCollision(far, 90.0f, 1)) << "not touching";
+  EXPECT_EQ(far, combat->GetTargetID());
+  EXPECT_EQ(0, combat->ReportCollision(asleep, 10.0f, 1));
+  EXPECT_EQ(far, combat->GetTargetID());
+}
+
 // ---- network state ---------------------------------------------------------------------------------
 
 TEST_F(AircraftDamageTest, ACopyFollowsItsOwnedAircraftAndOnlyItsOwner) {
