@@ -19,7 +19,6 @@ bool objViewActive(BaseObjectClass* object, ObjectView* out) {
   return true;
 }
 
-bool objIsActive(BaseObjectClass* object) { return object && object->IsActive(); }
 int objId(BaseObjectClass* object) { return object ? object->GetID() : -1; }
 
 void objView(BaseObjectClass* object, ObjectView* out) {
@@ -35,19 +34,9 @@ ObjectHeightProviderClass* objHeightProvider(BaseObjectClass* object) {
   return kindOf<ObjectHeightProviderClass>(object, OBJECT_KIND_HEIGHT);
 }
 
-PositionClass objPosition(ObjectMotionClass* motion) {
-  PositionClass p{0.0, 0.0, 0.0};
-  motion->GetPosition(&p);
-  return p;
-}
-int objIsAlive(ObjectCombatClass* combat) { return combat->IsAlive(); }
-float objRadius(ObjectCombatClass* combat) { return combat->GetRadius(); }
 int objIsPointInside(ObjectCombatClass* combat, const PositionClass* point) { return combat->IsPointInside(point); }
 int objIntersectSegment(ObjectCombatClass* combat, const PositionClass* a, const PositionClass* b, PositionClass* hit) {
   return combat->IntersectSegment(a, b, hit);
-}
-int objReportCollision(ObjectCombatClass* combat, int otherId, float distanceSquared, int touching) {
-  return combat->ReportCollision(otherId, distanceSquared, touching);
 }
 void objNotifyKilledBy(ObjectCombatClass* combat, int killerId) { combat->NotifyKilledBy(killerId); }
 void objClearTarget(ObjectCombatClass* combat) { combat->ClearTarget(); }

@@ -3,12 +3,7 @@
 #pragma once
 #include "PositionClass.h"
 #include "VectorClass.h"
-
-class BaseObjectClass;
-class ObjectMotionClass;
-class ObjectCombatClass;
-class ObjectDamageClass;
-class ObjectHeightProviderClass;
+#include "interfaces/obj.h"
 
 namespace globe {
 
@@ -22,7 +17,8 @@ struct ObjectView {
 
 // False for an empty slot or an inactive object.
 bool objViewActive(BaseObjectClass* object, ObjectView* out);
-bool objIsActive(BaseObjectClass* object);
+// Inline: the pair walk asks these of every pair each step.
+inline bool objIsActive(BaseObjectClass* object) { return object && object->IsActive(); }
 int objId(BaseObjectClass* object);
 // The view whether active or not.
 void objView(BaseObjectClass* object, ObjectView* out);
@@ -30,12 +26,18 @@ ObjectCombatClass* objCombat(BaseObjectClass* object);
 ObjectDamageClass* objDamage(BaseObjectClass* object);
 ObjectHeightProviderClass* objHeightProvider(BaseObjectClass* object);
 
-PositionClass objPosition(ObjectMotionClass* motion);
-int objIsAlive(ObjectCombatClass* combat);
-float objRadius(ObjectCombatClass* combat);
+inline PositionClass objPosition(ObjectMotionClass* motion) {
+  PositionClass p{0.0, 0.0, 0.0};
+  motion->GetPosition(&p);
+  return p;
+}
+inline int objIsAlive(ObjectCombatClass* combat) { return combat->IsAlive(); }
+inline float objRadius(ObjectCombatClass* combat) { return combat->GetRadius(); }
 int objIsPointInside(ObjectCombatClass* combat, const PositionClass* point);
 int objIntersectSegment(ObjectCombatClass* combat, const PositionClass* a, const PositionClass* b, PositionClass* hit);
-int objReportCollision(ObjectCombatClass* combat, int otherId, float distanceSquared, int touching);
+inline int objReportCollision(ObjectCombatClass* combat, int otherId, float distanceSquared, int touching) {
+  return combat->ReportCollision(otherId, distanceSquared, touching);
+}
 void objNotifyKilledBy(ObjectCombatClass* combat, int killerId);
 void objClearTarget(ObjectCombatClass* combat);
 void objApplyBlast(ObjectDamageClass* damage, const PositionClass* centre, float amount, float radiusSquared,

@@ -216,11 +216,16 @@ void WorldClass::ProcessCell(int c) {
     // An emptied slot pairs with nothing.
     if (!m_Grid.Cell(c).objects[i]) continue;
     ObjectView a, b;
+    // The first object is asked again at every pair; its view is its slot's until the slot changes.
+    auto first = [&] {
+      BaseObjectClass* now = m_Grid.Cell(c).objects[i];
+      return now && now == a.object ? objIsActive(now) : SlotActive(c, i, &a);
+    };
     for (size_t j = i + 1; j < m_Grid.Cell(c).objects.size(); ++j)
-      if (SlotActive(c, i, &a) && SlotActive(c, j, &b)) CollidePair(a, b);
+      if (first() && SlotActive(c, j, &b)) CollidePair(a, b);
     for (int k = 0; k < n; ++k)
       for (size_t j = 0; j < m_Grid.Cell(later[k]).objects.size(); ++j)
-        if (SlotActive(c, i, &a) && SlotActive(later[k], j, &b)) CollidePair(a, b);
+        if (first() && SlotActive(later[k], j, &b)) CollidePair(a, b);
   }
   WorldCellClass& cell = m_Grid.Cell(c);
   for (size_t k = 0; k < cell.events.size(); ++k) ApplyEvent(cell.events[k], c);
