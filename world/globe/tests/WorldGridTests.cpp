@@ -191,6 +191,32 @@ TEST_F(WorldTest, PairsAreAskedInOrderAndSkippedWhenBothAreDead) {
   EXPECT_TRUE(a->killedBy.empty());
 }
 
+// A kill that takes an object out of the grid and files another into its slot: the rest of
+// that slot's pairs are the newcomer's.
+TEST_F(WorldTest, ASlotRefilledByAKillPairsItsNewObject) {
+  world.wldCreateGrid(16, 8, 4);
+  FakeObject* a = Add(1, {100.0, 100.0, 0.0}, 5.0f);
+  FakeObject* b = Add(2, {120.0, 100.0, 0.0}, 5.0f);
+  FakeObject* c = Add(3, {140.0, 100.0, 0.0}, 5.0f);
+  a->accept = b->accept = 1;
+  FakeObject* newcomer = nullptr;
+  a->onKilled = [&] {
+    world.wldRemoveObject(a, &handles[0]);
+    newcomer = Add(9, {130.0, 100.0, 0.0}, 5.0f);
+  };
+  world.wldUpdate(0.01f);
+  ASSERT_NE(nullptr, newcomer);
+  ASSERT_EQ(1u, a->reports.size());
+  EXPECT_EQ(2, a->reports[0].otherId);
+  ASSERT_EQ(1u, newcomer->reports.size()) << "the newcomer took the slot and its later pairs";
+  EXPECT_EQ(3, newcomer->reports[0].otherId);
+  ASSERT_EQ(2u, b->reports.size());  // told of a, which accepted, then its own pair with c
+  EXPECT_EQ(1, b->reports[0].otherId);
+  EXPECT_EQ(3, b->reports[1].otherId);
+  ASSERT_EQ(1u, c->reports.size());
+  EXPECT_EQ(2, c->reports[0].otherId);
+}
+
 // The pair walk as first written, on a model of the objects: every cell in order, each slot
 // against the later slots of its cell, then against every slot of the cell's later
 // neighbours, each object's state read afresh at every pair, so that what a kill changes
