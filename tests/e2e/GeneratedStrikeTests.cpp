@@ -45,10 +45,8 @@ std::string newestDumpWith(const std::string& folder, const std::string& text) {
 TEST_F(GeneratedStrikeTest, AGeneratedStrikeIsArmedWithItsBombsAndItsMapShowsTheTerrain) {
   Definitions d(m_Run + "/Menu/Screenframe.ini");
   Script s = NewStrikeToTheHangar(d);
-  s.Click(button(d, "HangarBriefing"), 60)
-      .Line("tap KEY_ESCAPE", 60)   // the briefing moves on to the roster
-      .Line("tap KEY_ESCAPE", 60)   // the roster to the loadout
-      .Line("tap KEY_ESCAPE", 60)   // the loadout to the planning map
+  // Each mission screen from the hangar's own button, and back to it.
+  throughTheHangar(s, d, 60)
       .Click(button(d, "PlanningTarget"), 40)
       .Click(button(d, "PlanningZoomOut"), 40)
       .Click(button(d, "PlanningFly"), 10);

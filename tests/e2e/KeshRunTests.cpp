@@ -490,20 +490,24 @@ TEST_F(SetUpScreenRoadTest, ASetUpScreenSelectsItsModeBeforeTheFlight) {
       << "the instant-action hangar";
 }
 
-// The mission screens of the saved sample mission: from the hangar the briefing, Escape on to
-// the roster, Escape on to the loadout screen, where the wing pylons are emptied, Escape on to the
-// planning map, whose fly control starts the flight; Escape ends it.
+// The mission screens of the saved sample mission, each from the hangar's own button and back:
+// the briefing, where Escape opens the system menu over it and Escape again closes it; the
+// roster; the loadout screen, where the wing pylons are emptied; the planning map, whose fly
+// control starts the flight; Escape ends it.
 TEST_F(SavedMissionFlightTest, TheMissionScreensLeadFromTheBriefingToTheFlight) {
-  // The hangar's orders to the briefing, Escape on to the roster and the loadout screen, where
-  // the wing pylons' list at (320, 189) opens on a click, its first row (Empty) at y 220; Escape
-  // on to the planning map, whose fly control starts the flight.
+  // The wing pylons' list at (320, 189) opens on a click, its first row (Empty) at y 220.
   PrepareSavedMission("Test", "@40 @1500ms tap KEY_ESCAPE\n", [](Script& s, const Definitions& d) {
     s.Click(button(d, "HangarBriefing"), 40)
         .Line("tap KEY_ESCAPE", 40)
         .Line("tap KEY_ESCAPE", 40)
+        .Click(button(d, "BriefingBack"), 40)
+        .Click(button(d, "HangarRoster"), 40)
+        .Click(button(d, "RosterBack"), 40)
+        .Click(button(d, "HangarLoadout"), 40)
         .Click({400, 200}, 14)
         .Click({400, 220}, 22)
-        .Line("tap KEY_ESCAPE", 40)
+        .Click(button(d, "LoadoutBack"), 40)
+        .Click(button(d, "HangarMap"), 40)
         .Click(button(d, "PlanningFly"), 10);
   });
   DumpScreens();
@@ -511,13 +515,34 @@ TEST_F(SavedMissionFlightTest, TheMissionScreensLeadFromTheBriefingToTheFlight) 
   std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
   size_t p = 0;
-  for (const char* screen : {"SingleMissionScreen", "BaseScreen", "HangarScreen", "BriefingScreen", "RosterScreen",
-                             "LoadoutScreen", "PlanningScreen"}) {
+  for (const char* screen : {"SingleMissionScreen", "BaseScreen", "HangarScreen", "BriefingScreen", "SystemMenu",
+                             "HangarScreen", "RosterScreen", "HangarScreen", "LoadoutScreen", "HangarScreen",
+                             "PlanningScreen"}) {
     size_t next = debug.find(std::string("Loading Menu Surface ") + screen, p);
     EXPECT_NE(std::string::npos, next) << screen << " in turn\n" << debug;
     if (next != std::string::npos) p = next;
   }
   EXPECT_NE(std::string::npos, debug.find("End Flight Loop, ExitCode=1", p)) << "the flight flown, ESCAPE ends it\n" << debug;
+  // The system menu stood over the briefing, and its Escape gave the same briefing back (it was
+  // not loaded again before the hangar).
+  const size_t popup = debug.find("Loading Menu Surface SystemMenu");
+  ASSERT_NE(std::string::npos, popup) << debug;
+  const size_t hangar = debug.find("Loading Menu Surface HangarScreen", popup);
+  EXPECT_EQ(std::string::npos, debug.substr(popup, hangar - popup).find("Loading Menu Surface BriefingScreen")) << debug;
+  std::vector<std::string> frames;
+  for (const auto& e : fs::directory_iterator(m_Run + "/dump"))
+    if (e.path().extension() == ".txt") frames.push_back(e.path().string());
+  std::sort(frames.begin(), frames.end());
+  bool over = false, again = false;
+  for (const std::string& name : frames) {
+    const std::string list = readAll(name);
+    if (list.find("PAINTED \"1. SITUATION\"") == std::string::npos) continue;
+    over = over || (list.find("SURFACE \"PopupPanel.bmp\"") != std::string::npos && list.find("TEXT \"Quit\" 320,210 ") != std::string::npos);
+    again = again || (over && list.find("TEXT \"Menu\" 110,452 87,442,47,21 colour 200,200,210") != std::string::npos &&
+                      list.find("PopupPanel.bmp") == std::string::npos);
+  }
+  EXPECT_TRUE(over) << "the system menu over the briefing";
+  EXPECT_TRUE(again) << "the briefing usable again, the popup closed";
   // The loadout screen's last picture: no loaded marker on either wing pylon; covered by the map,
   // its station picture is hidden.
   std::string last;
@@ -548,10 +573,10 @@ TEST_F(SavedMissionFlightTest, TheMissionScreensLeadFromTheBriefingToTheFlight) 
 
 // The mission screens of a real single mission: the set-up screen's new mission, from its
 // restored choices (a first start's defaults) under one seed; start leads to the base, a click
-// on to the hangar, its orders button to the briefing, Escape on through the roster, the loadout
-// screen and the planning map, whose fly control starts the flight; Escape ends it and the
-// mode's debrief follows. Each screen shows only itself (nothing of the screens it was opened
-// over).
+// on to the hangar, whose buttons open the briefing, the roster, the loadout screen and the
+// planning map in turn (each Back returns to the hangar); the map's fly control starts the
+// flight; Escape ends it and the mode's debrief follows. Each screen shows only itself (nothing
+// of the screens it was opened over).
 TEST_F(SetUpScreenRoadTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightAndTheDebrief) {
   StartAt("SingleMissionScreen");
   Definitions d(m_Run + "/Menu/Screenframe.ini");
@@ -559,12 +584,8 @@ TEST_F(SetUpScreenRoadTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightA
   // hangar when the base screen moved on by itself.
   Script s(20);
   s.Click(button(d, "SoloStart"), 40)
-      .Click({320, 240}, 40)
-      .Click(button(d, "HangarBriefing"), 40)
-      .Line("tap KEY_ESCAPE", 40)
-      .Line("tap KEY_ESCAPE", 40)
-      .Line("tap KEY_ESCAPE", 40)
-      .Click(button(d, "PlanningFly"), 10);
+      .Click({320, 240}, 40);
+  throughTheHangar(s, d).Click(button(d, "PlanningFly"), 10);
   // Escape ends the flight once it flew a while; the quit ends the program from the debrief.
   const int code = Run(s.Text() + "after flush\n@40 @1500ms tap KEY_ESCAPE\n@140 @20000ms quit\n", "KESH_RANDOM_SEED=11 ");
   std::string debug = Read("debug.txt");
@@ -582,10 +603,10 @@ TEST_F(SetUpScreenRoadTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightA
     EXPECT_NE(std::string::npos, debug.find("Loading Menu Surface DebriefScreen", flown)) << debug;
   }
 
-  // Each screen's frames by its bottom-left control's text: none shows another's.
+  // Each screen's frames by a text of its own: none shows another's.
   const std::map<std::string, std::string> owner = {
-      {"TEXT \"Roster\" 110,452", "briefing"}, {"TEXT \"Loadout\" 110,452", "roster"},
-      {"TEXT \"Map\" 110,452", "loadout"}, {"TEXT \"Zoom in\"", "map"}};
+      {"TEXT \"Orders\" 60,452", "hangar"}, {"PAINTED \"1. SITUATION\"", "briefing"},
+      {"PAINTED \"MISSIONS\" 200,0", "roster"}, {"TEXT \"Stock\"", "loadout"}, {"TEXT \"Zoom in\"", "map"}};
   std::map<std::string, int> seen;
   for (const auto& e : fs::directory_iterator(m_Run + "/dump")) {
     if (e.path().extension() != ".txt") continue;
@@ -594,9 +615,6 @@ TEST_F(SetUpScreenRoadTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightA
     std::vector<std::string> whose;
     for (const auto& [mark, screen] : owner)
       if (text.find(mark) != std::string::npos) whose.push_back(screen);
-    // The map's control 1 leads to the roster as the briefing's does, under the same text.
-    if (std::find(whose.begin(), whose.end(), "map") != whose.end())
-      whose.erase(std::remove(whose.begin(), whose.end(), "briefing"), whose.end());
     for (const std::string& w : whose) ++seen[w];
     EXPECT_LE(whose.size(), 1u) << e.path() << "\n" << text;
     if (!whose.empty() && whose[0] != "loadout") {
@@ -604,7 +622,7 @@ TEST_F(SetUpScreenRoadTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightA
                                                                   << e.path();
     }
   }
-  for (const char* screen : {"briefing", "roster", "loadout", "map"}) EXPECT_GT(seen[screen], 0) << screen;
+  for (const char* screen : {"hangar", "briefing", "roster", "loadout", "map"}) EXPECT_GT(seen[screen], 0) << screen;
   if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy(m_Run + "/dump", std::string(keep) + "/solosortie", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }

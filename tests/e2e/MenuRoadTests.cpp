@@ -245,7 +245,7 @@ TEST_F(MenuRoadTest, TheMainMenusCampaignButtonStartsTheSampleCampaign) {
                    .empty());
   EXPECT_FALSE(LastListWith({"TEXT \"Save the campaign as\""}).empty()) << "the save name was asked for";
   // The hangar of the campaign's first mission.
-  EXPECT_FALSE(LastListWith({"TEXT \"Date: ", "TEXT \"Fly\" 530,452 "}).empty());
+  EXPECT_FALSE(LastListWith({"TEXT \"Date: ", "TEXT \"Fly\" 570,452 "}).empty());
   std::string options = Read("Options.ini");
   for (const char* line : {"[Campaign]\r\n", "CampaignName=Coast War\r\n", "PlayerUnit=HavLLv 11\r\n", "LoadCampaign=FALSE\r\n"})
     EXPECT_NE(std::string::npos, options.find(line)) << line << "\n" << options;
@@ -380,7 +380,7 @@ TEST_F(MenuRoadTest, ACampaignMissionIsFlownAgainFromTheDebrief) {
   for (const std::string& l : Lists()) {
     const std::string list = readAll(l);
     debriefed = debriefed || list.find("TEXT \"Fly again\" 440,30 ") != std::string::npos;
-    if (list.find("TEXT \"Fly\" 530,452 ") == std::string::npos) continue;
+    if (list.find("TEXT \"Fly\" 570,452 ") == std::string::npos) continue;
     const std::string summary = surfaceText(list, "24,70");
     if (summary.empty()) continue;
     (debriefed ? after : before) = summary;
@@ -388,14 +388,14 @@ TEST_F(MenuRoadTest, ACampaignMissionIsFlownAgainFromTheDebrief) {
   ASSERT_FALSE(before.empty());
   EXPECT_EQ(before, after);
   // The hangar's title is the mission's name: the player's squadron.
-  EXPECT_FALSE(LastListWith({"TEXT \"HavLLv 11\" 24,24 ", "TEXT \"Fly\" 530,452 "}).empty());
+  EXPECT_FALSE(LastListWith({"TEXT \"HavLLv 11\" 24,24 ", "TEXT \"Fly\" 570,452 "}).empty());
 }
 
 // Staged (no shipped squadron is a mercenary one): the sample campaign's HavLLv 11 made a
 // mercenary squadron with funds. From the main menu a new pilot starts the campaign, goes from
-// the hangar through the briefing and the roster to the loadout, buys a Kestrel for the first
-// aircraft (the funds shown drop by its price), and looks at the planning map with the
-// campaign's squadrons and ground units.
+// the hangar to the loadout, buys a Kestrel for the first aircraft (the funds shown drop by its
+// price), and back in the hangar looks at the planning map with the campaign's squadrons and
+// ground units.
 TEST_F(MenuRoadTest, StagedMercenaryBuysAKestrelAndTheMapShowsTheCampaignsUnits) {
   const std::string data = m_Run + "/Campaigns/CoastWar/CoastWarData.ini";
   std::string text = readAll(data);
@@ -421,19 +421,17 @@ TEST_F(MenuRoadTest, StagedMercenaryBuysAKestrelAndTheMapShowsTheCampaignsUnits)
       .Click(button(d, "CampStart"), 40)
       .Click(button(d, "InputBoxOkay"), 60)
       .ClickNotBefore({320, 240}, 8000, 60)
-      .ClickNotBefore(button(d, "HangarBriefing"), 8500, 100);
-  // Escape goes on from the briefing to the roster and the loadout; the rest keeps its order on
-  // the clock after the hangar's click.
-  s.Line("@9000ms tap KEY_ESCAPE", 100).Line("@9500ms tap KEY_ESCAPE", 120);
+      .ClickNotBefore(button(d, "HangarLoadout"), 8500, 120);
+  // The rest keeps its order on the clock after the hangar's click.
   s.ClickNotBefore(field(d, "LoadoutTypes"), 10000, 30)
       .ClickNotBefore(listRow(d, "LoadoutTypes", 1), 10500, 100)
-      .ClickNotBefore(button(d, "LoadoutMap"), 11000, 120)
+      .ClickNotBefore(button(d, "LoadoutBack"), 11000, 120)
+      .ClickNotBefore(button(d, "HangarMap"), 11500, 120)
       .ClickNotBefore(button(d, "PlanningZoomOut"), 12000, 60);
   ASSERT_EQ(0, Run(s.Text() + "@" + std::to_string(s.At() + 60) + " @13500ms quit\n", "KESH_RANDOM_SEED=3 ")) << m_Output;
   std::string debug = readAll(m_Run + "/debug.txt");
   size_t p = 0;
-  for (const char* screen : {"CampaignScreen", "BaseScreen", "HangarScreen", "BriefingScreen", "RosterScreen", "LoadoutScreen",
-                             "PlanningScreen"}) {
+  for (const char* screen : {"CampaignScreen", "BaseScreen", "HangarScreen", "LoadoutScreen", "HangarScreen", "PlanningScreen"}) {
     size_t next = debug.find(std::string("Loading Menu Surface ") + screen + "...", p);
     ASSERT_NE(std::string::npos, next) << screen << " in turn\n" << debug;
     p = next + 1;

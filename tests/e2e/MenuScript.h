@@ -264,4 +264,15 @@ inline Script& newPilot(Script& s, const Definitions& d, const std::string& last
       .Click(button(d, "PilotDone"), 40);
 }
 
+// From the hangar each mission screen by its button and back, ending on the planning map.
+inline Script& throughTheHangar(Script& s, const Definitions& d, int wait = 40) {
+  return s.Click(button(d, "HangarBriefing"), wait)
+      .Click(button(d, "BriefingBack"), wait)
+      .Click(button(d, "HangarRoster"), wait)
+      .Click(button(d, "RosterBack"), wait)
+      .Click(button(d, "HangarLoadout"), wait)
+      .Click(button(d, "LoadoutBack"), wait)
+      .Click(button(d, "HangarMap"), wait);
+}
+
 }  // namespace

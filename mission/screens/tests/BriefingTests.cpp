@@ -178,10 +178,11 @@ TEST_F(BriefingRunTest, CloseAirSupportSentencesFollowTheSubType) {
   EXPECT_TRUE(Find("TO: %s %d%n")) << "shown as it stands\n" << Texts();
 }
 
-TEST_F(BriefingRunTest, EscapeGoesOnToTheRosterScreen) {
-  // Escape presses control 1: the roster screen opens over the briefing with the way back.
+TEST_F(BriefingRunTest, EscapeOpensTheSystemMenuOverTheBriefing) {
+  // Escape presses control 1, the system menu: it opens over the briefing.
   Brief("@40 tap KEY_ESCAPE\n");
-  EXPECT_TRUE(LoggedPart("Loading Menu Surface RosterScreen")) << Log();
+  EXPECT_TRUE(LoggedPart("Loading Menu Surface SystemMenu")) << Log();
+  EXPECT_FALSE(LoggedPart("Loading Menu Surface RosterScreen")) << Log();
 }
 
 }  // namespace
