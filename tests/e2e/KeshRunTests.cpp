@@ -567,6 +567,23 @@ TEST_F(SavedMissionFlightTest, TheMissionScreensLeadFromTheBriefingToTheFlight) 
   EXPECT_EQ(std::string::npos, frame.find("StationLoaded.bmp\" 246,196")) << last;
   EXPECT_EQ(std::string::npos, frame.find("StationLoaded.bmp\" 78,196")) << last;
   EXPECT_NE(std::string::npos, frame.find("StationLoaded.bmp\" 162,226")) << "the centre's store stays\n" << last;
+  // The six aircraft lists at the top each carry their label just above them, flush left.
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  const std::regex text(R"re(TEXT "([^"]+)" -?\d+,-?\d+ (-?\d+),(-?\d+),(\d+),(\d+))re");
+  for (auto [list, label] : std::vector<std::pair<std::string, std::string>>{{"LoadoutPositions", "Aircraft"},
+                                                                             {"LoadoutTypes", "Type"},
+                                                                             {"LoadoutPaint", "Paint"},
+                                                                             {"LoadoutNations", "Nation"},
+                                                                             {"LoadoutSquadrons", "Squadron"},
+                                                                             {"LoadoutNumbers", "Number"}}) {
+    const auto [x, y] = d.Pair(list, "Position");
+    std::string above;
+    for (std::sregex_iterator m(frame.begin(), frame.end(), text), end; m != end; ++m) {
+      const int l = std::stoi((*m)[2]), bottom = std::stoi((*m)[3]) + std::stoi((*m)[5]);
+      if (l == x && bottom <= y && bottom >= y - 4) above = (*m)[1];
+    }
+    EXPECT_EQ(label, above) << list << " at " << x << "," << y << "\n" << frame;
+  }
   if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy(m_Run + "/dump", std::string(keep) + "/screens", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }

@@ -175,10 +175,10 @@ std::string pick(int frame, int x, int top, int row) { return clickAt(frame, x, 
 
 TEST_F(LoadoutRunTest, StoresChosenByGroupGoOnTheFlightFromTheStock) {
   // The wing pylons (list at y 189) take the two Lanssi, the centre pylon (y 219) three bombs on
-  // the rack; fuel 75 %; then the second aircraft (positions list at y 16), whose wings are
+  // the rack; fuel 75 %; then the second aircraft (positions list at y 18), whose wings are
   // emptied; fly.
   const std::string script = pick(20, 400, 189, 3) + pick(50, 400, 219, 2) + pick(80, 95, 373, 1) +
-                             pick(120, 80, 16, 1) + pick(150, 400, 189, 0) + clickAt(190, 530, 452) +
+                             pick(120, 80, 18, 1) + pick(150, 400, 189, 0) + clickAt(190, 530, 452) +
                              "@240 quit\n";
   After got = Loadout(script);
   ASSERT_GE(got.notes.size(), 6u) << Log();
@@ -249,6 +249,9 @@ TEST_F(LoadoutRunTest, StoresChosenByGroupGoOnTheFlightFromTheStock) {
 
 // Leaving for the map and coming back opens the screen anew on what the flight now carries.
 TEST_F(LoadoutRunTest, AReopenedScreenShowsTheFlightAsItIsNow) {
+  // Control 1 leads to the planning map here (not the system menu), whose Back opens the loadout
+  // again, as the hangar's buttons do.
+  LeadControlOneTo("LoadoutMenu", "PlanningScreen");
   const std::string script = pick(20, 400, 189, 3) + clickAt(50, 110, 452) + clickAt(90, 320, 452) + "@130 quit\n";
   After got = Loadout(script);
   ASSERT_GE(got.notes.size(), 3u) << "opened, a choice, opened again\n" << Log();
@@ -265,7 +268,7 @@ TEST_F(LoadoutRunTest, AReopenedScreenShowsTheFlightAsItIsNow) {
 // Another type chosen: every station of the aircraft is emptied and its stores go back to the
 // stock before the new type's stations are shown; the other aircraft keeps its own.
 TEST_F(LoadoutRunTest, AnotherTypeEmptiesTheStationsIntoTheStock) {
-  After got = Loadout(pick(20, 250, 16, 0) + "@60 quit\n", true);
+  After got = Loadout(pick(20, 250, 18, 0) + "@60 quit\n", true);
   ASSERT_GE(got.notes.size(), 2u) << Log();
   const NotingLoadout::Note& open = got.notes[0];
   const NotingLoadout::Note& changed = got.notes.back();

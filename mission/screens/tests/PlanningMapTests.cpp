@@ -403,9 +403,11 @@ TEST_F(PlanningMapRunTest, AircraftIconsInTheirNationsPicture) {
   }
 }
 
-// The map's control 1 opens the roster over it: nothing of the map (its picture, icons, route
-// line, panel) shows on the roster's screen, whose background lies under its own items only.
+// A full screen opened over the map (the roster, by control 1 made to lead there): nothing of
+// the map (its picture, icons, route line, panel) shows on the roster's screen, whose background
+// lies under its own items only.
 TEST_F(PlanningMapRunTest, TheRosterOpenedOverTheMapShowsNothingOfIt) {
+  LeadControlOneTo("PlanningMenu", "RosterScreen");
   Hooks hooks;
   hooks.prepare = [&](TestManager& m) {
     AircraftMissionClass* f = m.GetAircraftMission(m.Data().m_PlayerFlight);
@@ -422,7 +424,7 @@ TEST_F(PlanningMapRunTest, TheRosterOpenedOverTheMapShowsNothingOfIt) {
     if (shown.find("TEXT \"Zoom in\"") != std::string::npos) {
       ++map;
       EXPECT_NE(std::string::npos, shown.find("MapWaypoint.bmp")) << "the map's own icons " << f;
-    } else if (shown.find("TEXT \"Loadout\"") != std::string::npos) {
+    } else if (shown.find("PAINTED \"MISSIONS\"") != std::string::npos) {
       ++roster;
       for (const char* of : {"HarjurantaMap", "MapWaypoint.bmp", "MapFriendlyAircraft.bmp", "MapEnemyAircraft.bmp",
                              "MapHighlight.bmp", "Callsign: "})

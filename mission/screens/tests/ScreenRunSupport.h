@@ -95,7 +95,7 @@ class ScreenRunTest : public ::testing::Test {
   void SetUp() override {
     m_Dir = testMakeTempDir("screens");
     ASSERT_FALSE(m_Dir.empty());
-    for (const char* f : {"Screenframe.ini", "MenuData.cat", "MenuText.cat"})
+    for (const char* f : {"Screenframe.ini", "SystemMenu.ini", "MedalStyles.ini", "MenuData.cat", "MenuText.cat"})
       fs::copy_file(std::string(KESH_RUN_DIR) + "/Menu/" + f, m_Dir + "/" + f);
     fs::copy(KESH_RUN_DIR "/Terrain", m_Dir + "/Terrain", fs::copy_options::recursive);
     mmg.control = KESH_RUN_DIR "/Flight";
@@ -120,6 +120,16 @@ class ScreenRunTest : public ::testing::Test {
     ASSERT_NE(std::string::npos, at) << from;
     text.replace(at, from.size(), to);
     missiontest::writeFile(mmg.missions + "/Test.MSN", text);
+  }
+
+  // A screen's control 1 (the system menu in the sample) made to open another screen instead.
+  void LeadControlOneTo(const std::string& item, const std::string& screen) {
+    std::string text = missiontest::readFile(m_Dir + "/Screenframe.ini");
+    const std::string from = "DestinationMenu=SystemMenu";
+    const size_t at = text.find(from, text.find("[" + item + "]"));
+    ASSERT_NE(std::string::npos, at) << item;
+    text.replace(at, from.size(), "DestinationMenu=" + screen);
+    missiontest::writeFile(m_Dir + "/Screenframe.ini", text);
   }
 
   // The mission control folder copied for a test to change; answers its path.
