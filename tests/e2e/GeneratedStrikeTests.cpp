@@ -128,6 +128,8 @@ TEST_F(GeneratedStrikeTest, AGeneratedStrikeIsArmedWithItsBombsAndItsMapShowsThe
       << debug;
   const std::regex released("Flightprobe: frame \\d+: store \\d+ \\(Pommi250\\) off launcher " + std::to_string(player) + " ");
   EXPECT_TRUE(std::regex_search(debug, released)) << debug.substr(p);
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 // A generated sweep's briefing names the controller the mission drew from the player nation's

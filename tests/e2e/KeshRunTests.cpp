@@ -586,6 +586,8 @@ TEST_F(SavedMissionFlightTest, TheMissionScreensLeadFromTheBriefingToTheFlight) 
   }
   if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy(m_Run + "/dump", std::string(keep) + "/screens", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 // The mission screens of a real single mission: the set-up screen's new mission, from its
@@ -642,6 +644,8 @@ TEST_F(SetUpScreenRoadTest, ARealSingleMissionLeadsThroughItsScreensToTheFlightA
   for (const char* screen : {"hangar", "briefing", "roster", "loadout", "map"}) EXPECT_GT(seen[screen], 0) << screen;
   if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy(m_Run + "/dump", std::string(keep) + "/solosortie", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 // The player's views through the real control map: F1 puts the eye in the seat, looking level

@@ -249,6 +249,8 @@ TEST_F(MenuRoadTest, TheMainMenusCampaignButtonStartsTheSampleCampaign) {
   std::string options = Read("Options.ini");
   for (const char* line : {"[Campaign]\r\n", "CampaignName=Coast War\r\n", "PlayerUnit=HavLLv 11\r\n", "LoadCampaign=FALSE\r\n"})
     EXPECT_NE(std::string::npos, options.find(line)) << line << "\n" << options;
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 // The painted lines of a listing's surface at that place: the hangar's summary.
@@ -337,6 +339,8 @@ TEST_F(MenuRoadTest, ACampaignDayIsFlownDebriefedAndTheNextDayContinuesFromTheSa
     p = next + 1;
   }
   EXPECT_EQ(firstHangar, surfaceText(readAll(Lists().back()), "24,70")) << "the same next mission";
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 // The debrief's Fly again: the first mission flown, the player flies it again from the same
@@ -389,6 +393,8 @@ TEST_F(MenuRoadTest, ACampaignMissionIsFlownAgainFromTheDebrief) {
   EXPECT_EQ(before, after);
   // The hangar's title is the mission's name: the player's squadron.
   EXPECT_FALSE(LastListWith({"TEXT \"HavLLv 11\" 24,24 ", "TEXT \"Fly\" 570,452 "}).empty());
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 // Staged (no shipped squadron is a mercenary one): the sample campaign's HavLLv 11 made a
@@ -465,6 +471,8 @@ TEST_F(MenuRoadTest, StagedMercenaryBuysAKestrelAndTheMapShowsTheCampaignsUnits)
                            "SURFACE \"MapFriendlyGround.bmp\"", "SURFACE \"MapEnemyGround.bmp\"", "PAINTED \"HavLLv 11\" 0,",
                            "PAINTED \"Assigned mission:\" 0,"})
     EXPECT_NE(std::string::npos, map.find(text)) << text << "\n" << map;
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 }  // namespace

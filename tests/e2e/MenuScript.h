@@ -114,6 +114,26 @@ inline std::string unreadableTexts(const std::string& listing) {
   return out.str();
 }
 
+// Every menu frame's unreadable texts in a dump folder (unreadableTexts), each once with the
+// first frame that shows it; "" when every frame reads. Flight frames are not looked at. (The
+// multiplayer road may check each peer's dump folder the same way.)
+inline std::string unreadableFrames(const std::string& dump) {
+  std::vector<std::string> names;
+  if (fs::is_directory(dump))
+    for (const auto& e : fs::directory_iterator(dump))
+      if (e.path().extension() == ".txt") names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  std::string all;
+  for (const std::string& path : names) {
+    std::string list = readAll(path);
+    if (list.rfind("IMAGE \"", 0) != 0) continue;  // the menus draw on a background picture
+    std::istringstream faults(unreadableTexts(list));
+    for (std::string f; std::getline(faults, f);)
+      if (all.find(f + " (") == std::string::npos) all += f + " (" + fs::path(path).filename().string() + ")\n";
+  }
+  return all;
+}
+
 class MenuRoadTest : public KeshRunTest {
  protected:
   void SetUp() override {
@@ -157,19 +177,7 @@ class MenuRoadTest : public KeshRunTest {
     }
     return "";
   }
-  // Every menu frame's unreadable texts (unreadableTexts), each once with the first frame that
-  // shows it; "" when every frame reads.
-  std::string UnreadableFrames() const {
-    std::string all;
-    for (const std::string& path : Lists()) {
-      std::string list = readAll(path);
-      if (list.rfind("IMAGE \"", 0) != 0) continue;  // the menus draw on a background picture
-      std::istringstream faults(unreadableTexts(list));
-      for (std::string f; std::getline(faults, f);)
-        if (all.find(f + " (") == std::string::npos) all += f + " (" + fs::path(path).filename().string() + ")\n";
-    }
-    return all;
-  }
+  std::string UnreadableFrames() const { return unreadableFrames(m_Run + "/dump"); }
   std::string LastListWith(std::initializer_list<std::string> texts) const {
     std::string path = LastListPathWith(texts);
     return path.empty() ? "" : readAll(path);

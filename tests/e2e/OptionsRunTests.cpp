@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "KeshRun.h"
+#include "MenuScript.h"
 #include "TestPicture.h"
 #include "shell/Switches.h"
 
@@ -187,6 +188,8 @@ TEST_F(OptionsRunTest, AVolumeAndAKeyChangedInTheOptionsAreSavedAndTheNextFlight
   EXPECT_EQ(shownHeight, shot.height) << debug.substr(flight);
   EXPECT_FALSE(sound.empty()) << "the sound page was drawn";
   EXPECT_FALSE(remap.empty()) << "the popup showed the new key";
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 // The gameplay page's first view, then instant action: the flight starts in the view the page
@@ -232,6 +235,8 @@ TEST_F(OptionsRunTest, TheFirstViewChosenOnTheGameplayPageIsTheFlightsFirstView)
     EXPECT_NE(std::string::npos, Read("Options.ini").find(c.stored)) << Read("Options.ini");
     EXPECT_NE(std::string::npos, debug.find(c.view)) << debug;
   }
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 }  // namespace

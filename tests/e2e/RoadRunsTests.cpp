@@ -145,6 +145,8 @@ TEST_F(RoadRunTest, InstantActionTwiceEntersTwoHighScoresForThePilot) {
   const std::string panel = "SURFACE \"PopupPanel.bmp\" " + std::to_string(popupX) + "," + std::to_string(popupY) + " ";
   EXPECT_NE(std::string::npos, shownPopup.find(panel)) << "over the debrief, where its definition puts it\n" << shownPopup;
   EXPECT_NE(std::string::npos, shownPopup.find("PAINTED \"1000\"")) << "the debrief's list beneath\n" << shownPopup;
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 
@@ -296,6 +298,8 @@ TEST_F(RoadRunTest, AnEjectionEndsTheFlightAndTheDebriefAndTheRecordKeepIt) {
   const std::regex remark("was wounded|bailed out");
   EXPECT_EQ(lost == 1, std::regex_search(page, remark)) << record << page;
   EXPECT_EQ(lost == 0, page.find("PAINTED \"No remarks.\"") != std::string::npos) << record << page;
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 // Instant action flown into the ground: a push on the stick from the air start (3000 m) and the
@@ -417,6 +421,8 @@ TEST_F(RoadRunTest, TheHangarRefusesToFlyASortieWithoutAPlayerFlight) {
   EXPECT_EQ(std::string::npos, debug.find("Loading Menu Surface BriefingScreen")) << debug;
   EXPECT_FALSE(LastListWith({"\"No mission with a flight for the player could be made"}).empty()) << "the player is told";
   expectCleanEnd(debug, debug.find("quit (line"));
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 
@@ -463,6 +469,8 @@ TEST_F(RoadRunTest, TheOptionsScreenAndItsRemapPopupStandOnTheScenery) {
     EXPECT_GT(onScenery, 0.6) << title << " " << list;
     EXPECT_LT(onMain, 0.1) << title << " " << list;
   }
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 

@@ -311,6 +311,8 @@ TEST_F(SavedMissionRoadTest, ANewPilotFliesTheGunRunFromTheSavedMissionPageToThe
                            "Pilot002.plt career 1100 missions 1 successes 1 time 0:00:1", " ground 2 lost 0 ",
                            "aircraft Tiira\n"})
     EXPECT_NE(std::string::npos, pilots.find(text)) << text << "\n" << pilots;
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 // The runway variant, the list's second mission: the pair lined up on Harjuranta Field's runway;
@@ -346,6 +348,8 @@ TEST_F(SavedMissionRoadTest, TheRunwayVariantEndedOnTheRunwayIsDebriefedAsSuch) 
   EXPECT_EQ(std::string::npos, events.find("PAINTED")) << events;
   const std::string pilots = ReadPilots();
   EXPECT_NE(std::string::npos, pilots.find("Pilot002.plt career 0 missions 1 successes 0 ")) << pilots;
+  // Every menu screen it showed reads.
+  EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }
 
 }  // namespace
