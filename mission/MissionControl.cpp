@@ -647,9 +647,11 @@ void MissionControlClass::msnGetTargetAreaLocationName(int area, char* buffer, i
   if (location >= 1) m_Nations.GetLocationName(location - 1, buffer, size);
 }
 void MissionControlClass::msnGetNearestTargetAreaName(const Position2Class* mapPosition, char* buffer, int size,
-                                                      int sideMask) {
-  copyText(buffer, size, mapPosition ? m_World.GetTargetAreaName(m_World.FindNearestTargetArea(*mapPosition, sideMask), 0)
-                                     : nullptr);
+                                                      int flag) {
+  // The nearest area of any side; the last argument is the name's variant. Taken as an
+  // alignment mask, the callers' 1 met no side word, and every place read "unknown".
+  copyText(buffer, size,
+           mapPosition ? m_World.GetTargetAreaName(m_World.FindNearestTargetArea(*mapPosition, -1), flag) : nullptr);
 }
 int MissionControlClass::msnFindNearestTargetArea(const Position2Class* mapPosition, int sideMask) {
   return mapPosition ? m_World.FindNearestTargetArea(*mapPosition, sideMask) : -1;

@@ -432,7 +432,9 @@ int DebriefClass::BuildObjectiveText(char* out, int size) {
   auto statusEntry = [this](int index) -> const MissionStatusEntry* {
     return index >= 0 && index < m_Status->m_EntryCount ? &m_Status->m_Entries[index] : nullptr;
   };
-  if (!e.m_Decided) {
+  // A flight with no one left is lost for good, though no test of its objective decided it.
+  const bool decided = e.m_Decided || e.m_LiveMembers < 1;
+  if (!decided) {
     strCopy(out, TableText(kOutcome, 43), size);
     strAppend(out, " ", size);
   }
@@ -478,7 +480,7 @@ int DebriefClass::BuildObjectiveText(char* out, int size) {
         losses(e.m_TargetCount - m_Owner->msnCountTargetsOfType(m->m_TargetArea, e.m_TargetTypeMask));
       break;
     default:
-      if (e.m_Decided)
+      if (decided)
         liveSentence(e.m_LiveMembers, e.m_StartMembers, m->m_Name);
       else
         strFormatChecked(sentence, sizeof sentence, TableText(kOutcome, 40), "s", m->m_Name);

@@ -1100,6 +1100,46 @@ TEST_F(SavedMissionFlightTest, TheSampleJetDivesIntoTheGroundAndCrashes) {
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
 }
 
+// The debrief after the dive into the ground, as the player reads it: the events page tells
+// where the jet was lost (the nearest place of the terrain's target areas, of either side), and
+// the result page tells the loss and the pilot's death, not that the outcome is yet to be decided.
+TEST_F(SavedMissionFlightTest, TheDebriefAfterACrashTellsTheLossAndNearWhere) {
+  PrepareSavedMission("Plunge", "@5 tap KEY_F2\n@10 key KEY_UP down\n@300 tap KEY_ESCAPE\n");
+  std::ofstream(m_Run + "/Options.ini", std::ios::binary | std::ios::app) << "[GameplayOptions]\r\nCollision=2\r\n";
+  PaceFrames();
+  DumpScreens();
+  // The debrief's events tab, then its result tab, in place of the flight's own quit.
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  std::string script = Read("input.txt");
+  script.erase(script.rfind("@400 @20000ms quit\n"));
+  Script debrief(60);
+  debrief.Click(button(d, "DebriefEventsTab"), 60).Click(button(d, "DebriefObjectiveTab"), 60).Line("quit");
+  std::ofstream(m_Run + "/input.txt") << script << "after flush\n" << debrief.Text();
+  RunResult r = Run();
+  const std::string debug = Read("debug.txt");
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  ASSERT_NE(std::string::npos, debug.find("Loading Menu Surface DebriefScreen")) << debug;
+  std::vector<std::string> frames;
+  for (const auto& e : fs::directory_iterator(m_Run + "/dump"))
+    if (e.path().extension() == ".txt") frames.push_back(readAll(e.path().string()));
+  std::string places = Read("Terrain/Harjuranta/HarjurantaTargets.ini");
+  places.erase(std::remove(places.begin(), places.end(), '\r'), places.end());
+  const std::regex lostNear("PAINTED \"[^\"]* was lost near ([^\"]*)\"");
+  std::string near, result;
+  for (const std::string& f : frames) {
+    std::smatch m;
+    if (std::regex_search(f, m, lostNear)) near = m[1];
+    if (f.find("PAINTED \"Result\" 0,") != std::string::npos) result += f;
+  }
+  ASSERT_FALSE(near.empty()) << "the events page tells of the loss";
+  EXPECT_NE(std::string::npos, places.find("Name=" + near + "\n")) << near;
+  // The sweep had no target flight to report on: its result is the loss, the remarks the
+  // pilot's death.
+  for (const char* text : {"PAINTED \"We lost a Tiira.\" 300,", "PAINTED \"2Lt Pilot was killed in action.\" 300,"})
+    EXPECT_NE(std::string::npos, result.find(text)) << text << "\n" << frames.back();
+  EXPECT_EQ(std::string::npos, result.find("Not yet decided")) << frames.back();
+}
+
 // Plunge's jet out over the sea, 10 km west of the coast: the same dive ends in the water, which
 // splashes where the jet meets it; the jet is lost there, once, and Escape ends the flight into
 // the debrief. Paced frames.

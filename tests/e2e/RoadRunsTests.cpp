@@ -375,6 +375,7 @@ TEST_F(RoadRunTest, AnInstantActionCrashBurstsInFlamesAndEndsTheFlightByItself) 
   // The debrief's events page.
   const std::string events = LastListWith({"was lost"});
   EXPECT_FALSE(events.empty()) << debug.substr(end);
+  EXPECT_EQ(std::string::npos, events.find("was lost near unknown")) << "a place of the terrain\n" << events;
 }
 
 // One seed, one mission: two runs of the set-up screen under KESH_RANDOM_SEED generate the same
