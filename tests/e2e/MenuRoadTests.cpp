@@ -183,6 +183,32 @@ TEST_F(MenuRoadTest, EscapeWalksBackToTheMainMenuWhereItAndQuitAskBeforeLeaving)
   EXPECT_EQ("", UnreadableFrames());
 }
 
+// The screens no other road shows, as a player opens them from the main menu: the options' help
+// and about pages and the system menu over them (Escape closes it), and the credits (a key goes
+// back). Every frame reads.
+TEST_F(MenuRoadTest, TheOptionsHelpAboutPagesTheSystemMenuAndTheCreditsRead) {
+  Definitions d(m_Run + "/Menu/Screenframe.ini"), o(m_Run + "/Menu/OptionsScreen.ini");
+  Script s(20);
+  s.Click(button(d, "MainOptions"), 60)
+      .Click(button(o, "OptionsHelpTab"), 40)
+      .Click(button(o, "OptionsAboutTab"), 40)
+      .Click(button(o, "OptionsSystem"), 40)
+      .Line("tap KEY_ESCAPE", 40)
+      .Click(button(o, "OptionsBack"), 60)
+      .Click(button(d, "MainCredits"), 60)
+      .Line("tap KEY_SPACE", 60)
+      .Line("quit");
+  ASSERT_EQ(0, Run(s.Text())) << m_Output;
+  const std::string debug = readAll(m_Run + "/debug.txt");
+  size_t p = 0;
+  for (const char* screen : {"MainScreen", "OptionsScreen", "SystemMenu", "MainScreen", "CreditsScreen", "MainScreen"}) {
+    size_t next = debug.find(std::string("Loading Menu Surface ") + screen + "...", p);
+    ASSERT_NE(std::string::npos, next) << screen << " in turn\n" << debug;
+    p = next + 1;
+  }
+  EXPECT_EQ("", UnreadableFrames());
+}
+
 // The main menu's Campaign button opens the campaign screen on the sample campaign; a new pilot
 // made from its pilot list takes it; Start asks for the save's name and leads through the base
 // screen to the hangar of the campaign's first day. The saved page has nothing to continue yet:
