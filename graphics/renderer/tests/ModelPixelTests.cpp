@@ -3,6 +3,7 @@
 // hidden and a decal on the right wing, beside a second instance further off.
 // Pixels are checked where the camera's own projection puts model points.
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -281,6 +282,14 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+// The process's CPU time, the rasterizer's threads included: a loaded machine's waits for a core
+// do not count, so the costs compared below are the work done.
+double cpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // 100 instances of the sample aircraft in one frame; and the cost of making,
 // drawing and releasing an instance must not grow with the instances made before it.
 TEST_F(ModelPixelTest, HundredsOfInstancesCostTheSameEach) {
@@ -291,7 +300,12 @@ TEST_F(ModelPixelTest, HundredsOfInstancesCostTheSameEach) {
   ASSERT_GE(kestrel, 0);
   const MatrixClass level = MatrixClass::Identity();
   std::vector<ModelClass*> all;
+  // One frame of the first count instances: its CPU time and its wall time.
+  struct Took {
+    double cpu, wall;
+  };
   auto frame = [&](size_t count) {
+    const double cpu = cpuSeconds();
     auto t = std::chrono::steady_clock::now();
     renderer.gfxBeginScene();
     renderer.gfxClearBackground();
@@ -304,30 +318,30 @@ TEST_F(ModelPixelTest, HundredsOfInstancesCostTheSameEach) {
     renderer.gfxClearSceneLists();
     renderer.gfxEndScene();
     renderer.gfxPresent();
-    return secondsSince(t);
+    return Took{cpuSeconds() - cpu, secondsSince(t)};
   };
-  // Per batch of ten: make, draw ten, release one and make it again; best of three.
+  // Per batch of ten: make, draw ten, release one and make it again; best of five, in CPU time.
   struct Cost {
     double make, draw, release;
   };
   auto measure = [&]() {
     Cost best = {1e9, 1e9, 1e9};
-    for (int round = 0; round < 3; ++round) {
-      auto t = std::chrono::steady_clock::now();
+    for (int round = 0; round < 5; ++round) {
+      double t = cpuSeconds();
       for (int i = 0; i < 10; ++i) all.push_back(renderer.gfxCreateModelInstance(kestrel));
-      best.make = std::min(best.make, secondsSince(t) / 10);
+      best.make = std::min(best.make, (cpuSeconds() - t) / 10);
       // The ten newest go first in the frame.
       std::vector<ModelClass*> saved = all;
       std::rotate(all.begin(), all.end() - 10, all.end());
-      best.draw = std::min(best.draw, frame(10) / 10);
+      best.draw = std::min(best.draw, frame(10).cpu / 10);
       all = saved;
-      t = std::chrono::steady_clock::now();
+      t = cpuSeconds();
       for (int i = 0; i < 10; ++i) {
         ModelClass* last = all.back();
         all.pop_back();
         renderer.gfxReleaseModelInstance(&last);
       }
-      best.release = std::min(best.release, secondsSince(t) / 10);
+      best.release = std::min(best.release, (cpuSeconds() - t) / 10);
     }
     return best;
   };
@@ -337,7 +351,7 @@ TEST_F(ModelPixelTest, HundredsOfInstancesCostTheSameEach) {
     costs.push_back({before, measure()});
   }
   for (auto& [before, c] : costs)
-    printf("after %4zu instances: make %.1f us, draw %.1f us, release %.1f us per instance\n", before, c.make * 1e6,
+    printf("after %4zu instances: make %.1f us, draw %.1f us, release %.1f us of CPU per instance\n", before, c.make * 1e6,
            c.draw * 1e6, c.release * 1e6);
   // Generous against noise: a cost linear in the instances would be 100 times as large.
   EXPECT_LT(costs[2].second.make, 4 * costs[0].second.make + 20e-6);
@@ -345,7 +359,7 @@ TEST_F(ModelPixelTest, HundredsOfInstancesCostTheSameEach) {
   EXPECT_LT(costs[2].second.release, 4 * costs[0].second.release + 20e-6);
 
   double best = 1e9;
-  for (int i = 0; i < 5; ++i) best = std::min(best, frame(100));
+  for (int i = 0; i < 5; ++i) best = std::min(best, frame(100).wall);
   printf("100 instances of the Kestrel in one frame: %.2f ms (%d primitives)\n", best * 1e3,
          rendererMeshRenderer()->GetPrimitiveTotal());
   RecordProperty("hundred_instance_frame_ms", std::to_string(best * 1e3));
