@@ -372,6 +372,7 @@ bool NetworkLayerClass::CreateReplica(ReplicatedObject& r) {
   r.sync->MakeRemoteObject();
   PackState(r);
   decodeAngles(r);
+  shellPrintf("...Netlink: player %d's object %d is here as object %d.", r.ownerId, r.ownerObjectId, r.localObjectId);
   return true;
 }
 

@@ -209,7 +209,8 @@ TEST_F(MultiplayerRoadTest, APrivateDogfightIsFoundRefusedAWrongPasswordJoinedAn
 
 // Alpha hosts a public dogfight and Bravo joins it; in the lobby each picks his aircraft (Alpha
 // the first of the list, Bravo the second), Alpha flies first and Bravo's fly button comes on
-// with the host's start. Both fly, each the type he picked, and take a screenshot in the air.
+// with the host's start. Both fly, each the type he picked, and each program's world holds the
+// other's aircraft.
 TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyTogether) {
   ListProbe();
   for (const char* file : {"System/Flightprobe.so", "Objects/ObjectList.ini"})
@@ -225,7 +226,7 @@ TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyT
     return clickAt(10, field(lobby, "DuelAircraft")) + clickAt(40, listRow(lobby, "DuelAircraft", row));
   };
   // In flight: the screenshot key once both fly, then the quit.
-  const std::string flight = "after flush\n" + Sync("flying") + "@200 tap KEY_S\n" + Sync("quit") + "@5 quit\n";
+  const std::string flight = "after flush\n" + Sync("flying") + "@40 tap KEY_S\n" + Sync("quit") + "@5 quit\n";
   std::string alpha = clickAt(20, button(main, "MainMultiplayer")) + Sync("host") + clickAt(5, button(d, "ConnectHost")) +
                       clickAt(60, button(d, "HostCreate", popup)) + Sync("pick") + pick(0) +
                       clickAt(80, button(lobby, "DuelFly")) + flight;
@@ -256,7 +257,8 @@ TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyT
             [&] { return logged(a, "Flightprobe: loading screenshot") && logged(b, "Flightprobe: loading screenshot"); },
             "flying") &&
        step("both took the screenshot", [&] { return logged(a, "Flightprobe: shot key 1") && logged(b, "Flightprobe: shot key 1"); },
-            "quit");
+            nullptr) &&
+       step("each holds the other's aircraft", [&] { return logged(a, "'s object ") && logged(b, "'s object "); }, "quit");
   if (!ok)
     for (const char* name : {"host", "join", "row", "pick", "bpick", "bfly", "flying", "quit"}) Signal(name);
   JoinAll();
@@ -274,13 +276,10 @@ TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyT
     ASSERT_TRUE(std::regex_search(log, type, std::regex("Jetbody: type ([0-9]+) " + flown[index - 1] + " \\("))) << log;
     EXPECT_NE(std::string::npos, log.find("Flightprobe: mission flight 1 : mission type 1, type " + type[1].str() + ","))
         << flown[index - 1] << "\n" << log;
-    // The probe's aircraft at the key, for whoever looks at the other player's replica.
-    const std::string tag = "Flightprobe: aircraft ";
-    std::set<int> aircraft;
-    for (size_t q = log.find(tag); q != std::string::npos; q = log.find(tag, q + 1))
-      aircraft.insert(std::atoi(log.c_str() + q + tag.size()));
-    EXPECT_GE(aircraft.size(), 1u) << log;
-    std::printf("%s saw %zu aircraft at the key\n", index == 1 ? "Alpha" : "Bravo", aircraft.size());
+    // The other player's aircraft is in this program's world: the layer made its replica.
+    const std::string other = index == 1 ? "Bravo" : "Alpha";
+    EXPECT_TRUE(std::regex_search(log, std::regex("Netlink: player [0-9]+'s object [0-9]+ is here as object [0-9]+\\.")))
+        << other << "'s aircraft at " << (index == 1 ? "Alpha" : "Bravo") << "\n" << log;
   }
   EXPECT_NE(flown[0], flown[1]) << "each picked his own type";
 }
