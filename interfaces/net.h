@@ -4,9 +4,14 @@
 #include <cstdint>
 
 // What netGetConnectStatus answers after a join.
-enum class NetConnectStatus : int32_t { None = 0, OtherVersion = 2, NotFound = 4, Launched = 5, Full = 6, Failed = 8 };
+// PasswordRefused: the host refused the password of a private game (told apart from a failed
+// connect, which says nothing of why).
+enum class NetConnectStatus : int32_t {
+  None = 0, OtherVersion = 2, NotFound = 4, Launched = 5, Full = 6, PasswordRefused = 7, Failed = 8
+};
 static_assert(int32_t(NetConnectStatus::NotFound) == 4 && int32_t(NetConnectStatus::Launched) == 5 &&
               int32_t(NetConnectStatus::Full) == 6 && int32_t(NetConnectStatus::Failed) == 8);
+static_assert(int32_t(NetConnectStatus::PasswordRefused) == 7);
 
 // SessionInfo::gameType.
 enum class NetGameType : int32_t { Dogfight = 0, Mission = 1 };

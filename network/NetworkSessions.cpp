@@ -165,6 +165,7 @@ bool NetworkLayerClass::Connect(SessionDescription& d) {
   }
   if (result < 0) {
     shellPrintf("Error Join failed! <HRESULT: %d>", result);
+    if (result == peer::PeerResult::InvalidPassword) m_ConnectStatus = int32_t(NetConnectStatus::PasswordRefused);
     return false;
   }
   return true;
@@ -300,12 +301,13 @@ int NetworkLayerClass::netJoinGame(SessionInfo* info, int timeoutSeconds) {
     m_ConnectStatus = int32_t(NetConnectStatus::Full);
   } else {
     if (reserved.passwordFlag == 1 && !callerPassword.empty()) m_Game.password = callerPassword;
+    m_ConnectStatus = int32_t(NetConnectStatus::None);
     if (Connect(m_Game)) {
       m_State = kSessionGame;
       m_Info.Info().currentPlayers = 0;
       netResetClock();
       if (m_ActiveReporter) m_ActiveReporter->SetStatus(ReportStatus::OpenPlaying);
-    } else {
+    } else if (m_ConnectStatus.load() != int32_t(NetConnectStatus::PasswordRefused)) {
       m_ConnectStatus = int32_t(NetConnectStatus::Failed);
     }
     m_Quiet = true;

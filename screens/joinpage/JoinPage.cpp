@@ -118,6 +118,8 @@ const char* joinErrorDefine(int status) {
       return "TXT_MENU_ERR_CLOSED";
     case NetConnectStatus::Full:
       return "TXT_MENU_ERR_FULL";
+    case NetConnectStatus::PasswordRefused:
+      return "TXT_MENU_ERR_PASSWORD";
     default:
       return "TXT_MENU_ERR_OTHER";
   }
@@ -566,11 +568,6 @@ void JoinPageClass::Join() {
     int status = m_Net ? m_Net->netGetConnectStatus() : 0;
     shellPrintf("Joinpage: the join failed, connect status %d", status);
     const char* define = joinErrorDefine(status);
-    // The layer tells a refused password from a lost host by neither: for a private game the
-    // likelier reason is named.
-    if (status == int(NetConnectStatus::Failed) && m_Selected >= 0 && m_Selected < int(m_Found.size()) &&
-        m_Found[size_t(m_Selected)].info.passwordFlag == 1)
-      define = "TXT_MENU_ERR_PASSWORD";
     Mnu()->mnuMessageBox(Text(define).c_str(), 1);
   }
   ClearSessions();

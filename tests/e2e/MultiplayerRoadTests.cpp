@@ -181,7 +181,8 @@ TEST_F(MultiplayerRoadTest, APrivateDogfightIsFoundRefusedAWrongPasswordJoinedAn
        step("Bravo's line at Alpha", [&] { return a.ScreenShows("hello alpha"); }, "host") &&
        step("Alpha hosts", [&] { return a.Debug().find("Lobbydialog: hosting") != std::string::npos; }, "join1") &&
        step("Bravo finds the game", [&] { return b.Debug().find("Joinpage: 1 session(s) found") != std::string::npos; }, "pick1") &&
-       step("a wrong password is refused", [&] { return b.Debug().find("Joinpage: the join failed") != std::string::npos; },
+       step("a wrong password is refused",
+            [&] { return b.Debug().find("Joinpage: the join failed, connect status 7") != std::string::npos; },
             nullptr) &&
        step("the refusal is shown", [&] { return b.ScreenShows("refused the password"); }, "refused") &&
        step("Bravo finds the game again",

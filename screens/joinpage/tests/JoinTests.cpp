@@ -72,6 +72,7 @@ TEST(JoinErrors, EachConnectStatusNamesItsReason) {
   EXPECT_STREQ("TXT_MENU_ERR_NOT_FOUND", joinErrorDefine(int(NetConnectStatus::NotFound)));
   EXPECT_STREQ("TXT_MENU_ERR_CLOSED", joinErrorDefine(int(NetConnectStatus::Launched)));
   EXPECT_STREQ("TXT_MENU_ERR_FULL", joinErrorDefine(int(NetConnectStatus::Full)));
+  EXPECT_STREQ("TXT_MENU_ERR_PASSWORD", joinErrorDefine(int(NetConnectStatus::PasswordRefused)));
   for (int other : {0, 2, 8, 99}) EXPECT_STREQ("TXT_MENU_ERR_OTHER", joinErrorDefine(other));
 }
 
