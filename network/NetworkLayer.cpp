@@ -1,5 +1,6 @@
 // The layer's start and end, and the NET operations that are one step each.
 #include "NetworkLayer.h"
+#include "NetSession.h"
 
 #include <cstring>
 
@@ -134,7 +135,8 @@ int NetworkLayerClass::netGetLocalPlayerId() {
 
 void NetworkLayerClass::netGetVersionText(char* buffer, int length) {
   if (!buffer || length <= 0) return;
-  strCopy(buffer, shellGetBuildStamp(), length);
+  // In the form hosted sessions carry it, so that a found session's version compares equal.
+  strCopy(buffer, storedVersion(shellGetBuildStamp()).c_str(), length);
 }
 
 int NetworkLayerClass::netGetConnectStatus() { return m_ConnectStatus.load(); }

@@ -226,6 +226,10 @@ TEST_F(NetworkLayerTest, TheReservedDataOfAHostedGameIsTheTable) {
   expected[28] = 12;                                               // extra length
   expected.insert(expected.end(), extra.begin(), extra.end());
   EXPECT_EQ(expected, layer.GameReservedData());
+  // This program's version text is the session's, as a found session's row compares it.
+  char version[64];
+  layer.netGetVersionText(version, sizeof version);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(expected.data())), version);
   // What an enumerating peer gets: the same bytes, and no password.
   TestPeer looker(settings);
   uint32_t handle = 0;

@@ -98,12 +98,8 @@ int joinNormaliseAddress(const char* text, char* shown, int shownSize, char* dia
 }
 
 JoinSessionText joinSessionText(const SessionInfo& s, const char* ownVersion) {
-  // Sessions carry the build stamp cut short: the own stamp need only begin with theirs (the
-  // layer checks the version again when joining).
-  const char* theirs = s.version ? s.version : "";
-  const char* own = ownVersion ? ownVersion : "";
-  if (!theirs[0] ? own[0] != 0 : !strEqualN(own, theirs, int(std::strlen(theirs)), 0))
-    return {"TXT_MENU_WRONG_VERSION", 0};
+  // The layer gives this program's version in the form sessions carry it.
+  if (!strEqual(s.version ? s.version : "", ownVersion ? ownVersion : "", 0)) return {"TXT_MENU_WRONG_VERSION", 0};
   // A maximum of 0 or less counts as full.
   if (s.currentPlayers >= s.maxPlayers) return {"TXT_MENU_SESSION_FULL", 0};
   if (s.sessionState != NET_SESSION_OPEN) return {"TXT_MENU_SESSION_CLOSED", 0};

@@ -51,9 +51,11 @@ TEST(JoinSessionRow, SaysWhyItCanOrCannotBeJoined) {
       {"B1", 0, 1, 8, 2, "TXT_MENU_SESSION_CLOSED", 0},
       {"B2", 0, 1, 8, 1, "TXT_MENU_WRONG_VERSION", 0},
       {nullptr, 0, 1, 8, 1, "TXT_MENU_WRONG_VERSION", 0},
-      // The stamp as sessions carry it, cut short.
+      // The stamp as sessions carry it and the layer gives it, cut short: equal or not at all.
       {"KESH-TV-2", 0, 1, 8, 1, "TXT_MENU_PUBLIC_INFO", 1},
+      {"kesh-tv-2", 0, 1, 8, 1, "TXT_MENU_PUBLIC_INFO", 1},
       {"KESH-TV-3", 0, 1, 8, 1, "TXT_MENU_WRONG_VERSION", 0},
+      {"KESH-TV-", 0, 1, 8, 1, "TXT_MENU_WRONG_VERSION", 0},
   };
   for (const Case& c : cases) {
     SessionInfo s{};
@@ -62,7 +64,7 @@ TEST(JoinSessionRow, SaysWhyItCanOrCannotBeJoined) {
     s.currentPlayers = c.current;
     s.maxPlayers = c.maximum;
     s.sessionState = c.state;
-    JoinSessionText t = joinSessionText(s, c.version && c.version[0] == 'K' ? "KESH-TV-20261228" : "B1");
+    JoinSessionText t = joinSessionText(s, c.version && (c.version[0] == 'K' || c.version[0] == 'k') ? "KESH-TV-2" : "B1");
     EXPECT_STREQ(c.define, t.define) << c.current << "/" << c.maximum << " state " << c.state;
     EXPECT_EQ(c.joinable, t.joinable);
   }
