@@ -283,6 +283,8 @@ TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyT
         << other << "'s aircraft at " << (index == 1 ? "Alpha" : "Bravo") << "\n" << log;
   }
   EXPECT_NE(flown[0], flown[1]) << "each picked his own type";
+  // Bravo's fly button waited for the host's start without a warning: his data is the host's.
+  EXPECT_EQ(std::string::npos, b.Debug().find("Netduelpage: warning")) << b.Debug();
 }
 
 }  // namespace
