@@ -40,9 +40,10 @@ const char kUsage[] =
     "  -m:COUNT         most players when hosting (16)\n"
     "  -s:NAME          session name when hosting\n"
     "  -p:PASSWORD      session password\n"
-    "  -gamespy         report the joined game to the game-status service\n"
+    "  -gamespy         when joining: the game came from a game-listing service\n"
     "  --help, -h       this text\n"
-    "  This build has no network layer: -host and -join stop the start with a message.\n"
+    "  -c and -m outside their range take the nearest end. A join that fails (no address, an\n"
+    "  address that does not resolve, nobody there) says why over the main menu.\n"
     "\n";
 
 bool isHelp(const char* arg) {

@@ -389,10 +389,19 @@ TEST_F(HostRoadTest, TheExporterIsLoadedOnlyWhenNamed) {
   EXPECT_EQ("free Opsdesk", *(unload + 1)) << "the exporter goes first at unload";
 }
 
-TEST_F(HostRoadTest, AMultiplayerRequestThatCannotBeMetFailsTheStart) {
-  Write("script.txt", "");
-  EXPECT_EQ(1, Run({"-host", "-n:Jean-Luc"}));
-  EXPECT_EQ(0, TraceCount("load Displaydriver"));
+// The recording modules have no network layer: the player is told over the main menu, and the
+// run goes on outside any game.
+TEST_F(HostRoadTest, AMultiplayerRequestThatCannotBeMetStartsTheMenusWithItsReason) {
+  Write("script.txt", "MNU mnuRun = 1\n");
+  EXPECT_EQ(0, Run({"-host", "-n:Jean-Luc"}));
+  const std::string told = "The network game could not be created: the network layer is not available.";
+  EXPECT_TRUE(DebugHas(told));
+  EXPECT_EQ(1, TraceCount("MMG mmgLoadNetworkLayer()"));
+  EXPECT_EQ(1, TraceCount("MNU mnuAddNotice(\"" + told + "\")"));
+  EXPECT_EQ(0, TraceCount("MMG mmgSelectMissionMode(\"Netduel\")"));
+  std::string options;
+  for (auto& l : readLines(m_Run + "/Options.ini")) options += l + "\n";
+  EXPECT_NE(std::string::npos, options.find("LobbyLaunched=FALSE")) << options;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 //   lobby | leave-lobby | leave | launch
 //   enum                          netEnumSessions: "session ..." lines, then "enum result=..."
 //   host name=<s> [password=<s>] [max=<n>] [type=<n>] [extra=<hex>]
-//   join name=<s> [password=<s>] [timeout=<s>]
+//   join name=<s> [password=<s>] [timeout=<s>] [address=<host>]   at that address, else broadcast
 //   data set|send <hex>           netSetSessionData / netSendSessionData
 //   message <id> <hex>            netBroadcastMessage
 //   chat <text>                   netSendChatMessage(text, -1, -1)
@@ -25,6 +25,10 @@
 //        host=0|1, players=<n>, members=<n> (records, in the lobby too), launched=0|1, chat=<text in a line>, data=<hex>, message=<id>,
 //        replicas=<n> (the other players' objects made here), near=<m> (every replica, as it
 //        stood at the last frame, within m metres of where its owner's flies by its record)
+//   offsets frames=<n> limit=<ms>  for n frames, each replica's distance from where its owner's
+//                                 flies, as milliseconds of its speed: at a steady speed, how far
+//                                 this player's network clock is from its owner's. Prints the
+//                                 largest and the mean of each; fails past the limit
 //   show                          prints the layer's state as an event
 //   forget                        the chat lines and messages so far no longer count
 //   wait <text> [within=<ms>] | mark <text> | sleep <ms> | quit
@@ -73,6 +77,8 @@ void flyObjects() {
     if (std::find(g_Own.begin(), g_Own.end(), id) != g_Own.end()) {
       const auto* r = reinterpret_cast<const AircraftCreationRecord*>(g_World.recordOf[id].data());
       o->motion.position.x = r->forwardSpeed * (now - r->position[0]);
+      // Its states carry the velocity it flies, as an aircraft's do.
+      o->motion.velocity.x = r->forwardSpeed;
     } else {
       o->motion.position.x += o->motion.velocity.x * dt;
       o->motion.position.y += o->motion.velocity.y * dt;
@@ -162,6 +168,16 @@ void update() {
 }
 
 std::string g_NearErrors;  // metres, each replica's at the last "near" check
+
+// Milliseconds a replica is ahead of where its owner's flies at the last frame; false for one
+// not flying (no speed) or not active.
+bool replicaLeadMs(nettest::FakeObject& o, const std::vector<uint8_t>& record, double* ms) {
+  const auto* r = reinterpret_cast<const AircraftCreationRecord*>(record.data());
+  if (!o.IsActive() || r->forwardSpeed <= 0.0f) return false;
+  double expected = r->forwardSpeed * (g_LastFrame - r->position[0]);
+  *ms = (o.motion.position.x - expected) / r->forwardSpeed * 1000.0;
+  return true;
+}
 
 bool holds(const std::string& key, const std::string& value) {
   if (key == "state") return stateName() == value;
@@ -350,9 +366,10 @@ int main(int argc, char** argv) {
       int r = g_Net->netHostGame(&info);
       show("hosted result=" + std::to_string(r));
     } else if (command == "join") {
-      std::string name = text(a, "name"), password = text(a, "password");
+      std::string name = text(a, "name"), password = text(a, "password"), address = text(a, "address");
       SessionInfo info{};
       info.sessionName = name.c_str();
+      info.address = address.empty() ? nullptr : address.c_str();
       info.password = password.c_str();
       info.passwordFlag = password.empty() ? 0 : 1;
       int r = g_Net->netJoinGame(&info, std::atoi(text(a, "timeout", "0").c_str()));
@@ -403,6 +420,36 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       emit("holds " + rest);
+    } else if (command == "offsets") {
+      struct Lead {
+        double largest = 0.0, sum = 0.0;
+        int frames = 0;
+      };
+      std::map<int, Lead> leads;
+      const int frames = std::atoi(text(a, "frames", "100").c_str());
+      for (int f = 0; f < frames; ++f) {
+        update();
+        for (auto& [id, o] : g_World.objects) {
+          double ms = 0.0;
+          if (std::find(g_Own.begin(), g_Own.end(), id) != g_Own.end() || !replicaLeadMs(*o, g_World.recordOf[id], &ms))
+            continue;
+          Lead& l = leads[id];
+          l.largest = std::max(l.largest, std::fabs(ms));
+          l.sum += std::fabs(ms);
+          ++l.frames;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      const double limit = std::atof(text(a, "limit", "5").c_str());
+      bool within = !leads.empty();
+      for (auto& [id, l] : leads) {
+        char line[160];
+        snprintf(line, sizeof line, "offsets replica=%d frames=%d largest=%.2f mean=%.2f", id, l.frames, l.largest,
+                 l.sum / std::max(1, l.frames));
+        emit(line);
+        within = within && l.largest <= limit;
+      }
+      if (!within) fail("offsets " + rest);
     } else if (command == "forget") {
       g_Chat.clear();
       g_Messages.clear();

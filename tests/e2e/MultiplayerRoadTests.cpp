@@ -90,12 +90,12 @@ class MultiplayerRoadTest : public MenuRoadTest {
     MenuRoadTest::TearDown();
   }
 
-  void Start(Player& p, const std::string& script, const std::string& peer) {
+  void Start(Player& p, const std::string& script, const std::string& peer, const std::string& args = "") {
     std::ofstream(p.dir + "/input.txt") << script;
     std::string command = "cd '" + p.dir + "' && KESH_INPUT_SCRIPT='" + p.dir + "/input.txt' KESH_DSP_DUMP='" + p.dir +
                           "/dump' KESH_NET_PEER='" + peer +
                           "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" +
-                          p.dir + "/debug.txt' timeout " + std::to_string(m_Limit) + " ./Kesh 2>&1";
+                          p.dir + "/debug.txt' timeout " + std::to_string(m_Limit) + " ./Kesh " + args + " 2>&1";
     m_Threads.emplace_back([&p, command] {
       FILE* pipe = popen(command.c_str(), "r");
       char buffer[4096];
@@ -285,6 +285,77 @@ TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyT
   EXPECT_NE(flown[0], flown[1]) << "each picked his own type";
   // Bravo's fly button waited for the host's start without a warning: his data is the host's.
   EXPECT_EQ(std::string::npos, b.Debug().find("Netduelpage: warning")) << b.Debug();
+}
+
+// A lobby program's command lines: Alpha hosts a dogfight and Bravo joins it at 127.0.0.1,
+// neither through a menu. Both land in the game's lobby with the other listed; a quit ends both.
+TEST_F(MultiplayerRoadTest, ACommandLineHostAndJoinLandBothInTheGamesLobby) {
+  const std::string peer = "port=" + std::to_string(freeUdpPort()) + " bind=127.0.0.1 broadcast=127.255.255.255";
+  Player a(m_Run), b(m_Second);
+  const std::string script = Sync("quit") + "@5 quit\n";
+  Start(a, script, peer, "-host -n:Alpha -g:0 -s:Test");
+  auto step = [&](const char* what, const std::function<bool()>& done) {
+    bool reached = WaitFor([&] { return done() || a.exitCode >= 0 || b.exitCode >= 0; }) && a.exitCode < 0 && b.exitCode < 0;
+    EXPECT_TRUE(reached) << what << "\nAlpha:\n" << a.Debug() << "\nBravo:\n" << b.Debug();
+    return reached;
+  };
+  bool ok = step("Alpha hosts", [&] { return a.Debug().find("Lobby launch: hosting \"Test\"") != std::string::npos; });
+  if (ok) Start(b, script, peer, "-join:127.0.0.1 -n:Bravo");
+  ok = ok && step("Bravo joins", [&] { return b.Debug().find("Lobby launch: joined \"Test\"") != std::string::npos; }) &&
+       step("both in the lobby, each listing the other", [&] { return a.ScreenShows("Bravo") && b.ScreenShows("Alpha"); });
+  Signal("quit");
+  JoinAll();
+  EXPECT_EQ(0, a.exitCode.load()) << a.output;
+  EXPECT_EQ(0, b.exitCode.load()) << b.output;
+  for (const Player* p : {&a, &b}) {
+    EXPECT_NE(std::string::npos, p->Debug().find("Loading Menu Surface NetHangarScreen")) << p->Debug();
+    EXPECT_EQ(std::string::npos, p->Debug().find("Loading Menu Surface MainScreen")) << "no menu on the way";
+  }
+}
+
+// What a lobby program or a player can get wrong on the command line: each start says what
+// went wrong over the main menu, with no session left open, and the game goes on.
+TEST_F(MultiplayerRoadTest, ACommandLineJoinThatFailsSaysWhyOverTheMainMenu) {
+  // One join attempt: nobody is there to answer.
+  std::string startup = readAll(m_Run + "/startup.ini");
+  if (size_t at = startup.find("[NetLaunch]"); at != std::string::npos)
+    startup.erase(at, startup.find("\n[", at + 1) == std::string::npos ? std::string::npos : startup.find("\n[", at + 1) + 1 - at);
+  std::ofstream(m_Run + "/startup.ini") << startup << "\n[NetLaunch]\nConnectionTimeout=10\n";
+  const std::string peer = "port=" + std::to_string(freeUdpPort()) + " bind=127.0.0.1 broadcast=127.255.255.255";
+  struct Case {
+    const char* args;
+    const char* told;
+  } cases[] = {
+      {"-join -n:Bravo", "-join needs the host's address"},
+      {"-join:nosuch.invalid -n:Bravo", "the address does not resolve"},
+      {"-join:127.0.0.1 -n:Bravo", "its host is gone"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(m_Run + "/dump");
+    fs::remove(m_Run + "/debug.txt");
+    Player p(m_Run);
+    Start(p, "@30 quit\n", peer, c.args);
+    JoinAll();
+    EXPECT_EQ(0, p.exitCode.load()) << c.args << "\n" << p.output;
+    EXPECT_NE(std::string::npos, p.output.find(c.told)) << c.args << "\n" << p.output;
+    EXPECT_TRUE(p.ScreenShows(c.told)) << c.args << ": the player sees it";
+    std::string log = p.Debug();
+    EXPECT_NE(std::string::npos, log.find("Loading Menu Surface MainScreen")) << c.args << "\n" << log;
+    EXPECT_EQ(std::string::npos, log.find("Lobby launch: joined")) << c.args;
+  }
+}
+
+// Out-of-range numbers take the nearest end of their range, and the host is told.
+TEST_F(MultiplayerRoadTest, ACommandLineHostClampsItsColourAndPlayerCount) {
+  const std::string peer = "port=" + std::to_string(freeUdpPort()) + " bind=127.0.0.1 broadcast=127.255.255.255";
+  Player p(m_Run);
+  Start(p, "@30 quit\n", peer, "-host -n:Alpha -s:Clamped -c:99 -m:0");
+  JoinAll();
+  EXPECT_EQ(0, p.exitCode.load()) << p.output;
+  EXPECT_NE(std::string::npos, p.output.find("-c:99 is outside 0 to 15 (the player colours): 15 is used.")) << p.output;
+  EXPECT_NE(std::string::npos, p.output.find("-m:0 is outside 2 to 16 (the players of a game): 2 is used.")) << p.output;
+  EXPECT_NE(std::string::npos, p.Debug().find("Lobby launch: hosting \"Clamped\", game type 0, at most 2 players"))
+      << p.Debug();
 }
 
 }  // namespace
