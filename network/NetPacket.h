@@ -11,7 +11,8 @@ struct NetPacketHeader {
   int32_t playerId;     // target when posted; the sender, as the transport proved it, when received
   uint32_t messageId;   // kReceivedPacket for packets; a notice's id for a queued notice
   int32_t type;         // NetMessageType
-  uint32_t sendFlags;    // a queued destroy-player notice keeps its reason here
+  uint32_t sendFlags;    // a queued destroy-player notice keeps its reason here; a received
+                         // packet, when it came (os ms)
   int32_t dataLength;   // coded in packets and incoming queues; plain once the pump has decoded it
 };
 constexpr int kHeaderBytes = 20;

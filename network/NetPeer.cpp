@@ -190,6 +190,8 @@ void NetPeerClass::OnReceive(const peer::PeerReceive& received) {
   // whatever the packet wrote in either field.
   header.playerId = int32_t(received.senderId);
   header.messageId = kReceivedPacket;
+  // The clock's exchange is timed from here, not from the pump that handles it a frame later.
+  header.sendFlags = os::osTimeMs();
   QueueIncoming(header, received.data + kHeaderBytes, coded, NetEntrySource::Packet);
 }
 

@@ -84,6 +84,9 @@ struct NetworkClock {
   uint32_t valueAtRequest = 0;
   float untilRequest = 0.0f;
   bool answered = false;  // the latest request had its reply
+  uint32_t tickMs = 0;    // os ms of the last update: the value holds at that moment
+  // The value at another moment of the os clock (it runs as the os clock between updates).
+  uint32_t At(uint32_t ms) const { return value + uint32_t(int32_t(ms - tickMs)); }
 };
 
 // How long the layer waits on the transport. A completion that never comes ends the operation
@@ -248,7 +251,9 @@ class NetworkLayerClass : public NETInterface {
 
   // ---- replicated objects and the clock (NetworkObjects.cpp) ----
   // False for a packet type that is not the objects' or the clock's.
-  bool HandleObjectPacket(NetMessageType type, int32_t sender, const uint8_t* data, int32_t length);
+  // arrivedMs: when the transport took the packet (os ms).
+  bool HandleObjectPacket(NetMessageType type, int32_t sender, const uint8_t* data, int32_t length,
+                          uint32_t arrivedMs);
   bool TakeInterfaces(ReplicatedObject& r);
   void PackState(ReplicatedObject& r);
   ReplicatedObject* FindRecord(int32_t owner, int32_t ownerObjectId);

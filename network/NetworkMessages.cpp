@@ -172,7 +172,7 @@ void NetworkLayerClass::HandlePacket(const NetPacketHeader& header, const uint8_
     ++m_DroppedPackets;
     return;
   }
-  if (HandleObjectPacket(NetMessageType(type), sender, data, length)) return;
+  if (HandleObjectPacket(NetMessageType(type), sender, data, length, header.sendFlags)) return;
   if (HandleFilePacket(NetMessageType(type), sender, data, length)) return;
   switch (NetMessageType(type)) {
     case NetMessageType::PlayerData: {

@@ -61,6 +61,7 @@ void NetworkLayerClass::netUpdateClock() {
   uint32_t step = m_Clk ? uint32_t(std::max(0, m_Clk->clkGetFrameMs())) : 0;
   c.value += step;
   c.lastStep = step;
+  c.tickMs = os::osTimeMs();
   c.seconds = float(c.value) * 0.001f;
   c.lastStepSeconds = float(c.lastStep) * 0.001f;
   if (!InSession() || IsHostNow()) return;
@@ -75,6 +76,8 @@ void NetworkLayerClass::netUpdateClock() {
     putWord(body, uint32_t(c.request));
     putWord(body + 4, 0);
     PostPacket(m_HostId, NetMessageType::ClockRequest, 8, body, kFlagsHigh);
+    // Sent now: the round trip starts at the value above.
+    if (m_Transport) m_Transport->FlushOutgoing();
   }
 }
 
@@ -490,15 +493,22 @@ void NetworkLayerClass::ResolvePlayerAircraft() {
 
 // ---- received packets ---------------------------------------------------------------------
 
-bool NetworkLayerClass::HandleObjectPacket(NetMessageType type, int32_t sender, const uint8_t* data, int32_t length) {
+bool NetworkLayerClass::HandleObjectPacket(NetMessageType type, int32_t sender, const uint8_t* data, int32_t length,
+                                           uint32_t arrivedMs) {
   const bool fromOther = sender != m_LocalId;
   switch (type) {
     case NetMessageType::ClockRequest:
       if (IsHostNow() && fromOther) {
+        // The host's value halfway between the request's coming and the reply's going: the
+        // asker halves the whole round trip, the time the request waited here for this pump
+        // too, and this answer's half of that wait is on each side of it.
+        uint32_t now = os::osTimeMs();
+        uint32_t waited = int32_t(now - arrivedMs) > 0 ? now - arrivedMs : 0;
         uint8_t body[8];
         putWord(body, uint32_t(getWord(data)));
-        putWord(body + 4, m_Clock.value);
+        putWord(body + 4, m_Clock.At(arrivedMs) + waited / 2);
         PostPacket(sender, NetMessageType::ClockReply, 8, body, kFlagsHigh);
+        if (m_Transport) m_Transport->FlushOutgoing();
       }
       return true;
     case NetMessageType::ClockReply: {
@@ -509,14 +519,18 @@ bool NetworkLayerClass::HandleObjectPacket(NetMessageType type, int32_t sender, 
         return true;
       }
       c.answered = true;
-      uint32_t estimate = uint32_t(getWord(data + 4)) + (c.value - c.valueAtRequest) / 2;
-      if (estimate > c.value) {
-        c.lastStep += estimate - c.value;
+      // Both ends of the round trip as the transport saw them: a reply that waited for this
+      // pump would otherwise count its wait as half outward.
+      uint32_t arrived = c.At(arrivedMs);
+      uint32_t estimate = uint32_t(getWord(data + 4)) + (arrived - c.valueAtRequest) / 2;
+      int32_t ahead = int32_t(estimate - arrived);
+      if (ahead > 0) {
+        c.lastStep += uint32_t(ahead);
       } else {
-        uint32_t d = c.value - estimate;
+        uint32_t d = uint32_t(-int64_t(ahead));
         c.lastStep = c.lastStep > d ? std::max(c.lastStep - d, kMinimumClockStepMs) : kMinimumClockStepMs;
       }
-      c.value = estimate;
+      c.value += uint32_t(ahead);
       c.seconds = float(c.value) * 0.001f;
       c.lastStepSeconds = float(c.lastStep) * 0.001f;
       return true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 #include "DebugCapture.h"
 #include "FakeTransport.h"
 #include "NetworkLayer.h"
+#include "Os.h"
 #include "FakeObjects.h"
 #include "PositionClass.h"
 #include "Quantize.h"
@@ -45,9 +47,15 @@ void append(std::vector<uint8_t>& out, const void* p, size_t n) {
   out.insert(out.end(), b, b + n);
 }
 
+// The os clock the layer times the clock's exchange by: still unless a test moves it.
+std::atomic<uint32_t> g_OsMs{1000};
+uint32_t testOsMs() { return g_OsMs.load(); }
+
 class NetworkObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    g_OsMs = 1000;
+    os::osSetTimeSource(&testOsMs);
     ASSERT_EQ(1, coreInit(core));
     capture.Attach(core.debug);
     nettest::useFake(layer);
@@ -57,6 +65,7 @@ class NetworkObjectTest : public ::testing::Test {
   void TearDown() override {
     layer.Shutdown();
     coreShutdown(core);
+    os::osSetTimeSource(nullptr);
   }
 
   void Host() {
@@ -167,6 +176,27 @@ TEST_F(NetworkObjectTest, TheClockFollowsTheHostsReplyToItsLatestRequest) {
   }
 }
 
+// Each packet of the exchange waits for the next pump at its end (here a client 100 ms behind
+// its host, 4 ms each way, a request held 4 ms at the host, a reply 7 ms at the client): the
+// times the transport took them keep those waits out of the estimate.
+TEST_F(NetworkObjectTest, TheClocksExchangeIsTimedByWhenPacketsCameNotByThePump) {
+  Join();
+  Player(3);
+  layer.netResetClock();
+  layer.netUpdateClock();  // at os 1000: value 20, the request goes
+  auto requests = Sent(NetMessageType::ClockRequest);
+  ASSERT_EQ(1u, requests.size());
+  auto hostClock = [](uint32_t os) { return 120 + (os - 1000); };
+  // The host took it at 1004 and answered at 1008: the middle of its wait, 1006.
+  g_OsMs = 1012;
+  Fake().Deliver(1, packet(NetMessageType::ClockReply, words({wordAt(requests[0].data, 0), int32_t(hostClock(1006))})));
+  g_OsMs = 1020;
+  layer.netUpdateClock();  // value 40, at 1020; the reply waited since 1012
+  layer.PumpMessages();
+  EXPECT_EQ(hostClock(1020), layer.Clock().value);
+  EXPECT_EQ(20u + 100u, layer.netGetClockValue()) << "the step takes the whole correction";
+}
+
 TEST_F(NetworkObjectTest, TheHostAnswersClockRequestsAndAsksNone) {
   Host();
   Player(3);
@@ -177,6 +207,16 @@ TEST_F(NetworkObjectTest, TheHostAnswersClockRequestsAndAsksNone) {
   ASSERT_EQ(1u, replies.size());
   EXPECT_EQ(3u, replies[0].target);
   EXPECT_EQ(words({7, int32_t(layer.Clock().value)}), replies[0].data);
+  // A request that came 6 ms after the last update and waited 4 ms for the pump is answered
+  // with the host's value halfway: 6 + 2 ms past the update's.
+  Fake().sent.clear();
+  g_OsMs = 1006;
+  Fake().Deliver(3, packet(NetMessageType::ClockRequest, words({8, 0})));
+  g_OsMs = 1010;
+  layer.PumpMessages();
+  replies = Sent(NetMessageType::ClockReply);
+  ASSERT_EQ(1u, replies.size());
+  EXPECT_EQ(words({8, int32_t(layer.Clock().value + 8)}), replies[0].data);
 }
 
 // ---- creation ---------------------------------------------------------------------------------
