@@ -191,12 +191,9 @@ int joinGame(const CommandLineClass& commandLine, IniFileClass& startupIni, IniF
   NETInterface* net = layer.net;
   presentPlayer(net, commandLine, options);
   if (commandLine.FindToken("gamespy") >= 0) net->netSetReporting(2, address.c_str(), nullptr);
+  // Only from the command line: a password is never kept in the options, where it would stand
+  // in the clear.
   std::string password = option(commandLine, "p");
-  if (password.empty() && options) {
-    char stored[260] = {};
-    options->GetString("Multiplayer", "Password", "", stored, sizeof stored);
-    password = strTrim(stored);
-  }
 
   int attempts = startupIni.GetInt("NetLaunch", "ConnectionTimeout", 60) / 10;
   int error = 0, joined = 0;
