@@ -11,12 +11,14 @@
 
 #include "Borrowed.h"
 #include "CommandLine.h"
+#include "ConnectScreen.h"
 #include "Host.h"
 #include "IniFile.h"
 #include "NetLobby.h"
 #include "Os.h"
 #include "Shell.h"
 #include "Text.h"
+#include "Window.h"
 #include "interfaces/mmg.h"
 #include "interfaces/net.h"
 #include "interfaces/opt.h"
@@ -50,13 +52,16 @@ class ConnectScreen {
     const char* t = m_Txt ? m_Txt->txtGetText(kTexts, define) : nullptr;
     return t && *t ? t : define;
   }
-  // The screen stands for one line of text; it goes to the debug output.
-  void Draw(const char* define) const {
-    if (define) shellPrintf("Lobby launch: %s", Text(define).c_str());
+  // The line goes to the debug output too; null leaves the screen black.
+  void Draw(const char* define) {
+    std::string text = define ? Text(define) : "";
+    if (define) shellPrintf("Lobby launch: %s", text.c_str());
+    m_Screen.Draw(text.c_str());
   }
 
  private:
   Borrowed<TXTInterface> m_Txt{"TXT"};
+  HostConnectScreen m_Screen{win::winGetSdlWindow(static_cast<win::Window*>(g_Shell.window))};
 };
 
 const char* errorDefine(int code) {
@@ -179,7 +184,7 @@ int waitPumping(int ms) {
 }
 
 int joinGame(const CommandLineClass& commandLine, IniFileClass& startupIni, IniFileClass* options,
-             const std::string& address, const ConnectScreen& screen) {
+             const std::string& address, ConnectScreen& screen) {
   auto fail = [&](const std::string& why) {
     hostTellPlayer(("The game at " + address + " could not be joined: " + why).c_str());
     return 0;
@@ -275,6 +280,7 @@ int hostMultiplayerLaunch(const CommandLineClass& commandLine, IniFileClass& sta
       screen.Draw("TXT_MENU_CONNECTING");
       result = joinGame(commandLine, startupIni, options, strTrim(address), screen);
     }
+    screen.Draw(nullptr);
     // A launch that failed leaves the player on the main menu with its message, not out of
     // the game: the lobby program's typing error costs nothing.
     if (!result) lobbyReloadLocalTypes();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ConnectScreen.h"
 #include "DebugCapture.h"
 #include "Host.h"
 #include "HostWindow.h"
@@ -85,6 +87,36 @@ TEST_F(HostWindowTest, WindowedWindowHasTheCaptionTheClientRectangleAndTheGuid) 
   app->appGetWindowRect(&now);
   EXPECT_EQ(30, app->GetRecordedRect().left);
   EXPECT_EQ(now.bottom, app->GetRecordedRect().bottom);
+}
+
+// A command-line launch's screen while it joins: black, one white line centred with its top at
+// 95% of the height; then black alone.
+TEST_F(HostWindowTest, TheConnectScreenIsBlackWithItsLineCentredNearTheBottom) {
+  Create(true);
+  std::vector<uint32_t> line, blank;
+  {
+    HostConnectScreen screen(win::winGetSdlWindow(Window()));
+    screen.Draw("Joining the game...", &line);
+    screen.Draw(nullptr, &blank);
+  }
+  ASSERT_EQ(640u * 480u, line.size());
+  int lit = 0, coloured = 0, left = 640, right = -1, top = 480, bottom = -1;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      uint32_t p = line[size_t(y) * 640 + size_t(x)];
+      int r = p >> 16 & 255, g = p >> 8 & 255, b = p & 255;
+      if (r != g || g != b) ++coloured;
+      if (r < 128) continue;
+      ++lit;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  EXPECT_GT(lit, 150) << "the text is drawn";
+  EXPECT_EQ(0, coloured) << "white on black";
+  EXPECT_GE(top, 456);
+  EXPECT_LE(bottom, 479);
+  EXPECT_NEAR(320, (left + right) / 2, 3) << left << ".." << right;
+  EXPECT_GT(right - left, 120) << "a line of 19 characters at 20 px";
+  EXPECT_EQ(std::vector<uint32_t>(blank.size(), 0xFF000000u), blank);
 }
 
 TEST_F(HostWindowTest, FullScreenWindowCoversTheChosenMonitorAndHidesTheCursor) {
