@@ -48,6 +48,17 @@ std::string clickAt(int at, Point p) {
   return s.str();
 }
 
+// The run tree's startup.ini with one join attempt for a command-line join (its [NetLaunch]
+// replaced).
+void oneJoinAttempt(const std::string& dir) {
+  std::string startup = readAll(dir + "/startup.ini");
+  if (size_t at = startup.find("[NetLaunch]"); at != std::string::npos) {
+    size_t next = startup.find("\n[", at + 1);
+    startup.erase(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+  }
+  std::ofstream(dir + "/startup.ini") << startup << "\n[NetLaunch]\nConnectionTimeout=10\n";
+}
+
 // One of the two programs: its own copy of the run tree, its script, its output.
 struct Player {
   explicit Player(std::string d) : dir(std::move(d)) {}
@@ -317,10 +328,7 @@ TEST_F(MultiplayerRoadTest, ACommandLineHostAndJoinLandBothInTheGamesLobby) {
 // went wrong over the main menu, with no session left open, and the game goes on.
 TEST_F(MultiplayerRoadTest, ACommandLineJoinThatFailsSaysWhyOverTheMainMenu) {
   // One join attempt: nobody is there to answer.
-  std::string startup = readAll(m_Run + "/startup.ini");
-  if (size_t at = startup.find("[NetLaunch]"); at != std::string::npos)
-    startup.erase(at, startup.find("\n[", at + 1) == std::string::npos ? std::string::npos : startup.find("\n[", at + 1) + 1 - at);
-  std::ofstream(m_Run + "/startup.ini") << startup << "\n[NetLaunch]\nConnectionTimeout=10\n";
+  oneJoinAttempt(m_Run);
   const std::string peer = "port=" + std::to_string(freeUdpPort()) + " bind=127.0.0.1 broadcast=127.255.255.255";
   struct Case {
     const char* args;
@@ -343,6 +351,36 @@ TEST_F(MultiplayerRoadTest, ACommandLineJoinThatFailsSaysWhyOverTheMainMenu) {
     EXPECT_NE(std::string::npos, log.find("Loading Menu Surface MainScreen")) << c.args << "\n" << log;
     EXPECT_EQ(std::string::npos, log.find("Lobby launch: joined")) << c.args;
   }
+}
+
+// A private game from the command line: a wrong -p is refused and named, the right one joins.
+TEST_F(MultiplayerRoadTest, ACommandLineJoinOfAPrivateGameNeedsItsPassword) {
+  const std::string peer = "port=" + std::to_string(freeUdpPort()) + " bind=127.0.0.1 broadcast=127.255.255.255";
+  // One join attempt each.
+  oneJoinAttempt(m_Second);
+  Player a(m_Run);
+  Start(a, Sync("quit") + "@5 quit\n", peer, "-host -n:Alpha -s:Closed -p:secret");
+  bool hosted = WaitFor([&] { return a.Debug().find("Lobby launch: hosting") != std::string::npos || a.exitCode >= 0; });
+  EXPECT_TRUE(hosted && a.exitCode < 0) << a.Debug();
+  struct Case {
+    const char* password;
+    const char* seen;
+  } cases[] = {{"wrong", "The game could not be joined: the host refused the password."},
+               {"secret", "Lobby launch: joined \"Closed\""}};
+  for (const Case& c : cases) {
+    if (!hosted) break;
+    fs::remove(m_Second + "/debug.txt");
+    Player b(m_Second);
+    Start(b, "@30 quit\n", peer, std::string("-join:127.0.0.1 -n:Bravo -p:") + c.password);
+    // Joins only the last thread: Alpha's goes on.
+    m_Threads.back().join();
+    m_Threads.pop_back();
+    EXPECT_EQ(0, b.exitCode.load()) << b.output;
+    EXPECT_NE(std::string::npos, (b.output + b.Debug()).find(c.seen)) << c.password << "\n" << b.Debug();
+  }
+  Signal("quit");
+  JoinAll();
+  EXPECT_EQ(0, a.exitCode.load()) << a.output;
 }
 
 // Out-of-range numbers take the nearest end of their range, and the host is told.
