@@ -27,8 +27,10 @@
 namespace {
 
 constexpr const char* kTexts = "Joinpage.str";
-// Where both game types wait once hosted or joined.
-constexpr const char* kGameScreen = "NetHangarScreen";
+// Where each game type waits once hosted or joined: the dogfight lobby, and the multiplayer
+// hangar for a cooperative mission.
+constexpr const char* kDogfightScreen = "DogfightScreen";
+constexpr const char* kMissionScreen = "NetHangarScreen";
 constexpr int kMaxColour = kNetPlayerColours - 1;
 // The most and fewest players the host-game popup offers.
 constexpr int kFewestPlayers = 2, kMostPlayers = 16;
@@ -106,8 +108,9 @@ void setStartScreen(IniFileClass& startupIni, int gameType) {
   char screen[KESH_MAX_PATH] = {};
   // A startup.ini of an older game lacks the keys: its player still lands in the game's room,
   // not on the main menu with a session open.
-  startupIni.GetString("NetLaunch", gameType == int(NetGameType::Mission) ? "GameType1Screen" : "GameType0Screen",
-                       kGameScreen, screen, sizeof screen);
+  const bool mission = gameType == int(NetGameType::Mission);
+  startupIni.GetString("NetLaunch", mission ? "GameType1Screen" : "GameType0Screen", mission ? kMissionScreen : kDogfightScreen,
+                       screen, sizeof screen);
   if (!strIsEmpty(screen)) strCopy(g_Host.startScreenName, screen, sizeof g_Host.startScreenName);
 }
 

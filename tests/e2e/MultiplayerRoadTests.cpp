@@ -313,13 +313,14 @@ TEST_F(MultiplayerRoadTest, ACommandLineHostAndJoinLandBothInTheGamesLobby) {
   bool ok = step("Alpha hosts", [&] { return a.Debug().find("Lobby launch: hosting \"Test\"") != std::string::npos; });
   if (ok) Start(b, script, peer, "-join:127.0.0.1 -n:Bravo");
   ok = ok && step("Bravo joins", [&] { return b.Debug().find("Lobby launch: joined \"Test\"") != std::string::npos; }) &&
-       step("both in the lobby, each listing the other", [&] { return a.ScreenShows("Bravo") && b.ScreenShows("Alpha"); });
+       // A player row is "name (status)": a chat line naming the other is not a listing.
+       step("both in the lobby, each listing the other", [&] { return a.ScreenShows("Bravo (") && b.ScreenShows("Alpha ("); });
   Signal("quit");
   JoinAll();
   EXPECT_EQ(0, a.exitCode.load()) << a.output;
   EXPECT_EQ(0, b.exitCode.load()) << b.output;
   for (const Player* p : {&a, &b}) {
-    EXPECT_NE(std::string::npos, p->Debug().find("Loading Menu Surface NetHangarScreen")) << p->Debug();
+    EXPECT_NE(std::string::npos, p->Debug().find("Loading Menu Surface DogfightScreen")) << p->Debug();
     EXPECT_EQ(std::string::npos, p->Debug().find("Loading Menu Surface MainScreen")) << "no menu on the way";
   }
 }
