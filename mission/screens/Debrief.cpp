@@ -165,12 +165,12 @@ void DebriefClass::Refresh() { Post(6, 0); }
 
 // ---- statistics ----------------------------------------------------------------------------------
 
-void DebriefClass::CreateStatsPanel() {
+void DebriefClass::CreateStatsPanel(const char* section) {
   delete m_Stats;
   m_Stats = new DebriefStatsPanel;
   DebriefStatsPanel& s = *m_Stats;
-  auto offset = [this](const char* key, int fallback) {
-    return m_Ini ? m_Ini->GetInt("DebriefText", key, fallback) : fallback;
+  auto offset = [this, section](const char* key, int fallback) {
+    return m_Ini ? m_Ini->GetInt(section, key, fallback) : fallback;
   };
   s.weaponOffset = offset("StatWeaponOffset", 0);
   s.firedOffset = offset("StatFiredOffset", 0);
@@ -192,38 +192,45 @@ void DebriefClass::CreateStatsPanel() {
   }
   for (int n = 0; n < m_Status->m_EventCount && m_Status->m_Events; ++n) {
     const MissionEventRecord& ev = m_Status->m_Events[n];
-    if (!(ev.kind == 1 || ev.kind == 2 || (ev.kind >= 5 && ev.kind <= 10))) continue;
-    if (!m_Owner->msnIsFlightMember(ev.actorId, entry)) continue;
+    if (!IsWeaponEvent(ev) || !m_Owner->msnIsFlightMember(ev.actorId, entry)) continue;
     DebriefPilotEntry* pilot = nullptr;
     for (DebriefPilotEntry& p : s.pilots)
       if (p.objectId == ev.actorId) pilot = &p;
-    if (!pilot) continue;
-    const bool gun = isGunKind(ev.kind);
-    std::string name;
-    int key = weaponName(ev.value, gun, &name) ? ev.value + (gun ? kGunKey : 0) : -1;
-    DebriefWeaponEntry* w = nullptr;
-    for (DebriefWeaponEntry& x : pilot->weapons)
-      if (x.key == key && x.gun == gun) w = &x;
-    if (!w) {
-      pilot->weapons.push_back({name, gun, key, 0, 0, 0});
-      w = &pilot->weapons.back();
-    }
-    if (ev.kind == 1 || ev.kind == 2)
-      ++w->kills;
-    else if (ev.kind == 5 || ev.kind == 6)
-      w->fired += ev.count;
-    else
-      ++w->hits;
+    if (pilot) CountWeaponEvent(pilot, ev);
   }
 }
 
-void DebriefClass::ShowStatsPanel() {
+bool DebriefClass::IsWeaponEvent(const MissionEventRecord& ev) {
+  return ev.kind == 1 || ev.kind == 2 || (ev.kind >= 5 && ev.kind <= 10);
+}
+
+void DebriefClass::CountWeaponEvent(DebriefPilotEntry* pilot, const MissionEventRecord& ev) {
+  if (!pilot || !IsWeaponEvent(ev)) return;
+  const bool gun = isGunKind(ev.kind);
+  std::string name;
+  int key = weaponName(ev.value, gun, &name) ? ev.value + (gun ? kGunKey : 0) : -1;
+  DebriefWeaponEntry* w = nullptr;
+  for (DebriefWeaponEntry& x : pilot->weapons)
+    if (x.key == key && x.gun == gun) w = &x;
+  if (!w) {
+    pilot->weapons.push_back({name, gun, key, 0, 0, 0});
+    w = &pilot->weapons.back();
+  }
+  if (ev.kind == 1 || ev.kind == 2)
+    ++w->kills;
+  else if (ev.kind == 5 || ev.kind == 6)
+    w->fired += ev.count;
+  else
+    ++w->hits;
+}
+
+void DebriefClass::ShowStatsPanel(int top) {
   if (!m_Stats) return;
   if (m_Title) m_Title->SetText(TableText(kStats, 0));
   if (!m_Text) return;
   const DebriefStatsPanel& s = *m_Stats;
   const int x = m_Left[0];
-  int y = m_Left[1];
+  int y = top < 0 ? m_Left[1] : top;
   const int right = DSP_ALIGN_RIGHT, left = DSP_ALIGN_LEFT;
   m_Text->SetCursor(x, y);
   m_Text->AddTextAt(TableText(kStats, 1), x, y, left);
@@ -524,16 +531,18 @@ int DebriefClass::BuildObjectiveText(char* out, int size) {
 
 // The results page: the values down the right column (name, summary, time, objectives, rating,
 // score, the player's summary), each label beside its value's first row.
-void DebriefClass::ShowResultsPage() {
+void DebriefClass::ShowResultsPage() { ShowResultsPage(m_Text, true); }
+
+void DebriefClass::ShowResultsPage(TextAreaItemClass* area, bool remarks) {
   if (m_Title) m_Title->SetText(TableText(kOutcome, 20));
-  if (!m_Text || !m_Data || !m_Status) return;
+  if (!area || !m_Data || !m_Status) return;
   const int left = DSP_ALIGN_LEFT;
-  const int line = m_Text->GetLineHeight();
+  const int line = area->GetLineHeight();
   // Values go down the right column, each as many lines as it wraps to (an empty one keeps its
   // row), so the labels beside them stay on their rows.
   int y = m_Right[1];
   auto value = [&](const char* text) {
-    y += std::max(1, m_Text->AddTextAt(text, m_Right[0], y, left)) * line;
+    y += std::max(1, area->AddTextAt(text, m_Right[0], y, left)) * line;
   };
   value(m_Data->m_Name);
   value(m_Data->m_Summary);
@@ -556,14 +565,16 @@ void DebriefClass::ShowResultsPage() {
   value(text);
   y += line;
   const int summaryRow = y;
-  text[0] = 0;
-  BuildSummaryText(text, sizeof text, 1);
-  value(text);
+  if (remarks) {
+    text[0] = 0;
+    BuildSummaryText(text, sizeof text, 1);
+    value(text);
+  }
   // Each label beside its value's first row, in the label column.
   const struct {
     int label, row;
   } labels[] = {{12, m_Right[1]}, {14, m_Right[1] + line}, {19, timeRow},    {15, timeRow + line},
                 {16, ratingRow},  {17, ratingRow + line},  {18, summaryRow}};
   for (const auto& l : labels)
-    m_Text->AddTextAt(TableText(kOutcome, l.label), m_Left[0], m_Left[1] + l.row - m_Right[1], left);
+    if (remarks || l.label != 18) area->AddTextAt(TableText(kOutcome, l.label), m_Left[0], m_Left[1] + l.row - m_Right[1], left);
 }

@@ -59,13 +59,17 @@ class DebriefClass : public ScreenHandlerBaseClass {
   // Redraws; derived pages show their block first.
   virtual void Refresh();
 
-  void CreateStatsPanel();
+  // The column offsets come from that section of the screen definition.
+  void CreateStatsPanel(const char* section = "DebriefText");
   void CreateEventPanel();
-  void ShowStatsPanel();
+  // The statistics from that row of the area down (the left column's row by default).
+  void ShowStatsPanel(int top = -1);
   void ShowEventPanel();
   // Page 6 of the single mission and the campaign: title entry 20, the mission's name and
   // summary, time, objectives, rating, score and BuildSummaryText (fallback 1) with their labels.
   void ShowResultsPage();
+  // The same into that area, the player's summary (label 18) only with `remarks`.
+  void ShowResultsPage(TextAreaItemClass* area, bool remarks);
 
   int GetPage() const { return m_Page; }
   const DebriefStatsPanel* GetStatsPanel() const { return m_Stats; }
@@ -75,6 +79,9 @@ class DebriefClass : public ScreenHandlerBaseClass {
   // The flight's relevance to an event: 1 its own act, 2 done to it, 0 none.
   int Relevance(const MissionEventRecord& e, int entry);
   bool EventText(const MissionEventRecord& e, int relevance, std::string* out);
+  // A weapon event (fired, hit, kill) counted into the pilot's line of that weapon.
+  static void CountWeaponEvent(DebriefPilotEntry* pilot, const MissionEventRecord& ev);
+  static bool IsWeaponEvent(const MissionEventRecord& ev);
   const char* TableText(const char* table, int index) const;
   // A message box with the debrief text of that define (Outcomepage.str), the English text
   // when the table has none.

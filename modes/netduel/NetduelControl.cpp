@@ -1,4 +1,5 @@
 #include "NetduelControl.h"
+#include "DebriefNetduel.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,7 @@ namespace {
 
 constexpr const char* kSection = "DogfightHost";
 constexpr const char* kTexts = "Netduel.str";
+constexpr const char* kDebriefScreen = "DogfightDebriefScreen";
 constexpr int kTextShotDownBy = 0, kTextShotDown = 1, kTextRespawn = 2;
 constexpr float kEjectionRespawnCap = 10.0f;  // seconds
 constexpr int kWaypointAttackObject = 2;
@@ -59,7 +61,10 @@ void sanitise(DogfightSessionBlock& b) {
 
 }  // namespace
 
-void NetduelControlClass::CreateScreenHandlers() { MissionControlClass::CreateScreenHandlers(); }
+void NetduelControlClass::CreateScreenHandlers() {
+  if (!GetScreenHandler(SCREEN_DEBRIEF)) SetScreenHandler(SCREEN_DEBRIEF, new DebriefNetduelClass(this));
+  MissionControlClass::CreateScreenHandlers();
+}
 
 void NetduelControlClass::msnInit() {
   MissionControlClass::msnInit();
@@ -350,6 +355,8 @@ void NetduelControlClass::RemovePreviousAircraft() {
 void NetduelControlClass::msnEndMission() {
   RemovePreviousAircraft();
   MissionControlClass::msnEndMission();
+  // The session's debrief, with the score table and chat, instead of the single mission's.
+  msnSetNextScreen(kDebriefScreen);
   if (m_Net) m_Net->netEndFlight();
   MpPlayerStatus now;
   mpGetLocalPlayerStatus(&now);

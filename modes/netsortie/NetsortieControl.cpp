@@ -1,4 +1,5 @@
 #include "NetsortieControl.h"
+#include "DebriefNetsortie.h"
 
 #include <algorithm>
 #include <chrono>
@@ -153,7 +154,10 @@ void NetsortieControlClass::msnExit() {
   MissionControlClass::msnExit();
 }
 
-void NetsortieControlClass::CreateScreenHandlers() { MissionControlClass::CreateScreenHandlers(); }
+void NetsortieControlClass::CreateScreenHandlers() {
+  if (!GetScreenHandler(SCREEN_DEBRIEF)) SetScreenHandler(SCREEN_DEBRIEF, new DebriefNetsortieClass(this));
+  MissionControlClass::CreateScreenHandlers();
+}
 
 // ---- msnPrepareMission ---------------------------------------------------------------------------
 

@@ -211,9 +211,15 @@ void NetsortieControlClass::LoseLocalAircraft() {
   m_Ejected = 0;
 }
 
+namespace {
+constexpr const char* kCoopDebriefScreen = "CoopDebriefScreen";
+}
+
 void NetsortieControlClass::msnEndMission() {
   if (m_IsHost) Broadcast(MP_MESSAGE_END_MISSION, 0, nullptr);
   MissionControlClass::msnEndMission();
+  // The session's debrief, with its players and chat, instead of the single mission's.
+  msnSetNextScreen(kCoopDebriefScreen);
   const int score = m_Status.m_Score;
   SendStatus(-1, 0, 0, &score);
   if (m_Net) m_Net->netEndFlight();

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Debrief.h"
+#include "DebriefEvents.h"
 #include "MissionGlobals.h"
 #include "MissionWorld.h"
 #include "Objectives.h"
@@ -89,15 +90,7 @@ class TestDebrief : public DebriefClass {
 };
 
 MissionEventRecord event(int kind, int actor, int object, int weapon, int count) {
-  MissionEventRecord e{};
-  e.kind = static_cast<int16_t>(kind);
-  e.count = static_cast<int16_t>(count);
-  e.actorId = actor;
-  e.objectId = object;
-  e.value = weapon;
-  e.further[0] = e.further[1] = -1;
-  e.extra = -1;
-  return e;
+  return debriefEvent(kind, actor, object, weapon, count);
 }
 
 class DebriefRunTest : public ScreenRunTest {

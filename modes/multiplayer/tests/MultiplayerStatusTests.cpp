@@ -21,6 +21,7 @@
 #include "NetworkLayer.h"
 #include "RecordingMessages.h"
 #include "Shell.h"
+#include "StatusBytes.h"
 #include "TestTemp.h"
 #include "interfaces/msg.h"
 
@@ -29,16 +30,6 @@ using namespace netlink;
 using nettest::FakeTransport;
 
 namespace {
-
-std::vector<uint8_t> statusBytes(int32_t status, int16_t kills = 0, int16_t losses = 0, int32_t score = 0) {
-  MpPlayerStatus s{};
-  s.status = status;
-  s.kills = kills;
-  s.losses = losses;
-  s.score = score;
-  auto* p = reinterpret_cast<const uint8_t*>(&s);
-  return {p, p + sizeof s};
-}
 
 class MultiplayerStatusTest : public ::testing::Test {
  protected:
