@@ -39,6 +39,9 @@ constexpr int kWaypointAttackObject = 2;
 constexpr int16_t kDogfightMissionType = 1;
 constexpr int kWeatherWords = 5;               // CLEAR .. INCLEMENT
 constexpr float kTwoPi = 6.2831853f;
+// A kill's worth before the type's factor: an air kill's points in the mission core. The
+// event's value is the killer's weapon here, not a worth.
+constexpr int kAirKillPoints = 100;
 
 NetduelControlClass* g_Self = nullptr;
 void gameMessage(int id, const void* data) {
@@ -315,6 +318,7 @@ void NetduelControlClass::Spawn() {
   e.heading = h;
   f->m_Position = PositionClass(x, y, z);
   f->m_Heading = h;
+  shellPrintf("...dogfight: spawn at %.0f, %.0f, %.0f heading %.2f degrees.", x, y, double(z), double(h) * 57.29578);
 }
 
 int NetduelControlClass::msnStartMission() {
@@ -432,6 +436,7 @@ void NetduelControlClass::ScoreKill(int value) {
   ++s.kills;
   s.score += int16_t(float(value) * m_ScoreFactor);
   mpSendLocalPlayerStatus(s);
+  shellPrintf("...dogfight: a kill, %d in the session, score %d.", int(s.kills), int(s.score));
 }
 
 void NetduelControlClass::LosePlayerAircraft() {
@@ -464,6 +469,7 @@ void NetduelControlClass::LosePlayerAircraft() {
       std::snprintf(line, sizeof line, "%s was shot down by %s!", own, killer);
   }
   if (m_Net) m_Net->netAddLocalChatLine(line);
+  shellPrintf("...dogfight: %s", line);
   m_Killer = -1;
   m_Ejected = 0;
 }
@@ -491,6 +497,7 @@ void NetduelControlClass::Respawn() {
     if (g_Mission.obj) g_Mission.obj->objSetPlayerObjectID(id);
     if (m_Net) m_Net->netSetPlayerObject(id);
     mpSetLocalPlayerValue(MP_STATUS_FLYING);
+    shellPrintf("...dogfight: back in the air as object %d.", id);
   }
   m_Killer = -1;
   m_RespawnTimer = 0;
@@ -543,7 +550,7 @@ int NetduelControlClass::msnAddEventLogEntry(const MissionEventRecord* record) {
         LosePlayerAircraft();
         return -1;
       }
-      if (actor) ScoreKill(record->value);
+      if (actor) ScoreKill(kAirKillPoints);
       break;
     case MISSION_EVENT_TARGET_DESTROYED:
       if (localOrigin && m_Net) {

@@ -329,7 +329,7 @@ TEST_F(NetduelTest, ThePlayersAircraftGoesToTheOthersAsAnEnemyByItsTypeName) {
   EXPECT_EQ(MP_STATUS_FLYING, Status().status);
 }
 
-// A kill with value 50 by a type of rating 200 scores 25; every kill counts one.
+// A kill by a type of rating 200 scores an air kill's 100 points x 100 / 200; every kill counts one.
 TEST_F(NetduelTest, KillsScoreByTheTypesRatingAndAreSent) {
   HostAndLoad();
   Fly(200);
@@ -340,13 +340,14 @@ TEST_F(NetduelTest, KillsScoreByTheTypesRatingAndAreSent) {
   EXPECT_NE(-1, manager->msnAddEventLogEntry(&kill)) << "logged";
   kill.value = 7;
   manager->msnAddEventLogEntry(&kill);
+  // The event's value is the killer's weapon: every kill is an air kill's 100 points x 0.5.
   MpPlayerStatus s = Status();
   EXPECT_EQ(2, s.kills);
-  EXPECT_EQ(25 + 3, s.score);
+  EXPECT_EQ(50 + 50, s.score);
   EXPECT_EQ(0, s.losses);
   auto sent = Sent(NetMessageType::PlayerData);
   ASSERT_EQ(before + 2, sent.size());
-  EXPECT_EQ(28, nettest::wordAt(sent.back().data, 12));
+  EXPECT_EQ(100, nettest::wordAt(sent.back().data, 12));
   // Logged with the actor cleared; another's kill is not the mode's.
   const MissionStatusClass& st = manager->Status();
   EXPECT_EQ(0, st.m_Events[st.m_EventCount - 1].actorId);
@@ -456,8 +457,8 @@ TEST_F(NetduelTest, EachFlightAddsItsOwnKillsLossesScoreAndTimeToTheCareer) {
     ASSERT_EQ(1, pltReadRecordHeader(&r));
     EXPECT_EQ(17 + flight, r.m_AirKills);
     EXPECT_EQ(flight, r.m_NotReturned);
-    EXPECT_EQ(1500 + 40 * flight, r.m_TotalScore) << "the type's rating 100: the value itself";
-    EXPECT_EQ(40 * flight, r.m_CareerScore);
+    EXPECT_EQ(1500 + 100 * flight, r.m_TotalScore) << "the type's rating 100: an air kill's 100 points";
+    EXPECT_EQ(100 * flight, r.m_CareerScore);
     // 12:59:00 and 90 s a flight: 13:00:30, then 13:02:00.
     EXPECT_EQ(13, r.m_Hours);
     EXPECT_EQ(flight == 1 ? 0 : 2, r.m_Minutes);
