@@ -22,6 +22,7 @@
 #include "Text.h"
 #include "TextFormat.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/gfx.h"
 #include "interfaces/msg.h"
 #include "interfaces/obj.h"
 #include "interfaces/ter.h"
@@ -293,6 +294,9 @@ void NetduelControlClass::Spawn() {
   e.forwardSpeed = f->m_Speed;
   f->m_Waypoints[0].m_Type = kWaypointAttackObject;
   f->m_Waypoints[0].m_Position.z = (m_Block.minHeight + m_Block.maxHeight) / 2;
+  // The core's start takes the flight's speed from the waypoint it starts at: without it the
+  // aircraft would start standing still in the air.
+  f->m_Waypoints[0].m_Speed = f->m_Speed;
   e.flags = g_Mission.friendly | g_Mission.flags.targetable | g_Mission.flags.air;
   e.textureSet = f->m_TextureSet;
   e.textureKey[0] = f->m_NationalMarking;
@@ -418,6 +422,51 @@ int NetduelControlClass::msnCreateObject(int classId, int groupId, void* record)
   // The player's flight group makes his aircraft; there are no ground objects in a dogfight.
   if (classId == ids.echelon && classId != -1) return MissionControlClass::msnCreateObject(classId, groupId, record);
   return -1;
+}
+
+namespace {
+// The walk over the aircraft: what the callback draws with.
+struct PlayerIconWalk : ObjectEnumerationRecord {
+  NetduelControlClass* manager;
+  CameraClass* camera;
+};
+}  // namespace
+
+void NetduelControlClass::DrawAircraftIcon(CameraClass* camera, BaseObjectClass* object, int icon) {
+  void* motion = nullptr;
+  void* info = nullptr;
+  if (!object || !object->IsActive() || !object->GetInterface(OBJECT_KIND_MOTION, &motion) || !motion) return;
+  object->GetInterface(OBJECT_KIND_INFO, &info);
+  PositionClass at{};
+  static_cast<ObjectMotionClass*>(motion)->GetPosition(&at);
+  const float heading = info ? static_cast<ObjectInfoClass*>(info)->GetHeading() : 0.0f;
+  // The map is a plan, as the core draws it: the icon at height 0.
+  DrawIcon(camera, PositionClass(at.x, at.y, 0), icon, m_Settings.map.mapIconSize, heading, true);
+}
+
+int NetduelControlClass::DrawPlayerIcon(BaseObjectClass* object, ObjectEnumerationRecord* record) {
+  auto* walk = static_cast<PlayerIconWalk*>(record);
+  NetduelControlClass* self = walk->manager;
+  const int id = object->GetID();
+  if (id != self->m_PlayerObjectId && self->IsNetworkPlayerAircraft(id)) self->DrawAircraftIcon(walk->camera, object, ICON_ENEMY);
+  return 0;
+}
+
+void NetduelControlClass::msnDraw() {
+  MissionControlClass::msnDraw();
+  GFXInterface* gfx = g_Mission.gfx;
+  CameraClass* camera = gfx ? gfx->gfxGetCurrentCamera() : nullptr;
+  OBJInterface* obj = g_Mission.obj;
+  if (!camera || !obj) return;
+  // Every player is seen on the map, whatever the sensors know of him.
+  PlayerIconWalk walk{};
+  walk.mode = 0;
+  walk.groupId = g_Mission.ids.aircraftGroup;
+  walk.callback = &NetduelControlClass::DrawPlayerIcon;
+  walk.manager = this;
+  walk.camera = camera;
+  obj->objEnumerateObjects(0, 1, &walk);
+  if (m_PlayerObjectId != -1) DrawAircraftIcon(camera, obj->objGetObject(m_PlayerObjectId), ICON_FRIENDLY);
 }
 
 int NetduelControlClass::IsNetworkPlayerAircraft(int objectId) {

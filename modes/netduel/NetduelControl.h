@@ -17,6 +17,8 @@ class NetduelControlClass : public MissionControlClass {
   void msnBeginMission() override;
   void msnEndMission() override;
   void msnUpdate(float seconds) override;
+  // The core's overlay, then every other player's aircraft and last this one's own.
+  void msnDraw() override;
   int msnCreateObject(int classId, int groupId, void* creationRecord) override;
   int msnAddEventLogEntry(const MissionEventRecord* record) override;
   int msnIsMultiplayer() override { return 1; }
@@ -59,6 +61,8 @@ class NetduelControlClass : public MissionControlClass {
   void ShowCountdown();
   int LogOwnEvent(const MissionEventRecord* record);
   int IsNetworkPlayerAircraft(int objectId);
+  static int DrawPlayerIcon(BaseObjectClass* object, ObjectEnumerationRecord* record);
+  void DrawAircraftIcon(CameraClass* camera, BaseObjectClass* object, int icon);
   void PlayerName(int objectId, char* buffer, int size);
 
   NETInterface* m_Net = nullptr;

@@ -307,6 +307,27 @@ TEST_F(NetduelTest, ASpawnIsTheRespawnDistanceFromTheCentreHeadingForIt) {
 
 // ---- the flight ---------------------------------------------------------------------------------
 
+// The core's start places the flight from its waypoint: the aircraft flies off at the type's
+// speed, where and as the spawn put it (it once started standing still in the air).
+TEST_F(NetduelTest, TheAircraftStartsAtTheTypesSpeedWhereTheSpawnPutIt) {
+  HostAndLoad();
+  Fly();
+  const MissionAircraftEntry& e = manager->GetAircraftMission(0)->m_Aircraft[0];
+  AircraftTypeInfo* type = nullptr;
+  ASSERT_TRUE(g_Mission.aircraftTypes->GetType(e.typeIndex, &type));
+  ASSERT_GT(type->flightControl.cruiseSpeed, 50.0f);
+  const int id = manager->msnGetPlayerObjectId();
+  auto* info = msnObjectInterface<ObjectInfoClass>(id, OBJECT_KIND_INFO);
+  auto* motion = msnObjectInterface<ObjectMotionClass>(id, OBJECT_KIND_MOTION);
+  ASSERT_TRUE(info && motion);
+  EXPECT_NEAR(type->flightControl.cruiseSpeed, info->GetSpeed(), 0.5f);
+  PositionClass at{};
+  motion->GetPosition(&at);
+  EXPECT_NEAR(e.position[0], at.x, 1.0);
+  EXPECT_NEAR(e.position[1], at.y, 1.0);
+  EXPECT_NEAR(e.heading, info->GetHeading(), 0.01f);
+}
+
 TEST_F(NetduelTest, ThePlayersAircraftGoesToTheOthersAsAnEnemyByItsTypeName) {
   HostAndLoad();
   Fly();
