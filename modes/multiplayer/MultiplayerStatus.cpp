@@ -232,3 +232,11 @@ void mpValidateAircraftFiles(int aircraftType) {
   if (check(data)) types->Reload(aircraftType, data.c_str());
   check(loadout);
 }
+
+void mpForwardGunBurst(const MissionEventRecord* r) {
+  if (!r || r->kind != MISSION_EVENT_GUN_BURST || !r->value16 || r->actorId == -1) return;
+  Borrowed<NETInterface> net("NET");
+  if (!net) return;
+  int16_t group = int16_t(r->further[0]);
+  net->netSendObjectMessage(r->actorId, MP_OBJECT_MESSAGE_GUN_BURST, int(sizeof group), &group);
+}

@@ -7,6 +7,7 @@
 
 #include "interfaces/menuitems.h"
 #include "interfaces/multiplayer.h"
+#include "interfaces/msn.h"
 #include "interfaces/net.h"
 
 // The newest chat lines that fit `rows` rows of the area, the newest ending on the last row.
@@ -37,6 +38,11 @@ void mpClearGameMessageHandler();
 // The type's data and loadout files checked with the host (fetched when they differ); a new
 // copy of the data file is read into the type list.
 void mpValidateAircraftFiles(int aircraftType);
+
+// A gun burst this peer's aircraft fired (its start or its end): object message 0 to the
+// replicas of the firing aircraft, with the burst's gun group (the event's 16-bit value at 20).
+// Anything else, or a burst that came from another peer, sends nothing.
+void mpForwardGunBurst(const MissionEventRecord* record);
 
 // A chat or player colour (0xAARRGGBB; -1 for system lines) as drawing components.
 void mpColourComponents(int32_t colour, float out[4]);

@@ -576,6 +576,19 @@ void NetduelControlClass::msnUpdate(float dt) {
   }
 }
 
+void NetduelControlClass::msnUpdateEventLogEntry(int index, const MissionEventRecord* record) {
+  // The burst's end goes to the replicas as its start did.
+  mpForwardGunBurst(record);
+  MissionControlClass::msnUpdateEventLogEntry(index, record);
+}
+
+int NetduelControlClass::msnCreateUngroupedObject(int classId, void* record) { return msnCreateObject(classId, 0, record); }
+
+void NetduelControlClass::msnRemoveObject(int objectId) {
+  if (m_Net) m_Net->netRemoveObject(objectId);
+  MissionControlClass::msnRemoveObject(objectId);
+}
+
 int NetduelControlClass::LogOwnEvent(const MissionEventRecord* record) {
   MissionStatusClass& s = m_Status;
   if (!s.m_Events || s.m_EventCount >= s.m_EventCapacity) return -1;
@@ -622,8 +635,7 @@ int NetduelControlClass::msnAddEventLogEntry(const MissionEventRecord* record) {
     case MISSION_EVENT_MISSILE_LAUNCH:
       if (localOrigin && m_Net) {
         if (record->kind == MISSION_EVENT_GUN_BURST) {
-          int16_t value = int16_t(record->value);
-          m_Net->netSendObjectMessage(record->actorId, MP_OBJECT_MESSAGE_GUN_BURST, int(sizeof value), &value);
+          mpForwardGunBurst(record);
         } else {
           NetObjectOwner second{0, -1};
           m_Net->netGetObjectOwner(record->objectId, &second);

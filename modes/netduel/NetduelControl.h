@@ -21,6 +21,9 @@ class NetduelControlClass : public MissionControlClass {
   void msnDraw() override;
   int msnCreateObject(int classId, int groupId, void* creationRecord) override;
   int msnAddEventLogEntry(const MissionEventRecord* record) override;
+  void msnUpdateEventLogEntry(int index, const MissionEventRecord* record) override;
+  int msnCreateUngroupedObject(int classId, void* creationRecord) override;
+  void msnRemoveObject(int objectId) override;
   int msnIsMultiplayer() override { return 1; }
   int msnCanPause() override { return 0; }
   int msnCanCompressTime() override { return 0; }

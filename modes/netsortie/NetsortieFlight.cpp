@@ -294,8 +294,7 @@ int NetsortieControlClass::msnAddEventLogEntry(const MissionEventRecord* r) {
     case MISSION_EVENT_MISSILE_LAUNCH:
       if (local && m_Net && r->actorId != -1) {
         if (r->kind == MISSION_EVENT_GUN_BURST) {
-          int16_t v = int16_t(r->further[0]);
-          m_Net->netSendObjectMessage(r->actorId, MP_OBJECT_MESSAGE_GUN_BURST, 2, &v);
+          mpForwardGunBurst(r);
         } else {
           int32_t m[3] = {int32_t(int16_t(r->further[0])), 0, -1};
           Reference(r->objectId, m + 1);
@@ -323,10 +322,7 @@ int NetsortieControlClass::msnAddEventLogEntry(const MissionEventRecord* r) {
 }
 
 void NetsortieControlClass::msnUpdateEventLogEntry(int index, const MissionEventRecord* r) {
-  if (r && r->kind == MISSION_EVENT_GUN_BURST && r->value16 && m_Net && r->actorId != -1) {
-    int16_t v = int16_t(r->further[0]);
-    m_Net->netSendObjectMessage(r->actorId, MP_OBJECT_MESSAGE_GUN_BURST, 2, &v);
-  }
+  mpForwardGunBurst(r);
   MissionControlClass::msnUpdateEventLogEntry(index, r);
 }
 

@@ -447,6 +447,36 @@ TEST_F(NetduelTest, HitsOnTheOwnAircraftAreNotLoggedAndItsOwnActsAre) {
   EXPECT_NE(-1, manager->msnAddEventLogEntry(&burst)) << "the own burst is logged";
 }
 
+// A burst's start and its end go to the replicas as object message 0 with the burst's gun group
+// (the 16-bit value at 20), not its weapon; one that came from another peer goes nowhere.
+TEST_F(NetduelTest, AnOwnBurstsStartAndEndTellTheReplicasItsGunGroup) {
+  HostAndLoad();
+  Fly();
+  // Another player to send to, and the objects in sync.
+  peer::PeerPlayerNotice other{2};
+  FakeTransport::last->Notify(peer::PeerMessageId::CreatePlayer, &other);
+  for (int n = 0; n < 3; ++n) manager->msnUpdate(0.04f);
+  const int own = manager->msnGetPlayerObjectId();
+  MissionEventRecord burst = Event(MISSION_EVENT_GUN_BURST, own, -1, 7);
+  burst.value16 = 1;
+  burst.further[0] = 1;
+  const size_t before = Sent(NetMessageType::ObjectMessage).size();
+  const int entry = manager->msnAddEventLogEntry(&burst);
+  burst.count = 40;
+  manager->msnUpdateEventLogEntry(entry, &burst);
+  MissionEventRecord remote = burst;
+  remote.value16 = 0;
+  manager->msnAddEventLogEntry(&remote);
+  layer.netUpdate();
+  auto sent = Sent(NetMessageType::ObjectMessage);
+  ASSERT_EQ(before + 2, sent.size());
+  for (size_t i = before; i < sent.size(); ++i) {
+    ASSERT_EQ(14u, sent[i].data.size());
+    EXPECT_EQ(MP_OBJECT_MESSAGE_GUN_BURST, nettest::wordAt(sent[i].data, 8));
+    EXPECT_EQ(1, sent[i].data[12] | sent[i].data[13] << 8) << "the gun group, not the weapon 7";
+  }
+}
+
 // The career gets each flight's kills, losses, score and time: a refly adds its own share
 // though the lobby's table keeps counting.
 TEST_F(NetduelTest, EachFlightAddsItsOwnKillsLossesScoreAndTimeToTheCareer) {
