@@ -7,9 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <thread>
@@ -103,7 +106,7 @@ class MultiplayerRoadTest : public MenuRoadTest {
 
   void Start(Player& p, const std::string& script, const std::string& peer, const std::string& args = "") {
     std::ofstream(p.dir + "/input.txt") << script;
-    std::string command = "cd '" + p.dir + "' && KESH_INPUT_SCRIPT='" + p.dir + "/input.txt' KESH_DSP_DUMP='" + p.dir +
+    std::string command = "cd '" + p.dir + "' && " + m_ExtraEnv[&p] + "KESH_INPUT_SCRIPT='" + p.dir + "/input.txt' KESH_DSP_DUMP='" + p.dir +
                           "/dump' KESH_NET_PEER='" + peer +
                           "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" +
                           p.dir + "/debug.txt' timeout " + std::to_string(m_Limit) + " ./Kesh " + args + " 2>&1";
@@ -147,6 +150,7 @@ class MultiplayerRoadTest : public MenuRoadTest {
 
   std::string m_Second, m_Sync;
   std::vector<std::thread> m_Threads;
+  std::map<const Player*, std::string> m_ExtraEnv;  // more switches for a program
 };
 
 // Alpha hosts a private dogfight; Bravo finds it, is refused with a wrong password and joins
@@ -398,3 +402,130 @@ TEST_F(MultiplayerRoadTest, ACommandLineHostClampsItsColourAndPlayerCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host's dogfight: both spawn 1000 m from the centre at 3000 m (a height, not one over the ground), flying at it; a loss comes
+// back after 4 s. Collisions off, so that a head-on pass ends only by the guns.
+const char kDogfightOptions[] =
+    "[DogfightHost]\nMissionMap=Harjuranta\nRespawnTime=4\nRespawnDistance=1000\nMinHeight=3000\nMaxHeight=3000\n"
+    "HeightDeviation=0\nLoadout=0\nWeatherType=1\n[GameplayOptions]\nCollision=0\n";
+
+}  // namespace
+
+// Alpha hosts a public dogfight and Bravo joins it; from the dogfight lobby the host flies and
+// Bravo follows. Staged: the host's spawn options are written into his options file (the lobby
+// sets the year, map and weapons, not these) and each program's seed places them head on, 1000 m
+// either side of the centre. Each flies at the other and past him, Escape ends each flight, and
+// both debriefs show the same score table.
+TEST_F(MultiplayerRoadTest, StagedTwoPlayersFlyADogfightHeadOnAndBothDebriefsShowOneTable) {
+  Definitions main(m_Run + "/Menu/Screenframe.ini");
+  Definitions d(m_Run + "/Menu/ConnectScreen.ini");
+  Definitions lobby(m_Run + "/Menu/DogfightScreen.ini");
+  const Point popup = origin(d, "HostGamePopup");
+  const std::string peer = "port=" + std::to_string(freeUdpPort()) + " bind=127.0.0.1 broadcast=127.255.255.255";
+  auto [lx, ly] = d.Pair("ConnectSessions", "Position");
+  const Point row0{lx + 40, ly + 9};
+
+  const std::string landing = Sync("land") + "@5 tap KEY_ESCAPE\n" + Sync("quit") + "@5 quit\n";
+  std::string alpha = clickAt(20, button(main, "MainMultiplayer")) + Sync("host") + clickAt(5, button(d, "ConnectHost")) +
+                      clickAt(60, button(d, "HostCreate", popup)) + Sync("launch") +
+                      clickAt(5, button(lobby, "DuelFly")) + landing;
+  std::string bravo = clickAt(20, button(main, "MainMultiplayer")) + Sync("find") +
+                      clickAt(5, button(d, "ConnectRefresh")) + Sync("pick") + clickAt(5, row0) +
+                      clickAt(40, button(d, "ConnectJoin")) + Sync("bfly") + clickAt(5, button(lobby, "DuelFly")) + landing;
+  std::ofstream(m_Run + "/Options.ini") << "[Pilot]\nLastName=Aalto\nFirstName=Aino\nCallsign=Alpha\n" << kDogfightOptions;
+  std::ofstream(m_Second + "/Options.ini") << "[Pilot]\nLastName=Berg\nFirstName=Bo\nCallsign=Bravo\n" << kDogfightOptions;
+  LimitFlightSteps();
+  ListProbe();
+  for (const char* f : {"/Flight/Aerocore.ini", "/Objects/ObjectList.ini", "/System/Flightprobe.so"})
+    fs::copy_file(m_Run + f, m_Second + f, fs::copy_options::overwrite_existing);
+  Player a(m_Run), b(m_Second);
+  // The spawn's heading is a flight's first draw: seed 85293's is seed 1's turned by 180 degrees,
+  // and both draw the same one of the terrain's two start positions as the centre.
+  m_ExtraEnv[&a] = "KESH_E2E_PACE=1 KESH_E2E_WINGMEN=1 KESH_RANDOM_SEED=1 ";
+  m_ExtraEnv[&b] = "KESH_E2E_PACE=1 KESH_E2E_WINGMEN=1 KESH_RANDOM_SEED=85293 ";
+  Start(a, alpha, peer);
+  bool ok = WaitFor([&] { return a.Debug().find("Joinpage: 0 session(s) found") != std::string::npos || a.exitCode >= 0; });
+  EXPECT_TRUE(ok && a.exitCode < 0) << "Alpha in the lobby\n" << a.Debug();
+  auto step = [&](const char* what, const std::function<bool()>& done, const char* signal) {
+    return Step(a, b, what, done, signal);
+  };
+  auto has = [](Player& p, const char* text) { return p.Debug().find(text) != std::string::npos; };
+  Signal("host");
+  ok = ok && step("Alpha hosts", [&] { return has(a, "Netduelpage: hosting"); }, nullptr);
+  if (ok) Start(b, bravo, peer);
+  ok = ok && step("Bravo in the lobby", [&] { return has(b, "session(s) found"); }, "find") &&
+       step("Bravo finds the game", [&] { return has(b, "Joinpage: 1 session(s) found"); }, "pick") &&
+       step("Bravo in the dogfight lobby", [&] { return has(b, "Netduelpage: joined"); }, nullptr) &&
+       step("both listed at both", [&] { return a.ScreenShows("Bravo") && b.ScreenShows("Alpha"); }, "launch") &&
+       step("Alpha flies", [&] { return has(a, "Netduelpage: flying"); }, nullptr) &&
+       step("Bravo's fly button is on", [&] { return has(b, "Netduelpage: the fly button is on"); }, "bfly") &&
+       step("both fly past each other",
+            [&] { return has(a, "Flightprobe: wingmen frame 150,") && has(b, "Flightprobe: wingmen frame 150,"); }, "land") &&
+       step("both debriefs list both players on the debrief",
+            [&] {
+              return a.ScreenShows("Bravo (Debriefing)") && b.ScreenShows("Alpha (Debriefing)") &&
+                     a.ScreenShows("Alpha (Debriefing)") && b.ScreenShows("Bravo (Debriefing)");
+            },
+            nullptr);
+  if (!ok)
+    for (const char* name : {"host", "find", "pick", "launch", "bfly", "land"}) Signal(name);
+  Signal("quit");
+  JoinAll();
+  EXPECT_EQ(0, a.exitCode.load()) << a.output;
+  EXPECT_EQ(0, b.exitCode.load()) << b.output;
+  if (!ok) return;
+
+  // Where each probe had its own aircraft: at frame 50 they close head on, at frame 100 they
+  // have passed, never more than 20 m apart across the line or in height.
+  auto at = [](const std::string& log, int frame) {
+    std::array<double, 3> p{};
+    const std::string key = "Flightprobe: wingmen frame " + std::to_string(frame) + ", waypoint 0: member 1 at ";
+    size_t i = log.find(key);
+    if (i == std::string::npos || std::sscanf(log.c_str() + i + key.size(), "%lf %lf %lf", &p[0], &p[1], &p[2]) != 3)
+      p[0] = p[1] = p[2] = -1e9;
+    return p;
+  };
+  const std::string logA = a.Debug(), logB = b.Debug();
+  for (int frame : {50, 100}) {
+    auto pa = at(logA, frame), pb = at(logB, frame);
+    EXPECT_LT(std::fabs(pa[0] - pb[0]), 20.0) << frame;
+    EXPECT_LT(std::fabs(pa[2] - pb[2]), 20.0) << frame;
+    EXPECT_EQ(frame == 50, pa[1] < pb[1]) << "frame " << frame << ": Alpha north-bound at " << pa[1] << ", Bravo at " << pb[1];
+  }
+  // The same table at both: each player's row, "name (status)" and beside it (on its line of the
+  // list) "kills/losses (score)", in whatever order each program lists them.
+  auto table = [](const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir + "/dump"))
+      if (e.path().extension() == ".txt") names.push_back(e.path().string());
+    std::sort(names.rbegin(), names.rend());
+    const std::regex painted("PAINTED \"([^\"]*)\" (-?[0-9]+),(-?[0-9]+)");
+    for (const std::string& n : names) {
+      std::string list = readAll(n);
+      if (list.find("Alpha (Debriefing)") == std::string::npos || list.find("Bravo (Debriefing)") == std::string::npos)
+        continue;
+      std::map<std::string, std::string> player, score;  // by the row's height
+      std::istringstream in(list);
+      std::smatch m;
+      for (std::string line; std::getline(in, line);) {
+        if (!std::regex_search(line, m, painted)) continue;
+        const std::string text = m[1];
+        if (text.find(" (Debriefing)") != std::string::npos) player[m[3]] = text;
+        if (std::regex_match(text, std::regex("-?[0-9]+/-?[0-9]+ \\(-?[0-9]+\\)"))) score[m[3]] = text;
+      }
+      std::vector<std::string> rows;
+      for (const auto& [y, name] : player) rows.push_back(name + " " + score[y]);
+      std::sort(rows.begin(), rows.end());
+      std::string all;
+      for (const std::string& r : rows) all += r + "\n";
+      return all;
+    }
+    return std::string();
+  };
+  const std::string tableA = table(m_Run), tableB = table(m_Second);
+  EXPECT_NE("", tableA);
+  EXPECT_EQ(tableA, tableB);
+  EXPECT_EQ("Alpha (Debriefing) 0/0 (0)\nBravo (Debriefing) 0/0 (0)\n", tableA);
+}
