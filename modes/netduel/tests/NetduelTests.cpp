@@ -18,6 +18,7 @@
 #include "CareerFile.h"
 #include "FakeTransport.h"
 #include "MissionGlobals.h"
+#include "DebriefNetduel.h"
 #include "NetduelControl.h"
 #include "NetworkLayer.h"
 #include "PilotRecord.h"
@@ -523,4 +524,33 @@ TEST_F(NetduelTest, EachFlightAddsItsOwnKillsLossesScoreAndTimeToTheCareer) {
   core.interfaces.ifmUnregisterInterface("MSN");
 }
 
+}  // namespace
+
+namespace {
+// The debrief counts the bursts of the flight just flown: started, ended and the mission over.
+TEST_F(NetduelTest, TheDebriefCountsTheFlightsOwnBursts) {
+  HostAndLoad();
+  Fly();
+  const int own = manager->msnGetPlayerObjectId();
+  MissionEventRecord burst = Event(MISSION_EVENT_GUN_BURST, own, -1, 0);
+  burst.value16 = 1;
+  burst.further[0] = 0;
+  const int entry = manager->msnAddEventLogEntry(&burst);
+  ASSERT_NE(-1, entry);
+  burst.count = 119;
+  manager->msnUpdateEventLogEntry(entry, &burst);
+  manager->msnEndMission();
+  started = false;
+  DebriefNetduelClass debrief(manager.get());
+  debrief.InitMenuCode();
+  const DebriefStatsPanel* stats = debrief.GetStatsPanel();
+  ASSERT_TRUE(stats);
+  ASSERT_EQ(1u, stats->pilots.size());
+  ASSERT_EQ(1u, stats->pilots[0].weapons.size()) << Log();
+  EXPECT_EQ(120, stats->pilots[0].weapons[0].fired);
+  debrief.ExitMenuCode();
+  manager->msnCleanupMission();
+  obj->objEndFlight();
+  core.interfaces.ifmUnregisterInterface("MSN");
+}
 }  // namespace
