@@ -441,7 +441,7 @@ void NetduelControlClass::DrawAircraftIcon(CameraClass* camera, BaseObjectClass*
   static_cast<ObjectMotionClass*>(motion)->GetPosition(&at);
   const float heading = info ? static_cast<ObjectInfoClass*>(info)->GetHeading() : 0.0f;
   // The map is a plan, as the core draws it: the icon at height 0.
-  DrawIcon(camera, PositionClass(at.x, at.y, 0), icon, m_Settings.map.mapIconSize, heading, true);
+  m_MapOverlay.DrawIcon(camera, PositionClass(at.x, at.y, 0), icon, m_Settings.map.mapIconSize, heading, true);
 }
 
 int NetduelControlClass::DrawPlayerIcon(BaseObjectClass* object, ObjectEnumerationRecord* record) {
