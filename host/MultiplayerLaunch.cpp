@@ -40,8 +40,6 @@ constexpr int kJoinWaitMs = 1000;
 constexpr int kSessionInfoTries = 30;
 // The host's ready signal, in waits of 100 ms.
 constexpr int kHostReadyPolls = 150;
-// Our own error code beside the layer's connect statuses.
-constexpr int kPasswordRefused = -1;
 
 // The texts of the connect screen; the define itself when the table lacks it.
 class ConnectScreen {
@@ -71,6 +69,7 @@ const char* errorDefine(int code) {
     case NetConnectStatus::NotFound: return "TXT_MENU_ERR_NOT_FOUND";
     case NetConnectStatus::Launched: return "TXT_MENU_ERR_CLOSED";
     case NetConnectStatus::Full: return "TXT_MENU_ERR_FULL";
+    case NetConnectStatus::PasswordRefused: return "TXT_MENU_ERR_PASSWORD";
     default: return "TXT_MENU_ERR_OTHER";
   }
 }
@@ -214,7 +213,7 @@ int joinGame(const CommandLineClass& commandLine, IniFileClass& startupIni, IniF
     if (!net->netJoinGame(&info, 0)) {
       int s = net->netGetConnectStatus();
       if (s == int(NetConnectStatus::OtherVersion) || s == int(NetConnectStatus::Launched) ||
-          s == int(NetConnectStatus::Full)) {
+          s == int(NetConnectStatus::Full) || s == int(NetConnectStatus::PasswordRefused)) {
         error = s;
         break;
       }
@@ -224,10 +223,7 @@ int joinGame(const CommandLineClass& commandLine, IniFileClass& startupIni, IniF
         shellPrintf("Lobby launch: connect status %d, %d attempt(s) left", s, attempts);
         continue;
       }
-      // The layer tells a refused password as it tells a host that does not answer: for a
-      // private game the likelier reason is named.
-      error = s == int(NetConnectStatus::Failed) && info.passwordFlag == 1 ? kPasswordRefused
-                                                                          : int(NetConnectStatus::NotFound);
+      error = int(NetConnectStatus::NotFound);
       break;
     }
     // Joined: the session's description comes through the pump; its wait is bounded.
@@ -258,7 +254,7 @@ int joinGame(const CommandLineClass& commandLine, IniFileClass& startupIni, IniF
   net->netDisconnect();
   shellPrintf("Lobby launch: the join failed, error %d", error);
   // The table's texts name the failure whole.
-  hostTellPlayer(screen.Text(error == kPasswordRefused ? "TXT_MENU_ERR_PASSWORD" : errorDefine(error)).c_str());
+  hostTellPlayer(screen.Text(errorDefine(error)).c_str());
   return 0;
 }
 

@@ -28,7 +28,7 @@ class NetDebriefTest : public ScreenRunTest {
  protected:
   void SetUp() override {
     ScreenRunTest::SetUp();
-    for (const char* f : {"CoopDebriefScreen.ini", "DogfightDebriefScreen.ini", "MedalStyles.ini"})
+    for (const char* f : {"CoopDebriefScreen.ini", "DogfightDebriefScreen.ini"})
       fs::copy_file(std::string(KESH_RUN_DIR) + "/Menu/" + f, m_Dir + "/" + f);
   }
 
@@ -134,7 +134,7 @@ TEST_F(NetDebriefTest, TheDogfightShowsThePilotsSessionHisWeaponsAndEveryScore) 
   EXPECT_EQ(MP_STATUS_DEBRIEF, SentStatus()) << "on the debrief, said to all";
   EXPECT_TRUE(Painted(page, "P2 (Flying)")) << page;
   EXPECT_TRUE(Painted(page, "1/3 (40)")) << page;
-  EXPECT_TRUE(LoggedPart("NetHangarScreen")) << "refly: the session's dogfight screen\n" << Log();
+  EXPECT_TRUE(LoggedPart("Loading Menu Surface DogfightScreen")) << "refly: the session's dogfight screen\n" << Log();
 }
 
 TEST(NetduelRatio, OneDecimalAndNoneWhenNeverShotDown) {
