@@ -2440,7 +2440,8 @@ TEST_F(SavedMissionFlightTest, TheRadarScopeSearchesAndLocksInTheCockpit) {
       EXPECT_GT(Around(before, at, 4, blue), 3) << "the friend's ring at " << at.first << "," << at.second;
       EXPECT_EQ(0, Around(before, at, 4, green)) << "no hostile square on the friend";
     } else {
-      EXPECT_GT(Around(before, at, 3, green), 5) << "contact " << i << " at " << at.first << "," << at.second;
+      // A blip is 6 to 9 pixels, fewer where the sweep's fade has reached it; the scope around it is dark.
+      EXPECT_GE(Around(before, at, 3, green), 3) << "contact " << i << " at " << at.first << "," << at.second;
     }
     EXPECT_EQ(0, Around(before, at, 4, yellow)) << "nothing locked yet";
     if (id == locked) {
