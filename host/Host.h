@@ -118,5 +118,6 @@ int hostRun(const CommandLineClass& commandLine);
 // The companion of a catalog in the numbered set i: "%s%02d" plus ".CAT".
 void hostExtraCatalogPath(const char* catalog, int i, char* out, int size);
 
-// The multiplayer launch asked on the command line; 1 when none was asked or it worked.
+// The multiplayer launch asked on the command line. 1: the run goes on (a launch that failed is
+// told over the main menu, outside any game).
 int hostMultiplayerLaunch(const CommandLineClass& commandLine, IniFileClass& startupIni);
