@@ -69,6 +69,8 @@ const char* errorDefine(int code) {
     case NetConnectStatus::NotFound: return "TXT_MENU_ERR_NOT_FOUND";
     case NetConnectStatus::Launched: return "TXT_MENU_ERR_CLOSED";
     case NetConnectStatus::Full: return "TXT_MENU_ERR_FULL";
+    // Named as the connect screen names it: "the host did not answer" would send the player
+    // looking for the wrong fault.
     case NetConnectStatus::PasswordRefused: return "TXT_MENU_ERR_PASSWORD";
     default: return "TXT_MENU_ERR_OTHER";
   }
