@@ -428,9 +428,11 @@ TEST_F(MultiplayerRoadTest, StagedTwoPlayersFlyADogfightHeadOnAndBothDebriefsSho
   const Point row0{lx + 40, ly + 9};
 
   const std::string landing = Sync("land") + "@5 tap KEY_ESCAPE\n" + Sync("quit") + "@5 quit\n";
+  // The host holds his guns' trigger for 90 frames of the pass.
   std::string alpha = clickAt(20, button(main, "MainMultiplayer")) + Sync("host") + clickAt(5, button(d, "ConnectHost")) +
                       clickAt(60, button(d, "HostCreate", popup)) + Sync("launch") +
-                      clickAt(5, button(lobby, "DuelFly")) + landing;
+                      clickAt(5, button(lobby, "DuelFly")) + Sync("fire") + "@10 key KEY_SPACE down\n@100 key KEY_SPACE up\n" +
+                      landing;
   std::string bravo = clickAt(20, button(main, "MainMultiplayer")) + Sync("find") +
                       clickAt(5, button(d, "ConnectRefresh")) + Sync("pick") + clickAt(5, row0) +
                       clickAt(40, button(d, "ConnectJoin")) + Sync("bfly") + clickAt(5, button(lobby, "DuelFly")) + landing;
@@ -461,6 +463,7 @@ TEST_F(MultiplayerRoadTest, StagedTwoPlayersFlyADogfightHeadOnAndBothDebriefsSho
        step("both listed at both", [&] { return a.ScreenShows("Bravo") && b.ScreenShows("Alpha"); }, "launch") &&
        step("Alpha flies", [&] { return has(a, "Netduelpage: flying"); }, nullptr) &&
        step("Bravo's fly button is on", [&] { return has(b, "Netduelpage: the fly button is on"); }, "bfly") &&
+       step("Alpha in flight", [&] { return has(a, "Start Flight Loop"); }, "fire") &&
        step("both fly past each other",
             [&] { return has(a, "Flightprobe: wingmen frame 150,") && has(b, "Flightprobe: wingmen frame 150,"); }, "land") &&
        step("both debriefs list both players on the debrief",
@@ -470,7 +473,7 @@ TEST_F(MultiplayerRoadTest, StagedTwoPlayersFlyADogfightHeadOnAndBothDebriefsSho
             },
             nullptr);
   if (!ok)
-    for (const char* name : {"host", "find", "pick", "launch", "bfly", "land"}) Signal(name);
+    for (const char* name : {"host", "find", "pick", "launch", "bfly", "fire", "land"}) Signal(name);
   Signal("quit");
   JoinAll();
   EXPECT_EQ(0, a.exitCode.load()) << a.output;
@@ -528,4 +531,18 @@ TEST_F(MultiplayerRoadTest, StagedTwoPlayersFlyADogfightHeadOnAndBothDebriefsSho
   EXPECT_NE("", tableA);
   EXPECT_EQ(tableA, tableB);
   EXPECT_EQ("Alpha (Debriefing) 0/0 (0)\nBravo (Debriefing) 0/0 (0)\n", tableA);
+  // The host's debrief counts the rounds he fired (none hit: see README); Bravo fired none.
+  auto page = [](const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir + "/dump"))
+      if (e.path().extension() == ".txt") names.push_back(e.path().string());
+    std::sort(names.rbegin(), names.rend());
+    for (const std::string& n : names)
+      if (std::string list = readAll(n); list.find("PAINTED \"Times shot down\"") != std::string::npos) return list;
+    return std::string();
+  };
+  const std::string pageA = page(m_Run), pageB = page(m_Second);
+  EXPECT_EQ(std::string::npos, pageA.find("No weapons used")) << pageA;
+  EXPECT_TRUE(std::regex_search(pageA, std::regex("PAINTED \"[1-9][0-9]*\" [0-9]+,"))) << pageA;
+  EXPECT_NE(std::string::npos, pageB.find("No weapons used")) << pageB;
 }
