@@ -217,6 +217,7 @@ TEST_F(MultiplayerRoadTest, APrivateDogfightIsFoundRefusedAWrongPasswordJoinedAn
     for (const char* name : {"chat1", "chat2", "host", "join1", "pick1", "refused", "pick2", "chat3", "chat4", "quit"})
       Signal(name);
   JoinAll();
+  for (Player* p : {&a, &b}) EXPECT_EQ("", unreadableFrames(p->dir + "/dump")) << p->dir;
   EXPECT_EQ(0, a.exitCode.load()) << a.output;
   EXPECT_EQ(0, b.exitCode.load()) << b.output;
   // The password went to neither player's options.
@@ -278,6 +279,7 @@ TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyT
   if (!ok)
     for (const char* name : {"host", "join", "row", "pick", "bpick", "bfly", "flying", "quit"}) Signal(name);
   JoinAll();
+  for (Player* p : {&a, &b}) EXPECT_EQ("", unreadableFrames(p->dir + "/dump")) << p->dir;
   EXPECT_EQ(0, a.exitCode.load()) << a.output;
   EXPECT_EQ(0, b.exitCode.load()) << b.output;
   // Each flew the type he picked: the mission's player flight is of that type.
@@ -476,6 +478,7 @@ TEST_F(MultiplayerRoadTest, StagedTwoPlayersFlyADogfightHeadOnAndBothDebriefsSho
     for (const char* name : {"host", "find", "pick", "launch", "bfly", "fire", "land"}) Signal(name);
   Signal("quit");
   JoinAll();
+  for (Player* p : {&a, &b}) EXPECT_EQ("", unreadableFrames(p->dir + "/dump")) << p->dir;
   EXPECT_EQ(0, a.exitCode.load()) << a.output;
   EXPECT_EQ(0, b.exitCode.load()) << b.output;
   if (!ok) return;
