@@ -64,18 +64,6 @@ class ConnectScreen {
   HostConnectScreen m_Screen{win::winGetSdlWindow(static_cast<win::Window*>(g_Shell.window))};
 };
 
-const char* errorDefine(int code) {
-  switch (NetConnectStatus(code)) {
-    case NetConnectStatus::NotFound: return "TXT_MENU_ERR_NOT_FOUND";
-    case NetConnectStatus::Launched: return "TXT_MENU_ERR_CLOSED";
-    case NetConnectStatus::Full: return "TXT_MENU_ERR_FULL";
-    // Named as the connect screen names it: "the host did not answer" would send the player
-    // looking for the wrong fault.
-    case NetConnectStatus::PasswordRefused: return "TXT_MENU_ERR_PASSWORD";
-    default: return "TXT_MENU_ERR_OTHER";
-  }
-}
-
 std::string option(const CommandLineClass& commandLine, const char* name) {
   char text[CommandLineClass::kTextSize] = {};
   if (!commandLine.GetOption(name, text, sizeof text)) return {};
@@ -256,7 +244,7 @@ int joinGame(const CommandLineClass& commandLine, IniFileClass& startupIni, IniF
   net->netDisconnect();
   shellPrintf("Lobby launch: the join failed, error %d", error);
   // The table's texts name the failure whole.
-  hostTellPlayer(screen.Text(errorDefine(error)).c_str());
+  hostTellPlayer(screen.Text(joinErrorDefine(error)).c_str());
   return 0;
 }
 

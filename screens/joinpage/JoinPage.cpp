@@ -106,21 +106,6 @@ JoinSessionText joinSessionText(const SessionInfo& s, const char* ownVersion) {
   return {s.passwordFlag == 1 ? "TXT_MENU_PRIVATE_INFO" : "TXT_MENU_PUBLIC_INFO", 1};
 }
 
-const char* joinErrorDefine(int status) {
-  switch (NetConnectStatus(status)) {
-    case NetConnectStatus::NotFound:
-      return "TXT_MENU_ERR_NOT_FOUND";
-    case NetConnectStatus::Launched:
-      return "TXT_MENU_ERR_CLOSED";
-    case NetConnectStatus::Full:
-      return "TXT_MENU_ERR_FULL";
-    case NetConnectStatus::PasswordRefused:
-      return "TXT_MENU_ERR_PASSWORD";
-    default:
-      return "TXT_MENU_ERR_OTHER";
-  }
-}
-
 // ---- the screen ------------------------------------------------------------------------------
 
 std::string JoinPageClass::Text(const char* define) const {

@@ -30,9 +30,6 @@ struct JoinSessionText {
 };
 JoinSessionText joinSessionText(const SessionInfo& session, const char* ownVersion);
 
-// The define of the message a failed join shows for a connect status.
-const char* joinErrorDefine(int connectStatus);
-
 // A session as the list keeps it: its texts are copies.
 struct FoundSession {
   std::string version, name, address;

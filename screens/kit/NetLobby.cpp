@@ -235,3 +235,18 @@ void lobbySendChatEntry(NETInterface* net, EditFieldItemClass* entry, TextAreaIt
   net->netSendChatMessage(text, -1, -1);
   mpShowChatList(area, rows, 0);
 }
+
+const char* joinErrorDefine(int status) {
+  switch (NetConnectStatus(status)) {
+    case NetConnectStatus::NotFound:
+      return "TXT_MENU_ERR_NOT_FOUND";
+    case NetConnectStatus::Launched:
+      return "TXT_MENU_ERR_CLOSED";
+    case NetConnectStatus::Full:
+      return "TXT_MENU_ERR_FULL";
+    case NetConnectStatus::PasswordRefused:
+      return "TXT_MENU_ERR_PASSWORD";
+    default:
+      return "TXT_MENU_ERR_OTHER";
+  }
+}

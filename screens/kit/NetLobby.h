@@ -49,3 +49,5 @@ int lobbyTypeIntoChat(MNUInterface* mnu, TXTInterface* txt, const DeviceEventCla
 // emptied.
 void lobbySendChatEntry(NETInterface* net, EditFieldItemClass* entry, TextAreaItemClass* area, int rows);
 
+// The define of the message a failed join shows for a connect status.
+const char* joinErrorDefine(int connectStatus);
