@@ -386,6 +386,15 @@ void NetworkLayerClass::UpdateObjects(float dt) {
   for (size_t i = 0; i < m_Objects.size(); ++i) {
     ReplicatedObject& r = *m_Objects[i];
     if (!r.valid) continue;
+    // The object manager deletes a destroyed object at the end of its own pass, without a word to
+    // the layer: the record's interfaces would then point at freed memory.
+    void* base = nullptr;
+    if (r.base && m_Obj) m_Obj->objGetObjectInterface(r.localObjectId, OBJECT_KIND_BASE, &base);
+    if (r.base && base != r.base) {
+      if (r.local) SendRemove(r.localObjectId);
+      DropRecord(r, false);
+      continue;
+    }
     if (r.local)
       UpdateLocalRecord(r, dt);
     else

@@ -463,6 +463,28 @@ TEST_F(NetworkObjectTest, AnOwnedObjectSendsStampedStatesAtItsIntervalAtMost64Me
   EXPECT_EQ(6u, Sent(NetMessageType::ObjectState).size());
 }
 
+// A destroyed aircraft is deleted by the object manager at the end of its pass, the layer not told:
+// the next update sends no state of it (its interfaces are freed) and tells the others it is gone.
+TEST_F(NetworkObjectTest, AnOwnedObjectDeletedBehindTheLayerIsRemovedAtTheOthers) {
+  Host();
+  Player(3);
+  StartFlight();
+  std::vector<uint8_t> rec(sizeof(AircraftCreationRecord), 0);
+  const int kept = world.Add(), lost = world.Add();
+  for (int id : {kept, lost}) ASSERT_EQ(1, layer.netCreateRemoteObject(kAircraftClass, 0, id, int(rec.size()), rec.data()));
+  world.objRemoveObject(lost);
+  Fake().sent.clear();
+  clock.frameMs = 3000;
+  layer.netUpdateClock();
+  layer.netUpdate();
+  auto states = Sent(NetMessageType::ObjectState);
+  ASSERT_EQ(1u, states.size());
+  EXPECT_EQ(kept, wordAt(states[0].data, 0));
+  auto removed = Sent(NetMessageType::ObjectRemove);
+  ASSERT_EQ(1u, removed.size());
+  EXPECT_EQ(lost, wordAt(removed[0].data, 0));
+}
+
 // ---- messages, removal, players --------------------------------------------------------------
 
 TEST_F(NetworkObjectTest, ObjectMessagesReachOwnObjectsFromOthersAndReplicasFromTheirOwnerAlone) {
