@@ -420,8 +420,8 @@ const char kDogfightOptions[] =
 // sets the year, map and weapons, not these) and each program's seed places them head on, 1000 m
 // either side of the centre. Each flies at the other and past him, Escape ends each flight, and
 // both debriefs show the same score table.
-// Disabled until the crash is found: once in about ten runs under load a round of the host's burst
-// hit, and the player shot down ended with signal 11 just after "Bravo was shot down by Alpha!".
+// Disabled until a hit can be made repeatable: once in about ten runs under load a round of the
+// host's burst hits, and the scores then differ from the table this run checks.
 TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersFlyADogfightHeadOnAndBothDebriefsShowOneTable) {
   Definitions main(m_Run + "/Menu/Screenframe.ini");
   Definitions d(m_Run + "/Menu/ConnectScreen.ini");
