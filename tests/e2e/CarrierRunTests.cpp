@@ -82,7 +82,8 @@ class CarrierRunTest : public SavedMissionFlightTest {
   // On the deck (20 m, the aircraft's centre 1.5 m above it) at the ship's speed until the
   // stroke (the first frame above 20 m/s: she sails at 15 m/s at most); within 4 s of its start
   // faster than it stalls (55 m/s); off the bow flat at flying speed it settles a metre or three
-  // before it climbs away along the deck into the wind (from 250 degrees). The stroke's index.
+  // before it climbs away along the deck, her course on the leg into the wind (from 250 degrees).
+  // The stroke's index.
   size_t ExpectLaunched() {
     const std::vector<LogLine>& log = m_Log;
     size_t stroke = 0;
@@ -107,7 +108,13 @@ class CarrierRunTest : public SavedMissionFlightTest {
     EXPECT_GT(log.back().z, 150.0) << "climbing away";
     const double dx = log.back().x - log.front().x, dy = log.back().y - log.front().y;
     EXPECT_GT(std::hypot(dx, dy), 800.0);
-    EXPECT_NEAR(250.0, std::fmod(std::atan2(dx, dy) * 57.29578 + 360.0, 360.0), 20.0);
+    // The deck's course just before the stroke: she sails a racetrack, so it turns off 250 with
+    // time; the jet climbs away along it.
+    const LogLine& deck = log[stroke > 0 ? stroke - 1 : 0];
+    const double course = std::fmod(std::atan2(deck.vx, deck.vy) * 57.29578 + 360.0, 360.0);
+    EXPECT_NEAR(250.0, course, 35.0) << "on her leg into the wind";
+    const double away = std::fmod(std::atan2(log.back().x - deck.x, log.back().y - deck.y) * 57.29578 + 360.0, 360.0);
+    EXPECT_NEAR(0.0, std::remainder(away - course, 360.0), 10.0) << "along the deck";
     return stroke;
   }
   std::string m_Debug;
