@@ -27,10 +27,10 @@
 namespace {
 
 constexpr const char* kTexts = "Joinpage.str";
-// Where each game type waits once hosted or joined: the dogfight lobby, and the multiplayer
-// hangar for a cooperative mission.
+// Where each game type waits once hosted or joined: the dogfight lobby, and the cooperative
+// mission lobby.
 constexpr const char* kDogfightScreen = "DogfightScreen";
-constexpr const char* kMissionScreen = "NetHangarScreen";
+constexpr const char* kMissionScreen = "CoopScreen";
 constexpr int kMaxColour = kNetPlayerColours - 1;
 // The most and fewest players the host-game popup offers.
 constexpr int kFewestPlayers = 2, kMostPlayers = 16;

@@ -10,7 +10,7 @@
 // The player data block of every player (netGetLocalPlayerData / netUpdateLocalPlayerData);
 // it follows the 88-byte player record. Little-endian, 20 bytes.
 struct MpPlayerStatus {
-  int32_t reserved0;  // kept as read
+  int32_t reserved0;  // kept as read; the cooperative lobby's host sets 1 when he starts
   int32_t status;     // an MpStatus: an index into MultiplayerStatus.str
   int32_t flight;     // kept as read (the cooperative lobby's flight choice, 1..4)
   int32_t score;
@@ -29,9 +29,13 @@ enum MpStatus : int32_t {
   MP_STATUS_SHOT_DOWN = 4,      // the aircraft is lost; waiting for the respawn
   MP_STATUS_DEBRIEF = 5,
   MP_STATUS_FLIGHT_CHOSEN = 6,  // the cooperative lobby: asked for a flight
+  MP_STATUS_NO_FLIGHT = 7,      // the cooperative lobby: no flight asked for yet
 };
 static_assert(MP_STATUS_FLYING == 3 && MP_STATUS_SHOT_DOWN == 4 && MP_STATUS_DEBRIEF == 5);
 static_assert(MP_STATUS_LOBBY == 1 && MP_STATUS_READY == 2 && MP_STATUS_FLIGHT_CHOSEN == 6);
+static_assert(MP_STATUS_NO_FLIGHT == 7);
+// The reserved word's value once the cooperative lobby's host has started the mission.
+constexpr int32_t MP_COOP_STARTED = 1;
 
 // The handler slot value netSetMessageHandler is given for the modes' handler (not read).
 constexpr int MP_GAME_MESSAGE_HANDLER_SLOT = 14;

@@ -142,7 +142,13 @@ int msnSelectListItem(ListFieldItemClass* list, ListClass* ids, int id) { return
 int msnGetSelectedNation(ListFieldItemClass* list, ListClass* ids, char* out, int size) {
   if (out && size > 0) out[0] = 0;
   const int id = selectedId(list, ids);
-  if (id >= 0 && out && size > 0 && g_Mission.nations) g_Mission.nations->GetNationName(id, out, size);
+  if (id < 0 || !out || size <= 0) return id;
+  if (g_Mission.nations) {
+    g_Mission.nations->GetNationName(id, out, size);
+  } else if (Borrowed<MSNInterface> msn("MSN"); msn) {
+    // A screen module's own mission globals are empty: the mode's manager knows the nations.
+    msn->msnGetNationName(id, out, size);
+  }
   return id;
 }
 
@@ -157,10 +163,13 @@ int msnGetSelectedAircraftType(ListFieldItemClass* list, ListClass* ids, char* o
 
 void msnListNations(ListFieldItemClass* list, ListClass* ids, const DateClass& date, int playerFlyableOnly,
                     int withMercenaries) {
-  MissionControlClass* m = g_Mission.manager;
   if (!list || !ids) return;
   msnAddNoneItem(list);
   ids->Append(idWord(0));
+  // In a screen module the mission globals are its own and empty: the nations are the current
+  // mode's, through MSN.
+  Borrowed<MSNInterface> msn("MSN");
+  MSNInterface* m = g_Mission.manager ? g_Mission.manager : msn.get();
   if (!m) return;
   std::vector<Item> items;
   for (int id = 1; id <= m->msnGetNationCount(); ++id) {

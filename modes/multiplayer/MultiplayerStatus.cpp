@@ -39,17 +39,14 @@ int collectLine(const ChatLineRecord* line) {
   return 1;
 }
 
-struct PlayerEntry {
-  char name[64];
-  uint32_t colour;
-  MpPlayerStatus status;
-};
+using PlayerEntry = MpPlayerEntry;
 std::vector<PlayerEntry>* g_Players = nullptr;
 int collectPlayer(const PlayerInfoRecord* player) {
   if (!g_Players || !player) return 1;
   PlayerEntry e{};
   strCopy(e.name, player->name, sizeof e.name);
   e.colour = player->colour;
+  e.playerId = player->playerId;
   // A peer's block shorter than the record reads as zeros past its end.
   if (player->data && player->dataLength > 0)
     std::memcpy(&e.status, player->data, size_t(std::min<int32_t>(player->dataLength, MP_PLAYER_STATUS_BYTES)));
@@ -117,6 +114,16 @@ void mpShowChatList(TextAreaItemClass* area, int rows, int throttle) {
   if (total > rows && rows > 0) area->SetScrollPosition(total - rows);
 }
 
+std::vector<MpPlayerEntry> mpEnumPlayers() {
+  std::vector<PlayerEntry> players;
+  Borrowed<NETInterface> net("NET");
+  if (!net) return players;
+  g_Players = &players;
+  net->netEnumPlayers(&collectPlayer);
+  g_Players = nullptr;
+  return players;
+}
+
 int mpShowPlayerStatusList(TextAreaItemClass* area, int throttle, int showScores, int wantedStatus) {
   Borrowed<NETInterface> net("NET");
   if (!net) return 0;
@@ -124,10 +131,7 @@ int mpShowPlayerStatusList(TextAreaItemClass* area, int throttle, int showScores
     if (!throttlePasses(g_PlayerCounter)) return 0;
     if (!net->netHasPlayers()) return 0;
   }
-  std::vector<PlayerEntry> players;
-  g_Players = &players;
-  net->netEnumPlayers(&collectPlayer);
-  g_Players = nullptr;
+  std::vector<PlayerEntry> players = mpEnumPlayers();
   g_PlayerCounter = kRefresh;
   if (!area) return 0;
   area->Clear();

@@ -4,6 +4,7 @@
 // through NET (fetched per call; nothing happens without it).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "interfaces/menuitems.h"
 #include "interfaces/multiplayer.h"
@@ -19,6 +20,16 @@ void mpShowChatList(TextAreaItemClass* area, int rows, int throttle);
 // at the right. 1 when every player has wantedStatus (also with none), -1 when one differs; 0
 // when throttled away, when the throttled check found no change, or without an area.
 int mpShowPlayerStatusList(TextAreaItemClass* area, int throttle, int showScores, int wantedStatus);
+
+// One player of the session as the layer lists him, with his status record.
+struct MpPlayerEntry {
+  char name[64];
+  uint32_t colour;
+  int32_t playerId;
+  MpPlayerStatus status;
+};
+// Every player of the session (netEnumPlayers), in the layer's order; empty without NET.
+std::vector<MpPlayerEntry> mpEnumPlayers();
 
 // The local player's status field, sent to all players.
 void mpSetLocalPlayerValue(int status);

@@ -1,6 +1,7 @@
 #include "NetLobby.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,7 +25,9 @@
 #include "interfaces/mnu.h"
 #include "interfaces/mmg.h"
 #include "interfaces/net.h"
+#include "interfaces/ter.h"
 #include "interfaces/txt.h"
+#include "List.h"
 
 namespace {
 
@@ -249,4 +252,72 @@ const char* joinErrorDefine(int status) {
     default:
       return "TXT_MENU_ERR_OTHER";
   }
+}
+
+void LobbySessionFlag::Lock(int sleepMs) {
+  while (m_Word.exchange(1)) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+}
+
+void lobbyReadSessionBlock(NETInterface* net, void* block, int size) {
+  if (!net || !block || size <= 0) return;
+  // The layer copies out the block of the length the host set; the room is the largest block.
+  std::vector<uint8_t> room(std::max(8192, size));
+  net->netGetSessionData(room.data());
+  std::memcpy(block, room.data(), size_t(size));
+}
+
+int lobbyShowHostMap(ListFieldItemClass* list, ListClass* ids, const char* map) {
+  const int valid = ValidateTerrain(map);
+  if (valid) {
+    SelectTerrain(list, ids, map);
+  } else if (list) {
+    char shown[300];
+    std::snprintf(shown, sizeof shown, "*%s*", map);
+    int at = list->FindString(shown, 0, 0);
+    if (at < 0) {
+      list->AddString(shown);
+      setupAppendId(ids, -1);
+      at = list->GetCount() - 1;
+    }
+    list->SetSelection(at);
+  }
+  return valid;
+}
+
+void lobbyFillYears(ListFieldItemClass* list, int first, int last) {
+  if (!list) return;
+  list->Clear();
+  char year[16];
+  for (int y = first; y <= last; ++y) {
+    std::snprintf(year, sizeof year, "%d", y);
+    list->AddString(year);
+  }
+}
+
+void lobbyShowWarning(StaticTextItemClass* item, TXTInterface* txt, int mapValid, int aircraftValid, const char* map,
+                      LobbyWarning* state, const char* who) {
+  if (mapValid && aircraftValid) {
+    if (state->shown && item) item->SetActive(0);
+    state->shown = 0;
+    state->code = -1;
+    return;
+  }
+  int code = 1;
+  const char* define = "TXT_MENU_AIRCRAFT_INVALID";
+  if (aircraftValid) {
+    Borrowed<TERInterface> ter("TER");
+    const bool installed = ter && ter->terSelectTerrain(map);
+    code = installed ? 2 : 3;
+    define = installed ? "TXT_MENU_MAP_INVALID" : "TXT_MENU_MAP_NOT_INSTALLED";
+  }
+  if (code == state->code) return;
+  state->code = code;
+  char text[512] = "";
+  if (txt) txt->txtCopyText("MenuText.str", define, text, sizeof text);
+  shellPrintf("%s: warning %d (%s)", who, code, define);
+  if (item) {
+    item->SetText(text[0] ? text : define);
+    item->SetActive(1);
+  }
+  state->shown = 1;
 }

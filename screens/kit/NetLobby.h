@@ -3,9 +3,13 @@
 // entry.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class EditFieldItemClass;
+class ListClass;
+class ListFieldItemClass;
+class StaticTextItemClass;
 class MNUInterface;
 class NETInterface;
 class TXTInterface;
@@ -48,6 +52,42 @@ int lobbyTypeIntoChat(MNUInterface* mnu, TXTInterface* txt, const DeviceEventCla
 // The entry's line goes to everyone in the session and the area shows it at once; the entry is
 // emptied.
 void lobbySendChatEntry(NETInterface* net, EditFieldItemClass* entry, TextAreaItemClass* area, int rows);
+
+// A lobby's session-data-changed flag: the layer's session handler (its own thread) only marks
+// it; the screen reads and clears it under the same spin word.
+class LobbySessionFlag {
+ public:
+  void Lock(int sleepMs);
+  void Unlock() { m_Word.exchange(0); }
+  void Mark(int sleepMs) {
+    Lock(sleepMs);
+    m_Changed = 1;
+    Unlock();
+  }
+  int m_Changed = 0;  // read and written under the lock
+
+ private:
+  std::atomic<int> m_Word{0};
+};
+
+// The host's block of `size` bytes from the layer (which copies out as much as the host set).
+void lobbyReadSessionBlock(NETInterface* net, void* block, int size);
+// The lobby's map list shows the host's map: selected when it is valid here (its files match
+// the host's), else as "*name*" (added once, id -1). 1 when valid.
+int lobbyShowHostMap(ListFieldItemClass* list, ListClass* ids, const char* map);
+// The year list first..last ("%d").
+void lobbyFillYears(ListFieldItemClass* list, int first, int last);
+
+// What the lobby warns of: -1 none (both valid), 1 the aircraft data, 2 the map's files,
+// 3 a map not installed here.
+struct LobbyWarning {
+  int code = -1;
+  int shown = 0;
+};
+// Shows (or hides) the warning in the text item (texts of MenuText.str) for the two checks; a
+// code already shown is not shown again. `who` names the screen in the log.
+void lobbyShowWarning(StaticTextItemClass* item, TXTInterface* txt, int mapValid, int aircraftValid,
+                      const char* map, LobbyWarning* state, const char* who);
 
 // The define of the message a failed join shows for a connect status.
 const char* joinErrorDefine(int connectStatus);

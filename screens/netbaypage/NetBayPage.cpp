@@ -59,8 +59,10 @@ int NetBayPageClass::ReadHostFlag() {
 }
 
 void NetBayPageClass::EnableLaunch(int allReady) {
-  if (auto* button = Item<TextButtonItemClass>(ITEM_LAUNCH, MENU_KIND_TEXT_BUTTON))
-    button->SetEnabled(m_Host && allReady == 1 && m_CanFly);
+  const int on = m_Host && allReady == 1 && m_CanFly;
+  if (auto* button = Item<TextButtonItemClass>(ITEM_LAUNCH, MENU_KIND_TEXT_BUTTON)) button->SetEnabled(on);
+  if (on != m_LaunchOn) shellPrintf("Netbaypage: the launch button is %s", on ? "on" : "off");
+  m_LaunchOn = on;
 }
 
 int NetBayPageClass::InitMenuCode() {
@@ -70,6 +72,7 @@ int NetBayPageClass::InitMenuCode() {
   shellGetInterface("TXT", &m_Txt);
   m_Host = m_Net ? m_Net->netIsHost() : 0;
   m_Launched = 0;
+  m_LaunchOn = -1;
   mpSetLocalPlayerValue(MP_STATUS_LOBBY);
   m_Chat = Item<TextAreaItemClass>(ITEM_CHAT, MENU_KIND_TEXT_AREA);
   m_ChatRows = m_Chat ? m_Chat->GetVisibleLines() : 0;

@@ -36,4 +36,5 @@ class NetBayPageClass : public ScreenHandlerBaseClass {
   // The flight can be flown: the mission manager holds the session's mode and a mission with a
   // player flight.
   int m_CanFly = 0;
+  int m_LaunchOn = -1;
 };

@@ -1,10 +1,8 @@
 #include "NetDuelPage.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "Borrowed.h"
 #include "DateClass.h"
@@ -51,24 +49,15 @@ enum Item : int {
   ITEM_TEXTURE_SET = 24,
 };
 
-// The layer calls the session handler on its own thread; it and the screen share only the
-// changed flag, under this word.
-std::atomic<int> g_Lock{0};
-int g_SessionChanged = 0;
-
-void takeLock(int sleepMs) {
-  while (g_Lock.exchange(1)) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
-}
-void freeLock() { g_Lock.exchange(0); }
+// The layer calls the session handler on its own thread; it and the screen share only this flag.
+LobbySessionFlag g_Session;
 
 DateClass dateInYear(int year) { return DateClass().Set(year > 0 ? year : 1, 6, 15); }
 
 }  // namespace
 
 void NetDuelPageClass::SessionDataChanged() {
-  takeLock(100);
-  g_SessionChanged = 1;
-  freeLock();
+  g_Session.Mark(100);
 }
 
 ListFieldItemClass* NetDuelPageClass::List(int id) const { return Item<ListFieldItemClass>(id, MENU_KIND_LIST_FIELD); }
@@ -98,14 +87,13 @@ int NetDuelPageClass::InitMenuCode() {
   if (auto* first = Item<TextButtonItemClass>(ITEM_LEAVE, MENU_KIND_TEXT_BUTTON)) first->SetEnabled(0);
   m_MapValid = m_AircraftValid = m_Flown = 0;
   m_FlyOn = -1;
-  m_WarningCode = -1;
-  m_WarningShown = 0;
+  m_Warning = {};
   m_LastMap[0] = 0;
   shellGetInterface("NET", &m_Net);
   shellGetInterface("TXT", &m_Txt);
-  takeLock(50);
-  g_SessionChanged = 0;
-  freeLock();
+  g_Session.Lock(50);
+  g_Session.m_Changed = 0;
+  g_Session.Unlock();
   if (m_Net) {
     m_Net->netSetSessionHandler(&NetDuelPageClass::SessionDataChanged);
     m_Net->netClearChatMessages();
@@ -188,12 +176,7 @@ void NetDuelPageClass::BuildYears() {
   m_FirstYear = first;
   ListFieldItemClass* list = List(ITEM_YEAR);
   if (!list) return;
-  list->Clear();
-  char year[16];
-  for (int y = first; y <= last; ++y) {
-    std::snprintf(year, sizeof year, "%d", y);
-    list->AddString(year);
-  }
+  lobbyFillYears(list, first, last);
   if (!m_Block || last < first) return;
   // A host year outside the list (none in the options) becomes the nearest year offered, so
   // that every peer flies the year the list shows.
@@ -301,30 +284,13 @@ void NetDuelPageClass::ApplyTextureSetNation() {
 }
 
 void NetDuelPageClass::ValidateMap(const char* map) {
-  ListFieldItemClass* list = List(ITEM_MAP);
-  m_MapValid = ValidateTerrain(map);
-  if (m_MapValid) {
-    SelectTerrain(list, &m_MapIds, map);
-  } else if (list) {
-    char shown[300];
-    std::snprintf(shown, sizeof shown, "*%s*", map);
-    int at = list->FindString(shown, 0, 0);
-    if (at < 0) {
-      list->AddString(shown);
-      setupAppendId(&m_MapIds, -1);
-      at = list->GetCount() - 1;
-    }
-    list->SetSelection(at);
-  }
+  m_MapValid = lobbyShowHostMap(List(ITEM_MAP), &m_MapIds, map);
   strCopy(m_LastMap, map, sizeof m_LastMap);
 }
 
 void NetDuelPageClass::ApplyHostBlock() {
   if (!m_Net || !m_Block) return;
-  // The layer copies out the block of the length the host set; the room is the largest block.
-  std::vector<uint8_t> room(8192);
-  m_Net->netGetSessionData(room.data());
-  std::memcpy(m_Block, room.data(), sizeof *m_Block);
+  lobbyReadSessionBlock(m_Net, m_Block, int(sizeof *m_Block));
   m_Block->missionMap[sizeof m_Block->missionMap - 1] = 0;
   if (!strEqual(m_Block->missionMap, m_LastMap, 0)) ValidateMap(m_Block->missionMap);
   if (ListFieldItemClass* years = List(ITEM_YEAR)) years->SetSelection(m_Block->missionYear - m_FirstYear);
@@ -339,39 +305,16 @@ void NetDuelPageClass::ShowWarnings() {
   if (auto* button = Item<TextButtonItemClass>(ITEM_FLY, MENU_KIND_TEXT_BUTTON)) button->SetEnabled(fly);
   if (fly != m_FlyOn) shellPrintf("Netduelpage: the fly button is %s", fly ? "on" : "off");
   m_FlyOn = fly;
-  if (m_MapValid && m_AircraftValid) {
-    if (m_WarningShown && warning) warning->SetActive(0);
-    m_WarningShown = 0;
-    m_WarningCode = -1;
-    return;
-  }
-  int code = 1;
-  const char* define = "TXT_MENU_AIRCRAFT_INVALID";
-  if (m_AircraftValid) {
-    Borrowed<TERInterface> ter("TER");
-    const bool installed = ter && ter->terSelectTerrain(m_LastMap);
-    code = installed ? 2 : 3;
-    define = installed ? "TXT_MENU_MAP_INVALID" : "TXT_MENU_MAP_NOT_INSTALLED";
-  }
-  if (code == m_WarningCode) return;
-  m_WarningCode = code;
-  char text[512] = "";
-  if (m_Txt) m_Txt->txtCopyText("MenuText.str", define, text, sizeof text);
-  shellPrintf("Netduelpage: warning %d (%s)", code, define);
-  if (warning) {
-    warning->SetText(text[0] ? text : define);
-    warning->SetActive(1);
-  }
-  m_WarningShown = 1;
+  lobbyShowWarning(warning, m_Txt, m_MapValid, m_AircraftValid, m_LastMap, &m_Warning, "Netduelpage");
 }
 
 void NetDuelPageClass::Update() {
   if (m_Flown || !m_Net) return;
   m_Net->netUpdate();
-  takeLock(50);
-  if (!m_Host && g_SessionChanged) ApplyHostBlock();
-  g_SessionChanged = 0;
-  freeLock();
+  g_Session.Lock(50);
+  if (!m_Host && g_Session.m_Changed) ApplyHostBlock();
+  g_Session.m_Changed = 0;
+  g_Session.Unlock();
   int host = m_Net->netIsHost();
   if (host != m_Host) m_Host = host;
   EnableHostItems();
@@ -379,7 +322,7 @@ void NetDuelPageClass::Update() {
   mpShowChatList(m_Chat, m_ChatRows, 1);
   ShowWarnings();
   if (auto* warning = Item<StaticTextItemClass>(ITEM_WARNING, MENU_KIND_STATIC_TEXT))
-    warning->SetActive(m_WarningShown && !(Mnu() && Mnu()->mnuIsInfoShown()));
+    warning->SetActive(m_Warning.shown && !(Mnu() && Mnu()->mnuIsInfoShown()));
 }
 
 int NetDuelPageClass::InputEvent(const DeviceEventClass* event) {
@@ -488,11 +431,11 @@ int NetDuelPageClass::ExitMenuCode() {
     }
   }
   if (m_Net) m_Net->netSetSessionHandler(nullptr);
-  takeLock(50);
+  g_Session.Lock(50);
   m_NationIds.RemoveAll();
   m_AircraftIds.RemoveAll();
   m_MapIds.RemoveAll();
-  freeLock();
+  g_Session.Unlock();
   int result = ScreenHandlerBaseClass::ExitMenuCode();
   if (m_Txt) shellReleaseInterface("TXT", &m_Txt);
   if (m_Net) shellReleaseInterface("NET", &m_Net);

@@ -4,9 +4,8 @@
 // fly after that.
 #pragma once
 
-#include <atomic>
-
 #include "List.h"
+#include "NetLobby.h"
 #include "ScreenHandlerBase.h"
 
 class AircraftMissionClass;
@@ -32,7 +31,7 @@ class NetDuelPageClass : public ScreenHandlerBaseClass {
 
   // 1 while the fly button is on: both checks pass, and the host has started (or this is the host).
   int CanFly() const;
-  int WarningCode() const { return m_WarningCode; }
+  int WarningCode() const { return m_Warning.code; }
 
  private:
   ListFieldItemClass* List(int id) const;
@@ -64,7 +63,7 @@ class NetDuelPageClass : public ScreenHandlerBaseClass {
   int m_MapValid = 0, m_AircraftValid = 0;
   int m_LobbyLaunched = 0;
   int m_FirstYear = 0;
-  int m_WarningCode = -1, m_WarningShown = 0;
+  LobbyWarning m_Warning;
   int m_Flown = 0;
   int m_FlyOn = -1;
   char m_LastMap[260] = {};

@@ -304,6 +304,85 @@ TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyT
   EXPECT_EQ(std::string::npos, b.Debug().find("Netduelpage: warning")) << b.Debug();
 }
 
+// Alpha hosts a cooperative mission and Bravo joins it; in the mission lobby each asks for a
+// seat (Alpha in flight 1, Bravo in flight 2), the host's start comes on once both are seated
+// and takes both to the multiplayer hangar, and the host's launch takes both into the air, each
+// in his own seat, with the other's aircraft in his world.
+TEST_F(MultiplayerRoadTest, TwoPlayersTakeSeatsInTheCooperativeLobbyAndFlyTogether) {
+  ListProbe();
+  for (const char* file : {"System/Flightprobe.so", "Objects/ObjectList.ini"})
+    fs::copy_file(m_Run + "/" + file, m_Second + "/" + file, fs::copy_options::overwrite_existing);
+  Definitions main(m_Run + "/Menu/Screenframe.ini");
+  Definitions d(m_Run + "/Menu/ConnectScreen.ini");
+  Definitions lobby(m_Run + "/Menu/CoopScreen.ini");
+  Definitions hangar(m_Run + "/Menu/NetHangarScreen.ini");
+  const Point popup = origin(d, "HostGamePopup");
+  const std::string peer = "port=" + std::to_string(freeUdpPort()) + " bind=127.0.0.1 broadcast=127.255.255.255";
+  auto [lx, ly] = d.Pair("ConnectSessions", "Position");
+  const Point row0{lx + 40, ly + 9};
+  auto seat = [&](int flight) {
+    auto [x, y] = lobby.Pair("CoopSeats" + std::to_string(flight), "Position");
+    return clickAt(5, {x + 40, y + 9});
+  };
+  const std::string flight = "after flush\n" + Sync("flying") + "@40 tap KEY_S\n" + Sync("quit") + "@5 quit\n";
+  std::string alpha = clickAt(20, button(main, "MainMultiplayer")) + Sync("host") + clickAt(5, button(d, "ConnectHost")) +
+                      clickAt(60, field(d, "HostGameType", popup)) + clickAt(80, listRow(d, "HostGameType", 1, popup)) +
+                      clickAt(110, button(d, "HostCreate", popup)) + Sync("seat") + seat(1) + Sync("start") +
+                      clickAt(5, button(lobby, "CoopStart")) + Sync("launch") + clickAt(5, button(hangar, "NetHangarLaunch")) +
+                      flight;
+  std::string bravo = clickAt(20, button(main, "MainMultiplayer")) + Sync("join") +
+                      clickAt(5, button(d, "ConnectRefresh")) + Sync("row") + clickAt(5, row0) +
+                      clickAt(40, button(d, "ConnectJoin")) + Sync("bseat") + seat(2) + flight;
+  // The host's mission as the shipped options give it.
+  const std::string host =
+      "[CoopMission]\nMissionMap=Harjuranta\nMissionYear=1975\nService1=BLUE\nService2=RED\nAircraftType1=Tiira\n"
+      "AircraftType2=Tiira\nAircraftType3=Kestrel\nAircraftType4=Kestrel\nMission1=SWEEP\n";
+  std::ofstream(m_Run + "/Options.ini") << "[Pilot]\nLastName=Aalto\nFirstName=Aino\nCallsign=Alpha\n" << host;
+  std::ofstream(m_Second + "/Options.ini") << "[Pilot]\nLastName=Berg\nFirstName=Bo\nCallsign=Bravo\n";
+  Player a(m_Run), b(m_Second);
+  StartInTurn(a, alpha, b, bravo, peer);
+  auto step = [&](const char* what, const std::function<bool()>& done, const char* signal) {
+    return Step(a, b, what, done, signal);
+  };
+  auto logged = [](Player& p, const char* text) { return p.Debug().find(text) != std::string::npos; };
+  bool ok = step("Bravo in the lobby", [&] { return logged(b, "Joinpage: 0 session(s) found"); }, "host") &&
+       step("Alpha in the mission lobby", [&] { return logged(a, "Netsortiepage: hosting"); }, "join") &&
+       step("Bravo finds the game", [&] { return logged(b, "Joinpage: 1 session(s) found"); }, "row") &&
+       step("Bravo in the mission lobby", [&] { return logged(b, "Netsortiepage: joined"); }, nullptr) &&
+       step("both listed at both", [&] { return a.ScreenShows("Bravo (") && b.ScreenShows("Alpha ("); }, "seat") &&
+       step("Alpha asks for flight 1", [&] { return logged(a, "Netsortiepage: asking for flight 1"); }, "bseat") &&
+       step("the host's start comes on with both seated", [&] { return logged(a, "Netsortiepage: the start button is on"); },
+            "start") &&
+       step("both in the hangar",
+            [&] { return logged(a, "Loading Menu Surface NetHangarScreen") && logged(b, "Loading Menu Surface NetHangarScreen"); },
+            nullptr) &&
+       step("the host's launch comes on", [&] { return logged(a, "Netbaypage: the launch button is on"); }, "launch") &&
+       step("both in flight",
+            [&] { return logged(a, "Flightprobe: loading screenshot") && logged(b, "Flightprobe: loading screenshot"); },
+            "flying") &&
+       step("both took the screenshot", [&] { return logged(a, "Flightprobe: shot key 1") && logged(b, "Flightprobe: shot key 1"); },
+            nullptr) &&
+       step("each holds the other's aircraft", [&] { return logged(a, "'s object ") && logged(b, "'s object "); }, "quit");
+  if (!ok)
+    for (const char* name : {"host", "join", "row", "seat", "bseat", "start", "launch", "flying", "quit"}) Signal(name);
+  JoinAll();
+  for (Player* p : {&a, &b}) EXPECT_EQ("", unreadableFrames(p->dir + "/dump")) << p->dir;
+  EXPECT_EQ(0, a.exitCode.load()) << a.output;
+  EXPECT_EQ(0, b.exitCode.load()) << b.output;
+  // The host seated Alpha first in flight 1 and Bravo first in flight 2; each flies his seat.
+  const std::string alphaLog = a.Debug(), bravoLog = b.Debug();
+  std::smatch seats;
+  ASSERT_TRUE(std::regex_search(alphaLog, seats, std::regex("Netsortiepage: seats ([0-9]+) 0 0 0 ([0-9]+) 0 0 0 0 0 0 0 0 0 0 0")))
+      << alphaLog;
+  EXPECT_NE(seats[1].str(), seats[2].str());
+  for (const std::string* log : {&alphaLog, &bravoLog}) {
+    EXPECT_EQ(std::string::npos, log->find("co-op mission not started")) << *log;
+    EXPECT_TRUE(std::regex_search(*log, std::regex("Netlink: player [0-9]+'s object [0-9]+ is here as object [0-9]+\\.")))
+        << *log;
+  }
+  EXPECT_EQ(std::string::npos, bravoLog.find("Netsortiepage: warning")) << bravoLog;
+}
+
 // A lobby program's command lines: Alpha hosts a dogfight and Bravo joins it at 127.0.0.1,
 // neither through a menu. Both land in the game's lobby with the other listed; a quit ends both.
 TEST_F(MultiplayerRoadTest, ACommandLineHostAndJoinLandBothInTheGamesLobby) {

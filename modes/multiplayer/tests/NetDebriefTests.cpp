@@ -172,7 +172,7 @@ TEST_F(NetDebriefTest, TheCoopContinueWaitsForEveryPlayerAndTheHost) {
     EXPECT_TRUE(Painted(page, "Score")) << page;
     EXPECT_TRUE(Painted(page, "120")) << page;
     EXPECT_EQ(MP_STATUS_DEBRIEF, SentStatus());
-    EXPECT_EQ(c.goesOn, LoggedPart("NetHangarScreen")) << Log();
+    EXPECT_EQ(c.goesOn, LoggedPart("Loading Menu Surface CoopScreen")) << Log();
   }
 }
 
