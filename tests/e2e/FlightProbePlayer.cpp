@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Borrowed.h"
+#include "FlightProbeWrite.h"
 #include "Shell.h"
 #include "VectorClass.h"
 #include "interfaces/aircraft.h"
@@ -66,6 +67,14 @@ void watchPlayer() {
     static_cast<ObjectMotionClass*>(motion)->GetVelocity(&v);
     shellPrintf("Flightprobe: player %d starts at %.1f,%.1f,%.1f heading %.1f, %.1f m/s at frame %d", id, at.x, at.y,
                 at.z, info->GetHeading() * 57.29578, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), g_Probe.frames);
+    e2eProbeWrite(ProbeLine("player-start")
+                      .add("id", id)
+                      .add("x_m", at.x, 1)
+                      .add("y_m", at.y, 1)
+                      .add("z_m", at.z, 1)
+                      .add("heading_deg", info->GetHeading() * 57.29578, 1)
+                      .add("speed_mps", std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 1)
+                      .add("frame", g_Probe.frames));
   }
   const int gear = info->GetState(ACFT_STATE_GEAR_DOWN), flaps = info->GetState(ACFT_STATE_FLAPS);
   if (gear != g_Probe.gear || flaps != g_Probe.flaps)

@@ -123,9 +123,8 @@ TEST_F(GeneratedStrikeTest, AGeneratedStrikeIsArmedWithItsBombsAndItsMapShowsThe
   EXPECT_TRUE(zoomedOut) << "Zoom out shows the coarser picture\n" << readAll(maps.back());
 
   // In flight a bomb leaves the player's jet on the release key.
-  int player = -1;
-  ASSERT_EQ(1, std::sscanf(debug.c_str() + debug.find("Flightprobe: player "), "Flightprobe: player %d starts at", &player))
-      << debug;
+  const int player = probedPlayerId(debug);
+  ASSERT_NE(-1, player) << debug;
   const std::regex released("Flightprobe: frame \\d+: store \\d+ \\(Pommi250\\) off launcher " + std::to_string(player) + " ");
   EXPECT_TRUE(std::regex_search(debug, released)) << debug.substr(p);
   // Every menu screen it showed reads.

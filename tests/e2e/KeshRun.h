@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ProbeRecord.h"
 #include "TestTemp.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +43,12 @@ inline std::vector<Effect> effectsStarted(const std::string& trace) {
     }
   }
   return effects;
+}
+
+// The player's object id as the flight probe saw him start; -1 when it did not.
+inline int probedPlayerId(const std::string& debug) {
+  const auto starts = probeRecords(debug, "player-start");
+  return starts.empty() ? -1 : starts[0].integer("id");
 }
 
 class KeshRunTest : public ::testing::Test {

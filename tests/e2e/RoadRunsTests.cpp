@@ -199,11 +199,7 @@ TEST_P(InstantActionFightTest, AnEnemyFighterShootsAtThePlayerFlyingStraight) {
   EXPECT_TRUE(shooter == a || shooter == b) << "a fighter of the enemy pair: " << shooter;
   EXPECT_LE(frame, 4500);
   EXPECT_LE(seconds, 180.0f);
-  const int player = [&] {
-    int id = -1;
-    const size_t at = debug.find("Flightprobe: player ");
-    return at != std::string::npos && std::sscanf(debug.c_str() + at, "Flightprobe: player %d starts", &id) == 1 ? id : -1;
-  }();
+  const int player = probedPlayerId(debug);
   if (std::string(what) == "guns") {
     // A burst: the shooter's trigger held, the player its target, its nose on him.
     EXPECT_NE(std::string::npos, debug.find("Flightprobe: guns of " + std::to_string(shooter) + " fire at the player"))

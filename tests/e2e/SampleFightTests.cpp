@@ -34,8 +34,9 @@ TEST_P(SampleFightTest, AnEnemyFighterShootsAtThePlayerAndTheDebriefGivesTheResu
   if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) std::ofstream(std::string(keep) + "/" + name + ".txt") << debug;
   EXPECT_EQ(0, r.exitCode) << r.output;
   ASSERT_EQ("", RoadFlown(debug)) << debug;
-  int player = -1, a = -1, b = -1, group = -1, members = 0;
-  ASSERT_EQ(1, std::sscanf(debug.c_str() + debug.find("Flightprobe: player "), "Flightprobe: player %d starts", &player));
+  int a = -1, b = -1, group = -1, members = 0;
+  const int player = probedPlayerId(debug);
+  ASSERT_NE(-1, player) << debug;
   const size_t enemies = debug.find("Flightprobe: entry 1 group ");
   ASSERT_NE(std::string::npos, enemies) << debug;
   ASSERT_EQ(4, std::sscanf(debug.c_str() + enemies, "Flightprobe: entry 1 group %d, %d members: %d %d", &group, &members, &a, &b));
