@@ -19,6 +19,7 @@
 // for the player's flight.
 #include "FlightProbeAI.h"
 
+#include "FlightProbeWrite.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -129,6 +130,11 @@ class AiShows {
       for (int i = 0; i < Members(entry); ++i)
         std::snprintf(members + std::strlen(members), sizeof members - std::strlen(members), " %d", entry.m_MemberIds[i]);
       shellPrintf("Flightprobe: entry %d group %d, %d members:%s", e, entry.m_GroupId, entry.m_StartMembers, members);
+      e2eProbeWrite(ProbeLine("entry")
+                        .add("index", e)
+                        .add("group", entry.m_GroupId)
+                        .add("start_members", entry.m_StartMembers)
+                        .add("members", std::vector<int>(entry.m_MemberIds, entry.m_MemberIds + Members(entry))));
       for (int i = 0; i < Members(entry); ++i) {
         auto* motion = ObjectPart<ObjectMotionClass>(obj, entry.m_MemberIds[i], OBJECT_KIND_MOTION);
         if (!motion) continue;
@@ -138,6 +144,13 @@ class AiShows {
         motion->GetAngles(&angles);
         shellPrintf("Flightprobe: entry %d member %d at %.1f,%.1f,%.1f heading %.1f", e, i, p.x, p.y, p.z,
                     angles.y * 57.29578);
+        e2eProbeWrite(ProbeLine("entry-member")
+                          .add("index", e)
+                          .add("member", i)
+                          .add("x_m", p.x, 1)
+                          .add("y_m", p.y, 1)
+                          .add("z_m", p.z, 1)
+                          .add("heading_deg", angles.y * 57.29578, 1));
       }
     }
   }
@@ -145,6 +158,11 @@ class AiShows {
     for (; m_Events < s.m_EventCount && s.m_Events; ++m_Events) {
       const MissionEventRecord& e = s.m_Events[m_Events];
       shellPrintf("Flightprobe: event %d by %d on %d, frame %d", e.kind, e.actorId, e.objectId, m_Frame);
+      e2eProbeWrite(ProbeLine("seen-event")
+                        .add("kind", e.kind)
+                        .add("by", e.actorId)
+                        .add("on", e.objectId)
+                        .add("frame", m_Frame));
       if (m_EndFrame >= 0) continue;
       if (m_AgainstPlayer ? ShotAtThePlayer(obj, e) : e.kind == MISSION_EVENT_DESTROYED) {
         m_EndFrame = m_Frame;
@@ -181,9 +199,15 @@ class AiShows {
       if (aiming && !m_Firing.count(id)) {
         shellPrintf("Flightprobe: guns of %d fire at the player from %.0f m, %.1f degrees off its nose, frame %d", id,
                     range, off * 57.29578, m_Frame);
+        e2eProbeWrite(ProbeLine("guns-at-player")
+                          .add("by", id)
+                          .add("range_m", range, 0)
+                          .add("off_nose_deg", off * 57.29578, 1)
+                          .add("frame", m_Frame));
         if (m_AgainstPlayer && m_EndFrame < 0) {
           shellPrintf("Flightprobe: shot at the player: guns by %d, frame %d, flight %.2f s", id, m_Frame,
                       msn->msnGetMissionTime());
+          LogShotAtThePlayer("guns", id, msn->msnGetMissionTime());
           m_EndFrame = m_Frame;
           m_EndActor = id;
         }
@@ -210,7 +234,11 @@ class AiShows {
     if (!what || e.objectId == -1 || e.objectId != m_Player || !FromTheOtherSide(obj, e.actorId))
       return false;
     shellPrintf("Flightprobe: shot at the player: %s by %d, frame %d, flight %.2f s", what, e.actorId, m_Frame, e.time);
+    LogShotAtThePlayer(what, e.actorId, e.time);
     return true;
+  }
+  void LogShotAtThePlayer(const char* what, int by, double time) const {
+    e2eProbeWrite(ProbeLine("shot-at-player").add("what", what).add("by", by).add("frame", m_Frame).add("time_s", time, 2));
   }
   // The mission keeps only the last call's caller and callee: a change of either is a new call.
   void LogRadio(MSNInterface* msn) {
@@ -218,7 +246,9 @@ class AiShows {
     if (from == m_RadioFrom && to == m_RadioTo) return;
     m_RadioFrom = from;
     m_RadioTo = to;
-    if (from != -1) shellPrintf("Flightprobe: radio from %d to %d, frame %d", from, to, m_Frame);
+    if (from == -1) return;
+    shellPrintf("Flightprobe: radio from %d to %d, frame %d", from, to, m_Frame);
+    e2eProbeWrite(ProbeLine("radio").add("from", from).add("to", to).add("frame", m_Frame));
   }
   // Rounds have no place to ask for: the new ones of each frame are counted. A store seen off
   // its rails for the first time was launched by its carrier (a store jettisoned goes while
@@ -232,7 +262,10 @@ class AiShows {
       fresh += !m_Rounds.count(id);
     }
     m_Rounds.swap(now);
-    if (fresh) shellPrintf("Flightprobe: %d new rounds, frame %d", fresh, m_Frame);
+    if (fresh) {
+      shellPrintf("Flightprobe: %d new rounds, frame %d", fresh, m_Frame);
+      e2eProbeWrite(ProbeLine("rounds").add("new", fresh).add("frame", m_Frame));
+    }
     for (int id : stores.found) {
       auto* mount = ObjectPart<ObjectMountClass>(obj, id, OBJECT_KIND_MOUNT);
       if (!mount) continue;
@@ -245,6 +278,7 @@ class AiShows {
         auto* info = ObjectPart<ObjectInfoClass>(obj, id, OBJECT_KIND_INFO);
         const int target = info ? info->GetState(MISSILE_STATE_TARGET) : -1;
         shellPrintf("Flightprobe: launch %d by %d at %d, frame %d", id, by, target, m_Frame);
+        e2eProbeWrite(ProbeLine("launch").add("id", id).add("by", by).add("target", target).add("frame", m_Frame));
       }
     }
   }
@@ -279,9 +313,16 @@ class AiShows {
         VectorClass screen{-1.0f, -1.0f, -1.0f}, relative{};
         camera->ProjectWorldPoint(&screen, &m_Drawn[i]);
         camera->GetRelativePosition(&relative, &m_Drawn[i]);
+        const double away = std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z);
         shellPrintf("Flightprobe: wingmen picture %d at frame %d: member %d at column %.0f row %.0f, %.0f m away",
-                    m_Pictures, m_Frame, int(i) + 1, screen.x, screen.z,
-                    std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z));
+                    m_Pictures, m_Frame, int(i) + 1, screen.x, screen.z, away);
+        e2eProbeWrite(ProbeLine("wingmen-picture")
+                          .add("picture", m_Pictures)
+                          .add("frame", m_Frame)
+                          .add("member", int(i) + 1)
+                          .add("column_px", screen.x, 0)
+                          .add("row_px", screen.z, 0)
+                          .add("range_m", away, 0));
       }
     }
     if (m_Frame % 25 == 0 && !now.empty()) {
@@ -297,6 +338,19 @@ class AiShows {
                     "%.1f m/s; from the lead %.1f right %.1f ahead %.1f up",
                     m_Frame, waypoint, int(i) + 1, m.at.x, m.at.y, m.at.z, m.angles.y * 57.29578f,
                     m.angles.z * 57.29578f, m.speed, dx * fy - dy * fx, dx * fx + dy * fy, m.at.z - lead.at.z);
+        e2eProbeWrite(ProbeLine("wingmen")
+                          .add("frame", m_Frame)
+                          .add("waypoint", waypoint)
+                          .add("member", int(i) + 1)
+                          .add("x_m", m.at.x, 1)
+                          .add("y_m", m.at.y, 1)
+                          .add("z_m", m.at.z, 1)
+                          .add("heading_deg", m.angles.y * 57.29578f, 2)
+                          .add("bank_deg", m.angles.z * 57.29578f, 2)
+                          .add("speed_mps", m.speed, 1)
+                          .add("right_of_lead_m", dx * fy - dy * fx, 1)
+                          .add("ahead_of_lead_m", dx * fx + dy * fy, 1)
+                          .add("above_lead_m", m.at.z - lead.at.z, 1));
       }
     }
     m_Drawn.clear();
@@ -336,6 +390,10 @@ class AiShows {
       if (Borrowed<VMGInterface> vmg("VMG"); vmg.get()) vmg->vmgSelectObjectView(2, m_Viewed, 1);
       shellPrintf("Flightprobe: fight view on %d, the %s, at frame %d", m_Viewed, m_AgainstPlayer ? "shooter" : "killer",
                   m_Frame);
+      e2eProbeWrite(ProbeLine("fight-view")
+                        .add("on", m_Viewed)
+                        .add("as", m_AgainstPlayer ? "shooter" : "killer")
+                        .add("frame", m_Frame));
     } else if (soon && m_EndFrame < 0) {
       m_Viewed = m_Target = -1;
       for (int i = 0; i < Members(*pair) && m_Viewed == -1; ++i) {
@@ -349,6 +407,8 @@ class AiShows {
       if (m_Viewed == -1) m_Viewed = pair->m_MemberIds[0];
       if (Borrowed<VMGInterface> vmg("VMG"); vmg.get()) vmg->vmgSelectObjectView(4, m_Viewed, 1);
       shellPrintf("Flightprobe: fight view on %d, its target %d, at frame %d", m_Viewed, m_Target, m_Frame);
+      e2eProbeWrite(
+          ProbeLine("fight-view").add("on", m_Viewed).add("as", "member").add("target", m_Target).add("frame", m_Frame));
     }
     if (shot) {
       Borrowed<GFXInterface> gfx("GFX");
@@ -364,9 +424,17 @@ class AiShows {
                                    float(m_FightDrawn[k].z - m_DrawnEye.z)};
         const char* what = k ? "target" : m_EndFrame < 0 ? "member" : m_AgainstPlayer ? "shooter" : "killer";
         // Shot001 is the loading screen's.
+        const double away = std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z);
         shellPrintf("Flightprobe: fight picture Shot%03d at frame %d: %s %d at column %.0f row %.0f, %.0f m away",
-                    m_Pictures + 1, m_Frame, what, ids[k], screen.x, screen.z,
-                    std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z));
+                    m_Pictures + 1, m_Frame, what, ids[k], screen.x, screen.z, away);
+        e2eProbeWrite(ProbeLine("fight-picture")
+                          .add("shot", m_Pictures + 1)
+                          .add("frame", m_Frame)
+                          .add("what", what)
+                          .add("id", ids[k])
+                          .add("column_px", screen.x, 0)
+                          .add("row_px", screen.z, 0)
+                          .add("range_m", away, 0));
       }
       if (Borrowed<FLTInterface> flt("FLT"); flt.get()) flt->fltTakeScreenShot();
     }

@@ -12,6 +12,7 @@
 
 #include "FlightProbeAvionics.h"
 #include "Borrowed.h"
+#include "FlightProbeWrite.h"
 #include "Shell.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/avn.h"
@@ -150,6 +151,14 @@ int logAircraft(BaseObjectClass* object, ObjectEnumerationRecord*) {
   shellPrintf("Flightprobe: shot key %d: aircraft %d at %.1f,%.1f,%.1f heading %.2f, %s", g.shots, object->GetID(),
               p.x, p.y, p.z, static_cast<ObjectInfoClass*>(info)->GetHeading() * kDegrees,
               friendly ? "friendly" : "enemy");
+  e2eProbeWrite(ProbeLine("shot-aircraft")
+                    .add("n", g.shots)
+                    .add("id", object->GetID())
+                    .add("x_m", p.x, 1)
+                    .add("y_m", p.y, 1)
+                    .add("z_m", p.z, 1)
+                    .add("heading_deg", static_cast<ObjectInfoClass*>(info)->GetHeading() * kDegrees, 2)
+                    .add("friendly", bool(friendly)));
   return 0;
 }
 
@@ -163,18 +172,50 @@ void logShot(OBJInterface* obj, AVNInterface* avn) {
                 "pitch %.3f heading %.3f roll %.3f",
                 g.shots, s.player.x, s.player.y, s.player.z, s.ground, s.velocity.x, s.velocity.y, s.velocity.z,
                 s.angles.x * kDegrees, std::fmod(s.angles.y * kDegrees + 720.0, 360.0), s.angles.z * kDegrees);
+    e2eProbeWrite(ProbeLine("shot-player")
+                      .add("n", g.shots)
+                      .add("x_m", s.player.x, 1)
+                      .add("y_m", s.player.y, 1)
+                      .add("z_m", s.player.z, 1)
+                      .add("ground_m", s.ground, 1)
+                      .add("vx_mps", s.velocity.x, 2)
+                      .add("vy_mps", s.velocity.y, 2)
+                      .add("vz_mps", s.velocity.z, 2)
+                      .add("pitch_deg", s.angles.x * kDegrees, 3)
+                      .add("heading_deg", std::fmod(s.angles.y * kDegrees + 720.0, 360.0), 3)
+                      .add("roll_deg", s.angles.z * kDegrees, 3));
     shellPrintf("Flightprobe: shot key %d: the camera's level-of-detail factor %.4f", g.shots, s.lod);
+    e2eProbeWrite(ProbeLine("shot-lod").add("n", g.shots).add("factor", s.lod, 4));
     const int degrees[4] = {10, 5, 0, -5};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
       shellPrintf("Flightprobe: shot key %d: elevation %d degrees ahead at column %d row %d", g.shots, degrees[i],
                   s.column[i], s.row[i]);
-    if (s.fall)
+      e2eProbeWrite(ProbeLine("shot-elevation")
+                        .add("n", g.shots)
+                        .add("elevation_deg", degrees[i])
+                        .add("column_px", s.column[i])
+                        .add("row_px", s.row[i]));
+    }
+    if (s.fall) {
       shellPrintf("Flightprobe: shot key %d: a fall from %.1f m (drag %.3g per m) lands %.1f m ahead at column %d row %d",
                   g.shots, s.fallHeight, s.drag, s.fallRange, s.impactColumn, s.impactRow);
+      e2eProbeWrite(ProbeLine("shot-fall")
+                        .add("n", g.shots)
+                        .add("height_m", s.fallHeight, 1)
+                        .addGeneral("drag_per_m", s.drag, 3)
+                        .add("range_m", s.fallRange, 1)
+                        .add("column_px", s.impactColumn)
+                        .add("row_px", s.impactRow));
+    }
   }
-  if (avn)
+  if (avn) {
     shellPrintf("Flightprobe: shot key %d: radar mode %d, locked target %d", g.shots, avn->avnGetRadarMode(),
                 avn->avnGetRadarMode() == 3 ? avn->avnGetLockedTargetID() : -1);
+    e2eProbeWrite(ProbeLine("shot-radar")
+                      .add("n", g.shots)
+                      .add("mode", avn->avnGetRadarMode())
+                      .add("locked", avn->avnGetRadarMode() == 3 ? avn->avnGetLockedTargetID() : -1));
+  }
   ObjectEnumerationRecord every{};
   every.mode = 0;
   every.groupId = obj->objGetGroupID("AircraftGroup");
@@ -202,6 +243,14 @@ int logEmitter(BaseObjectClass* object, ObjectEnumerationRecord*) {
   shellPrintf("Flightprobe: shot key %d: emitter %d at %.1f,%.1f radar state %d, target %d, strength %.2f at the player",
               g.shots, object->GetID(), at.x, at.y, state, signature->GetRadarTargetID(),
               signature->GetRadarStrengthAt(&g.last.player, 1));
+  e2eProbeWrite(ProbeLine("shot-emitter")
+                    .add("n", g.shots)
+                    .add("id", object->GetID())
+                    .add("x_m", at.x, 1)
+                    .add("y_m", at.y, 1)
+                    .add("state", state)
+                    .add("target", signature->GetRadarTargetID())
+                    .add("strength", signature->GetRadarStrengthAt(&g.last.player, 1), 2));
   return 0;
 }
 
@@ -212,9 +261,16 @@ int watchRadar(BaseObjectClass* object, ObjectEnumerationRecord*) {
   const std::array<int, 3> now{signature->GetRadarState(), signature->GetRadarTargetID(),
                                object->GetID() != g.playerId && signature->GetRadarStrengthAt(&g.playerAt, 1) > 0.0f};
   auto it = g.radars.find(object->GetID());
-  if (it == g.radars.end() ? now[0] != 0 : it->second != now)
+  if (it == g.radars.end() ? now[0] != 0 : it->second != now) {
     shellPrintf("Flightprobe: object %d radar state %d, target %d, %s the player at frame %d", object->GetID(), now[0],
                 now[1], now[2] ? "reaching" : "not reaching", g.frame);
+    e2eProbeWrite(ProbeLine("radar-change")
+                      .add("id", object->GetID())
+                      .add("state", now[0])
+                      .add("target", now[1])
+                      .add("reaching", bool(now[2]))
+                      .add("frame", g.frame));
+  }
   g.radars[object->GetID()] = now;
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "FlightProbeRoute.h"
 #include "FlightProbeShows.h"
 #include "FlightProbeWeapons.h"
+#include "FlightProbeWrite.h"
 #include "HorizonMeasure.h"
 #include "Borrowed.h"
 #include "Shell.h"
@@ -55,6 +56,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
     Borrowed<FLTInterface> flt("FLT");
     if (flt.get()) {
       shellPrintf("Flightprobe: loading screenshot");
+      e2eProbeWrite(ProbeLine("loading-screenshot"));
       flt->fltTakeScreenShot();
     }
     e2eLogMissionRoutes();
@@ -91,8 +93,10 @@ class FlightProbeFactory final : public ObjectDLLClass {
       LogHorizon();
       if (!m_FlightLogged && camera) LogGroundInView(camera);
       LogPlayerFlight();
-      if (m_HadPlayer)
+      if (m_HadPlayer) {
         shellPrintf("Flightprobe: shot key %d: player at %.1f,%.1f", ++m_ShotKeys, m_Player.x, m_Player.y);
+        e2eProbeWrite(ProbeLine("shot-key").add("n", m_ShotKeys).add("x_m", m_Player.x, 1).add("y_m", m_Player.y, 1));
+      }
     }
     KeepPlayerPlace();
     e2eProbePlayerFrame();
@@ -111,6 +115,12 @@ class FlightProbeFactory final : public ObjectDLLClass {
     m_HorizonLogged = 1;
     shellPrintf("Flightprobe: eye at %.0f m over ground at %.0f m and water at %.0f m; horizon row %d, terrain top row %d",
                 m_Last.eye, m_Last.ground, m_Last.water, m_Last.horizon, m_Last.top);
+    e2eProbeWrite(ProbeLine("horizon")
+                      .add("eye_m", m_Last.eye, 0)
+                      .add("ground_m", m_Last.ground, 0)
+                      .add("water_m", m_Last.water, 0)
+                      .add("horizon_row", m_Last.horizon)
+                      .add("terrain_top_row", m_Last.top));
   }
   void LogPlayerFlight() {
     if (m_FlightLogged) return;
@@ -124,6 +134,10 @@ class FlightProbeFactory final : public ObjectDLLClass {
                 info->GetValue(ACFT_VALUE_AIRSPEED), info->GetHeading() * 57.29578);
     Borrowed<VMGInterface> vmg("VMG");
     if (vmg) shellPrintf("Flightprobe: the %s view at the first screenshot", vmg->vmgIsCockpitView() ? "cockpit" : "outside");
+    ProbeLine first("first-shot");
+    first.add("player", id).add("airspeed_mps", info->GetValue(ACFT_VALUE_AIRSPEED), 2).add("heading_deg", info->GetHeading() * 57.29578, 1);
+    if (vmg) first.add("view", vmg->vmgIsCockpitView() ? "cockpit" : "outside");
+    e2eProbeWrite(first);
     ObjectEnumerationRecord every{};
     every.mode = 0;
     every.groupId = obj->objGetGroupID("AircraftGroup");
@@ -142,9 +156,16 @@ class FlightProbeFactory final : public ObjectDLLClass {
     VectorClass s{};
     s_Camera->ProjectWorldPoint(&s, &p);
     s_Camera->GetPosition(&eye);
+    const double away = std::sqrt((p.x - eye.x) * (p.x - eye.x) + (p.y - eye.y) * (p.y - eye.y) + (p.z - eye.z) * (p.z - eye.z));
     shellPrintf("Flightprobe: shot key: ground object %d (%s), %s, at column %.0f row %.0f, %.0f m away", object->GetID(),
-                type ? type : "", object->IsActive() ? "awake" : "asleep", s.x, s.z,
-                std::sqrt((p.x - eye.x) * (p.x - eye.x) + (p.y - eye.y) * (p.y - eye.y) + (p.z - eye.z) * (p.z - eye.z)));
+                type ? type : "", object->IsActive() ? "awake" : "asleep", s.x, s.z, away);
+    e2eProbeWrite(ProbeLine("first-shot-ground")
+                      .add("id", object->GetID())
+                      .add("type", type)
+                      .add("awake", bool(object->IsActive()))
+                      .add("column_px", s.x, 0)
+                      .add("row_px", s.z, 0)
+                      .add("range_m", away, 0));
     return 0;
   }
   void LogGroundInView(CameraClass* camera) {
@@ -166,6 +187,11 @@ class FlightProbeFactory final : public ObjectDLLClass {
     static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
     shellPrintf("Flightprobe: aircraft %d at %.1f,%.1f heading %.1f", object->GetID(), p.x, p.y,
                 static_cast<ObjectInfoClass*>(info)->GetHeading() * 57.29578);
+    e2eProbeWrite(ProbeLine("first-shot-aircraft")
+                      .add("id", object->GetID())
+                      .add("x_m", p.x, 1)
+                      .add("y_m", p.y, 1)
+                      .add("heading_deg", static_cast<ObjectInfoClass*>(info)->GetHeading() * 57.29578, 1));
     return 0;
   }
 

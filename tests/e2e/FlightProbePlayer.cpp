@@ -29,6 +29,16 @@ void logEvent(const char* how, int index, const MissionEventRecord& e) {
   shellPrintf("Flightprobe: event %d %s: kind %d by %d on %d, count %d, type %d, ids %d %d, flight %.2f s", index, how,
               e.kind, e.actorId, e.objectId, e.count, e.value, e.further[0], e.further[1],
               e.time - g_Probe.missionStart);
+  e2eProbeWrite(ProbeLine("log-event")
+                    .add("index", index)
+                    .add("how", how)
+                    .add("kind", e.kind)
+                    .add("by", e.actorId)
+                    .add("on", e.objectId)
+                    .add("count", e.count)
+                    .add("type", e.value)
+                    .add("ids", std::vector<int>{e.further[0], e.further[1]})
+                    .add("time_s", e.time - g_Probe.missionStart, 2));
 }
 
 bool sameEvent(const MissionEventRecord& a, const MissionEventRecord& b) {
@@ -77,8 +87,10 @@ void watchPlayer() {
                       .add("frame", g_Probe.frames));
   }
   const int gear = info->GetState(ACFT_STATE_GEAR_DOWN), flaps = info->GetState(ACFT_STATE_FLAPS);
-  if (gear != g_Probe.gear || flaps != g_Probe.flaps)
+  if (gear != g_Probe.gear || flaps != g_Probe.flaps) {
     shellPrintf("Flightprobe: player gear %d flaps %d at frame %d", gear, flaps, g_Probe.frames);
+    e2eProbeWrite(ProbeLine("player-gear").add("gear", gear).add("flaps", flaps).add("frame", g_Probe.frames));
+  }
   g_Probe.gear = gear;
   g_Probe.flaps = flaps;
 }

@@ -3,6 +3,7 @@
 // of one seed can be compared line for line and a route checked against the map's picture.
 #include "FlightProbeRoute.h"
 
+#include "FlightProbeWrite.h"
 #include "Shell.h"
 #include "Text.h"
 #include "interfaces/missiondata.h"
@@ -28,6 +29,13 @@ void e2eLogMissionRoutes() {
     shellPrintf("Flightprobe: mission %s: %d flights, %d ground groups, player flight %d position %d, %s", data->m_Name,
                 data->m_Flights.GetCount(), data->m_GroundGroups.GetCount(), data->m_PlayerFlight + 1,
                 data->m_PlayerPosition + 1, data->m_Generated ? "generated" : "from its file");
+    e2eProbeWrite(ProbeLine("mission")
+                      .add("name", data->m_Name)
+                      .add("flights", data->m_Flights.GetCount())
+                      .add("ground_groups", data->m_GroundGroups.GetCount())
+                      .add("player_flight", data->m_PlayerFlight + 1)
+                      .add("player_position", data->m_PlayerPosition + 1)
+                      .add("generated", bool(data->m_Generated)));
     for (int n = 0; data->m_Flights.SeekIndex(n); ++n) {
       const auto* f = static_cast<const AircraftMissionClass*>(data->m_Flights.GetCurrent());
       if (!f) continue;
@@ -42,14 +50,44 @@ void e2eLogMissionRoutes() {
                   n + 1, f->m_Name, f->m_MissionType, f->m_AircraftType, f->m_Size, f->m_Alignment, f->m_StartTime, home,
                   homePlaced ? from.x : 0.0, homePlaced ? from.y : 0.0, target, targetPlaced ? to.x : 0.0,
                   targetPlaced ? to.y : 0.0);
-      for (int a = 0; a < f->m_Size && a < MISSION_UNITS; ++a)
+      e2eProbeWrite(ProbeLine("mission-flight")
+                        .add("flight", n + 1)
+                        .add("name", f->m_Name)
+                        .add("mission_type", f->m_MissionType)
+                        .add("type", f->m_AircraftType)
+                        .add("size", f->m_Size)
+                        .add("side_bits", long(f->m_Alignment))
+                        .add("start_s", f->m_StartTime, 0)
+                        .add("home", home)
+                        .add("home_x_m", homePlaced ? from.x : 0.0, 0)
+                        .add("home_y_m", homePlaced ? from.y : 0.0, 0)
+                        .add("target", target)
+                        .add("target_x_m", targetPlaced ? to.x : 0.0, 0)
+                        .add("target_y_m", targetPlaced ? to.y : 0.0, 0));
+      for (int a = 0; a < f->m_Size && a < MISSION_UNITS; ++a) {
         shellPrintf("Flightprobe: mission flight %d aircraft %d at %.1f,%.1f,%.1f%s", n + 1, a + 1,
                     f->m_Aircraft[a].position[0], f->m_Aircraft[a].position[1], f->m_Aircraft[a].position[2],
                     f->m_Aircraft[a].groundStart ? " on the ground" : "");
+        e2eProbeWrite(ProbeLine("mission-aircraft")
+                          .add("flight", n + 1)
+                          .add("aircraft", a + 1)
+                          .add("x_m", f->m_Aircraft[a].position[0], 1)
+                          .add("y_m", f->m_Aircraft[a].position[1], 1)
+                          .add("z_m", f->m_Aircraft[a].position[2], 1)
+                          .add("on_ground", bool(f->m_Aircraft[a].groundStart)));
+      }
       for (int w = 0; w < f->m_WaypointCount && w < MISSION_WAYPOINTS; ++w) {
         const MissionWaypointClass& p = f->m_Waypoints[w];
         shellPrintf("Flightprobe: mission flight %d waypoint %d type %d at %.1f,%.1f,%.1f time %.1f", n + 1, w + 1, p.m_Type,
                     p.m_Position.x, p.m_Position.y, p.m_Position.z, p.m_ArrivalTime);
+        e2eProbeWrite(ProbeLine("mission-waypoint")
+                          .add("flight", n + 1)
+                          .add("waypoint", w + 1)
+                          .add("type", p.m_Type)
+                          .add("x_m", p.m_Position.x, 1)
+                          .add("y_m", p.m_Position.y, 1)
+                          .add("z_m", p.m_Position.z, 1)
+                          .add("time_s", p.m_ArrivalTime, 1));
       }
     }
   }

@@ -11,6 +11,8 @@
 #include <map>
 
 #include "FlightProbeShows.h"
+
+#include "FlightProbeWrite.h"
 #include "Shell.h"
 #include "interfaces/obj.h"
 #include "interfaces/weapons.h"
@@ -67,6 +69,14 @@ void logFormations(OBJInterface* obj, CameraClass* camera, int shot) {
     camera->ProjectWorldPoint(&s, &lead);
     shellPrintf("Flightprobe: group %d lead at %.1f %.1f %.1f in Shot%03d at column %.0f row %.0f", group->GetID(), lead.x,
                 lead.y, lead.z, shot, s.x, s.z);
+    e2eProbeWrite(ProbeLine("group-lead")
+                      .add("group", group->GetID())
+                      .add("x_m", lead.x, 1)
+                      .add("y_m", lead.y, 1)
+                      .add("z_m", lead.z, 1)
+                      .add("shot", shot)
+                      .add("column_px", s.x, 0)
+                      .add("row_px", s.z, 0));
     auto* members = kindOf<FormationGroupClass>(group, OBJECT_KIND_FORMATION);
     for (int i = 0; members && i < members->GetMemberCount(); ++i) {
       BaseObjectClass* unit = obj->objGetObject(members->GetMemberID(i));
@@ -81,6 +91,15 @@ void logFormations(OBJInterface* obj, CameraClass* camera, int shot) {
       camera->ProjectWorldPoint(&behind, &back);
       shellPrintf("Flightprobe: group %d member %d (%s) in Shot%03d at column %.0f row %.0f, 40 m behind it %.0f %.0f",
                   group->GetID(), i, typeOf(unit), shot, at.x, at.z, behind.x, behind.z);
+      e2eProbeWrite(ProbeLine("group-member")
+                        .add("group", group->GetID())
+                        .add("member", i)
+                        .add("type", typeOf(unit))
+                        .add("shot", shot)
+                        .add("column_px", at.x, 0)
+                        .add("row_px", at.z, 0)
+                        .add("behind_column_px", behind.x, 0)
+                        .add("behind_row_px", behind.z, 0));
     }
   });
 }
@@ -98,6 +117,15 @@ void logWeapons(OBJInterface* obj) {
     shellPrintf("Flightprobe: frame %d: store %d (%s) off launcher %d at target %d, at %.1f %.1f %.1f", g_Frames,
                 missile->GetID(), typeOf(missile), info ? info->GetState(MISSILE_STATE_LAUNCHER) : -1,
                 info ? info->GetState(MISSILE_STATE_TARGET) : -1, p.x, p.y, p.z);
+    e2eProbeWrite(ProbeLine("store-off")
+                      .add("frame", g_Frames)
+                      .add("id", missile->GetID())
+                      .add("type", typeOf(missile))
+                      .add("launcher", info ? info->GetState(MISSILE_STATE_LAUNCHER) : -1)
+                      .add("target", info ? info->GetState(MISSILE_STATE_TARGET) : -1)
+                      .add("x_m", p.x, 1)
+                      .add("y_m", p.y, 1)
+                      .add("z_m", p.z, 1));
   });
   for (auto it = g_Stores.begin(); it != g_Stores.end();) {
     if (it->second.seen) {
@@ -106,6 +134,12 @@ void logWeapons(OBJInterface* obj) {
     }
     const PositionClass& p = it->second.last;
     shellPrintf("Flightprobe: frame %d: store %d gone, last at %.1f %.1f %.1f", g_Frames, it->first, p.x, p.y, p.z);
+    e2eProbeWrite(ProbeLine("store-gone")
+                      .add("frame", g_Frames)
+                      .add("id", it->first)
+                      .add("x_m", p.x, 1)
+                      .add("y_m", p.y, 1)
+                      .add("z_m", p.z, 1));
     it = g_Stores.erase(it);
   }
   eachOf(obj, "LandunitGroup", [&](BaseObjectClass* unit) {
@@ -115,6 +149,11 @@ void logWeapons(OBJInterface* obj) {
     if (at->second == target) return;
     at->second = target;
     shellPrintf("Flightprobe: frame %d: ground unit %d (%s) targets %d", g_Frames, unit->GetID(), typeOf(unit), target);
+    e2eProbeWrite(ProbeLine("ground-target")
+                      .add("frame", g_Frames)
+                      .add("id", unit->GetID())
+                      .add("type", typeOf(unit))
+                      .add("target", target));
   });
 }
 

@@ -7,6 +7,7 @@
 // lands behind the view. The show runs on the paced frames' flight time (each frame 0.04 s), so
 // that its times and pictures fall at the same frames on any machine.
 #include "FlightProbeWeapons.h"
+#include "FlightProbeWrite.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -63,6 +64,7 @@ struct WeaponsShow {
       if (flt) {
         flt->fltTakeScreenShot();
         shellPrintf("Flightprobe: weapons picture %d at frame %d", shots + 1, frame);
+        e2eProbeWrite(ProbeLine("weapons-picture").add("picture", shots + 1).add("frame", frame));
         if (++shots == 5) flt->fltSetExitCode(1);
       }
     }
@@ -81,6 +83,11 @@ struct WeaponsShow {
     t.position[2] = at.z + 80;
     target = obj->objCreateObject(obj->objGetClassID("Testbody"), obj->objGetGroupID("TestbodyGroup"), &t);
     shellPrintf("Flightprobe: weapons target %d at %.1f %.1f %.1f", target, t.position[0], t.position[1], t.position[2]);
+    e2eProbeWrite(ProbeLine("weapons-target")
+                      .add("id", target)
+                      .add("x_m", t.position[0], 1)
+                      .add("y_m", t.position[1], 1)
+                      .add("z_m", t.position[2], 1));
   }
 
   // A store of Rocketunit's, made on the player's jet as its launcher makes one, then let go
@@ -120,6 +127,12 @@ struct WeaponsShow {
     const PositionClass from{at.x + 10, at.y + 20, at.z - 8};
     const int id = Release(obj, "Dart", from, 0.0f, 250.0f, target);
     shellPrintf("Flightprobe: weapons missile %d launched at %d from %.1f %.1f %.1f", id, target, from.x, from.y, from.z);
+    e2eProbeWrite(ProbeLine("weapons-missile")
+                      .add("id", id)
+                      .add("target", target)
+                      .add("x_m", from.x, 1)
+                      .add("y_m", from.y, 1)
+                      .add("z_m", from.z, 1));
   }
   // 40 m over the ground, 600 m ahead and 40 m right of the player: it lands where the chase
   // view still shows its crater 2 s later, the jet at 220 m/s.
@@ -129,6 +142,7 @@ struct WeaponsShow {
     const PositionClass from{at.x + 600, at.y - 40, ground + 40};
     const int id = Release(obj, "Pommi250", from, -0.6f, 80.0f, -1);
     shellPrintf("Flightprobe: weapons bomb %d dropped", id);
+    e2eProbeWrite(ProbeLine("weapons-bomb").add("id", id));
   }
   // Every other round a tracer, fanned a little across the line.
   void FireRound(OBJInterface* obj, const PositionClass& at) {

@@ -27,6 +27,12 @@ class ProbeLine {
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return Field(key, text);
   }
+  // A number of any size with a count of significant digits (a drag per metre).
+  ProbeLine& addGeneral(std::string_view key, double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return Field(key, text);
+  }
   ProbeLine& add(std::string_view key, bool value) { return Field(key, value ? "1" : "0"); }
   // Texts come from data (type and mission names): quoted when they are not one plain word.
   ProbeLine& add(std::string_view key, std::string_view text) {
@@ -168,5 +174,12 @@ inline std::vector<ProbeRecord> probeRecords(std::string_view log, std::string_v
     if (parseProbeLine(log.substr(at, end - at), &r) && (kind.empty() || r.kind == kind)) records.push_back(std::move(r));
     at = end + 1;
   }
+  return records;
+}
+
+// Those of a kind whose field holds a value: the second shot key's record, a member's.
+inline std::vector<ProbeRecord> probeRecords(std::string_view log, std::string_view kind, std::string_view key, int value) {
+  std::vector<ProbeRecord> records = probeRecords(log, kind);
+  std::erase_if(records, [&](const ProbeRecord& r) { return !r.is(key, value); });
   return records;
 }

@@ -14,6 +14,7 @@ TEST(ProbeRecord, WhatIsWrittenIsReadBackFromALog) {
                                   .add("id", 17)
                                   .add("x_m", -1234.56, 1)
                                   .add("heading_deg", 359.96, 1)
+                                  .addGeneral("drag_per_m", 2.5e-5, 3)
                                   .add("cockpit", true)
                                   .add("type", "Pommi 250 \"long\" C:\\x")
                                   .add("members", std::vector<int>{4, -5, 6})
@@ -32,6 +33,7 @@ TEST(ProbeRecord, WhatIsWrittenIsReadBackFromALog) {
   EXPECT_EQ(17, r.integer("id"));
   EXPECT_DOUBLE_EQ(-1234.6, r.number("x_m"));
   EXPECT_DOUBLE_EQ(360.0, r.number("heading_deg"));
+  EXPECT_DOUBLE_EQ(2.5e-5, r.number("drag_per_m"));
   EXPECT_EQ(1, r.integer("cockpit"));
   EXPECT_EQ("Pommi 250 \"long\" C:\\x", r.text("type"));
   EXPECT_EQ((std::vector<int>{4, -5, 6}), r.integers("members"));
@@ -41,6 +43,8 @@ TEST(ProbeRecord, WhatIsWrittenIsReadBackFromALog) {
   EXPECT_TRUE(r.is("id", 17));
   EXPECT_FALSE(r.is("id", 1));
   EXPECT_EQ(2u, probeRecords(log).size()) << "the free-text lines are no records";
+  EXPECT_EQ(1u, probeRecords(log, "player-start", "id", 17).size());
+  EXPECT_TRUE(probeRecords(log, "player-start", "id", 18).empty());
 }
 
 TEST(ProbeRecord, AMissingKeyOrAWrongNumberNamesTheRecord) {
