@@ -70,14 +70,13 @@ class CarrierRunTest : public SavedMissionFlightTest {
     EXPECT_EQ(0, r.exitCode) << r.output;
     ASSERT_EQ("", RoadFlown(m_Debug)) << m_Debug;
     EXPECT_EQ(std::string::npos, m_Debug.find("Unable to load new model")) << "the deck's collision mesh too\n" << m_Debug;
-    const size_t at = m_Debug.find("Flightprobe: player object ");
-    ASSERT_NE(std::string::npos, at) << m_Debug;
-    const int player = std::atoi(m_Debug.c_str() + at + 27);
+    const auto first = probeRecords(m_Debug, "first-shot");
+    ASSERT_FALSE(first.empty()) << m_Debug;
+    const int player = first[0].integer("player");
     m_Log = readFlightLog(Read("flightlog.csv"), player);
     ASSERT_GT(m_Log.size(), 200u) << Read("flightlog.csv");
-    const std::regex placed(R"re(Flightprobe: shot key (\d): aircraft (\d+) at ([-\d.]+),([-\d.]+),([-\d.]+) heading)re");
-    for (std::sregex_iterator m(m_Debug.begin(), m_Debug.end(), placed), e; m != e; ++m)
-      if (std::stoi((*m)[2]) == player) m_ShotZ[std::min(3, std::stoi((*m)[1]))] = std::stod((*m)[5]);
+    for (const ProbeRecord& a : probeRecords(m_Debug, "shot-aircraft", "id", player))
+      m_ShotZ[std::min(3, a.integer("n"))] = a.number("z_m");
   }
   // On the deck (20 m, the aircraft's centre 1.5 m above it) at the ship's speed until the
   // stroke (the first frame above 20 m/s: she sails at 15 m/s at most); within 4 s of its start

@@ -125,8 +125,9 @@ TEST_F(GeneratedStrikeTest, AGeneratedStrikeIsArmedWithItsBombsAndItsMapShowsThe
   // In flight a bomb leaves the player's jet on the release key.
   const int player = probedPlayerId(debug);
   ASSERT_NE(-1, player) << debug;
-  const std::regex released("Flightprobe: frame \\d+: store \\d+ \\(Pommi250\\) off launcher " + std::to_string(player) + " ");
-  EXPECT_TRUE(std::regex_search(debug, released)) << debug.substr(p);
+  EXPECT_TRUE(std::ranges::any_of(probeRecords(debug, "store-off", "launcher", player),
+                                  [](const ProbeRecord& s) { return s.is("type", "Pommi250"); }))
+      << debug.substr(p);
   // Every menu screen it showed reads.
   EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));
 }

@@ -51,6 +51,20 @@ inline int probedPlayerId(const std::string& debug) {
   return starts.empty() ? -1 : starts[0].integer("id");
 }
 
+// The members of the mission's entry as the flight probe logged them at the flight's start.
+inline std::vector<int> probedEntryMembers(const std::string& debug, int index) {
+  const auto entry = probeRecords(debug, "entry", "index", index);
+  return entry.empty() ? std::vector<int>{} : entry[0].integers("members");
+}
+
+// The mission's event log as the flight probe saw it: the entries of a kind by an actor, as they
+// were "logged" or "updated".
+inline std::vector<ProbeRecord> probedEvents(const std::string& debug, const std::string& how, int kind, int by) {
+  std::vector<ProbeRecord> events = probeRecords(debug, "log-event", "kind", kind);
+  std::erase_if(events, [&](const ProbeRecord& e) { return !e.is("how", how) || !e.is("by", by); });
+  return events;
+}
+
 class KeshRunTest : public ::testing::Test {
  protected:
   void SetUp() override {

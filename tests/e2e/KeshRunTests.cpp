@@ -26,6 +26,7 @@
 #include "SavedMissionRun.h"
 #include "TestPicture.h"
 #include "TestTemp.h"
+#include "interfaces/msn.h"
 #include "shell/Switches.h"
 
 namespace {
@@ -99,37 +100,29 @@ struct EyeLog {
   std::string line;
 };
 bool ReadEyeLog(const std::string& debug, EyeLog* out) {
-  size_t at = debug.find(": eye at ");
-  if (at == std::string::npos) return false;
-  out->line = debug.substr(at, 120);
-  return sscanf(debug.c_str() + at,
-                ": eye at %f m over ground at %f m and water at %f m; horizon row %d, terrain top row %d",
-                &out->eye, &out->ground, &out->water, &out->horizon, &out->terrainTop) == 5;
+  const auto logged = probeRecords(debug, "horizon");
+  if (logged.empty()) return false;
+  const ProbeRecord& h = logged[0];
+  *out = {float(h.number("eye_m")),      float(h.number("ground_m")),        float(h.number("water_m")),
+          h.integer("horizon_row"), h.integer("terrain_top_row"), h.line};
+  return true;
 }
 
 // The player air-started where his saved mission puts him, flying east, as the flight probe saw
 // him start: place (metres), heading (degrees) and speed (m/s). His object id, -1 when not seen.
 int ExpectPlayerStart(const std::string& debug, float x, float y, float z, float speed) {
-  struct {
-    int id = -1;
-    float x = 0, y = 0, z = 0, heading = 0, speed = 0;
-    std::string line;
-  } s;
-  for (size_t at = debug.find("Flightprobe: player "); at != std::string::npos && s.line.empty();
-       at = debug.find("Flightprobe: player ", at + 1))
-    if (sscanf(debug.c_str() + at, "Flightprobe: player %d starts at %f,%f,%f heading %f, %f m/s", &s.id, &s.x, &s.y,
-               &s.z, &s.heading, &s.speed) == 6)
-      s.line = debug.substr(at, debug.find('\n', at) - at);
-  if (s.line.empty()) {
+  const auto starts = probeRecords(debug, "player-start");
+  if (starts.empty()) {
     ADD_FAILURE() << "no start of the player\n" << debug;
     return -1;
   }
-  EXPECT_NEAR(x, s.x, 1) << s.line;
-  EXPECT_NEAR(y, s.y, 1) << s.line;
-  EXPECT_NEAR(z, s.z, 1) << s.line;
-  EXPECT_NEAR(90, s.heading, 0.5) << s.line;
-  EXPECT_NEAR(speed, s.speed, 1) << s.line;
-  return s.id;
+  const ProbeRecord& s = starts[0];
+  EXPECT_NEAR(x, s.number("x_m"), 1) << s.line;
+  EXPECT_NEAR(y, s.number("y_m"), 1) << s.line;
+  EXPECT_NEAR(z, s.number("z_m"), 1) << s.line;
+  EXPECT_NEAR(90, s.number("heading_deg"), 0.5) << s.line;
+  EXPECT_NEAR(speed, s.number("speed_mps"), 1) << s.line;
+  return s.integer("id");
 }
 
 TEST_F(KeshRunTest, StartsOnTheSampleDataAndShowsTheMainMenu) {
@@ -421,9 +414,9 @@ TEST_F(SavedMissionFlightTest, FliesASavedMissionFromTheMenusAndTakesAScreenshot
   EXPECT_EQ(std::string::npos, debug.find("Stars.dat not found")) << debug;
   // The mission's player flies the sample jet: the player object at the screenshot, its model
   // drawn in the chase view's middle, grey against the green fields.
-  size_t player = debug.find("Flightprobe: player object ");
-  ASSERT_NE(std::string::npos, player) << debug;
-  EXPECT_GE(std::atoi(debug.c_str() + player + 27), 0) << debug.substr(player, 80);
+  const auto first = probeRecords(debug, "first-shot");
+  ASSERT_FALSE(first.empty()) << debug;
+  EXPECT_GE(first[0].integer("player"), 0) << first[0].line;
   auto grey = [](Rgb c) { return c.r > 120 && std::abs(c.r - c.g) < 20 && std::abs(c.g - c.b) < 25; };
   EXPECT_GT(Count(flight, 270, 370, 210, 270, grey), 150) << "the jet in the chase view";
   // Over the land: ground fills the picture below the horizon.
@@ -783,10 +776,9 @@ TEST_F(SavedMissionFlightTest, TheSampleCockpitFromTheSeat) {
   if (const char* keep = switchText(KeshSwitch::E2eKeepDir))
     fs::copy_file(m_Run + "/ScreenShots/Shot002.bmp", std::string(keep) + "/cockpit.bmp",
                   fs::copy_options::overwrite_existing);
-  size_t at = debug.find("Flightprobe: player object ");
-  at = at == std::string::npos ? at : debug.find(", airspeed ", at);
-  ASSERT_NE(std::string::npos, at) << debug;
-  const float airspeed = std::strtof(debug.c_str() + at + 11, nullptr);
+  const auto first = probeRecords(debug, "first-shot");
+  ASSERT_FALSE(first.empty()) << debug;
+  const float airspeed = float(first[0].number("airspeed_mps"));
   ASSERT_GT(airspeed, 100.0f);
   EyeLog log;
   ASSERT_TRUE(ReadEyeLog(debug, &log)) << debug;
@@ -1000,9 +992,9 @@ TEST_F(SavedMissionFlightTest, TheSampleJetSpeedsUpOnTheThrottleAndClimbsOnAPull
   std::string row;
   std::getline(csv, row);
   ASSERT_EQ("time,object,x,y,z,vx,vy,vz,pitch,heading,roll", row);
-  at = debug.find("Flightprobe: player object ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  const int player = std::atoi(debug.c_str() + at + 27);
+  const auto first = probeRecords(debug, "first-shot");
+  ASSERT_FALSE(first.empty()) << debug;
+  const int player = first[0].integer("player");
   for (; std::getline(csv, row);) {
     double t, x, y, z, vx, vy, vz;
     int id;
@@ -1091,11 +1083,11 @@ TEST_F(SavedMissionFlightTest, TheSampleJetDivesIntoTheGroundAndCrashes) {
   // Air-started 300 m over the field at 220 m/s.
   const int player = ExpectPlayerStart(debug, 22500, 20000, 355, 220);
   ASSERT_GT(player, 0);
-  const std::string destroyed = " logged: kind 1 by ";
-  size_t at = debug.find(destroyed);
-  ASSERT_NE(std::string::npos, at) << debug;
-  EXPECT_EQ(at + destroyed.size() + 3, debug.find("on " + std::to_string(player) + ",", at)) << "the player's jet, by no one";
-  EXPECT_EQ(std::string::npos, debug.find(destroyed, at + 1)) << "reported once";
+  const auto destroyed = probeRecords(debug, "log-event", "kind", MISSION_EVENT_DESTROYED);
+  ASSERT_FALSE(destroyed.empty()) << debug;
+  EXPECT_TRUE(destroyed[0].is("by", -1) && destroyed[0].is("on", player)) << "the player's jet, by no one: " << destroyed[0].line;
+  EXPECT_EQ(1u, std::count_if(destroyed.begin(), destroyed.end(), [](const ProbeRecord& e) { return e.is("how", "logged"); }))
+      << "reported once";
   EXPECT_EQ("", RoadFlown(debug)) << "Escape ends the flight\n" << debug;
   EXPECT_NE(std::string::npos, debug.find("Interface Manager deinitialized...")) << "a clean shut-down";
 }
@@ -1159,10 +1151,8 @@ TEST_F(SavedMissionFlightTest, TheSampleJetDivesIntoTheSeaAndSplashes) {
   const std::string debug = Read("debug.txt");
   EXPECT_EQ(0, r.exitCode) << r.output;
   EXPECT_EQ("", RoadFlown(debug)) << "Escape ends the flight\n" << debug;
-  int player = -1;
-  const size_t start = debug.find("Flightprobe: player ");
-  ASSERT_NE(std::string::npos, start) << debug;
-  ASSERT_EQ(1, std::sscanf(debug.c_str() + start, "Flightprobe: player %d starts at", &player)) << debug;
+  const int player = probedPlayerId(debug);
+  ASSERT_NE(-1, player) << debug;
   double lost = -1, x = 0, y = 0, z = 0;
   std::istringstream objects(Read("objects.txt"));
   for (std::string line; std::getline(objects, line) && lost < 0;) {
@@ -1178,11 +1168,11 @@ TEST_F(SavedMissionFlightTest, TheSampleJetDivesIntoTheSeaAndSplashes) {
     splash = splash || (e.name == "Splash" && std::fabs(e.t - lost) < 0.2 && std::hypot(e.x - x, e.y - y) < 30.0 &&
                         std::fabs(e.z - z) < 30.0);
   EXPECT_TRUE(splash) << lost << " at " << x << "," << y << "," << z << "\n" << Read("effects.txt");
-  const std::string destroyed = " logged: kind 1 by ";
-  const size_t at = debug.find(destroyed);
-  ASSERT_NE(std::string::npos, at) << debug;
-  EXPECT_NE(std::string::npos, debug.find("on " + std::to_string(player) + ",", at)) << debug.substr(at, 200);
-  EXPECT_EQ(std::string::npos, debug.find(destroyed, at + 1)) << "reported once";
+  const auto destroyed = probeRecords(debug, "log-event", "kind", MISSION_EVENT_DESTROYED);
+  ASSERT_FALSE(destroyed.empty()) << debug;
+  EXPECT_TRUE(destroyed[0].is("on", player)) << destroyed[0].line;
+  EXPECT_EQ(1u, std::count_if(destroyed.begin(), destroyed.end(), [](const ProbeRecord& e) { return e.is("how", "logged"); }))
+      << "reported once";
 }
 
 // The weapons before the chase view (the saved mission Weaponshow: the sample jet 60 m over the
@@ -1225,24 +1215,21 @@ TEST_F(SavedMissionFlightTest, AMissileItsBurstTracersAndACraterBeforeTheChaseVi
   EXPECT_EQ("", RoadFlown(debug)) << debug;
   const int player = ExpectPlayerStart(debug, 22500, 20000, 115, 220);
   // The target and the missile's launch beside the player, as the probe placed them.
-  size_t placed = debug.find("Flightprobe: weapons target "), launched = debug.find("Flightprobe: weapons missile ");
-  ASSERT_NE(std::string::npos, placed) << debug;
-  ASSERT_NE(std::string::npos, launched) << debug;
-  int missile = -1, target = -1, aimed = -1;
-  double box[3], from[3];
-  ASSERT_EQ(4, sscanf(debug.c_str() + placed, "Flightprobe: weapons target %d at %lf %lf %lf", &target, &box[0], &box[1],
-                      &box[2]));
-  ASSERT_EQ(5, sscanf(debug.c_str() + launched, "Flightprobe: weapons missile %d launched at %d from %lf %lf %lf",
-                      &missile, &aimed, &from[0], &from[1], &from[2]));
+  const auto placed = probeRecords(debug, "weapons-target"), launched = probeRecords(debug, "weapons-missile");
+  ASSERT_FALSE(placed.empty()) << debug;
+  ASSERT_FALSE(launched.empty()) << debug;
+  const int target = placed[0].integer("id"), missile = launched[0].integer("id"), aimed = launched[0].integer("target");
+  const double box[3] = {placed[0].number("x_m"), placed[0].number("y_m"), placed[0].number("z_m")};
+  const double from[3] = {launched[0].number("x_m"), launched[0].number("y_m"), launched[0].number("z_m")};
   EXPECT_NE(-1, missile);
   EXPECT_NE(-1, target);
   EXPECT_EQ(target, aimed);
   // The real mode's event log, as the probe reads it: the missile's burst, by the player's jet
   // that launched it, on the target.
-  EXPECT_TRUE(std::regex_search(debug, std::regex("Flightprobe: event [0-9]+ logged: kind 8 by " + std::to_string(player) +
-                                                  " on " + std::to_string(target) + ",")))
+  EXPECT_TRUE(std::ranges::any_of(probedEvents(debug, "logged", MISSION_EVENT_MISSILE_HIT, player),
+                                  [&](const ProbeRecord& e) { return e.is("on", target); }))
       << "the missile burst at its target\n" << debug;
-  EXPECT_NE(std::string::npos, debug.find("Flightprobe: weapons bomb ")) << debug;
+  EXPECT_FALSE(probeRecords(debug, "weapons-bomb").empty()) << debug;
   EXPECT_EQ(std::string::npos, debug.find("Unable to load new model")) << "the weapons' models load";
   // What the particle system was asked for: the missile's smoke trail and flame from its
   // launch, its burst at the target (600 m east of the player, 80 m above him: 55 + 60 + 80 m
@@ -1318,37 +1305,30 @@ TEST_F(SavedMissionFlightTest, GroundUnitsByTheAirfieldFireTracersAndAMissileAtA
   // the player's.
   std::map<std::string, int> unit;
   std::map<int, std::array<int, 2>> place;
-  const std::string objects = "Flightprobe: shot key: ground object ";
-  for (size_t p = debug.find(objects); p != std::string::npos; p = debug.find(objects, p + 1)) {
-    int id = -1;
-    char name[64] = {};
-    float x = 0, y = 0;
-    if (std::sscanf(debug.c_str() + p + objects.size(), "%d (%63[^)]), %*[^,], at column %f row %f", &id, name, &x, &y) == 4 &&
-        !place.count(id)) {
-      unit[name] = id;
-      place[id] = {int(std::lround(x)), int(std::lround(y))};
-    }
+  for (const ProbeRecord& g : probeRecords(debug, "first-shot-ground")) {
+    const int id = g.integer("id");
+    if (place.count(id)) continue;
+    unit[g.text("type")] = id;
+    place[id] = {int(std::lround(g.number("column_px"))), int(std::lround(g.number("row_px")))};
   }
   ASSERT_TRUE(unit.count("Field guns") && unit.count("Missile site")) << debug;
   const int guns = unit["Field guns"], site = unit["Missile site"];
-  size_t at = debug.find("Flightprobe: player object ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  const int player = std::atoi(debug.c_str() + at + 27);
+  const auto first = probeRecords(debug, "first-shot");
+  ASSERT_FALSE(first.empty()) << debug;
+  const int player = first[0].integer("player");
   int raider = -1;
-  const std::string aircraft = "Flightprobe: aircraft ";
-  for (size_t p = debug.find(aircraft); p != std::string::npos; p = debug.find(aircraft, p + 1))
-    if (int id = std::atoi(debug.c_str() + p + aircraft.size()); id != player) raider = id;
+  for (const ProbeRecord& a : probeRecords(debug, "first-shot-aircraft"))
+    if (int id = a.integer("id"); id != player) raider = id;
   ASSERT_NE(-1, raider) << debug;
   // The guns' crews and the site's radar take it as their target; the site launches at it.
   auto targets = [&](int id) {
-    return debug.find("ground unit " + std::to_string(id) + " (") != std::string::npos &&
-           std::regex_search(debug, std::regex("ground unit " + std::to_string(id) + " \\([^)]*\\) targets " +
-                                               std::to_string(raider) + "\n"));
+    return std::ranges::any_of(probeRecords(debug, "ground-target", "id", id),
+                               [&](const ProbeRecord& t) { return t.is("target", raider); });
   };
   EXPECT_TRUE(targets(guns)) << "the gunners saw it\n" << debug;
   EXPECT_TRUE(targets(site)) << "the site's radar tracked it\n" << debug;
-  EXPECT_TRUE(std::regex_search(debug, std::regex("store [0-9]+ \\([^)]*\\) off launcher " + std::to_string(site) +
-                                                  " at target " + std::to_string(raider) + ",")))
+  EXPECT_TRUE(std::ranges::any_of(probeRecords(debug, "store-off", "launcher", site),
+                                  [&](const ProbeRecord& s) { return s.is("target", raider); }))
       << "the site launched at it\n" << debug;
   // What the particle system was asked for: the guns' muzzle flashes where the mission puts the
   // battery, the missile's smoke and flame from the site.
@@ -1434,17 +1414,16 @@ TEST_F(SavedMissionFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
   ASSERT_NE(-1, convoy) << debug;
   ASSERT_NE(-1, navy) << debug;
   // Where each lead was in each picture.
+  auto shotName = [](int shot) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Shot%03d", shot);
+    return std::string(name);
+  };
   auto leadAt = [&](int group, int nth, double* y, std::string* shot) {
-    std::string key = "Flightprobe: group " + std::to_string(group) + " lead at ";
-    size_t p = 0;
-    for (int i = 0; i <= nth; ++i) {
-      p = debug.find(key, i ? p + 1 : 0);
-      if (p == std::string::npos) return false;
-    }
-    double x = 0, z = 0;
-    char name[16] = {};
-    if (std::sscanf(debug.c_str() + p + key.size(), "%lf %lf %lf in %7s", &x, y, &z, name) != 4) return false;
-    *shot = m_Run + "/ScreenShots/" + name + ".bmp";
+    const auto leads = probeRecords(debug, "group-lead", "group", group);
+    if (size_t(nth) >= leads.size()) return false;
+    *y = leads[size_t(nth)].number("y_m");
+    *shot = m_Run + "/ScreenShots/" + shotName(leads[size_t(nth)].integer("shot")) + ".bmp";
     return true;
   };
   double c0 = 0, c1 = 0, n0 = 0, n1 = 0;
@@ -1472,16 +1451,14 @@ TEST_F(SavedMissionFlightTest, AConvoyAndANavalGroupMoveAlongTheirRoutes) {
   auto wake = [](Rgb c) { return c.r + c.g + c.b > 330 && c.b >= c.r; };
   int units = 0;
   std::map<std::string, Picture> shots;
-  const std::string key = "Flightprobe: group ";
-  for (size_t p = debug.find(key); p != std::string::npos; p = debug.find(key, p + 1)) {
-    int group = -1, member = -1;
-    char type[32] = {}, name[16] = {};
-    float x = 0, y = 0, bx = 0, by = 0;
-    if (std::sscanf(debug.c_str() + p, "Flightprobe: group %d member %d (%31[^)]) in %7s at column %f row %f, 40 m behind it %f %f",
-                    &group, &member, type, name, &x, &y, &bx, &by) != 8 ||
-        (group != convoy && group != navy))
-      continue;
-    EXPECT_EQ(0u, std::string(type).rfind(group == convoy ? "Convoy " : "Navy ", 0)) << "group " << group << " member " << member;
+  for (const ProbeRecord& m : probeRecords(debug, "group-member")) {
+    const int group = m.integer("group"), member = m.integer("member");
+    if (group != convoy && group != navy) continue;
+    const std::string& type = m.text("type");
+    const std::string name = shotName(m.integer("shot"));
+    const double x = m.number("column_px"), y = m.number("row_px"), bx = m.number("behind_column_px"),
+                 by = m.number("behind_row_px");
+    EXPECT_EQ(0u, type.rfind(group == convoy ? "Convoy " : "Navy ", 0)) << "group " << group << " member " << member;
     Picture& shot = shots[name];
     if (!shot.width) shot = ReadPicture(m_Run + "/ScreenShots/" + name + ".bmp");
     ASSERT_EQ(640, shot.width) << name;
@@ -1568,23 +1545,20 @@ TEST_F(SavedMissionFlightTest, TheSavedTestMissionShowsTheFieldsHangarsAndItsGun
   // of the player (the one across the strip in view, the one at its far end 3.7 km off less than
   // a pixel), target guns beyond reach still asleep, the depot's two guns far east.
   int near = 0, awake = 0, asleep = 0, depot = 0, targets = 0;
-  const std::string key = "Flightprobe: shot key: ground object ";
-  for (size_t p = debug.find(key); p != std::string::npos; p = debug.find(key, p + 1)) {
-    int id = -1;
-    char type[64] = {}, state[16] = {};
-    float x = 0, y = 0, away = 0;
-    if (std::sscanf(debug.c_str() + p + key.size(), "%d (%63[^)]), %15[^,], at column %f row %f, %f m away", &id, type,
-                    state, &x, &y, &away) != 6)
-      continue;
-    if (std::string(type).rfind("Depot guns", 0) == 0) {
+  for (const ProbeRecord& g : probeRecords(debug, "first-shot-ground")) {
+    const int id = g.integer("id");
+    const std::string& type = g.text("type");
+    const double away = g.number("range_m");
+    const bool isAwake = g.integer("awake");
+    if (type.rfind("Depot guns", 0) == 0) {
       depot += away > 15000;
       continue;
     }
     ++targets;
-    if (away > 20000) asleep += std::string(state) == "asleep";
+    if (away > 20000) asleep += !isAwake;
     if (away > 4000) continue;
-    awake += std::string(state) == "awake";
-    const int cx = int(std::lround(x)), cy = int(std::lround(y));
+    awake += isAwake;
+    const int cx = int(std::lround(g.number("column_px"))), cy = int(std::lround(g.number("row_px")));
     if (away > 2000 || cx < 8 || cx >= 632 || cy < 8 || cy >= 472) continue;
     const Rgb around = shot.At(cx - 4, cy - 4);
     EXPECT_GE(Count(shot, cx - 4, cx + 5, cy - 4, cy + 5, [&](Rgb c) { return unlike(c, around); }), 3)
@@ -1633,13 +1607,10 @@ TEST_F(SavedMissionFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
     debug[run] = Read("debug.txt");
     ASSERT_EQ(0, r.exitCode) << r.output;
     EXPECT_EQ("", RoadFlown(debug[run])) << debug[run];
-    std::istringstream lines(debug[run]);
-    for (std::string line; std::getline(lines, line);) {
-      for (const char* key : {"Flightprobe: entry ", "Flightprobe: event 1 ", "Flightprobe: radio ", " new rounds, frame ",
-                              "Flightprobe: launch "}) {
-        if (line.find(key) != std::string::npos) logged[run].push_back(line.substr(line.find("Flightprobe: ")));
-      }
-    }
+    for (const ProbeRecord& rec : probeRecords(debug[run]))
+      if (rec.kind == "entry" || rec.kind == "entry-member" || rec.kind == "radio" || rec.kind == "rounds" ||
+          rec.kind == "launch" || (rec.kind == "seen-event" && rec.is("kind", MISSION_EVENT_DESTROYED)))
+        logged[run].push_back(rec.line);
     std::istringstream sound(Read("sound.txt"));
     for (std::string line; std::getline(sound, line);)
       if (line.find("stream ") != std::string::npos) speech[run].push_back(line);
@@ -1657,26 +1628,28 @@ TEST_F(SavedMissionFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
                              "flight 2 KORPPI: mission type 0, side bits 0x40000, 2 aircraft"})
     EXPECT_NE(std::string::npos, debug[0].find(std::string("...single mission ") + flight)) << flight << "\n" << debug[0];
   // The pair's members and their calls; rounds in the air before the first kill.
-  const size_t pair = debug[0].find("Flightprobe: entry 1 group ");
-  ASSERT_NE(std::string::npos, pair) << debug[0];
-  int group = -1, members = 0, a = -1, b = -1;
-  ASSERT_EQ(4, std::sscanf(debug[0].c_str() + pair, "Flightprobe: entry 1 group %d, %d members: %d %d", &group, &members, &a, &b))
-      << debug[0];
+  const auto pair = probeRecords(debug[0], "entry", "index", 1);
+  ASSERT_FALSE(pair.empty()) << debug[0];
+  const std::vector<int> pairIds = pair[0].integers("members");
+  ASSERT_EQ(2u, pairIds.size()) << pair[0].line;
+  const int a = pairIds[0], b = pairIds[1];
   int calls = 0;
-  for (int id : {a, b}) calls += debug[0].find("Flightprobe: radio from " + std::to_string(id) + " to ") != std::string::npos;
+  for (int id : {a, b}) calls += !probeRecords(debug[0], "radio", "from", id).empty();
   EXPECT_GT(calls, 0) << "the pair's radio calls\n" << debug[0];
-  const size_t kill = debug[0].find("Flightprobe: event 1 by ");
-  ASSERT_NE(std::string::npos, kill) << "a kill\n" << debug[0];
-  const size_t rounds = debug[0].find(" new rounds, frame ");
-  EXPECT_LT(rounds, kill) << "guns fired before the kill\n" << debug[0];
+  // In the order logged: rounds in the air before the first kill.
+  const std::vector<ProbeRecord> all = probeRecords(debug[0]);
+  auto firstOf = [&](auto wanted) { return size_t(std::find_if(all.begin(), all.end(), wanted) - all.begin()); };
+  const size_t kill = firstOf([](const ProbeRecord& r) { return r.kind == "seen-event" && r.is("kind", MISSION_EVENT_DESTROYED); });
+  ASSERT_LT(kill, all.size()) << "a kill\n" << debug[0];
+  EXPECT_LT(firstOf([](const ProbeRecord& r) { return r.kind == "rounds"; }), kill) << "guns fired before the kill\n" << debug[0];
   // The kill: an enemy shot down by one of the pair (the probe cannot tell whose rounds are whose;
   // the kill's credit can).
-  const size_t enemies = debug[0].find("Flightprobe: entry 2 group ");
-  ASSERT_NE(std::string::npos, enemies) << debug[0];
-  int c = -1, d = -1;
-  ASSERT_EQ(4, std::sscanf(debug[0].c_str() + enemies, "Flightprobe: entry 2 group %d, %d members: %d %d", &group, &members, &c, &d));
-  int killer = -1, killed = -1;
-  ASSERT_EQ(2, std::sscanf(debug[0].c_str() + kill, "Flightprobe: event 1 by %d on %d", &killer, &killed));
+  const auto enemies = probeRecords(debug[0], "entry", "index", 2);
+  ASSERT_FALSE(enemies.empty()) << debug[0];
+  const std::vector<int> enemyIds = enemies[0].integers("members");
+  ASSERT_EQ(2u, enemyIds.size()) << enemies[0].line;
+  const int c = enemyIds[0], d = enemyIds[1];
+  const int killer = all[kill].integer("by"), killed = all[kill].integer("on");
   EXPECT_TRUE((killer == a || killer == b) && (killed == c || killed == d))
       << "an enemy shot down by the pair: " << killer << " on " << killed;
   // One seed, one fight: the same members, kills, calls and shots in the same frames, the same speech.
@@ -1684,24 +1657,19 @@ TEST_F(SavedMissionFlightTest, AnAIPairAttacksAnEnemyPairAheadOfThePlayer) {
   for (size_t i = 0; i < logged[0].size(); ++i) EXPECT_EQ(logged[0][i], logged[1][i]) << "one seed, one fight";
   EXPECT_FALSE(speech[0].empty()) << "the calls are heard";
   EXPECT_EQ(speech[0], speech[1]) << "one seed, one fight's speech";
-  int secondKiller = -1, secondKilled = -1;
-  const size_t secondKill = debug[1].find("Flightprobe: event 1 by ");
-  ASSERT_NE(std::string::npos, secondKill) << "a kill in the second run\n" << debug[1];
-  ASSERT_EQ(2, std::sscanf(debug[1].c_str() + secondKill, "Flightprobe: event 1 by %d on %d", &secondKiller, &secondKilled));
+  const auto secondKills = probeRecords(debug[1], "seen-event", "kind", MISSION_EVENT_DESTROYED);
+  ASSERT_FALSE(secondKills.empty()) << "a kill in the second run\n" << debug[1];
+  const int secondKiller = secondKills[0].integer("by");
 
   // The pictures (of the second run, the same fight): the member its view follows, its target and
   // the killer drawn where the log puts them (pixels far from the colour around the spot).
   auto unlike = [](Rgb x, Rgb y) { return std::abs(x.r - y.r) + std::abs(x.g - y.g) + std::abs(x.b - y.b) > 60; };
   int pictured = 0, killPictured = 0;
-  const std::string key = "Flightprobe: fight picture Shot";
-  for (size_t p = debug[1].find(key); p != std::string::npos; p = debug[1].find(key, p + 1)) {
-    int shot = 0, frame = 0, id = 0;
-    char what[16] = {};
-    float column = 0, row = 0, away = 0;
-    if (std::sscanf(debug[1].c_str() + p, "Flightprobe: fight picture Shot%d at frame %d: %15s %d at column %f row %f, %f m away",
-                    &shot, &frame, what, &id, &column, &row, &away) != 7)
-      continue;
-    const int cx = int(std::lround(column)), cy = int(std::lround(row));
+  for (const ProbeRecord& pictureRecord : probeRecords(debug[1], "fight-picture")) {
+    const int shot = pictureRecord.integer("shot"), id = pictureRecord.integer("id");
+    const std::string what = pictureRecord.text("what");
+    const float away = float(pictureRecord.number("range_m"));
+    const int cx = int(std::lround(pictureRecord.number("column_px"))), cy = int(std::lround(pictureRecord.number("row_px")));
     if (std::string(what) == "member" && !(cx >= 10 && cx < 630 && cy >= 10 && cy < 470)) continue;  // below the view
     ASSERT_TRUE(cx >= 10 && cx < 630 && cy >= 10 && cy < 470) << what << " " << id << " out of Shot" << shot;
     Picture picture = ReadPicture(m_Run + "/ScreenShots/Shot" + (shot < 10 ? "00" : "0") + std::to_string(shot) + ".bmp");
@@ -1759,20 +1727,20 @@ TEST_F(SavedMissionFlightTest, OnTheRunwayTheWingmanChecksInThenTheTowerClearsTh
   // take-off point 1900 m west of the field's centre, the wingman on the first taxi point 50 m
   // further along and 40 m to the right (south); both still there and facing 90 at the
   // screenshot, where the probe logs each aircraft.
-  const std::regex member(R"re(Flightprobe: aircraft (\d+) at ([-\d.]+),([-\d.]+) heading ([-\d.]+))re");
   const double at[2][2] = {{22100, 20000}, {22150, 19960}};
   bool placed[2] = {false, false};
-  for (std::sregex_iterator m(debug.begin(), debug.end(), member), end; m != end; ++m) {
-    const double x = std::stod((*m)[2]), y = std::stod((*m)[3]);
+  for (const ProbeRecord& m : probeRecords(debug, "first-shot-aircraft")) {
+    const double x = m.number("x_m"), y = m.number("y_m");
     for (int i = 0; i < 2; ++i)
       if (std::hypot(x - at[i][0], y - at[i][1]) < 1.0) {
         placed[i] = true;
-        EXPECT_NEAR(90.0, std::stod((*m)[4]), 0.5) << "member " << i << ": " << (*m)[0];
+        EXPECT_NEAR(90.0, m.number("heading_deg"), 0.5) << "member " << i << ": " << m.line;
       }
   }
   EXPECT_TRUE(placed[0] && placed[1]) << debug;
-  EXPECT_NE(std::string::npos, debug.find("Flightprobe: player object ")) << debug;
-  EXPECT_NE(std::string::npos, debug.find(", heading 90.0 at the first screenshot")) << debug;
+  const auto first = probeRecords(debug, "first-shot");
+  ASSERT_FALSE(first.empty()) << debug;
+  EXPECT_EQ("90.0", first[0].text("heading_deg")) << first[0].line;
   std::vector<std::string> streamed;
   std::istringstream trace(Read("sound.txt"));
   for (std::string line; std::getline(trace, line);) {
@@ -1853,7 +1821,7 @@ TEST_F(SavedMissionFlightTest, TheSampleMissionsMessageAndItsMap) {
                             R"(flight 1 KORPPI: mission type 1, side bits 0x40000, 2 aircraft)",
                             R"(ground group 0 Depot guns: side bits 0x40000, 2 objects)"})
     EXPECT_NE(std::string::npos, debug.find(std::string("...single mission ") + group)) << group << "\n" << debug;
-  EXPECT_NE(std::string::npos, debug.find("Flightprobe: player object ")) << debug;
+  EXPECT_FALSE(probeRecords(debug, "first-shot").empty()) << debug;
   Picture flight = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   Picture map = ReadPicture(m_Run + "/ScreenShots/Shot003.bmp");
   ASSERT_EQ(640, flight.width) << debug;
@@ -1867,10 +1835,9 @@ TEST_F(SavedMissionFlightTest, TheSampleMissionsMessageAndItsMap) {
   EXPECT_EQ(0, Count(flight, 0, 640, 300, 480, white)) << "no text below the message window";
 
   // The map: north up, 16 km across 640 pixels about the player as the picture's frame had him.
-  float px = 0, py = 0;
-  size_t at = debug.find("Flightprobe: shot key 2: player at ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  ASSERT_EQ(2, sscanf(debug.c_str() + at, "Flightprobe: shot key 2: player at %f,%f", &px, &py));
+  const auto key = probeRecords(debug, "shot-key", "n", 2);
+  ASSERT_FALSE(key.empty()) << debug;
+  const float px = float(key[0].number("x_m")), py = float(key[0].number("y_m"));
   auto column = [&](double x) { return int(std::lround(319.5 + (x - px) / 25.0)); };
   auto row = [&](double y) { return int(std::lround(239.5 - (y - py) / 25.0)); };
   auto yellow = [](Rgb c) { return c.r > 200 && c.g > 190 && c.b < 90; };
@@ -1967,10 +1934,9 @@ TEST_F(SavedMissionFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed
     EXPECT_EQ(0, r.exitCode) << r.output;
     std::istringstream lines(*debug);
     for (std::string line; std::getline(lines, line);)
-      if (line.find("Flightprobe: mission ") != std::string::npos ||
-          line.find("mission prepared with random seed") != std::string::npos)
-        mission->push_back(line.substr(line.find("Flightprobe") != std::string::npos ? line.find("Flightprobe")
-                                                                                         : line.find("...mission")));
+      if (line.find("mission prepared with random seed") != std::string::npos) mission->push_back(line.substr(line.find("...mission")));
+    for (const ProbeRecord& rec : probeRecords(*debug))
+      if (rec.kind.rfind("mission", 0) == 0) mission->push_back(rec.line);
   };
   // Each run from the same options and pilots: the first run keeps the page's choices and makes
   // a pilot for its flight.
@@ -1999,36 +1965,23 @@ TEST_F(SavedMissionFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed
 
   // The player's flight as the probe logged it: a generated strike (mission type 4), its home and
   // target areas; every waypoint inside the terrain (64 km square).
-  int playerFlight = 0;
-  ASSERT_NE(std::string::npos, debug.find(", generated")) << debug;
-  ASSERT_EQ(1, sscanf(debug.c_str() + debug.find("Flightprobe: mission "),
-                      "Flightprobe: mission %*[^:]: %*d flights, %*d ground groups, player flight %d", &playerFlight))
-      << debug;
-  const std::string own = "Flightprobe: mission flight " + std::to_string(playerFlight) + " ";
-  const size_t header = debug.find(own);
-  ASSERT_NE(std::string::npos, header) << debug;
-  const std::string line = debug.substr(header, debug.find('\n', header) - header);
-  int missionType = -1;
-  double homeX = 0, homeY = 0, targetX = 0, targetY = 0;
-  {
-    const size_t type = line.find(": mission type "), home = line.find(", home "), target = line.find(", target ");
-    ASSERT_TRUE(type != std::string::npos && home != std::string::npos && target != std::string::npos) << line;
-    missionType = std::atoi(line.c_str() + type + 15);
-    ASSERT_EQ(2, sscanf(line.c_str() + line.find(" at ", home), " at %lf,%lf", &homeX, &homeY)) << line;
-    ASSERT_EQ(2, sscanf(line.c_str() + line.find(" at ", target), " at %lf,%lf", &targetX, &targetY)) << line;
-  }
-  EXPECT_EQ(4, missionType) << line;
+  const auto mission = probeRecords(debug, "mission");
+  ASSERT_FALSE(mission.empty()) << debug;
+  EXPECT_EQ(1, mission[0].integer("generated")) << mission[0].line;
+  const int playerFlight = mission[0].integer("player_flight");
+  const auto own = probeRecords(debug, "mission-flight", "flight", playerFlight);
+  ASSERT_FALSE(own.empty()) << debug;
+  const std::string& line = own[0].line;
+  EXPECT_EQ(4, own[0].integer("mission_type")) << line;
+  const double homeX = own[0].number("home_x_m"), homeY = own[0].number("home_y_m");
+  const double targetX = own[0].number("target_x_m"), targetY = own[0].number("target_y_m");
   struct Waypoint {
     int type;
     double x, y;
   };
   std::vector<Waypoint> route;
-  const std::string waypoint = own + "waypoint %d type %d at %lf,%lf,%lf time %lf";
-  for (const std::string& l : first) {
-    int w = 0, type = 0;
-    double x = 0, y = 0, z = 0, t = 0;
-    if (sscanf(l.c_str(), waypoint.c_str(), &w, &type, &x, &y, &z, &t) == 6) route.push_back({type, x, y});
-  }
+  for (const ProbeRecord& p : probeRecords(debug, "mission-waypoint", "flight", playerFlight))
+    route.push_back({p.integer("type"), p.number("x_m"), p.number("y_m")});
   ASSERT_GE(route.size(), 5u) << debug;
   for (const Waypoint& p : route) {
     EXPECT_TRUE(p.x > 0 && p.x < 64000 && p.y > 0 && p.y < 64000) << p.x << ", " << p.y;
@@ -2043,10 +1996,9 @@ TEST_F(SavedMissionFlightTest, AGeneratedMissionsRouteOnTheMapReplaysFromItsSeed
 
   // The map: north up, 16 km across 640 pixels about the player; the route's legs yellow where
   // they cross it.
-  float px = 0, py = 0;
-  size_t at = debug.find("Flightprobe: shot key 1: player at ");
-  ASSERT_NE(std::string::npos, at) << debug;
-  ASSERT_EQ(2, sscanf(debug.c_str() + at, "Flightprobe: shot key 1: player at %f,%f", &px, &py));
+  const auto key = probeRecords(debug, "shot-key", "n", 1);
+  ASSERT_FALSE(key.empty()) << debug;
+  const float px = float(key[0].number("x_m")), py = float(key[0].number("y_m"));
   auto column = [&](double x) { return 319.5 + (x - px) / 25.0; };
   auto row = [&](double y) { return 239.5 - (y - py) / 25.0; };
   auto yellow = [](Rgb c) { return c.r > 200 && c.g > 190 && c.b < 90; };
@@ -2087,21 +2039,29 @@ template <class Wanted>
 int Around(const Picture& p, std::pair<int, int> at, int r, Wanted wanted) {
   return Count(p, at.first - r, at.first + r + 1, at.second - r, at.second + r + 1, wanted);
 }
-// What the flight probe logged at the n-th screenshot key (from 1) after "<what> ": the text from
-// there on, or "" when it is missing.
-std::string ShotLine(const std::string& debug, int n, const std::string& what) {
-  const std::string line = "Flightprobe: shot key " + std::to_string(n) + ": " + what + " ";
-  size_t at = debug.find(line);
-  return at == std::string::npos ? "" : debug.substr(at + line.size(), debug.find('\n', at) - at - line.size());
+// What the flight probe logged of a kind at the n-th screenshot key (from 1); a record of no
+// fields, which fails the test that reads one, when it is missing.
+ProbeRecord ShotRecord(const std::string& debug, int n, const std::string& kind) {
+  const auto records = probeRecords(debug, kind, "n", n);
+  return records.empty() ? ProbeRecord{kind, {}, "no " + kind + " at key " + std::to_string(n)} : records[0];
+}
+// The locked target the radar reported at the n-th key: -1 unless it was in mode 3.
+int ShotLocked(const std::string& debug, int n) {
+  const ProbeRecord radar = ShotRecord(debug, n, "shot-radar");
+  return radar.integer("mode") == 3 ? radar.integer("locked") : -1;
 }
 // The player's angles in degrees and place at the n-th screenshot key, as the probe logged them.
 struct ShotPlayer {
   double x = 0, y = 0, z = 0, ground = 0, vx = 0, vy = 0, vz = 0, pitch = 0, heading = 0, roll = 0;
 };
 bool ReadShotPlayer(const std::string& debug, int n, ShotPlayer* p) {
-  return sscanf(ShotLine(debug, n, "player flies at").c_str(),
-                "%lf,%lf,%lf over ground at %lf, velocity %lf,%lf,%lf, pitch %lf heading %lf roll %lf", &p->x, &p->y, &p->z,
-                &p->ground, &p->vx, &p->vy, &p->vz, &p->pitch, &p->heading, &p->roll) == 10;
+  const auto records = probeRecords(debug, "shot-player", "n", n);
+  if (records.empty()) return false;
+  const ProbeRecord& r = records[0];
+  *p = {r.number("x_m"),    r.number("y_m"),       r.number("z_m"),      r.number("ground_m"),
+        r.number("vx_mps"), r.number("vy_mps"),    r.number("vz_mps"),   r.number("pitch_deg"),
+        r.number("heading_deg"), r.number("roll_deg")};
+  return true;
 }
 
 // An aircraft as the flight probe logged it at a screenshot key.
@@ -2111,17 +2071,9 @@ struct ShotAircraft {
 };
 std::map<int, ShotAircraft> ReadShotAircraft(const std::string& debug, int n) {
   std::map<int, ShotAircraft> out;
-  const std::string line = "Flightprobe: shot key " + std::to_string(n) + ": aircraft ";
-  for (size_t at = debug.find(line); at != std::string::npos; at = debug.find(line, at + 1)) {
-    int id = 0;
-    ShotAircraft a;
-    char side[16] = "";
-    if (sscanf(debug.c_str() + at + line.size(), "%d at %lf,%lf,%lf heading %lf, %15s", &id, &a.x, &a.y, &a.z, &a.heading,
-               side) == 6) {
-      a.friendly = std::string(side) == "friendly";
-      out[id] = a;
-    }
-  }
+  for (const ProbeRecord& r : probeRecords(debug, "shot-aircraft", "n", n))
+    out[r.integer("id")] = {r.number("x_m"), r.number("y_m"), r.number("z_m"), r.number("heading_deg"),
+                            r.integer("friendly") != 0};
   return out;
 }
 
@@ -2160,7 +2112,7 @@ TEST_F(SavedMissionFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   ASSERT_EQ(2u, aircraft.size()) << debug;
   ASSERT_NE(-1, playerId) << debug;
   // The lock: the jet ahead, by the player's radar.
-  EXPECT_EQ("mode 3, locked target " + std::to_string(jet), ShotLine(debug, 1, "radar")) << debug;
+  EXPECT_EQ(jet, ShotLocked(debug, 1)) << debug;
 
   // The emitters' states as they changed, frame by frame; the tone each frame asks for: the lock
   // tone while one guides (4) at the player, the track tone while one tracks (2, 3) him.
@@ -2169,19 +2121,8 @@ TEST_F(SavedMissionFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
     bool reaching;
   };
   std::vector<Change> changes;
-  const std::string said = "Flightprobe: object ";
-  for (size_t at = debug.find(said); at != std::string::npos; at = debug.find(said, at + 1)) {
-    Change c{};
-    char reach[16] = "";
-    if (sscanf(debug.c_str() + at + said.size(), "%d radar state %d, target %d, %15s", &c.object, &c.state, &c.target,
-               reach) != 4)
-      continue;
-    c.reaching = std::string(reach) == "reaching";
-    size_t frame = debug.find(" the player at frame ", at);
-    if (frame == std::string::npos) continue;
-    c.frame = std::atoi(debug.c_str() + frame + 21);
-    changes.push_back(c);
-  }
+  for (const ProbeRecord& r : probeRecords(debug, "radar-change"))
+    changes.push_back({r.integer("frame"), r.integer("id"), r.integer("state"), r.integer("target"), r.integer("reaching") != 0});
   std::map<int, Change> now;
   std::vector<std::string> asked;
   for (size_t i = 0; i < changes.size(); ++i) {
@@ -2245,12 +2186,9 @@ TEST_F(SavedMissionFlightTest, TheWarningReceiverAndTheRadarInTheCockpit) {
   // radar reaches the player.
   const double h = player.heading * M_PI / 180;
   int shown = 0;
-  const std::string emitter = "Flightprobe: shot key 1: emitter ";
-  for (size_t at = debug.find(emitter); at != std::string::npos; at = debug.find(emitter, at + 1)) {
-    int id = 0, state = 0, target = 0;
-    double x = 0, y = 0, strength = 0;
-    ASSERT_EQ(6, sscanf(debug.c_str() + at + emitter.size(), "%d at %lf,%lf radar state %d, target %d, strength %lf", &id, &x,
-                        &y, &state, &target, &strength));
+  for (const ProbeRecord& e : probeRecords(debug, "shot-emitter", "n", 1)) {
+    const int id = e.integer("id"), state = e.integer("state"), target = e.integer("target");
+    const double x = e.number("x_m"), y = e.number("y_m"), strength = e.number("strength");
     const double dx = x - player.x, dy = y - player.y, length = std::hypot(dx, dy);
     const double right = (dx * std::cos(h) - dy * std::sin(h)) / length, ahead = (dx * std::sin(h) + dy * std::cos(h)) / length;
     const bool tracking = (state == 2 || state == 3) && target == playerId;
@@ -2303,8 +2241,10 @@ void ReadScopeShots(const std::string& run, const std::string& debug, const char
   ASSERT_EQ(4u, s->aircraft.size()) << debug;
   ASSERT_NE(-1, s->playerId) << debug;
   // The lock is on an enemy; the radar tells which.
-  EXPECT_EQ("mode 1, locked target -1", ShotLine(debug, 1, "radar")) << "searching before the keys";
-  ASSERT_EQ(1, sscanf(ShotLine(debug, 2, "radar").c_str(), "mode 3, locked target %d", &s->locked)) << debug;
+  EXPECT_EQ(1, ShotRecord(debug, 1, "shot-radar").integer("mode")) << "searching before the keys";
+  EXPECT_EQ(-1, ShotRecord(debug, 1, "shot-radar").integer("locked")) << "searching before the keys";
+  s->locked = ShotLocked(debug, 2);
+  ASSERT_NE(-1, s->locked) << debug;
   ASSERT_EQ(1u, s->aircraft.count(s->locked)) << debug;
   EXPECT_FALSE(s->aircraft.at(s->locked).friendly);
   const std::string first = run + "/ScreenShots/Shot002.bmp", second = run + "/ScreenShots/Shot003.bmp";
@@ -2648,8 +2588,8 @@ TEST_F(SavedMissionFlightTest, TheTvDisplayAndTheGroundMapInTheCockpit) {
   const double camera = pitch + rest, half = std::tan(2 * M_PI / 180);
   auto rowOf = [&](double elevation) { return 64 - std::tan(elevation - camera) / half * 60; };
   const double horizon = rowOf(0), ground = rowOf(-std::atan(height / 1500));
-  ASSERT_GT(horizon, 12) << ShotLine(debug, 1, "player flies at");
-  ASSERT_LT(ground, 118) << ShotLine(debug, 1, "player flies at");
+  ASSERT_GT(horizon, 12) << ShotRecord(debug, 1, "shot-player").line;
+  ASSERT_LT(ground, 118) << ShotRecord(debug, 1, "shot-player").line;
   auto screenRow = [&](double texel) { return PanelTexel(display, 128, 0, texel).second; };
   // Through the green filter: the sky pale and bluer than red; the land (and the airfield's strip
   // ahead) darker, with no more blue than red. (The mission's weather sets the sky's shade.)
@@ -2765,17 +2705,12 @@ TEST_F(SavedMissionFlightTest, TheHeadUpDisplayInTheCockpit) {
   ASSERT_EQ(0, r.exitCode) << r.output;
   EXPECT_EQ("", RoadFlown(debug)) << debug;
   std::map<int, int> rungRow;
-  for (int e : {10, 5, 0, -5}) {
-    const std::string line = ShotLine(debug, 1, "elevation " + std::to_string(e) + " degrees ahead at");
-    int column = 0, row = 0;
-    ASSERT_EQ(2, sscanf(line.c_str(), "column %d row %d", &column, &row)) << debug;
-    rungRow[e] = row;
-  }
-  float fallHeight = 0, fallRange = 0, drag = 0;
-  int impactColumn = 0, impactRow = 0;
-  ASSERT_EQ(5, sscanf(ShotLine(debug, 1, "a fall from").c_str(), "%f m (drag %f per m) lands %f m ahead at column %d row %d",
-                      &fallHeight, &drag, &fallRange, &impactColumn, &impactRow))
-      << debug;
+  for (const ProbeRecord& r : probeRecords(debug, "shot-elevation", "n", 1)) rungRow[r.integer("elevation_deg")] = r.integer("row_px");
+  for (int e : {10, 5, 0, -5}) ASSERT_EQ(1u, rungRow.count(e)) << e << " degrees\n" << debug;
+  const ProbeRecord fall = ShotRecord(debug, 1, "shot-fall");
+  ASSERT_TRUE(fall.has("height_m")) << debug;
+  const float fallHeight = float(fall.number("height_m")), drag = float(fall.number("drag_per_m"));
+  const int impactColumn = fall.integer("column_px"), impactRow = fall.integer("row_px");
   EXPECT_NEAR(300.0f, fallHeight, 30.0f);
   EXPECT_GT(drag, 0.0f) << "a bomb is selected";
   ShotPlayer player;
@@ -2784,8 +2719,7 @@ TEST_F(SavedMissionFlightTest, TheHeadUpDisplayInTheCockpit) {
   EXPECT_NEAR(0.0, player.roll, 2.0);
   // The HUD keeps its angle as the view zooms: its data is of the 45-degree view, scaled by
   // the camera's level-of-detail factor (0.59 at the cockpit's 70 degrees).
-  float zoom = 0;
-  ASSERT_EQ(1, sscanf(ShotLine(debug, 1, "the camera's level-of-detail factor").c_str(), "%f", &zoom)) << debug;
+  const float zoom = float(ShotRecord(debug, 1, "shot-lod").number("factor"));
   ASSERT_GT(zoom, 0.1f);
   Picture shot = ReadPicture(m_Run + "/ScreenShots/Shot002.bmp");
   ASSERT_EQ(640, shot.width) << debug;
@@ -2926,12 +2860,9 @@ TEST_F(SavedMissionFlightTest, TheSampleJetsGearAndFlapsOnTheKeys) {
   // The states: up and up at the start, then each key's change, in the keys' order.
   std::vector<std::array<int, 2>> states;
   int firstChange = 0;
-  for (size_t at = debug.find("Flightprobe: player gear "); at != std::string::npos;
-       at = debug.find("Flightprobe: player gear ", at + 1)) {
-    int gear = -1, flaps = -1, frame = 0;
-    ASSERT_EQ(3, sscanf(debug.c_str() + at, "Flightprobe: player gear %d flaps %d at frame %d", &gear, &flaps, &frame));
-    if (states.size() == 1) firstChange = frame;
-    states.push_back({gear, flaps});
+  for (const ProbeRecord& s : probeRecords(debug, "player-gear")) {
+    if (states.size() == 1) firstChange = s.integer("frame");
+    states.push_back({s.integer("gear"), s.integer("flaps")});
   }
   // On a loaded machine the two keys of a pair (G then F, G then Shift+F) may fall into one of
   // the mission's updates, so either state between may be missing: what is seen keeps the
@@ -3071,28 +3002,24 @@ TEST_F(SavedMissionFlightTest, ThePlayersCannonBurstAndBombOnTheKeys) {
   EXPECT_NEAR(span / 0.05 + 1, double(rounds.size()), 1.5) << "one round every 0.05 s";
   EXPECT_EQ(rounds.size(), cases.size()) << "a shell case with every round";
   for (const Entry& e : cases) EXPECT_EQ("ShellGroup", e.group);
-  const std::string burst = ": kind 5 by " + std::to_string(player) + " on -1, count ";
-  size_t b = debug.find(" logged" + burst);
-  ASSERT_NE(std::string::npos, b) << "the burst's start is logged\n" << debug;
-  EXPECT_EQ(1, std::atoi(debug.c_str() + b + 7 + burst.size())) << debug.substr(b, 100);
-  EXPECT_EQ(std::string::npos, debug.find(" logged" + burst, b + 1)) << "one burst";
-  b = debug.find(" updated" + burst);
-  ASSERT_NE(std::string::npos, b) << "the burst's end is logged\n" << debug;
-  EXPECT_EQ(int(rounds.size()), std::atoi(debug.c_str() + b + 8 + burst.size())) << debug.substr(b, 100);
-  EXPECT_EQ(std::string::npos, debug.find(" updated" + burst, b + 1)) << "ended once";
+  const auto started = probedEvents(debug, "logged", MISSION_EVENT_GUN_BURST, player);
+  ASSERT_EQ(1u, started.size()) << "the burst's start is logged, once\n" << debug;
+  EXPECT_TRUE(started[0].is("on", -1) && started[0].is("count", 1)) << started[0].line;
+  const auto burstEnd = probedEvents(debug, "updated", MISSION_EVENT_GUN_BURST, player);
+  ASSERT_EQ(1u, burstEnd.size()) << "the burst's end is logged, once\n" << debug;
+  EXPECT_TRUE(burstEnd[0].is("on", -1)) << burstEnd[0].line;
+  EXPECT_EQ(int(rounds.size()), burstEnd[0].integer("count")) << burstEnd[0].line;
 
   // The bomb: made with the jet, on its station beside it, until the release names it; then it
   // falls with the jet's speed and reaches the ground, where it bursts, long after the release.
-  const std::string release = " logged: kind 6 by " + std::to_string(player) + " on ";
-  size_t rel = debug.find(release);
-  ASSERT_NE(std::string::npos, rel) << "the release is logged\n" << debug;
-  int target = 0, count = 0, storeType = -1, station = -1, bomb = -1;
-  double released = 0;
-  ASSERT_EQ(6, std::sscanf(debug.c_str() + rel + release.size(), "%d, count %d, type %d, ids %d %d, flight %lf s", &target,
-                           &count, &storeType, &station, &bomb, &released))
-      << debug.substr(rel, 120);
-  EXPECT_EQ(1, count) << debug.substr(rel, 120);
-  EXPECT_EQ(std::string::npos, debug.find(release, rel + 1)) << "one bomb";
+  const auto releases = probedEvents(debug, "logged", MISSION_EVENT_MISSILE_LAUNCH, player);
+  ASSERT_EQ(1u, releases.size()) << "the release is logged, one bomb\n" << debug;
+  const ProbeRecord& rel = releases[0];
+  EXPECT_EQ(1, rel.integer("count")) << rel.line;
+  const std::vector<int> ids = rel.integers("ids");
+  ASSERT_EQ(2u, ids.size()) << rel.line;
+  const int bomb = ids[1];
+  const double released = rel.number("time_s");
   const std::vector<Entry> stores = made("Rocketunit");
   // The mission arms the jet from its air force's stock, six of the bomb a jet: the wings' two, the
   // centre's three on its rack; the bay's two stay behind.
@@ -3219,8 +3146,7 @@ TEST_F(SavedMissionFlightTest, TheRadarLocksAnEnemyAheadAndTheHeatSeekerFiresOnT
   ASSERT_GT(player, 0) << debug;
   // The stores' and craters' models carry no INI of their own, which is no missing file.
   EXPECT_EQ(std::string::npos, debug.find(".INI not found!")) << debug;
-  int locked = -1;
-  ASSERT_EQ(1, sscanf(ShotLine(debug, 1, "radar").c_str(), "mode 3, locked target %d", &locked)) << debug;
+  const int locked = ShotLocked(debug, 1);
   const std::map<int, ShotAircraft> aircraft = ReadShotAircraft(debug, 1);
   ASSERT_EQ(1u, aircraft.count(locked)) << debug;
   EXPECT_FALSE(aircraft.at(locked).friendly);
@@ -3232,38 +3158,29 @@ TEST_F(SavedMissionFlightTest, TheRadarLocksAnEnemyAheadAndTheHeatSeekerFiresOnT
   EXPECT_GT(range, 400) << "outside its minimum range";
 
   // One launch, by the player, on the locked enemy, from a wing station.
-  const std::string release = " logged: kind 6 by " + std::to_string(player) + " on ";
-  size_t rel = debug.find(release);
-  ASSERT_NE(std::string::npos, rel) << "the release is logged\n" << debug;
-  int target = 0, count = 0, storeType = -1, station = -1, missile = -1;
-  ASSERT_EQ(5, std::sscanf(debug.c_str() + rel + release.size(), "%d, count %d, type %d, ids %d %d", &target, &count,
-                           &storeType, &station, &missile))
-      << debug.substr(rel, 120);
-  EXPECT_EQ(locked, target) << "the seeker's target is the radar's lock";
-  EXPECT_EQ(std::string::npos, debug.find(release, rel + 1)) << "one missile for one press";
+  const auto releases = probedEvents(debug, "logged", MISSION_EVENT_MISSILE_LAUNCH, player);
+  ASSERT_EQ(1u, releases.size()) << "the release is logged, one missile for one press\n" << debug;
+  const ProbeRecord& rel = releases[0];
+  EXPECT_EQ(locked, rel.integer("on")) << "the seeker's target is the radar's lock";
+  const std::vector<int> ids = rel.integers("ids");
+  ASSERT_EQ(2u, ids.size()) << rel.line;
+  const int storeType = rel.integer("type"), missile = ids[1];
   // The store off its launcher, toward the target, and its end.
-  const std::string off = "store " + std::to_string(missile) + " (";
-  size_t flying = debug.find(off);
-  ASSERT_NE(std::string::npos, flying) << debug;
-  char type[32] = "";
-  int launcher = -1, aimed = -1;
-  ASSERT_EQ(3, std::sscanf(debug.c_str() + flying + off.size(), "%31[^)]) off launcher %d at target %d", type, &launcher,
-                           &aimed))
-      << debug.substr(flying, 120);
-  EXPECT_STREQ("Neula", type);
-  EXPECT_EQ(player, launcher);
-  EXPECT_EQ(locked, aimed);
-  const std::string gone = "store " + std::to_string(missile) + " gone, last at ";
-  size_t end = debug.find(gone);
-  ASSERT_NE(std::string::npos, end) << "the missile's flight ends\n" << debug;
-  double last[3];
-  ASSERT_EQ(3, std::sscanf(debug.c_str() + end + gone.size(), "%lf %lf %lf", &last[0], &last[1], &last[2]));
-  EXPECT_GT(last[0], at.x + 500) << "it flew east after the enemy";
+  const auto flying = probeRecords(debug, "store-off", "id", missile);
+  ASSERT_FALSE(flying.empty()) << debug;
+  EXPECT_EQ("Neula", flying[0].text("type"));
+  EXPECT_EQ(player, flying[0].integer("launcher"));
+  EXPECT_EQ(locked, flying[0].integer("target"));
+  const auto gone = probeRecords(debug, "store-gone", "id", missile);
+  ASSERT_FALSE(gone.empty()) << "the missile's flight ends\n" << debug;
+  EXPECT_GT(gone[0].number("x_m"), at.x + 500) << "it flew east after the enemy";
   // A hit or a miss, one of them, as the mission's log has it.
-  const bool hit = std::regex_search(debug, std::regex("logged: kind 8 by " + std::to_string(player) + " on " +
-                                                       std::to_string(locked) + ","));
-  const bool missed = std::regex_search(debug, std::regex("logged: kind 19 by " + std::to_string(player) + " on -1, count 1, type " +
-                                                          std::to_string(storeType) + ", ids " + std::to_string(missile) + " "));
+  const bool hit = std::ranges::any_of(probedEvents(debug, "logged", MISSION_EVENT_MISSILE_HIT, player),
+                                       [&](const ProbeRecord& e) { return e.is("on", locked); });
+  const bool missed = std::ranges::any_of(probedEvents(debug, "logged", MISSION_EVENT_MISSILE_MISSED, player), [&](const ProbeRecord& e) {
+    return e.is("on", -1) && e.is("count", 1) && e.is("type", storeType) && !e.integers("ids").empty() &&
+           e.integers("ids")[0] == missile;
+  });
   EXPECT_NE(hit, missed) << debug;
   // From the seat: before the release no fire beside the nose; a moment after it the motor's
   // flame leaves the left wing's rail, low left of the head-up display.
@@ -3307,11 +3224,7 @@ TEST_F(SavedMissionFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFligh
     debug[run] = Read("debug.txt");
     ASSERT_EQ(0, r.exitCode) << r.output;
     EXPECT_EQ("", RoadFlown(debug[run])) << "Escape ends the flight\n" << debug[run];
-    std::istringstream lines(debug[run]);
-    for (std::string line; std::getline(lines, line);) {
-      const size_t at = line.find("Flightprobe: wingmen frame ");
-      if (at != std::string::npos) logged[run].push_back(line.substr(at));
-    }
+    for (const ProbeRecord& w : probeRecords(debug[run], "wingmen")) logged[run].push_back(w.line);
     if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) {
       for (int n : {2, 3})
         if (fs::exists(m_Run + "/ScreenShots/Shot00" + std::to_string(n) + ".bmp"))
@@ -3334,17 +3247,9 @@ TEST_F(SavedMissionFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFligh
     float bank, right, ahead, up;
   };
   std::vector<Line> flown;
-  for (const std::string& l : logged[0]) {
-    Line f{};
-    float x, y, z, heading, speed;
-    ASSERT_EQ(12, std::sscanf(l.c_str(),
-                              "Flightprobe: wingmen frame %d, waypoint %d: member %d at %f %f %f heading %f bank %f, %f "
-                              "m/s; from the lead %f right %f ahead %f up",
-                              &f.frame, &f.waypoint, &f.member, &x, &y, &z, &heading, &f.bank, &speed, &f.right,
-                              &f.ahead, &f.up))
-        << l;
-    flown.push_back(f);
-  }
+  for (const ProbeRecord& w : probeRecords(debug[0], "wingmen"))
+    flown.push_back({w.integer("frame"), w.integer("waypoint"), w.integer("member"), float(w.number("bank_deg")),
+                     float(w.number("right_of_lead_m")), float(w.number("ahead_of_lead_m")), float(w.number("above_lead_m"))});
   int straightLines = 0;
   for (const Line& f : flown) {
     if (f.member == 1) continue;
@@ -3364,15 +3269,11 @@ TEST_F(SavedMissionFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFligh
   // the spot), the wingmen right and left of the lead in the first.
   auto unlike = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60; };
   int pictured = 0, pictures = 0;
-  const std::string key = "Flightprobe: wingmen picture ";
-  for (size_t p = debug[0].find(key); p != std::string::npos; p = debug[0].find(key, p + 1)) {
-    int picture = 0, frame = 0, member = 0;
-    float column = 0, row = 0, away = 0;
-    if (std::sscanf(debug[0].c_str() + p, "Flightprobe: wingmen picture %d at frame %d: member %d at column %f row %f, %f m away",
-                    &picture, &frame, &member, &column, &row, &away) != 6)
-      continue;
+  for (const ProbeRecord& w : probeRecords(debug[0], "wingmen-picture")) {
+    const int picture = w.integer("picture"), member = w.integer("member");
+    const float away = float(w.number("range_m"));
     pictures = std::max(pictures, picture);
-    const int cx = int(std::lround(column)), cy = int(std::lround(row));
+    const int cx = int(std::lround(w.number("column_px"))), cy = int(std::lround(w.number("row_px")));
     if (picture == 1) {
       if (member == 2) {
         EXPECT_GT(cx, 420) << "the right wingman right of the lead";

@@ -262,6 +262,7 @@ TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyT
     return Step(a, b, what, done, signal);
   };
   auto logged = [](Player& p, const char* text) { return p.Debug().find(text) != std::string::npos; };
+  auto firstShot = [](Player& p) { return !probeRecords(p.Debug(), "shot-key", "n", 1).empty(); };
   bool ok = step("Bravo in the lobby", [&] { return logged(b, "Joinpage: 0 session(s) found"); }, "host") &&
        step("Alpha in the dogfight lobby", [&] { return logged(a, "Netduelpage: hosting"); }, "join") &&
        step("Bravo finds the game", [&] { return logged(b, "Joinpage: 1 session(s) found"); }, "row") &&
@@ -271,9 +272,9 @@ TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyT
        step("Bravo's fly button is on", [&] { return logged(b, "Netduelpage: the fly button is on"); }, "bfly") &&
        step("Bravo flies", [&] { return logged(b, "Netduelpage: flying"); }, nullptr) &&
        step("both in flight",
-            [&] { return logged(a, "Flightprobe: loading screenshot") && logged(b, "Flightprobe: loading screenshot"); },
+            [&] { return !probeRecords(a.Debug(), "loading-screenshot").empty() && !probeRecords(b.Debug(), "loading-screenshot").empty(); },
             "flying") &&
-       step("both took the screenshot", [&] { return logged(a, "Flightprobe: shot key 1") && logged(b, "Flightprobe: shot key 1"); },
+       step("both took the screenshot", [&] { return firstShot(a) && firstShot(b); },
             nullptr) &&
        step("each holds the other's aircraft", [&] { return logged(a, "'s object ") && logged(b, "'s object "); }, "quit");
   if (!ok)
@@ -292,8 +293,10 @@ TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyT
     flown[index++] = log.substr(at + 24, log.find('\n', at) - at - 24);
     std::smatch type;
     ASSERT_TRUE(std::regex_search(log, type, std::regex("Jetbody: type ([0-9]+) " + flown[index - 1] + " \\("))) << log;
-    EXPECT_NE(std::string::npos, log.find("Flightprobe: mission flight 1 : mission type 1, type " + type[1].str() + ","))
-        << flown[index - 1] << "\n" << log;
+    const auto flight = probeRecords(log, "mission-flight", "flight", 1);
+    ASSERT_FALSE(flight.empty()) << log;
+    EXPECT_TRUE(flight[0].is("mission_type", 1) && flight[0].is("type", type[1].str()) && flight[0].is("name", ""))
+        << flown[index - 1] << "\n" << flight[0].line;
     // The other player's aircraft is in this program's world: the layer made its replica.
     const std::string other = index == 1 ? "Bravo" : "Alpha";
     EXPECT_TRUE(std::regex_search(log, std::regex("Netlink: player [0-9]+'s object [0-9]+ is here as object [0-9]+\\.")))
@@ -548,7 +551,11 @@ TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersFlyADogfightHeadOnAndBothDe
        step("Bravo's fly button is on", [&] { return has(b, "Netduelpage: the fly button is on"); }, "bfly") &&
        step("Alpha in flight", [&] { return has(a, "Start Flight Loop"); }, "fire") &&
        step("both fly past each other",
-            [&] { return has(a, "Flightprobe: wingmen frame 150,") && has(b, "Flightprobe: wingmen frame 150,"); }, "land") &&
+            [&] {
+              return !probeRecords(a.Debug(), "wingmen", "frame", 150).empty() &&
+                     !probeRecords(b.Debug(), "wingmen", "frame", 150).empty();
+            },
+            "land") &&
        step("both debriefs list both players on the debrief",
             [&] {
               return a.ScreenShows("Bravo (Debriefing)") && b.ScreenShows("Alpha (Debriefing)") &&
@@ -567,11 +574,12 @@ TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersFlyADogfightHeadOnAndBothDe
   // Where each probe had its own aircraft: at frame 50 they close head on, at frame 100 they
   // have passed, never more than 20 m apart across the line or in height.
   auto at = [](const std::string& log, int frame) {
-    std::array<double, 3> p{};
-    const std::string key = "Flightprobe: wingmen frame " + std::to_string(frame) + ", waypoint 0: member 1 at ";
-    size_t i = log.find(key);
-    if (i == std::string::npos || std::sscanf(log.c_str() + i + key.size(), "%lf %lf %lf", &p[0], &p[1], &p[2]) != 3)
-      p[0] = p[1] = p[2] = -1e9;
+    std::array<double, 3> p{-1e9, -1e9, -1e9};
+    for (const ProbeRecord& w : probeRecords(log, "wingmen", "frame", frame))
+      if (w.is("waypoint", 0) && w.is("member", 1)) {
+        p = {w.number("x_m"), w.number("y_m"), w.number("z_m")};
+        break;
+      }
     return p;
   };
   const std::string logA = a.Debug(), logB = b.Debug();

@@ -199,8 +199,8 @@ TEST_F(OptionsRunTest, TheFirstViewChosenOnTheGameplayPageIsTheFlightsFirstView)
   struct Case {
     bool pickOutside;
     const char *shown, *stored, *view;
-  } cases[] = {{false, "PAINTED \"Cockpit\"", "CockpitView=1\r\n", "Flightprobe: the cockpit view at the first screenshot"},
-               {true, "PAINTED \"Outside\"", "CockpitView=0\r\n", "Flightprobe: the outside view at the first screenshot"}};
+  } cases[] = {{false, "PAINTED \"Cockpit\"", "CockpitView=1\r\n", "cockpit"},
+               {true, "PAINTED \"Outside\"", "CockpitView=0\r\n", "outside"}};
   for (const Case& c : cases) {
     if (&c != cases) {
       TearDown();
@@ -233,7 +233,9 @@ TEST_F(OptionsRunTest, TheFirstViewChosenOnTheGameplayPageIsTheFlightsFirstView)
     ASSERT_FALSE(page.empty()) << "the gameplay page was drawn\n" << debug;
     EXPECT_NE(std::string::npos, Read("dump/" + page).find(c.shown)) << Read("dump/" + page);
     EXPECT_NE(std::string::npos, Read("Options.ini").find(c.stored)) << Read("Options.ini");
-    EXPECT_NE(std::string::npos, debug.find(c.view)) << debug;
+    const auto first = probeRecords(debug, "first-shot");
+    ASSERT_FALSE(first.empty()) << debug;
+    EXPECT_TRUE(first[0].is("view", c.view)) << first[0].line;
   }
   // Every menu screen it showed reads.
   EXPECT_EQ("", unreadableFrames(m_Run + "/dump"));

@@ -15,6 +15,7 @@
 #include "KeshRun.h"
 #include "MenuScript.h"
 #include "TestPicture.h"
+#include "interfaces/msn.h"
 #include "shell/Switches.h"
 
 namespace {
@@ -184,54 +185,46 @@ TEST_P(InstantActionFightTest, AnEnemyFighterShootsAtThePlayerFlyingStraight) {
     ASSERT_NE(std::string::npos, p) << step << "\n" << debug;
   }
   // The enemy pair (the mission's second entry) and the first shot at the player.
-  const size_t enemies = debug.find("Flightprobe: entry 1 group ");
-  ASSERT_NE(std::string::npos, enemies) << debug;
-  int group = -1, members = 0, a = -1, b = -1;
-  ASSERT_EQ(4, std::sscanf(debug.c_str() + enemies, "Flightprobe: entry 1 group %d, %d members: %d %d", &group, &members, &a, &b));
-  const size_t shot = debug.find("Flightprobe: shot at the player: ");
-  ASSERT_NE(std::string::npos, shot) << "no enemy fired at the player\n" << debug;
-  char what[16] = {};
-  int shooter = -1, frame = 0;
-  float seconds = 0;
-  ASSERT_EQ(4, std::sscanf(debug.c_str() + shot, "Flightprobe: shot at the player: %15s by %d, frame %d, flight %f s", what,
-                           &shooter, &frame, &seconds))
-      << debug.substr(shot, 120);
+  const std::vector<int> enemies = probedEntryMembers(debug, 1);
+  ASSERT_EQ(2u, enemies.size()) << debug;
+  const int a = enemies[0], b = enemies[1];
+  const auto shots = probeRecords(debug, "shot-at-player");
+  ASSERT_FALSE(shots.empty()) << "no enemy fired at the player\n" << debug;
+  const std::string what = shots[0].text("what");
+  const int shooter = shots[0].integer("by"), frame = shots[0].integer("frame");
+  const double seconds = shots[0].number("time_s");
   EXPECT_TRUE(shooter == a || shooter == b) << "a fighter of the enemy pair: " << shooter;
   EXPECT_LE(frame, 4500);
   EXPECT_LE(seconds, 180.0f);
   const int player = probedPlayerId(debug);
-  if (std::string(what) == "guns") {
+  if (what == "guns") {
     // A burst: the shooter's trigger held, the player its target, its nose on him.
-    EXPECT_NE(std::string::npos, debug.find("Flightprobe: guns of " + std::to_string(shooter) + " fire at the player"))
-        << debug;
+    EXPECT_FALSE(probeRecords(debug, "guns-at-player", "by", shooter).empty()) << debug;
     // and rounds leave within the burst's first frames.
     bool rounds = false;
-    const std::regex fired("Flightprobe: [0-9]+ new rounds, frame ([0-9]+)");
-    for (std::sregex_iterator m(debug.begin(), debug.end(), fired), end; m != end; ++m)
-      rounds = rounds || (std::stoi((*m)[1]) >= frame && std::stoi((*m)[1]) <= frame + 10);
+    for (const ProbeRecord& fired : probeRecords(debug, "rounds"))
+      rounds = rounds || (fired.integer("frame") >= frame && fired.integer("frame") <= frame + 10);
     EXPECT_TRUE(rounds) << "rounds from the burst\n" << debug;
   } else {
     // A launch or a hit: the same shot in the mission's log, by the kind the probe named it by.
-    const std::string kind = std::string(what) == "launch" ? "6" : std::string(what) == "hit" ? "7" : "8";
-    const std::string logged = "Flightprobe: event " + kind + " by " + std::to_string(shooter) + " on " +
-                               std::to_string(player) + ", frame " + std::to_string(frame);
-    EXPECT_NE(std::string::npos, debug.find(logged)) << logged << "\n" << debug;
+    const int kind = what == "launch" ? MISSION_EVENT_MISSILE_LAUNCH : what == "hit" ? MISSION_EVENT_ROUND_HIT : MISSION_EVENT_MISSILE_HIT;
+    bool logged = false;
+    for (const ProbeRecord& e : probeRecords(debug, "seen-event", "kind", kind))
+      logged = logged || (e.is("by", shooter) && e.is("on", player) && e.is("frame", frame));
+    EXPECT_TRUE(logged) << what << " by " << shooter << " on " << player << " at frame " << frame << "\n" << debug;
   }
   // Before it the warning receiver had its cue: a radar of the pair tracking the player or his
   // wingman (a heat seeker then finds whom it finds) and reaching him; and the radio spoke.
-  const size_t own = debug.find("Flightprobe: entry 0 group ");
-  ASSERT_NE(std::string::npos, own) << debug;
-  int ownGroup = -1, ownMembers = 0, lead = -1, wing = -1;
-  ASSERT_LE(3, std::sscanf(debug.c_str() + own, "Flightprobe: entry 0 group %d, %d members: %d %d", &ownGroup, &ownMembers,
-                           &lead, &wing));
+  const std::vector<int> own = probedEntryMembers(debug, 0);
+  ASSERT_FALSE(own.empty()) << debug;
+  const int lead = own[0], wing = own.size() > 1 ? own[1] : -1;
   bool tracked = false, spoken = false;
-  const std::regex track("Flightprobe: object ([0-9]+) radar state 2, target ([0-9]+), reaching the player at frame ([0-9]+)");
-  for (std::sregex_iterator m(debug.begin(), debug.end(), track), end; m != end; ++m) {
-    const int id = std::stoi((*m)[1]), target = std::stoi((*m)[2]), at = std::stoi((*m)[3]);
+  for (const ProbeRecord& m : probeRecords(debug, "radar-change", "state", 2)) {
+    if (!m.integer("reaching")) continue;
+    const int id = m.integer("id"), target = m.integer("target"), at = m.integer("frame");
     tracked = tracked || ((id == a || id == b) && (target == player || target == lead || target == wing) && at < frame);
   }
-  const std::regex radio("Flightprobe: radio from -?[0-9]+ to -?[0-9]+, frame ([0-9]+)");
-  for (std::sregex_iterator m(debug.begin(), debug.end(), radio), end; m != end; ++m) spoken = spoken || std::stoi((*m)[1]) < frame;
+  for (const ProbeRecord& call : probeRecords(debug, "radio")) spoken = spoken || call.integer("frame") < frame;
   EXPECT_TRUE(tracked) << "an enemy radar on the player's flight before the shot\n" << debug;
   EXPECT_TRUE(spoken) << "a radio call before the shot\n" << debug;
 }

@@ -34,17 +34,14 @@ TEST_P(SampleFightTest, AnEnemyFighterShootsAtThePlayerAndTheDebriefGivesTheResu
   if (const char* keep = switchText(KeshSwitch::E2eKeepDir)) std::ofstream(std::string(keep) + "/" + name + ".txt") << debug;
   EXPECT_EQ(0, r.exitCode) << r.output;
   ASSERT_EQ("", RoadFlown(debug)) << debug;
-  int a = -1, b = -1, group = -1, members = 0;
   const int player = probedPlayerId(debug);
   ASSERT_NE(-1, player) << debug;
-  const size_t enemies = debug.find("Flightprobe: entry 1 group ");
-  ASSERT_NE(std::string::npos, enemies) << debug;
-  ASSERT_EQ(4, std::sscanf(debug.c_str() + enemies, "Flightprobe: entry 1 group %d, %d members: %d %d", &group, &members, &a, &b));
-  const size_t shot = debug.find("Flightprobe: shot at the player: ");
-  ASSERT_NE(std::string::npos, shot) << "no enemy fired at the player\n" << debug;
-  char what[16] = {};
-  int shooter = -1, frame = 0;
-  ASSERT_EQ(3, std::sscanf(debug.c_str() + shot, "Flightprobe: shot at the player: %15s by %d, frame %d", what, &shooter, &frame));
+  const std::vector<int> enemies = probedEntryMembers(debug, 1);
+  ASSERT_EQ(2u, enemies.size()) << debug;
+  const int a = enemies[0], b = enemies[1];
+  const auto shots = probeRecords(debug, "shot-at-player");
+  ASSERT_FALSE(shots.empty()) << "no enemy fired at the player\n" << debug;
+  const int shooter = shots[0].integer("by"), frame = shots[0].integer("frame");
   EXPECT_TRUE(shooter == a || shooter == b) << "a fighter of the enemy pair: " << shooter;
   EXPECT_LT(frame, 1500);
   // The flight ended by the probe, not by the Escape, then the debrief.
