@@ -4,7 +4,7 @@
 #pragma once
 #include "ComponentClass.h"
 #include "DamageData.h"
-#include "TracerSequence.h"
+#include "GunFiringState.h"
 #include "Turret.h"
 #include "UnitTypes.h"
 #include "interfaces/groundunit.h"
@@ -26,8 +26,8 @@ class GunSystemClass : public SystemClass {
   void SetTurret(TurretClass* turret) { m_Turret = turret; }
   TurretClass* Turret() const { return m_Turret; }
   const UnitGunData& Data() const { return m_Gun->own; }
-  int Ammunition() const { return m_Ammo; }
-  int TracerCounter() const { return m_Tracers.Place(); }
+  int Ammunition() const { return m_Fire.ammo; }
+  int TracerCounter() const { return m_Fire.tracers.Place(); }
 
  private:
   PositionClass MuzzlePosition() const;
@@ -39,17 +39,9 @@ class GunSystemClass : public SystemClass {
 
   const GunSystemRecord* m_Gun;
   TurretClass* m_Turret = nullptr;
-  PositionClass m_Muzzle = {0.0, 0.0, 0.0};
-  float m_ShotTimer = 0.0f;
-  float m_FlashTimer = 0.0f;
+  GunFiringState m_Fire;
   int16_t m_Firing = 0;
-  int16_t m_Shots = 0;
   int16_t m_BurstRemaining = 0;
-  int16_t m_Ammo = 0;
-  TracerSequenceClass m_Tracers;
-  int m_EventHandle = -1;
-  int m_FlashHandle = -1;
-  int m_SoundSlot = -1;
 };
 
 class MissileSystemClass : public SystemClass {

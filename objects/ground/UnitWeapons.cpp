@@ -51,15 +51,15 @@ GunSystemClass::GunSystemClass(const GunSystemRecord* record, ObjectStateBlock* 
     : SystemClass(record, owner), m_Gun(record) {
   UnitObjectClass* unit = unitOf(owner);
   m_Turret = unit ? &unit->Weapon() : nullptr;
-  m_Ammo = record->own.maxAmmo;
-  m_Tracers.Start(record->own.tracerLoading, g_Unit.tracerPhase);
+  m_Fire.ammo = record->own.maxAmmo;
+  m_Fire.tracers.Start(record->own.tracerLoading, g_Unit.tracerPhase);
   const GunTypeRecord* gun = record->own.gunType;
   if (gun && gun->loopedSound && gun->firingSoundId != -1 && owner) {
-    for (int slot = kFirstGunSoundSlot; slot <= kLastGunSoundSlot && m_SoundSlot == -1; ++slot) {
+    for (int slot = kFirstGunSoundSlot; slot <= kLastGunSoundSlot && m_Fire.soundSlot == -1; ++slot) {
       SoundSlotClass& s = owner->sounds[slot];
       if (s.soundId == -1 || s.soundId == gun->firingSoundId) {
         s.soundId = gun->firingSoundId;
-        m_SoundSlot = slot;
+        m_Fire.soundSlot = slot;
       }
     }
   }
@@ -85,25 +85,25 @@ MissionEventRecord GunSystemClass::BurstEvent(int count) const {
 }
 
 void GunSystemClass::OpenEvent() {
-  if (m_EventHandle != -1 || unitOf(m_Owner)->IsRemoteUnit() || !msn()) return;
+  if (m_Fire.eventEntry != -1 || unitOf(m_Owner)->IsRemoteUnit() || !msn()) return;
   MissionEventRecord e = BurstEvent(1);
-  m_EventHandle = msn()->msnAddEventLogEntry(&e);
+  m_Fire.eventEntry = msn()->msnAddEventLogEntry(&e);
 }
 
 void GunSystemClass::CloseEvent() {
-  if (m_EventHandle != -1 && !unitOf(m_Owner)->IsRemoteUnit() && msn()) {
+  if (m_Fire.eventEntry != -1 && !unitOf(m_Owner)->IsRemoteUnit() && msn()) {
     // The log adds this count to the one of the opening record: the burst's shots.
-    MissionEventRecord e = BurstEvent(m_Shots - 1);
-    msn()->msnUpdateEventLogEntry(m_EventHandle, &e);
+    MissionEventRecord e = BurstEvent(m_Fire.burstRounds - 1);
+    msn()->msnUpdateEventLogEntry(m_Fire.eventEntry, &e);
   }
-  m_EventHandle = -1;
+  m_Fire.eventEntry = -1;
 }
 
 void GunSystemClass::AirBurst(BaseObjectClass* target) {
   const GunTypeRecord* gun = m_Gun->own.gunType;
   UnitObjectClass* unit = unitOf(m_Owner);
   PositionClass at = unitPositionOf(target);
-  float d = unitOffset(at, m_Muzzle).Length();
+  float d = unitOffset(at, m_Fire.muzzle).Length();
   float spread = (100.0f - gun->accuracy) * 0.0009f + 0.01f;
   float a = (100.0f - static_cast<float>(m_Turret->GetGunAccuracy())) * 0.01f;
   float s = 100.0f * a + spread * d;
@@ -135,7 +135,7 @@ void GunSystemClass::Shoot(const PositionClass& muzzle, const VectorClass& direc
     AirBurst(target);
     return;
   }
-  const int tracer = m_Tracers.Next();
+  const int tracer = m_Fire.tracers.Next();
   if (!g_ObjWorld.obj) return;
   BulletCreationRecord r{};
   r.gunTypeIndex = m_Gun->own.gunTypeIndex;
@@ -156,60 +156,60 @@ void GunSystemClass::Update() {
   UnitObjectClass* unit = unitOf(m_Owner);
   const float dt = m_Owner->frameTime;
   int wasFiring = m_Firing;
-  if (m_Ammo > 0 && m_Turret->GetGunTrigger()) {
+  if (m_Fire.ammo > 0 && m_Turret->GetGunTrigger()) {
     m_Firing = 1;
     m_BurstRemaining = m_Gun->own.burstAmount;
   } else {
-    m_Firing = static_cast<int16_t>(m_Ammo > 0 && m_BurstRemaining > 0);
+    m_Firing = static_cast<int16_t>(m_Fire.ammo > 0 && m_BurstRemaining > 0);
   }
   if (wasFiring && !m_Firing) {
-    if (m_EventHandle != -1) CloseEvent();
-    m_Shots = 0;
+    if (m_Fire.eventEntry != -1) CloseEvent();
+    m_Fire.burstRounds = 0;
   }
   int due = 0;
-  if (m_ShotTimer > 0.0f) {
-    m_ShotTimer -= dt;
-    due = m_ShotTimer <= 0.0f && m_Firing;
+  if (m_Fire.nextRound > 0.0f) {
+    m_Fire.nextRound -= dt;
+    due = m_Fire.nextRound <= 0.0f && m_Firing;
   } else {
     due = m_Firing;
   }
   int flash = 0;
-  if (m_FlashTimer > 0.0f) {
-    m_FlashTimer -= dt;
-    flash = m_FlashTimer >= 0.0f;
+  if (m_Fire.flash > 0.0f) {
+    m_Fire.flash -= dt;
+    flash = m_Fire.flash >= 0.0f;
   }
   if (due || flash) {
-    m_Muzzle = MuzzlePosition();
+    m_Fire.muzzle = MuzzlePosition();
     VectorClass aim = m_Turret->aim;
     aim.Normalize();
     if (g_ObjWorld.pts && gun->firingEffectId != -1) {
       ParticleEffectParams p = g_ObjWorld.particle;
-      p.position[0] = m_Muzzle.x;
-      p.position[1] = m_Muzzle.y;
-      p.position[2] = m_Muzzle.z;
+      p.position[0] = m_Fire.muzzle.x;
+      p.position[1] = m_Fire.muzzle.y;
+      p.position[2] = m_Fire.muzzle.z;
       p.direction[0] = aim.x;
       p.direction[1] = aim.y;
       p.direction[2] = aim.z;
       p.size = 1.0f;
-      g_ObjWorld.pts->ptsCreateEffect(&m_FlashHandle, gun->firingEffectId, &p, 0.0f);
+      g_ObjWorld.pts->ptsCreateEffect(&m_Fire.flashHandle, gun->firingEffectId, &p, 0.0f);
     }
     if (due) {
-      int burstStart = m_Shots == 0;
+      int burstStart = m_Fire.burstRounds == 0;
       // A gun without a shot interval fires once per step rather than without end.
       const float interval = gun->shotInterval;
       do {
         --m_BurstRemaining;
-        ++m_Shots;
-        m_ShotTimer += interval;
-        --m_Ammo;
-        Shoot(m_Muzzle, aim);
-      } while (interval > 0.0f && m_ShotTimer <= 0.0f && m_Ammo > 0);
-      m_FlashTimer = gun->flashTime;
+        ++m_Fire.burstRounds;
+        m_Fire.nextRound += interval;
+        --m_Fire.ammo;
+        Shoot(m_Fire.muzzle, aim);
+      } while (interval > 0.0f && m_Fire.nextRound <= 0.0f && m_Fire.ammo > 0);
+      m_Fire.flash = gun->flashTime;
       if (!gun->loopedSound && gun->firingSoundId != -1 && g_ObjWorld.snd) {
         int channel = -1;
-        g_ObjWorld.snd->sndPlaySound3D(&channel, gun->firingSoundId, &m_Muzzle, 0);
+        g_ObjWorld.snd->sndPlaySound3D(&channel, gun->firingSoundId, &m_Fire.muzzle, 0);
       }
-      if (m_EventHandle == -1 && !unit->IsRemoteUnit()) {
+      if (m_Fire.eventEntry == -1 && !unit->IsRemoteUnit()) {
         OpenEvent();
         unitAddFlags(unit, g_ObjWorld.flags.detected);
       }
@@ -217,26 +217,26 @@ void GunSystemClass::Update() {
       if (UnitLinkClass* link = unit->Link()) link->flags |= UNIT_GUN_FIRED_FRAME | UNIT_GUN_HAS_FIRED;
     }
   }
-  if (m_Ammo > 0 && m_Owner->controller) m_Owner->controller->AddStateFlags(UNIT_AI_GUN_AVAILABLE);
-  m_Turret->SetHold(m_ShotTimer > 0.0f);
+  if (m_Fire.ammo > 0 && m_Owner->controller) m_Owner->controller->AddStateFlags(UNIT_AI_GUN_AVAILABLE);
+  m_Turret->SetHold(m_Fire.nextRound > 0.0f);
 }
 
 void GunSystemClass::UpdateModel() {
   const GunTypeRecord* gun = m_Gun->own.gunType;
-  if (!gun || !(m_FlashTimer > 0.0f)) return;
-  if (m_SoundSlot != -1) m_Owner->sounds[m_SoundSlot].state = SOUND_SLOT_PLAY;
+  if (!gun || !(m_Fire.flash > 0.0f)) return;
+  if (m_Fire.soundSlot != -1) m_Owner->sounds[m_Fire.soundSlot].state = SOUND_SLOT_PLAY;
   LightClass* light = g_ObjWorld.light;
   if (!gun->flashLight || !(gun->flashRange > 0.0f) || !light || !g_ObjWorld.camera) return;
   LightData* data = nullptr;
   light->GetData(&data);
   if (!data) return;
-  float k = gun->flashTime > 0.0f ? (m_FlashTimer / gun->flashTime + 1.0f) * 0.5f * g_Unit.lightDim : 0.0f;
+  float k = gun->flashTime > 0.0f ? (m_Fire.flash / gun->flashTime + 1.0f) * 0.5f * g_Unit.lightDim : 0.0f;
   data->range = gun->flashRange;
   data->diffuse[0] = gun->flashColour[0] * k;
   data->diffuse[1] = gun->flashColour[1] * k;
   data->diffuse[2] = gun->flashColour[2] * k;
   VectorClass at{};
-  g_ObjWorld.camera->GetRelativePosition(&at, &m_Muzzle);
+  g_ObjWorld.camera->GetRelativePosition(&at, &m_Fire.muzzle);
   light->SubmitAtPosition(&at);
 }
 

@@ -182,10 +182,10 @@ FixedGunClass::FixedGunClass(const FixedGunDataClass* record, ObjectStateBlock* 
   if (!m_Type) shellPrintf("Jetbody: gun type \"%s\" is not in the gun list; the gun stays idle", record->gunTypeName);
   else if (record->controlIndex < 0)
     shellPrintf("Jetbody: the gun of type \"%s\" has no bound InputName; it stays idle", record->gunTypeName);
-  m_Ammo = record->ammunition;
-  m_Tracers.Start(record->tracerLoading, s_RoundCounter);
+  m_Fire.ammo = record->ammunition;
+  m_Fire.tracers.Start(record->tracerLoading, s_RoundCounter);
   m_Reloads = record->reloads;
-  m_SoundSlot = claimSoundSlot(owner, m_Type);
+  m_Fire.soundSlot = claimSoundSlot(owner, m_Type);
   if (AircraftFlightState* f = acftFlightState(owner)) {
     f->flags |= FLIGHT_FIXED_GUNS;
     f->weaponWord |= WEAPON_GUNS;
@@ -208,12 +208,12 @@ int FixedGunClass::IsGroupSelected() const {
 }
 
 void FixedGunClass::Reload() {
-  m_Ammo = 0;
+  m_Fire.ammo = 0;
   m_GunFlags &= ~(GUNSTATE_JAMMED | GUNSTATE_HARD_JAM | GUNSTATE_UNJAM_TRIED);
   m_GunFlags |= GUNSTATE_RELOAD_REQUESTED;
 }
 
-void FixedGunClass::SetAmmoPercent(int percent) { m_Ammo = static_cast<int16_t>(m_Ammo * percent / 100); }
+void FixedGunClass::SetAmmoPercent(int percent) { m_Fire.ammo = static_cast<int16_t>(m_Fire.ammo * percent / 100); }
 
 int FixedGunClass::TryUnjam() {
   if (!(m_GunFlags & GUNSTATE_JAMMED) || !m_Type) return 0;
@@ -226,8 +226,8 @@ int FixedGunClass::TryUnjam() {
 }
 
 void FixedGunClass::UpdateForces() {
-  if (!m_Type || g_FlightModel.level < 2 || m_Ammo <= 0) return;
-  acftAddPointMass(m_Owner, m_Position, m_Ammo * m_Type->roundMass * kAmmoMassFactor);
+  if (!m_Type || g_FlightModel.level < 2 || m_Fire.ammo <= 0) return;
+  acftAddPointMass(m_Owner, m_Position, m_Fire.ammo * m_Type->roundMass * kAmmoMassFactor);
 }
 
 float FixedGunClass::RoundInterval() const {
@@ -250,7 +250,7 @@ void FixedGunClass::TellJam() const {
 
 int FixedGunClass::RollJam() {
   const JetbodyOptions& o = g_Jetbody.options;
-  if (!isPlayer(m_Owner) || o.weaponEffectiveness <= 0 || o.ammoUsage <= 0 || m_BurstRounds <= 1 || m_Ammo <= 10)
+  if (!isPlayer(m_Owner) || o.weaponEffectiveness <= 0 || o.ammoUsage <= 0 || m_Fire.burstRounds <= 1 || m_Fire.ammo <= 10)
     return 0;
   const int d = 100 - m_Type->reliability;
   if (!rndPercentChance(d)) return 0;
@@ -261,8 +261,8 @@ int FixedGunClass::RollJam() {
     applies = true;
   }
   float s = 0.0f;
-  if (m_BurstRounds > 10) {
-    s = (m_BurstRounds - 10) * 0.005f;
+  if (m_Fire.burstRounds > 10) {
+    s = (m_Fire.burstRounds - 10) * 0.005f;
     if (o.weaponEffectiveness >= 2) s *= 2.0f;
     if (m_Record->flags & GUN_SYNCHRONIZED) s *= 2.0f;
     applies = true;
@@ -281,18 +281,18 @@ int FixedGunClass::RollJam() {
   if (f) acftFlightState(m_Owner)->weaponWord |= WEAPON_GUN_JAMMED;
   TellJam();
   if (o.weaponEffectiveness > 1 && rndPercentChance(10)) m_GunFlags |= GUNSTATE_HARD_JAM;
-  m_NextRoundTimer = kNoRound;
+  m_Fire.nextRound = kNoRound;
   return 1;
 }
 
 void FixedGunClass::LogBurst(bool start) {
   const int flag = m_Record->controlIndex != 12 ? 1 : 0;
   if (start) {
-    m_EventEntry = logBurst(m_Owner, -1, 1, 1, m_TypeIndex, flag);
+    m_Fire.eventEntry = logBurst(m_Owner, -1, 1, 1, m_TypeIndex, flag);
     return;
   }
-  if (m_EventEntry >= 0) logBurst(m_Owner, m_EventEntry, 1, m_BurstRounds - 1, m_TypeIndex, flag);
-  m_EventEntry = -1;
+  if (m_Fire.eventEntry >= 0) logBurst(m_Owner, m_Fire.eventEntry, 1, m_Fire.burstRounds - 1, m_TypeIndex, flag);
+  m_Fire.eventEntry = -1;
 }
 
 void FixedGunClass::Update() {
@@ -301,23 +301,23 @@ void FixedGunClass::Update() {
   if (!f) return;
   const float dt = m_Owner->frameTime;
   const uint32_t previous = m_GunFlags;
-  const bool hadAmmo = m_Ammo > 0;
-  const bool burstRan = m_BurstRounds > 0;
+  const bool hadAmmo = m_Fire.ammo > 0;
+  const bool burstRan = m_Fire.burstRounds > 0;
   m_GunFlags &= ~GUNSTATE_FIRING;
 
   if (!(m_GunFlags & GUNSTATE_JAMMED)) {
-    if (m_Ammo < 1 && m_Reloads > 0) {
+    if (m_Fire.ammo < 1 && m_Reloads > 0) {
       if ((m_GunFlags & GUNSTATE_RELOAD_REQUESTED) || !isPlayer(m_Owner)) {
         m_ReloadTimer += dt;
         if (m_ReloadTimer > m_Record->reloadTime) {
           m_ReloadTimer = 0.0f;
           --m_Reloads;
-          m_Ammo = m_Record->ammunition;
+          m_Fire.ammo = m_Record->ammunition;
           m_GunFlags &= ~(GUNSTATE_RELOAD_REQUESTED | GUNSTATE_FIRING);
           f->weaponWord &= ~WEAPON_RELOADING;
         }
       }
-    } else if (m_Ammo >= 1 && !(f->flags & FLIGHT_WEAPONS_SAFE)) {
+    } else if (m_Fire.ammo >= 1 && !(f->flags & FLIGHT_WEAPONS_SAFE)) {
       if (m_Record->controlIndex >= 0 && IsGroupSelected() && acftControl(f, m_Record->controlIndex) > 0.0f)
         m_GunFlags |= GUNSTATE_FIRING;
       if (m_GunFlags & GUNSTATE_FIRING) m_FiringTime += dt;
@@ -331,40 +331,40 @@ void FixedGunClass::Update() {
 
   if (wasFiring && !firing) {
     if (burstRan) LogBurst(false);
-    m_BurstRounds = 0;
-    m_NextRoundTimer = 0.0f;
+    m_Fire.burstRounds = 0;
+    m_Fire.nextRound = 0.0f;
     m_FiringTime = 0.0f;
   }
 
-  const bool due = roundDue(m_NextRoundTimer, firing, wasFiring, dt);
-  const bool flashRuns = flashRunning(m_FlashTimer, m_FlashHandle, dt);
+  const bool due = roundDue(m_Fire.nextRound, firing, wasFiring, dt);
+  const bool flashRuns = flashRunning(m_Fire.flash, m_Fire.flashHandle, dt);
 
   if (due || flashRuns) {
     RigidBodyClass* body = m_Owner->body;
-    body->BodyToWorldPoint(m_Muzzle, m_Record->muzzlePosition);
+    body->BodyToWorldPoint(m_Fire.muzzle, m_Record->muzzlePosition);
     body->BodyToWorldVector(m_Direction, m_Record->aimDirection);
-    flashAt(&m_FlashHandle, m_Type, m_Muzzle, body->velocity, m_Direction);
+    flashAt(&m_Fire.flashHandle, m_Type, m_Fire.muzzle, body->velocity, m_Direction);
   }
 
   if (due) {
     RigidBodyClass* body = m_Owner->body;
-    const int startRounds = m_BurstRounds;
-    BulletCreationRecord bullet = bulletRecord(m_TypeIndex, m_Muzzle, body->velocity, m_Direction, ownId(m_Owner));
+    const int startRounds = m_Fire.burstRounds;
+    BulletCreationRecord bullet = bulletRecord(m_TypeIndex, m_Fire.muzzle, body->velocity, m_Direction, ownId(m_Owner));
     const bool shells = g_Jetbody.options.effectsDetail > 0 && (m_Record->flags & GUN_EJECT_SHELLS);
     ShellCaseCreationRecord shell{};
     if (shells) shell = shellRecord(m_Owner, m_Record->ejectPosition, m_Record->ejectVelocity, m_Direction, m_Type);
     const int usage = isPlayer(m_Owner) ? g_Jetbody.options.ammoUsage : 2;
-    while (m_NextRoundTimer <= 0.0f && m_Ammo >= 1) {
+    while (m_Fire.nextRound <= 0.0f && m_Fire.ammo >= 1) {
       const int jammed = RollJam();
-      m_NextRoundTimer += t;
+      m_Fire.nextRound += t;
       if (usage >= 2) {
-        --m_Ammo;
+        --m_Fire.ammo;
       } else if (usage == 1) {
         m_HalfRound ^= 1;
-        if (m_HalfRound) --m_Ammo;
+        if (m_HalfRound) --m_Fire.ammo;
       }
-      ++m_BurstRounds;
-      bullet.tracer = m_Tracers.Next();
+      ++m_Fire.burstRounds;
+      bullet.tracer = m_Fire.tracers.Next();
       if (jammed) break;
       if (OBJInterface* obj = g_ObjWorld.obj) obj->objCreateObject(m_Type->classId, m_Type->groupId, &bullet);
       if (isPlayer(m_Owner) && g_FlightModel.level > 0) {
@@ -375,13 +375,13 @@ void FixedGunClass::Update() {
         g_ObjWorld.obj->objCreateObject(g_ObjWorld.shellClass, g_ObjWorld.shellGroup, &shell);
       if (!(t > 0.0f)) break;  // a type without an interval fires one round a frame
     }
-    m_FlashTimer = m_Type->flashTime;
-    playOnce(m_Type, m_Muzzle);
-    if (startRounds == 0 && m_BurstRounds > 0) LogBurst(true);
+    m_Fire.flash = m_Type->flashTime;
+    playOnce(m_Type, m_Fire.muzzle);
+    if (startRounds == 0 && m_Fire.burstRounds > 0) LogBurst(true);
   }
 
-  if (m_Ammo > 0) f->weaponWord |= WEAPON_GUNS;
-  if (hadAmmo && m_Ammo <= 0) f->weaponWord |= WEAPON_GUNS_EMPTY;
+  if (m_Fire.ammo > 0) f->weaponWord |= WEAPON_GUNS;
+  if (hadAmmo && m_Fire.ammo <= 0) f->weaponWord |= WEAPON_GUNS_EMPTY;
   Animate(firing, dt);
 }
 
@@ -403,13 +403,13 @@ void FixedGunClass::UpdateModel() {
   if (!m_Type || !m_Record || !m_Owner) return;
   const bool firing = (m_GunFlags & GUNSTATE_FIRING) != 0;
   if (isPlayer(m_Owner) && m_PodStation < 0) g_ForceFeedback.GunFire(firing);
-  if (firing && m_SoundSlot >= 0) {
-    SoundSlotClass& slot = m_Owner->sounds[m_SoundSlot];
+  if (firing && m_Fire.soundSlot >= 0) {
+    SoundSlotClass& slot = m_Owner->sounds[m_Fire.soundSlot];
     slot.state = SOUND_SLOT_PLAY;
     ++slot.sampleCount;
     slot.offsetSum = slot.offsetSum + m_Record->muzzlePosition;
   }
-  if (m_FlashTimer > 0.0f) submitFlashLight(m_Type, m_FlashTimer, m_Owner, m_Record->lightPosition);
+  if (m_Fire.flash > 0.0f) submitFlashLight(m_Type, m_Fire.flash, m_Owner, m_Record->lightPosition);
   auto pose = [&](uint32_t bit, int index, float value) {
     if (!(m_GunFlags & bit)) return;
     m_GunFlags &= ~bit;
@@ -431,10 +431,10 @@ FlexibleGunClass::FlexibleGunClass(const FlexibleGunDataClass* record, ObjectSta
   m_TypeIndex = acftFindGunType(record->gunTypeName, &type);
   m_Type = type;
   if (!m_Type) shellPrintf("Jetbody: gun type \"%s\" is not in the gun list; the gun stays idle", record->gunTypeName);
-  m_Ammo = record->ammunition;
-  m_Tracers.Start(record->tracerLoading, s_RoundCounter);
+  m_Fire.ammo = record->ammunition;
+  m_Fire.tracers.Start(record->tracerLoading, s_RoundCounter);
   m_Reloads = record->reloads;
-  m_SoundSlot = claimSoundSlot(owner, m_Type);
+  m_Fire.soundSlot = claimSoundSlot(owner, m_Type);
 }
 
 void FlexibleGunClass::LinkGunner(SystemClass* const* systems, int count) {
@@ -445,24 +445,24 @@ void FlexibleGunClass::LinkGunner(SystemClass* const* systems, int count) {
       m_Gunner = g;
 }
 
-void FlexibleGunClass::SetAmmoPercent(int percent) { m_Ammo = static_cast<int16_t>(m_Ammo * percent / 100); }
+void FlexibleGunClass::SetAmmoPercent(int percent) { m_Fire.ammo = static_cast<int16_t>(m_Fire.ammo * percent / 100); }
 
 void FlexibleGunClass::UpdateForces() {
-  if (!m_Type || g_FlightModel.level < 2 || m_Ammo <= 0) return;
-  acftAddPointMass(m_Owner, m_Position, m_Ammo * m_Type->roundMass * kAmmoMassFactor);
+  if (!m_Type || g_FlightModel.level < 2 || m_Fire.ammo <= 0) return;
+  acftAddPointMass(m_Owner, m_Position, m_Fire.ammo * m_Type->roundMass * kAmmoMassFactor);
 }
 
 void FlexibleGunClass::Update() {
   if (!m_Type || !m_Record || !m_Gunner || !m_Gunner->IsActive() || !m_Owner || !m_Owner->body) return;
   const float dt = m_Owner->frameTime;
   const int wasFiring = m_Firing;
-  if (m_Ammo < 1) {
+  if (m_Fire.ammo < 1) {
     if (m_Reloads > 0) {
       m_ReloadTimer += dt;
       if (m_ReloadTimer > m_Record->reloadTime) {
         m_ReloadTimer = 0.0f;
         --m_Reloads;
-        m_Ammo = m_Record->ammunition;
+        m_Fire.ammo = m_Record->ammunition;
       }
     }
     m_Firing = 0;
@@ -473,13 +473,13 @@ void FlexibleGunClass::Update() {
     m_Firing = m_BurstLeft > 0 ? 1 : 0;
   }
   if (wasFiring && !m_Firing) {
-    if (m_EventEntry >= 0) logBurst(m_Owner, m_EventEntry, 0, m_BurstRounds - 1, m_TypeIndex, -1);
-    m_EventEntry = -1;
-    m_BurstRounds = 0;
-    m_NextRoundTimer = 0.0f;
+    if (m_Fire.eventEntry >= 0) logBurst(m_Owner, m_Fire.eventEntry, 0, m_Fire.burstRounds - 1, m_TypeIndex, -1);
+    m_Fire.eventEntry = -1;
+    m_Fire.burstRounds = 0;
+    m_Fire.nextRound = 0.0f;
   }
-  const bool due = roundDue(m_NextRoundTimer, m_Firing, wasFiring, dt);
-  const bool flashRuns = flashRunning(m_FlashTimer, m_FlashHandle, dt);
+  const bool due = roundDue(m_Fire.nextRound, m_Firing, wasFiring, dt);
+  const bool flashRuns = flashRunning(m_Fire.flash, m_Fire.flashHandle, dt);
   if (!due && !flashRuns) return;
 
   RigidBodyClass* body = m_Owner->body;
@@ -492,31 +492,31 @@ void FlexibleGunClass::Update() {
                       turnYaw(turnPitch(m_Record->muzzleOffset));
   if (local.x == 0.0f && local.y == 0.0f && local.z == 0.0f) local = m_Record->muzzlePosition;
   body->BodyToWorldVector(m_MuzzleOffset, local);
-  m_Muzzle = {body->position.x + m_MuzzleOffset.x, body->position.y + m_MuzzleOffset.y, body->position.z + m_MuzzleOffset.z};
+  m_Fire.muzzle = {body->position.x + m_MuzzleOffset.x, body->position.y + m_MuzzleOffset.y, body->position.z + m_MuzzleOffset.z};
   m_Direction = m_Gunner->GetAimDirection();
-  flashAt(&m_FlashHandle, m_Type, m_Muzzle, body->velocity, m_Direction);
+  flashAt(&m_Fire.flashHandle, m_Type, m_Fire.muzzle, body->velocity, m_Direction);
   if (!due) return;
 
-  const int startRounds = m_BurstRounds;
-  BulletCreationRecord bullet = bulletRecord(m_TypeIndex, m_Muzzle, body->velocity, m_Direction, ownId(m_Owner));
+  const int startRounds = m_Fire.burstRounds;
+  BulletCreationRecord bullet = bulletRecord(m_TypeIndex, m_Fire.muzzle, body->velocity, m_Direction, ownId(m_Owner));
   const float t = m_Type->shotInterval;
-  while (m_NextRoundTimer <= 0.0f && m_Ammo > 0) {
+  while (m_Fire.nextRound <= 0.0f && m_Fire.ammo > 0) {
     --m_BurstLeft;
-    ++m_BurstRounds;
-    --m_Ammo;
-    m_NextRoundTimer += t;
-    bullet.tracer = m_Tracers.Next();
+    ++m_Fire.burstRounds;
+    --m_Fire.ammo;
+    m_Fire.nextRound += t;
+    bullet.tracer = m_Fire.tracers.Next();
     if (OBJInterface* obj = g_ObjWorld.obj) obj->objCreateObject(m_Type->classId, m_Type->groupId, &bullet);
     if (!(t > 0.0f)) break;
   }
-  m_FlashTimer = m_Type->flashTime;
-  playOnce(m_Type, m_Muzzle);
-  if (startRounds == 0 && m_BurstRounds > 0) m_EventEntry = logBurst(m_Owner, -1, 0, 1, m_TypeIndex, -1);
+  m_Fire.flash = m_Type->flashTime;
+  playOnce(m_Type, m_Fire.muzzle);
+  if (startRounds == 0 && m_Fire.burstRounds > 0) m_Fire.eventEntry = logBurst(m_Owner, -1, 0, 1, m_TypeIndex, -1);
 }
 
 void FlexibleGunClass::UpdateModel() {
-  if (!m_Type || !m_Firing || m_SoundSlot < 0 || !m_Owner) return;
-  SoundSlotClass& slot = m_Owner->sounds[m_SoundSlot];
+  if (!m_Type || !m_Firing || m_Fire.soundSlot < 0 || !m_Owner) return;
+  SoundSlotClass& slot = m_Owner->sounds[m_Fire.soundSlot];
   slot.state = SOUND_SLOT_PLAY;
   ++slot.sampleCount;
   slot.offsetSum = slot.offsetSum + m_Record->muzzlePosition;

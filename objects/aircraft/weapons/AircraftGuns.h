@@ -9,7 +9,7 @@
 #include "ComponentClass.h"
 #include "FlightState.h"
 #include "PositionClass.h"
-#include "TracerSequence.h"
+#include "GunFiringState.h"
 
 struct GunTypeRecord;
 class GunnerStationClass;
@@ -66,7 +66,7 @@ class FixedGunClass : public SystemClass, public SelectableGunClass {
   int AllowsUnjam() override { return m_Record && (m_Record->flags & GUN_ALLOW_UNJAM) != 0; }
   int TryUnjam() override;
   int GetReloadsLeft() override { return m_Reloads; }
-  int GetRoundsMissing() override { return GetMaxAmmo() - m_Ammo; }
+  int GetRoundsMissing() override { return GetMaxAmmo() - m_Fire.ammo; }
   void Reload() override;
 
   const GunTypeRecord* GetGunType() const { return m_Type; }
@@ -74,12 +74,12 @@ class FixedGunClass : public SystemClass, public SelectableGunClass {
   // The aircraft's gun-group mask has the gun's group; never for a group outside 0..31.
   int IsGroupSelected() const;
   int GetMaxAmmo() const { return m_Record ? m_Record->ammunition : 0; }
-  int GetAmmo() const { return m_Ammo; }
+  int GetAmmo() const { return m_Fire.ammo; }
   void SetAmmoPercent(int percent);
   uint32_t GetFlags() const { return m_GunFlags; }
-  int GetTracerCounter() const { return m_Tracers.Place(); }
-  int GetBurstRounds() const { return m_BurstRounds; }
-  int GetSoundSlot() const { return m_SoundSlot; }
+  int GetTracerCounter() const { return m_Fire.tracers.Place(); }
+  int GetBurstRounds() const { return m_Fire.burstRounds; }
+  int GetSoundSlot() const { return m_Fire.soundSlot; }
   float GetPortPosition() const { return m_PortPosition; }
   float GetFirePhase() const { return m_FirePhase; }
 
@@ -96,21 +96,13 @@ class FixedGunClass : public SystemClass, public SelectableGunClass {
   const GunTypeRecord* m_Type = nullptr;
   int m_TypeIndex = -1;
   int m_PodStation;
-  float m_NextRoundTimer = 0.0f;
-  float m_FlashTimer = 0.0f;
+  GunFiringState m_Fire;
   uint32_t m_GunFlags = 0;
-  int16_t m_BurstRounds = 0;
-  int16_t m_Ammo = 0;
-  TracerSequenceClass m_Tracers;
   int16_t m_HalfRound = 0;
-  int16_t m_SoundSlot = -1;
-  int32_t m_EventEntry = -1;
-  int32_t m_FlashHandle = -1;
   float m_PortPosition = 0.0f, m_FirePhase = 0.0f, m_ReloadPosition = 0.0f;
   float m_FiringTime = 0.0f;
   int32_t m_Reloads = 0;
   float m_ReloadTimer = 0.0f;
-  PositionClass m_Muzzle = {0, 0, 0};
   VectorClass m_Direction = {0, 1, 0};
 };
 
@@ -128,7 +120,7 @@ class FlexibleGunClass : public SystemClass {
   // The first gunner station among the systems with the gun's GunnerID.
   void LinkGunner(SystemClass* const* systems, int count);
   const GunnerStationClass* GetGunner() const { return m_Gunner; }
-  int GetAmmo() const { return m_Ammo; }
+  int GetAmmo() const { return m_Fire.ammo; }
   void SetAmmoPercent(int percent);
   int IsFiring() const { return m_Firing; }
   const GunTypeRecord* GetGunType() const { return m_Type; }
@@ -139,18 +131,10 @@ class FlexibleGunClass : public SystemClass {
   int m_TypeIndex = -1;
   GunnerStationClass* m_Gunner = nullptr;
   VectorClass m_MuzzleOffset = {0, 0, 0};
-  float m_NextRoundTimer = 0.0f;
-  float m_FlashTimer = 0.0f;
+  GunFiringState m_Fire;
   int16_t m_Firing = 0;
-  int16_t m_BurstRounds = 0;
   int16_t m_BurstLeft = 0;
-  int16_t m_Ammo = 0;
-  TracerSequenceClass m_Tracers;
-  int32_t m_EventEntry = -1;
-  int32_t m_FlashHandle = -1;
-  int16_t m_SoundSlot = -1;
   int32_t m_Reloads = 0;
   float m_ReloadTimer = 0.0f;
-  PositionClass m_Muzzle = {0, 0, 0};
   VectorClass m_Direction = {0, 1, 0};
 };
