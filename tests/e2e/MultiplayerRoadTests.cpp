@@ -86,6 +86,11 @@ struct Player {
   }
 };
 
+// The flight probe's records in a player's log: his flight began (the loading screen's picture),
+// his first screenshot key was taken.
+bool probeLogged(const Player& p, const char* kind) { return !probeRecords(p.Debug(), kind).empty(); }
+bool tookFirstShot(const Player& p) { return !probeRecords(p.Debug(), "shot-key", "n", 1).empty(); }
+
 class MultiplayerRoadTest : public MenuRoadTest {
  protected:
   void SetUp() override {
@@ -262,7 +267,6 @@ TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyT
     return Step(a, b, what, done, signal);
   };
   auto logged = [](Player& p, const char* text) { return p.Debug().find(text) != std::string::npos; };
-  auto firstShot = [](Player& p) { return !probeRecords(p.Debug(), "shot-key", "n", 1).empty(); };
   bool ok = step("Bravo in the lobby", [&] { return logged(b, "Joinpage: 0 session(s) found"); }, "host") &&
        step("Alpha in the dogfight lobby", [&] { return logged(a, "Netduelpage: hosting"); }, "join") &&
        step("Bravo finds the game", [&] { return logged(b, "Joinpage: 1 session(s) found"); }, "row") &&
@@ -272,9 +276,9 @@ TEST_F(MultiplayerRoadTest, TwoPlayersPickTheirAircraftInTheDogfightLobbyAndFlyT
        step("Bravo's fly button is on", [&] { return logged(b, "Netduelpage: the fly button is on"); }, "bfly") &&
        step("Bravo flies", [&] { return logged(b, "Netduelpage: flying"); }, nullptr) &&
        step("both in flight",
-            [&] { return !probeRecords(a.Debug(), "loading-screenshot").empty() && !probeRecords(b.Debug(), "loading-screenshot").empty(); },
+            [&] { return probeLogged(a, "loading-screenshot") && probeLogged(b, "loading-screenshot"); },
             "flying") &&
-       step("both took the screenshot", [&] { return firstShot(a) && firstShot(b); },
+       step("both took the screenshot", [&] { return tookFirstShot(a) && tookFirstShot(b); },
             nullptr) &&
        step("each holds the other's aircraft", [&] { return logged(a, "'s object ") && logged(b, "'s object "); }, "quit");
   if (!ok)
@@ -361,9 +365,9 @@ TEST_F(MultiplayerRoadTest, TwoPlayersTakeSeatsInTheCooperativeLobbyAndFlyTogeth
             nullptr) &&
        step("the host's launch comes on", [&] { return logged(a, "Netbaypage: the launch button is on"); }, "launch") &&
        step("both in flight",
-            [&] { return logged(a, "Flightprobe: loading screenshot") && logged(b, "Flightprobe: loading screenshot"); },
+            [&] { return probeLogged(a, "loading-screenshot") && probeLogged(b, "loading-screenshot"); },
             "flying") &&
-       step("both took the screenshot", [&] { return logged(a, "Flightprobe: shot key 1") && logged(b, "Flightprobe: shot key 1"); },
+       step("both took the screenshot", [&] { return tookFirstShot(a) && tookFirstShot(b); },
             nullptr) &&
        step("each holds the other's aircraft", [&] { return logged(a, "'s object ") && logged(b, "'s object "); }, "quit");
   if (!ok)
