@@ -60,8 +60,6 @@ void NetDuelPageClass::SessionDataChanged() {
   g_Session.Mark(100);
 }
 
-ListFieldItemClass* NetDuelPageClass::List(int id) const { return Item<ListFieldItemClass>(id, MENU_KIND_LIST_FIELD); }
-
 AircraftMissionClass* NetDuelPageClass::PlayerFlight() const {
   if (!m_Data || m_Data->m_PlayerFlight < 0 || !m_Data->m_Flights.SeekIndex(m_Data->m_PlayerFlight)) return nullptr;
   return static_cast<AircraftMissionClass*>(m_Data->m_Flights.GetCurrent());
@@ -83,24 +81,11 @@ void NetDuelPageClass::EnableHostItems() {
 }
 
 int NetDuelPageClass::InitMenuCode() {
-  int result = ScreenHandlerBaseClass::InitMenuCode();
+  int result = NetLobbyScreenClass::InitMenuCode();
   if (auto* first = Item<TextButtonItemClass>(ITEM_LEAVE, MENU_KIND_TEXT_BUTTON)) first->SetEnabled(0);
-  m_MapValid = m_AircraftValid = m_Flown = 0;
+  m_Flown = 0;
   m_FlyOn = -1;
-  m_Warning = {};
-  m_LastMap[0] = 0;
-  shellGetInterface("NET", &m_Net);
-  shellGetInterface("TXT", &m_Txt);
-  g_Session.Lock(50);
-  g_Session.m_Changed = 0;
-  g_Session.Unlock();
-  if (m_Net) {
-    m_Net->netSetSessionHandler(&NetDuelPageClass::SessionDataChanged);
-    m_Net->netClearChatMessages();
-    m_Net->netSetReady(0);
-  }
-  m_Host = m_Net ? m_Net->netIsHost() : 0;
-  m_HostAtStart = m_Host;
+  OpenSession(&NetDuelPageClass::SessionDataChanged, &g_Session);
   EnableHostItems();
   char name[260] = "";
   if (m_Net) m_Net->netGetSessionName(name, sizeof name);
@@ -122,33 +107,12 @@ int NetDuelPageClass::InitMenuCode() {
   text("TextureSet", m_TextureSet);
   text("PlayerService", m_Service);
   text("Squadron", m_Squadron);
-  m_LobbyLaunched = m_Options ? m_Options->GetBool("MultiplayerOptions", "LobbyLaunched", 0) : 0;
-  mpResetRefreshCounters();
-  m_Chat = Item<TextAreaItemClass>(ITEM_CHAT, MENU_KIND_TEXT_AREA);
-  m_ChatRows = m_Chat ? m_Chat->GetVisibleLines() : 0;
-  mpShowChatList(m_Chat, m_ChatRows, 0);
-  if (auto* entry = Item<EditFieldItemClass>(ITEM_CHAT_ENTRY, MENU_KIND_EDIT_FIELD)) entry->Clear();
-  m_Players = Item<TextAreaItemClass>(ITEM_PLAYERS, MENU_KIND_TEXT_AREA);
-  mpShowPlayerStatusList(m_Players, 0, 1, -1);
+  OpenChat(ITEM_CHAT, ITEM_CHAT_ENTRY, ITEM_PLAYERS, 1);
   if (m_Txt) m_Txt->txtLoadTextFile(kTexts);
   BuildYears();
   BuildAircraft();
   BuildNations();
-  if (ListFieldItemClass* maps = List(ITEM_MAP)) {
-    maps->Clear();
-    m_MapIds.RemoveAll();
-    ListTerrains(maps, &m_MapIds, 1);
-  }
-  const char* map = m_Block ? m_Block->missionMap : "";
-  if (m_Host) {
-    SelectTerrain(List(ITEM_MAP), &m_MapIds, map);
-    if (Borrowed<TERInterface> ter("TER"); ter) ter->terSelectTerrain(map);
-    m_MapValid = m_AircraftValid = 1;
-    strCopy(m_LastMap, map, sizeof m_LastMap);
-  } else {
-    m_AircraftValid = ValidateAircraftList();
-    ValidateMap(map);
-  }
+  OpenMaps(ITEM_MAP, 1, m_Block ? m_Block->missionMap : "");
   if (ListFieldItemClass* loadout = List(ITEM_LOADOUT)) {
     loadout->Clear();
     for (const char* define : {"TXT_MENU_LOADOUT_1", "TXT_MENU_LOADOUT_2"}) {
@@ -283,16 +247,11 @@ void NetDuelPageClass::ApplyTextureSetNation() {
   FollowSquadronText();
 }
 
-void NetDuelPageClass::ValidateMap(const char* map) {
-  m_MapValid = lobbyShowHostMap(List(ITEM_MAP), &m_MapIds, map);
-  strCopy(m_LastMap, map, sizeof m_LastMap);
-}
-
 void NetDuelPageClass::ApplyHostBlock() {
   if (!m_Net || !m_Block) return;
   lobbyReadSessionBlock(m_Net, m_Block, int(sizeof *m_Block));
   m_Block->missionMap[sizeof m_Block->missionMap - 1] = 0;
-  if (!strEqual(m_Block->missionMap, m_LastMap, 0)) ValidateMap(m_Block->missionMap);
+  if (!strEqual(m_Block->missionMap, m_LastMap, 0)) ValidateMap(ITEM_MAP, m_Block->missionMap);
   if (ListFieldItemClass* years = List(ITEM_YEAR)) years->SetSelection(m_Block->missionYear - m_FirstYear);
   BuildAircraft();
   BuildNations();
@@ -300,12 +259,11 @@ void NetDuelPageClass::ApplyHostBlock() {
 }
 
 void NetDuelPageClass::ShowWarnings() {
-  auto* warning = Item<StaticTextItemClass>(ITEM_WARNING, MENU_KIND_STATIC_TEXT);
   const int fly = CanFly();
   if (auto* button = Item<TextButtonItemClass>(ITEM_FLY, MENU_KIND_TEXT_BUTTON)) button->SetEnabled(fly);
   if (fly != m_FlyOn) shellPrintf("Netduelpage: the fly button is %s", fly ? "on" : "off");
   m_FlyOn = fly;
-  lobbyShowWarning(warning, m_Txt, m_MapValid, m_AircraftValid, m_LastMap, &m_Warning, "Netduelpage");
+  ShowWarning(ITEM_WARNING, "Netduelpage");
 }
 
 void NetDuelPageClass::Update() {
@@ -321,15 +279,12 @@ void NetDuelPageClass::Update() {
   mpShowPlayerStatusList(m_Players, 1, 1, -1);
   mpShowChatList(m_Chat, m_ChatRows, 1);
   ShowWarnings();
-  if (auto* warning = Item<StaticTextItemClass>(ITEM_WARNING, MENU_KIND_STATIC_TEXT))
-    warning->SetActive(m_Warning.shown && !(Mnu() && Mnu()->mnuIsInfoShown()));
+  HideWarningUnderInfo(ITEM_WARNING);
 }
 
 int NetDuelPageClass::InputEvent(const DeviceEventClass* event) {
-  if (!event || !Mnu()) return 0;
-  if (lobbyTypeIntoChat(Mnu(), m_Txt, event, ITEM_CHAT_ENTRY)) return 1;
-  int id = GetPressedButton(event);
-  if (id == ITEM_LEAVE || id == ITEM_LEAVE_TOO) return lobbyLeaveSession(m_Net, Mnu(), m_LobbyLaunched);
+  int id = 0;
+  if (LobbyInput(event, ITEM_CHAT_ENTRY, ITEM_LEAVE, ITEM_LEAVE_TOO, &id)) return 1;
   if (id == ITEM_FLY) {
     // The button is off until both checks pass and the host has started.
     if (!CanFly() || m_Flown) return 1;
@@ -359,17 +314,10 @@ void NetDuelPageClass::HandleCommand(int value) {
       BuildAircraft();
       BuildNations();
       break;
-    case ITEM_MAP: {
-      if (!m_Host || !m_Block) break;
-      char name[260] = "";
-      if (GetSelectedTerrain(list, &m_MapIds, name, sizeof name) < 0) break;
-      strCopy(m_Block->missionMap, name, sizeof m_Block->missionMap);
-      SelectTerrain(list, &m_MapIds, name);
-      strCopy(m_LastMap, name, sizeof m_LastMap);
-      if (m_Net) m_Net->netSendSessionData(m_Block);
-      if (Borrowed<TERInterface> ter("TER"); ter) ter->terSelectTerrain(name);
+    case ITEM_MAP:
+      if (m_Block && HostPicksMap(ITEM_MAP, m_Block->missionMap, sizeof m_Block->missionMap) && m_Net)
+        m_Net->netSendSessionData(m_Block);
       break;
-    }
     case ITEM_LOADOUT:
       if (!m_Host || !m_Block || at < 0) break;
       m_Block->loadout = at;
@@ -411,7 +359,7 @@ void NetDuelPageClass::HandleCommand(int value) {
       FollowSquadronText();
       break;
     case ITEM_CHAT_ENTRY:
-      lobbySendChatEntry(m_Net, Item<EditFieldItemClass>(ITEM_CHAT_ENTRY, MENU_KIND_EDIT_FIELD), m_Chat, m_ChatRows);
+      SendChat(ITEM_CHAT_ENTRY);
       break;
     default:
       break;
@@ -430,16 +378,7 @@ int NetDuelPageClass::ExitMenuCode() {
       m_Options->SetInt(kHost, "Loadout", m_Block->loadout);
     }
   }
-  if (m_Net) m_Net->netSetSessionHandler(nullptr);
-  g_Session.Lock(50);
-  m_NationIds.RemoveAll();
-  m_AircraftIds.RemoveAll();
-  m_MapIds.RemoveAll();
-  g_Session.Unlock();
-  int result = ScreenHandlerBaseClass::ExitMenuCode();
-  if (m_Txt) shellReleaseInterface("TXT", &m_Txt);
-  if (m_Net) shellReleaseInterface("NET", &m_Net);
-  m_Chat = m_Players = nullptr;
+  int result = CloseSession(&g_Session, {&m_NationIds, &m_AircraftIds});
   m_Data = nullptr;
   m_Block = nullptr;
   return result;

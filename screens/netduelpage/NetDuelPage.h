@@ -4,9 +4,7 @@
 // fly after that.
 #pragma once
 
-#include "List.h"
-#include "NetLobby.h"
-#include "ScreenHandlerBase.h"
+#include "NetLobbyScreen.h"
 
 class AircraftMissionClass;
 class IniFileClass;
@@ -17,7 +15,7 @@ class TXTInterface;
 class TextAreaItemClass;
 struct DogfightSessionBlock;
 
-class NetDuelPageClass : public ScreenHandlerBaseClass {
+class NetDuelPageClass : public NetLobbyScreenClass {
  public:
   void Update() override;
   void HandleCommand(int value) override;
@@ -25,7 +23,6 @@ class NetDuelPageClass : public ScreenHandlerBaseClass {
   int InitMenuCode() override;
   int ExitMenuCode() override;
 
-  void SetOptions(IniFileClass* options) { m_Options = options; }
   // The layer's session handler (its own thread): only marks new session data.
   static void SessionDataChanged();
 
@@ -34,7 +31,6 @@ class NetDuelPageClass : public ScreenHandlerBaseClass {
   int WarningCode() const { return m_Warning.code; }
 
  private:
-  ListFieldItemClass* List(int id) const;
   void EnableHostItems();
   void BuildYears();
   void BuildAircraft();
@@ -45,28 +41,16 @@ class NetDuelPageClass : public ScreenHandlerBaseClass {
   void SelectNation();
   void FollowSquadronText();
   void ApplyTextureSetNation();
-  void ValidateMap(const char* map);
   void ApplyHostBlock();
   void ShowWarnings();
   AircraftMissionClass* PlayerFlight() const;
   int SelectedAircraft() const;
 
-  IniFileClass* m_Options = nullptr;
-  NETInterface* m_Net = nullptr;
-  TXTInterface* m_Txt = nullptr;
   MissionDataClass* m_Data = nullptr;
   DogfightSessionBlock* m_Block = nullptr;
-  TextAreaItemClass* m_Chat = nullptr;
-  TextAreaItemClass* m_Players = nullptr;
-  int m_ChatRows = 0;
-  int m_Host = 0, m_HostAtStart = 0;
-  int m_MapValid = 0, m_AircraftValid = 0;
-  int m_LobbyLaunched = 0;
   int m_FirstYear = 0;
-  LobbyWarning m_Warning;
   int m_Flown = 0;
   int m_FlyOn = -1;
-  char m_LastMap[260] = {};
   char m_AircraftType[260] = {}, m_TextureSet[260] = {}, m_Service[260] = {}, m_Squadron[260] = {};
-  ListClass m_NationIds, m_AircraftIds, m_MapIds;
+  ListClass m_NationIds, m_AircraftIds;
 };

@@ -103,8 +103,6 @@ int coopArrangeSeats(int32_t slots[COOP_SLOTS], const std::vector<CoopSeatPlayer
 
 void NetSortiePageClass::SessionDataChanged() { g_Session.Mark(50); }
 
-ListFieldItemClass* NetSortiePageClass::List(int id) const { return Item<ListFieldItemClass>(id, MENU_KIND_LIST_FIELD); }
-
 DateClass NetSortiePageClass::SessionDate() const {
   if (!m_Block) return DateClass().Set(1, 6, 15);
   return DateClass().Set(std::max(1, m_Block->startDate[0]), std::clamp(m_Block->startDate[1], 1, 12),
@@ -121,25 +119,12 @@ void NetSortiePageClass::EnableHostItems() {
 }
 
 int NetSortiePageClass::InitMenuCode() {
-  int result = ScreenHandlerBaseClass::InitMenuCode();
+  int result = NetLobbyScreenClass::InitMenuCode();
   if (auto* first = Item<TextButtonItemClass>(ITEM_LEAVE, MENU_KIND_TEXT_BUTTON)) first->SetEnabled(0);
-  m_MapValid = m_AircraftValid = m_Started = m_CanStart = 0;
+  m_Started = m_CanStart = 0;
   m_Valid = m_StartOn = -1;
   m_Flight = -1;
-  m_Warning = {};
-  m_LastMap[0] = 0;
-  shellGetInterface("NET", &m_Net);
-  shellGetInterface("TXT", &m_Txt);
-  g_Session.Lock(50);
-  g_Session.m_Changed = 0;
-  g_Session.Unlock();
-  if (m_Net) {
-    m_Net->netSetSessionHandler(&NetSortiePageClass::SessionDataChanged);
-    m_Net->netClearChatMessages();
-    m_Net->netSetReady(0);
-  }
-  m_Host = m_Net ? m_Net->netIsHost() : 0;
-  m_HostAtStart = m_Host;
+  OpenSession(&NetSortiePageClass::SessionDataChanged, &g_Session);
   EnableHostItems();
   {
     Borrowed<MSNInterface> msn("MSN");
@@ -164,24 +149,12 @@ int NetSortiePageClass::InitMenuCode() {
   me.status = MP_STATUS_NO_FLIGHT;
   me.flight = 0;
   mpSendLocalPlayerStatus(me);
-  m_LobbyLaunched = m_Options ? m_Options->GetBool("MultiplayerOptions", "LobbyLaunched", 0) : 0;
   if (m_Txt) {
     m_Txt->txtLoadTextFile(kTexts);
     m_Txt->txtLoadTextFile(kMissionTypes);
   }
-  mpResetRefreshCounters();
-  m_Chat = Item<TextAreaItemClass>(ITEM_CHAT, MENU_KIND_TEXT_AREA);
-  m_ChatRows = m_Chat ? m_Chat->GetVisibleLines() : 0;
-  mpShowChatList(m_Chat, m_ChatRows, 0);
-  if (auto* entry = Item<EditFieldItemClass>(ITEM_CHAT_ENTRY, MENU_KIND_EDIT_FIELD)) entry->Clear();
-  m_Players = Item<TextAreaItemClass>(ITEM_PLAYERS, MENU_KIND_TEXT_AREA);
-  mpShowPlayerStatusList(m_Players, 0, 0, -1);
+  OpenChat(ITEM_CHAT, ITEM_CHAT_ENTRY, ITEM_PLAYERS, 0);
   BuildYears();
-  if (ListFieldItemClass* maps = List(ITEM_MAP)) {
-    maps->Clear();
-    m_MapIds.RemoveAll();
-    ListTerrains(maps, &m_MapIds, 0);
-  }
   BuildNations();
   if (ListFieldItemClass* types = List(ITEM_MISSION)) {
     types->Clear();
@@ -195,16 +168,7 @@ int NetSortiePageClass::InitMenuCode() {
   SelectMissionType();
   BuildFlights();
   if (auto* warning = Item<StaticTextItemClass>(ITEM_WARNING, MENU_KIND_STATIC_TEXT)) warning->SetActive(0);
-  const char* map = m_Block ? m_Block->missionMap : "";
-  if (m_Host) {
-    SelectTerrain(List(ITEM_MAP), &m_MapIds, map);
-    if (Borrowed<TERInterface> ter("TER"); ter) ter->terSelectTerrain(map);
-    m_MapValid = m_AircraftValid = 1;
-    strCopy(m_LastMap, map, sizeof m_LastMap);
-  } else {
-    m_AircraftValid = ValidateAircraftList();
-    ValidateMap(map);
-  }
+  OpenMaps(ITEM_MAP, 0, m_Block ? m_Block->missionMap : "");
   RebuildSeats();
   if (auto* start = Item<TextButtonItemClass>(ITEM_START, MENU_KIND_TEXT_BUTTON)) start->SetEnabled(0);
   ShowWarnings();
@@ -291,18 +255,13 @@ void NetSortiePageClass::BuildFlights() {
   }
 }
 
-void NetSortiePageClass::ValidateMap(const char* map) {
-  m_MapValid = lobbyShowHostMap(List(ITEM_MAP), &m_MapIds, map);
-  strCopy(m_LastMap, map, sizeof m_LastMap);
-}
-
 void NetSortiePageClass::ApplyHostBlock() {
   if (!m_Net || !m_Block) return;
   lobbyReadSessionBlock(m_Net, m_Block, int(sizeof *m_Block));
   m_Block->missionMap[sizeof m_Block->missionMap - 1] = 0;
   for (int f = 0; f < COOP_FLIGHTS; ++f) m_Block->aircraftTypes[f][COOP_NAME_SIZE - 1] = 0;
   m_Block->friendlyNation[COOP_NAME_SIZE - 1] = m_Block->enemyNation[COOP_NAME_SIZE - 1] = 0;
-  if (!strEqual(m_Block->missionMap, m_LastMap, 0)) ValidateMap(m_Block->missionMap);
+  if (!strEqual(m_Block->missionMap, m_LastMap, 0)) ValidateMap(ITEM_MAP, m_Block->missionMap);
   if (ListFieldItemClass* years = List(ITEM_YEAR)) years->SetSelection(m_Block->startDate[0] - m_FirstYear);
   BuildFlights();
   BuildNations();
@@ -355,7 +314,6 @@ int NetSortiePageClass::RebuildSeats() {
 }
 
 void NetSortiePageClass::ShowWarnings() {
-  auto* warning = Item<StaticTextItemClass>(ITEM_WARNING, MENU_KIND_STATIC_TEXT);
   const int valid = m_MapValid && m_AircraftValid;
   if (valid != m_Valid) {
     for (int f = 0; f < COOP_FLIGHTS; ++f)
@@ -366,7 +324,7 @@ void NetSortiePageClass::ShowWarnings() {
   if (auto* start = Item<TextButtonItemClass>(ITEM_START, MENU_KIND_TEXT_BUTTON)) start->SetEnabled(on);
   if (on != m_StartOn) shellPrintf("Netsortiepage: the start button is %s", on ? "on" : "off");
   m_StartOn = on;
-  lobbyShowWarning(warning, m_Txt, m_MapValid, m_AircraftValid, m_LastMap, &m_Warning, "Netsortiepage");
+  ShowWarning(ITEM_WARNING, "Netsortiepage");
 }
 
 void NetSortiePageClass::Update() {
@@ -392,8 +350,7 @@ void NetSortiePageClass::Update() {
   if (m_Started) return;
   mpShowChatList(m_Chat, m_ChatRows, 1);
   ShowWarnings();
-  if (auto* warning = Item<StaticTextItemClass>(ITEM_WARNING, MENU_KIND_STATIC_TEXT))
-    warning->SetActive(m_Warning.shown && !(Mnu() && Mnu()->mnuIsInfoShown()));
+  HideWarningUnderInfo(ITEM_WARNING);
 }
 
 void NetSortiePageClass::Start() {
@@ -409,10 +366,8 @@ void NetSortiePageClass::Start() {
 }
 
 int NetSortiePageClass::InputEvent(const DeviceEventClass* event) {
-  if (!event || !Mnu()) return 0;
-  if (lobbyTypeIntoChat(Mnu(), m_Txt, event, ITEM_CHAT_ENTRY)) return 1;
-  const int id = GetPressedButton(event);
-  if (id == ITEM_LEAVE || id == ITEM_LEAVE_TOO) return lobbyLeaveSession(m_Net, Mnu(), m_LobbyLaunched);
+  int id = 0;
+  if (LobbyInput(event, ITEM_CHAT_ENTRY, ITEM_LEAVE, ITEM_LEAVE_TOO, &id)) return 1;
   if (id == ITEM_START) {
     // The host's, once every player has a seat; a client's start follows the host's.
     if (m_Host && m_CanStart && !m_Started && m_Net) Start();
@@ -434,7 +389,7 @@ void NetSortiePageClass::HandleCommand(int value) {
     return;
   }
   if (value == ITEM_CHAT_ENTRY) {
-    lobbySendChatEntry(m_Net, Item<EditFieldItemClass>(ITEM_CHAT_ENTRY, MENU_KIND_EDIT_FIELD), m_Chat, m_ChatRows);
+    SendChat(ITEM_CHAT_ENTRY);
     return;
   }
   if (!m_Host || !m_Block) return;
@@ -448,15 +403,9 @@ void NetSortiePageClass::HandleCommand(int value) {
       BuildFlights();
       BuildNations();
       break;
-    case ITEM_MAP: {
-      char name[260] = "";
-      if (GetSelectedTerrain(list, &m_MapIds, name, sizeof name) < 0) return;
-      strCopy(m_Block->missionMap, name, sizeof m_Block->missionMap);
-      SelectTerrain(list, &m_MapIds, name);
-      strCopy(m_LastMap, name, sizeof m_LastMap);
-      if (Borrowed<TERInterface> ter("TER"); ter) ter->terSelectTerrain(name);
+    case ITEM_MAP:
+      if (!HostPicksMap(ITEM_MAP, m_Block->missionMap, sizeof m_Block->missionMap)) return;
       break;
-    }
     case ITEM_MISSION: {
       const int type = setupIdAt(&m_MissionIds, at);
       if (type < 0) return;
@@ -506,17 +455,8 @@ int NetSortiePageClass::ExitMenuCode() {
     const char* word = msnMissionTypeWord(std::clamp(m_Block->missionType, 0, 20));
     m_Options->SetString(kSection, "Mission1", word ? word : "");
   }
-  if (m_Net) m_Net->netSetSessionHandler(nullptr);
-  g_Session.Lock(50);
-  m_MapIds.RemoveAll();
-  m_MissionIds.RemoveAll();
-  for (ListClass& ids : m_NationIds) ids.RemoveAll();
-  for (ListClass& ids : m_AircraftIds) ids.RemoveAll();
-  g_Session.Unlock();
-  int result = ScreenHandlerBaseClass::ExitMenuCode();
-  if (m_Txt) shellReleaseInterface("TXT", &m_Txt);
-  if (m_Net) shellReleaseInterface("NET", &m_Net);
-  m_Chat = m_Players = nullptr;
+  int result = CloseSession(&g_Session, {&m_MissionIds, &m_NationIds[0], &m_NationIds[1], &m_AircraftIds[0],
+                                         &m_AircraftIds[1], &m_AircraftIds[2], &m_AircraftIds[3]});
   m_Data = nullptr;
   m_Block = nullptr;
   return result;

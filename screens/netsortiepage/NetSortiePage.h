@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "DateClass.h"
-#include "List.h"
-#include "NetLobby.h"
-#include "ScreenHandlerBase.h"
+#include "NetLobbyScreen.h"
 #include "interfaces/coopsession.h"
 
 class IniFileClass;
@@ -34,7 +32,7 @@ int coopArrangeSeats(int32_t slots[COOP_SLOTS], const std::vector<CoopSeatPlayer
 // The mission type shown for flight n (0..3) when flight 1 flies type m.
 int coopFlightMissionType(int m, int flight);
 
-class NetSortiePageClass : public ScreenHandlerBaseClass {
+class NetSortiePageClass : public NetLobbyScreenClass {
  public:
   void Update() override;
   void HandleCommand(int value) override;
@@ -42,7 +40,6 @@ class NetSortiePageClass : public ScreenHandlerBaseClass {
   int InitMenuCode() override;
   int ExitMenuCode() override;
 
-  void SetOptions(IniFileClass* options) { m_Options = options; }
   // The layer's session handler (its own thread): only marks new session data.
   static void SessionDataChanged();
 
@@ -50,14 +47,12 @@ class NetSortiePageClass : public ScreenHandlerBaseClass {
   int WarningCode() const { return m_Warning.code; }
 
  private:
-  ListFieldItemClass* List(int id) const;
   void EnableHostItems();
   void BuildYears();
   void BuildNations();
   void SelectNations();
   void BuildFlights();
   void SelectMissionType();
-  void ValidateMap(const char* map);
   void ApplyHostBlock();
   // The seats and the player list; 1 when a client saw the host start.
   int RebuildSeats();
@@ -65,22 +60,12 @@ class NetSortiePageClass : public ScreenHandlerBaseClass {
   void Start();
   DateClass SessionDate() const;
 
-  IniFileClass* m_Options = nullptr;
-  NETInterface* m_Net = nullptr;
-  TXTInterface* m_Txt = nullptr;
   MissionDataClass* m_Data = nullptr;
   CoopSessionBlock* m_Block = nullptr;
-  TextAreaItemClass* m_Chat = nullptr;
-  TextAreaItemClass* m_Players = nullptr;
-  int m_ChatRows = 0;
-  int m_Host = 0, m_HostAtStart = 0;
-  int m_MapValid = 0, m_AircraftValid = 0, m_Valid = -1;
-  int m_LobbyLaunched = 0;
+  int m_Valid = -1;
   int m_FirstYear = 0;
   int m_Flight = -1;
   int m_Started = 0;
   int m_CanStart = 0, m_StartOn = -1;
-  LobbyWarning m_Warning;
-  char m_LastMap[260] = {};
-  ListClass m_MapIds, m_NationIds[2], m_AircraftIds[COOP_FLIGHTS], m_MissionIds;
+  ListClass m_NationIds[2], m_AircraftIds[COOP_FLIGHTS], m_MissionIds;
 };
