@@ -97,6 +97,8 @@ class MNUInterface {
   // A notice for the player (a damaged settings file set aside, say): shown once, in a message
   // box with OK, over the first screen of the next menu phase. The text is copied.
   virtual void mnuAddNotice(const char* text) = 0;
+  // The input box for a password: empty at first, '*' shown for each character typed.
+  virtual int mnuPasswordBox(const char* prompt, char* buffer, int length, const char* info) = 0;
 
  protected:
   ~MNUInterface() = default;

@@ -33,6 +33,7 @@ int EditFieldItem::Read(IniFileClass* ini, const char* section) {
   strCopy(m_Text, initial, m_Limit);
   m_NumberOnly = ini->GetBool(section, "NumberOnly", 0);
   m_TabSelectable = ini->GetBool(section, "TabSelectable", 0);
+  m_Password = ini->GetBool(section, "Password", 0);
   char textSection[KESH_MAX_PATH];
   ini->GetString(style, "TextSetting", "", textSection, sizeof textSection);
   if (g_Menu.dsp && textSection[0]) g_Menu.dsp->dspReadTextStyle(&m_Style, ini, textSection);
@@ -95,6 +96,18 @@ int EditFieldItem::TextX() const {
   return m_Inset + 2;
 }
 
+const char* EditFieldItem::Shown() {
+  if (!m_Password) return m_Text;
+  m_Mask.assign(std::strlen(m_Text), '*');
+  return m_Mask.c_str();
+}
+
+void EditFieldItem::SetPassword(int flag) {
+  if ((flag != 0) == (m_Password != 0)) return;
+  m_Password = flag != 0;
+  Layout(false);
+}
+
 void EditFieldItem::Layout(bool resetAnchor) {
   m_Length = int(strlen(m_Text));
   m_Cursor = std::clamp(m_Cursor, 0, m_Length);
@@ -104,7 +117,7 @@ void EditFieldItem::Layout(bool resetAnchor) {
   int total = 0;
   if (m_Surface && m_Length > 0) {
     DspTextStyle measured = m_Style;
-    measured.text = m_Text;
+    measured.text = Shown();
     m_Surface->MeasureText(&measured, 0, nullptr, m_Positions.data() + 1, &total);
   }
   int from = std::min(m_Cursor, m_Anchor), to = std::max(m_Cursor, m_Anchor);
@@ -360,7 +373,8 @@ void EditFieldItem::Redraw() {
   style.alignment = DSP_ALIGN_LEFT | DSP_ALIGN_TOP;
   style.y = textTop;
   style.textColour = colour;
-  std::string visible(m_Text + m_FirstVisible);
+  const char* shown = Shown();
+  std::string visible(shown + m_FirstVisible);
   style.text = visible.c_str();
   style.x = m_CursorX - (m_Positions[size_t(m_Cursor)] - m_Positions[size_t(m_FirstVisible)]);
   m_Surface->DrawText(&style, 0);
@@ -371,7 +385,7 @@ void EditFieldItem::Redraw() {
     int x1 = style.x + m_Positions[size_t(to)] - m_Positions[size_t(m_FirstVisible)];
     KeshRect box{x0, textTop, x1, textTop + m_TextHeight};
     m_Surface->FillRect(&box, colour);
-    std::string part(m_Text + f, size_t(to - f));
+    std::string part(shown + f, size_t(to - f));
     DspTextStyle inverse = style;
     inverse.text = part.c_str();
     inverse.x = x0;

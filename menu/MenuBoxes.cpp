@@ -296,7 +296,7 @@ void InputBoxClass::Close() {
 }
 
 int InputBoxClass::Run(const char* prompt, const char* defaultText, char* buffer, int length, const char* info,
-                       bool covered) {
+                       bool covered, bool password) {
   MenuManagerClass* manager = g_Menu.manager;
   if (!covered && manager) manager->SuspendScreen();
   Close();
@@ -315,6 +315,7 @@ int InputBoxClass::Run(const char* prompt, const char* defaultText, char* buffer
   // Without an edit field, or without a box to show it on, there is nothing to type into:
   // the box answers Cancel at once.
   if (m_Field && m_Surface) {
+    m_Field->SetPassword(password);
     m_Field->SetText(defaultText);
     for (MenuItemClass* item : {static_cast<MenuItemClass*>(m_Field), static_cast<MenuItemClass*>(m_Ok),
                                 static_cast<MenuItemClass*>(m_Cancel)}) {
@@ -348,6 +349,12 @@ int InputBoxClass::Run(const char* prompt, const char* defaultText, char* buffer
   }
   int result = m_Result;
   if (result == 1 && buffer && length > 0) strCopy(buffer, m_Buffer, length);
+  // The typed text is not kept beyond the box.
+  std::memset(m_Buffer, 0, sizeof m_Buffer);
+  if (m_Field) {
+    m_Field->Clear();
+    m_Field->SetPassword(0);
+  }
   Close();
   if (manager) manager->ResumeScreen();
   if (g_Menu.dsp) {

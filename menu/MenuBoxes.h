@@ -41,7 +41,9 @@ class InputBoxClass {
   void Read(IniFileClass* ini, const char* section);
   // 1 with the text in buffer (at most length bytes) for OK, 0 for Cancel (the buffer is
   // untouched). covered: a message box was open, so the screen is suspended already.
-  int Run(const char* prompt, const char* defaultText, char* buffer, int length, const char* info, bool covered);
+  // password: the field shows '*' for each character typed.
+  int Run(const char* prompt, const char* defaultText, char* buffer, int length, const char* info, bool covered,
+          bool password = false);
   void Close();
   int IsOpen() const { return m_Open; }
   void InputEvent(const DeviceEventClass* event);

@@ -202,6 +202,9 @@ class EditFieldItem final : public MenuItemBaseClass, public SelectableItemBaseC
   int GetLimit() const { return m_Limit; }
   int IsInsertMode() const { return m_InsertMode; }
   int GetFirstVisible() const { return m_FirstVisible; }
+  // A password field paints one '*' for each character; the field still holds the text.
+  void SetPassword(int flag);
+  int IsPassword() const { return m_Password; }
 
  private:
   int HandleKeyPress(const DeviceEventClass* event);
@@ -212,8 +215,12 @@ class EditFieldItem final : public MenuItemBaseClass, public SelectableItemBaseC
   int NearestBoundary(int mouseX);
   int TextX() const;
   void Redraw();
+  // What is painted and measured: the text, or its mask.
+  const char* Shown();
 
   char m_Text[256] = {};
+  std::string m_Mask;
+  int m_Password = 0;
   char m_Saved[256] = {};
   int m_Limit = 257;
   std::string m_Before, m_Selection, m_After;

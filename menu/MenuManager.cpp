@@ -543,15 +543,24 @@ void MenuManagerClass::mnuCloseMessageBox() {
   }
 }
 
-int MenuManagerClass::mnuInputBox(const char* prompt, const char* defaultText, char* buffer, int length,
-                                  const char* info) {
+int MenuManagerClass::RunInputBox(const char* prompt, const char* defaultText, char* buffer, int length,
+                                   const char* info, bool password) {
   if (!m_InputBox) return 0;
   bool covered = false;
   if (m_MessageBox && m_MessageBox->IsOpen()) {
     m_MessageBox->Close();
     covered = true;
   }
-  return m_InputBox->Run(prompt, defaultText, buffer, length, info, covered);
+  return m_InputBox->Run(prompt, defaultText, buffer, length, info, covered, password);
+}
+
+int MenuManagerClass::mnuInputBox(const char* prompt, const char* defaultText, char* buffer, int length,
+                                  const char* info) {
+  return RunInputBox(prompt, defaultText, buffer, length, info, false);
+}
+
+int MenuManagerClass::mnuPasswordBox(const char* prompt, char* buffer, int length, const char* info) {
+  return RunInputBox(prompt, "", buffer, length, info, true);
 }
 
 // ---- input -------------------------------------------------------------------------------------

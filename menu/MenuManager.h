@@ -51,6 +51,7 @@ class MenuManagerClass final : public MNUInterface {
   int mnuMessageBox(const char* text, int buttonSet) override;
   void mnuCloseMessageBox() override;
   int mnuInputBox(const char* prompt, const char* defaultText, char* buffer, int length, const char* info) override;
+  int mnuPasswordBox(const char* prompt, char* buffer, int length, const char* info) override;
   void mnuAttachInput() override;
   int mnuIsInfoShown() override { return m_InfoShown; }
   int mnuIsHelpShown() override { return m_HelpShown; }
@@ -89,6 +90,7 @@ class MenuManagerClass final : public MNUInterface {
   void DrawScreenCursor();
 
  private:
+  int RunInputBox(const char* prompt, const char* defaultText, char* buffer, int length, const char* info, bool password);
   struct Message {
     int type, value;
   };

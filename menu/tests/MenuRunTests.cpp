@@ -541,6 +541,44 @@ TEST_F(MenuRunTest, AnEditFieldTakesTextSelectsWithShiftAndRestoresOnEscape) {
   }
 }
 
+// A password field, on a screen or in the input box, paints one '*' for each character it holds
+// and never the text; it answers the text typed. The input box after it shows text again.
+TEST_F(MenuRunTest, APasswordFieldPaintsAStarForEachCharacterAndHoldsTheText) {
+  auto paintedIn = [](const std::vector<Frame>& frames, const std::string& text) {
+    for (const Frame& f : frames)
+      if (f.listing.find("PAINTED \"" + text + "\"") != std::string::npos) return true;
+    return false;
+  };
+  DumpScreens();
+  std::string screen = probeScreen({{"Field", std::string(kEditAt100) + "Password=TRUE\n"}}, "LogItems=1\n");
+  std::string script = "@5 mouse 150 115\n@10 click 150 115\n" +
+                       everyFew(14, 3, {"tap KEY_S", "tap KEY_E", "tap KEY_C", "tap KEY_ENTER", "tap KEY_F12"}) +
+                       "@60 quit\n";
+  EXPECT_EQ(1, Run(screen, script)) << Log();
+  EXPECT_TRUE(Logged("Probepage: item 1 edit \"sec\"")) << Log();
+  std::vector<Frame> frames = Frames();
+  EXPECT_TRUE(paintedIn(frames, "***")) << (frames.empty() ? "" : frames.back().listing);
+  for (const char* typed : {"s", "se", "sec"}) EXPECT_FALSE(paintedIn(frames, typed)) << typed;
+
+  capture.Clear();
+  DumpScreens();
+  EXPECT_EQ(1, Run(buttonScreen("PASSWORDBOX"),
+                   std::string(kClick) + "@20 mouse 300 238\n@24 click 300 238\n@30 tap KEY_X\n@32 tap KEY_Y\n"
+                                                     "@36 tap KEY_ENTER\n@70 quit\n"))
+      << Log();
+  EXPECT_TRUE(Logged("Probepage: password box answered 1 \"xy\"")) << Log();
+  frames = Frames();
+  EXPECT_TRUE(paintedIn(frames, "**")) << (frames.empty() ? "" : frames.back().listing);
+  for (const char* typed : {"x", "xy"}) EXPECT_FALSE(paintedIn(frames, typed)) << typed;
+
+  // The same box asked for ordinary text shows it.
+  capture.Clear();
+  DumpScreens();
+  EXPECT_EQ(1, Run(buttonScreen("INPUTBOX"), std::string(kClick) + "@20 tap KEY_ENTER\n@60 quit\n")) << Log();
+  EXPECT_TRUE(Logged("Probepage: input box answered 1 \"default\"")) << Log();
+  EXPECT_TRUE(paintedIn(Frames(), "default"));
+}
+
 // A click counts whatever the time between its press and its release: both in one frame (a fast
 // mouse, a tablet) or ten frames apart. The field then takes the typed text; a button that
 // sends its click does so once.

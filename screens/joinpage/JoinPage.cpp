@@ -505,8 +505,8 @@ int JoinPageClass::Connect() {
   std::string typed;
   if (f.info.passwordFlag == 1) {
     char buffer[260] = "";
-    // Offered empty: the box would show a password given before as it stands.
-    if (!Mnu()->mnuInputBox("Enter Password:", "", buffer, sizeof buffer, nullptr)) {
+    // Offered empty, and shown as '*' while typed.
+    if (!Mnu()->mnuPasswordBox("Enter Password:", buffer, sizeof buffer, nullptr)) {
       m_PasswordCancelled = 1;
       return 0;
     }

@@ -225,8 +225,22 @@ TEST_F(MultiplayerRoadTest, APrivateDogfightIsFoundRefusedAWrongPasswordJoinedAn
   for (Player* p : {&a, &b}) EXPECT_EQ("", unreadableFrames(p->dir + "/dump")) << p->dir;
   EXPECT_EQ(0, a.exitCode.load()) << a.output;
   EXPECT_EQ(0, b.exitCode.load()) << b.output;
-  // The password went to neither player's options.
-  for (const Player* p : {&a, &b}) EXPECT_EQ(std::string::npos, readAll(p->dir + "/Options.ini").find("secret"));
+  // The password went to neither player's options nor log, and neither screen showed it: the
+  // host's popup and the join's box show one '*' for each character.
+  for (const Player* p : {&a, &b}) {
+    EXPECT_EQ(std::string::npos, readAll(p->dir + "/Options.ini").find("secret"));
+    EXPECT_EQ(std::string::npos, p->Debug().find("secret")) << p->dir;
+    bool shown = false, masked = false;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(p->dir + "/dump", ec)) {
+      if (e.path().extension() != ".txt") continue;
+      const std::string list = readAll(e.path().string());
+      shown = shown || list.find("PAINTED \"secret\"") != std::string::npos;
+      masked = masked || list.find("PAINTED \"******\"") != std::string::npos;
+    }
+    EXPECT_FALSE(shown) << p->dir;
+    EXPECT_TRUE(masked) << p->dir;
+  }
 }
 
 // Alpha hosts a public dogfight and Bravo joins it; in the lobby each picks his aircraft (Alpha

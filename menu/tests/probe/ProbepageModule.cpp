@@ -145,6 +145,11 @@ class ProbeHandler final : public ScreenHandlerClass {
       int answer = g_Mnu->mnuInputBox("Probe prompt", "default", buffer, sizeof buffer, "Probe info");
       shellPrintf("Probepage: input box answered %d \"%s\"", answer, buffer);
     }
+    if (strEqual(action, "PASSWORDBOX", 0)) {
+      char buffer[64] = "untouched";
+      int answer = g_Mnu->mnuPasswordBox("Probe password", buffer, sizeof buffer, nullptr);
+      shellPrintf("Probepage: password box answered %d \"%s\"", answer, buffer);
+    }
   }
 
   void LogItems() {

@@ -50,6 +50,7 @@ class RecordingMnu : public MNUInterface {
   }
   void mnuCloseMessageBox() override {}
   int mnuInputBox(const char*, const char*, char*, int, const char*) override { return 0; }
+  int mnuPasswordBox(const char*, char*, int, const char*) override { return 0; }
   void mnuAttachInput() override {}
   int mnuIsInfoShown() override { return 0; }
   int mnuIsHelpShown() override { return 0; }
