@@ -339,15 +339,18 @@ void NetSortiePageClass::Update() {
     EnableHostItems();
   }
   const int players = m_Net->netHasPlayers();
-  if ((players == 1 || (players == 0 && !m_Host && changed)) && RebuildSeats()) {
+  const int started = (players == 1 || (players == 0 && !m_Host && changed)) && RebuildSeats();
+  g_Session.m_Changed = 0;
+  g_Session.Unlock();
+  if (started) {
+    // Outside the lock: the mission waits for the host's target, which the layer's handler
+    // announces under it.
     m_Started = 1;
     shellPrintf("Netsortiepage: the host started the mission");
     if (Borrowed<MSNInterface> msn("MSN"); msn) msn->msnPrepareMission(nullptr);
     Post(3, ITEM_START);
+    return;
   }
-  g_Session.m_Changed = 0;
-  g_Session.Unlock();
-  if (m_Started) return;
   mpShowChatList(m_Chat, m_ChatRows, 1);
   ShowWarnings();
   HideWarningUnderInfo(ITEM_WARNING);
