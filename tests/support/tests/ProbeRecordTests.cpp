@@ -21,7 +21,7 @@ TEST(ProbeRecord, WhatIsWrittenIsReadBackFromALog) {
                                   .add("empty", std::vector<int>{})
                                   .add("name", "")
                                   .text();
-  EXPECT_EQ(0u, written.find("Flightprobe: player-start id=17 x_m=-1234.6 heading_deg=360.0 cockpit=1 type=\""));
+  EXPECT_EQ(0u, written.find("Flightprobe: player-start id=17 x_m=-1234.6 heading_deg=360.0 drag_per_m=2.5e-05 cockpit=1 type=\""));
   // As the debug log holds it: a header before the prefix, free text around it, CR LF ends.
   const std::string log = "[12.5] Flightprobe: loading screenshot\r\n"
                           "[12.6] " + written + "\r\n"
