@@ -18,6 +18,10 @@ void setTarget(NetPeerClass* target) {
   os::CriticalLock lock(g_CallbackLock);
   g_Target = target;
 }
+std::string searchAddress(const peer::PeerEnumHostsResponse& answer) {
+  return std::string(answer.searchAddress ? answer.searchAddress : "").substr(0, kMaxTextChars);
+}
+
 }  // namespace
 
 NetPeerClass::~NetPeerClass() { Close(); }
@@ -246,7 +250,7 @@ void NetPeerClass::OnEnumAnswer(const peer::PeerEnumHostsResponse& answer) {
     find->name = desc.sessionName;
     find->hostAddress = answer.hostAddress;
     find->deviceAddress = answer.deviceAddress;
-    find->address = std::string(answer.hostAddress).substr(0, kMaxTextChars);
+    find->address = searchAddress(answer);
     // Answers never carry a password: a joiner proves it knows one.
     find->password.clear();
     pendingFind = nullptr;
@@ -261,7 +265,8 @@ void NetPeerClass::OnEnumAnswer(const peer::PeerEnumHostsResponse& answer) {
     return;
   }
   std::string name = desc.sessionName.substr(0, kMaxTextChars);
-  std::string address = std::string(answer.hostAddress).substr(0, kMaxTextChars);
+  // The address a join finds this host at again; the game link answers no search.
+  std::string address = searchAddress(answer);
   SessionInfo info{};
   info.version = reserved.version;
   info.sessionName = name.c_str();

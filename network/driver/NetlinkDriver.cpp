@@ -14,6 +14,7 @@
 //   enum                          netEnumSessions: "session ..." lines, then "enum result=..."
 //   host name=<s> [password=<s>] [max=<n>] [type=<n>] [extra=<hex>]
 //   join name=<s> [password=<s>] [timeout=<s>] [address=<host>]   at that address, else broadcast
+//                                 [found=1]   at the address the last enum's answer gave for name
 //   data set|send <hex>           netSetSessionData / netSendSessionData
 //   message <id> <hex>            netBroadcastMessage
 //   chat <text>                   netSendChatMessage(text, -1, -1)
@@ -128,11 +129,21 @@ std::string text(const std::map<std::string, std::string>& a, const std::string&
   return it == a.end() ? fallback : it->second;
 }
 
+// The address each session's answer gave, by name (the callback runs on a network thread).
+std::mutex g_FoundLock;
+std::map<std::string, std::string> g_FoundAddress;
+
 void onSession(const SessionInfo* s) {
-  char line[600];
-  std::snprintf(line, sizeof line, "session name=%s players=%d/%d state=%d type=%d version=%s password=%d extra=%s",
+  char line[900];
+  std::snprintf(line, sizeof line,
+                "session name=%s players=%d/%d state=%d type=%d version=%s password=%d extra=%s address=%s",
                 s->sessionName, s->currentPlayers, s->maxPlayers, s->sessionState, s->gameType, s->version,
-                s->passwordFlag, hex(static_cast<const uint8_t*>(s->extraData), size_t(s->extraLength)).c_str());
+                s->passwordFlag, hex(static_cast<const uint8_t*>(s->extraData), size_t(s->extraLength)).c_str(),
+                s->address ? s->address : "");
+  {
+    std::lock_guard<std::mutex> lock(g_FoundLock);
+    g_FoundAddress[s->sessionName ? s->sessionName : ""] = s->address ? s->address : "";
+  }
   emit(line);
 }
 
@@ -367,6 +378,10 @@ int main(int argc, char** argv) {
       show("hosted result=" + std::to_string(r));
     } else if (command == "join") {
       std::string name = text(a, "name"), password = text(a, "password"), address = text(a, "address");
+      if (text(a, "found") == "1") {
+        std::lock_guard<std::mutex> lock(g_FoundLock);
+        address = g_FoundAddress[name];
+      }
       SessionInfo info{};
       info.sessionName = name.c_str();
       info.address = address.empty() ? nullptr : address.c_str();

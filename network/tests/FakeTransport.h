@@ -75,7 +75,7 @@ class FakeTransport final : public netlink::NetTransport {
       peer::PeerApplicationDesc d;
       d.sessionName = behaviour.session;
       d.reserved = behaviour.reserved;
-      peer::PeerEnumHostsResponse answer{*handle, "127.0.0.1:9", "127.0.0.1", &d, 1};
+      peer::PeerEnumHostsResponse answer{*handle, "127.0.0.1:9", "127.0.0.1", &d, 1, "127.0.0.1"};
       m_Callback(peer::PeerMessageId::EnumHostsResponse, &answer);
     }
     return peer::PeerResult::Ok;

@@ -149,6 +149,9 @@ struct PeerEnumHostsResponse {
   const char* deviceAddress;      // the local address the answer came in on
   const PeerApplicationDesc* desc;  // password always empty
   uint32_t roundTripMs;
+  // Where this host answers a search: its dotted address, with ":port" only when it answered
+  // on another port than this object's discovery port. What EnumHosts takes to ask it again.
+  const char* searchAddress;
 };
 struct PeerHostMigrate {
   uint32_t newHostId;

@@ -148,6 +148,10 @@ void PeerObject::Impl::ReadQuerySocket() {
     Notice found{PeerMessageId::EnumHostsResponse};
     found.value = e->handle;
     found.hostAddress = wire::addressText(from.sin_addr.s_addr, answer.sessionPort);
+    // The game link answers no search; the host's listening port does, the one asked.
+    const uint16_t asked = ntohs(e->target.sin_port);
+    found.searchAddress = wire::addressText(from.sin_addr.s_addr, asked);
+    if (asked == m_Settings.discoveryPort) found.searchAddress.resize(found.searchAddress.rfind(':'));
     sockaddr_in local{};
     socklen_t length = sizeof local;
     getsockname(m_QuerySocket, reinterpret_cast<sockaddr*>(&local), &length);

@@ -151,7 +151,7 @@ class PeerObject::Impl {
     // A received packet is handed on as ENet gave it: its data start at offset.
     std::unique_ptr<ENetPacket, void (*)(ENetPacket*)> packet{nullptr, enet_packet_destroy};
     size_t offset = 0;
-    std::string hostAddress, deviceAddress;
+    std::string hostAddress, deviceAddress, searchAddress;
     PeerApplicationDesc desc;
     uint32_t roundTripMs = 0;
   };

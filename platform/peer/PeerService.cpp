@@ -151,7 +151,8 @@ void PeerObject::Impl::Deliver(std::vector<Notice>& notices) {
         break;
       }
       case PeerMessageId::EnumHostsResponse: {
-        PeerEnumHostsResponse m{n.value, n.hostAddress.c_str(), n.deviceAddress.c_str(), &n.desc, n.roundTripMs};
+        PeerEnumHostsResponse m{n.value,  n.hostAddress.c_str(), n.deviceAddress.c_str(), &n.desc, n.roundTripMs,
+                                n.searchAddress.c_str()};
         m_Callback(n.id, &m);
         break;
       }

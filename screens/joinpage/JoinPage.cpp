@@ -514,9 +514,8 @@ int JoinPageClass::Connect() {
     m_Password = buffer;
   }
   f.info.password = m_Password.c_str();
-  // The host is looked for again where the list was searched: the address an answer names is
-  // the host's game link, which answers no search.
-  f.info.address = m_Connection == kHostAddress ? m_Dial : nullptr;
+  // The join asks the host at the address its answer gave (pointAtCopies), so a game of the
+  // same name on another machine is never joined instead.
   WaitBox("TXT_MENU_CONNECTING");
   int joined = m_Net->netJoinGame(&f.info, 0);
   f.info.password = nullptr;

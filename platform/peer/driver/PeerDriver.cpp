@@ -240,7 +240,7 @@ void onNotice(PeerMessageId id, const void* message) {
       const PeerApplicationDesc& d = *m->desc;
       char flags[16];
       std::snprintf(flags, sizeof flags, "%x", d.flags);
-      emit("found", {{"name", d.sessionName}, {"address", m->hostAddress},
+      emit("found", {{"name", d.sessionName}, {"address", m->hostAddress}, {"search", m->searchAddress},
                      {"players", std::to_string(d.currentPlayers) + "/" + std::to_string(d.maxPlayers)},
                      {"flags", flags}, {"reserved", hex(d.reserved.data(), d.reserved.size())},
                      {"password", d.password.empty() ? "-" : d.password}});

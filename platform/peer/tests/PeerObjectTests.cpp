@@ -194,6 +194,42 @@ TEST_F(PeerObjectTest, ACancelledEnumerationStillCompletesAndUnknownHandlesAreRe
   EXPECT_EQ(PeerResult::Ok, p.Snapshot().back().result);
 }
 
+// An answer names where the host answers a search, so that asking there again finds it: the
+// bare address at the searcher's own discovery port, with the port when it asked another.
+TEST_F(PeerObjectTest, AnAnswersSearchAddressFindsTheHostAgain) {
+  TestPeer host(settings);
+  ASSERT_EQ(PeerResult::Ok, host.peer.Host(Desc("Again"), ""));
+  PeerSettings elsewhere = settings;
+  elsewhere.discoveryPort = freeUdpPort();
+  const std::string hostPort = "127.0.0.1:" + std::to_string(settings.discoveryPort);
+  struct Case {
+    const PeerSettings* searcher;
+    std::string at, search;
+  } cases[] = {{&settings, "", "127.0.0.1"}, {&settings, "127.0.0.1", "127.0.0.1"}, {&elsewhere, hostPort, hostPort}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    TestPeer p(*c.searcher);
+    // The first answer when asked at that address; empty when none came.
+    auto firstAnswer = [&](const std::string& at) {
+      uint32_t handle = 0;
+      EXPECT_EQ(PeerResult::Ok, p.peer.EnumHosts(application, at, 2, 50, 200, &handle));
+      EXPECT_TRUE(p.WaitFor([&](const std::vector<Got>& g) {
+        return std::any_of(g.begin(), g.end(), [&](const Got& x) {
+          return x.id == PeerMessageId::AsyncOperationComplete && x.value == handle;
+        });
+      }));
+      for (const Got& g : p.Snapshot())
+        if (g.id == PeerMessageId::EnumHostsResponse && g.value == handle) return g;
+      return Got(PeerMessageId::EnumHostsResponse);
+    };
+    Got first = firstAnswer(c.at);
+    EXPECT_EQ(c.search, first.search);
+    EXPECT_NE(first.text, first.search) << "the game link answers no search";
+    Got again = firstAnswer(first.search);
+    EXPECT_EQ("Again", again.name) << "no answer at " << first.search;
+  }
+}
+
 TEST_F(PeerObjectTest, CloseFromTheCallbackIsRefused) {
   TestPeer p(settings);
   std::atomic<int32_t> fromCallback{1};

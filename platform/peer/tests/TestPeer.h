@@ -42,6 +42,7 @@ struct Got {
   std::vector<uint8_t> data;
   std::string text;  // an answer's address, or its session name
   std::string name;
+  std::string search;  // an answer's address that answers a search
 };
 
 // One peer object and every notice it was given, in order.
@@ -103,7 +104,9 @@ class TestPeer {
         break;
       case PeerMessageId::EnumHostsResponse: {
         auto* r = static_cast<const PeerEnumHostsResponse*>(m);
+        g.value = r->handle;
         g.text = r->hostAddress;
+        g.search = r->searchAddress;
         g.name = r->desc->sessionName;
         g.data = r->desc->reserved;
         break;
