@@ -141,7 +141,8 @@ class NETInterface {
   virtual int netGetPlayerCount() = 0;
   // 1 when the callback was called at least once.
   virtual int netEnumPlayers(NetPlayerCallback callback) = 0;
-  virtual int netGetLocalPlayerData(void* buffer) = 0;
+  // Copies the stored block, at most length bytes of it; 1 when a block is stored.
+  virtual int netGetLocalPlayerData(void* buffer, int length) = 0;
   virtual void netUpdateLocalPlayerData(const void* data) = 0;
   // Object id -1: to the players the mode chooses (-1 all, 0 the other sides, else the own
   // side); another id: to the player flying it. 0 outside a session.

@@ -174,7 +174,7 @@ class NetworkLayerClass : public NETInterface {
   int netHasPlayers() override;
   int netGetPlayerCount() override;
   int netEnumPlayers(NetPlayerCallback callback) override;
-  int netGetLocalPlayerData(void* buffer) override;
+  int netGetLocalPlayerData(void* buffer, int length) override;
   void netUpdateLocalPlayerData(const void* data) override;
   int netSendChatMessage(const char* text, int mode, int objectId) override;
   int netAddLocalChatLine(const char* text) override;

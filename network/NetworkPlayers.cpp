@@ -294,11 +294,11 @@ int NetworkLayerClass::netEnumPlayers(NetPlayerCallback callback) {
   return called ? 1 : 0;
 }
 
-int NetworkLayerClass::netGetLocalPlayerData(void* buffer) {
+int NetworkLayerClass::netGetLocalPlayerData(void* buffer, int length) {
   os::CriticalLock lock(m_Lock);
-  if (m_LocalData.empty() || !buffer) return 0;
+  if (m_LocalData.empty() || !buffer || length <= 0) return 0;
   PumpMessages();
-  std::memcpy(buffer, m_LocalData.data(), m_LocalData.size());
+  std::memcpy(buffer, m_LocalData.data(), std::min(m_LocalData.size(), size_t(length)));
   return 1;
 }
 

@@ -167,7 +167,7 @@ int mpGetLocalPlayerStatus(MpPlayerStatus* out) {
   Borrowed<NETInterface> net("NET");
   if (!net) return 0;
   std::vector<uint8_t> room(kDataRoom);
-  if (!net->netGetLocalPlayerData(room.data())) {
+  if (!net->netGetLocalPlayerData(room.data(), int(room.size()))) {
     // Nothing published yet: this player's block starts empty.
     net->netSetLocalPlayerData(MP_PLAYER_STATUS_BYTES, out);
     return 1;
@@ -180,7 +180,7 @@ void mpSendLocalPlayerStatus(const MpPlayerStatus& status) {
   Borrowed<NETInterface> net("NET");
   if (!net) return;
   std::vector<uint8_t> room(kDataRoom);
-  if (!net->netGetLocalPlayerData(room.data())) {
+  if (!net->netGetLocalPlayerData(room.data(), int(room.size()))) {
     net->netSetLocalPlayerData(MP_PLAYER_STATUS_BYTES, &status);
     net->netUpdateLocalPlayerData(&status);
     return;

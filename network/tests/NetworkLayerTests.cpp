@@ -294,7 +294,7 @@ TEST_F(NetworkLayerTest, AResetKeepsExactlyWhatItShould) {
   layer.netGetPlayerName(name, sizeof name);
   EXPECT_STREQ("Keeper", name);
   std::vector<uint8_t> got(2);
-  EXPECT_EQ(1, layer.netGetLocalPlayerData(got.data()));
+  EXPECT_EQ(1, layer.netGetLocalPlayerData(got.data(), int(got.size())));
   EXPECT_EQ(mine, got);
   std::vector<uint8_t> data(4);
   layer.netGetSessionData(data.data());
@@ -317,6 +317,27 @@ TEST_F(NetworkLayerTest, AResetKeepsExactlyWhatItShould) {
 }
 
 // ---- what a player may send: the host's messages from the host alone, by the proven sender ----
+
+// The block may be longer than what a caller reads of it: the copy stops at the buffer's end,
+// and a longer buffer gets the block's bytes only.
+TEST_F(NetworkLayerTest, TheLocalPlayerDataIsCopiedNoFurtherThanTheBuffer) {
+  std::vector<uint8_t> block(20);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(0x40 + i);
+  layer.netSetLocalPlayerData(int(block.size()), block.data());
+  constexpr size_t kGuard = 32;
+  for (int length : {8, 20, 64}) {
+    SCOPED_TRACE(length);
+    std::vector<uint8_t> room(size_t(length) + kGuard, 0xCD);  // the buffer, then guard bytes
+    EXPECT_EQ(1, layer.netGetLocalPlayerData(room.data(), length));
+    const size_t copied = std::min(block.size(), size_t(length));
+    EXPECT_TRUE(std::equal(block.begin(), block.begin() + long(copied), room.begin()));
+    EXPECT_EQ(std::vector<uint8_t>(room.size() - copied, 0xCD), std::vector<uint8_t>(room.begin() + long(copied), room.end()))
+        << "bytes past the block or the buffer were written";
+  }
+  uint8_t one = 0xCD;
+  EXPECT_EQ(0, layer.netGetLocalPlayerData(&one, 0));
+  EXPECT_EQ(0xCD, one);
+}
 
 class NetworkLayerPacketTest : public NetworkLayerTest {
  protected:

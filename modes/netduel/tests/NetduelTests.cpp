@@ -93,7 +93,7 @@ class NetduelTest : public ::testing::Test, protected SampleWorld {
   }
   MpPlayerStatus Status() {
     MpPlayerStatus s{};
-    layer.netGetLocalPlayerData(&s);
+    layer.netGetLocalPlayerData(&s, sizeof s);
     return s;
   }
   std::vector<nettest::SentPacket> Sent(NetMessageType type) {

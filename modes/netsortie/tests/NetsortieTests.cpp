@@ -304,7 +304,7 @@ TEST_F(NetsortieTest, AFlightStatusFromThePeersIsKeptAndTheEjectingPlayerLosesNo
   EXPECT_EQ(-1, manager->msnGetPlayerObjectId());
   EXPECT_EQ(std::vector<std::string>{"Aino has ejected!"}, Chat());
   uint8_t record[20];
-  layer->netGetLocalPlayerData(record);
+  layer->netGetLocalPlayerData(record, sizeof record);
   int32_t w[5];
   std::memcpy(w, record, sizeof w);
   EXPECT_EQ(4, w[1]) << "status: aircraft lost";
@@ -316,7 +316,7 @@ TEST_F(NetsortieTest, AFlightStatusFromThePeersIsKeptAndTheEjectingPlayerLosesNo
   e.value = -1;
   manager->msnAddEventLogEntry(&e);
   EXPECT_EQ(std::vector<std::string>{"Aino has crashed!"}, Chat());
-  layer->netGetLocalPlayerData(record);
+  layer->netGetLocalPlayerData(record, sizeof record);
   std::memcpy(w, record, sizeof w);
   EXPECT_EQ(1, w[4] >> 16) << "a crash is one loss";
 
@@ -328,7 +328,7 @@ TEST_F(NetsortieTest, AFlightStatusFromThePeersIsKeptAndTheEjectingPlayerLosesNo
   manager->msnAddEventLogEntry(&e);
   e.actorId = 45;
   manager->msnAddEventLogEntry(&e);
-  layer->netGetLocalPlayerData(record);
+  layer->netGetLocalPlayerData(record, sizeof record);
   std::memcpy(w, record, sizeof w);
   EXPECT_EQ(1, w[4] & 0xFFFF) << "one kill";
   EXPECT_EQ(1, w[4] >> 16) << "the losses stay";
