@@ -13,6 +13,7 @@
 #include "interfaces/groundunit.h"
 #include "interfaces/multiplayer.h"
 #include "interfaces/net.h"
+#include "interfaces/obj.h"
 #include "interfaces/weapons.h"
 
 NetsortieControlClass* NetsortieControlClass::s_Self = nullptr;
@@ -194,6 +195,11 @@ void NetsortieControlClass::msnUpdate(float dt) {
 
 void NetsortieControlClass::LoseLocalAircraft() {
   SendStatus(MP_STATUS_SHOT_DOWN, 0, m_Ejected ? 0 : 1, nullptr);
+  // The aircraft knows who hit it last: a crash after a player's hits is his kill.
+  if (auto* damage = msnObjectInterface<ObjectDamageClass>(m_PlayerObjectId, OBJECT_KIND_DAMAGE)) {
+    const int last = damage->GetKillerID();
+    if (last != -1) m_KillerId = last;
+  }
   if (m_Net) m_Net->netSetPlayerObject(-1);
   m_PlayerObjectId = -1;
   char name[64] = {}, killer[64] = {}, line[200];

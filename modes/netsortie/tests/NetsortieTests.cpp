@@ -28,6 +28,7 @@ namespace {
 class TestNetsortie : public NetsortieControlClass {
  public:
   void SetPlayerObject(int id) { m_PlayerObjectId = id; }
+  AircraftMissionClass* Flight(int i) { return GetAircraftMission(i); }
 };
 
 TEST(NetsortiePlans, EachMissionTypeGivesTheFourFlightsTheirRolesAndTargets) {
@@ -396,6 +397,29 @@ class NetsortieRunTest : public NetsortieTest {
     return n;
   }
 
+  // Player 2 flying a replica here: his seat's aircraft as his peer creates it, under his
+  // object id 900.
+  int PlayerTwosAircraft() {
+    AircraftCreationRecord rec;
+    std::memcpy(&rec, &manager->Flight(1)->m_Aircraft[0], sizeof rec);
+    rec.creatorData = nullptr;
+    rec.flags |= g_Mission.flags.asleep | g_Mission.flags.targetable;
+    std::vector<uint8_t> body = nettest::words({900, g_Mission.ids.jetbody, 0, int32_t(sizeof rec)});
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&rec);
+    body.insert(body.end(), bytes, bytes + sizeof rec);
+    const std::vector<uint8_t> id = nettest::words({900});
+    std::vector<uint8_t> block = nettest::words({900, 44});
+    block.resize(8 + 44, 0);
+    fake->Deliver(2, nettest::packet(netlink::NetMessageType::ObjectCreate, body));
+    fake->Deliver(2, nettest::packet(netlink::NetMessageType::ObjectLargeBlock, block));
+    layer->PumpMessages();
+    layer->netUpdate();
+    fake->Deliver(2, nettest::packet(netlink::NetMessageType::PlayerObject, id));
+    layer->PumpMessages();
+    NetObjectOwner key{2, 900};
+    return layer->netGetLocalObjectId(&key);
+  }
+
   NullMSG msg;
   bool started = false;
 };
@@ -450,6 +474,50 @@ TEST_F(NetsortieRunTest, MessagesFromPeersAreTakenOnceAndNotSentBack) {
   EXPECT_EQ(MISSION_EVENT_TARGET_DESTROYED, s->m_Events[events].kind);
   EXPECT_EQ(0, s->m_Events[events].value16) << "not of local origin";
   EXPECT_EQ(-1, s->m_Events[events].actorId) << "player 2's object 7 has no replica here";
+}
+
+}  // namespace
+
+namespace {
+
+// The aircraft gone with no kill logged (it hit the ground after player 2's rounds): the last
+// one to hit it is named; a crash nobody caused stays a crash.
+TEST_F(NetsortieRunTest, TheLastAttackerOfTheLostAircraftIsTheKiller) {
+  Start();
+  if (HasFatalFailure()) return;
+  for (int frame = 0; frame < 6; ++frame) manager->msnUpdate(0.02f);
+  const int killer = PlayerTwosAircraft();
+  ASSERT_NE(-1, killer) << Log();
+  ASSERT_EQ(2, layer->netGetObjectPlayerId(killer));
+  Chat();
+  struct Case {
+    int attacker;
+    const char* line;
+  } cases[] = {{killer, "Aino was shot down by P2!"}, {-1, "Aino has crashed!"}};
+  for (const Case& c : cases) {
+    const int own = manager->msnGetPlayerObjectId();
+    ASSERT_NE(-1, own);
+    auto* damage = msnObjectInterface<ObjectDamageClass>(own, OBJECT_KIND_DAMAGE);
+    ASSERT_NE(nullptr, damage);
+    if (c.attacker != -1) {
+      PositionClass at{}, from{};
+      auto* motion = msnObjectInterface<ObjectMotionClass>(own, OBJECT_KIND_MOTION);
+      if (motion) motion->GetPosition(&at);
+      from = at;
+      from.x -= 50;
+      damage->ApplyHitWorld(&at, &from, 1.0f, c.attacker, 0);
+    }
+    // Gone from the object manager's player object: the loss routine, as a crash.
+    obj->objSetPlayerObjectID(-1);
+    manager->msnUpdate(0.02f);
+    EXPECT_EQ(std::vector<std::string>{c.line}, Chat()) << Log();
+    EXPECT_EQ(-1, manager->msnGetPlayerObjectId());
+    // A fresh aircraft for the next case: one of the flight's AI aircraft.
+    MissionStatusClass* s = nullptr;
+    manager->msnGetMissionStatus(&s);
+    manager->SetPlayerObject(s->m_Entries[0].m_MemberIds[1]);
+    obj->objSetPlayerObjectID(manager->msnGetPlayerObjectId());
+  }
 }
 
 }  // namespace
