@@ -54,8 +54,10 @@ void logTargetEvent(int kind, int attacker, int target, int weapon) {
 bool TargetClass::IsObjectBacked() const {
   if (!m_Type) return false;
   if (m_Type->m_Flags & TARGET_TYPE_GROUND_OBJECT) return true;
-  // Air defences and balloons with an object are that object's to damage.
-  return (static_cast<uint32_t>(m_Type->m_TypeBit) & (TARGET_AIR_DEFENSES | TARGET_BALLOON)) && m_ObjectId != -1;
+  // Air defences and balloons with an object are that object's to damage; a client has none
+  // of its own, the host's stand for them.
+  if (!(static_cast<uint32_t>(m_Type->m_TypeBit) & (TARGET_AIR_DEFENSES | TARGET_BALLOON))) return false;
+  return m_ObjectId != -1 || (g_Mission.world && g_Mission.world->IsClient());
 }
 
 void TargetClass::SetDestroyed(const PositionClass& at) {

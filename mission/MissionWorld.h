@@ -225,6 +225,8 @@ class TargetAreaClass {
   // Wakes the objects as the player comes within ActivationDist, puts them to sleep 2 s after
   // he is beyond DeactivationDist; recounts the live air defences while awake.
   void UpdateActivation(float dt, int enabled);
+  // Its objects and parked flights woken, whatever the player's distance.
+  void Wake();
   // Keeps the SAM sites and AAA the campaign's defence level asks for (level < 1: none).
   void SetAirDefenseActivity(int level, const DateClass& date);
   // 1 when a present, intact target of the types has exactly that detection level.
@@ -354,6 +356,13 @@ class MissionWorldClass {
   // 1 when the LandunitDensity option admits the type's detail level.
   static int DensityAdmits(const TargetTypeClass* type);
   void UpdateTargetAreaActivation(float dt);
+  // A network game's world: every area awake (networked), and on a peer that is not the
+  // host (client) the air defences and balloons are the host's objects, never static
+  // targets damaged here.
+  void SetNetworked(int on) { m_Networked = on ? 1 : 0; }
+  void SetClient(int on) { m_Client = on ? 1 : 0; }
+  int IsNetworked() const { return m_Networked; }
+  int IsClient() const { return m_Client; }
   void DrawTargetAreas();
   void SetAirDefenseActivity(int level, int alignmentMask, const DateClass& date);
   // One area's, and its airfield's parent area's with it.
@@ -504,6 +513,7 @@ class MissionWorldClass {
   int32_t m_ShownStartShow = 0, m_ShownEndShow = -1;
   int32_t m_PlacementOptions[2] = {};
   int32_t m_Activation = 1;
+  int32_t m_Networked = 0, m_Client = 0;
   float m_LastTimeStep = 0;
   BlockArrayClass<RouteClass> m_Routes;
   TargetAreaClass* m_FriendlyBase = nullptr;

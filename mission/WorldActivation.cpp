@@ -119,20 +119,30 @@ void TargetAreaClass::UpdateActivation(float dt, int enabled) {
     m_Awake = 0;
     activateParkedFlights(m_Airfield, 0);
   } else if (enabled && q < g_ActivationSquared) {
-    for (int i = 0; i < GetTargetCount(); ++i)
-      if (GetTarget(i)->m_Present) GetTarget(i)->SetObjectAsleep(1);
-    m_Awake = 1;
-    m_AsleepTimer = 0;
-    activateParkedFlights(m_Airfield, 1);
+    Wake();
   }
+}
+
+void TargetAreaClass::Wake() {
+  for (int i = 0; i < GetTargetCount(); ++i)
+    if (GetTarget(i)->m_Present) GetTarget(i)->SetObjectAsleep(1);
+  m_Awake = 1;
+  m_AsleepTimer = 0;
+  activateParkedFlights(m_Airfield, 1);
 }
 
 void MissionWorldClass::UpdateTargetAreaActivation(float dt) {
   const MissionDistanceSettings d = g_Mission.manager ? g_Mission.manager->Settings().distance : MissionDistanceSettings{};
   g_ActivationSquared = double(d.activationDist) * d.activationDist;
   g_DeactivationSquared = double(d.deactivationDist) * d.deactivationDist;
-  for (int i = 0; i < GetTargetAreaCount(); ++i)
-    if (GetTargetArea(i)->m_Active) GetTargetArea(i)->UpdateActivation(dt, m_Activation);
+  for (int i = 0; i < GetTargetAreaCount(); ++i) {
+    TargetAreaClass* area = GetTargetArea(i);
+    if (!area->m_Active) continue;
+    // In a network game every area stays awake: the other players fly where this one's
+    // position says nothing of.
+    if (m_Networked && !area->m_Awake) area->Wake();
+    area->UpdateActivation(dt, m_Networked ? 0 : m_Activation);
+  }
   m_LastTimeStep = dt;
 }
 

@@ -195,6 +195,7 @@ class FakeUnit : public BaseObjectClass, public ObjectCombatClass, public Object
 class PlacingOBJ : public missiontest::FakeOBJ {
  public:
   int objCreateObject(int, int, void* record) override {
+    if (refuse) return -1;
     auto* r = static_cast<LandunitCreationRecord*>(record);
     records.push_back(*r);
     units.push_back(std::make_unique<FakeUnit>(r->flags));
@@ -205,6 +206,7 @@ class PlacingOBJ : public missiontest::FakeOBJ {
     return id >= 500 && n < units.size() ? units[n].get() : nullptr;
   }
   void objRemoveObject(int id) override { removed.push_back(id); }
+  int refuse = 0;  // as a client's manager does: the host makes the ground objects
   std::vector<LandunitCreationRecord> records;
   std::vector<std::unique_ptr<FakeUnit>> units;
   std::vector<int> removed;
@@ -439,6 +441,53 @@ TEST_F(WorldPlacementTest, AreasWakeAsThePlayerComesNearAndSleepTwoSecondsAfterH
   World().UpdateTargetAreaActivation(0.5f);
   EXPECT_EQ(100, Target(1, 2)->m_Damage);
   EXPECT_EQ(3, site->m_IntactAirDefenses) << "radar, launcher and the other gun";
+}
+
+// A network game: every area is awake wherever this player flies (the others fly elsewhere),
+// and still finds the guns whose objects ended.
+TEST_F(WorldPlacementTest, ANetworkedWorldKeepsEveryAreaAwakeWhereverThePlayerFlies) {
+  {
+    ScriptedRND rnd({0.0f});
+    World().LoadTargetAreaObjects();
+  }
+  World().SetNetworked(1);
+  FakeUnit* gun = placing.units[0].get();
+  FakeUnit* enemyGun = placing.units[3].get();
+  ASSERT_TRUE(gun->GetFlags() & 0x8) << "made asleep";
+  PlayerAt(-500000, -500000);
+  for (int i = 0; i < 5; ++i) World().UpdateTargetAreaActivation(1.0f);
+  EXPECT_EQ(1, World().GetTargetArea(0)->m_Awake);
+  EXPECT_EQ(1, World().GetTargetArea(1)->m_Awake);
+  EXPECT_FALSE(gun->GetFlags() & 0x8) << "far from this player, near another";
+  enemyGun->SetActive(0);
+  World().UpdateTargetAreaActivation(1.0f);
+  EXPECT_EQ(100, Target(1, 2)->m_Damage);
+}
+
+// A client's world: the host makes the ground objects, so its air defences have none; a hit
+// on one here is the host's object's to take, while a shed is every peer's own.
+TEST_F(WorldPlacementTest, AClientsAirDefencesTakeNoDamageInItsWorld) {
+  g_Mission.world = &World();  // as the manager's init sets it
+  World().SetClient(1);
+  placing.refuse = 1;
+  {
+    ScriptedRND rnd({0.0f});
+    World().LoadTargetAreaObjects();
+  }
+  ASSERT_EQ(-1, Target(0, 2)->m_ObjectId);
+  World().FindTargetType("Gun")->m_DamageFactor = World().FindTargetType("Shed")->m_DamageFactor;
+  ScriptedRND rnd({0.5f});
+  const int gun = MissionWorldClass::EncodeTarget(0, 2), shed = MissionWorldClass::EncodeTarget(0, 1);
+  World().DamageTarget(gun, 1.0e9f, 9, 3);
+  World().ApplyBlastDamage(-1, PositionClass(24500, 20000, 12), 1.0e9f, 1.0e6f, 9, 3, 0);
+  EXPECT_EQ(0, Target(0, 2)->m_Damage);
+  World().DamageTarget(shed, 1.0e9f, 9, 3);
+  EXPECT_EQ(100, Target(0, 1)->m_Damage);
+
+  // Without the flag a gun left without an object is a static target like any other.
+  World().SetClient(0);
+  World().DamageTarget(gun, 1.0e9f, 9, 3);
+  EXPECT_EQ(100, Target(0, 2)->m_Damage);
 }
 
 TEST_F(WorldPlacementTest, TargetsAndLightsAreDrawnAsTheCameraAndTheLightAsk) {

@@ -136,6 +136,9 @@ int NetsortieControlClass::msnStartMission() {
   m_IsHost = m_Net ? m_Net->netIsHost() : 1;
   if (m_Net) m_Net->netBeginFlight();
   m_StatusCountdown = 3;
+  // Before the core's start places the areas: a client's world makes no air defences of its own.
+  m_World.SetNetworked(1);
+  m_World.SetClient(m_IsHost ? 0 : 1);
   const int started = MissionControlClass::msnStartMission();
   if (m_Net) m_Net->netSetPlayerObject(started ? m_PlayerObjectId : -1);
   m_ResyncCountdown = 5;

@@ -432,6 +432,8 @@ TEST_F(NetsortieRunTest, TheHostMakesItsFlightAndTheAIFlightsButNotAnotherPlayer
   EXPECT_EQ(4, Members(2));
   EXPECT_EQ(4, Members(3));
   EXPECT_NE(-1, manager->msnGetPlayerObjectId());
+  EXPECT_EQ(1, manager->World().IsNetworked());
+  EXPECT_EQ(0, manager->World().IsClient()) << "the host's world makes the air defences";
 }
 
 TEST_F(NetsortieRunTest, MessagesFromPeersAreTakenOnceAndNotSentBack) {
