@@ -1,11 +1,17 @@
 #include "DebriefNetsortie.h"
 
+#include "MissionGlobals.h"
 #include "MultiplayerStatus.h"
+#include "PilotRecord.h"
+#include "TextFormat.h"
+#include "interfaces/txt.h"
 #include "interfaces/menuitems.h"
 #include "interfaces/net.h"
 
 namespace {
 constexpr NetDebriefLayout kLayout{"CoopDebrief", "CoopScreen", MP_STATUS_DEBRIEF, true};
+constexpr const char* kOutcome = "Outcomepage.str";
+constexpr const char* kRecordText = "TXT_OUTCOME_PILOT_RECORD";
 }
 
 DebriefNetsortieClass::DebriefNetsortieClass(MissionControlClass* owner) : NetDebriefClass(owner, kLayout) {}
@@ -26,7 +32,18 @@ void DebriefNetsortieClass::ShowResultTable() {
   table->Clear();
   char name[64] = "";
   if (m_Net) m_Net->netGetPlayerName(name, sizeof name);
-  table->AddTextAt(name, m_Left[0], m_Left[1] - table->GetLineHeight(), DSP_ALIGN_LEFT);
+  const int row = m_Left[1] - table->GetLineHeight();
+  table->AddTextAt(name, m_Left[0], row, DSP_ALIGN_LEFT);
+  // Beside the name, his career with this mission counted in (the mission's end saved it).
+  PilotRecordClass record;
+  if (pltHasCurrentPilotFile() && pltLoadRecord(&record)) {
+    const char* format = g_Mission.txt ? g_Mission.txt->txtGetText(kOutcome, kRecordText) : nullptr;
+    char line[256];
+    if (format && strFormatChecked(line, sizeof line, format, "ddd", int(record.m_Missions), int(record.m_AirKills),
+                                   int(record.m_CareerScore)))
+      table->AddTextAt(line, m_Right[0], row, DSP_ALIGN_LEFT);
+    pltFreeRecordLists(&record);
+  }
   ShowResultsPage(table, false);
 }
 

@@ -12,6 +12,7 @@
 #include "FakeTransport.h"
 #include "MultiplayerStatus.h"
 #include "NetworkLayer.h"
+#include "PilotRecord.h"
 #include "ScreenRunSupport.h"
 #include "StatusBytes.h"
 
@@ -154,12 +155,19 @@ TEST_F(NetDebriefTest, TheCoopContinueWaitsForEveryPlayerAndTheHost) {
     int other;
     bool goesOn;
   } cases[] = {{true, MP_STATUS_FLYING, false}, {true, MP_STATUS_DEBRIEF, true}, {false, MP_STATUS_DEBRIEF, false}};
+  missiontest::writeFile(mmg.pilots + "/Pilots.ini", "[CurrentPilot]\nPilotID=7\n[Pilot001]\nPilotID=7\nFilename=aalto\n");
+  mmg.pilotList = mmg.pilots + "/Pilots.ini";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.host ? "host" : "client") + ", the other's status " + std::to_string(c.other));
     capture.lines.clear();
     Hooks hooks;
     hooks.prepare = [&](TestManager& m) {
       Enter(c.host, statusBytes(c.other));
+      // The career as the mission's end saved it.
+      PilotRecordClass record;
+      strCopy(record.m_LastName, "Aalto", sizeof record.m_LastName);
+      record.m_Missions = 12, record.m_AirKills = 4, record.m_CareerScore = 1500;
+      ASSERT_EQ(1, pltSaveRecord(&record));
       m.SetScreenHandler(MissionControlClass::SCREEN_DEBRIEF, new DebriefNetsortieClass(&m));
       m.ResetStatus();
       m.Status().m_Score = 120;
@@ -171,6 +179,7 @@ TEST_F(NetDebriefTest, TheCoopContinueWaitsForEveryPlayerAndTheHost) {
     EXPECT_TRUE(Painted(page, "Aino")) << page;
     EXPECT_TRUE(Painted(page, "Score")) << page;
     EXPECT_TRUE(Painted(page, "120")) << page;
+    EXPECT_TRUE(Painted(page, "12 missions, 4 kills, 1500 points")) << page;
     EXPECT_EQ(MP_STATUS_DEBRIEF, SentStatus());
     EXPECT_EQ(c.goesOn, LoggedPart("Loading Menu Surface CoopScreen")) << Log();
   }
