@@ -329,8 +329,12 @@ void JetbodyClass::UpdateComponents() {
   m_State.status &= ~STATUS_ON_GROUND;
   GameObjectClass::UpdateComponents();
   if (m_Flight.flags & FLIGHT_NEAR_GROUND) UpdateGroundContact();
-  if (!IsRemote() && m_Flight.heightAboveGround < 0.0f && (!player || g_Jetbody.options.collision > 0))
-    m_State.status |= STATUS_KILLED;
+  if (!IsRemote() && m_Flight.heightAboveGround < 0.0f && (!player || g_Jetbody.options.collision > 0)) {
+    // Through the sea's surface (taken as the ground there) it splashes as the airframe would.
+    WLDInterface* wld = g_ObjWorld.wld;
+    const bool deck = wld && wld->wldIsOverHeightProvider(m_Body.position.x, m_Body.position.y);
+    if (deck || !CrashIntoWater(m_Body.position)) m_State.status |= STATUS_KILLED;
+  }
   if (player) g_FlightTrace.EndStep(m_Body.bodyForce, m_Body.bodyMoment);
 }
 
@@ -368,7 +372,13 @@ void JetbodyClass::UpdateDerivedState() {
   const double x = m_Body.position.x, y = m_Body.position.y;
   if (TERInterface* ter = g_ObjWorld.ter) {
     f.heightAboveGround = float(m_Body.position.z - ter->terGetElevation(x, y));
-    if (f.heightAboveGround < 500.0f) f.heightAboveGround = float(m_Body.position.z - ter->terGetHeight(x, y));
+    if (f.heightAboveGround < 500.0f) {
+      // At sea the terrain's height is its sea bed: the surface under the aircraft is the
+      // water's, or a pilot flared tens of metres under the waves and flew on under them.
+      float ground = ter->terGetHeight(x, y);
+      if (ter->terIsWater(x, y)) ground = std::max(ground, ter->terGetWaterHeight(x, y));
+      f.heightAboveGround = float(m_Body.position.z - ground);
+    }
   } else if (WLDInterface* wld = g_ObjWorld.wld) {
     f.heightAboveGround = float(m_Body.position.z - wld->wldGetGroundHeight(x, y));
   } else {

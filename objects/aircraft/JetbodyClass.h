@@ -337,6 +337,8 @@ class JetbodyClass : public InputObjectClass {
   int HitCounts();
   void AttackerBookkeeping(int attackerId, int attackerWeapon);
   void Crash();
+  // Over water: the splash where it met the water, and the crash; 0 elsewhere.
+  int CrashIntoWater(const PositionClass& at);
 
   AircraftCommandState m_Commands;
   static int s_CommandFromPlayer;

@@ -259,6 +259,33 @@ void JetbodyClass::Destroy() {
 
 void JetbodyClass::Crash() { m_State.status |= STATUS_KILLED; }
 
+// The shared impact-effect record: where, how fast, scale 1.
+static ParticleEffectParams& impactAt(const PositionClass& at, const VectorClass& v) {
+  ParticleEffectParams& p = g_ObjWorld.particle;
+  p = {};
+  p.position[0] = at.x;
+  p.position[1] = at.y;
+  p.position[2] = at.z;
+  p.velocity[0] = v.x;
+  p.velocity[1] = v.y;
+  p.velocity[2] = v.z;
+  p.size = 1.0f;
+  return p;
+}
+
+int JetbodyClass::CrashIntoWater(const PositionClass& at) {
+  TERInterface* ter = g_ObjWorld.ter;
+  if (!ter || !ter->terIsWater(at.x, at.y)) return 0;
+  ParticleEffectParams& p = impactAt(at, m_Body.velocity);
+  const int splash = g_Jetbody.effectIds[EFFECT_WATER_SPLASH];
+  if (g_ObjWorld.pts && splash >= 0) {
+    int handle = -1;
+    g_ObjWorld.pts->ptsCreateEffect(&handle, splash, &p, 0.0f);
+  }
+  Crash();
+  return 1;
+}
+
 // ---- collision points and the ground ----------------------------------------------------------------------
 
 void AircraftComponentClass::CheckCollisionPoints() {
@@ -329,24 +356,8 @@ void JetbodyClass::UpdateGroundContact() {
     const float e = std::max(0.0f, float(ground - at.z));
     const bool full = !player || collision > 0;
     if (full) {
-      ParticleEffectParams& p = g_ObjWorld.particle;
-      p = {};
-      p.position[0] = at.x;
-      p.position[1] = at.y;
-      p.position[2] = at.z;
-      p.velocity[0] = m_Body.velocity.x;
-      p.velocity[1] = m_Body.velocity.y;
-      p.velocity[2] = m_Body.velocity.z;
-      p.size = 1.0f;
-      if (!provider && ter && ter->terIsWater(at.x, at.y)) {
-        const int splash = g_Jetbody.effectIds[EFFECT_WATER_SPLASH];
-        if (g_ObjWorld.pts && splash >= 0) {
-          int handle = -1;
-          g_ObjWorld.pts->ptsCreateEffect(&handle, splash, &p, 0.0f);
-        }
-        Crash();
-        return;
-      }
+      impactAt(at, m_Body.velocity);
+      if (!provider && CrashIntoWater(at)) return;
     }
     if (m_State.damageState > DAMAGE_HEAVY || destroyed || pilotKilled) {
       Crash();

@@ -260,21 +260,25 @@ TEST_F(AircraftDamageTest, TheEjectOrderLogsOneBailOutWhereTheAircraftIs) {
     }
 }
 
+// A point of the sample terrain's sea with its bed more than `depth` metres under the surface.
+static bool findDeepWater(TERInterface* ter, double depth, double& wx, double& wy) {
+  for (double y = 1000; y < 40000; y += 500)
+    for (double x = 1000; x < 40000; x += 500)
+      if (ter->terIsWater(x, y) && ter->terGetWaterHeight(x, y) > ter->terGetHeight(x, y) + depth) {
+        wx = x;
+        wy = y;
+        return true;
+      }
+  return false;
+}
+
 // Into the sea: an AI aircraft diving into water splashes and crashes at once, with one
 // report; the player's with collisions off is not crashed by the water.
 TEST_F(AircraftDamageTest, WaterSplashesAndCrashesButNotThePlayerWithoutCollisions) {
   Begin();  // Collision 0
   TERInterface* ter = h.Ter();
   double wx = 0, wy = 0;
-  bool found = false;
-  for (double y = 1000; y < 40000 && !found; y += 500)
-    for (double x = 1000; x < 40000 && !found; x += 500)
-      if (ter->terIsWater(x, y) && ter->terGetWaterHeight(x, y) > ter->terGetHeight(x, y) + 5) {
-        wx = x;
-        wy = y;
-        found = true;
-      }
-  ASSERT_TRUE(found) << "the sample terrain has a sea";
+  ASSERT_TRUE(findDeepWater(ter, 5, wx, wy)) << "the sample terrain has a sea";
   const double surface = ter->terGetWaterHeight(wx, wy);
   auto dive = [&](bool player) {
     const int id = h.AddAircraft(wx, wy, surface + 40, 0.0f, 120.0f, false, player, 100, "Tiira");
@@ -298,6 +302,24 @@ TEST_F(AircraftDamageTest, WaterSplashesAndCrashesButNotThePlayerWithoutCollisio
   EXPECT_LT(h.Aircraft(player)->State().damageState, DAMAGE_DESTROYED);
   EXPECT_EQ(1, pts.Made("Splash")) << "no splash: the water rule is for full collisions";
   EXPECT_EQ(1, msn.Count(1));
+}
+
+// Over the sea the height above the ground is above the water, not above the sea bed: a
+// pilot's flare and the crash into the sea both go by it. Level 15 m over the waves where the
+// bed lies deeper than 20 m.
+TEST_F(AircraftDamageTest, OverTheSeaTheHeightIsTakenAboveTheWater) {
+  Begin();
+  TERInterface* ter = h.Ter();
+  double wx = 0, wy = 0;
+  ASSERT_TRUE(findDeepWater(ter, 20, wx, wy)) << "the sample terrain has a deep sea";
+  const double surface = ter->terGetWaterHeight(wx, wy);
+  const int id = h.AddAircraft(wx, wy, surface + 15, 0.0f, 120.0f, false, false, 100, "Tiira");
+  ASSERT_NE(-1, id);
+  h.Step(1);
+  JetbodyClass* a = h.Aircraft(id);
+  EXPECT_NEAR(a->Body().position.z - surface, a->Flight().heightAboveGround, 0.5)
+      << "bed " << ter->terGetHeight(wx, wy) << ", surface " << surface;
+  EXPECT_LT(a->Flight().heightAboveGround, 20.0f);
 }
 
 TEST_F(AircraftDamageTest, TheJammerAndTheDispensers) {
