@@ -60,8 +60,8 @@ class CarrierRunTest : public SavedMissionFlightTest {
   }
   // Flies Deckstart with the script and reads the player's log and the probe's height of the
   // player at each screenshot key.
-  void FlyDeckstart(const std::string& name, const std::string& script) {
-    PrepareSavedMission("Deckstart", script);
+  void FlyDeckstart(const std::string& name, const std::string& script, const std::string& mission = "Deckstart") {
+    PrepareSavedMission(mission, script);
     PaceFrames();
     WithFlightLog();
     RunResult r = Run();
@@ -179,6 +179,44 @@ TEST_F(CarrierRunTest, ThePlayerRunsUpOnTheBrakesAndTheCatapultLaunchesThePlayer
   const size_t stroke = ExpectLaunched();
   // The brakes held it at full power: the stroke began after W, not during the run-up.
   EXPECT_GT(m_Log[stroke].t, m_Log.front().t + 6.0) << Read("flightlog.csv");
+}
+
+// The recovery: Deckrecovery puts the player's jet on the final 2.8 km behind the carrier, on
+// the line of her landing deck; Ctrl+A hands it to its pilot, who lowers the hook, flies the
+// glide path onto the moving deck, catches a wire and stops. From touchdown on the jet stays at
+// the deck's height; the wire takes it from flying speed to about hers within seconds (the
+// brakes alone would roll it off the deck's end); and the picture (frame 1300, some ten seconds
+// after touchdown, when she has sailed on more than 100 m) finds it on her deck, near the ship's
+// place at that same picture.
+TEST_F(CarrierRunTest, TheAIPilotLandsThePlayersJetOnTheDeck) {
+  FlyDeckstart("deckrecovery", "@5 tap KEY_F2\n@8 key KEY_LCTRL down\n@9 tap KEY_A\n@11 key KEY_LCTRL up\n"
+                               "@1300 tap KEY_S\n@1320 tap KEY_ESCAPE\n", "Deckrecovery");
+  if (HasFatalFailure()) return;
+  size_t down = 0;
+  while (down < m_Log.size() && m_Log[down].z > 23.0) ++down;
+  ASSERT_LT(down, m_Log.size()) << "never came down\n" << Read("flightlog.csv");
+  EXPECT_GT(m_Log[down].Speed(), 60.0) << "flying onto the deck";
+  for (size_t i = down; i < m_Log.size(); ++i) EXPECT_NEAR(21.5, m_Log[i].z, 1.5) << "on the deck at " << m_Log[i].t << " s";
+  size_t caught = down;
+  while (caught < m_Log.size() && m_Log[caught].Speed() > 30.0) ++caught;
+  ASSERT_LT(caught, m_Log.size());
+  EXPECT_LT(m_Log[caught].t - m_Log[down].t, 4.0) << "held by a wire";
+  EXPECT_GT(m_Log.back().t - m_Log[down].t, 8.0) << "the picture well after touchdown";
+
+  // The last of each: where the probe puts the ship and the jet at the picture's key.
+  auto last = [&](const std::regex& r) {
+    std::smatch m, found;
+    for (auto from = m_Debug.cbegin(); std::regex_search(from, m_Debug.cend(), m, r); from = m[0].second) found = m;
+    return found;
+  };
+  const std::smatch s = last(std::regex(R"re(Flightprobe: group \d+ lead at ([-\d.]+) ([-\d.]+) ([-\d.]+) in Shot)re"));
+  const std::smatch p = last(std::regex(R"re(Flightprobe: shot key \d: aircraft \d+ at ([-\d.]+),([-\d.]+),([-\d.]+) heading)re"));
+  ASSERT_FALSE(s.empty()) << m_Debug;
+  ASSERT_FALSE(p.empty()) << m_Debug;
+  const double dx = std::stod(p[1]) - std::stod(s[1]), dy = std::stod(p[2]) - std::stod(s[2]);
+  // Within her deck: 270 m long, the wires aft of her middle.
+  EXPECT_LT(std::hypot(dx, dy), 135.0) << "on her deck at the picture\n" << m_Debug;
+  EXPECT_NEAR(21.5, std::stod(p[3]), 1.0) << m_Debug;
 }
 
 }  // namespace
