@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,19 +203,14 @@ TEST_F(CarrierRunTest, TheAIPilotLandsThePlayersJetOnTheDeck) {
   EXPECT_GT(m_Log.back().t - m_Log[down].t, 8.0) << "the picture well after touchdown";
 
   // The last of each: where the probe puts the ship and the jet at the picture's key.
-  auto last = [&](const std::regex& r) {
-    std::smatch m, found;
-    for (auto from = m_Debug.cbegin(); std::regex_search(from, m_Debug.cend(), m, r); from = m[0].second) found = m;
-    return found;
-  };
-  const std::smatch s = last(std::regex(R"re(Flightprobe: group \d+ lead at ([-\d.]+) ([-\d.]+) ([-\d.]+) in Shot)re"));
-  const std::smatch p = last(std::regex(R"re(Flightprobe: shot key \d: aircraft \d+ at ([-\d.]+),([-\d.]+),([-\d.]+) heading)re"));
-  ASSERT_FALSE(s.empty()) << m_Debug;
-  ASSERT_FALSE(p.empty()) << m_Debug;
-  const double dx = std::stod(p[1]) - std::stod(s[1]), dy = std::stod(p[2]) - std::stod(s[2]);
+  const auto ship = probeRecords(m_Debug, "group-lead"), jet = probeRecords(m_Debug, "shot-aircraft");
+  ASSERT_FALSE(ship.empty()) << m_Debug;
+  ASSERT_FALSE(jet.empty()) << m_Debug;
+  const ProbeRecord &s = ship.back(), &p = jet.back();
+  const double dx = p.number("x_m") - s.number("x_m"), dy = p.number("y_m") - s.number("y_m");
   // Within her deck: 270 m long, the wires aft of her middle.
-  EXPECT_LT(std::hypot(dx, dy), 135.0) << "on her deck at the picture\n" << m_Debug;
-  EXPECT_NEAR(21.5, std::stod(p[3]), 1.0) << m_Debug;
+  EXPECT_LT(std::hypot(dx, dy), 135.0) << "on her deck at the picture\n" << s.line << "\n" << p.line;
+  EXPECT_NEAR(21.5, p.number("z_m"), 1.0) << p.line;
 }
 
 }  // namespace
