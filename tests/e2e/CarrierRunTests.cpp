@@ -71,7 +71,7 @@ class CarrierRunTest : public SavedMissionFlightTest {
     EXPECT_EQ(std::string::npos, m_Debug.find("Unable to load new model")) << "the deck's collision mesh too\n" << m_Debug;
     const auto first = probeRecords(m_Debug, "first-shot");
     ASSERT_FALSE(first.empty()) << m_Debug;
-    const int player = first[0].integer("player");
+    const int player = m_Player = first[0].integer("player");
     m_Log = readFlightLog(Read("flightlog.csv"), player);
     ASSERT_GT(m_Log.size(), 200u) << Read("flightlog.csv");
     for (const ProbeRecord& a : probeRecords(m_Debug, "shot-aircraft", "id", player))
@@ -116,6 +116,7 @@ class CarrierRunTest : public SavedMissionFlightTest {
     return stroke;
   }
   std::string m_Debug;
+  int m_Player = -1;
   std::vector<LogLine> m_Log;
   double m_ShotZ[4] = {-1, -1, -1, -1};
 };
@@ -203,14 +204,16 @@ TEST_F(CarrierRunTest, TheAIPilotLandsThePlayersJetOnTheDeck) {
   EXPECT_GT(m_Log.back().t - m_Log[down].t, 8.0) << "the picture well after touchdown";
 
   // The last of each: where the probe puts the ship and the jet at the picture's key.
-  const auto ship = probeRecords(m_Debug, "group-lead"), jet = probeRecords(m_Debug, "shot-aircraft");
-  ASSERT_FALSE(ship.empty()) << m_Debug;
-  ASSERT_FALSE(jet.empty()) << m_Debug;
-  const ProbeRecord &s = ship.back(), &p = jet.back();
-  const double dx = p.number("x_m") - s.number("x_m"), dy = p.number("y_m") - s.number("y_m");
+  const auto ships = probeRecords(m_Debug, "group-lead");
+  const auto jets = probeRecords(m_Debug, "shot-aircraft", "id", m_Player);
+  ASSERT_FALSE(ships.empty()) << m_Debug;
+  ASSERT_FALSE(jets.empty()) << m_Debug;
+  const ProbeRecord &ship = ships.back(), &jet = jets.back();
+  ASSERT_EQ(ship.integer("shot"), jet.integer("n") + 1) << "one picture: the probe counts its keys from 1, the shots from 2";
+  const double dx = jet.number("x_m") - ship.number("x_m"), dy = jet.number("y_m") - ship.number("y_m");
   // Within her deck: 270 m long, the wires aft of her middle.
-  EXPECT_LT(std::hypot(dx, dy), 135.0) << "on her deck at the picture\n" << s.line << "\n" << p.line;
-  EXPECT_NEAR(21.5, p.number("z_m"), 1.0) << p.line;
+  EXPECT_LT(std::hypot(dx, dy), 135.0) << "on her deck at the picture\n" << m_Debug;
+  EXPECT_NEAR(21.5, jet.number("z_m"), 1.0) << m_Debug;
 }
 
 }  // namespace
