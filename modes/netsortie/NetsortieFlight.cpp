@@ -69,9 +69,9 @@ int NetsortieControlClass::msnCreateObject(int classId, int groupId, void* recor
   if (!record) return -1;
   const ObjectClassIds& ids = g_Mission.ids;
   int32_t length = 0;
+  int flight = -1, position = -1;
   if (classId == ids.jetbody) {
     // The seat is where the record lies: flight f's aircraft p.
-    int flight = -1, position = -1;
     for (int f = 0; f < m_Data.m_Flights.GetCount() && flight < 0; ++f) {
       AircraftMissionClass* m = GetAircraftMission(f);
       auto* at = static_cast<MissionAircraftEntry*>(record);
@@ -103,6 +103,9 @@ int NetsortieControlClass::msnCreateObject(int classId, int groupId, void* recor
   if (m_Net) m_Net->netUpdate();
   if (id == -1 || !m_Net) return id;
   if (classId == ids.jetbody) {
+    // Which peer made which seat: every aircraft of the mission is made at exactly one.
+    shellPrintf("...co-op: player %d made flight %d position %d as object %d.", m_Net->netGetLocalPlayerId(), flight,
+                position, id);
     AircraftCreationRecord copy;
     std::memcpy(&copy, record, sizeof copy);
     copy.flags |= g_Mission.flags.asleep | g_Mission.flags.targetable;

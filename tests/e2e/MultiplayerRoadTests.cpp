@@ -62,6 +62,39 @@ void oneJoinAttempt(const std::string& dir) {
   std::ofstream(dir + "/startup.ini") << startup << "\n[NetLaunch]\nConnectionTimeout=10\n";
 }
 
+// The players' table of the newest debrief list that shows every one of them on the debrief:
+// each row "name (Debriefing)" with "kills/losses (score)" painted on its line, sorted; empty
+// when no list shows them all.
+std::string debriefTable(const std::string& dir, const std::vector<std::string>& names) {
+  std::vector<std::string> lists;
+  for (const auto& entry : fs::directory_iterator(dir + "/dump"))
+    if (entry.path().extension() == ".txt") lists.push_back(entry.path().string());
+  std::sort(lists.rbegin(), lists.rend());
+  const std::regex painted("PAINTED \"([^\"]*)\" (-?[0-9]+),(-?[0-9]+)");
+  for (const std::string& n : lists) {
+    std::string list = readAll(n);
+    bool everyone = true;
+    for (const std::string& name : names) everyone = everyone && list.find(name + " (Debriefing)") != std::string::npos;
+    if (!everyone) continue;
+    std::map<std::string, std::string> player, score;  // by the row's height
+    std::istringstream in(list);
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+      if (!std::regex_search(line, m, painted)) continue;
+      const std::string text = m[1];
+      if (text.find(" (Debriefing)") != std::string::npos) player[m[3]] = text;
+      if (std::regex_match(text, std::regex("-?[0-9]+/-?[0-9]+ \\(-?[0-9]+\\)"))) score[m[3]] = text;
+    }
+    std::vector<std::string> rows;
+    for (const auto& [y, name] : player) rows.push_back(name + " " + score[y]);
+    std::sort(rows.begin(), rows.end());
+    std::string text;
+    for (const std::string& r : rows) text += r + "\n";
+    return text;
+  }
+  return std::string();
+}
+
 // One of the two programs: its own copy of the run tree, its script, its output.
 struct Player {
   explicit Player(std::string d) : dir(std::move(d)) {}
@@ -404,6 +437,192 @@ TEST_F(MultiplayerRoadTest, TwoPlayersTakeSeatsInTheCooperativeLobbyAndFlyTogeth
   EXPECT_EQ(std::string::npos, bravoLog.find("Netsortiepage: warning")) << bravoLog;
 }
 
+// Four players fly a cooperative mission to the debrief: Alpha hosts, Bravo, Charlie and Delta
+// join in turn and take seats (Alpha and Charlie in flight 1, Bravo and Delta in flight 2); all
+// four fly from the hangar's launch. Every aircraft of the mission is made at exactly one
+// program (the AI flights and the host's wingmen at the host, a flight's wingmen at its leader);
+// each holds the other players' aircraft as replicas (their AI wingmen not yet: see README); the
+// host ends the mission and all four debriefs list the same four players with the same scores.
+TEST_F(MultiplayerRoadTest, FourPlayersFlyACooperativeMissionAndAllDebriefsShowOneTable) {
+  ListProbe();
+  std::vector<std::string> dirs = {m_Run, m_Second};
+  for (const char* name : {"c", "d"}) {
+    std::string pattern = testTempPath(std::string("kesh-e2e-") + name + "-XXXXXX");
+    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+    fs::copy(m_Run, pattern, fs::copy_options::recursive | fs::copy_options::copy_symlinks |
+                                 fs::copy_options::overwrite_existing);
+    dirs.push_back(pattern);
+  }
+  struct Cleanup {
+    std::vector<std::string> dirs;
+    ~Cleanup() {
+      for (const std::string& d : dirs) fs::remove_all(d);
+    }
+  } cleanup{{dirs[2], dirs[3]}};
+  for (const char* file : {"System/Flightprobe.so", "Objects/ObjectList.ini"})
+    fs::copy_file(m_Run + "/" + file, m_Second + "/" + file, fs::copy_options::overwrite_existing);
+  Definitions main(m_Run + "/Menu/Screenframe.ini");
+  Definitions d(m_Run + "/Menu/ConnectScreen.ini");
+  Definitions lobby(m_Run + "/Menu/CoopScreen.ini");
+  Definitions hangar(m_Run + "/Menu/NetHangarScreen.ini");
+  const Point popup = origin(d, "HostGamePopup");
+  const std::string peer = "port=" + std::to_string(freeUdpPort()) + " bind=127.0.0.1 broadcast=127.255.255.255";
+  auto [lx, ly] = d.Pair("ConnectSessions", "Position");
+  const Point row0{lx + 40, ly + 9};
+  auto seat = [&](int flight) {
+    auto [x, y] = lobby.Pair("CoopSeats" + std::to_string(flight), "Position");
+    return clickAt(5, {x + 40, y + 9});
+  };
+  const std::array<const char*, 4> names = {"Alpha", "Bravo", "Charlie", "Delta"};
+  const std::array<int, 4> flights = {1, 2, 1, 2};
+  // The host ends the mission once every program holds the others' aircraft; the others'
+  // flights end with his.
+  const std::string after = Sync("debrief") + "@5 quit\n";
+  std::array<std::string, 4> scripts;
+  scripts[0] = clickAt(20, button(main, "MainMultiplayer")) + Sync("host") + clickAt(5, button(d, "ConnectHost")) +
+               clickAt(60, field(d, "HostGameType", popup)) + clickAt(80, listRow(d, "HostGameType", 1, popup)) +
+               clickAt(110, button(d, "HostCreate", popup)) + Sync("seat0") + seat(1) + Sync("start") +
+               clickAt(5, button(lobby, "CoopStart")) + Sync("launch") + clickAt(5, button(hangar, "NetHangarLaunch")) +
+               "after flush\n" + Sync("end") + "@5 tap KEY_ESCAPE\n" + after;
+  for (int i = 1; i < 4; ++i) {
+    const std::string n = std::to_string(i);
+    scripts[i] = clickAt(20, button(main, "MainMultiplayer")) + Sync("join" + n) + clickAt(5, button(d, "ConnectRefresh")) +
+                 Sync("row" + n) + clickAt(5, row0) + clickAt(40, button(d, "ConnectJoin")) + Sync("seat" + n) +
+                 seat(flights[i]) + after;
+  }
+  std::ofstream(m_Run + "/Options.ini")
+      << "[Pilot]\nLastName=Aalto\nFirstName=Aino\nCallsign=Alpha\n"
+      << "[CoopMission]\nMissionMap=Harjuranta\nMissionYear=1975\nService1=BLUE\nService2=RED\nAircraftType1=Tiira\n"
+         "AircraftType2=Tiira\nAircraftType3=Kestrel\nAircraftType4=Kestrel\nMission1=SWEEP\n";
+  for (int i = 1; i < 4; ++i)
+    std::ofstream(dirs[i] + "/Options.ini") << "[Pilot]\nLastName=" << names[i] << "son\nFirstName=" << names[i]
+                                            << "\nCallsign=" << names[i] << "\n";
+  Player a(dirs[0]), b(dirs[1]), c(dirs[2]), e(dirs[3]);
+  std::array<Player*, 4> players = {&a, &b, &c, &e};
+  auto logged = [](Player& p, const std::string& text) { return p.Debug().find(text) != std::string::npos; };
+  auto all = [&](const std::function<bool(Player&)>& f) {
+    for (Player* p : players)
+      if (!f(*p)) return false;
+    return true;
+  };
+  // The aircraft each program made, by its player's id, and the replicas it holds by owner.
+  const std::regex made("co-op: player ([0-9]+) made flight ([0-9]) position ([0-9]) as object");
+  const std::regex replica("Netlink: player ([0-9]+)'s object [0-9]+ is here as object");
+  auto madeBy = [&](const std::string& log, int* id) {
+    int n = 0;
+    for (std::sregex_iterator m(log.begin(), log.end(), made), end; m != end; ++m, ++n) *id = std::stoi((*m)[1]);
+    return n;
+  };
+  auto heldBy = [&](const std::string& log) {
+    std::map<int, int> held;
+    for (std::sregex_iterator m(log.begin(), log.end(), replica), end; m != end; ++m) ++held[std::stoi((*m)[1])];
+    return held;
+  };
+  // Each holds every other player's aircraft. Not yet their AI wingmen: most never arrive as
+  // replicas (see README).
+  auto everyoneHoldsTheOthers = [&] {
+    std::array<std::string, 4> logs;
+    std::array<int, 4> ids{}, counts{};
+    for (int i = 0; i < 4; ++i) logs[i] = players[i]->Debug(), counts[i] = madeBy(logs[i], &ids[i]);
+    for (int i = 0; i < 4; ++i) {
+      std::map<int, int> held = heldBy(logs[i]);
+      for (int j = 0; j < 4; ++j)
+        if (j != i && held[ids[j]] < 1) return false;
+    }
+    return true;
+  };
+  std::vector<Player*> started;
+  // Waits until `done`, with every started program still running; then signals.
+  auto step = [&](const std::string& what, const std::function<bool()>& done, const std::string& signal) {
+    auto ended = [&] {
+      for (Player* p : started)
+        if (p->exitCode >= 0) return true;
+      return false;
+    };
+    bool reached = WaitFor([&] { return done() || ended(); }) && !ended();
+    std::string logs;
+    if (!reached)
+      for (size_t i = 0; i < started.size(); ++i) logs += std::string("\n") + names[i] + ":\n" + started[i]->Debug();
+    EXPECT_TRUE(reached) << what << logs;
+    if (!signal.empty()) Signal(signal);
+    return reached;
+  };
+  Start(a, scripts[0], peer);
+  started.push_back(&a);
+  bool ok = step("Alpha on the connect screen", [&] { return logged(a, "Joinpage: 0 session(s) found"); }, "host") &&
+            step("Alpha in the mission lobby", [&] { return logged(a, "Netsortiepage: hosting"); }, "seat0") &&
+            step("Alpha asks for flight 1", [&] { return logged(a, "Netsortiepage: asking for flight 1"); }, "");
+  for (int i = 1; i < 4 && ok; ++i) {
+    Player& p = *players[i];
+    const std::string n = std::to_string(i);
+    Start(p, scripts[i], peer);
+    started.push_back(&p);
+    ok = step(std::string(names[i]) + " on the connect screen", [&] { return logged(p, "session(s) found"); }, "join" + n) &&
+         step(std::string(names[i]) + " finds the game", [&] { return logged(p, "Joinpage: 1 session(s) found"); }, "row" + n) &&
+         step(std::string(names[i]) + " in the mission lobby", [&] { return logged(p, "Netsortiepage: joined"); }, "") &&
+         step(std::string(names[i]) + " listed at the host", [&] { return a.ScreenShows(std::string(names[i]) + " ("); },
+              "seat" + n) &&
+         step(std::string(names[i]) + " asks for his flight",
+              [&] { return logged(p, "Netsortiepage: asking for flight " + std::to_string(flights[i])); }, "");
+  }
+  ok = ok &&
+       step("the host's start comes on with all four seated",
+            [&] {
+              return a.Debug().rfind("Netsortiepage: the start button is on") > a.Debug().rfind("Netsortiepage: seats ") &&
+                     std::regex_search(a.Debug(), std::regex("Netsortiepage: seats [1-9][0-9]* [1-9][0-9]* 0 0 "
+                                                             "[1-9][0-9]* [1-9][0-9]* 0 0 0 0 0 0 0 0 0 0"));
+            },
+            "start") &&
+       step("all four in the hangar", [&] { return all([&](Player& p) { return logged(p, "Loading Menu Surface NetHangarScreen"); }); },
+            "") &&
+       step("the host's launch comes on", [&] { return logged(a, "Netbaypage: the launch button is on"); }, "launch") &&
+       step("all four in flight", [&] { return all([&](Player& p) { return logged(p, "Start Flight Loop"); }); }, "") &&
+       step("each program holds the others' aircraft", everyoneHoldsTheOthers, "end") &&
+       step("all four debriefs list all four on the debrief",
+            [&] {
+              return all([&](Player& p) {
+                for (const char* n : names)
+                  if (!p.ScreenShows(std::string(n) + " (Debriefing)")) return false;
+                return true;
+              });
+            },
+            "debrief");
+  if (!ok)
+    for (const char* name : {"host", "seat0", "join1", "row1", "seat1", "join2", "row2", "seat2", "join3", "row3", "seat3",
+                             "start", "launch", "end", "debrief"})
+      Signal(name);
+  JoinAll();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ("", unreadableFrames(players[i]->dir + "/dump")) << names[i];
+    EXPECT_EQ(0, players[i]->exitCode.load()) << names[i] << "\n" << players[i]->output;
+  }
+  if (!ok) return;
+
+  // Who made which aircraft: each of the sixteen at one program; the AI flights at the host.
+  std::array<std::string, 4> logs;
+  std::map<std::pair<int, int>, int> maker;  // (flight, position) -> program
+  for (int i = 0; i < 4; ++i) {
+    logs[i] = players[i]->Debug();
+    EXPECT_EQ(std::string::npos, logs[i].find("co-op mission not started")) << names[i] << "\n" << logs[i];
+    for (std::sregex_iterator m(logs[i].begin(), logs[i].end(), made), end; m != end; ++m) {
+      const std::pair<int, int> at{std::stoi((*m)[2]), std::stoi((*m)[3])};
+      EXPECT_EQ(0u, maker.count(at)) << names[i] << " made flight " << at.first << " position " << at.second << " again";
+      maker[at] = i;
+    }
+  }
+  EXPECT_EQ(16u, maker.size());
+  for (int f = 2; f < 4; ++f) {
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(0, maker[std::make_pair(f, p)]) << "the AI flight " << f << " is the host's";
+  }
+  EXPECT_EQ(2, maker[std::make_pair(0, 1)]) << "Charlie flies Alpha's wingman's seat";
+  EXPECT_EQ(1, maker[std::make_pair(1, 2)]) << "Bravo leads flight 2 and makes its second element";
+  // The same players' table at all four.
+  const std::vector<std::string> everyone(names.begin(), names.end());
+  const std::string first = debriefTable(dirs[0], everyone);
+  EXPECT_NE("", first);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(first, debriefTable(dirs[i], everyone)) << names[i];
+}
+
 // A lobby program's command lines: Alpha hosts a dogfight and Bravo joins it at 127.0.0.1,
 // neither through a menu. Both land in the game's lobby with the other listed; a quit ends both.
 TEST_F(MultiplayerRoadTest, ACommandLineHostAndJoinLandBothInTheGamesLobby) {
@@ -609,35 +828,7 @@ TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersFlyADogfightHeadOnAndBothDe
   }
   // The same table at both: each player's row, "name (status)" and beside it (on its line of the
   // list) "kills/losses (score)", in whatever order each program lists them.
-  auto table = [](const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir + "/dump"))
-      if (e.path().extension() == ".txt") names.push_back(e.path().string());
-    std::sort(names.rbegin(), names.rend());
-    const std::regex painted("PAINTED \"([^\"]*)\" (-?[0-9]+),(-?[0-9]+)");
-    for (const std::string& n : names) {
-      std::string list = readAll(n);
-      if (list.find("Alpha (Debriefing)") == std::string::npos || list.find("Bravo (Debriefing)") == std::string::npos)
-        continue;
-      std::map<std::string, std::string> player, score;  // by the row's height
-      std::istringstream in(list);
-      std::smatch m;
-      for (std::string line; std::getline(in, line);) {
-        if (!std::regex_search(line, m, painted)) continue;
-        const std::string text = m[1];
-        if (text.find(" (Debriefing)") != std::string::npos) player[m[3]] = text;
-        if (std::regex_match(text, std::regex("-?[0-9]+/-?[0-9]+ \\(-?[0-9]+\\)"))) score[m[3]] = text;
-      }
-      std::vector<std::string> rows;
-      for (const auto& [y, name] : player) rows.push_back(name + " " + score[y]);
-      std::sort(rows.begin(), rows.end());
-      std::string all;
-      for (const std::string& r : rows) all += r + "\n";
-      return all;
-    }
-    return std::string();
-  };
-  const std::string tableA = table(m_Run), tableB = table(m_Second);
+  const std::string tableA = debriefTable(m_Run, {"Alpha", "Bravo"}), tableB = debriefTable(m_Second, {"Alpha", "Bravo"});
   EXPECT_NE("", tableA);
   EXPECT_EQ(tableA, tableB);
   EXPECT_EQ("Alpha (Debriefing) 0/0 (0)\nBravo (Debriefing) 0/0 (0)\n", tableA);
