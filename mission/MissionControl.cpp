@@ -155,7 +155,7 @@ void MissionControlClass::msnExit() {
     delete m_ModeIni;
     m_ModeIni = nullptr;
   }
-  for (int slot = 0; slot < SCREEN_COUNT; ++slot) SetScreenHandler(slot, nullptr);
+  m_Screens.Clear();
   release("SND", g_Mission.snd);
   release("TXT", g_Mission.txt);
   release("MMG", g_Mission.mmg);
@@ -720,47 +720,18 @@ int MissionControlClass::msnGetTargetAreaCount() { return m_World.GetTargetAreaC
 
 // ---- screens and results ---------------------------------------------------------------------
 
-// An open while the screen's last visit is still open closes that visit first, so the
-// handler never fills its items twice over.
-int MissionControlClass::OpenScreen(int slot, ScreenHandlerClass** out) {
-  ScreenHandlerClass* handler = m_Handlers[slot];
-  if (out) *out = handler;
-  if (!handler) return 0;
-  if (m_HandlerOpen[slot]) CloseScreen(slot);
-  m_HandlerOpen[slot] = true;
-  return handler->InitMenuCode();
-}
-int MissionControlClass::CloseScreen(int slot) {
-  ScreenHandlerClass* handler = m_Handlers[slot];
-  if (!handler) return 0;
-  m_HandlerOpen[slot] = false;
-  return handler->ExitMenuCode();
-}
-void MissionControlClass::SetScreenHandler(int slot, ScreenHandlerClass* handler) {
-  if (slot < 0 || slot >= SCREEN_COUNT || m_Handlers[slot] == handler) return;
-  if (m_Handlers[slot]) {
-    if (m_HandlerOpen[slot]) CloseScreen(slot);
-    m_Handlers[slot]->Destroy(1);
-  }
-  m_Handlers[slot] = handler;
-  m_HandlerOpen[slot] = false;
-}
-ScreenHandlerClass* MissionControlClass::GetScreenHandler(int slot) const {
-  return slot >= 0 && slot < SCREEN_COUNT ? m_Handlers[slot] : nullptr;
-}
-
-int MissionControlClass::msnOpenDebrief(ScreenHandlerClass** out) { return OpenScreen(SCREEN_DEBRIEF, out); }
-int MissionControlClass::msnCloseDebrief() { return CloseScreen(SCREEN_DEBRIEF); }
-int MissionControlClass::msnOpenBriefing(ScreenHandlerClass** out) { return OpenScreen(SCREEN_BRIEFING, out); }
-int MissionControlClass::msnCloseBriefing() { return CloseScreen(SCREEN_BRIEFING); }
-int MissionControlClass::msnOpenRoster(ScreenHandlerClass** out) { return OpenScreen(SCREEN_ROSTER, out); }
-int MissionControlClass::msnCloseRoster() { return CloseScreen(SCREEN_ROSTER); }
-int MissionControlClass::msnOpenPlanningMap(ScreenHandlerClass** out) { return OpenScreen(SCREEN_PLANNING_MAP, out); }
-int MissionControlClass::msnClosePlanningMap() { return CloseScreen(SCREEN_PLANNING_MAP); }
-int MissionControlClass::msnOpenLoadout(ScreenHandlerClass** out) { return OpenScreen(SCREEN_LOADOUT, out); }
-int MissionControlClass::msnCloseLoadout() { return CloseScreen(SCREEN_LOADOUT); }
-void MissionControlClass::msnSetNextScreen(const char* name) { copyText(m_NextScreen, sizeof m_NextScreen, name); }
-void MissionControlClass::msnGetNextScreen(char* buffer, int size) { copyText(buffer, size, m_NextScreen); }
+int MissionControlClass::msnOpenDebrief(ScreenHandlerClass** out) { return m_Screens.Open(SCREEN_DEBRIEF, out); }
+int MissionControlClass::msnCloseDebrief() { return m_Screens.Close(SCREEN_DEBRIEF); }
+int MissionControlClass::msnOpenBriefing(ScreenHandlerClass** out) { return m_Screens.Open(SCREEN_BRIEFING, out); }
+int MissionControlClass::msnCloseBriefing() { return m_Screens.Close(SCREEN_BRIEFING); }
+int MissionControlClass::msnOpenRoster(ScreenHandlerClass** out) { return m_Screens.Open(SCREEN_ROSTER, out); }
+int MissionControlClass::msnCloseRoster() { return m_Screens.Close(SCREEN_ROSTER); }
+int MissionControlClass::msnOpenPlanningMap(ScreenHandlerClass** out) { return m_Screens.Open(SCREEN_PLANNING_MAP, out); }
+int MissionControlClass::msnClosePlanningMap() { return m_Screens.Close(SCREEN_PLANNING_MAP); }
+int MissionControlClass::msnOpenLoadout(ScreenHandlerClass** out) { return m_Screens.Open(SCREEN_LOADOUT, out); }
+int MissionControlClass::msnCloseLoadout() { return m_Screens.Close(SCREEN_LOADOUT); }
+void MissionControlClass::msnSetNextScreen(const char* name) { m_Screens.SetNext(name); }
+void MissionControlClass::msnGetNextScreen(char* buffer, int size) { m_Screens.GetNext(buffer, size); }
 int MissionControlClass::msnBuildMissionSummary() {
   m_MissionSummary.Build(this, -1);
   return 1;

@@ -16,6 +16,7 @@
 #include "MissionLists.h"
 #include "MissionMapOverlay.h"
 #include "MissionResults.h"
+#include "MissionScreens.h"
 #include "MissionWorld.h"
 #include "Roster.h"
 #include "interfaces/missiondata.h"
@@ -304,18 +305,17 @@ class MissionControlClass : public MSNInterface {
   int GetEnemyAirActivity() const { return m_EnemyAirActivity; }
 
   // The five mission screens' handlers, owned by the manager from msnInit to msnExit.
-  enum ScreenSlot { SCREEN_BRIEFING, SCREEN_DEBRIEF, SCREEN_ROSTER, SCREEN_PLANNING_MAP, SCREEN_LOADOUT, SCREEN_COUNT };
+  using ScreenSlot = MissionScreenSlotsClass::Slot;
+  using enum MissionScreenSlotsClass::Slot;
   // Puts a handler in a slot; the one there before is closed and destroyed.
-  void SetScreenHandler(int slot, ScreenHandlerClass* handler);
-  ScreenHandlerClass* GetScreenHandler(int slot) const;
+  void SetScreenHandler(int slot, ScreenHandlerClass* handler) { m_Screens.Set(slot, handler); }
+  ScreenHandlerClass* GetScreenHandler(int slot) const { return m_Screens.Get(slot); }
 
  protected:
   // msnInit's last step fills the empty slots: the plain classes here; a mode or the campaign
   // puts its own derived classes there instead.
   virtual void CreateScreenHandlers();
-  int OpenScreen(int slot, ScreenHandlerClass** out);
   MissionResultsInput ResultsInput() const;
-  int CloseScreen(int slot);
   // While the mission runs: the player aircraft's position kept and its flight time, and both
   // mission clocks, advanced by dt.
   void AdvanceFlightClocks(float dt);
@@ -360,9 +360,7 @@ class MissionControlClass : public MSNInterface {
   IniFileClass* m_ModeIni = nullptr;   // the mode's settings file, the mode's own
   ListClass m_SquadronNames;           // SquadronNameClass records
   TargetSnapshotClass* m_Snapshot = nullptr;
-  ScreenHandlerClass* m_Handlers[SCREEN_COUNT] = {};  // briefing, debrief, roster, planning map, loadout
-  bool m_HandlerOpen[SCREEN_COUNT] = {};               // between the open and the close of a visit
-  char m_NextScreen[KESH_MAX_PATH] = {};
+  MissionScreenSlotsClass m_Screens;
   MissionSummaryTableClass m_SummaryTable;
   MissionSummaryClass m_MissionSummary;
   MissionScriptClass m_Script;

@@ -7,9 +7,9 @@
 #include "RosterScreen.h"
 
 void MissionControlClass::CreateScreenHandlers() {
-  if (!m_Handlers[SCREEN_BRIEFING]) SetScreenHandler(SCREEN_BRIEFING, new BriefingClass(this));
-  if (!m_Handlers[SCREEN_DEBRIEF]) SetScreenHandler(SCREEN_DEBRIEF, new DebriefClass(this));
-  if (!m_Handlers[SCREEN_ROSTER]) SetScreenHandler(SCREEN_ROSTER, new RosterClass(this));
-  if (!m_Handlers[SCREEN_PLANNING_MAP]) SetScreenHandler(SCREEN_PLANNING_MAP, new PlanningMapClass(this));
-  if (!m_Handlers[SCREEN_LOADOUT]) SetScreenHandler(SCREEN_LOADOUT, new LoadoutClass(this));
+  if (!GetScreenHandler(SCREEN_BRIEFING)) SetScreenHandler(SCREEN_BRIEFING, new BriefingClass(this));
+  if (!GetScreenHandler(SCREEN_DEBRIEF)) SetScreenHandler(SCREEN_DEBRIEF, new DebriefClass(this));
+  if (!GetScreenHandler(SCREEN_ROSTER)) SetScreenHandler(SCREEN_ROSTER, new RosterClass(this));
+  if (!GetScreenHandler(SCREEN_PLANNING_MAP)) SetScreenHandler(SCREEN_PLANNING_MAP, new PlanningMapClass(this));
+  if (!GetScreenHandler(SCREEN_LOADOUT)) SetScreenHandler(SCREEN_LOADOUT, new LoadoutClass(this));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ManagerTestSupport.h"
+#include "MissionScreens.h"
 #include "RecordingMnu.h"
 #include "ScreenHandlerBase.h"
 #include "interfaces/types.h"
@@ -127,6 +128,37 @@ TEST_F(ScreenBaseTest, OpenAndCloseLendTheHandlerAndMsnExitDestroysThem) {
   EXPECT_EQ(1, roster.destroyed);
   EXPECT_EQ(2, debrief.closes);
   EXPECT_EQ(nullptr, m.GetScreenHandler(MissionControlClass::SCREEN_DEBRIEF));
+}
+
+// The slots alone: a replaced handler's open visit is closed before it goes, and the handler
+// already in a slot put there again is kept, not destroyed under its owner.
+TEST_F(ScreenBaseTest, TheSlotsAloneCloseAndDestroyOnlyAReplacedHandler) {
+  Visits first, second;
+  auto* old = new CountingHandler(&first, 1);
+  MissionScreenSlotsClass slots;
+  slots.Set(MissionScreenSlotsClass::SCREEN_BRIEFING, old);
+  slots.Set(MissionScreenSlotsClass::SCREEN_BRIEFING, old);
+  EXPECT_EQ(0, first.destroyed);
+  ScreenHandlerClass* out = nullptr;
+  EXPECT_EQ(1, slots.Open(MissionScreenSlotsClass::SCREEN_BRIEFING, &out));
+  EXPECT_EQ(old, out);
+
+  slots.Set(MissionScreenSlotsClass::SCREEN_BRIEFING, new CountingHandler(&second, 1));
+  EXPECT_EQ(1, first.closes);
+  EXPECT_EQ(1, first.destroyed);
+  EXPECT_EQ(1, slots.Open(MissionScreenSlotsClass::SCREEN_BRIEFING, &out));
+  EXPECT_EQ(0, second.closes) << "the new handler starts with no visit open";
+
+  Visits ignored;
+  CountingHandler outside(&ignored, 1);
+  slots.Set(MissionScreenSlotsClass::SCREEN_COUNT, &outside);  // out of range: not taken
+  EXPECT_EQ(nullptr, slots.Get(MissionScreenSlotsClass::SCREEN_COUNT));
+  EXPECT_EQ(nullptr, slots.Get(-1));
+  slots.Clear();
+  EXPECT_EQ(1, second.closes);
+  EXPECT_EQ(1, second.destroyed);
+  EXPECT_EQ(nullptr, slots.Get(MissionScreenSlotsClass::SCREEN_BRIEFING));
+  EXPECT_EQ(0, ignored.destroyed);
 }
 
 }  // namespace
