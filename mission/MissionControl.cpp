@@ -49,7 +49,8 @@ MissionControlClass::MissionControlClass()
     : m_Generator(*this, m_Data, m_World, m_Settings, m_Nations, m_Formations),
       m_MapOverlay(*this, m_Settings.map, m_World),
       m_Results(*this, m_Data, m_Status, m_World, m_Settings, m_Script),
-      m_MissionRadio(*this, m_Data, m_Status, m_Settings, m_World, m_Nations) {
+      m_MissionRadio(*this, m_Data, m_Status, m_Settings, m_World, m_Nations),
+      m_EventLog(*this, m_Status, m_Results) {
   m_Data.m_AircraftType = -1;
   m_Data.m_PlayerFlight = m_Data.m_PlayerPosition = -1;
   m_Data.m_CasControllerFlight = m_Data.m_FacFlight = -1;

@@ -11,6 +11,7 @@
 
 #include "generation/MissionGenerator.h"
 #include "MissionControlData.h"
+#include "MissionEventLog.h"
 #include "MissionRadio.h"
 #include "MissionSummary.h"
 #include "MissionLists.h"
@@ -378,6 +379,7 @@ class MissionControlClass : public MSNInterface {
   MissionMapOverlayClass m_MapOverlay;
   MissionResultsClass m_Results;
   MissionRadioClass m_MissionRadio;
+  MissionEventLogClass m_EventLog;
 };
 
 // 1 when the section's DefaultFor list names the mission type's word.

@@ -99,58 +99,20 @@ void MissionControlClass::ActivateGroup(int entry, int flag) {
 
 int MissionControlClass::msnAddEventLogEntry(const MissionEventRecord* record) {
   if (!record) return -1;
-  int result = -1;
-  int kind = record->kind;
-  bool considered = kind >= MISSION_EVENT_DESTROYED && kind <= MISSION_EVENT_AIRCRAFT_LOST;
-  if (kind >= MISSION_EVENT_GUN_BURST && kind <= MISSION_EVENT_MISSILE_HIT_TARGET) {
-    int player = m_Data.m_PlayerFlight;
-    considered = msnIsFlightMember(record->actorId, player) || msnIsFlightMember(record->objectId, player);
-  }
-  MissionStatusClass& s = m_Status;
-  if (considered) {
-    bool merged = false;
-    if (record->mergeFlag && s.m_EventCount > 0 && s.m_Events) {
-      MissionEventRecord& last = s.m_Events[s.m_EventCount - 1];
-      if (m_MissionTime - 60 < last.time && last.kind == record->kind && last.actorId == record->actorId &&
-          last.objectId == record->objectId && last.value == record->value) {
-        last.count = static_cast<int16_t>(last.count + record->count);
-        result = s.m_EventCount - 1;
-        merged = true;
-      }
-    }
-    if (!merged) {
-      if (s.m_Events && s.m_EventCount < s.m_EventCapacity) {
-        MissionEventRecord& r = s.m_Events[s.m_EventCount];
-        r = *record;
-        r.time = m_MissionTime;
-        result = s.m_EventCount++;
-      } else {
-        shellPrintf("Mission Event Log is FULL!");
-      }
-    }
-    if (kind == MISSION_EVENT_AIRCRAFT_LOST && record->actorId == m_PlayerObjectId) m_PlayerObjectId = -1;
-    if (kind == MISSION_EVENT_DESTROYED && record->actorId != -1 && record->actorId == m_PlayerObjectId) {
-      if (m_Results.IsHostileAirObject(record->objectId, m_PlayerSide)) {
-        ++s.m_PlayerAirKills;
-      } else if (m_Results.IsHostileGroundObject(record->objectId, m_PlayerSide)) {
-        ++s.m_PlayerGroundKills;
-      }
-    }
-  }
+  MissionEventLogInput in;
+  in.missionTime = m_MissionTime;
+  in.playerFlight = m_Data.m_PlayerFlight;
+  in.playerObjectId = m_PlayerObjectId;
+  in.playerSide = m_PlayerSide;
+  int result = m_EventLog.Add(*record, in);
+  if (record->kind == MISSION_EVENT_AIRCRAFT_LOST && record->actorId == m_PlayerObjectId) m_PlayerObjectId = -1;
   // Every record, logged or not (kinds 11 and 12 too), may have the radio comment on it.
   m_MissionRadio.ReactToEvent(record);
   return result;
 }
 
 void MissionControlClass::msnUpdateEventLogEntry(int index, const MissionEventRecord* record) {
-  // Only a record that was logged: an index past the count would hand out stale memory.
-  if (!record || !m_Status.m_Events || index < 0 || index >= m_Status.m_EventCount) return;
-  MissionEventRecord& r = m_Status.m_Events[index];
-  float time = r.time;
-  int count = r.count + record->count;
-  r = *record;
-  r.time = time;
-  r.count = static_cast<int16_t>(count);
+  if (record) m_EventLog.Update(index, *record);
 }
 
 // ---- begin, update, end ------------------------------------------------------------------------
