@@ -44,14 +44,17 @@ constexpr int MP_GAME_MESSAGE_HANDLER_SLOT = 14;
 enum MpGameMessage : int32_t {
   MP_MESSAGE_TARGET_DESTROYED = 14,  // 16 bytes: target, event value, attacker (owner, id)
   MP_MESSAGE_FLIGHT_STATUS = 15,     // 12 bytes: flight index, status word, status value
+  MP_MESSAGE_PLAYER_KILLED = 16,     // 16 bytes: killer (owner, id), victim (owner, id); the dogfight
   MP_MESSAGE_EVENT = 17,             // 24 bytes: kind, first (owner, id), second (owner, id), value
   MP_MESSAGE_RADIO = 18,             // 20 bytes: sender (owner, id), receiver (owner, id), message
   MP_MESSAGE_END_MISSION = 21,       // no data: the host ended the mission
 };
 static_assert(MP_MESSAGE_TARGET_DESTROYED == 14 && MP_MESSAGE_FLIGHT_STATUS == 15);
+static_assert(MP_MESSAGE_PLAYER_KILLED == 16);
 static_assert(MP_MESSAGE_EVENT == 17 && MP_MESSAGE_RADIO == 18 && MP_MESSAGE_END_MISSION == 21);
 constexpr int MP_MESSAGE_TARGET_DESTROYED_BYTES = 16;
 constexpr int MP_MESSAGE_FLIGHT_STATUS_BYTES = 12;
+constexpr int MP_MESSAGE_PLAYER_KILLED_BYTES = 16;
 
 enum MpObjectMessage : int32_t {
   MP_OBJECT_MESSAGE_GUN_BURST = 0,       // 2 bytes: the 16-bit event value

@@ -488,7 +488,20 @@ void NetduelControlClass::ScoreKill(int value) {
   shellPrintf("...dogfight: a kill, %d in the session, score %d.", int(s.kills), int(s.score));
 }
 
+// Only the program that flies an aircraft decides that it was shot down: a copy at the killer's
+// never learns it, so the killer's program hears it from here and counts its kill.
+void NetduelControlClass::TellKiller(int killerId, int lostId) {
+  if (!m_Net) return;
+  NetObjectOwner killer{0, -1}, victim{0, -1};
+  if (!m_Net->netGetObjectOwner(killerId, &killer)) return;
+  m_Net->netGetObjectOwner(lostId, &victim);
+  int32_t body[4] = {killer.ownerId, killer.ownerObjectId, victim.ownerId, victim.ownerObjectId};
+  static_assert(sizeof body == MP_MESSAGE_PLAYER_KILLED_BYTES);
+  m_Net->netBroadcastMessage(MP_MESSAGE_PLAYER_KILLED, int(sizeof body), body);
+}
+
 void NetduelControlClass::LosePlayerAircraft() {
+  const int lost = m_PlayerObjectId;
   MpPlayerStatus s;
   mpGetLocalPlayerStatus(&s);
   s.status = MP_STATUS_SHOT_DOWN;
@@ -516,6 +529,7 @@ void NetduelControlClass::LosePlayerAircraft() {
     text = g_Mission.txt ? g_Mission.txt->txtGetTextByIndex(kTexts, kTextShotDownBy) : nullptr;
     if (!text || !strFormatChecked(line, sizeof line, text, "ss", own, killer))
       std::snprintf(line, sizeof line, "%s was shot down by %s!", own, killer);
+    TellKiller(m_Killer, lost);
   }
   if (m_Net) m_Net->netAddLocalChatLine(line);
   shellPrintf("...dogfight: %s", line);
@@ -659,7 +673,22 @@ int NetduelControlClass::msnAddEventLogEntry(const MissionEventRecord* record) {
 
 void NetduelControlClass::OnGameMessage(int messageId, const void* data) {
   if (!data) return;
-  if (messageId == MP_MESSAGE_FLIGHT_STATUS) {
+  if (messageId == MP_MESSAGE_PLAYER_KILLED) {
+    int32_t v[4];
+    std::memcpy(v, data, sizeof v);
+    NetObjectOwner killer{v[0], v[1]}, victim{v[2], v[3]};
+    const int local = m_Net ? m_Net->netGetLocalObjectId(&killer) : -1;
+    // Only the killer's own program counts it, for the aircraft it flies now.
+    if (!m_Running || local == -1 || local != m_PlayerObjectId) return;
+    MissionEventRecord e{};
+    e.kind = MISSION_EVENT_DESTROYED;
+    e.count = 1;
+    e.actorId = local;
+    e.objectId = m_Net->netGetLocalObjectId(&victim);
+    e.value = -1;
+    e.further[0] = e.further[1] = -1;
+    msnAddEventLogEntry(&e);
+  } else if (messageId == MP_MESSAGE_FLIGHT_STATUS) {
     int32_t v[3];
     std::memcpy(v, data, sizeof v);
     msnSetFlightStatus(v[0], v[1], v[2]);

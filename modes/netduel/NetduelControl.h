@@ -58,6 +58,7 @@ class NetduelControlClass : public MissionControlClass {
   void BuildPlayerFlight();
   void ArmEntry(AircraftMissionClass* flight, const AircraftTypeInfo* type);
   void ScoreKill(int value);
+  void TellKiller(int killerId, int lostId);
   void LosePlayerAircraft();
   void Respawn();
   void RemovePreviousAircraft();

@@ -4,23 +4,31 @@
 //   they change, with the probe's frame count (frame 1 is the flight's first);
 // - the mission's event log as the real mode keeps it: each entry when it appears and again when
 //   its producer replaces it (a gun burst's count at the burst's end), with the flight's time
-//   from the first frame (the object manager's trace's clock, within a frame).
+//   from the first frame (the object manager's trace's clock, within a frame);
+// - with the word `duel` in KESH_E2E_FIGHT, a staged gun line: once another player's aircraft
+//   has flown here for 10 frames, the player is held 300 m behind it on its nose's line, at its velocity
+//   for 80 frames (the run's burst).
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Borrowed.h"
 #include "FlightProbeWrite.h"
 #include "Shell.h"
+#include "MatrixClass.h"
 #include "VectorClass.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/msn.h"
 #include "interfaces/obj.h"
+#include "shell/Switches.h"
 
 namespace {
 
 struct PlayerProbe {
   int frames = 0, started = 0, gear = -1, flaps = -1;
+  int duel = 0, copyId = -1, copyFrames = 0, placed = 0;
+  static constexpr int kHeldFrames = 80;
   float missionStart = 0;
   std::vector<MissionEventRecord> seen;
 } g_Probe;
@@ -95,9 +103,84 @@ void watchPlayer() {
   g_Probe.flaps = flaps;
 }
 
+template <class T>
+T* kindOf(OBJInterface* obj, int id, int kind) {
+  void* p = nullptr;
+  return obj->objGetObjectInterface(id, kind, &p) ? static_cast<T*>(p) : nullptr;
+}
+
+struct CopyWalk : ObjectEnumerationRecord {
+  int found = -1;
+  static int Take(BaseObjectClass* object, ObjectEnumerationRecord* record) {
+    if (!object || !object->IsActive()) return 0;
+    static_cast<CopyWalk*>(record)->found = object->GetID();
+    return 1;
+  }
+};
+
+// The other player's aircraft as this program has it (a network copy): the player's aircraft
+// goes behind it, aligned with its flight path, so that a burst from the nose meets it.
+void stageDuel() {
+  if (!g_Probe.duel || g_Probe.placed >= PlayerProbe::kHeldFrames) return;
+  Borrowed<OBJInterface> obj("OBJ");
+  if (!obj) return;
+  const int player = obj->objGetPlayerObjectID();
+  if (player == -1) return;
+  if (g_Probe.copyId == -1) {
+    CopyWalk w{};
+    // Copies are made ungrouped: every object that flies and is another's.
+    w.mode = 0;
+    w.groupId = -1;
+    w.flagMask = obj->objGetNamedValue("AIR") | obj->objGetNamedValue("REMOTEOBJECT");
+    w.callback = &CopyWalk::Take;
+    obj->objEnumerateObjects(0, 1, &w);
+    g_Probe.copyId = w.found;
+    g_Probe.copyFrames = 0;
+    return;
+  }
+  // Its first states have come by then: it flies at its owner's velocity.
+  if (++g_Probe.copyFrames < 10) return;
+  auto* copy = kindOf<ObjectMotionClass>(obj.get(), g_Probe.copyId, OBJECT_KIND_MOTION);
+  auto* own = kindOf<ObjectMotionClass>(obj.get(), player, OBJECT_KIND_MOTION);
+  if (!copy || !own) {
+    // Gone (shot down): the player flies on by himself.
+    if (g_Probe.placed) g_Probe.placed = PlayerProbe::kHeldFrames;
+    g_Probe.copyId = -1;
+    return;
+  }
+  PositionClass at{};
+  VectorClass v{}, angles{};
+  MatrixClass turn{};
+  copy->GetPosition(&at);
+  copy->GetVelocity(&v);
+  copy->GetOrientation(&turn);
+  copy->GetAngles(&angles);
+  const double speed = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+  if (speed < 1.0) return;
+  // Along its nose, not its path: at the same velocity a round moves, seen from the target,
+  // along the shooter's nose alone.
+  VectorClass nose{};
+  copy->GetForward(&nose);
+  const double n = std::sqrt(double(nose.x) * nose.x + double(nose.y) * nose.y + double(nose.z) * nose.z);
+  if (n < 0.5) return;
+  const double back = 300.0 / n;
+  PositionClass behind{at.x - nose.x * back, at.y - nose.y * back, at.z - nose.z * back};
+  own->SetOrientation(&turn);
+  own->SetAngles(&angles);
+  own->SetPosition(&behind);
+  own->SetVelocity(&v);
+  if (g_Probe.placed++) return;
+  shellPrintf("Flightprobe: duel: player %d put 300 m behind aircraft %d at %.1f,%.1f,%.1f, %.1f m/s at frame %d",
+              player, g_Probe.copyId, at.x, at.y, at.z, speed, g_Probe.frames);
+}
+
 }  // namespace
 
-void e2eProbePlayerBegin() { g_Probe = PlayerProbe{}; }
+void e2eProbePlayerBegin() {
+  g_Probe = PlayerProbe{};
+  const char* fight = switchText(KeshSwitch::E2eFight);
+  g_Probe.duel = fight && std::strstr(fight, "duel") != nullptr;
+}
 
 void e2eProbePlayerFrame() {
   if (++g_Probe.frames == 1) {
@@ -106,6 +189,7 @@ void e2eProbePlayerFrame() {
   }
   watchPlayer();
   watchEvents();
+  stageDuel();
 }
 
 // What the last frame logged, before the mission's end adds its own entry.

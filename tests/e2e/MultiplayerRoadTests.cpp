@@ -736,12 +736,11 @@ const char kDogfightOptions[] =
 
 // Alpha hosts a public dogfight and Bravo joins it; from the dogfight lobby the host flies and
 // Bravo follows. Staged: the host's spawn options are written into his options file (the lobby
-// sets the year, map and weapons, not these) and each program's seed places them head on, 1000 m
-// either side of the centre. Each flies at the other and past him, Escape ends each flight, and
-// both debriefs show the same score table.
-// Disabled until a hit can be made repeatable: once in about ten runs under load a round of the
-// host's burst hits, and the scores then differ from the table this run checks.
-TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersFlyADogfightHeadOnAndBothDebriefsShowOneTable) {
+// sets the year, map and weapons, not these), and Alpha's flight probe holds him 300 m behind
+// Bravo's aircraft, in its path, while his burst runs. Bravo's program, which flies Bravo, takes
+// the hits and loses him ("shot down by Alpha"); Alpha's counts the kill; Bravo comes back after
+// the respawn time and Alpha's program gets his new aircraft; both debriefs show one table.
+TEST_F(MultiplayerRoadTest, StagedTwoPlayersDogfightAGunKillTheRespawnAndOneTableAtBoth) {
   Definitions main(m_Run + "/Menu/Screenframe.ini");
   Definitions d(m_Run + "/Menu/ConnectScreen.ini");
   Definitions lobby(m_Run + "/Menu/DogfightScreen.ini");
@@ -751,10 +750,10 @@ TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersFlyADogfightHeadOnAndBothDe
   const Point row0{lx + 40, ly + 9};
 
   const std::string landing = Sync("land") + "@5 tap KEY_ESCAPE\n" + Sync("quit") + "@5 quit\n";
-  // The host holds his guns' trigger for 90 frames of the pass.
+  // The host holds his guns' trigger for 55 frames behind Bravo.
   std::string alpha = clickAt(20, button(main, "MainMultiplayer")) + Sync("host") + clickAt(5, button(d, "ConnectHost")) +
                       clickAt(60, button(d, "HostCreate", popup)) + Sync("launch") +
-                      clickAt(5, button(lobby, "DuelFly")) + Sync("fire") + "@10 key KEY_SPACE down\n@100 key KEY_SPACE up\n" +
+                      clickAt(5, button(lobby, "DuelFly")) + Sync("fire") + "@5 key KEY_SPACE down\n@60 key KEY_SPACE up\n" +
                       landing;
   std::string bravo = clickAt(20, button(main, "MainMultiplayer")) + Sync("find") +
                       clickAt(5, button(d, "ConnectRefresh")) + Sync("pick") + clickAt(5, row0) +
@@ -766,9 +765,8 @@ TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersFlyADogfightHeadOnAndBothDe
   for (const char* f : {"/Flight/Aerocore.ini", "/Objects/ObjectList.ini", "/System/Flightprobe.so"})
     fs::copy_file(m_Run + f, m_Second + f, fs::copy_options::overwrite_existing);
   Player a(m_Run), b(m_Second);
-  // The spawn's heading is a flight's first draw: seed 85293's is seed 1's turned by 180 degrees,
-  // and both draw the same one of the terrain's two start positions as the centre.
-  m_ExtraEnv[&a] = "KESH_E2E_PACE=1 KESH_E2E_WINGMEN=1 KESH_RANDOM_SEED=1 ";
+  // Fixed seeds: the same spawns every run.
+  m_ExtraEnv[&a] = "KESH_E2E_PACE=1 KESH_E2E_WINGMEN=1 KESH_E2E_FIGHT=duel KESH_RANDOM_SEED=1 ";
   m_ExtraEnv[&b] = "KESH_E2E_PACE=1 KESH_E2E_WINGMEN=1 KESH_RANDOM_SEED=85293 ";
   Start(a, alpha, peer);
   bool ok = WaitFor([&] { return a.Debug().find("Joinpage: 0 session(s) found") != std::string::npos || a.exitCode >= 0; });
@@ -777,6 +775,12 @@ TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersFlyADogfightHeadOnAndBothDe
     return Step(a, b, what, done, signal);
   };
   auto has = [](Player& p, const char* text) { return p.Debug().find(text) != std::string::npos; };
+  auto count = [](Player& p, const char* text) {
+    const std::string log = p.Debug();
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
   Signal("host");
   ok = ok && step("Alpha hosts", [&] { return has(a, "Netduelpage: hosting"); }, nullptr);
   if (ok) Start(b, bravo, peer);
@@ -786,13 +790,13 @@ TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersFlyADogfightHeadOnAndBothDe
        step("both listed at both", [&] { return a.ScreenShows("Bravo") && b.ScreenShows("Alpha"); }, "launch") &&
        step("Alpha flies", [&] { return has(a, "Netduelpage: flying"); }, nullptr) &&
        step("Bravo's fly button is on", [&] { return has(b, "Netduelpage: the fly button is on"); }, "bfly") &&
-       step("Alpha in flight", [&] { return has(a, "Start Flight Loop"); }, "fire") &&
-       step("both fly past each other",
-            [&] {
-              return !probeRecords(a.Debug(), "wingmen", "frame", 150).empty() &&
-                     !probeRecords(b.Debug(), "wingmen", "frame", 150).empty();
-            },
-            "land") &&
+       step("Alpha behind Bravo", [&] { return has(a, "Flightprobe: duel: player"); }, "fire") &&
+       step("the kill, at both",
+            [&] { return has(b, "...dogfight: Bravo was shot down by Alpha!") && has(a, "...dogfight: a kill, 1 in the session"); },
+            nullptr) &&
+       // Bravo's new aircraft: his own program flies it, Alpha's has its copy (the second one).
+       step("Bravo's respawn, at both",
+            [&] { return has(b, "...dogfight: back in the air as object") && count(a, "is here as object") >= 2; }, "land") &&
        step("both debriefs list both players on the debrief",
             [&] {
               return a.ScreenShows("Bravo (Debriefing)") && b.ScreenShows("Alpha (Debriefing)") &&
@@ -808,31 +812,19 @@ TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersFlyADogfightHeadOnAndBothDe
   EXPECT_EQ(0, b.exitCode.load()) << b.output;
   if (!ok) return;
 
-  // Where each probe had its own aircraft: at frame 50 they close head on, at frame 100 they
-  // have passed, never more than 20 m apart across the line or in height.
-  auto at = [](const std::string& log, int frame) {
-    std::array<double, 3> p{-1e9, -1e9, -1e9};
-    for (const ProbeRecord& w : probeRecords(log, "wingmen", "frame", frame))
-      if (w.is("waypoint", 0) && w.is("member", 1)) {
-        p = {w.number("x_m"), w.number("y_m"), w.number("z_m")};
-        break;
-      }
-    return p;
-  };
+  // Bravo comes back after his loss, with a new aircraft, which Alpha's program has as a new copy.
   const std::string logA = a.Debug(), logB = b.Debug();
-  for (int frame : {50, 100}) {
-    auto pa = at(logA, frame), pb = at(logB, frame);
-    EXPECT_LT(std::fabs(pa[0] - pb[0]), 20.0) << frame;
-    EXPECT_LT(std::fabs(pa[2] - pb[2]), 20.0) << frame;
-    EXPECT_EQ(frame == 50, pa[1] < pb[1]) << "frame " << frame << ": Alpha north-bound at " << pa[1] << ", Bravo at " << pb[1];
-  }
+  const size_t lost = logB.find("...dogfight: Bravo was shot down by Alpha!"), back = logB.find("...dogfight: back in the air");
+  EXPECT_LT(lost, back) << logB;
+  EXPECT_NE(std::string::npos, logA.find("...dogfight: a kill, 1 in the session, score ")) << logA;
   // The same table at both: each player's row, "name (status)" and beside it (on its line of the
   // list) "kills/losses (score)", in whatever order each program lists them.
   const std::string tableA = debriefTable(m_Run, {"Alpha", "Bravo"}), tableB = debriefTable(m_Second, {"Alpha", "Bravo"});
   EXPECT_NE("", tableA);
   EXPECT_EQ(tableA, tableB);
-  EXPECT_EQ("Alpha (Debriefing) 0/0 (0)\nBravo (Debriefing) 0/0 (0)\n", tableA);
-  // The host's debrief counts the rounds he fired (none hit: see README); Bravo fired none.
+  EXPECT_TRUE(std::regex_match(tableA, std::regex("Alpha \\(Debriefing\\) 1/0 \\([1-9][0-9]*\\)\nBravo \\(Debriefing\\) 0/1 \\(0\\)\n")))
+      << tableA;
+  // The host's debrief counts the rounds he fired; Bravo fired none.
   auto page = [](const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir + "/dump"))

@@ -380,6 +380,27 @@ TEST_F(NetduelTest, KillsScoreByTheTypesRatingAndAreSent) {
   EXPECT_EQ(2, Status().kills);
 }
 
+// The program that flies the lost aircraft names its killer to all: only the program whose
+// aircraft that is counts the kill, and a stale or another's aircraft counts nothing.
+TEST_F(NetduelTest, AKillNamedByTheVictimsProgramCountsAtTheKillersAlone) {
+  HostAndLoad();
+  Fly(200);
+  NetObjectOwner me{0, -1};
+  ASSERT_EQ(1, layer.netGetObjectOwner(manager->msnGetPlayerObjectId(), &me));
+  const int32_t another[4] = {me.ownerId, me.ownerObjectId + 1000, me.ownerId + 7, 5};
+  const int32_t elsewhere[4] = {me.ownerId + 7, me.ownerObjectId, me.ownerId + 7, 5};
+  manager->OnGameMessage(MP_MESSAGE_PLAYER_KILLED, another);
+  manager->OnGameMessage(MP_MESSAGE_PLAYER_KILLED, elsewhere);
+  EXPECT_EQ(0, Status().kills);
+  const int32_t mine[4] = {me.ownerId, me.ownerObjectId, me.ownerId + 7, 5};
+  manager->OnGameMessage(MP_MESSAGE_PLAYER_KILLED, mine);
+  MpPlayerStatus s = Status();
+  EXPECT_EQ(1, s.kills);
+  EXPECT_EQ(50, s.score);
+  const MissionStatusClass& st = manager->Status();
+  EXPECT_EQ(MISSION_EVENT_DESTROYED, st.m_Events[st.m_EventCount - 1].kind);
+}
+
 // RespawnTime 25: the countdown shows 20, then 10 to 1, and 0 in the frame the timer passes
 // below zero, when the new aircraft comes; an ejection brings it back after 10 s.
 TEST_F(NetduelTest, ALossCountsDownToTheRespawnAndAnEjectionComesBackAfterTenSeconds) {
