@@ -380,6 +380,63 @@ TEST_F(NetduelTest, KillsScoreByTheTypesRatingAndAreSent) {
   EXPECT_EQ(2, Status().kills);
 }
 
+// Shot down by another player's aircraft (his copy here): the chat names him, and so does game
+// message 16 to all, as the network references of killer and victim; a loss to no player's
+// aircraft sends none.
+TEST_F(NetduelTest, ALossToAnotherPlayersAircraftNamesTheKillerToAll) {
+  HostAndLoad();
+  Fly();
+  const int own = manager->msnGetPlayerObjectId();
+  const ReplicatedObject* mine = nullptr;
+  for (const auto& r : layer.Objects())
+    if (r->local && r->localObjectId == own) mine = r.get();
+  ASSERT_TRUE(mine);
+  // Player 3 in flight, his aircraft (his object 7) made from a record like ours.
+  FakeTransport* fake = FakeTransport::last;
+  peer::PeerPlayerNotice joined{3};
+  fake->Notify(peer::PeerMessageId::CreatePlayer, &joined);
+  auto from3 = [&](NetMessageType type, const std::vector<uint8_t>& body) {
+    fake->Deliver(3, nettest::packet(type, body));
+    layer.PumpMessages();
+  };
+  from3(NetMessageType::InFlight, nettest::words({1}));
+  std::vector<uint8_t> create = nettest::words({7, mine->classId, mine->variant, int32_t(mine->creation.size())});
+  create.insert(create.end(), mine->creation.begin(), mine->creation.end());
+  from3(NetMessageType::ObjectCreate, create);
+  std::vector<uint8_t> large = nettest::words({7, int32_t(mine->large.size())});
+  large.insert(large.end(), mine->large.begin(), mine->large.end());
+  from3(NetMessageType::ObjectLargeBlock, large);
+  from3(NetMessageType::PlayerObject, nettest::words({7}));
+  const NetObjectOwner his{3, 7};
+  for (int frame = 0; frame < 4 && layer.netGetLocalObjectId(&his) == -1; ++frame) manager->msnUpdate(0.02f);
+  const int copy = layer.netGetLocalObjectId(&his);
+  ASSERT_NE(-1, copy) << Log();
+  ASSERT_EQ(1, layer.netIsPlayerObject(copy));
+
+  auto killedMessages = [&] {
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& m : Sent(NetMessageType::GameMessage))
+      if (m.data.size() >= 4 && nettest::wordAt(m.data, 0) == MP_MESSAGE_PLAYER_KILLED) out.push_back(m.data);
+    return out;
+  };
+  MissionEventRecord kill = Event(MISSION_EVENT_DESTROYED, copy, own, 0);
+  manager->msnAddEventLogEntry(&kill);
+  EXPECT_EQ("Ace was shot down by P3!", Chat().back());
+  auto told = killedMessages();
+  ASSERT_EQ(1u, told.size());
+  ASSERT_EQ(4u + MP_MESSAGE_PLAYER_KILLED_BYTES, told[0].size());
+  EXPECT_EQ(3, nettest::wordAt(told[0], 4));
+  EXPECT_EQ(7, nettest::wordAt(told[0], 8));
+  EXPECT_EQ(layer.netGetLocalPlayerId(), nettest::wordAt(told[0], 12));
+  EXPECT_EQ(own, nettest::wordAt(told[0], 16));
+
+  ASSERT_NE(-1, FramesToRespawn(0.5f, 100));
+  MissionEventRecord crash = Event(MISSION_EVENT_DESTROYED, -1, manager->msnGetPlayerObjectId(), 0);
+  manager->msnAddEventLogEntry(&crash);
+  EXPECT_EQ("Ace was shot down!", Chat().back());
+  EXPECT_EQ(1u, killedMessages().size()) << "no player to tell";
+}
+
 // The program that flies the lost aircraft names its killer to all: only the program whose
 // aircraft that is counts the kill, and a stale or another's aircraft counts nothing.
 TEST_F(NetduelTest, AKillNamedByTheVictimsProgramCountsAtTheKillersAlone) {
