@@ -677,17 +677,17 @@ void NetduelControlClass::OnGameMessage(int messageId, const void* data) {
     int32_t v[4];
     std::memcpy(v, data, sizeof v);
     NetObjectOwner killer{v[0], v[1]}, victim{v[2], v[3]};
-    const int local = m_Net ? m_Net->netGetLocalObjectId(&killer) : -1;
-    // Only the killer's own program counts it, for the aircraft it flies now.
-    if (!m_Running || local == -1 || local != m_PlayerObjectId) return;
+    // Only the killer's own program counts it, even when his aircraft went down meanwhile.
+    if (!m_Running || !m_Net || killer.ownerId != m_Net->netGetLocalPlayerId()) return;
     MissionEventRecord e{};
     e.kind = MISSION_EVENT_DESTROYED;
     e.count = 1;
-    e.actorId = local;
+    e.actorId = m_Net->netGetLocalObjectId(&killer);
     e.objectId = m_Net->netGetLocalObjectId(&victim);
     e.value = -1;
     e.further[0] = e.further[1] = -1;
-    msnAddEventLogEntry(&e);
+    ScoreKill(kAirKillPoints);
+    LogOwnEvent(&e);
   } else if (messageId == MP_MESSAGE_FLIGHT_STATUS) {
     int32_t v[3];
     std::memcpy(v, data, sizeof v);

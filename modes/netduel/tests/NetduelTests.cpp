@@ -437,17 +437,15 @@ TEST_F(NetduelTest, ALossToAnotherPlayersAircraftNamesTheKillerToAll) {
   EXPECT_EQ(1u, killedMessages().size()) << "no player to tell";
 }
 
-// The program that flies the lost aircraft names its killer to all: only the program whose
-// aircraft that is counts the kill, and a stale or another's aircraft counts nothing.
+// The program that flies the lost aircraft names its killer to all: only the killer's program
+// counts the kill, also for an aircraft of his that went down meanwhile (a trade of kills).
 TEST_F(NetduelTest, AKillNamedByTheVictimsProgramCountsAtTheKillersAlone) {
   HostAndLoad();
   Fly(200);
   NetObjectOwner me{0, -1};
   ASSERT_EQ(1, layer.netGetObjectOwner(manager->msnGetPlayerObjectId(), &me));
-  const int32_t another[4] = {me.ownerId, me.ownerObjectId + 1000, me.ownerId + 7, 5};
-  const int32_t elsewhere[4] = {me.ownerId + 7, me.ownerObjectId, me.ownerId + 7, 5};
-  manager->OnGameMessage(MP_MESSAGE_PLAYER_KILLED, another);
-  manager->OnGameMessage(MP_MESSAGE_PLAYER_KILLED, elsewhere);
+  const int32_t anothers[4] = {me.ownerId + 7, me.ownerObjectId, me.ownerId + 8, 5};
+  manager->OnGameMessage(MP_MESSAGE_PLAYER_KILLED, anothers);
   EXPECT_EQ(0, Status().kills);
   const int32_t mine[4] = {me.ownerId, me.ownerObjectId, me.ownerId + 7, 5};
   manager->OnGameMessage(MP_MESSAGE_PLAYER_KILLED, mine);
@@ -456,6 +454,13 @@ TEST_F(NetduelTest, AKillNamedByTheVictimsProgramCountsAtTheKillersAlone) {
   EXPECT_EQ(50, s.score);
   const MissionStatusClass& st = manager->Status();
   EXPECT_EQ(MISSION_EVENT_DESTROYED, st.m_Events[st.m_EventCount - 1].kind);
+  EXPECT_EQ(0, st.m_Events[st.m_EventCount - 1].actorId);
+  // Shot down himself before the word came: his kill still counts.
+  MissionEventRecord lost = Event(MISSION_EVENT_DESTROYED, -1, manager->msnGetPlayerObjectId(), 0);
+  manager->msnAddEventLogEntry(&lost);
+  ASSERT_EQ(-1, manager->msnGetPlayerObjectId());
+  manager->OnGameMessage(MP_MESSAGE_PLAYER_KILLED, mine);
+  EXPECT_EQ(2, Status().kills);
 }
 
 // RespawnTime 25: the countdown shows 20, then 10 to 1, and 0 in the frame the timer passes
