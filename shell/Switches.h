@@ -198,9 +198,9 @@ inline constexpr SwitchInfo kSwitchList[] = {
      "degrees and 2 km of him), from an aircraft of the other side (\"Flightprobe: shot at the player: "
      "launch|hit|missile-hit|guns by … , frame …, flight … s\") ends the flight so instead of the first kill, the view on the "
      "shooter. With the word `duel` (`KESH_E2E_FIGHT=duel`), once another player's aircraft has flown in the program for "
-     "10 frames, the probe holds the player 300 m behind it, on its nose's line and at its velocity, for 80 frames "
+     "10 frames, the probe holds the player 100 m behind it, on its nose's line and at its velocity, for 200 frames or until it is gone "
      "(\"Flightprobe: duel: "
-     "player … put 300 m behind aircraft …\")",
+     "player … put 100 m behind aircraft …\")",
      true},
     {KeshSwitch::FuzzSeconds, "KESH_FUZZ_SECONDS", SwitchType::Number, "N",
      "scripts/test.sh runs each fuzz target for n seconds instead of 30", true},

@@ -6,8 +6,8 @@
 //   its producer replaces it (a gun burst's count at the burst's end), with the flight's time
 //   from the first frame (the object manager's trace's clock, within a frame);
 // - with the word `duel` in KESH_E2E_FIGHT, a staged gun line: once another player's aircraft
-//   has flown here for 10 frames, the player is held 300 m behind it on its nose's line, at its velocity
-//   for 80 frames (the run's burst).
+//   has flown here for 10 frames, the player is held 100 m behind it on its nose's line, at its velocity,
+//   for 200 frames or until it is gone (the run's burst).
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -28,7 +28,8 @@ namespace {
 struct PlayerProbe {
   int frames = 0, started = 0, gear = -1, flaps = -1;
   int duel = 0, copyId = -1, copyFrames = 0, placed = 0;
-  static constexpr int kHeldFrames = 80;
+  static constexpr int kHeldFrames = 200;
+  static constexpr double kBehind = 100.0;  // metres: a round takes 3 frames to it
   float missionStart = 0;
   std::vector<MissionEventRecord> seen;
 } g_Probe;
@@ -163,15 +164,15 @@ void stageDuel() {
   copy->GetForward(&nose);
   const double n = std::sqrt(double(nose.x) * nose.x + double(nose.y) * nose.y + double(nose.z) * nose.z);
   if (n < 0.5) return;
-  const double back = 300.0 / n;
+  const double back = PlayerProbe::kBehind / n;
   PositionClass behind{at.x - nose.x * back, at.y - nose.y * back, at.z - nose.z * back};
   own->SetOrientation(&turn);
   own->SetAngles(&angles);
   own->SetPosition(&behind);
   own->SetVelocity(&v);
   if (g_Probe.placed++) return;
-  shellPrintf("Flightprobe: duel: player %d put 300 m behind aircraft %d at %.1f,%.1f,%.1f, %.1f m/s at frame %d",
-              player, g_Probe.copyId, at.x, at.y, at.z, speed, g_Probe.frames);
+  shellPrintf("Flightprobe: duel: player %d put %.0f m behind aircraft %d at %.1f,%.1f,%.1f, %.1f m/s at frame %d",
+              player, PlayerProbe::kBehind, g_Probe.copyId, at.x, at.y, at.z, speed, g_Probe.frames);
 }
 
 }  // namespace
