@@ -120,7 +120,7 @@ void MissionControlClass::msnUpdateEventLogEntry(int index, const MissionEventRe
 void MissionControlClass::msnBeginMission() {
   m_Running = 1;
   m_MissionStatusCode = 0;
-  MissionEventRecord start = managerEvent(11);
+  MissionEventRecord start = managerEvent(MISSION_EVENT_MISSION_START);
   msnAddEventLogEntry(&start);
   m_MissionTime = m_StartOffset;
   m_ElapsedTime = 0;
@@ -190,7 +190,7 @@ void MissionControlClass::msnEndMission() {
     g_Mission.snd->sndStopSound(&m_AmbientChannel);
     m_AmbientChannel = -1;
   }
-  MissionEventRecord end = managerEvent(12);
+  MissionEventRecord end = managerEvent(MISSION_EVENT_MISSION_END);
   msnAddEventLogEntry(&end);
   m_Status.m_EndMissionTime = m_MissionTime;
   m_Status.m_EndElapsedTime = m_ElapsedTime;
