@@ -20,10 +20,11 @@ struct Window {
 class FlightSoundTest : public SavedMissionFlightTest {
  protected:
   // Each flight frame mixes 40 ms, the paced frames' own flight time: frame n of the flight lies
-  // n x 0.04 s after the sound of the flight begins, however busy the machine.
+  // n x 0.04 s after the sound of the flight begins, however busy the machine. One seed: the
+  // gun's jams are drawn at random, and one in the burst silences the rest of it.
   void Capture() {
     PaceFrames();
-    m_Env += "KESH_SND_VIRTUAL=1 KESH_SND_FRAME_MS=40 KESH_SND_CAPTURE='" + m_Run + "/heard.wav' KESH_SND_TRACE='" + m_Run +
+    m_Env += "KESH_RANDOM_SEED=5 KESH_SND_VIRTUAL=1 KESH_SND_FRAME_MS=40 KESH_SND_CAPTURE='" + m_Run + "/heard.wav' KESH_SND_TRACE='" + m_Run +
              "/sound.txt' ";
   }
   // The capture's onset (s) and one window a pair of times from it.
