@@ -81,7 +81,9 @@ void JetbodyNetSyncTable::SetNetState4(const void* data) {
 
 int JetbodyNetSyncTable::BuildSyncRecord(void* buffer) {
   JetbodyClass* a = m_Owner;
-  if (!buffer) return a->IsActive();
+  // Without a buffer: whether the aircraft still exists. An AI flight waits asleep for the
+  // mission to wake it; asleep is not ended, or its record and every copy of it would go.
+  if (!buffer) return a->m_Active;
   int32_t w[kStateWords];
   w[0] = a->m_Flags & ~ownFlagMask();
   w[1] = a->m_State.damageState;

@@ -398,26 +398,30 @@ class NetsortieRunTest : public NetsortieTest {
   }
 
   // Player 2 flying a replica here: his seat's aircraft as his peer creates it, under his
-  // object id 900.
-  int PlayerTwosAircraft() {
+  // object id 900; or, not his, another aircraft of his flight with its owner's flag word.
+  int PlayerTwosAircraft(int32_t ownerObjectId = 900, int seat = 0, int32_t flags = 0) {
     AircraftCreationRecord rec;
-    std::memcpy(&rec, &manager->Flight(1)->m_Aircraft[0], sizeof rec);
+    std::memcpy(&rec, &manager->Flight(1)->m_Aircraft[seat], sizeof rec);
     rec.creatorData = nullptr;
     rec.flags |= g_Mission.flags.asleep | g_Mission.flags.targetable;
-    std::vector<uint8_t> body = nettest::words({900, g_Mission.ids.jetbody, 0, int32_t(sizeof rec)});
+    std::vector<uint8_t> body = nettest::words({ownerObjectId, g_Mission.ids.jetbody, 0, int32_t(sizeof rec)});
     const auto* bytes = reinterpret_cast<const uint8_t*>(&rec);
     body.insert(body.end(), bytes, bytes + sizeof rec);
-    const std::vector<uint8_t> id = nettest::words({900});
-    std::vector<uint8_t> block = nettest::words({900, 44});
-    block.resize(8 + 44, 0);
+    const std::vector<uint8_t> id = nettest::words({ownerObjectId});
     fake->Deliver(2, nettest::packet(netlink::NetMessageType::ObjectCreate, body));
-    fake->Deliver(2, nettest::packet(netlink::NetMessageType::ObjectLargeBlock, block));
+    fake->Deliver(2, nettest::packet(netlink::NetMessageType::ObjectLargeBlock, LargeBlock(ownerObjectId, flags)));
     layer->PumpMessages();
     layer->netUpdate();
-    fake->Deliver(2, nettest::packet(netlink::NetMessageType::PlayerObject, id));
+    if (ownerObjectId == 900) fake->Deliver(2, nettest::packet(netlink::NetMessageType::PlayerObject, id));
     layer->PumpMessages();
-    NetObjectOwner key{2, 900};
+    NetObjectOwner key{2, ownerObjectId};
     return layer->netGetLocalObjectId(&key);
+  }
+  // An aircraft's object state as its owner sends it: the flag word first, the rest zero.
+  static std::vector<uint8_t> LargeBlock(int32_t ownerObjectId, int32_t flags) {
+    std::vector<uint8_t> block = nettest::words({ownerObjectId, 44, flags});
+    block.resize(8 + 44, 0);
+    return block;
   }
 
   NullMSG msg;
@@ -476,6 +480,65 @@ TEST_F(NetsortieRunTest, MessagesFromPeersAreTakenOnceAndNotSentBack) {
   EXPECT_EQ(MISSION_EVENT_TARGET_DESTROYED, s->m_Events[events].kind);
   EXPECT_EQ(0, s->m_Events[events].value16) << "not of local origin";
   EXPECT_EQ(-1, s->m_Events[events].actorId) << "player 2's object 7 has no replica here";
+}
+
+// The AI flights wait asleep for the mission to wake them: still the host's objects, each sent
+// to a player who comes into the flight, and none removed from the others meanwhile.
+TEST_F(NetsortieRunTest, EveryAircraftTheHostMadeReachesAPlayerWhoComesIntoTheFlight) {
+  Start();
+  if (HasFatalFailure()) return;
+  for (int frame = 0; frame < 6; ++frame) manager->msnUpdate(0.02f);
+  MissionStatusClass* s = nullptr;
+  manager->msnGetMissionStatus(&s);
+  std::set<int32_t> made;
+  int asleep = 0;
+  for (int entry : {0, 2, 3})
+    for (int id : s->m_Entries[entry].m_MemberIds)
+      if (id != -1) {
+        made.insert(id);
+        BaseObjectClass* o = obj->objGetObject(id);
+        asleep += o && (o->GetFlags() & g_Mission.flags.asleep) ? 1 : 0;
+      }
+  ASSERT_EQ(12u, made.size());
+  EXPECT_GT(asleep, 0) << "the case needs AI aircraft that sleep";
+  size_t mark = fake->sent.size();
+  const uint8_t on = 1;
+  fake->Deliver(2, nettest::packet(netlink::NetMessageType::InFlight, std::vector<uint8_t>{on}));
+  layer->PumpMessages();
+  std::set<int32_t> created;
+  for (size_t i = mark; i < fake->sent.size(); ++i) {
+    nettest::SentPacket p = nettest::decode(fake->sent[i]);
+    if (p.type == netlink::NetMessageType::ObjectCreate && p.target == 2 &&
+        nettest::wordAt(p.data, 4) == g_Mission.ids.jetbody)
+      created.insert(nettest::wordAt(p.data, 0));
+  }
+  EXPECT_EQ(made, created);
+  EXPECT_TRUE(Sent(netlink::NetMessageType::ObjectRemove).empty()) << "nothing the host made was lost";
+  for (int32_t id : made) {
+    NetObjectOwner owner{0, -1};
+    EXPECT_EQ(1, layer->netGetObjectOwner(id, &owner)) << "object " << id;
+  }
+}
+
+// Player 2's AI wingman, asleep at his peer: its copy here sleeps with it, stays through the
+// passes, and wakes when his peer's state says so.
+TEST_F(NetsortieRunTest, AnAsleepAircraftOfAnotherPlayerStaysHereAndWakesWithItsOwner) {
+  Start();
+  if (HasFatalFailure()) return;
+  for (int frame = 0; frame < 6; ++frame) manager->msnUpdate(0.02f);
+  const int copy = PlayerTwosAircraft(901, 1, g_Mission.flags.asleep);
+  ASSERT_NE(-1, copy) << Log();
+  for (int frame = 0; frame < 6; ++frame) manager->msnUpdate(0.02f);
+  NetObjectOwner key{2, 901};
+  ASSERT_EQ(copy, layer->netGetLocalObjectId(&key)) << "the copy of an asleep aircraft stays";
+  BaseObjectClass* o = obj->objGetObject(copy);
+  ASSERT_NE(nullptr, o);
+  EXPECT_NE(0, o->GetFlags() & g_Mission.flags.asleep);
+  fake->Deliver(2, nettest::packet(netlink::NetMessageType::ObjectLargeBlock, LargeBlock(901, 0)));
+  for (int frame = 0; frame < 2; ++frame) manager->msnUpdate(0.02f);
+  ASSERT_EQ(copy, layer->netGetLocalObjectId(&key));
+  EXPECT_EQ(0, o->GetFlags() & g_Mission.flags.asleep) << "awake with its owner";
+  EXPECT_EQ(1, o->IsActive());
 }
 
 }  // namespace
