@@ -441,8 +441,8 @@ TEST_F(MultiplayerRoadTest, TwoPlayersTakeSeatsInTheCooperativeLobbyAndFlyTogeth
 // join in turn and take seats (Alpha and Charlie in flight 1, Bravo and Delta in flight 2); all
 // four fly from the hangar's launch. Every aircraft of the mission is made at exactly one
 // program (the AI flights and the host's wingmen at the host, a flight's wingmen at its leader);
-// each holds the other players' aircraft as replicas (their AI wingmen not yet: see README); the
-// host ends the mission and all four debriefs list the same four players with the same scores.
+// each holds a replica of every aircraft the other three made, the AI flights too; the host
+// ends the mission and all four debriefs list the same four players with the same scores.
 TEST_F(MultiplayerRoadTest, FourPlayersFlyACooperativeMissionAndAllDebriefsShowOneTable) {
   ListProbe();
   std::vector<std::string> dirs = {m_Run, m_Second};
@@ -505,32 +505,36 @@ TEST_F(MultiplayerRoadTest, FourPlayersFlyACooperativeMissionAndAllDebriefsShowO
       if (!f(*p)) return false;
     return true;
   };
-  // The aircraft each program made, by its player's id, and the replicas it holds by owner.
-  const std::regex made("co-op: player ([0-9]+) made flight ([0-9]) position ([0-9]) as object");
-  const std::regex replica("Netlink: player ([0-9]+)'s object [0-9]+ is here as object");
-  auto madeBy = [&](const std::string& log, int* id) {
-    int n = 0;
-    for (std::sregex_iterator m(log.begin(), log.end(), made), end; m != end; ++m, ++n) *id = std::stoi((*m)[1]);
-    return n;
+  // The aircraft each program made and the replicas it holds, each as (owner's player id, the
+  // owner's object id).
+  using Key = std::pair<int, int>;
+  const std::regex made("co-op: player ([0-9]+) made flight ([0-9]) position ([0-9]) as object ([0-9]+)");
+  const std::regex replica("Netlink: player ([0-9]+)'s object ([0-9]+) is here as object");
+  auto keys = [](const std::string& log, const std::regex& line, int id, int object) {
+    std::set<Key> out;
+    for (std::sregex_iterator m(log.begin(), log.end(), line), end; m != end; ++m)
+      out.insert({std::stoi((*m)[id]), std::stoi((*m)[object])});
+    return out;
   };
-  auto heldBy = [&](const std::string& log) {
-    std::map<int, int> held;
-    for (std::sregex_iterator m(log.begin(), log.end(), replica), end; m != end; ++m) ++held[std::stoi((*m)[1])];
-    return held;
-  };
-  // Each holds every other player's aircraft. Not yet their AI wingmen: most never arrive as
-  // replicas (see README).
-  auto everyoneHoldsTheOthers = [&] {
+  // What is still missing: every aircraft made at one program and not yet held at another, by
+  // where it is missing ("Bravo lacks 12 of player 1's").
+  auto missingReplicas = [&] {
     std::array<std::string, 4> logs;
-    std::array<int, 4> ids{}, counts{};
-    for (int i = 0; i < 4; ++i) logs[i] = players[i]->Debug(), counts[i] = madeBy(logs[i], &ids[i]);
+    std::array<std::set<Key>, 4> ownAircraft;
+    for (int i = 0; i < 4; ++i) logs[i] = players[i]->Debug(), ownAircraft[i] = keys(logs[i], made, 1, 4);
+    std::string missing;
     for (int i = 0; i < 4; ++i) {
-      std::map<int, int> held = heldBy(logs[i]);
-      for (int j = 0; j < 4; ++j)
-        if (j != i && held[ids[j]] < 1) return false;
+      const std::set<Key> held = keys(logs[i], replica, 1, 2);
+      for (int j = 0; j < 4; ++j) {
+        int lacks = 0;
+        for (const Key& k : ownAircraft[j]) lacks += j != i && !held.count(k);
+        if (lacks > 0 || (j != i && ownAircraft[j].empty()))
+          missing += std::string(names[i]) + " lacks " + std::to_string(lacks) + " of " + names[j] + "'s; ";
+      }
     }
-    return true;
+    return missing;
   };
+  auto everyoneHoldsTheOthers = [&] { return missingReplicas().empty(); };
   std::vector<Player*> started;
   // Waits until `done`, with every started program still running; then signals.
   auto step = [&](const std::string& what, const std::function<bool()>& done, const std::string& signal) {
@@ -577,7 +581,7 @@ TEST_F(MultiplayerRoadTest, FourPlayersFlyACooperativeMissionAndAllDebriefsShowO
             "") &&
        step("the host's launch comes on", [&] { return logged(a, "Netbaypage: the launch button is on"); }, "launch") &&
        step("all four in flight", [&] { return all([&](Player& p) { return logged(p, "Start Flight Loop"); }); }, "") &&
-       step("each program holds the others' aircraft", everyoneHoldsTheOthers, "end") &&
+       step("each program holds every aircraft the others made", everyoneHoldsTheOthers, "end") &&
        step("all four debriefs list all four on the debrief",
             [&] {
               return all([&](Player& p) {
@@ -587,10 +591,12 @@ TEST_F(MultiplayerRoadTest, FourPlayersFlyACooperativeMissionAndAllDebriefsShowO
               });
             },
             "debrief");
-  if (!ok)
+  if (!ok) {
+    ADD_FAILURE() << "replicas missing: " << missingReplicas();
     for (const char* name : {"host", "seat0", "join1", "row1", "seat1", "join2", "row2", "seat2", "join3", "row3", "seat3",
                              "start", "launch", "end", "debrief"})
       Signal(name);
+  }
   JoinAll();
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ("", unreadableFrames(players[i]->dir + "/dump")) << names[i];
