@@ -89,7 +89,8 @@ class NETInterface {
   // type 0: broadcast search; 1: text is the search address (at most 23 characters);
   // 2: game-status reporting with record. The current type again changes nothing.
   virtual void netSetReporting(int type, const char* text, const ReportingRecord* record) = 0;
-  // The data is copied.
+  // The data is copied; a block longer than a player can publish (8104 bytes) is refused and
+  // the stored one kept.
   virtual void netSetLocalPlayerData(int length, const void* data) = 0;
   virtual void netSetPlayerName(const char* name) = 0;
   virtual void netSetPlayerColor(uint32_t colour) = 0;
@@ -143,7 +144,8 @@ class NETInterface {
   virtual int netEnumPlayers(NetPlayerCallback callback) = 0;
   // Copies the stored block, at most length bytes of it; 1 when a block is stored.
   virtual int netGetLocalPlayerData(void* buffer, int length) = 0;
-  virtual void netUpdateLocalPlayerData(const void* data) = 0;
+  // Copies at most length bytes of data over the stored block (the rest kept) and sends it.
+  virtual void netUpdateLocalPlayerData(const void* data, int length) = 0;
   // Object id -1: to the players the mode chooses (-1 all, 0 the other sides, else the own
   // side); another id: to the player flying it. 0 outside a session.
   virtual int netSendChatMessage(const char* text, int mode, int objectId) = 0;

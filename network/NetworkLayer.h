@@ -31,6 +31,8 @@ constexpr int kSessionLobby = 2;
 constexpr int kSessionGame = 3;
 constexpr int kChatLines = 32;
 constexpr int kPlayerRecordBytes = 88;
+// A player publishes his record and his data block as one piece of peer data.
+constexpr int kMaxPlayerDataBytes = int(peer::kMaxPeerDataBytes) - kPlayerRecordBytes;
 constexpr int kMaxSearchAddress = 23;
 
 // The connect status of netJoinGame.
@@ -175,7 +177,7 @@ class NetworkLayerClass : public NETInterface {
   int netGetPlayerCount() override;
   int netEnumPlayers(NetPlayerCallback callback) override;
   int netGetLocalPlayerData(void* buffer, int length) override;
-  void netUpdateLocalPlayerData(const void* data) override;
+  void netUpdateLocalPlayerData(const void* data, int length) override;
   int netSendChatMessage(const char* text, int mode, int objectId) override;
   int netAddLocalChatLine(const char* text) override;
   int netHasChatMessages() override;

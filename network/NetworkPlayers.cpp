@@ -219,6 +219,11 @@ void NetworkLayerClass::SendChat(const char* text, int mode) {
 void NetworkLayerClass::netSetLocalPlayerData(int length, const void* data) {
   os::CriticalLock lock(m_Lock);
   if (length < 0 || (length > 0 && !data)) return;
+  if (length > kMaxPlayerDataBytes) {
+    shellPrintf("...Netlink: a player data block of %d bytes is more than the %d a player can publish; not taken.",
+                length, kMaxPlayerDataBytes);
+    return;
+  }
   const uint8_t* p = static_cast<const uint8_t*>(data);
   m_LocalData.assign(p, p + length);
   m_LocalPlayer.data = m_LocalData.empty() ? nullptr : m_LocalData.data();
@@ -302,10 +307,10 @@ int NetworkLayerClass::netGetLocalPlayerData(void* buffer, int length) {
   return 1;
 }
 
-void NetworkLayerClass::netUpdateLocalPlayerData(const void* data) {
+void NetworkLayerClass::netUpdateLocalPlayerData(const void* data, int length) {
   os::CriticalLock lock(m_Lock);
-  if (m_LocalData.empty() || !data) return;
-  std::memcpy(m_LocalData.data(), data, m_LocalData.size());
+  if (m_LocalData.empty() || !data || length <= 0) return;
+  std::memcpy(m_LocalData.data(), data, std::min(m_LocalData.size(), size_t(length)));
   if (NetPlayer* own = FindPlayer(m_LocalId); own && own->data.size() == m_LocalData.size()) {
     own->data = m_LocalData;
     own->info.data = own->data.data();

@@ -182,12 +182,12 @@ void mpSendLocalPlayerStatus(const MpPlayerStatus& status) {
   std::vector<uint8_t> room(kDataRoom);
   if (!net->netGetLocalPlayerData(room.data(), int(room.size()))) {
     net->netSetLocalPlayerData(MP_PLAYER_STATUS_BYTES, &status);
-    net->netUpdateLocalPlayerData(&status);
+    net->netUpdateLocalPlayerData(&status, int(sizeof status));
     return;
   }
   // Whatever a longer block holds past the record is kept.
   std::memcpy(room.data(), &status, sizeof status);
-  net->netUpdateLocalPlayerData(room.data());
+  net->netUpdateLocalPlayerData(room.data(), int(room.size()));
 }
 
 void mpSetLocalPlayerValue(int status) {

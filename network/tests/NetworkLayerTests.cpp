@@ -421,6 +421,47 @@ TEST_F(NetworkLayerPacketTest, TheHostsMessagesComeFromTheHostAloneWhateverTheHe
   EXPECT_EQ(std::vector<std::string>{"sys"}, Chat());
 }
 
+// The record and the data block go to the others as one piece of peer data of at most 8192
+// bytes: the longest block that fits is published whole, a longer one is refused and the stored
+// one kept, and an update copies no more than its caller's buffer holds.
+TEST_F(NetworkLayerPacketTest, ThePlayerDataBlockIsBoundedByWhatAPlayerCanPublish) {
+  auto heldAtHost = [&](const std::string& name) {
+    std::vector<uint8_t> data;
+    EXPECT_TRUE(host->WaitFor([&](const std::vector<Got>& g) {
+      for (const Got& x : g)
+        if (x.id == peer::PeerMessageId::PeerInfo && x.value == layerId && x.name == name) data = x.data;
+      return !data.empty();
+    })) << name << " never reached the host";
+    return data.size() < size_t(kPlayerRecordBytes) ? std::vector<uint8_t>()
+                                                     : std::vector<uint8_t>(data.begin() + kPlayerRecordBytes, data.end());
+  };
+  std::vector<uint8_t> longest(8104);
+  for (size_t i = 0; i < longest.size(); ++i) longest[i] = uint8_t(i * 7);
+  layer.netSetLocalPlayerData(int(longest.size()), longest.data());
+  layer.netSetPlayerName("Aino");
+  EXPECT_EQ(longest, heldAtHost("Aino"));
+
+  const std::vector<uint8_t> tooLong(8105, 0x55);
+  layer.netSetLocalPlayerData(int(tooLong.size()), tooLong.data());
+  std::vector<uint8_t> room(8192, 0);
+  ASSERT_EQ(1, layer.netGetLocalPlayerData(room.data(), int(room.size())));
+  EXPECT_TRUE(std::equal(longest.begin(), longest.end(), room.begin())) << "the stored block is kept";
+  layer.netSetPlayerName("Aino Aalto");
+  EXPECT_EQ(longest, heldAtHost("Aino Aalto")) << "still published whole";
+
+  // Eight bytes from a buffer of eight: the rest of the block stays as it was.
+  auto* eight = new uint8_t[8];
+  std::fill(eight, eight + 8, uint8_t(0xEE));
+  layer.netUpdateLocalPlayerData(eight, 8);
+  delete[] eight;
+  layer.netUpdateLocalPlayerData(nullptr, 8);
+  layer.netUpdateLocalPlayerData(room.data(), 0);
+  std::vector<uint8_t> expected = longest;
+  std::fill(expected.begin(), expected.begin() + 8, uint8_t(0xEE));
+  ASSERT_EQ(1, layer.netGetLocalPlayerData(room.data(), int(room.size())));
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), room.begin()));
+}
+
 TEST_F(NetworkLayerPacketTest, AShortGameMessageReadsZerosPastWhatCame) {
   static std::vector<std::pair<int, std::vector<uint8_t>>> seen;
   seen.clear();
