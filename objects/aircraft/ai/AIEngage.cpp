@@ -35,75 +35,80 @@ void radio(int sender, int receiver, int message) {
 
 }  // namespace
 
-int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int keep) {
-  // A reversal or a stall recovery is flown out first.
-  if (m_State == STATE_VERTICAL_REVERSAL || m_State == STATE_STALL_RECOVERY) return 1;
-  BaseObjectClass* own = Own();
-  const int ownId = own ? own->GetID() : -1;
-  if (forced && !IsPlayer() && m_State != STATE_RADAR_MISSILE_ATTACK) m_Radar.SetMode(3);
-
-  // The target.
-  int detected = 0, held = 0;
-  if (targetId != -1) {
-    m_TargetTimer = 0.0f;
-    detected = 1;
-    SetTarget(targetId);
-    m_Flags = forced ? (m_Flags | AI_TARGET_FORCED) : (m_Flags & ~AI_TARGET_FORCED);
-    if (m_Radar.radar && m_Target) {
-      m_Radar.radar->CanDetect(m_Target, 0);
-      if (m_Radar.GetTargetId() != m_TargetID) m_Radar.SetTarget(m_TargetID);
-    }
-  } else {
-    if (m_Flags & AI_ENGAGE_ORDERED) {
-      if (!m_Target) {
-        m_Flags &= ~AI_ENGAGE_ORDERED;
-      } else {
-        detected = m_Radar.radar ? m_Radar.radar->CanDetect(m_Target, 0) : 1;
-        if (detected && m_Radar.GetTargetId() != m_TargetID) m_Radar.SetTarget(m_TargetID);
-      }
-    } else {
-      m_Radar.SearchTarget();
-      detected = ReviewTargets();
-    }
-    if (!detected && m_Target) {
-      if (m_Flags & AI_ENGAGE_ORDERED) {
-        held = 1;
-      } else {
-        detected = m_Radar.radar ? m_Radar.radar->CanDetect(m_Target, m_FlightFlag87) : 0;
-        if (!detected) {
-          if (m_State == STATE_RADAR_MISSILE_ATTACK) held = 1;
-          else if (m_Flags & AI_ENGAGE_AIR)
-            held = m_TargetTimer <= 5.0f || m_Skill == 4 || (m_Skill == 3 && rndPercentChance(50));
-        }
-      }
-    }
+// One air engagement decision: its steps, over the pilot and what it sees of the target at this
+// think. The choice of state is the decision's answer; -1 keeps the pilot's own.
+class AircraftAIClass::AirEngagement {
+ public:
+  AirEngagement(AircraftAIClass& pilot, int keep) : p(pilot), keep(keep) {
+    own = p.Own();
+    ownId = own ? own->GetID() : -1;
   }
 
-  const int canFight = !(Role() == kRoleBomber || Role() == kRoleTransport || m_Owner->damageState >= 3 ||
-                         !HasAirToAirWeapons());
-  const int cannotFight = !canFight;
-  const uint32_t weapons = m_Air->weaponWord;
-  const bool guns = weapons & 0x1, rockets = weapons & 0x2, rearIr = weapons & 0x8, allIr = weapons & 0x10,
-             radarMissiles = weapons & 0x20;
-  const bool wasEngaged = (m_Flags & AI_ENGAGED) != 0;
-  int choice = -1;
-  int close = 0;
+  // A target given takes over (forced or not); otherwise the radar and the review of targets
+  // keep the current one, or it is held for a while after contact is lost.
+  void TrackTarget(int targetId, int forced) {
+    if (forced && !p.IsPlayer() && p.m_State != STATE_RADAR_MISSILE_ATTACK) p.m_Radar.SetMode(3);
+    if (targetId != -1) {
+      p.m_TargetTimer = 0.0f;
+      detected = 1;
+      p.SetTarget(targetId);
+      p.m_Flags = forced ? (p.m_Flags | AI_TARGET_FORCED) : (p.m_Flags & ~AI_TARGET_FORCED);
+      if (p.m_Radar.radar && p.m_Target) {
+        p.m_Radar.radar->CanDetect(p.m_Target, 0);
+        if (p.m_Radar.GetTargetId() != p.m_TargetID) p.m_Radar.SetTarget(p.m_TargetID);
+      }
+      return;
+    }
+    if (p.m_Flags & AI_ENGAGE_ORDERED) {
+      if (!p.m_Target) {
+        p.m_Flags &= ~AI_ENGAGE_ORDERED;
+      } else {
+        detected = p.m_Radar.radar ? p.m_Radar.radar->CanDetect(p.m_Target, 0) : 1;
+        if (detected && p.m_Radar.GetTargetId() != p.m_TargetID) p.m_Radar.SetTarget(p.m_TargetID);
+      }
+    } else {
+      p.m_Radar.SearchTarget();
+      detected = p.ReviewTargets();
+    }
+    if (detected || !p.m_Target) return;
+    if (p.m_Flags & AI_ENGAGE_ORDERED) {
+      held = 1;
+      return;
+    }
+    detected = p.m_Radar.radar ? p.m_Radar.radar->CanDetect(p.m_Target, p.m_FlightFlag87) : 0;
+    if (detected) return;
+    if (p.m_State == STATE_RADAR_MISSILE_ATTACK)
+      held = 1;
+    else if (p.m_Flags & AI_ENGAGE_AIR)
+      held = p.m_TargetTimer <= 5.0f || p.m_Skill == 4 || (p.m_Skill == 3 && rndPercentChance(50));
+  }
 
-  // Whether it may be engaged.
-  BaseObjectClass* t = m_Target;
-  ObjectDamageClass* damage = aiInterface<ObjectDamageClass>(t, OBJECT_KIND_DAMAGE);
-  const bool valid = m_TargetID != -1 && IsLive(t) && g_ObjWorld.flags.air && (t->GetFlags() & g_ObjWorld.flags.air) &&
-                     (detected || held) && (!damage || damage->GetDamageState() < 3);
-  bool committed = false;
-  bool decided = false;  // a choice (or none) was reached by the steps below
-  if (valid) {
-    // The set-up.
-    m_GoalSpeed = m_FC->GetCornerSpeed() * TasFactor();
-    m_MaxPitch = m_AIData->maxPitchCombat;
-    m_MaxRoll = m_AIData->maxRollCombat;
-    m_Flags |= AI_STEER;
-    m_ThrottleFactor = 1.0f;
-    ObjectMotionClass* motion = MotionOf(t);
+  // Whether the aircraft can fight at all, with what, and whether the target may be engaged.
+  bool MayEngage() {
+    canFight = !(p.Role() == kRoleBomber || p.Role() == kRoleTransport || p.m_Owner->damageState >= 3 ||
+                 !p.HasAirToAirWeapons());
+    cannotFight = !canFight;
+    const uint32_t weapons = p.m_Air->weaponWord;
+    guns = weapons & 0x1;
+    rockets = weapons & 0x2;
+    rearIr = weapons & 0x8;
+    allIr = weapons & 0x10;
+    radarMissiles = weapons & 0x20;
+    wasEngaged = (p.m_Flags & AI_ENGAGED) != 0;
+    t = p.m_Target;
+    ObjectDamageClass* damage = aiInterface<ObjectDamageClass>(t, OBJECT_KIND_DAMAGE);
+    return p.m_TargetID != -1 && IsLive(t) && g_ObjWorld.flags.air && (t->GetFlags() & g_ObjWorld.flags.air) &&
+           (detected || held) && (!damage || damage->GetDamageState() < 3);
+  }
+
+  // The combat set points, and the geometry and odds the choices weigh.
+  void SetUp() {
+    p.m_GoalSpeed = p.m_FC->GetCornerSpeed() * p.TasFactor();
+    p.m_MaxPitch = p.m_AIData->maxPitchCombat;
+    p.m_MaxRoll = p.m_AIData->maxRollCombat;
+    p.m_Flags |= AI_STEER;
+    p.m_ThrottleFactor = 1.0f;
+    ObjectMotionClass* motion = p.MotionOf(t);
     ObjectInfoClass* info = aiInterface<ObjectInfoClass>(t, OBJECT_KIND_INFO);
     PositionClass tp{0.0, 0.0, 0.0};
     VectorClass tf{0.0f, 1.0f, 0.0f};
@@ -111,237 +116,282 @@ int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int ke
       motion->GetPosition(&tp);
       motion->GetForward(&tf);
     }
-    const PositionClass& op = m_Owner->body->position;
-    VectorClass dir{float(tp.x - op.x), float(tp.y - op.y), float(tp.z - op.z)};
-    const float dist2 = dir.Dot(dir);
+    const PositionClass& op = p.m_Owner->body->position;
+    dir = VectorClass{float(tp.x - op.x), float(tp.y - op.y), float(tp.z - op.z)};
+    dist2 = dir.Dot(dir);
     if (dist2 > 0.0f) dir = dir * (1.0f / std::sqrt(dist2));
-    const VectorClass fwd = OwnForward();
-    const float noseCos = fwd.Dot(dir);
-    const float threatCos = -tf.Dot(dir);
-    const float alignCos = fwd.Dot(tf);
-    const int chanceA = 15 + 20 * m_Skill;
-    const int chanceB = 25 + 25 * m_Skill;
+    const VectorClass fwd = p.OwnForward();
+    noseCos = fwd.Dot(dir);
+    threatCos = -tf.Dot(dir);
+    alignCos = fwd.Dot(tf);
+    chanceA = 15 + 20 * p.m_Skill;
+    chanceB = 25 + 25 * p.m_Skill;
     int controllerNo = 0;
-    if (m_CommanderOrders) controllerNo = TellFlight(FLIGHT_CMD_OBJECTIVE_DONE, -1);
-    const int defensiveOnly = m_Owner->damageState >= 2 || Role() != kRoleFighter || controllerNo != 0;
-    const AircraftTypeClass* targetType = typeOf(t);
-    const int targetIsBomber = targetType && targetType->mission.aircraftRole == kRoleBomber;
-    const float targetSpeed = info ? info->GetSpeed() : 0.0f;
-    const float targetG = info ? info->GetValue(20) : 1.0f;
-    const float ownSpeed = Speed();
+    if (p.m_CommanderOrders) controllerNo = p.TellFlight(FLIGHT_CMD_OBJECTIVE_DONE, -1);
+    defensiveOnly = p.m_Owner->damageState >= 2 || p.Role() != kRoleFighter || controllerNo != 0;
+    targetType = typeOf(t);
+    targetIsBomber = targetType && targetType->mission.aircraftRole == kRoleBomber;
+    targetSpeed = info ? info->GetSpeed() : 0.0f;
+    targetG = info ? info->GetValue(20) : 1.0f;
+    ownSpeed = p.Speed();
     const float closeRange = 500.0f + 100.0f * std::max(0.0f, targetG - 1.0f);
-    const float closeRange2 = closeRange * closeRange;
-    const DogfightDataClass& d = *m_Dogfight;
-    const bool attackState = m_State >= 8 && m_State <= 12;
+    closeRange2 = closeRange * closeRange;
+    d = p.m_Dogfight;
+  }
 
-    // The range gate.
+  // The range gate: 8 km, or 3.5 km for an aircraft that will not or may not press the fight.
+  bool BeyondGate() const {
+    const int state = p.m_State;
+    const bool attackState = state >= 8 && state <= 12;
     float R = 8000.0f;
     if (cannotFight || defensiveOnly ||
-        (!attackState && !(m_Flags & AI_ENGAGE_ORDERED) && !radarMissiles &&
-         (m_State == STATE_EVADE || m_State == STATE_EXTEND || m_State == STATE_CLIMB_AWAY || !rndPercentChance(chanceA))))
+        (!attackState && !(p.m_Flags & AI_ENGAGE_ORDERED) && !radarMissiles &&
+         (state == STATE_EVADE || state == STATE_EXTEND || state == STATE_CLIMB_AWAY || !rndPercentChance(chanceA))))
       R = 3500.0f;
+    return dist2 > R * R;
+  }
 
-    auto disengage = [&]() {
-      if (m_State == STATE_EVADE || m_State == STATE_EXTEND || m_State == STATE_CLIMB_AWAY)
-        choice = m_State;
-      else
-        choice = ownSpeed < targetSpeed ? STATE_EXTEND : STATE_EVADE;
-      if (rndPercentChance(chanceA) && targetType) {
-        if (m_Type->flightControl.maxSpeedSeaLevel > targetType->flightControl.maxSpeedSeaLevel)
-          choice = STATE_EXTEND;
-        else if (m_Type->flightControl.machLimit > targetType->flightControl.machLimit)
-          choice = STATE_CLIMB_AWAY;
-      }
-    };
-
-    // The defensive choices, made beyond and inside the gate below.
-    auto defensive = [&]() {
-      m_Flags &= ~AI_TARGET_FORCED;
-      choice = STATE_EXTEND;
-      bool energy = true;
-      if (cannotFight && threatCos < 0.0f) {
-        choice = STATE_EXTEND;
-      } else {
-        const MatrixClass& m = m_Owner->body->orientation;
-        const float bodyX = m.row[0].Dot(dir);
-        auto callBreak = [&]() {
-          if (relationToPlayer(own) == 1 && threatCos > kCos30 && noseCos < 0.0f) radio(ownId, -1, 64);
-        };
-        if (noseCos > d.lookoutCosine) {
-          bool done = false;
-          if (!keep) {
-            if ((m_State == STATE_DEFENSIVE_TURN || m_State == STATE_BREAK_TURN || m_State == STATE_HARD_TURN) &&
-                m_TargetTimer < 15.0f && !(m_State == STATE_DEFENSIVE_TURN && noseCos > 0.0f) &&
-                rndPercentChance(d.chanceContinue)) {
-              choice = m_State;
-              m_TurnRight = m_TurnAngle >= 0.0f;
-              done = true;
-            } else if (radarMissiles && noseCos < 0.0f && rndPercentChance(chanceA)) {
-              choice = ownSpeed < targetSpeed ? STATE_EXTEND : STATE_CLIMB_AWAY;
-              done = true;
-            }
-          }
-          if (!done) {
-            if (noseCos < 0.0f && m_Owner->damageState <= 2 && Height() > d.safeAltitude &&
-                rndPercentChance(d.chanceDefensiveTurn)) {
-              choice = STATE_DEFENSIVE_TURN;
-            } else if (keep || threatCos > kCos30 || rndPercentChance(d.chanceBreakTurn)) {
-              choice = STATE_BREAK_TURN;
-            } else if (rndPercentChance(d.chanceHardTurn)) {
-              choice = STATE_HARD_TURN;
-            } else {
-              choice = -1;
-            }
-            m_TurnRight = rndPercentChance(d.chanceTurnDirection) ? bodyX >= 0.0f : rndPercentChance(50);
-            callBreak();
-          }
-        } else {
-          if (!rndPercentChance(chanceA)) {
-            choice = defensiveOnly ? STATE_EXTEND : -1;
-          } else if (keep) {
-            callBreak();
-            choice = STATE_BREAK_TURN;
-          } else if ((m_State == STATE_BREAK_TURN || m_State == STATE_HARD_TURN) && rndPercentChance(d.chanceContinue)) {
-            choice = m_State;
-            m_TurnRight = rndPercentChance(chanceA) ? m_TurnAngle >= 0.0f : rndPercentChance(50);
-          } else {
-            if (rndPercentChance(d.chanceBreakTurn / 2)) choice = STATE_BREAK_TURN;
-            else if (rndPercentChance(d.chanceHardTurn)) choice = STATE_HARD_TURN;
-            else choice = -1;
-            m_TurnRight = rndPercentChance(50);
-          }
-        }
-      }
-      // Without energy to climb the aircraft runs instead.
-      if (energy && ownSpeed < m_GoalSpeed && Pitch() > m_AIData->maxPitchCombat && !rndPercentChance(d.chanceUseVertical))
-        choice = STATE_EXTEND;
-    };
-
-    // The attack choice, made beyond and inside the gate below.
-    auto attack = [&]() {
-      m_Flags |= AI_TARGET_FORCED;
-      const bool gunReady = dist2 < d.maxCannonRangeSquared && ownSpeed > targetSpeed && guns;
-      choice = STATE_DOGFIGHT;
-      if (m_State == STATE_DOGFIGHT && m_TargetTimer > 15.0f && noseCos < kCos30 && !(m_Flags & AI_ENGAGE_ORDERED) &&
-          targetG > m_Air->loadFactor && !rndPercentChance(chanceA))
-        choice = STATE_EXTEND;
-      if (cannotFight && threatCos < 0.0f) choice = STATE_EXTEND;
-      if (detected) {
-        if (noseCos > kCos30 || (noseCos > 0.0f && alignCos > kCos30)) {
-          if (targetIsBomber && radarMissiles && dist2 > closeRange2) {
-            choice = STATE_RADAR_MISSILE_ATTACK;
-          } else if (!(!targetIsBomber && gunReady && m_State == STATE_GUN_ATTACK)) {
-            if (allIr && dist2 > closeRange2) choice = STATE_ALL_ASPECT_IR_ATTACK;
-            else if (rearIr && threatCos < 0.0f && dist2 > closeRange2) choice = STATE_REAR_IR_ATTACK;
-            else if (guns && dist2 < d.maxCannonRangeSquared)
-              choice = rockets && (m_State == STATE_ROCKET_ATTACK || targetIsBomber) ? STATE_ROCKET_ATTACK
-                                                                                      : STATE_GUN_ATTACK;
-            else if (rockets && dist2 < d.maxRocketRangeSquared) choice = STATE_ROCKET_ATTACK;
-            else if (radarMissiles) choice = STATE_RADAR_MISSILE_ATTACK;
-            if ((choice == STATE_REAR_IR_ATTACK || choice == STATE_ALL_ASPECT_IR_ATTACK) && gunReady && !targetIsBomber &&
-                m_State != STATE_RADAR_MISSILE_ATTACK && !rndPercentChance(chanceA))
-              choice = STATE_GUN_ATTACK;
-          } else {
-            choice = STATE_GUN_ATTACK;
-          }
-          if (choice == STATE_GUN_ATTACK && threatCos > 0.0f && m_Skill <= 2 && !rndPercentChance(chanceA))
-            choice = STATE_DOGFIGHT;
-          if (choice != m_State && choice != STATE_DOGFIGHT && relationToPlayer(own) != 1 && noseCos > kCos30 &&
-              threatCos < -kCos30)
-            radio(-1, m_TargetID, 54);
-          if (ObjectOrdersClass* o = OrdersOf(t)) o->ChangeThreat(ownId, 0);
-        } else if (noseCos < 0.0f && m_TargetTimer > 2.0f * m_Skill + 5.0f) {
-          choice = STATE_EXTEND;
-        }
-      }
-      m_GoalSpeed = targetSpeed;
-    };
-
-    if (dist2 > R * R) {
-      // Beyond the gate.
-      int controllerAsks = 0;
-      if (m_CommanderOrders) {
-        int id = m_TargetID;
-        controllerAsks = TellFlight(FLIGHT_CMD_OBJECTIVE_TARGET, -1, reinterpret_cast<intptr_t>(&id));
-      }
-      if (cannotFight) disengage();
-      else if (radarMissiles && (m_Flags & (AI_ENGAGE_AIR | AI_ENGAGE_ORDERED))) choice = STATE_RADAR_MISSILE_ATTACK;
-      else if ((m_Flags & AI_ENGAGE_ORDERED) || controllerAsks) choice = STATE_PURSUIT;
-      else if (defensiveOnly) disengage();
-      else if (((m_Flags & AI_TARGET_FORCED) || noseCos > 0.0f || threatCos > kCos30) &&
-               (threatCos >= 0.0f || targetSpeed <= ownSpeed))
-        choice = STATE_PURSUIT;
-      else if (IsLiveAirTarget(m_AttackObject)) choice = STATE_ESCORT;
-      else if (rndPercentChance(chanceA)) disengage();
-      else choice = -1;
-    } else {
-      // Inside the gate.
-      int go = 7;
-      if (Role() == kRoleBomber || Role() == kRoleTransport || m_Owner->damageState >= 3) {
-        go = 7;
-      } else if ((m_Flags & AI_ENGAGE_ORDERED) || targetIsBomber) {
-        close = 1;
-        go = 8;
-      } else if ((!defensiveOnly && d.fightWithoutAmmo) || HasAirToAirWeapons()) {
-        if ((m_Flags & AI_TARGET_FORCED) && noseCos > kCos30) close = 1;
-        else if (m_State == STATE_GUN_ATTACK && noseCos > 0.0f) close = 1;
-        if (!close) {
-          if (!rndPercentChance(chanceB) && !((m_Flags & AI_TARGET_FORCED) && rndPercentChance(chanceA))) {
-            go = 7;
-          } else if (noseCos > d.defensiveCosine) {
-            close = 1;
-          } else if (defensiveOnly) {
-            go = 7;
-          } else if (m_Flags & AI_TARGET_FORCED) {
-            if (threatCos >= kCos30) go = 7;
-            else close = 1;
-          } else if (threatCos >= kCos30 || (!allIr && threatCos >= 0.0f) || !rndPercentChance(chanceA)) {
-            go = 7;
-          } else {
-            close = 1;
-          }
-        }
-        if (close) go = 8;
-        // The gun attack is not left while the trigger is held.
-        if (m_State == STATE_GUN_ATTACK && guns && Control(12) >= 1.0f) go = 9;
-      } else {
-        go = 7;
-      }
-      if (go == 7) defensive();
-      else if (go == 8) attack();
-      else choice = STATE_GUN_ATTACK;
+  void ChooseBeyondGate() {
+    int controllerAsks = 0;
+    if (p.m_CommanderOrders) {
+      int id = p.m_TargetID;
+      controllerAsks = p.TellFlight(FLIGHT_CMD_OBJECTIVE_TARGET, -1, reinterpret_cast<intptr_t>(&id));
     }
+    const uint32_t flags = p.m_Flags;
+    if (cannotFight) Disengage();
+    else if (radarMissiles && (flags & (AI_ENGAGE_AIR | AI_ENGAGE_ORDERED))) choice = STATE_RADAR_MISSILE_ATTACK;
+    else if ((flags & AI_ENGAGE_ORDERED) || controllerAsks) choice = STATE_PURSUIT;
+    else if (defensiveOnly) Disengage();
+    else if (((flags & AI_TARGET_FORCED) || noseCos > 0.0f || threatCos > kCos30) &&
+             (threatCos >= 0.0f || targetSpeed <= ownSpeed))
+      choice = STATE_PURSUIT;
+    else if (p.IsLiveAirTarget(p.m_AttackObject)) choice = STATE_ESCORT;
+    else if (rndPercentChance(chanceA)) Disengage();
+    else choice = -1;
+  }
+
+  // Inside the gate: close in and attack, turn defensive, or stay in a gun attack whose trigger
+  // is held.
+  void ChooseInsideGate() {
+    enum { DEFEND, ATTACK, HOLD_GUN } go = DEFEND;
+    const uint32_t flags = p.m_Flags;
+    if (p.Role() == kRoleBomber || p.Role() == kRoleTransport || p.m_Owner->damageState >= 3) {
+      go = DEFEND;
+    } else if ((flags & AI_ENGAGE_ORDERED) || targetIsBomber) {
+      close = 1;
+      go = ATTACK;
+    } else if ((!defensiveOnly && d->fightWithoutAmmo) || p.HasAirToAirWeapons()) {
+      if ((flags & AI_TARGET_FORCED) && noseCos > kCos30) close = 1;
+      else if (p.m_State == STATE_GUN_ATTACK && noseCos > 0.0f) close = 1;
+      if (!close) {
+        if (!rndPercentChance(chanceB) && !((flags & AI_TARGET_FORCED) && rndPercentChance(chanceA))) {
+          go = DEFEND;
+        } else if (noseCos > d->defensiveCosine) {
+          close = 1;
+        } else if (defensiveOnly) {
+          go = DEFEND;
+        } else if (flags & AI_TARGET_FORCED) {
+          if (threatCos >= kCos30) go = DEFEND;
+          else close = 1;
+        } else if (threatCos >= kCos30 || (!allIr && threatCos >= 0.0f) || !rndPercentChance(chanceA)) {
+          go = DEFEND;
+        } else {
+          close = 1;
+        }
+      }
+      if (close) go = ATTACK;
+      // The gun attack is not left while the trigger is held.
+      if (p.m_State == STATE_GUN_ATTACK && guns && p.Control(12) >= 1.0f) go = HOLD_GUN;
+    }
+    if (go == DEFEND) Defend();
+    else if (go == ATTACK) Attack();
+    else choice = STATE_GUN_ATTACK;
+  }
+
+  // Commit to the choice (the drop tanks go, the engagement is called), or release the target.
+  bool Commit(bool decided) {
+    if (decided && choice != -1) {
+      if (!(choice == STATE_RADAR_MISSILE_ATTACK && !detected)) {
+        // Order 24 would jettison every store, the missiles of this fight among them (and told
+        // to the flight, every member's).
+        if (!(p.m_Air->flags & FLIGHT_JETTISON)) p.Command(ORDER_DROP_TANKS);
+        if (detected && !wasEngaged && (p.m_State == STATE_ESCORT || p.m_State == STATE_FORMATION) &&
+            (close || (p.OrdersOf(t) && p.OrdersOf(t)->GetTargetID() != -1)) && relationToPlayer(own) == 1)
+          radio(ownId, -1, 49);
+      }
+      p.m_Flags |= AI_ENGAGED;
+      p.m_StepDone = 1;
+      return true;
+    }
+    if (decided && canFight && wasEngaged) return true;
+    p.m_Flags &= ~(AI_ENGAGED | AI_ENGAGE_ORDERED);
+    p.m_StepDone = 0;
+    p.SetTarget(-1);
+    if (canFight && p.IsLiveAirTarget(p.m_AttackObject)) choice = STATE_ESCORT;
+    return false;
+  }
+
+  int choice = -1;
+
+ private:
+  // Away from the target: extend or evade (a state already running on goes on), or the way the
+  // own type outruns the target's.
+  void Disengage() {
+    const int state = p.m_State;
+    if (state == STATE_EVADE || state == STATE_EXTEND || state == STATE_CLIMB_AWAY)
+      choice = state;
+    else
+      choice = ownSpeed < targetSpeed ? STATE_EXTEND : STATE_EVADE;
+    if (rndPercentChance(chanceA) && targetType) {
+      if (p.m_Type->flightControl.maxSpeedSeaLevel > targetType->flightControl.maxSpeedSeaLevel)
+        choice = STATE_EXTEND;
+      else if (p.m_Type->flightControl.machLimit > targetType->flightControl.machLimit)
+        choice = STATE_CLIMB_AWAY;
+    }
+  }
+
+  void CallBreak() const {
+    if (relationToPlayer(own) == 1 && threatCos > kCos30 && noseCos < 0.0f) radio(ownId, -1, 64);
+  }
+
+  // The defensive turns against a target in the lookout cone, or a run.
+  void Defend() {
+    p.m_Flags &= ~AI_TARGET_FORCED;
+    choice = STATE_EXTEND;
+    if (!(cannotFight && threatCos < 0.0f)) {
+      if (noseCos > d->lookoutCosine) DefendInLookout();
+      else DefendOutsideLookout();
+    }
+    // Without energy to climb the aircraft runs instead.
+    if (ownSpeed < p.m_GoalSpeed && p.Pitch() > p.m_AIData->maxPitchCombat && !rndPercentChance(d->chanceUseVertical))
+      choice = STATE_EXTEND;
+  }
+
+  void DefendInLookout() {
+    const int state = p.m_State;
+    if (!keep) {
+      if ((state == STATE_DEFENSIVE_TURN || state == STATE_BREAK_TURN || state == STATE_HARD_TURN) &&
+          p.m_TargetTimer < 15.0f && !(state == STATE_DEFENSIVE_TURN && noseCos > 0.0f) &&
+          rndPercentChance(d->chanceContinue)) {
+        choice = state;
+        p.m_TurnRight = p.m_TurnAngle >= 0.0f;
+        return;
+      }
+      if (radarMissiles && noseCos < 0.0f && rndPercentChance(chanceA)) {
+        choice = ownSpeed < targetSpeed ? STATE_EXTEND : STATE_CLIMB_AWAY;
+        return;
+      }
+    }
+    if (noseCos < 0.0f && p.m_Owner->damageState <= 2 && p.Height() > d->safeAltitude &&
+        rndPercentChance(d->chanceDefensiveTurn)) {
+      choice = STATE_DEFENSIVE_TURN;
+    } else if (keep || threatCos > kCos30 || rndPercentChance(d->chanceBreakTurn)) {
+      choice = STATE_BREAK_TURN;
+    } else if (rndPercentChance(d->chanceHardTurn)) {
+      choice = STATE_HARD_TURN;
+    } else {
+      choice = -1;
+    }
+    const float bodyX = p.m_Owner->body->orientation.row[0].Dot(dir);
+    p.m_TurnRight = rndPercentChance(d->chanceTurnDirection) ? bodyX >= 0.0f : rndPercentChance(50);
+    CallBreak();
+  }
+
+  void DefendOutsideLookout() {
+    const int state = p.m_State;
+    if (!rndPercentChance(chanceA)) {
+      choice = defensiveOnly ? STATE_EXTEND : -1;
+    } else if (keep) {
+      CallBreak();
+      choice = STATE_BREAK_TURN;
+    } else if ((state == STATE_BREAK_TURN || state == STATE_HARD_TURN) && rndPercentChance(d->chanceContinue)) {
+      choice = state;
+      p.m_TurnRight = rndPercentChance(chanceA) ? p.m_TurnAngle >= 0.0f : rndPercentChance(50);
+    } else {
+      if (rndPercentChance(d->chanceBreakTurn / 2)) choice = STATE_BREAK_TURN;
+      else if (rndPercentChance(d->chanceHardTurn)) choice = STATE_HARD_TURN;
+      else choice = -1;
+      p.m_TurnRight = rndPercentChance(50);
+    }
+  }
+
+  // The attack: a dogfight, or the weapon for the aspect and the range when the nose is on.
+  void Attack() {
+    const int state = p.m_State;
+    p.m_Flags |= AI_TARGET_FORCED;
+    choice = STATE_DOGFIGHT;
+    if (state == STATE_DOGFIGHT && p.m_TargetTimer > 15.0f && noseCos < kCos30 && !(p.m_Flags & AI_ENGAGE_ORDERED) &&
+        targetG > p.m_Air->loadFactor && !rndPercentChance(chanceA))
+      choice = STATE_EXTEND;
+    if (cannotFight && threatCos < 0.0f) choice = STATE_EXTEND;
+    if (detected) {
+      if (noseCos > kCos30 || (noseCos > 0.0f && alignCos > kCos30)) {
+        ChooseWeapon();
+        if (ObjectOrdersClass* o = p.OrdersOf(t)) o->ChangeThreat(ownId, 0);
+      } else if (noseCos < 0.0f && p.m_TargetTimer > 2.0f * p.m_Skill + 5.0f) {
+        choice = STATE_EXTEND;
+      }
+    }
+    p.m_GoalSpeed = targetSpeed;
+  }
+
+  void ChooseWeapon() {
+    const int state = p.m_State;
+    const bool gunReady = dist2 < d->maxCannonRangeSquared && ownSpeed > targetSpeed && guns;
+    if (targetIsBomber && radarMissiles && dist2 > closeRange2) {
+      choice = STATE_RADAR_MISSILE_ATTACK;
+    } else if (!(!targetIsBomber && gunReady && state == STATE_GUN_ATTACK)) {
+      if (allIr && dist2 > closeRange2) choice = STATE_ALL_ASPECT_IR_ATTACK;
+      else if (rearIr && threatCos < 0.0f && dist2 > closeRange2) choice = STATE_REAR_IR_ATTACK;
+      else if (guns && dist2 < d->maxCannonRangeSquared)
+        choice = rockets && (state == STATE_ROCKET_ATTACK || targetIsBomber) ? STATE_ROCKET_ATTACK : STATE_GUN_ATTACK;
+      else if (rockets && dist2 < d->maxRocketRangeSquared) choice = STATE_ROCKET_ATTACK;
+      else if (radarMissiles) choice = STATE_RADAR_MISSILE_ATTACK;
+      if ((choice == STATE_REAR_IR_ATTACK || choice == STATE_ALL_ASPECT_IR_ATTACK) && gunReady && !targetIsBomber &&
+          state != STATE_RADAR_MISSILE_ATTACK && !rndPercentChance(chanceA))
+        choice = STATE_GUN_ATTACK;
+    } else {
+      choice = STATE_GUN_ATTACK;
+    }
+    if (choice == STATE_GUN_ATTACK && threatCos > 0.0f && p.m_Skill <= 2 && !rndPercentChance(chanceA))
+      choice = STATE_DOGFIGHT;
+    if (choice != state && choice != STATE_DOGFIGHT && relationToPlayer(own) != 1 && noseCos > kCos30 &&
+        threatCos < -kCos30)
+      radio(-1, p.m_TargetID, 54);
+  }
+
+  AircraftAIClass& p;
+  const int keep;
+  BaseObjectClass* own = nullptr;
+  int ownId = -1;
+  int detected = 0, held = 0, close = 0;
+  bool canFight = false, cannotFight = true, wasEngaged = false;
+  bool guns = false, rockets = false, rearIr = false, allIr = false, radarMissiles = false;
+  BaseObjectClass* t = nullptr;
+  VectorClass dir{0.0f, 0.0f, 0.0f};
+  float dist2 = 0.0f, noseCos = 0.0f, threatCos = 0.0f, alignCos = 0.0f;
+  int chanceA = 0, chanceB = 0;
+  int defensiveOnly = 0;
+  const AircraftTypeClass* targetType = nullptr;
+  bool targetIsBomber = false;
+  float targetSpeed = 0.0f, targetG = 1.0f, ownSpeed = 0.0f, closeRange2 = 0.0f;
+  const DogfightDataClass* d = nullptr;
+};
+
+int AircraftAIClass::EngageAirTarget(int targetId, int forced, int enter, int keep) {
+  // A reversal or a stall recovery is flown out first.
+  if (m_State == STATE_VERTICAL_REVERSAL || m_State == STATE_STALL_RECOVERY) return 1;
+  AirEngagement e(*this, keep);
+  e.TrackTarget(targetId, forced);
+  bool decided = false;
+  if (e.MayEngage()) {
+    e.SetUp();
+    if (e.BeyondGate()) e.ChooseBeyondGate();
+    else e.ChooseInsideGate();
     decided = true;
   }
-
-  // Commit or release.
-  if (decided && choice != -1) {
-    if (!(choice == STATE_RADAR_MISSILE_ATTACK && !detected)) {
-      // Clean up for the fight: the drop tanks go. Order 24 would jettison every store, the
-      // missiles of this fight among them (and told to the flight, every member's).
-      if (!(m_Air->flags & FLIGHT_JETTISON)) Command(ORDER_DROP_TANKS);
-      if (detected && !wasEngaged && (m_State == STATE_ESCORT || m_State == STATE_FORMATION) &&
-          (close || (OrdersOf(t) && OrdersOf(t)->GetTargetID() != -1)) && relationToPlayer(own) == 1)
-        radio(ownId, -1, 49);
-    }
-    m_Flags |= AI_ENGAGED;
-    m_StepDone = 1;
-    committed = true;
-  } else {
-    committed = decided && canFight && wasEngaged;
-    if (!committed) {
-      m_Flags &= ~(AI_ENGAGED | AI_ENGAGE_ORDERED);
-      m_StepDone = 0;
-      SetTarget(-1);
-      if (canFight && IsLiveAirTarget(m_AttackObject)) choice = STATE_ESCORT;
-    }
-  }
-
-  // Enter the chosen state when asked to.
-  if (enter) {
-    if (choice == -1) return committed ? 1 : 0;
-    const int turn = m_TurnRight;
-    return EnterState(choice, &turn, 1);
-  }
-  return committed ? 1 : 0;
+  const bool committed = e.Commit(decided);
+  if (!enter || e.choice == -1) return committed ? 1 : 0;
+  const int turn = m_TurnRight;
+  return EnterState(e.choice, &turn, 1);
 }

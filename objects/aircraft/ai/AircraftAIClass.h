@@ -415,6 +415,9 @@ class AircraftAIClass : public PlayerControllerClass {
   AIRadarLink& Radar() { return m_Radar; }
 
  protected:
+  // EngageAirTarget's steps (AIEngage.cpp).
+  class AirEngagement;
+
   // The aircraft's values the states read.
   float Height() const;           // above the ground under the aircraft
   float Altitude() const;
