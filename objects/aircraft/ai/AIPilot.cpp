@@ -177,6 +177,18 @@ void AircraftAIClass::Init(ObjectStateBlock* owner, BaseObjectClass* commander) 
   m_RadarRangeSq = m_Radar.GetSearchRange() * m_Radar.GetSearchRange();
 }
 
+// The stores of the stations with a capability bit.
+int AircraftAIClass::StoresAboard(uint32_t capability) const {
+  const JetbodyClass* jet = m_Owner ? dynamic_cast<const JetbodyClass*>(m_Owner->object) : nullptr;
+  if (!jet) return 0;
+  int n = 0;
+  jet->ForEachSystem([&](SystemClass* s) {
+    const auto* station = dynamic_cast<const WeaponStationClass*>(s);
+    if (station && (station->GetCapabilityBits() & capability)) n += station->GetStoreCount();
+  });
+  return n;
+}
+
 // ---- per frame ---------------------------------------------------------------------------------------
 
 void AircraftAIClass::Update() {
@@ -301,13 +313,13 @@ int AircraftAIClass::EnterState(int state, const void* argument, int fallback) {
     case STATE_CLIMB_AWAY: result = EnterRunAway(state); break;
     case STATE_MISSILE_EVASION: result = EnterMissileEvasion(argument); break;
     case STATE_RADAR_EVASION: result = EnterRadarEvasion(argument); break;
-    case STATE_ROUTE_BOMBING: result = EnterRouteBombing(argument); break;
-    case STATE_LEVEL_BOMBING: result = EnterLevelBombing(argument); break;
-    case STATE_DIVE_BOMBING: result = EnterDiveBombing(argument); break;
+    case STATE_ROUTE_BOMBING: result = m_GroundAttack.EnterRouteBombing(argument); break;
+    case STATE_LEVEL_BOMBING: result = m_GroundAttack.EnterLevelBombing(argument); break;
+    case STATE_DIVE_BOMBING: result = m_GroundAttack.EnterDiveBombing(argument); break;
     case STATE_ROCKET_RUN:
-    case STATE_STRAFE_RUN: result = EnterGroundRun(state); break;
+    case STATE_STRAFE_RUN: result = m_GroundAttack.EnterGroundRun(state); break;
     case STATE_MISSILE_RUN:
-    case STATE_GUIDED_RUN: result = EnterMissileRun(state); break;
+    case STATE_GUIDED_RUN: result = m_GroundAttack.EnterMissileRun(state); break;
     // States without an entry of their own refuse.
     default: result = 0; break;
   }
@@ -367,13 +379,13 @@ void AircraftAIClass::StepState() {
     case STATE_CLIMB_AWAY: StepRunAway(); break;
     case STATE_MISSILE_EVASION: StepMissileEvasion(); break;
     case STATE_RADAR_EVASION: StepRadarEvasion(); break;
-    case STATE_ROUTE_BOMBING: StepRouteBombing(); break;
-    case STATE_LEVEL_BOMBING: StepLevelBombing(); break;
-    case STATE_DIVE_BOMBING: StepDiveBombing(); break;
+    case STATE_ROUTE_BOMBING: m_GroundAttack.StepRouteBombing(); break;
+    case STATE_LEVEL_BOMBING: m_GroundAttack.StepLevelBombing(); break;
+    case STATE_DIVE_BOMBING: m_GroundAttack.StepDiveBombing(); break;
     case STATE_ROCKET_RUN:
-    case STATE_STRAFE_RUN: StepGroundRun(m_State); break;
+    case STATE_STRAFE_RUN: m_GroundAttack.StepGroundRun(m_State); break;
     case STATE_MISSILE_RUN:
-    case STATE_GUIDED_RUN: StepMissileRun(m_State); break;
+    case STATE_GUIDED_RUN: m_GroundAttack.StepMissileRun(m_State); break;
     default: StepStraight(); break;
   }
   FinishStep();

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "AIGroundAttack.h"
 #include "AircraftRadar.h"
 #include "ObjectAIClass.h"
 #include "PositionClass.h"
@@ -184,6 +185,8 @@ class AircraftAIClass : public PlayerControllerClass {
   int HasAirToAirWeapons() const;
   int HasAirToGroundWeapons() const;
   int MayRadio();
+  // The stores of the stations with a capability bit.
+  int StoresAboard(uint32_t capability) const;
   // The "missiles gone" and "guns empty" calls, once each, in the attack that used them up.
   void StepRadioCalls();
   int IsTargetAttackable();
@@ -355,37 +358,6 @@ class AircraftAIClass : public PlayerControllerClass {
   float AttackRoll(float x, float y, float z, float fireCos, float gain, float* aimRoll);
   void LaunchMissile(float soon, float later);
 
-  // ---- ground attack runs (AIStrike.cpp) ----
-  struct StrikeGeometry {
-    PositionClass target{0.0, 0.0, 0.0};
-    float dx = 0, dy = 0, r2 = 0, horizontal = 0;  // to the target, horizontal
-    float bearing = 0, e = 0;                      // bearing and heading error
-    float h = 0;                                   // height above the target
-    float o = 0;                                   // the roll-in distance squared
-    bool pointed = false;
-  };
-  int EnterLevelBombing(const void* argument);
-  void StepLevelBombing();
-  int EnterRouteBombing(const void* argument);
-  void StepRouteBombing();
-  int EnterDiveBombing(const void* argument);
-  void StepDiveBombing();
-  int EnterGroundRun(int state);  // the rocket run and the strafe
-  void StepGroundRun(int state);
-  int EnterMissileRun(int state);  // the anti-radar and the guided missile runs
-  void StepMissileRun(int state);
-  // The stores of the stations with a capability bit.
-  int StoresAboard(uint32_t capability) const;
-  const AttackProfileDataClass& AttackProfile(int index) const;
-  int StrikePoint(PositionClass* out);
-  int StrikeStart(uint32_t capability, const AttackProfileDataClass& profile, StrikeGeometry* g);
-  void StrikeRadio(int message);
-  void StrikeExtend(const StrikeGeometry& g, float factor, double height);
-  float LevelReleaseTimer(float horizontal, float fallHeight, float interval);
-  void EndPass();
-  void TurnNoseTowards(const VectorClass& aim, float rate);
-  float RocketElevation(float horizontal, float height) const;
-
   // ---- what the tests read ----
   int State() const { return m_State; }
   int Order() const { return m_Order; }
@@ -480,7 +452,6 @@ class AircraftAIClass : public PlayerControllerClass {
   float m_AfterburnerTimer = 0.0f;
   float m_WeaponTimer = 0.0f;
   float m_LastHeadingError = 0.0f;
-  float m_LastLateral = 0.0f;  // the ground runs: the aim's side of the weapon line last frame
   float m_VelocitySlewTimer = 0.0f;  // seconds in formation, ramps the velocity slew in
   int m_DeckFlag = 0;
   float m_FlarePitch = 0.0f;  // the final's flare: the pitch goal the sink error has built up
@@ -500,6 +471,10 @@ class AircraftAIClass : public PlayerControllerClass {
   int m_NearestId = -1;  // the object the collision guard turned away from
   int m_TurnRight = 0;   // the turn direction the engagement hands the turn entries
   int m_ShotFired = 0;   // a missile left in this engagement
+
+  // The state families, over this pilot.
+  friend class AIGroundAttackClass;
+  AIGroundAttackClass m_GroundAttack{*this};
 };
 
 // The search record the target searches fill while the object manager walks the objects; one
