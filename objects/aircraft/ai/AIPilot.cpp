@@ -297,22 +297,22 @@ int AircraftAIClass::EnterState(int state, const void* argument, int fallback) {
     case STATE_CLIMB_OUT: result = EnterClimbOut(argument); break;
     case STATE_COLLISION_AVOIDANCE: result = EnterCollisionAvoidance(argument); break;
     case STATE_DESTROYED: result = EnterDestroyed(argument); break;
-    case STATE_GUN_ATTACK: result = EnterGunAttack(argument); break;
-    case STATE_ROCKET_ATTACK: result = EnterRocketAttack(argument); break;
+    case STATE_GUN_ATTACK: result = m_AirCombat.EnterGunAttack(argument); break;
+    case STATE_ROCKET_ATTACK: result = m_AirCombat.EnterRocketAttack(argument); break;
     case STATE_REAR_IR_ATTACK:
-    case STATE_ALL_ASPECT_IR_ATTACK: result = EnterIrAttack(state); break;
-    case STATE_RADAR_MISSILE_ATTACK: result = EnterRadarMissileAttack(argument); break;
-    case STATE_PURSUIT: result = EnterPursuit(argument); break;
-    case STATE_DOGFIGHT: result = EnterDogfight(argument); break;
-    case STATE_VERTICAL_REVERSAL: result = EnterVerticalReversal(argument); break;
-    case STATE_DEFENSIVE_TURN: result = EnterDefensiveTurn(argument); break;
+    case STATE_ALL_ASPECT_IR_ATTACK: result = m_AirCombat.EnterIrAttack(state); break;
+    case STATE_RADAR_MISSILE_ATTACK: result = m_AirCombat.EnterRadarMissileAttack(argument); break;
+    case STATE_PURSUIT: result = m_AirCombat.EnterPursuit(argument); break;
+    case STATE_DOGFIGHT: result = m_AirCombat.EnterDogfight(argument); break;
+    case STATE_VERTICAL_REVERSAL: result = m_AirCombat.EnterVerticalReversal(argument); break;
+    case STATE_DEFENSIVE_TURN: result = m_AirCombat.EnterDefensiveTurn(argument); break;
     case STATE_BREAK_TURN:
-    case STATE_HARD_TURN: result = EnterTurn(state, argument); break;
+    case STATE_HARD_TURN: result = m_AirCombat.EnterTurn(state, argument); break;
     case STATE_EVADE:
     case STATE_EXTEND:
-    case STATE_CLIMB_AWAY: result = EnterRunAway(state); break;
-    case STATE_MISSILE_EVASION: result = EnterMissileEvasion(argument); break;
-    case STATE_RADAR_EVASION: result = EnterRadarEvasion(argument); break;
+    case STATE_CLIMB_AWAY: result = m_AirCombat.EnterRunAway(state); break;
+    case STATE_MISSILE_EVASION: result = m_AirCombat.EnterMissileEvasion(argument); break;
+    case STATE_RADAR_EVASION: result = m_AirCombat.EnterRadarEvasion(argument); break;
     case STATE_ROUTE_BOMBING: result = m_GroundAttack.EnterRouteBombing(argument); break;
     case STATE_LEVEL_BOMBING: result = m_GroundAttack.EnterLevelBombing(argument); break;
     case STATE_DIVE_BOMBING: result = m_GroundAttack.EnterDiveBombing(argument); break;
@@ -363,22 +363,22 @@ void AircraftAIClass::StepState() {
     case STATE_CLIMB_OUT: StepClimbOut(); break;
     case STATE_COLLISION_AVOIDANCE: StepCollisionAvoidance(); break;
     case STATE_DESTROYED: StepDestroyed(); break;
-    case STATE_GUN_ATTACK: StepGunAttack(); break;
-    case STATE_ROCKET_ATTACK: StepRocketAttack(); break;
-    case STATE_REAR_IR_ATTACK: StepRearIrAttack(); break;
-    case STATE_ALL_ASPECT_IR_ATTACK: StepAllAspectIrAttack(); break;
-    case STATE_RADAR_MISSILE_ATTACK: StepRadarMissileAttack(); break;
-    case STATE_PURSUIT: StepPursuit(0.0f); break;
-    case STATE_DOGFIGHT: StepDogfight(); break;
-    case STATE_VERTICAL_REVERSAL: StepVerticalReversal(); break;
-    case STATE_DEFENSIVE_TURN: StepDefensiveTurn(); break;
-    case STATE_BREAK_TURN: StepBreakTurn(); break;
-    case STATE_HARD_TURN: StepHardTurn(); break;
+    case STATE_GUN_ATTACK: m_AirCombat.StepGunAttack(); break;
+    case STATE_ROCKET_ATTACK: m_AirCombat.StepRocketAttack(); break;
+    case STATE_REAR_IR_ATTACK: m_AirCombat.StepRearIrAttack(); break;
+    case STATE_ALL_ASPECT_IR_ATTACK: m_AirCombat.StepAllAspectIrAttack(); break;
+    case STATE_RADAR_MISSILE_ATTACK: m_AirCombat.StepRadarMissileAttack(); break;
+    case STATE_PURSUIT: m_AirCombat.StepPursuit(0.0f); break;
+    case STATE_DOGFIGHT: m_AirCombat.StepDogfight(); break;
+    case STATE_VERTICAL_REVERSAL: m_AirCombat.StepVerticalReversal(); break;
+    case STATE_DEFENSIVE_TURN: m_AirCombat.StepDefensiveTurn(); break;
+    case STATE_BREAK_TURN: m_AirCombat.StepBreakTurn(); break;
+    case STATE_HARD_TURN: m_AirCombat.StepHardTurn(); break;
     case STATE_EVADE:
     case STATE_EXTEND:
-    case STATE_CLIMB_AWAY: StepRunAway(); break;
-    case STATE_MISSILE_EVASION: StepMissileEvasion(); break;
-    case STATE_RADAR_EVASION: StepRadarEvasion(); break;
+    case STATE_CLIMB_AWAY: m_AirCombat.StepRunAway(); break;
+    case STATE_MISSILE_EVASION: m_AirCombat.StepMissileEvasion(); break;
+    case STATE_RADAR_EVASION: m_AirCombat.StepRadarEvasion(); break;
     case STATE_ROUTE_BOMBING: m_GroundAttack.StepRouteBombing(); break;
     case STATE_LEVEL_BOMBING: m_GroundAttack.StepLevelBombing(); break;
     case STATE_DIVE_BOMBING: m_GroundAttack.StepDiveBombing(); break;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "AIAirCombat.h"
 #include "AIGroundAttack.h"
 #include "AircraftRadar.h"
 #include "ObjectAIClass.h"
@@ -185,6 +186,8 @@ class AircraftAIClass : public PlayerControllerClass {
   int HasAirToAirWeapons() const;
   int HasAirToGroundWeapons() const;
   int MayRadio();
+  // The weapon release, by the air attacks and the ground runs.
+  void RequestRelease() { Command(ORDER_RELEASE); }
   // The stores of the stations with a capability bit.
   int StoresAboard(uint32_t capability) const;
   // The "missiles gone" and "guns empty" calls, once each, in the attack that used them up.
@@ -316,48 +319,6 @@ class AircraftAIClass : public PlayerControllerClass {
   int EnterDestroyed(const void* argument);
   void StepDestroyed();
 
-  // ---- air combat (AICombat.cpp) ----
-  int EnterPursuit(const void* argument);
-  void StepPursuit(float leadCap);
-  int EnterDogfight(const void* argument);
-  void StepDogfight();
-  int EnterVerticalReversal(const void* argument);
-  void StepVerticalReversal();
-  int EnterDefensiveTurn(const void* argument);
-  void StepDefensiveTurn();
-  int EnterTurn(int state, const void* argument);
-  void StepBreakTurn();
-  void StepHardTurn();
-  int EnterRunAway(int state);
-  void StepRunAway();
-  int EnterMissileEvasion(const void* argument);
-  void StepMissileEvasion();
-  int EnterRadarEvasion(const void* argument);
-  void StepRadarEvasion();
-  // Shared pieces of the combat steps.
-  float PitchCommand(float error) const;
-  float AimElevation(const PositionClass& aim) const;
-  void TryVerticalReversal(const PositionClass& aim, float pitchError);
-  void BreakTurnPitchCorrection();
-  float BeamHeading(const PositionClass& threat);
-
-  // ---- air weapon attacks (AIAttack.cpp) ----
-  int EnterGunAttack(const void* argument);
-  void StepGunAttack();
-  int EnterRocketAttack(const void* argument);
-  void StepRocketAttack();
-  int EnterIrAttack(int state);
-  void StepRearIrAttack();
-  void StepAllAspectIrAttack();
-  int EnterRadarMissileAttack(const void* argument);
-  void StepRadarMissileAttack();
-  int MissileRule(float aimCos, float fireCos, float distance);
-  int MissileReady(float aimCos, float fireCos, float distance);  // the rule without the bank
-  void RequestRelease();
-  int KeepAttacking();
-  float AttackRoll(float x, float y, float z, float fireCos, float gain, float* aimRoll);
-  void LaunchMissile(float soon, float later);
-
   // ---- what the tests read ----
   int State() const { return m_State; }
   int Order() const { return m_Order; }
@@ -385,6 +346,7 @@ class AircraftAIClass : public PlayerControllerClass {
   // The elevator demand ApplyPitchCorrection takes off once.
   void AddPitchCorrection(float value) { m_PitchCorrection += value; }
   AIRadarLink& Radar() { return m_Radar; }
+  AIAirCombatClass& AirCombat() { return m_AirCombat; }
 
  protected:
   // EngageAirTarget's steps (AIEngage.cpp).
@@ -422,7 +384,6 @@ class AircraftAIClass : public PlayerControllerClass {
   uint32_t m_Flags = 0;
   int m_WaypointIndex = -1;
   int m_Skill = 1;
-  int m_AuxFlag = 0;
   ObjectOrdersClass* m_OwnerOrders = nullptr;
   float m_RadarRangeSq = 0.0f;
   float m_WeaponRangeSq = 4.0e6f, m_InvWeaponRangeSq = 2.5e-7f;
@@ -470,10 +431,11 @@ class AircraftAIClass : public PlayerControllerClass {
   int m_HoldFlag = 0;  // set by message 65
   int m_NearestId = -1;  // the object the collision guard turned away from
   int m_TurnRight = 0;   // the turn direction the engagement hands the turn entries
-  int m_ShotFired = 0;   // a missile left in this engagement
 
   // The state families, over this pilot.
+  friend class AIAirCombatClass;
   friend class AIGroundAttackClass;
+  AIAirCombatClass m_AirCombat{*this};
   AIGroundAttackClass m_GroundAttack{*this};
 };
 

@@ -414,25 +414,25 @@ TEST_F(AIEngageTest, TheMissileRuleNeedsALevelWingATimerRunOutAndFewerThanTwoInF
   commands.selectedStore = &missile;
   a.flight.commands = &commands;
   const float fire = std::cos(10 * kDeg);
-  EXPECT_EQ(1, a.ai.MissileRule(1.0f, fire, 3000.0f));
-  EXPECT_EQ(0, a.ai.MissileRule(std::cos(11 * kDeg), fire, 3000.0f)) << "outside the fire cone";
-  EXPECT_EQ(0, a.ai.MissileRule(1.0f, std::cos(25 * kDeg), 3000.0f)) << "a fire cone wider than the seeker's";
-  EXPECT_EQ(0, a.ai.MissileRule(1.0f, fire, 8000.0f)) << "at the missile's range";
+  EXPECT_EQ(1, a.ai.AirCombat().MissileRule(1.0f, fire, 3000.0f));
+  EXPECT_EQ(0, a.ai.AirCombat().MissileRule(std::cos(11 * kDeg), fire, 3000.0f)) << "outside the fire cone";
+  EXPECT_EQ(0, a.ai.AirCombat().MissileRule(1.0f, std::cos(25 * kDeg), 3000.0f)) << "a fire cone wider than the seeker's";
+  EXPECT_EQ(0, a.ai.AirCombat().MissileRule(1.0f, fire, 8000.0f)) << "at the missile's range";
   a.flight.loadFactor = 29.0f;  // (0.2 x 2 + 1) x 20 = 28
-  EXPECT_EQ(0, a.ai.MissileRule(1.0f, fire, 3000.0f));
+  EXPECT_EQ(0, a.ai.AirCombat().MissileRule(1.0f, fire, 3000.0f));
   a.flight.loadFactor = 1.0f;
   a.body.SetAngles({0.0f, 0.0f, 10.5f * kDeg});
-  EXPECT_EQ(0, a.ai.MissileRule(1.0f, fire, 3000.0f)) << "10 degrees of roll or more";
+  EXPECT_EQ(0, a.ai.AirCombat().MissileRule(1.0f, fire, 3000.0f)) << "10 degrees of roll or more";
   a.body.SetAngles({0.0f, 0.0f, 9.5f * kDeg});
-  EXPECT_EQ(1, a.ai.MissileRule(1.0f, fire, 3000.0f));
+  EXPECT_EQ(1, a.ai.AirCombat().MissileRule(1.0f, fire, 3000.0f));
   a.ai.HandleMessage(36, 0, 0);
-  EXPECT_EQ(1, a.ai.MissileRule(1.0f, fire, 3000.0f));
+  EXPECT_EQ(1, a.ai.AirCombat().MissileRule(1.0f, fire, 3000.0f));
   a.ai.HandleMessage(36, 0, 0);
-  EXPECT_EQ(0, a.ai.MissileRule(1.0f, fire, 3000.0f)) << "two in flight";
+  EXPECT_EQ(0, a.ai.AirCombat().MissileRule(1.0f, fire, 3000.0f)) << "two in flight";
   a.ai.HandleMessage(37, 0, 0);
-  EXPECT_EQ(1, a.ai.MissileRule(1.0f, fire, 3000.0f));
+  EXPECT_EQ(1, a.ai.AirCombat().MissileRule(1.0f, fire, 3000.0f));
   missile.storeKind = STORE_UNGUIDED;
-  EXPECT_EQ(0, a.ai.MissileRule(1.0f, fire, 3000.0f));
+  EXPECT_EQ(0, a.ai.AirCombat().MissileRule(1.0f, fire, 3000.0f));
   a.flight.commands = nullptr;
 }
 
