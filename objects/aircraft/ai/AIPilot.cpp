@@ -284,17 +284,17 @@ int AircraftAIClass::EnterState(int state, const void* argument, int fallback) {
     case STATE_RETURN: result = EnterReturn(argument); break;
     case STATE_LOITER: result = EnterLoiter(argument); break;
     case STATE_ESCORT: result = EnterEscort(argument); break;
-    case STATE_TAXI: result = EnterTaxi(argument); break;
-    case STATE_LINE_UP: result = EnterLineUp(argument); break;
-    case STATE_PARKED: result = EnterParked(argument); break;
-    case STATE_TAKEOFF_ROLL: result = EnterTakeoffRoll(argument); break;
-    case STATE_ROTATE: result = EnterRotate(argument); break;
-    case STATE_APPROACH: result = EnterApproach(argument); break;
-    case STATE_FINAL: result = EnterFinal(argument); break;
-    case STATE_LANDING_ROLL: result = EnterLandingRoll(argument); break;
-    case STATE_CATAPULT: result = EnterCatapult(argument); break;
+    case STATE_TAXI: result = m_TakeoffLanding.EnterTaxi(argument); break;
+    case STATE_LINE_UP: result = m_TakeoffLanding.EnterLineUp(argument); break;
+    case STATE_PARKED: result = m_TakeoffLanding.EnterParked(argument); break;
+    case STATE_TAKEOFF_ROLL: result = m_TakeoffLanding.EnterTakeoffRoll(argument); break;
+    case STATE_ROTATE: result = m_TakeoffLanding.EnterRotate(argument); break;
+    case STATE_APPROACH: result = m_TakeoffLanding.EnterApproach(argument); break;
+    case STATE_FINAL: result = m_TakeoffLanding.EnterFinal(argument); break;
+    case STATE_LANDING_ROLL: result = m_TakeoffLanding.EnterLandingRoll(argument); break;
+    case STATE_CATAPULT: result = m_TakeoffLanding.EnterCatapult(argument); break;
     case STATE_STALL_RECOVERY: result = EnterStallRecovery(argument); break;
-    case STATE_CLIMB_OUT: result = EnterClimbOut(argument); break;
+    case STATE_CLIMB_OUT: result = m_TakeoffLanding.EnterClimbOut(argument); break;
     case STATE_COLLISION_AVOIDANCE: result = EnterCollisionAvoidance(argument); break;
     case STATE_DESTROYED: result = EnterDestroyed(argument); break;
     case STATE_GUN_ATTACK: result = m_AirCombat.EnterGunAttack(argument); break;
@@ -350,17 +350,17 @@ void AircraftAIClass::StepState() {
     case STATE_RETURN: StepReturn(); break;
     case STATE_LOITER: StepLoiter(); break;
     case STATE_ESCORT: StepEscort(); break;
-    case STATE_TAXI: StepTaxi(); break;
-    case STATE_LINE_UP: StepLineUp(); break;
-    case STATE_PARKED: StepParked(); break;
-    case STATE_TAKEOFF_ROLL: StepTakeoffRoll(); break;
-    case STATE_ROTATE: StepRotate(); break;
-    case STATE_APPROACH: StepApproach(); break;
-    case STATE_FINAL: StepFinal(); break;
-    case STATE_LANDING_ROLL: StepLandingRoll(); break;
-    case STATE_CATAPULT: StepCatapult(); break;
+    case STATE_TAXI: m_TakeoffLanding.StepTaxi(); break;
+    case STATE_LINE_UP: m_TakeoffLanding.StepLineUp(); break;
+    case STATE_PARKED: m_TakeoffLanding.StepParked(); break;
+    case STATE_TAKEOFF_ROLL: m_TakeoffLanding.StepTakeoffRoll(); break;
+    case STATE_ROTATE: m_TakeoffLanding.StepRotate(); break;
+    case STATE_APPROACH: m_TakeoffLanding.StepApproach(); break;
+    case STATE_FINAL: m_TakeoffLanding.StepFinal(); break;
+    case STATE_LANDING_ROLL: m_TakeoffLanding.StepLandingRoll(); break;
+    case STATE_CATAPULT: m_TakeoffLanding.StepCatapult(); break;
     case STATE_STALL_RECOVERY: StepStallRecovery(); break;
-    case STATE_CLIMB_OUT: StepClimbOut(); break;
+    case STATE_CLIMB_OUT: m_TakeoffLanding.StepClimbOut(); break;
     case STATE_COLLISION_AVOIDANCE: StepCollisionAvoidance(); break;
     case STATE_DESTROYED: StepDestroyed(); break;
     case STATE_GUN_ATTACK: m_AirCombat.StepGunAttack(); break;
@@ -556,3 +556,65 @@ int AircraftAIClass::Sleep() {
 
 // A wrapped angle, for the states.
 float aiWrap(float a) { return mathWrapAnglePi(a); }
+
+// ---- collision avoidance and the fall --------------------------------------------------------------------------
+
+void AircraftAIClass::StepCollisionAvoidance() {
+  BaseObjectClass* other = FindObject(m_NearestId);
+  const RigidBodyClass& b = *m_Owner->body;
+  if (other && other->IsActive()) {
+    PositionClass op{0, 0, 0};
+    VectorClass ov{0, 0, 0};
+    if (ObjectMotionClass* motion = MotionOf(other)) {
+      motion->GetPosition(&op);
+      motion->GetVelocity(&ov);
+    }
+    // As far as the guard looked: at the speed the two close at, not the own speed alone
+    // (that let the state end at once for an aircraft met head-on).
+    const VectorClass rv{ov.x - b.velocity.x, ov.y - b.velocity.y, ov.z - b.velocity.z};
+    const float c = std::max(Speed(), rv.Length()) * (std::max(m_ThinkPeriod, 2.0f) + 2.0f);
+    const double dx = op.x - b.position.x, dy = op.y - b.position.y, dz = op.z - b.position.z;
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    const double ahead = dx * b.velocity.x + dy * b.velocity.y + dz * b.velocity.z;
+    if (double(c) * c > d2 && ahead > 0.0) {
+      SetAltitude(dz > 0.0 ? -c * 0.5f : c * 0.5f, 0.0f);
+      VectorClass body;
+      b.WorldToBodyVector(body, {static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(dz)});
+      const float bank = body.x > 0.0f ? -1.0471976f : 1.0471976f;
+      SetRoll(bank - Roll());
+      float otherSpeed = 0.0f;
+      void* p = nullptr;
+      if (other->GetInterface(OBJECT_KIND_INFO, &p) && p) otherSpeed = static_cast<ObjectInfoClass*>(p)->GetSpeed();
+      SetSpeed(std::min(m_GoalSpeed, otherSpeed) - Speed(), 0);
+      SetRudder();
+      return;
+    }
+  }
+  SetSpeed(0.0f, 0);
+  SetAltitude(0.0f, 0.0f);
+  SetRoll(-Roll());
+  SetRudder();
+  const int resume = m_ResumeState == STATE_COLLISION_AVOIDANCE ? STATE_STRAIGHT : m_ResumeState;
+  EnterState(resume, nullptr, 1);
+}
+
+int AircraftAIClass::EnterDestroyed(const void*) {
+  if (!IsPlayer()) {
+    m_Radar.SetMode(0);
+    ClearTarget();
+  }
+  m_Flags &= ~AI_STEER;
+  m_MaxPitch = m_MaxRoll = 1.5707964f;
+  m_StepDone = 1;
+  if (m_State == STATE_DESTROYED) return 1;
+  m_TurnAngle = objRandomFloat(1.0f) + 0.5f;
+  if (m_Owner->body->angularAcceleration.y > 0.0f) m_TurnAngle = -m_TurnAngle;
+  m_GoalPitch = -0.5235988f;
+  return 1;
+}
+
+void AircraftAIClass::StepDestroyed() {
+  Control(1) = m_TurnAngle;
+  SetPitch(m_GoalPitch - Pitch());
+  Control(3) = 0.0f;
+}

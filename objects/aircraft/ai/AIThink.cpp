@@ -254,7 +254,7 @@ int AircraftAIClass::BeginOrder(int kind, int) {
       m_PrevWaypoint = Waypoint(count - 3);
       m_GoalPosition = m_Waypoint->m_Position;
       if (MissionWaypointClass* next = Waypoint(count - 1)) {
-        OffsetGoalForHolding(next->m_Position, m_Waypoint->m_Position, 0.0f);
+        m_TakeoffLanding.OffsetGoalForHolding(next->m_Position, m_Waypoint->m_Position, 0.0f);
       }
       m_StepDone = 1;
       result = 1;

@@ -6,6 +6,7 @@
 
 #include "AIAirCombat.h"
 #include "AIGroundAttack.h"
+#include "AITakeoffLanding.h"
 #include "AircraftRadar.h"
 #include "ObjectAIClass.h"
 #include "PositionClass.h"
@@ -151,7 +152,7 @@ class AircraftAIClass : public PlayerControllerClass {
   // The aircraft left its host, its catapult or the runway: the pilot flies the route.
   virtual void ResumeAfterTakeoff();
   // The deck under the aircraft and its catapult there (-1 without), taken now when it has none.
-  BaseObjectClass* DeckSpot(int* spot);
+  BaseObjectClass* DeckSpot(int* spot) { return m_TakeoffLanding.DeckSpot(spot); }
   // A new second target for the pilot to weigh; 0 when it keeps its own.
   virtual int ChangeTarget(int id, int force);
   void ThinkNow() override;
@@ -283,35 +284,7 @@ class AircraftAIClass : public PlayerControllerClass {
   int EnterLoiter(const void* argument);
   void StepLoiter();
 
-  // ---- ground, take-off and landing (AIGround.cpp) ----
-  int EnterTaxi(const void* argument);
-  void StepTaxi();
-  int EnterLineUp(const void* argument);
-  void StepLineUp();
-  // Over a ship's deck: the deck becomes the home object and a free catapult the spot.
-  enum DeckSpotAnswer { NO_DECK = 0, DECK_SPOT = 1, DECK_FULL = 2 };
-  int TakeDeckSpot();
-  int EnterParked(const void* argument);
-  void StepParked();
-  int EnterTakeoffRoll(const void* argument);
-  void StepTakeoffRoll();
-  int EnterRotate(const void* argument);
-  void StepRotate();
-  int EnterCatapult(const void* argument);
-  void StepCatapult();
-  int EnterClimbOut(const void* argument);
-  void StepClimbOut();
-  int EnterApproach(const void* argument);
-  void StepApproach();
-  void OffsetGoalForHolding(const PositionClass& from, const PositionClass& to, float extra);
-  // The aircraft's place in its flight (the leader 0); -1 when it is no member, 0 without a flight.
-  int HoldingPosition();
-  int EnterFinal(const void* argument);
-  void StepFinal();
-  float FlarePitch(float sinkError, float lo, float hi);
-  int EnterLandingRoll(const void* argument);
-  void StepLandingRoll();
-  float RollBrakingAhead(float speed);
+  // ---- guards and the fall (AIPilot.cpp) ----
   int EnterStallRecovery(const void* argument);
   void StepStallRecovery();
   int EnterCollisionAvoidance(const void* argument);
@@ -347,6 +320,7 @@ class AircraftAIClass : public PlayerControllerClass {
   void AddPitchCorrection(float value) { m_PitchCorrection += value; }
   AIRadarLink& Radar() { return m_Radar; }
   AIAirCombatClass& AirCombat() { return m_AirCombat; }
+  AITakeoffLandingClass& TakeoffLanding() { return m_TakeoffLanding; }
 
  protected:
   // EngageAirTarget's steps (AIEngage.cpp).
@@ -414,9 +388,6 @@ class AircraftAIClass : public PlayerControllerClass {
   float m_WeaponTimer = 0.0f;
   float m_LastHeadingError = 0.0f;
   float m_VelocitySlewTimer = 0.0f;  // seconds in formation, ramps the velocity slew in
-  int m_DeckFlag = 0;
-  float m_FlarePitch = 0.0f;  // the final's flare: the pitch goal the sink error has built up
-  bool m_Flaring = false;
   BaseObjectClass* m_HomeObject = nullptr;
   BaseObjectClass* m_AttackObject = nullptr;
   BaseObjectClass* m_Partner = nullptr;
@@ -426,7 +397,6 @@ class AircraftAIClass : public PlayerControllerClass {
   const DogfightDataClass* m_Dogfight = nullptr;
   // The goal point in world coordinates; the base's goal point is the formation slot vector.
   PositionClass m_GoalPosition = {0.0, 0.0, 0.0};
-  PositionClass m_ClearPoint = {0.0, 0.0, 0.0};
   AIRadarLink m_Radar;
   int m_HoldFlag = 0;  // set by message 65
   int m_NearestId = -1;  // the object the collision guard turned away from
@@ -435,8 +405,10 @@ class AircraftAIClass : public PlayerControllerClass {
   // The state families, over this pilot.
   friend class AIAirCombatClass;
   friend class AIGroundAttackClass;
+  friend class AITakeoffLandingClass;
   AIAirCombatClass m_AirCombat{*this};
   AIGroundAttackClass m_GroundAttack{*this};
+  AITakeoffLandingClass m_TakeoffLanding{*this};
 };
 
 // The search record the target searches fill while the object manager walks the objects; one

@@ -394,7 +394,7 @@ TEST(AIPilotTest, TheLandingRollSetsTheBrakesAgainAfterABounce) {
   for (const Frame& f : frames) {
     own.given.clear();
     a.flight.wheelsOnGround = f.wheels;
-    a.ai.StepLandingRoll();
+    a.ai.TakeoffLanding().StepLandingRoll();
     EXPECT_EQ(f.phase, a.ai.Phase()) << f.wheels;
     EXPECT_EQ(f.asked, brakesAsked() > 0) << "wheels " << f.wheels << ", phase " << f.phase;
   }
@@ -433,7 +433,7 @@ TEST(AIPilotTest, RotationAimsAtTheAngleThenTwiceItFasterOn) {
     ASSERT_EQ(STATE_ROTATE, a.ai.State());
     a.body.SetVelocity({0, c.speed, 0});
     a.body.SetAngles({0, 0.5f, 0});
-    a.ai.StepRotate();
+    a.ai.TakeoffLanding().StepRotate();
     EXPECT_NEAR(-c.goal * 1.5f, a.Elevator(), 1e-4f) << c.speed;
   }
 }
@@ -450,7 +450,7 @@ TEST(AIPilotTest, TaxiSteersOnlyInItsSpeedBandAndLinesUpOrWaits) {
     a.ai.HandleMessage(32, 0, reinterpret_cast<intptr_t>(&goal));
     a.body.SetBodyVelocity({0, c.speed, 0});
     a.Throttle() = c.throttleBefore;
-    a.ai.StepTaxi();
+    a.ai.TakeoffLanding().StepTaxi();
     EXPECT_FLOAT_EQ(c.throttle, a.Throttle()) << c.speed;
     EXPECT_EQ(c.steers, a.Rudder() != 0.0f) << c.speed;
   }
@@ -458,7 +458,7 @@ TEST(AIPilotTest, TaxiSteersOnlyInItsSpeedBandAndLinesUpOrWaits) {
   a.Init();
   a.ai.EnterState(STATE_LINE_UP, nullptr, 1);
   a.body.SetAngles({0, 0.5f + 0.1f * kDeg, 0});
-  a.ai.StepLineUp();
+  a.ai.TakeoffLanding().StepLineUp();
   EXPECT_EQ(STATE_PARKED, a.ai.State()) << "aligned without clearance it waits";
 }
 
@@ -482,7 +482,7 @@ TEST(AIPilotTest, OnADeckTheCatapultLaunchesItAndItsSpotIsGivenBack) {
   EXPECT_EQ(1, deck.requests.back()) << "launch after the deck's wait";
 
   deck.state = 1;
-  a.ai.StepCatapult();
+  a.ai.TakeoffLanding().StepCatapult();
   EXPECT_EQ(SHIP_CMD_CATAPULT_STATE, deck.codes.back());
   EXPECT_EQ(2, deck.catapults.back());
   EXPECT_FLOAT_EQ(0.0f, a.body.bodyForce.y) << "no push while the catapult waits";
@@ -496,7 +496,7 @@ TEST(AIPilotTest, OnADeckTheCatapultLaunchesItAndItsSpotIsGivenBack) {
   deck.heading = 0.0f;  // north, the world's y axis
   deck.acceleration[1] = 22.4f;
   a.body.bodyForce = {0, 0, 0};
-  a.ai.StepCatapult();
+  a.ai.TakeoffLanding().StepCatapult();
   EXPECT_EQ(SHIP_CMD_CATAPULT_PUSH, deck.codes.back());
   EXPECT_NEAR(0.0f, a.body.angles.y, 1e-6f) << "the deck's launch heading";
   EXPECT_NEAR(1.1f * 10000.0f * 22.4f, a.body.bodyForce.y, 1.0f);
@@ -504,7 +504,7 @@ TEST(AIPilotTest, OnADeckTheCatapultLaunchesItAndItsSpotIsGivenBack) {
 
   deck.state = 3;
   a.flight.heightAboveGround = 25;  // off the deck's end, above the sea
-  a.ai.StepCatapult();
+  a.ai.TakeoffLanding().StepCatapult();
   EXPECT_EQ(STATE_WAYPOINT, a.ai.State());
   EXPECT_EQ(SHIP_CMD_RELEASE_CATAPULT, deck.codes.back());
   EXPECT_EQ(2, deck.catapults.back());
