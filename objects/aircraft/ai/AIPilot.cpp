@@ -279,10 +279,10 @@ void AircraftAIClass::SetLinkedObject(int id) {
 int AircraftAIClass::EnterState(int state, const void* argument, int fallback) {
   int result = 0;
   switch (state) {
-    case STATE_WAYPOINT: result = GotoWaypointAction(argument); break;
-    case STATE_FORMATION: result = EnterFormation(argument); break;
-    case STATE_RETURN: result = EnterReturn(argument); break;
-    case STATE_LOITER: result = EnterLoiter(argument); break;
+    case STATE_WAYPOINT: result = m_RouteFormation.GotoWaypointAction(argument); break;
+    case STATE_FORMATION: result = m_RouteFormation.EnterFormation(argument); break;
+    case STATE_RETURN: result = m_RouteFormation.EnterReturn(argument); break;
+    case STATE_LOITER: result = m_RouteFormation.EnterLoiter(argument); break;
     case STATE_ESCORT: result = EnterEscort(argument); break;
     case STATE_TAXI: result = m_TakeoffLanding.EnterTaxi(argument); break;
     case STATE_LINE_UP: result = m_TakeoffLanding.EnterLineUp(argument); break;
@@ -345,10 +345,10 @@ void AircraftAIClass::StepState() {
       m_State != STATE_VERTICAL_REVERSAL)
     CheckGroundClearance();
   switch (m_State) {
-    case STATE_WAYPOINT: StepWaypoint(); break;
-    case STATE_FORMATION: StepFormation(); break;
-    case STATE_RETURN: StepReturn(); break;
-    case STATE_LOITER: StepLoiter(); break;
+    case STATE_WAYPOINT: m_RouteFormation.StepWaypoint(); break;
+    case STATE_FORMATION: m_RouteFormation.StepFormation(); break;
+    case STATE_RETURN: m_RouteFormation.StepReturn(); break;
+    case STATE_LOITER: m_RouteFormation.StepLoiter(); break;
     case STATE_ESCORT: StepEscort(); break;
     case STATE_TAXI: m_TakeoffLanding.StepTaxi(); break;
     case STATE_LINE_UP: m_TakeoffLanding.StepLineUp(); break;
@@ -386,7 +386,7 @@ void AircraftAIClass::StepState() {
     case STATE_STRAFE_RUN: m_GroundAttack.StepGroundRun(m_State); break;
     case STATE_MISSILE_RUN:
     case STATE_GUIDED_RUN: m_GroundAttack.StepMissileRun(m_State); break;
-    default: StepStraight(); break;
+    default: m_RouteFormation.StepStraight(); break;
   }
   FinishStep();
 }

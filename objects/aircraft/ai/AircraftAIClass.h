@@ -6,6 +6,7 @@
 
 #include "AIAirCombat.h"
 #include "AIGroundAttack.h"
+#include "AIRouteFormation.h"
 #include "AITakeoffLanding.h"
 #include "AircraftRadar.h"
 #include "ObjectAIClass.h"
@@ -272,18 +273,6 @@ class AircraftAIClass : public PlayerControllerClass {
   void SlewPosition(const PositionClass& point, float rate, int withHeight);
   void SlewVelocity(const VectorClass& v, float rate, int withVertical);
 
-  // ---- route, formation and loiter (AIRoute.cpp) ----
-  int GotoWaypointAction(const void* argument);
-  void StepStraight();
-  void StepWaypoint();
-  void AdvanceWaypointLate();
-  int EnterFormation(const void* argument);
-  void StepFormation();
-  int EnterReturn(const void* argument);
-  void StepReturn();
-  int EnterLoiter(const void* argument);
-  void StepLoiter();
-
   // ---- guards and the fall (AIPilot.cpp) ----
   int EnterStallRecovery(const void* argument);
   void StepStallRecovery();
@@ -306,8 +295,8 @@ class AircraftAIClass : public PlayerControllerClass {
   float GoalAltitude() const { return m_GoalAltitude; }
   float GoalSpeed() const { return m_GoalSpeed; }
   float TurnAngle() const { return m_TurnAngle; }
-  float SlotErrorX() const { return m_SlotErrorX; }
-  float SlotErrorY() const { return m_SlotErrorY; }
+  float SlotErrorX() const { return m_RouteFormation.SlotErrorX(); }
+  float SlotErrorY() const { return m_RouteFormation.SlotErrorY(); }
   float MaxRoll() const { return m_MaxRoll; }
   int Phase() const { return m_Phase; }
   int SubPhase() const { return m_SubPhase; }
@@ -381,13 +370,11 @@ class AircraftAIClass : public PlayerControllerClass {
   int m_ParkingId = -1;
   int m_FlightFlag87 = 0;
   float m_Interval = 0.0f;
-  float m_SlotErrorX = 0.0f, m_SlotErrorY = 0.0f;
   float m_MaxPitch = 0.0f, m_MaxRoll = 0.0f;
   float m_PitchJitter = 0.0f;
   float m_AfterburnerTimer = 0.0f;
   float m_WeaponTimer = 0.0f;
   float m_LastHeadingError = 0.0f;
-  float m_VelocitySlewTimer = 0.0f;  // seconds in formation, ramps the velocity slew in
   BaseObjectClass* m_HomeObject = nullptr;
   BaseObjectClass* m_AttackObject = nullptr;
   BaseObjectClass* m_Partner = nullptr;
@@ -405,9 +392,11 @@ class AircraftAIClass : public PlayerControllerClass {
   // The state families, over this pilot.
   friend class AIAirCombatClass;
   friend class AIGroundAttackClass;
+  friend class AIRouteFormationClass;
   friend class AITakeoffLandingClass;
   AIAirCombatClass m_AirCombat{*this};
   AIGroundAttackClass m_GroundAttack{*this};
+  AIRouteFormationClass m_RouteFormation{*this};
   AITakeoffLandingClass m_TakeoffLanding{*this};
 };
 

@@ -1,5 +1,5 @@
-// The AI pilot's travel states: straight at the goal values, the flight's route on time, the
-// slot on a leader in formation, the dash home and the loiter circle.
+// The travel states (AIRouteFormation.h): straight at the goal values, the flight's route on
+// time, the slot on a leader in formation, the dash home and the loiter circle.
 #include <algorithm>
 #include <cmath>
 
@@ -71,167 +71,167 @@ LeaderView viewOf(BaseObjectClass* leader) {
 
 // ---- straight -------------------------------------------------------------------------------------------
 
-void AircraftAIClass::StepStraight() {
-  SetSpeed(m_GoalSpeed - Speed(), 0);
-  SetRoll(-Roll());
-  SetAltitude(m_GoalAltitude - Altitude(), 0.0f);
-  SetRudder();
+void AIRouteFormationClass::StepStraight() {
+  ai.SetSpeed(ai.m_GoalSpeed - ai.Speed(), 0);
+  ai.SetRoll(-ai.Roll());
+  ai.SetAltitude(ai.m_GoalAltitude - ai.Altitude(), 0.0f);
+  ai.SetRudder();
 }
 
 // ---- the route ------------------------------------------------------------------------------------------
 
-int AircraftAIClass::GotoWaypointAction(const void*) {
-  const AIDataClass& a = *m_AIData;
-  m_MaxPitch = a.maxPitchForAltitude;
-  m_MaxRoll = a.maxRollForHeading;
-  m_Flags |= AI_STEER;
-  m_StepDone = 0;
-  const float oldGoalSpeed = m_GoalSpeed;
-  const float tas = TasFactor();
-  const float speed = Speed();
-  const float lowSpeed = 1.4f * m_FC->GetStallSpeed() * tas;
-  const float econ = std::min(0.8f * m_FC->GetClimbSpeed(), 0.6f * m_FC->GetCruiseSpeed()) * tas;
-  const float maxSpeed = m_FC->GetMaxSpeedSL() * tas;
-  if (speed <= lowSpeed || (m_Air->flags & FLIGHT_ON_HOST)) {
-    m_ThrottleFactor = 1.0f;
+int AIRouteFormationClass::GotoWaypointAction(const void*) {
+  const AIDataClass& a = *ai.m_AIData;
+  ai.m_MaxPitch = a.maxPitchForAltitude;
+  ai.m_MaxRoll = a.maxRollForHeading;
+  ai.m_Flags |= AI_STEER;
+  ai.m_StepDone = 0;
+  const float oldGoalSpeed = ai.m_GoalSpeed;
+  const float tas = ai.TasFactor();
+  const float speed = ai.Speed();
+  const float lowSpeed = 1.4f * ai.m_FC->GetStallSpeed() * tas;
+  const float econ = std::min(0.8f * ai.m_FC->GetClimbSpeed(), 0.6f * ai.m_FC->GetCruiseSpeed()) * tas;
+  const float maxSpeed = ai.m_FC->GetMaxSpeedSL() * tas;
+  if (speed <= lowSpeed || (ai.m_Air->flags & FLIGHT_ON_HOST)) {
+    ai.m_ThrottleFactor = 1.0f;
   } else {
-    m_ThrottleFactor = m_FC->GetMaxNormalThrottle();
-    if (!m_Linked && m_Partner && speed > econ) m_ThrottleFactor *= 0.9f;
+    ai.m_ThrottleFactor = ai.m_FC->GetMaxNormalThrottle();
+    if (!ai.m_Linked && ai.m_Partner && speed > econ) ai.m_ThrottleFactor *= 0.9f;
   }
-  const float height = Height();
-  const float vz = m_Owner->body->velocity.z;
+  const float height = ai.Height();
+  const float vz = ai.m_Owner->body->velocity.z;
   if (height < 250.0f && vz < 10.0f) {
     float o = std::max(4.0f * kDeg, (a.maxPitchCombat - a.maxPitchForAltitude) * 0.5f);
     if (vz > 0.0f) o *= 1.0f - 0.1f * vz;
-    const float pitch = Pitch();
-    m_MaxPitch += o * (pitch > 0.0f ? 1.0f - pitch * 2.0f / kPi : 1.0f) * (1.0f - 0.004f * height);
+    const float pitch = ai.Pitch();
+    ai.m_MaxPitch += o * (pitch > 0.0f ? 1.0f - pitch * 2.0f / kPi : 1.0f) * (1.0f - 0.004f * height);
   }
-  if (m_CommanderOrders) FetchWaypoints();
-  if (m_Waypoint) {
-    const MissionWaypointClass& w = *m_Waypoint;
-    m_GoalPosition = w.m_Position;
-    m_GoalHeading = BearingTo(m_GoalPosition);
-    m_GoalAltitude = static_cast<float>(w.m_Position.z);
-    m_GoalSpeed = w.m_Speed > 0.0f ? w.m_Speed : m_FC->GetCruiseSpeed() * tas;
+  if (ai.m_CommanderOrders) ai.FetchWaypoints();
+  if (ai.m_Waypoint) {
+    const MissionWaypointClass& w = *ai.m_Waypoint;
+    ai.m_GoalPosition = w.m_Position;
+    ai.m_GoalHeading = ai.BearingTo(ai.m_GoalPosition);
+    ai.m_GoalAltitude = static_cast<float>(w.m_Position.z);
+    ai.m_GoalSpeed = w.m_Speed > 0.0f ? w.m_Speed : ai.m_FC->GetCruiseSpeed() * tas;
     if ((w.m_Flags & WAYPOINT_TIMED) && w.m_ArrivalTime > 0.0f && g_ObjWorld.msn) {
       const float left = w.m_ArrivalTime - g_ObjWorld.msn->msnGetMissionTime();
-      const float distance = HorizontalDistance(m_GoalPosition, m_Owner->body->position);
-      if (left > 1.0f) m_GoalSpeed = clampf(distance / left, lowSpeed, std::max(lowSpeed, maxSpeed));
-      if (left < -300.0f && !m_Linked && m_CommanderOrders) AdvanceWaypointLate();
-      if (g_FlightTrace.IsWriting() && IsPlayer())
+      const float distance = ai.HorizontalDistance(ai.m_GoalPosition, ai.m_Owner->body->position);
+      if (left > 1.0f) ai.m_GoalSpeed = clampf(distance / left, lowSpeed, std::max(lowSpeed, maxSpeed));
+      if (left < -300.0f && !ai.m_Linked && ai.m_CommanderOrders) AdvanceWaypointLate();
+      if (g_FlightTrace.IsWriting() && ai.IsPlayer())
         g_FlightTrace.Printf("_GotoWaypointAction:\t%5.2f\t%5.2f\t%5.2f\t%5.2f\n", w.m_ArrivalTime, left, distance,
-                             m_GoalSpeed);
+                             ai.m_GoalSpeed);
     }
   }
-  if (m_GoalPosition.z > Altitude() + 1000.0 && m_GoalSpeed > speed + 50.0f && speed < 0.8f * econ)
-    m_ThrottleFactor = 1.0f;
+  if (ai.m_GoalPosition.z > ai.Altitude() + 1000.0 && ai.m_GoalSpeed > speed + 50.0f && speed < 0.8f * econ)
+    ai.m_ThrottleFactor = 1.0f;
   if (height < 150.0f) {
-    m_GoalPosition.z += 150.0f - height;
-    m_GoalAltitude += 150.0f - height;
+    ai.m_GoalPosition.z += 150.0f - height;
+    ai.m_GoalAltitude += 150.0f - height;
   }
-  const float s = m_GoalSpeed - speed;
-  if (height > 500.0f && s > 0.0f) m_MaxPitch *= s < 100.0f ? 1.0f - 0.0075f * s : 0.25f;
-  if (m_State == STATE_WAYPOINT) m_GoalSpeed = 0.3f * m_GoalSpeed + 0.7f * oldGoalSpeed;
-  SetSpeed(m_GoalSpeed - speed, 0);
-  m_PitchCorrection *= 0.1f;
-  return m_Waypoint ? 1 : 0;
+  const float s = ai.m_GoalSpeed - speed;
+  if (height > 500.0f && s > 0.0f) ai.m_MaxPitch *= s < 100.0f ? 1.0f - 0.0075f * s : 0.25f;
+  if (ai.m_State == STATE_WAYPOINT) ai.m_GoalSpeed = 0.3f * ai.m_GoalSpeed + 0.7f * oldGoalSpeed;
+  ai.SetSpeed(ai.m_GoalSpeed - speed, 0);
+  ai.m_PitchCorrection *= 0.1f;
+  return ai.m_Waypoint ? 1 : 0;
 }
 
 // More than 300 s late: the point is given up for the next one, without the flight's check.
-void AircraftAIClass::AdvanceWaypointLate() {
-  if (m_WaypointIndex < WaypointCount() - 1) {
-    SetWaypointIndexAnnounced(m_WaypointIndex + 1);
-    FetchWaypoints();
+void AIRouteFormationClass::AdvanceWaypointLate() {
+  if (ai.m_WaypointIndex < ai.WaypointCount() - 1) {
+    ai.SetWaypointIndexAnnounced(ai.m_WaypointIndex + 1);
+    ai.FetchWaypoints();
   }
 }
 
-void AircraftAIClass::StepWaypoint() {
-  if (m_CommanderOrders && m_CommanderOrders->GetCurrentWaypoint() != m_WaypointIndex) GotoWaypointAction(nullptr);
-  AdvanceWaypoint();
-  if (m_CommanderOrders && m_CommanderOrders->GetCurrentWaypoint() != m_WaypointIndex) GotoWaypointAction(nullptr);
-  const PositionClass& own = m_Owner->body->position;
-  const float ground = Altitude() - Height();
-  float a = static_cast<float>(m_GoalPosition.z);
+void AIRouteFormationClass::StepWaypoint() {
+  if (ai.m_CommanderOrders && ai.m_CommanderOrders->GetCurrentWaypoint() != ai.m_WaypointIndex) GotoWaypointAction(nullptr);
+  ai.AdvanceWaypoint();
+  if (ai.m_CommanderOrders && ai.m_CommanderOrders->GetCurrentWaypoint() != ai.m_WaypointIndex) GotoWaypointAction(nullptr);
+  const PositionClass& own = ai.m_Owner->body->position;
+  const float ground = ai.Altitude() - ai.Height();
+  float a = static_cast<float>(ai.m_GoalPosition.z);
   float rate = 0.0f;
-  if (m_Waypoint) {
-    const float goalZ = static_cast<float>(m_Waypoint->m_Position.z);
-    if (m_PrevWaypoint) {
-      float prevZ = static_cast<float>(m_PrevWaypoint->m_Position.z);
-      if (m_PrevWaypoint->m_Type == WAYPOINT_KIND_TAKEOFF) prevZ += 150.0f;
-      const float leg = HorizontalDistance(m_PrevWaypoint->m_Position, m_Waypoint->m_Position);
-      const float left = HorizontalDistance(own, m_Waypoint->m_Position);
+  if (ai.m_Waypoint) {
+    const float goalZ = static_cast<float>(ai.m_Waypoint->m_Position.z);
+    if (ai.m_PrevWaypoint) {
+      float prevZ = static_cast<float>(ai.m_PrevWaypoint->m_Position.z);
+      if (ai.m_PrevWaypoint->m_Type == WAYPOINT_KIND_TAKEOFF) prevZ += 150.0f;
+      const float leg = ai.HorizontalDistance(ai.m_PrevWaypoint->m_Position, ai.m_Waypoint->m_Position);
+      const float left = ai.HorizontalDistance(own, ai.m_Waypoint->m_Position);
       // A leg under a metre counts as flown.
       const float fraction = leg >= 1.0f ? std::min(1.0f, left / leg) : 0.0f;
       a = goalZ + (prevZ - goalZ) * fraction;
-      const float lo = std::min(Altitude(), goalZ), hi = std::max(Altitude(), goalZ);
+      const float lo = std::min(ai.Altitude(), goalZ), hi = std::max(ai.Altitude(), goalZ);
       // On the leg's slope the climb or descent it asks for leads the altitude error: the
       // error alone trailed the slope by tens of metres, the point passed under or over.
       if (a > lo && a < hi && fraction < 1.0f) {
-        const VectorClass& v = m_Owner->body->velocity;
+        const VectorClass& v = ai.m_Owner->body->velocity;
         rate = (goalZ - prevZ) / leg * std::hypot(v.x, v.y);
       }
       a = clampf(a, lo, hi);
     } else {
       a = goalZ;
     }
-    if (m_Waypoint->m_Flags & WAYPOINT_ABOVE_GROUND) a += ground;
-    m_GoalHeading = BearingTo(m_GoalPosition);
+    if (ai.m_Waypoint->m_Flags & WAYPOINT_ABOVE_GROUND) a += ground;
+    ai.m_GoalHeading = ai.BearingTo(ai.m_GoalPosition);
   }
   a = std::max(a, ground + 166.67f);
-  SetHeading(m_GoalHeading - Heading());
-  SetAltitude(a - Altitude(), rate);
-  const float keep = m_PitchCorrection;
-  ApplyPitchCorrection();
-  m_PitchCorrection = keep;
+  ai.SetHeading(ai.m_GoalHeading - ai.Heading());
+  ai.SetAltitude(a - ai.Altitude(), rate);
+  const float keep = ai.m_PitchCorrection;
+  ai.ApplyPitchCorrection();
+  ai.m_PitchCorrection = keep;
 }
 
 // ---- formation --------------------------------------------------------------------------------------------
 
-int AircraftAIClass::EnterFormation(const void*) {
-  if (m_State != STATE_FORMATION) {
-    m_TargetTimer = 0.0f;
+int AIRouteFormationClass::EnterFormation(const void*) {
+  if (ai.m_State != STATE_FORMATION) {
+    ai.m_TargetTimer = 0.0f;
     m_VelocitySlewTimer = 0.0f;
   }
-  if (!m_Linked) return 1;
-  const AIDataClass& a = *m_AIData;
-  m_MaxPitch = a.maxPitchForAltitude;
-  m_MaxRoll = a.maxRollForHeading;
-  m_Flags |= AI_STEER;
-  m_StepDone = 0;
-  const float height = Height();
-  const float vz = m_Owner->body->velocity.z;
+  if (!ai.m_Linked) return 1;
+  const AIDataClass& a = *ai.m_AIData;
+  ai.m_MaxPitch = a.maxPitchForAltitude;
+  ai.m_MaxRoll = a.maxRollForHeading;
+  ai.m_Flags |= AI_STEER;
+  ai.m_StepDone = 0;
+  const float height = ai.Height();
+  const float vz = ai.m_Owner->body->velocity.z;
   if (height < 250.0f && vz < 25.0f)
-    m_MaxPitch = a.maxPitchForAltitude + std::max(5.0f * kDeg, a.maxPitchCombat - a.maxPitchForAltitude) *
+    ai.m_MaxPitch = a.maxPitchForAltitude + std::max(5.0f * kDeg, a.maxPitchCombat - a.maxPitchForAltitude) *
                                              (vz > 0.0f ? 1.0f - 0.04f * vz : 1.0f) * (1.0f - 0.004f * height);
-  m_WaypointIndex = -1;
-  const LeaderView leader = viewOf(m_Linked);
-  m_ThrottleFactor = HasAfterburner() && !(leader.afterburner > 0.0f) ? m_FC->GetMaxNormalThrottle() : 1.0f;
+  ai.m_WaypointIndex = -1;
+  const LeaderView leader = viewOf(ai.m_Linked);
+  ai.m_ThrottleFactor = ai.HasAfterburner() && !(leader.afterburner > 0.0f) ? ai.m_FC->GetMaxNormalThrottle() : 1.0f;
   const float lh = leader.angles.y;
   const float sh = std::sin(lh), ch = std::cos(lh);
   // The slot in the world: lateral along the leader's right, longitudinal along its nose.
-  const double wx = leader.position.x + m_GoalPoint.x * ch + m_GoalPoint.y * sh;
-  const double wy = leader.position.y - m_GoalPoint.x * sh + m_GoalPoint.y * ch;
-  const double dx = wx - m_Owner->body->position.x, dy = wy - m_Owner->body->position.y;
+  const double wx = leader.position.x + ai.m_GoalPoint.x * ch + ai.m_GoalPoint.y * sh;
+  const double wy = leader.position.y - ai.m_GoalPoint.x * sh + ai.m_GoalPoint.y * ch;
+  const double dx = wx - ai.m_Owner->body->position.x, dy = wy - ai.m_Owner->body->position.y;
   m_SlotErrorX = static_cast<float>(dx * ch - dy * sh);
   m_SlotErrorY = static_cast<float>(dx * sh + dy * ch);
-  const float d = leader.speed - Speed();
-  if (height > 500.0f && d > 0.0f) m_MaxPitch *= d < 50.0f ? 1.0f - 0.015f * d : 0.25f;
+  const float d = leader.speed - ai.Speed();
+  if (height > 500.0f && d > 0.0f) ai.m_MaxPitch *= d < 50.0f ? 1.0f - 0.015f * d : 0.25f;
   return 1;
 }
 
-void AircraftAIClass::StepFormation() {
-  if (!m_Linked) {
-    m_Flags &= ~AI_IN_SLOT;
-    EnterState(STATE_STRAIGHT, nullptr, 1);
+void AIRouteFormationClass::StepFormation() {
+  if (!ai.m_Linked) {
+    ai.m_Flags &= ~AI_IN_SLOT;
+    ai.EnterState(STATE_STRAIGHT, nullptr, 1);
     return;
   }
-  const AIDataClass& a = *m_AIData;
+  const AIDataClass& a = *ai.m_AIData;
   const float g = g_ObjWorld.gravity > 0.0f ? g_ObjWorld.gravity : 9.81f;
-  const float dt = FrameTime();
-  const float invDt = InverseFrameTime();
-  const float own = Speed();
-  const float tas = TasFactor();
-  const LeaderView L = viewOf(m_Linked);
+  const float dt = ai.FrameTime();
+  const float invDt = ai.InverseFrameTime();
+  const float own = ai.Speed();
+  const float tas = ai.TasFactor();
+  const LeaderView L = viewOf(ai.m_Linked);
   const float v = L.speed;
   float phi = mathWrapAnglePi(L.angles.z);
   if (phi > kHalfPi) phi = kPi - phi;
@@ -239,7 +239,7 @@ void AircraftAIClass::StepFormation() {
   const float absPhi = std::fabs(phi);
   const bool turning = absPhi > 5.0f * kDeg;
 
-  float x = m_GoalPoint.x, y = m_GoalPoint.y, z = m_GoalPoint.z;
+  float x = ai.m_GoalPoint.x, y = ai.m_GoalPoint.y, z = ai.m_GoalPoint.z;
   const bool inside = (x >= 0.0f && phi > 0.0f) || (x < 0.0f && phi < 0.0f);
   if (inside) {
     const float l = std::min(50.0f, absPhi * v);
@@ -273,36 +273,36 @@ void AircraftAIClass::StepFormation() {
   slot.x = L.position.x + worldOffset[0];
   slot.y = L.position.y + worldOffset[1];
   slot.z = L.position.z + z;
-  const PositionClass& p = m_Owner->body->position;
-  const float hh = Heading();
+  const PositionClass& p = ai.m_Owner->body->position;
+  const float hh = ai.Heading();
   const double dx = slot.x - p.x, dy = slot.y - p.y;
   float ex = static_cast<float>(dx * std::cos(hh) - dy * std::sin(hh));
   float ey = static_cast<float>(dx * std::sin(hh) + dy * std::cos(hh));
   const float d2 = ex * ex + ey * ey;
   const float rx = -(ex - m_SlotErrorX) * invDt;
-  float hz = static_cast<float>(slot.z) - Altitude();
+  float hz = static_cast<float>(slot.z) - ai.Altitude();
   const float eh = mathWrapAnglePi(followHeading - hh);
 
   float headingSlew = 0.0f, heightSlew = 0.0f, velocitySlew = 0.0f, positionSlew = 0.0f;
-  float goalSpeed = m_GoalSpeed;
+  float goalSpeed = ai.m_GoalSpeed;
   float bank = 0.0f;
   float verticalSlew = 0.0f;
   float H = 0.0f;
-  const float lowSpeed = 1.2f * m_FC->GetStallSpeed() * tas;
-  const float maxSpeed = m_FC->GetMaxSpeedSL() * tas;
-  const bool leaderIsPlayer = g_ObjWorld.flags.playerObject && (m_Linked->GetFlags() & g_ObjWorld.flags.playerObject);
+  const float lowSpeed = 1.2f * ai.m_FC->GetStallSpeed() * tas;
+  const float maxSpeed = ai.m_FC->GetMaxSpeedSL() * tas;
+  const bool leaderIsPlayer = g_ObjWorld.flags.playerObject && (ai.m_Linked->GetFlags() & g_ObjWorld.flags.playerObject);
 
   if (d2 < 4.0e6f && std::fabs(eh) < 30.0f * kDeg) {
     headingSlew = 1.0f * kDeg;
     heightSlew = 1.0f;
     velocitySlew = 4.0f;
-    const bool bomber = (Role() == kRoleBomber || Role() == kRoleTransport) && m_Owner->damageState <= 1 && !leaderIsPlayer;
+    const bool bomber = (ai.Role() == kRoleBomber || ai.Role() == kRoleTransport) && ai.m_Owner->damageState <= 1 && !leaderIsPlayer;
     if (bomber) {
       positionSlew = 6.0f;
       if (turning) headingSlew = 2.0f * kDeg;
     }
-    const float upper = std::max(m_MaxRoll, phi + a.maxRollFormation);
-    const float lower = std::min(-m_MaxRoll, phi - a.maxRollFormation);
+    const float upper = std::max(ai.m_MaxRoll, phi + a.maxRollFormation);
+    const float lower = std::min(-ai.m_MaxRoll, phi - a.maxRollFormation);
     float P = 0.0f;
     if (ex > 5.0f) P = std::min(0.5f, (ex - 5.0f) * (ex - 5.0f) * a.formationRollForPosition);
     else if (ex < -5.0f) P = -std::min(0.5f, (ex + 5.0f) * (ex + 5.0f) * a.formationRollForPosition);
@@ -320,7 +320,7 @@ void AircraftAIClass::StepFormation() {
     if (bomber) r2 += (x * x + y * y + z * z) * omega;
     const float headingTerm = eh * a.rollForHeading;
     if (d2 < r2 && std::fabs(eh) < 5.0f * kDeg) {
-      m_Flags |= AI_IN_SLOT;
+      ai.m_Flags |= AI_IN_SLOT;
       H = P + headingTerm;
       bank = turning ? clampf(u * beta + H + c, lower, upper) : 0.0f;
       // Every goal here is the leader's speed and a correction: without the leader's speed
@@ -335,7 +335,7 @@ void AircraftAIClass::StepFormation() {
         goalSpeed = v + 0.1f * S;
       }
     } else {
-      m_Flags &= ~AI_IN_SLOT;
+      ai.m_Flags &= ~AI_IN_SLOT;
       if (!turning && !bomber) positionSlew = 3.0f * std::min(1.0f, (d2 - r2) * 0.0001f);
       const float m = std::min(1.0f, (d2 - r2) * 0.000004f);
       // Towards the slot along the leader's track: the leader's heading turned towards the
@@ -357,7 +357,7 @@ void AircraftAIClass::StepFormation() {
         goalSpeed = v;
       }
       goalSpeed = std::max(goalSpeed, v);
-      if (m_ThrottleFactor < 1.0f && HasAfterburner() && L.afterburner > 0.0f) m_ThrottleFactor = 1.0f;
+      if (ai.m_ThrottleFactor < 1.0f && ai.HasAfterburner() && L.afterburner > 0.0f) ai.m_ThrottleFactor = 1.0f;
       hz *= 1.0f - 0.0005f * ey;
     }
     verticalSlew = clampf(hz * 0.5f, -5.0f, 5.0f);
@@ -373,55 +373,55 @@ void AircraftAIClass::StepFormation() {
       bank = std::copysign(shaped, bank);
     }
     goalSpeed = clampf(goalSpeed, lowSpeed, std::max(lowSpeed, 1.5f * maxSpeed));
-    if (Height() < 150.0f) {
+    if (ai.Height() < 150.0f) {
       const float keep = std::min(150.0f, L.heightAboveGround > 0.0f ? L.heightAboveGround : 150.0f);
-      hz = std::max(hz, keep - Height());
+      hz = std::max(hz, keep - ai.Height());
     }
-    SetSpeed(goalSpeed - own, 1);
-    SetRoll(bank - Roll());
-    SetAltitude(hz, L.velocity.z);
+    ai.SetSpeed(goalSpeed - own, 1);
+    ai.SetRoll(bank - ai.Roll());
+    ai.SetAltitude(hz, L.velocity.z);
     if (std::fabs(hz) < 10.0f) heightSlew = std::fabs(hz) * 0.1f;
-    if (L.angles.x * hz > 0.0f) m_PitchCorrection += L.angles.x * a.elevatorDeltaPitch;
-    if (H * Roll() > 0.0f) {
-      const float up = UpZ();
-      m_PitchCorrection += up > 0.5f ? 1.1f * a.pitchForRoll * (1.0f / up - 1.0f) : 1.1f * a.pitchForRoll;
+    if (L.angles.x * hz > 0.0f) ai.m_PitchCorrection += L.angles.x * a.elevatorDeltaPitch;
+    if (H * ai.Roll() > 0.0f) {
+      const float up = ai.UpZ();
+      ai.m_PitchCorrection += up > 0.5f ? 1.1f * a.pitchForRoll * (1.0f / up - 1.0f) : 1.1f * a.pitchForRoll;
     }
   } else {
     // Rejoin: towards the slot at the best speed.
-    m_Flags &= ~AI_IN_SLOT;
+    ai.m_Flags &= ~AI_IN_SLOT;
     if (ey < 0.0f) {
-      goalSpeed = hz > 0.0f ? m_FC->GetClimbSpeed() * tas : lowSpeed;
-      m_GoalHeading = hh + std::atan2(ex, ey);
+      goalSpeed = hz > 0.0f ? ai.m_FC->GetClimbSpeed() * tas : lowSpeed;
+      ai.m_GoalHeading = hh + std::atan2(ex, ey);
     } else {
       goalSpeed = maxSpeed + (v - own);
       const bool climbing = hz > 0.0f;
       if ((ey > 4000.0f || (climbing && ey > 2000.0f)) &&
-          (own < v || (Control(3) > m_ThrottleFactor && own < v + (ey > 4000.0f ? 50.0f : 25.0f))))
-        m_ThrottleFactor = 1.0f;
-      m_GoalHeading = GetInterceptBearingWithOffset(m_Linked, worldOffset);
+          (own < v || (ai.Control(3) > ai.m_ThrottleFactor && own < v + (ey > 4000.0f ? 50.0f : 25.0f))))
+        ai.m_ThrottleFactor = 1.0f;
+      ai.m_GoalHeading = ai.GetInterceptBearingWithOffset(ai.m_Linked, worldOffset);
     }
     bank = 0.0f;
-    SetSpeed(goalSpeed - own, 0);
-    SetHeading(m_GoalHeading - hh);
-    if (Height() < 150.0f) hz = std::max(hz, 150.0f - Height());
-    SetAltitude(hz, 0.0f);
+    ai.SetSpeed(goalSpeed - own, 0);
+    ai.SetHeading(ai.m_GoalHeading - hh);
+    if (ai.Height() < 150.0f) hz = std::max(hz, 150.0f - ai.Height());
+    ai.SetAltitude(hz, 0.0f);
   }
-  m_GoalSpeed = goalSpeed;
-  m_TurnAngle = bank;
-  ApplyPitchCorrection();
-  Control(2) = 0.0f;
+  ai.m_GoalSpeed = goalSpeed;
+  ai.m_TurnAngle = bank;
+  ai.ApplyPitchCorrection();
+  ai.Control(2) = 0.0f;
   m_SlotErrorX = ex;
   m_SlotErrorY = ey;
-  if (m_Owner->damageState >= 2) return;
+  if (ai.m_Owner->damageState >= 2) return;
   // Direct help in the slot area: the heading, the height and the velocity follow the leader's.
-  RigidBodyClass& body = *m_Owner->body;
+  RigidBodyClass& body = *ai.m_Owner->body;
   if (headingSlew > 0.0f) {
     VectorClass angles = body.angles;
     const float turn = clampf(mathWrapAnglePi(followHeading - angles.y), -headingSlew * dt, headingSlew * dt);
     angles.y += turn;
     body.SetAngles(angles);
   }
-  if (heightSlew > 0.0f) SettleHeight(slot.z, heightSlew);
+  if (heightSlew > 0.0f) ai.SettleHeight(slot.z, heightSlew);
   m_VelocitySlewTimer += dt;
   if (velocitySlew > 0.0f) {
     const float ramp = std::min(1.0f, m_VelocitySlewTimer);
@@ -435,76 +435,76 @@ void AircraftAIClass::StepFormation() {
     const float sh = std::sin(body.angles.y), ch = std::cos(body.angles.y);
     VectorClass turned{lv.x * ct + lv.y * st + closing * sh + across * ch,
                        -lv.x * st + lv.y * ct + closing * ch - across * sh, lv.z + verticalSlew};
-    SlewVelocity(turned, velocitySlew * ramp, 1);
+    ai.SlewVelocity(turned, velocitySlew * ramp, 1);
   }
-  if (positionSlew > 0.0f && d2 > 1.0f) SlewPosition(slot, positionSlew, 0);
+  if (positionSlew > 0.0f && d2 > 1.0f) ai.SlewPosition(slot, positionSlew, 0);
 }
 
 // ---- return to base ------------------------------------------------------------------------------------------
 
-int AircraftAIClass::EnterReturn(const void*) {
-  m_GoalSpeed = m_FC->GetMaxSpeedSL() * TasFactor();
-  m_GoalAltitude = static_cast<float>(m_GoalPosition.z);
-  m_GoalHeading = BearingTo(m_GoalPosition);
-  m_MaxPitch = m_AIData->maxPitchForAltitude;
-  m_MaxRoll = m_AIData->maxRollForHeading;
-  m_StepDone = 0;
-  m_Flags = (m_Flags & ~AI_ENGAGED) | AI_STEER;
-  m_ThrottleFactor = m_FC->GetMaxNormalThrottle();
+int AIRouteFormationClass::EnterReturn(const void*) {
+  ai.m_GoalSpeed = ai.m_FC->GetMaxSpeedSL() * ai.TasFactor();
+  ai.m_GoalAltitude = static_cast<float>(ai.m_GoalPosition.z);
+  ai.m_GoalHeading = ai.BearingTo(ai.m_GoalPosition);
+  ai.m_MaxPitch = ai.m_AIData->maxPitchForAltitude;
+  ai.m_MaxRoll = ai.m_AIData->maxRollForHeading;
+  ai.m_StepDone = 0;
+  ai.m_Flags = (ai.m_Flags & ~AI_ENGAGED) | AI_STEER;
+  ai.m_ThrottleFactor = ai.m_FC->GetMaxNormalThrottle();
   return 1;
 }
 
-void AircraftAIClass::StepReturn() {
-  m_GoalHeading = BearingTo(m_GoalPosition);
-  SetSpeed(m_GoalSpeed - Speed(), 0);
-  SetHeading(m_GoalHeading - Heading());
-  SetAltitude(m_GoalAltitude - Altitude(), 0.0f);
-  ApplyPitchCorrection();
-  float c = m_Waypoint ? std::max(100.0f, m_Waypoint->m_Size) : 100.0f;
-  if (m_PrevWaypoint) c = std::max(c, m_PrevWaypoint->m_Size);
-  if (HorizontalDistance(m_Owner->body->position, m_GoalPosition) < 1.5f * c) {
-    m_Flags &= ~AI_RETURNING;
-    BeginOrder(AI_ORDER_APPROACH, 0);
-    EnterState(STATE_APPROACH, nullptr, 1);
+void AIRouteFormationClass::StepReturn() {
+  ai.m_GoalHeading = ai.BearingTo(ai.m_GoalPosition);
+  ai.SetSpeed(ai.m_GoalSpeed - ai.Speed(), 0);
+  ai.SetHeading(ai.m_GoalHeading - ai.Heading());
+  ai.SetAltitude(ai.m_GoalAltitude - ai.Altitude(), 0.0f);
+  ai.ApplyPitchCorrection();
+  float c = ai.m_Waypoint ? std::max(100.0f, ai.m_Waypoint->m_Size) : 100.0f;
+  if (ai.m_PrevWaypoint) c = std::max(c, ai.m_PrevWaypoint->m_Size);
+  if (ai.HorizontalDistance(ai.m_Owner->body->position, ai.m_GoalPosition) < 1.5f * c) {
+    ai.m_Flags &= ~AI_RETURNING;
+    ai.BeginOrder(AI_ORDER_APPROACH, 0);
+    ai.EnterState(STATE_APPROACH, nullptr, 1);
   }
 }
 
 // ---- loiter -------------------------------------------------------------------------------------------------
 
-int AircraftAIClass::EnterLoiter(const void*) {
-  m_MaxPitch = m_AIData->maxPitchForAltitude;
-  m_MaxRoll = m_AIData->maxRollForHeading;
-  m_Flags &= ~AI_STEER;
-  m_ThrottleFactor = m_FC->GetMaxNormalThrottle();
+int AIRouteFormationClass::EnterLoiter(const void*) {
+  ai.m_MaxPitch = ai.m_AIData->maxPitchForAltitude;
+  ai.m_MaxRoll = ai.m_AIData->maxRollForHeading;
+  ai.m_Flags &= ~AI_STEER;
+  ai.m_ThrottleFactor = ai.m_FC->GetMaxNormalThrottle();
   PositionClass point;
-  if (!TellFlight(FLIGHT_CMD_OBJECTIVE_POINT, Own() ? Own()->GetID() : -1, reinterpret_cast<intptr_t>(&point))) return 0;
+  if (!ai.TellFlight(FLIGHT_CMD_OBJECTIVE_POINT, ai.Own() ? ai.Own()->GetID() : -1, reinterpret_cast<intptr_t>(&point))) return 0;
   if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return 0;
-  m_GoalPosition = point;
-  m_TargetTimer = 0.0f;
-  m_GoalAltitude = 50.0f;
-  m_GoalSpeed = m_FC->GetCornerSpeed() * TasFactor();
-  const int id = TellFlight(FLIGHT_CMD_FIND_TARGET, Own() ? Own()->GetID() : -1);
+  ai.m_GoalPosition = point;
+  ai.m_TargetTimer = 0.0f;
+  ai.m_GoalAltitude = 50.0f;
+  ai.m_GoalSpeed = ai.m_FC->GetCornerSpeed() * ai.TasFactor();
+  const int id = ai.TellFlight(FLIGHT_CMD_FIND_TARGET, ai.Own() ? ai.Own()->GetID() : -1);
   if (id != -1 && id != 0) {
-    BaseObjectClass* o = FindObject(id);
+    BaseObjectClass* o = ai.FindObject(id);
     const bool ground = o && g_ObjWorld.flags.ground && (o->GetFlags() & g_ObjWorld.flags.ground);
-    if (IsLive(o) && ground && !(g_ObjWorld.msn && g_ObjWorld.msn->msnGetRelation(o, Own()) == 1)) {
+    if (ai.IsLive(o) && ground && !(g_ObjWorld.msn && g_ObjWorld.msn->msnGetRelation(o, ai.Own()) == 1)) {
       void* motion = nullptr;
       if (o->GetInterface(OBJECT_KIND_MOTION, &motion) && motion)
-        static_cast<ObjectMotionClass*>(motion)->GetPosition(&m_GoalPosition);
+        static_cast<ObjectMotionClass*>(motion)->GetPosition(&ai.m_GoalPosition);
     }
   }
   return 1;
 }
 
-void AircraftAIClass::StepLoiter() {
-  const float d = HorizontalDistance(m_Owner->body->position, m_GoalPosition);
-  m_GoalHeading = BearingTo(m_GoalPosition) + 45.0f * kDeg;
+void AIRouteFormationClass::StepLoiter() {
+  const float d = ai.HorizontalDistance(ai.m_Owner->body->position, ai.m_GoalPosition);
+  ai.m_GoalHeading = ai.BearingTo(ai.m_GoalPosition) + 45.0f * kDeg;
   float goalHeight = 75.0f;
   if (d > 500.0f) goalHeight += std::min(225.0f, (d - 500.0f) * 0.1f);
-  m_TargetTimer += FrameTime();
-  SetSpeed(m_GoalSpeed - Speed(), 0);
-  SetHeading(m_GoalHeading - Heading());
-  SetAltitude(goalHeight - Height(), 0.0f);
-  ApplyPitchCorrection();
-  if (Height() < 50.0f) m_Owner->body->position.z += FrameTime();
+  ai.m_TargetTimer += ai.FrameTime();
+  ai.SetSpeed(ai.m_GoalSpeed - ai.Speed(), 0);
+  ai.SetHeading(ai.m_GoalHeading - ai.Heading());
+  ai.SetAltitude(goalHeight - ai.Height(), 0.0f);
+  ai.ApplyPitchCorrection();
+  if (ai.Height() < 50.0f) ai.m_Owner->body->position.z += ai.FrameTime();
 }
