@@ -68,7 +68,7 @@ class AircraftAIClass::AirEngagement {
       }
     } else {
       p.m_Radar.SearchTarget();
-      detected = p.ReviewTargets();
+      detected = p.m_TargetSearch.ReviewTargets();
     }
     if (detected || !p.m_Target) return;
     if (p.m_Flags & AI_ENGAGE_ORDERED) {

@@ -17,6 +17,12 @@ T* aiInterface(BaseObjectClass* object, int kind) {
   return static_cast<T*>(p);
 }
 
+// An object's damage state, 0 without a damage interface.
+inline int aiDamageState(BaseObjectClass* object) {
+  ObjectDamageClass* d = aiInterface<ObjectDamageClass>(object, OBJECT_KIND_DAMAGE);
+  return d ? d->GetDamageState() : 0;
+}
+
 inline float aiWrapPi(float a) { return mathWrapAnglePi(a); }
 inline float aiClamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 inline float aiFinite(float v) { return std::isfinite(v) ? v : 0.0f; }

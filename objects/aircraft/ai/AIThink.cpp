@@ -321,7 +321,7 @@ void AircraftAIClass::Think() {
     return;
   }
   if (IsPlayer()) {
-    if (Airborne()) UpdatePlayerTargetMemory();
+    if (Airborne()) m_TargetSearch.UpdatePlayerTargetMemory();
     if ((m_Air->flags & FLIGHT_AUTOPILOT) && CheckGroundClearance()) {
       UpdateAircraftSwitches();
       return;

@@ -7,6 +7,7 @@
 #include "AIAirCombat.h"
 #include "AIGroundAttack.h"
 #include "AIRouteFormation.h"
+#include "AITargetSearch.h"
 #include "AITakeoffLanding.h"
 #include "AircraftRadar.h"
 #include "ObjectAIClass.h"
@@ -158,12 +159,8 @@ class AircraftAIClass : public PlayerControllerClass {
   virtual int ChangeTarget(int id, int force);
   void ThinkNow() override;
   // ---- targets (AITarget.cpp) ----
-  // The target selections of the player's commands.
-  virtual int SelectAirTarget(int direction, int a, int b);
-  virtual int SelectGroundTarget(int direction, int a, int b);
-  virtual int SelectTargetAhead(int withFilter, int air, int ground);
+  // A target the player names (none, or the one held, changes nothing).
   virtual int SelectTarget(int id);
-  int SelectPlayerTarget(int air, int direction, int a, int b);
   void AnnounceTarget();
   int SetTarget(int id) override;
   // Whether the pilot notices an incoming missile (its id).
@@ -174,15 +171,8 @@ class AircraftAIClass : public PlayerControllerClass {
   int MissileWarning(int missileId);
   int RadarWarning(int emitterId, int level);
   int Warning(int state, int id);
-  void FindTarget();
-  void FindTargetAround(int withGround);
-  void FindTargetNear(BaseObjectClass* object, int kind);
-  int IsTargetInView(BaseObjectClass* object);
-  void UpdatePlayerTargetMemory();
-  void TakeFlightTarget();
   int IsTargetFree(int id);
   int MayEngage(int id);
-  int ReviewTargets();
   BaseObjectClass* GetEscortObject();
   int IsLiveAirTarget(BaseObjectClass* object);
   int HasAirToAirWeapons() const;
@@ -310,6 +300,7 @@ class AircraftAIClass : public PlayerControllerClass {
   AIRadarLink& Radar() { return m_Radar; }
   AIAirCombatClass& AirCombat() { return m_AirCombat; }
   AITakeoffLandingClass& TakeoffLanding() { return m_TakeoffLanding; }
+  AITargetSearchClass& TargetSearch() { return m_TargetSearch; }
 
  protected:
   // EngageAirTarget's steps (AIEngage.cpp).
@@ -393,10 +384,12 @@ class AircraftAIClass : public PlayerControllerClass {
   friend class AIAirCombatClass;
   friend class AIGroundAttackClass;
   friend class AIRouteFormationClass;
+  friend class AITargetSearchClass;
   friend class AITakeoffLandingClass;
   AIAirCombatClass m_AirCombat{*this};
   AIGroundAttackClass m_GroundAttack{*this};
   AIRouteFormationClass m_RouteFormation{*this};
+  AITargetSearchClass m_TargetSearch{*this};
   AITakeoffLandingClass m_TakeoffLanding{*this};
 };
 

@@ -157,18 +157,18 @@ TEST_F(AIEngageTest, TheSearchPrefersTheEnemyAheadAndSkipsWhatItCannotSeeDisable
   const int disabled = Enemy(100, 1500);
   Damage(disabled, 3);
   Body({base.x, base.y + 800, base.z}, w.Flag("AIR") | w.Flag("TARGETABLE"), 8000.0f);  // a friend
-  a.ai.FindTarget();
+  a.ai.TargetSearch().FindTarget();
   EXPECT_EQ(ahead, a.ai.GetTargetID());
   (void)behind;
   (void)unseen;
   // Alone behind, the one behind is found; past its signature range nothing is.
   Damage(ahead, 3);
   a.ai.SetTarget(-1);
-  a.ai.FindTarget();
+  a.ai.TargetSearch().FindTarget();
   EXPECT_EQ(behind, a.ai.GetTargetID());
   Damage(behind, 4);
   a.ai.SetTarget(-1);
-  a.ai.FindTarget();
+  a.ai.TargetSearch().FindTarget();
   EXPECT_EQ(-1, a.ai.GetTargetID()) << "only the unseen and the disabled are left";
 }
 
@@ -192,14 +192,14 @@ TEST_F(AIAnnounceTest, ThePlayersSelectionTakesTheEnemyNearestTheNoseCyclesAndAn
   const int offAxis = Enemy(3000 * std::tan(8 * kDeg), 3000);   // 8 degrees off, nearer
   const int onAxis = Enemy(6000 * std::tan(1 * kDeg), 6000);    // 1 degree off, farther
   Enemy(3000, 0);                                               // abeam: outside the 10 degree view
-  a.ai.SelectAirTarget(0, 0, 1);
+  a.ai.TargetSearch().SelectAirTarget(0, 0, 1);
   EXPECT_EQ(onAxis, a.ai.GetTargetID());
   ASSERT_EQ(1u, msg.lines.size());
   EXPECT_EQ("Target: ", msg.lines[0].substr(0, 8));
   // The next press steps on to the next enemy in the manager's order, and again round.
   std::vector<int> seen{a.ai.GetTargetID()};
   for (int i = 0; i < 3; ++i) {
-    a.ai.SelectAirTarget(0, 0, 1);
+    a.ai.TargetSearch().SelectAirTarget(0, 0, 1);
     seen.push_back(a.ai.GetTargetID());
   }
   EXPECT_NE(seen[0], seen[1]);
@@ -247,22 +247,22 @@ TEST_F(AIAnnounceTest, ThePlayersGroundKeysGoBetweenTheMissionTargetAndAnObjectB
   a.state.status |= STATUS_PLAYER;
   BaseObjectClass* own = w.obj->objGetObject(ownId);
   own->SetFlags(own->GetFlags() | g_ObjWorld.flags.playerObject);
-  a.ai.SelectGroundTarget(0, 0, 1);
+  a.ai.TargetSearch().SelectGroundTarget(0, 0, 1);
   EXPECT_EQ(4, a.ai.TargetReference());
   EXPECT_EQ(-1, a.ai.GetTargetID());
   EXPECT_EQ(1u, msg.lines.size()) << "the mission target is announced";
-  a.ai.SelectGroundTarget(0, 0, 1);
+  a.ai.TargetSearch().SelectGroundTarget(0, 0, 1);
   EXPECT_EQ(truck, a.ai.GetTargetID());
   EXPECT_EQ(-1, a.ai.TargetReference());
   EXPECT_EQ(ownId, flight.askedBy);
   EXPECT_EQ(0, flight.memberFlags & g_ObjWorld.flags.playerObject) << "asked as an AI member";
   EXPECT_NE(0, own->GetFlags() & g_ObjWorld.flags.playerObject) << "and the player again after";
-  a.ai.SelectGroundTarget(0, 0, 1);
+  a.ai.TargetSearch().SelectGroundTarget(0, 0, 1);
   EXPECT_EQ(4, a.ai.TargetReference()) << "round to the mission target";
   EXPECT_EQ(-1, a.ai.GetTargetID());
   // A flight that names nothing keeps the mission target.
   flight.named = -1;
-  a.ai.SelectGroundTarget(0, 0, 1);
+  a.ai.TargetSearch().SelectGroundTarget(0, 0, 1);
   EXPECT_EQ(4, a.ai.TargetReference());
   EXPECT_EQ(-1, a.ai.GetTargetID());
   (void)hangar;
@@ -367,7 +367,7 @@ TEST_F(AIEngageTest, TheReviewTakesTheThreatUnlessInTheGunAttackOrOrderedToTheTa
     ASSERT_EQ(first, a.ai.GetTargetID());
     EXPECT_EQ(c.north < 1000 ? STATE_GUN_ATTACK : a.ai.State(), a.ai.State());
     a.ai.SetThreat(threat);
-    for (int n = 0; n < 3; ++n) a.ai.ReviewTargets();
+    for (int n = 0; n < 3; ++n) a.ai.TargetSearch().ReviewTargets();
     EXPECT_EQ(c.takesThreat ? threat : first, a.ai.GetTargetID());
     Damage(first, 4);  // out of the next case's way
   }
