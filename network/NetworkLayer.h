@@ -84,6 +84,7 @@ struct NetworkClock {
   float seconds = 0.0f;
   float lastStepSeconds = 0.0f;
   uint32_t valueAtRequest = 0;
+  uint32_t osAtRequest = 0;  // os ms when the latest request went
   float untilRequest = 0.0f;
   bool answered = false;  // the latest request had its reply
   uint32_t tickMs = 0;    // os ms of the last update: the value holds at that moment

@@ -69,6 +69,7 @@ void NetworkLayerClass::netUpdateClock() {
   if (c.untilRequest > 0.0f) return;
   ++c.request;
   c.valueAtRequest = c.value;
+  c.osAtRequest = c.tickMs;
   c.untilRequest = kClockRequestSeconds;
   c.answered = false;
   if (m_HostId != 0) {
@@ -531,7 +532,11 @@ bool NetworkLayerClass::HandleObjectPacket(NetMessageType type, int32_t sender, 
       // Both ends of the round trip as the transport saw them: a reply that waited for this
       // pump would otherwise count its wait as half outward.
       uint32_t arrived = c.At(arrivedMs);
-      uint32_t estimate = uint32_t(getWord(data + 4)) + (arrived - c.valueAtRequest) / 2;
+      // The round trip on the os clock: the value moves by frame steps, which a long frame or
+      // a load with no ticks leaves behind the os clock, and a trip measured on it could come
+      // out negative and halve to 24 days.
+      const int32_t trip = int32_t(arrivedMs - c.osAtRequest);
+      uint32_t estimate = uint32_t(getWord(data + 4)) + uint32_t(std::max(trip, 0)) / 2;
       int32_t ahead = int32_t(estimate - arrived);
       if (ahead > 0) {
         c.lastStep += uint32_t(ahead);

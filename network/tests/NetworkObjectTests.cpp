@@ -152,8 +152,12 @@ TEST_F(NetworkObjectTest, TheClockFollowsTheHostsReplyToItsLatestRequest) {
     SCOPED_TRACE(c.what);
     Fake().sent.clear();
     layer.netResetClock();
-    // The first update asks at once (value 20 then), two more frames make it 60.
-    for (int i = 0; i < 3; ++i) layer.netUpdateClock();
+    // The first update asks at once (value 20 then), two more frames make it 60; the os
+    // clock runs with the frames.
+    for (int i = 0; i < 3; ++i) {
+      g_OsMs = 1000 + 20 * uint32_t(i);
+      layer.netUpdateClock();
+    }
     layer.PumpMessages();
     auto requests = Sent(NetMessageType::ClockRequest);
     ASSERT_EQ(1u, requests.size());
@@ -176,25 +180,40 @@ TEST_F(NetworkObjectTest, TheClockFollowsTheHostsReplyToItsLatestRequest) {
   }
 }
 
-// Each packet of the exchange waits for the next pump at its end (here a client 100 ms behind
-// its host, 4 ms each way, a request held 4 ms at the host, a reply 7 ms at the client): the
-// times the transport took them keep those waits out of the estimate.
-TEST_F(NetworkObjectTest, TheClocksExchangeIsTimedByWhenPacketsCameNotByThePump) {
+// The exchange is timed by when the transport took each packet, on the os clock, not by the
+// pumps nor by the value (which moves by frame steps). The request goes at os 1000 (value 20).
+TEST_F(NetworkObjectTest, TheClocksExchangeIsTimedByWhenPacketsCame) {
+  struct Case {
+    const char* what;
+    uint32_t hostAhead;  // the host's value at os 1000, less the client's 20
+    uint32_t answered, arrived, update;  // os ms: the host's answer, the reply taken, the next update
+  } cases[] = {
+      // A client 100 ms behind its host, 4 ms each way, a request held 4 ms at the host (the
+      // answer stands for the middle of its wait), a reply 8 ms at the client.
+      {"each packet waits for a pump", 100, 1006, 1012, 1020},
+      // A load step that ticks no clock: the update adds one frame's step while two seconds
+      // went by; the reply came 10 ms after the request, before that update.
+      {"a reply across a long unticked step", 0, 1005, 1010, 3000},
+  };
   Join();
   Player(3);
-  layer.netResetClock();
-  layer.netUpdateClock();  // at os 1000: value 20, the request goes
-  auto requests = Sent(NetMessageType::ClockRequest);
-  ASSERT_EQ(1u, requests.size());
-  auto hostClock = [](uint32_t os) { return 120 + (os - 1000); };
-  // The host took it at 1004 and answered at 1008: the middle of its wait, 1006.
-  g_OsMs = 1012;
-  Fake().Deliver(1, packet(NetMessageType::ClockReply, words({wordAt(requests[0].data, 0), int32_t(hostClock(1006))})));
-  g_OsMs = 1020;
-  layer.netUpdateClock();  // value 40, at 1020; the reply waited since 1012
-  layer.PumpMessages();
-  EXPECT_EQ(hostClock(1020), layer.Clock().value);
-  EXPECT_EQ(20u + 100u, layer.netGetClockValue()) << "the step takes the whole correction";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fake().sent.clear();
+    g_OsMs = 1000;
+    layer.netResetClock();
+    layer.netUpdateClock();
+    auto requests = Sent(NetMessageType::ClockRequest);
+    ASSERT_EQ(1u, requests.size());
+    auto hostClock = [&](uint32_t os) { return 20 + c.hostAhead + (os - 1000); };
+    g_OsMs = c.arrived;
+    Fake().Deliver(1, packet(NetMessageType::ClockReply, words({wordAt(requests[0].data, 0), int32_t(hostClock(c.answered))})));
+    g_OsMs = c.update;
+    layer.netUpdateClock();  // value 40
+    layer.PumpMessages();
+    EXPECT_EQ(hostClock(c.update), layer.Clock().value);
+    EXPECT_EQ(hostClock(c.update) - 20, layer.netGetClockValue()) << "the step takes the whole correction";
+  }
 }
 
 TEST_F(NetworkObjectTest, TheHostAnswersClockRequestsAndAsksNone) {
