@@ -62,10 +62,12 @@ void oneJoinAttempt(const std::string& dir) {
   std::ofstream(dir + "/startup.ini") << startup << "\n[NetLaunch]\nConnectionTimeout=10\n";
 }
 
-// The players' table of the newest debrief list that shows every one of them on the debrief:
-// each row "name (Debriefing)" with "kills/losses (score)" painted on its line, sorted; empty
-// when no list shows them all.
-std::string debriefTable(const std::string& dir, const std::vector<std::string>& names) {
+// The players' table of the newest screen list that shows every one of them with that status
+// (the debrief's by default): each row "name (status)" with "kills/losses (score)" painted on
+// its line, sorted; empty when no list shows them all.
+std::string debriefTable(const std::string& dir, const std::vector<std::string>& names,
+                         const std::string& status = "Debriefing") {
+  const std::string shown = " (" + status + ")";
   std::vector<std::string> lists;
   for (const auto& entry : fs::directory_iterator(dir + "/dump"))
     if (entry.path().extension() == ".txt") lists.push_back(entry.path().string());
@@ -74,7 +76,7 @@ std::string debriefTable(const std::string& dir, const std::vector<std::string>&
   for (const std::string& n : lists) {
     std::string list = readAll(n);
     bool everyone = true;
-    for (const std::string& name : names) everyone = everyone && list.find(name + " (Debriefing)") != std::string::npos;
+    for (const std::string& name : names) everyone = everyone && list.find(name + shown) != std::string::npos;
     if (!everyone) continue;
     std::map<std::string, std::string> player, score;  // by the row's height
     std::istringstream in(list);
@@ -82,7 +84,7 @@ std::string debriefTable(const std::string& dir, const std::vector<std::string>&
     for (std::string line; std::getline(in, line);) {
       if (!std::regex_search(line, m, painted)) continue;
       const std::string text = m[1];
-      if (text.find(" (Debriefing)") != std::string::npos) player[m[3]] = text;
+      if (text.find(shown) != std::string::npos) player[m[3]] = text;
       if (std::regex_match(text, std::regex("-?[0-9]+/-?[0-9]+ \\(-?[0-9]+\\)"))) score[m[3]] = text;
     }
     std::vector<std::string> rows;
@@ -746,19 +748,20 @@ const char kDogfightOptions[] =
 // Bravo's aircraft, in its path, while his burst runs. Bravo's program, which flies Bravo, takes
 // the hits and loses him ("shot down by Alpha"); Alpha's counts the kill; Bravo comes back after
 // the respawn time and Alpha's program gets his new aircraft; both debriefs show one table.
-// Disabled for CI: alone it passes in about a minute, but with several runs at once the
-// host's copy of Bravo once left his path within a second of the hold (the host's aircraft,
-// held behind it, was near the world's corner under the ground by frame 25) and no round hit.
-TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersDogfightAGunKillTheRespawnAndOneTableAtBoth) {
+// From the debrief both fly again (its Continue) into the dogfight lobby, which lists both
+// players with the session's scores, the debrief's at both.
+TEST_F(MultiplayerRoadTest, StagedTwoPlayersDogfightAGunKillTheRespawnOneTableAndBackInTheLobby) {
   Definitions main(m_Run + "/Menu/Screenframe.ini");
   Definitions d(m_Run + "/Menu/ConnectScreen.ini");
   Definitions lobby(m_Run + "/Menu/DogfightScreen.ini");
+  Definitions debrief(m_Run + "/Menu/DogfightDebriefScreen.ini");
   const Point popup = origin(d, "HostGamePopup");
   const std::string peer = "port=" + std::to_string(freeUdpPort()) + " bind=127.0.0.1 broadcast=127.255.255.255";
   auto [lx, ly] = d.Pair("ConnectSessions", "Position");
   const Point row0{lx + 40, ly + 9};
 
-  const std::string landing = Sync("land") + "@5 tap KEY_ESCAPE\n" + Sync("quit") + "@5 quit\n";
+  const std::string landing = Sync("land") + "@5 tap KEY_ESCAPE\n" + Sync("again") +
+                              clickAt(5, button(debrief, "NetDebriefFlyAgain")) + Sync("quit") + "@5 quit\n";
   // The host holds his guns' trigger for 195 frames behind Bravo.
   std::string alpha = clickAt(20, button(main, "MainMultiplayer")) + Sync("host") + clickAt(5, button(d, "ConnectHost")) +
                       clickAt(60, button(d, "HostCreate", popup)) + Sync("launch") +
@@ -818,9 +821,16 @@ TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersDogfightAGunKillTheRespawnA
               return a.ScreenShows("Bravo (Debriefing)") && b.ScreenShows("Alpha (Debriefing)") &&
                      a.ScreenShows("Alpha (Debriefing)") && b.ScreenShows("Bravo (Debriefing)");
             },
+            "again") &&
+       step("both back in the dogfight lobby, each listing both there",
+            [&] {
+              return count(a, "Loading Menu Surface DogfightScreen") >= 2 && count(b, "Loading Menu Surface DogfightScreen") >= 2 &&
+                     a.ScreenShows("Bravo (In lobby)") && b.ScreenShows("Alpha (In lobby)") &&
+                     a.ScreenShows("Alpha (In lobby)") && b.ScreenShows("Bravo (In lobby)");
+            },
             nullptr);
   if (!ok)
-    for (const char* name : {"host", "find", "pick", "launch", "bfly", "fire", "land"}) Signal(name);
+    for (const char* name : {"host", "find", "pick", "launch", "bfly", "fire", "land", "again"}) Signal(name);
   Signal("quit");
   JoinAll();
   for (Player* p : {&a, &b}) EXPECT_EQ("", unreadableFrames(p->dir + "/dump")) << p->dir;
@@ -840,6 +850,10 @@ TEST_F(MultiplayerRoadTest, DISABLED_StagedTwoPlayersDogfightAGunKillTheRespawnA
   EXPECT_EQ(tableA, tableB);
   EXPECT_TRUE(std::regex_match(tableA, std::regex("Alpha \\(Debriefing\\) 1/0 \\([1-9][0-9]*\\)\nBravo \\(Debriefing\\) 0/1 \\(0\\)\n")))
       << tableA;
+  // The lobby's list: the session's scores, the same at both and as the debrief gave them.
+  const std::string lobbyA = debriefTable(m_Run, {"Alpha", "Bravo"}, "In lobby");
+  EXPECT_EQ(lobbyA, debriefTable(m_Second, {"Alpha", "Bravo"}, "In lobby"));
+  EXPECT_EQ(std::regex_replace(tableA, std::regex("Debriefing"), "In lobby"), lobbyA);
   // The host's debrief counts the rounds he fired; Bravo fired none.
   auto page = [](const std::string& dir) {
     std::vector<std::string> names;
