@@ -188,6 +188,9 @@ class NETInterface {
   virtual int netFetchFile(const char* file) = 0;
   virtual void netSetHostReady(int value) = 0;
   virtual int netIsHostReady() = 0;
+  // The player who sent the game message the handler is called for (what the transport
+  // proved); 0 outside the handler.
+  virtual int32_t netGetMessageSender() = 0;
 
  protected:
   ~NETInterface() = default;

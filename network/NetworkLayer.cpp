@@ -248,6 +248,11 @@ int NetworkLayerClass::netIsHostReady() {
   return m_HostReady ? 1 : 0;
 }
 
+int32_t NetworkLayerClass::netGetMessageSender() {
+  os::CriticalLock lock(m_Lock);
+  return m_MessageSender;
+}
+
 void NetworkLayerClass::PostPacket(int32_t target, NetMessageType type, int length, const void* data, uint32_t flags) {
   if (m_Transport) m_Transport->PostPacket(target, type, length, data, flags);
 }

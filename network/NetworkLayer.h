@@ -208,6 +208,7 @@ class NetworkLayerClass : public NETInterface {
   int netFetchFile(const char* file) override;
   void netSetHostReady(int value) override;
   int netIsHostReady() override;
+  int32_t netGetMessageSender() override;
 
   // ---- for the tests: what a peer could otherwise only see from outside ----
   int SessionState() const { return m_State; }
@@ -315,6 +316,7 @@ class NetworkLayerClass : public NETInterface {
   std::atomic<int32_t> m_ConnectStatus{0};
   bool m_Quiet = false;
   NetMessageHandler m_MessageHandler = nullptr;
+  int32_t m_MessageSender = 0;  // while the handler runs
   NetSessionHandler m_SessionHandler = nullptr;
   bool m_SessionDataChanged = false;
   bool m_SessionDataSet = false;  // the caller gave the block's length

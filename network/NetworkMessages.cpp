@@ -226,9 +226,13 @@ void NetworkLayerClass::HandlePacket(const NetPacketHeader& header, const uint8_
       m_HostReady = data[0] != 0;
       break;
     case NetMessageType::GameMessage:
-      if (m_MessageHandler)
+      if (m_MessageHandler) {
+        // A handler that pumps may handle another message inside this one.
+        const int32_t outer = m_MessageSender;
+        m_MessageSender = sender;
         m_MessageHandler(getWord(data), data + 4);
-      else
+        m_MessageSender = outer;
+      } else
         ++m_DroppedPackets;
       break;
     default:

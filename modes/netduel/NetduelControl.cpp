@@ -677,8 +677,14 @@ void NetduelControlClass::OnGameMessage(int messageId, const void* data) {
     int32_t v[4];
     std::memcpy(v, data, sizeof v);
     NetObjectOwner killer{v[0], v[1]}, victim{v[2], v[3]};
-    // Only the killer's own program counts it, even when his aircraft went down meanwhile.
+    // Only the killer's own program counts it, even when his aircraft went down meanwhile, and
+    // only as the victim's own program tells it: any other peer could make up kills.
     if (!m_Running || !m_Net || killer.ownerId != m_Net->netGetLocalPlayerId()) return;
+    if (victim.ownerId == 0 || victim.ownerId != m_Net->netGetMessageSender()) {
+      shellPrintf("...dogfight: a kill of player %d's aircraft named by player %d; ignored.", victim.ownerId,
+                  m_Net->netGetMessageSender());
+      return;
+    }
     MissionEventRecord e{};
     e.kind = MISSION_EVENT_DESTROYED;
     e.count = 1;

@@ -438,19 +438,38 @@ TEST_F(NetduelTest, ALossToAnotherPlayersAircraftNamesTheKillerToAll) {
 }
 
 // The program that flies the lost aircraft names its killer to all: only the killer's program
-// counts the kill, also for an aircraft of his that went down meanwhile (a trade of kills).
+// counts the kill, also for an aircraft of his that went down meanwhile (a trade of kills), and
+// only when the victim's own program says so.
 TEST_F(NetduelTest, AKillNamedByTheVictimsProgramCountsAtTheKillersAlone) {
   HostAndLoad();
   Fly(200);
   NetObjectOwner me{0, -1};
   ASSERT_EQ(1, layer.netGetObjectOwner(manager->msnGetPlayerObjectId(), &me));
-  const int32_t anothers[4] = {me.ownerId + 7, me.ownerObjectId, me.ownerId + 8, 5};
-  manager->OnGameMessage(MP_MESSAGE_PLAYER_KILLED, anothers);
-  EXPECT_EQ(0, Status().kills);
-  const int32_t mine[4] = {me.ownerId, me.ownerObjectId, me.ownerId + 7, 5};
-  manager->OnGameMessage(MP_MESSAGE_PLAYER_KILLED, mine);
+  auto killed = [&](uint32_t sender, NetObjectOwner killer, NetObjectOwner victim) {
+    FakeTransport::last->Deliver(sender, nettest::packet(NetMessageType::GameMessage,
+                                                         nettest::words({MP_MESSAGE_PLAYER_KILLED, killer.ownerId,
+                                                                         killer.ownerObjectId, victim.ownerId,
+                                                                         victim.ownerObjectId})));
+    layer.PumpMessages();
+  };
+  struct Case {
+    const char* what;
+    uint32_t sender;
+    int32_t killerOwner, victimOwner;
+    int kills;  // this program's count after it
+  } cases[] = {
+      {"another's kill", 7, me.ownerId + 8, 7, 0},
+      {"a kill of player 7's aircraft told by player 8", 8, me.ownerId, 7, 0},
+      {"this player's kill, told by his victim's program", 7, me.ownerId, 7, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    killed(c.sender, {c.killerOwner, me.ownerObjectId}, {c.victimOwner, 5});
+    EXPECT_EQ(c.kills, Status().kills);
+  }
+  EXPECT_NE(std::string::npos, Log().find("...dogfight: a kill of player 7's aircraft named by player 8; ignored."));
+  EXPECT_EQ(0, layer.netGetMessageSender()) << "outside the handler";
   MpPlayerStatus s = Status();
-  EXPECT_EQ(1, s.kills);
   EXPECT_EQ(50, s.score);
   const MissionStatusClass& st = manager->Status();
   EXPECT_EQ(MISSION_EVENT_DESTROYED, st.m_Events[st.m_EventCount - 1].kind);
@@ -459,7 +478,7 @@ TEST_F(NetduelTest, AKillNamedByTheVictimsProgramCountsAtTheKillersAlone) {
   MissionEventRecord lost = Event(MISSION_EVENT_DESTROYED, -1, manager->msnGetPlayerObjectId(), 0);
   manager->msnAddEventLogEntry(&lost);
   ASSERT_EQ(-1, manager->msnGetPlayerObjectId());
-  manager->OnGameMessage(MP_MESSAGE_PLAYER_KILLED, mine);
+  killed(7, me, {7, 5});
   EXPECT_EQ(2, Status().kills);
 }
 
