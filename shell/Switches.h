@@ -198,9 +198,10 @@ inline constexpr SwitchInfo kSwitchList[] = {
      "degrees and 2 km of him), from an aircraft of the other side (\"Flightprobe: shot at the player: "
      "launch|hit|missile-hit|guns by … , frame …, flight … s\") ends the flight so instead of the first kill, the view on the "
      "shooter. With the word `duel` (`KESH_E2E_FIGHT=duel`), once another player's aircraft has flown in the program for "
-     "10 frames, the probe holds the player 100 m behind it, on its nose's line and at its velocity, for 200 frames or until it is gone "
-     "(\"Flightprobe: duel: "
-     "player … put 100 m behind aircraft …\")",
+     "10 frames and the player's gun trigger is down, the probe holds the player 100 m behind it, on its nose's line and at its "
+     "velocity, for 200 frames or until it is gone (\"Flightprobe: duel: "
+     "player … put 100 m behind aircraft …\"), then puts him back in level flight at his height, heading and speed from "
+     "before the hold",
      true},
     {KeshSwitch::FuzzSeconds, "KESH_FUZZ_SECONDS", SwitchType::Number, "N",
      "scripts/test.sh runs each fuzz target for n seconds instead of 30", true},

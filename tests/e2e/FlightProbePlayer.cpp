@@ -6,8 +6,10 @@
 //   its producer replaces it (a gun burst's count at the burst's end), with the flight's time
 //   from the first frame (the object manager's trace's clock, within a frame);
 // - with the word `duel` in KESH_E2E_FIGHT, a staged gun line: once another player's aircraft
-//   has flown here for 10 frames, the player is held 100 m behind it on its nose's line, at its velocity,
-//   for 200 frames or until it is gone (the run's burst).
+//   has flown here for 10 frames and the player's gun trigger is down, the player is held 100 m
+//   behind it on its nose's line, at its velocity, for 200 frames or until it is gone (the run's
+//   burst, however late the run lets him fire); then he flies on level at his height, heading and
+//   speed from before the hold, not in the other's tumble.
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "MatrixClass.h"
 #include "VectorClass.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/ctl.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/msn.h"
 #include "interfaces/obj.h"
@@ -27,7 +30,11 @@ namespace {
 
 struct PlayerProbe {
   int frames = 0, started = 0, gear = -1, flaps = -1;
-  int duel = 0, copyId = -1, copyFrames = 0, placed = 0;
+  int duel = 0, copyId = -1, copyFrames = 0, placed = 0, released = 0;
+  // The player's flight just before the hold, taken up again after it.
+  PositionClass before{};
+  VectorClass beforeVelocity{}, beforeAngles{};
+  MatrixClass beforeTurn{};
   static constexpr int kHeldFrames = 200;
   static constexpr double kBehind = 100.0;  // metres: a round takes 3 frames to it
   float missionStart = 0;
@@ -121,12 +128,27 @@ struct CopyWalk : ObjectEnumerationRecord {
 
 // The other player's aircraft as this program has it (a network copy): the player's aircraft
 // goes behind it, aligned with its flight path, so that a burst from the nose meets it.
+void releaseDuel(OBJInterface* obj, int player) {
+  g_Probe.released = 1;
+  auto* own = kindOf<ObjectMotionClass>(obj, player, OBJECT_KIND_MOTION);
+  if (!own) return;
+  PositionClass at{};
+  own->GetPosition(&at);
+  at.z = g_Probe.before.z;
+  own->SetOrientation(&g_Probe.beforeTurn);
+  own->SetAngles(&g_Probe.beforeAngles);
+  own->SetPosition(&at);
+  own->SetVelocity(&g_Probe.beforeVelocity);
+  shellPrintf("Flightprobe: duel: player %d flies on level at %.0f m at frame %d", player, at.z, g_Probe.frames);
+}
+
 void stageDuel() {
-  if (!g_Probe.duel || g_Probe.placed >= PlayerProbe::kHeldFrames) return;
+  if (!g_Probe.duel || g_Probe.released) return;
   Borrowed<OBJInterface> obj("OBJ");
   if (!obj) return;
   const int player = obj->objGetPlayerObjectID();
   if (player == -1) return;
+  if (g_Probe.placed >= PlayerProbe::kHeldFrames) return releaseDuel(obj.get(), player);
   if (g_Probe.copyId == -1) {
     CopyWalk w{};
     // Copies are made ungrouped: every object that flies and is another's.
@@ -141,6 +163,10 @@ void stageDuel() {
   }
   // Its first states have come by then: it flies at its owner's velocity.
   if (++g_Probe.copyFrames < 10) return;
+  if (!g_Probe.placed) {
+    Borrowed<CTLInterface> ctl("CTL");
+    if (!ctl || !ctl->ctlIsControlDown(ctl->ctlGetControlId("GUN_TRIGGER_1"))) return;
+  }
   auto* copy = kindOf<ObjectMotionClass>(obj.get(), g_Probe.copyId, OBJECT_KIND_MOTION);
   auto* own = kindOf<ObjectMotionClass>(obj.get(), player, OBJECT_KIND_MOTION);
   if (!copy || !own) {
@@ -166,6 +192,12 @@ void stageDuel() {
   if (n < 0.5) return;
   const double back = PlayerProbe::kBehind / n;
   PositionClass behind{at.x - nose.x * back, at.y - nose.y * back, at.z - nose.z * back};
+  if (!g_Probe.placed) {
+    own->GetPosition(&g_Probe.before);
+    own->GetVelocity(&g_Probe.beforeVelocity);
+    own->GetAngles(&g_Probe.beforeAngles);
+    own->GetOrientation(&g_Probe.beforeTurn);
+  }
   own->SetOrientation(&turn);
   own->SetAngles(&angles);
   own->SetPosition(&behind);

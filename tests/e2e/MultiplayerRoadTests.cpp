@@ -734,10 +734,11 @@ TEST_F(MultiplayerRoadTest, ACommandLineHostClampsItsColourAndPlayerCount) {
 
 namespace {
 
-// The host's dogfight: both spawn 1000 m from the centre at 3000 m (a height, not one over the ground), flying at it; a loss comes
-// back after 4 s. Collisions off, so that a head-on pass ends only by the guns.
+// The host's dogfight: both spawn 1000 m from the centre at 1200 m (a height, not one over the ground), flying at it; a loss comes
+// back after 4 s. Low, so that an aircraft the guns crippled, which spins down, soon meets the
+// ground. Collisions off, so that a head-on pass ends only by the guns.
 const char kDogfightOptions[] =
-    "[DogfightHost]\nMissionMap=Harjuranta\nRespawnTime=4\nRespawnDistance=1000\nMinHeight=3000\nMaxHeight=3000\n"
+    "[DogfightHost]\nMissionMap=Harjuranta\nRespawnTime=4\nRespawnDistance=1000\nMinHeight=1200\nMaxHeight=1200\n"
     "HeightDeviation=0\nLoadout=0\nWeatherType=1\n[GameplayOptions]\nCollision=0\n";
 
 }  // namespace
@@ -762,11 +763,16 @@ TEST_F(MultiplayerRoadTest, StagedTwoPlayersDogfightAGunKillTheRespawnOneTableAn
 
   const std::string landing = Sync("land") + "@5 tap KEY_ESCAPE\n" + Sync("again") +
                               clickAt(5, button(debrief, "NetDebriefFlyAgain")) + Sync("quit") + "@5 quit\n";
-  // The host holds his guns' trigger for 195 frames behind Bravo.
+  // Behind Bravo the host fires six bursts of 25 frames (1.25 s: a gun jams more often past 2 s
+  // of firing), each followed by the unjam key, as a pilot does: a jam stops the rest of a burst.
+  std::string bursts;
+  for (int n = 0, at = 5; n < 6; ++n, at += 33)
+    bursts += "@" + std::to_string(at) + " key KEY_SPACE down\n@" + std::to_string(at + 25) + " key KEY_SPACE up\n@" +
+              std::to_string(at + 27) + " key KEY_LSHIFT down\n@" + std::to_string(at + 28) + " tap KEY_R\n@" +
+              std::to_string(at + 30) + " key KEY_LSHIFT up\n";
   std::string alpha = clickAt(20, button(main, "MainMultiplayer")) + Sync("host") + clickAt(5, button(d, "ConnectHost")) +
                       clickAt(60, button(d, "HostCreate", popup)) + Sync("launch") +
-                      clickAt(5, button(lobby, "DuelFly")) + Sync("fire") + "@5 key KEY_SPACE down\n@200 key KEY_SPACE up\n" +
-                      landing;
+                      clickAt(5, button(lobby, "DuelFly")) + Sync("fire") + bursts + landing;
   std::string bravo = clickAt(20, button(main, "MainMultiplayer")) + Sync("find") +
                       clickAt(5, button(d, "ConnectRefresh")) + Sync("pick") + clickAt(5, row0) +
                       clickAt(40, button(d, "ConnectJoin")) + Sync("bfly") + clickAt(5, button(lobby, "DuelFly")) + landing;
@@ -802,17 +808,27 @@ TEST_F(MultiplayerRoadTest, StagedTwoPlayersDogfightAGunKillTheRespawnOneTableAn
        step("both listed at both", [&] { return a.ScreenShows("Bravo") && b.ScreenShows("Alpha"); }, "launch") &&
        step("Alpha flies", [&] { return has(a, "Netduelpage: flying"); }, nullptr) &&
        step("Bravo's fly button is on", [&] { return has(b, "Netduelpage: the fly button is on"); }, "bfly") &&
-       step("Alpha behind Bravo", [&] { return has(a, "Flightprobe: duel: player"); }, "fire") &&
-       // By frames: a burst that missed has ended by Alpha's frame 400.
-       step("the kill, at both",
-            [&] {
-              return (has(b, "...dogfight: Bravo was shot down by Alpha!") && has(a, "...dogfight: a kill, 1 in the session")) ||
-                     has(a, "Flightprobe: wingmen frame 400,");
-            },
-            nullptr) &&
-       step("the kill, at both (not the end of Alpha's burst)",
-            [&] { return has(b, "...dogfight: Bravo was shot down by Alpha!") && has(a, "...dogfight: a kill, 1 in the session"); },
-            nullptr) &&
+       // Bravo's program must know the shooter's aircraft to name him as the killer.
+       step("each program holds the other's aircraft", [&] { return has(a, "is here as object") && has(b, "is here as object"); },
+            "fire") &&
+       step("Alpha behind Bravo, his burst on", [&] { return has(a, "Flightprobe: duel: player"); }, nullptr);
+  // By frames: a crippled aircraft may fly on for some 300 frames before it meets the ground.
+  auto killed = [&] { return has(b, "...dogfight: Bravo was shot down by Alpha!") && has(a, "...dogfight: a kill, 1 in the session"); };
+  int burst = -1, frame = -1;
+  const std::string held = ok ? a.Debug() : std::string();
+  if (std::smatch m; std::regex_search(held, m, std::regex("duel: player [0-9]+ put .* at frame ([0-9]+)"))) burst = std::stoi(m[1]);
+  auto alphaFrame = [&] {
+    const std::string log = a.Debug();
+    const std::regex line("Flightprobe: wingmen frame ([0-9]+),");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+      frame = std::stoi((*it)[1]);
+    return frame;
+  };
+  ok = ok && step("the kill, at both, within 500 frames of the burst", [&] { return killed() || alphaFrame() >= burst + 500; },
+                  nullptr);
+  EXPECT_TRUE(!ok || killed()) << "no kill by Alpha's frame " << frame << " (the burst at " << burst << ")\nAlpha:\n"
+                               << a.Debug() << "\nBravo:\n" << b.Debug();
+  ok = ok && killed() &&
        // Bravo's new aircraft: his own program flies it, Alpha's has its copy (the second one).
        step("Bravo's respawn, at both",
             [&] { return has(b, "...dogfight: back in the air as object") && count(a, "is here as object") >= 2; }, "land") &&
