@@ -1,6 +1,8 @@
 #include "ComponentClass.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "DamageData.h"
 #include "DamageEffects.h"
@@ -220,31 +222,35 @@ void MovingPartClass::RemoveNodes(int detach) {
 
 ComponentClass::ComponentClass(const ComponentDataClass* data, ObjectStateBlock* owner) : m_Data(data), m_Owner(owner) {
   m_Index = data->index;
-  int counts[4] = {0, 0, 0, 0};
-  for (int i = 0; i < data->systems.GetCount(); ++i) {
+  const int listed = data->systems.GetCount();
+  std::vector<SystemClass*> made;
+  made.reserve(listed);
+  int total = 0;
+  for (int i = 0; i < listed; ++i) {
     SystemClass* s = SystemClass::CreateByType(static_cast<const SystemDataClass*>(data->systems.GetAt(i)), owner);
     if (!s) continue;
-    if (!m_Systems.Add(s)) {
-      delete s;
-      continue;
-    }
     s->SetIndices(i, m_Index);
-    counts[0] += s->InForceList() != 0;
-    counts[1] += s->InUpdateList() != 0;
-    counts[2] += s->InModelList() != 0;
-    counts[3] += s->InSystemList() != 0;
+    made.push_back(s);
+    total += 1 + (s->InForceList() != 0) + (s->InUpdateList() != 0) + (s->InModelList() != 0) + (s->InSystemList() != 0);
   }
-  PtrArrayClass* lists[4] = {&m_ForceSystems, &m_UpdateSystems, &m_ModelSystems, &m_StepSystems};
-  for (int l = 0; l < 4; ++l) {
-    if (counts[l] > 0) lists[l]->Create(counts[l]);
+  if (total > 0) m_SystemBlock = new (std::nothrow) SystemClass*[total];
+  if (!m_SystemBlock) {
+    for (SystemClass* s : made) delete s;
+    made.clear();
   }
-  for (int i = 0; i < m_Systems.GetCount(); ++i) {
-    SystemClass* s = GetSystem(i);
-    if (s->InForceList()) m_ForceSystems.Add(s);
-    if (s->InUpdateList()) m_UpdateSystems.Add(s);
-    if (s->InModelList()) m_ModelSystems.Add(s);
-    if (s->InSystemList()) m_StepSystems.Add(s);
+  int n = 0;
+  for (int l = 0; l < LIST_COUNT; ++l) {
+    m_ListStart[l] = n;
+    for (SystemClass* s : made) {
+      const int in = l == LIST_ALL      ? 1
+                     : l == LIST_FORCE  ? s->InForceList()
+                     : l == LIST_UPDATE ? s->InUpdateList()
+                     : l == LIST_MODEL  ? s->InModelList()
+                                        : s->InSystemList();
+      if (in) m_SystemBlock[n++] = s;
+    }
   }
+  m_ListStart[LIST_COUNT] = n;
   m_Centre = data->centre;
   if (owner && owner->body) owner->body->BodyToWorldPoint(m_WorldCentre, m_Centre);
   m_Structure = InitialStructure();
@@ -255,12 +261,8 @@ ComponentClass::ComponentClass(const ComponentDataClass* data, ObjectStateBlock*
 }
 
 ComponentClass::~ComponentClass() {
-  for (int i = 0; i < m_Systems.GetCount(); ++i) delete GetSystem(i);
-  m_Systems.Free();
-  m_ForceSystems.Free();
-  m_UpdateSystems.Free();
-  m_ModelSystems.Free();
-  m_StepSystems.Free();
+  for (int i = 0; i < ListCount(LIST_ALL); ++i) delete m_SystemBlock[i];
+  delete[] m_SystemBlock;
 }
 
 float ComponentClass::InitialStructure() const {
@@ -278,7 +280,7 @@ BoundingBoxClass ComponentClass::Box() const {
   return box;
 }
 
-int ComponentClass::IsDummyWithSystems() const { return m_Data && m_Data->dummyComponent && m_Systems.GetCount() > 0; }
+int ComponentClass::IsDummyWithSystems() const { return m_Data && m_Data->dummyComponent && ListCount(LIST_ALL) > 0; }
 
 void ComponentClass::MarkLastDamaged() {
   if (m_Owner) m_Owner->lastDamaged = &m_DamageLevel;
@@ -294,14 +296,15 @@ int ComponentClass::IsAttached() {
   return parent >= 0 && parent < OBJECT_MAX_COMPONENTS ? m_Owner->attached[parent] : 0;
 }
 
-#define FOR_ACTIVE(list, call)                                        \
-  for (int i_ = 0; i_ < (list).GetCount(); ++i_) {                    \
-    SystemClass* s_ = static_cast<SystemClass*>((list).GetAt(i_));    \
-    if (s_->IsActive()) s_->call;                                     \
-  }
+template <typename Call>
+void ComponentClass::ForActive(SystemList list, Call call) {
+  SystemClass* const* systems = List(list);
+  for (int i = 0, n = ListCount(list); i < n; ++i)
+    if (systems[i]->IsActive()) call(systems[i]);
+}
 
 void ComponentClass::UpdateForces() {
-  FOR_ACTIVE(m_ForceSystems, UpdateForces());
+  ForActive(LIST_FORCE, [](SystemClass* s) { s->UpdateForces(); });
   m_Owner->massSum += m_Data->mass;
 }
 
@@ -311,14 +314,18 @@ void ComponentClass::Update() {
   if ((m_Owner->status & STATUS_ON_FIRE) && !remote && !IsRoot() && rndPercentChance(m_Data->fireDamageChance)) {
     if (ApplyDamage(m_Owner->frameTime * m_Data->inverseBurnTime * InitialStructure())) return;
   }
-  FOR_ACTIVE(m_UpdateSystems, Update());
+  ForActive(LIST_UPDATE, [](SystemClass* s) { s->Update(); });
   // A dummy holder goes with its first system.
-  if (m_Data->dummyComponent && m_UpdateSystems.GetCount() > 0 && m_Systems.GetCount() > 0 && !GetSystem(0)->IsActive())
+  if (m_Data->dummyComponent && ListCount(LIST_UPDATE) > 0 && ListCount(LIST_ALL) > 0 && !GetSystem(0)->IsActive())
     Destroy(0, 1);
 }
 
-void ComponentClass::UpdateModel() { FOR_ACTIVE(m_ModelSystems, UpdateModel()); }
-void ComponentClass::UpdateSystems() { FOR_ACTIVE(m_StepSystems, UpdateSystem()); }
+void ComponentClass::UpdateModel() {
+  ForActive(LIST_MODEL, [](SystemClass* s) { s->UpdateModel(); });
+}
+void ComponentClass::UpdateSystems() {
+  ForActive(LIST_STEP, [](SystemClass* s) { s->UpdateSystem(); });
+}
 
 void ComponentClass::Destroy(int detach, int send) {
   if (!m_Active) return;
@@ -336,7 +343,7 @@ void ComponentClass::Destroy(int detach, int send) {
 }
 
 void ComponentClass::Remove() {
-  for (int i = 0; i < m_Systems.GetCount(); ++i) GetSystem(i)->Remove();
+  for (int i = 0; i < ListCount(LIST_ALL); ++i) GetSystem(i)->Remove();
 }
 
 float ComponentClass::GetEffectSize() { return m_Data ? m_Data->effectSize : 1.0f; }
@@ -372,7 +379,7 @@ float ComponentClass::TakeHit(const VectorClass* impact, const VectorClass* from
   energy -= dmgEffectiveArmor(ArmorOfSide(side));
   if (!(energy > 0.0f)) return 0.0f;
   MarkLastDamaged();
-  for (int i = 0; i < m_Systems.GetCount() && energy > 0.0f; ++i) {
+  for (int i = 0; i < ListCount(LIST_ALL) && energy > 0.0f; ++i) {
     SystemClass* s = GetSystem(i);
     if (s->IsActive() && s->IsDamageable() && s->HitTest(impact, from)) energy = s->TakeHit(side, energy);
   }
@@ -414,7 +421,7 @@ int ComponentClass::TakeBlast(const VectorClass* centre, int side, float energy,
     for (int i = 0; i < pieces; ++i) g_ShrapnelDebris.Spawn();
   }
   if (!IsDummyWithSystems() && ApplyDamage(b)) return 1;
-  for (int i = 0; i < m_Systems.GetCount(); ++i) {
+  for (int i = 0; i < ListCount(LIST_ALL); ++i) {
     SystemClass* s = GetSystem(i);
     if (s->IsActive() && s->IsDamageable()) s->TakeBlast(centre, passed, radiusSquared);
   }
@@ -428,7 +435,7 @@ void ComponentClass::TakeFragmentHit(const VectorClass* point, float energy) {
   float b = energy - dmgEffectiveArmor(ArmorOfSide(side));
   if (!(b > 0.0f)) return;
   MarkLastDamaged();
-  for (int i = 0; i < m_Systems.GetCount(); ++i) {
+  for (int i = 0; i < ListCount(LIST_ALL); ++i) {
     SystemClass* s = GetSystem(i);
     if (!s->IsActive() || !s->IsDamageable()) continue;
     float d = objRandomFloat(0.05f * b);
@@ -450,8 +457,10 @@ void ComponentClass::DamageNodes() {
   m_NodesShown = 1;
 }
 
-int ComponentClass::GetSystemCount() { return m_Systems.GetCount(); }
-SystemClass* ComponentClass::GetSystem(int index) { return static_cast<SystemClass*>(m_Systems.GetAt(index)); }
+int ComponentClass::GetSystemCount() { return ListCount(LIST_ALL); }
+SystemClass* ComponentClass::GetSystem(int index) {
+  return index >= 0 && index < ListCount(LIST_ALL) ? m_SystemBlock[index] : nullptr;
+}
 void ComponentClass::Detach() { DisableSystems(1); }
 
 void ComponentClass::RemoveNodes(int detach) {
@@ -460,7 +469,7 @@ void ComponentClass::RemoveNodes(int detach) {
 
 void ComponentClass::DisableSystems(int detach) {
   MarkLastDamaged();
-  for (int i = 0; i < m_Systems.GetCount(); ++i) {
+  for (int i = 0; i < ListCount(LIST_ALL); ++i) {
     SystemClass* s = GetSystem(i);
     if (s->IsActive()) s->Disable(detach, 0);
   }

@@ -8,7 +8,6 @@
 
 #include "BoundingBoxClass.h"
 #include "PositionClass.h"
-#include "PtrArray.h"
 #include "VectorClass.h"
 
 struct ComponentDataClass;
@@ -148,9 +147,16 @@ class ComponentClass {
   ObjectStateBlock* m_Owner = nullptr;
   VectorClass m_Centre = {0.0f, 0.0f, 0.0f};
   PositionClass m_WorldCentre = {0.0, 0.0, 0.0};
-  PtrArrayClass m_Systems;
-  PtrArrayClass m_ForceSystems;
-  PtrArrayClass m_UpdateSystems;
-  PtrArrayClass m_ModelSystems;
-  PtrArrayClass m_StepSystems;
+
+ private:
+  // Every system, then the force, update, model and step lists, in one block: a step reads a
+  // few lines of it rather than a block of its own a list.
+  enum SystemList : int { LIST_ALL, LIST_FORCE, LIST_UPDATE, LIST_MODEL, LIST_STEP, LIST_COUNT };
+  int ListCount(SystemList list) const { return m_ListStart[list + 1] - m_ListStart[list]; }
+  SystemClass* const* List(SystemList list) const { return m_SystemBlock + m_ListStart[list]; }
+  template <typename Call>
+  void ForActive(SystemList list, Call call);
+
+  SystemClass** m_SystemBlock = nullptr;
+  int m_ListStart[LIST_COUNT + 1] = {};
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ComponentClass.h"
@@ -83,12 +84,25 @@ class TestSystem : public SystemClass {
   int InUpdateList() override { return (m_Data->type & 2) != 0; }
   int InModelList() override { return (m_Data->type & 4) != 0; }
   int InSystemList() override { return (m_Data->type & 8) != 0; }
-  void UpdateForces() override { ++forces; }
-  void Update() override { ++updates; }
+  void UpdateForces() override { Log('f'); }
+  void Update() override { Log('u'); }
+  void UpdateModel() override { Log('m'); }
+  void UpdateSystem() override { Log('s'); }
   void OnHit() override { ++onHits; }
   void OnBlast() override { ++onBlasts; }
   int forces = 0, updates = 0, onHits = 0, onBlasts = 0;
+  // Every list step of every test system, as the step's letter and the system's id.
+  static std::string s_Calls;
+
+ private:
+  void Log(char step) {
+    forces += step == 'f';
+    updates += step == 'u';
+    s_Calls += step;
+    s_Calls += static_cast<char>('0' + GetSystemId());
+  }
 };
+std::string TestSystem::s_Calls;
 
 SystemClass* makeSystem(const SystemDataClass* record, ObjectStateBlock* owner) {
   if (record->type < 0) return nullptr;
@@ -181,6 +195,15 @@ TEST_F(ComponentTest, SystemsJoinTheirListsInOrder) {
   EXPECT_EQ(2, c.GetSystem(1)->GetSystemId());
   EXPECT_EQ(2, System(c, 1)->GetSystemIndex()) << "its place in the data";
   EXPECT_EQ(2, System(c, 1)->GetComponentIndex());
+  AddSystem(1 | 4 | 8, 10);
+  ComponentClass more(&data, &owner);
+  TestSystem::s_Calls.clear();
+  more.UpdateForces();
+  more.Update();
+  more.UpdateModel();
+  more.UpdateSystems();
+  EXPECT_EQ("f0f4u0u2m3m4s2s4", TestSystem::s_Calls) << "each list holds its systems in the data's order";
+  owner.massSum = 0.0f;
   c.UpdateForces();
   c.Update();
   EXPECT_EQ(1, System(c, 0)->forces);
