@@ -112,18 +112,19 @@ class WeaponStationClass : public SystemClass, public RearmableStationClass {
   float m_DoorPosition = 0.0f;
   int16_t m_HasPylon = 0;
   int16_t m_Count = 0;
-  int32_t m_Items[STATION_MAX_STORES];
-  VectorClass m_Offsets[STATION_MAX_STORES];
+  // What each step reads stays ahead of the stores' arrays, in the object's first lines.
   int32_t m_CarrierId = -1;
-  float m_HalfLength = 0.0f;
   uint32_t m_MaskBits = 0;
-  float m_LockTimer = 0.0f;
   int16_t m_Ready = 0;
   int16_t m_LockReady = 0;
-  int32_t m_TargetId = -1;
   int16_t m_LoadedCount = 0;
   int16_t m_Exposed = 0;
+  int32_t m_TargetId = -1;
+  float m_LockTimer = 0.0f;
+  float m_HalfLength = 0.0f;
   float m_ReleaseInterval = 0.0f;
+  int32_t m_Items[STATION_MAX_STORES];
+  VectorClass m_Offsets[STATION_MAX_STORES];
   MatrixClass m_Orientation;
   // Moving and rotating pylons: the node's pose and the stores' places as loaded.
   int16_t m_PylonGeometry = 0;
