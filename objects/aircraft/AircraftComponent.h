@@ -70,8 +70,9 @@ class AircraftComponentClass : public ComponentClass {
   const AircraftComponentDataClass* m_AircraftData;
   VectorClass m_Force = {0.0f, 0.0f, 0.0f}, m_Moment = {0.0f, 0.0f, 0.0f};
   float m_Cl = 0.0f, m_Cd = 0.0f;
-  static constexpr int kMaxFlaps = 8;
-  HighLiftDeviceClass* m_Flaps[kMaxFlaps] = {};
   int m_FlapCount = 0;
   ControlSurfaceClass* m_ControlSurface = nullptr;  // a moving surface's own
+  // Last: a step reads only the first m_FlapCount, most often none.
+  static constexpr int kMaxFlaps = 8;
+  HighLiftDeviceClass* m_Flaps[kMaxFlaps] = {};
 };
