@@ -89,7 +89,7 @@ SystemClass* SystemClass::CreateByType(const SystemDataClass* record, ObjectStat
   return s_Factory ? s_Factory(record, owner) : nullptr;
 }
 
-SystemClass::SystemClass(const SystemDataClass* data, ObjectStateBlock* owner) : m_Data(data), m_Owner(owner) {
+SystemClass::SystemClass(const SystemDataClass* data, ObjectStateBlock* owner) : m_Owner(owner), m_Data(data) {
   m_Structure = InitialStructure();
   if (data) m_Position = data->centre;
 }

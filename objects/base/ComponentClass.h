@@ -57,14 +57,15 @@ class SystemClass {
   float InitialStructure() const;
   float ArmorOfSide(int side) const;
 
+  // What every step reads first, in the object's first line with its table pointer.
   int m_Active = 1;
   int m_SystemIndex = -1;
+  ObjectStateBlock* m_Owner = nullptr;
+  VectorClass m_Position = {0.0f, 0.0f, 0.0f};
   int m_ComponentIndex = -1;
   float m_Structure = 1.0f;
   float m_DamageFraction = 0.0f;
   const SystemDataClass* m_Data = nullptr;
-  ObjectStateBlock* m_Owner = nullptr;
-  VectorClass m_Position = {0.0f, 0.0f, 0.0f};
 };
 
 // A system with a model node of its own (control surfaces, flaps, airbrakes).
