@@ -342,7 +342,10 @@ void TextManagerClass::txtFormatTime(const TimeClass* time, char* buffer, int le
           FormatPart(part, sizeof part, kPatternPart, h, h == 1 ? kHourUnit : kHourUnit + 1);
           joinPart(text, part);
         }
-        FormatPart(part, sizeof part, kPatternLast, n, n > 1 ? kMinuteUnit + 1 : kMinuteUnit);
+        // The last part's pattern joins it to what comes before ("and 5 minutes"); alone it is a
+        // plain part, so a short flight's time does not start with "and".
+        FormatPart(part, sizeof part, text.empty() ? kPatternPart : kPatternLast, n,
+                   n > 1 ? kMinuteUnit + 1 : kMinuteUnit);
         joinPart(text, part);
         break;
       case 4:
@@ -355,12 +358,15 @@ void TextManagerClass::txtFormatTime(const TimeClass* time, char* buffer, int le
           FormatPart(part, sizeof part, kPatternPart, n, n == 1 ? kMinuteUnit : kMinuteUnit + 1);
           joinPart(text, part);
         }
-        FormatPart(part, sizeof part, kPatternLast, s, s > 1 ? kSecondUnit + 1 : kSecondUnit);
+        FormatPart(part, sizeof part, text.empty() ? kPatternPart : kPatternLast, s,
+                   s > 1 ? kSecondUnit + 1 : kSecondUnit);
         joinPart(text, part);
         break;
       default:
         break;
     }
+    // A plain part's pattern may end in the space meant for the next.
+    while (!text.empty() && text.back() == ' ') text.pop_back();
   }
   CopyOut(buffer, length, text.c_str());
 }

@@ -169,13 +169,14 @@ TEST_F(WordbankTest, DateAndTimeStylesOfTheExamples) {
   EXPECT_EQ("07 March 2004", Date(2004, 3, 7, 6));
   EXPECT_EQ(" 07, 2004", Date(2004, 13, 7, 4)) << "a month outside 1..12 reads no name";
 
-  // Durations: the table's patterns with a number and a unit word.
-  EXPECT_EQ("and 5 minutes", Time(0, 5, 0, 3));
+  // Durations: the table's patterns with a number and a unit word; a part alone has no "and".
+  EXPECT_EQ("5 minutes", Time(0, 5, 0, 3));
   EXPECT_EQ("1 hour and 1 minute", Time(1, 1, 0, 3));
   EXPECT_EQ("2 hours and 0 minute", Time(2, 0, 0, 3));
   EXPECT_EQ("1 hour, 1 minute and 2 seconds", Time(1, 1, 2, 4));
   EXPECT_EQ("3 hours and 1 second", Time(3, 0, 1, 4));
-  EXPECT_EQ("and 0 second", Time(0, 0, 0, 4));
+  EXPECT_EQ("0 second", Time(0, 0, 0, 4));
+  EXPECT_EQ("20 seconds", Time(0, 0, 20, 4)) << "a flight shorter than a minute";
 
   char small[6];
   DateClass date;
@@ -190,14 +191,14 @@ TEST_F(WordbankTest, DurationPartsAreJoinedByOneSpace) {
   EXPECT_EQ("3 minutes and 6 seconds", Time(0, 3, 6, 4));
   EXPECT_EQ("1 hour, 3 minutes and 6 seconds", Time(1, 3, 6, 4));
   EXPECT_EQ("2 hours and 1 second", Time(2, 0, 1, 4));
-  EXPECT_EQ("and 9 seconds", Time(0, 0, 9, 4));
+  EXPECT_EQ("9 seconds", Time(0, 0, 9, 4));
   EXPECT_EQ("2 hours and 1 minute", Time(2, 1, 0, 3));
 }
 
 TEST_F(WordbankTest, PatternsFromDataCannotReadMissingArguments) {
   ASSERT_EQ(1, txt->txtLoadTimeDateTextFile("TimeDateHostile"));
   EXPECT_EQ("h %s %s %n 2 %d 100% %x s", Time(1, 2, 3, 4));
-  EXPECT_EQ("s", Time(0, 0, 9, 4));
+  EXPECT_EQ("9 %d 100% %x", Time(0, 0, 9, 4));
 }
 
 // Python's datetime.strftime in the C locale wrote these texts (make_reference.py).
