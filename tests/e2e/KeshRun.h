@@ -65,6 +65,9 @@ inline std::vector<ProbeRecord> probedEvents(const std::string& debug, const std
   return events;
 }
 
+// The seed of a run that names none; the shell takes the last of two assignments.
+inline const std::string kDefaultSeed = "KESH_RANDOM_SEED=1 ";
+
 class KeshRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,7 +83,9 @@ class KeshRunTest : public ::testing::Test {
 
   RunResult Run() {
     // The limit only catches a run that never ends: a sanitizer build on a busy machine takes minutes.
-    std::string command = "cd '" + m_Run + "' && " + m_Env + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+    // Every run draws from one seed (a test's own KESH_RANDOM_SEED in m_Env comes later and wins):
+    // a draw from the clock, such as a gun's jam, must never decide a result.
+    std::string command = "cd '" + m_Run + "' && " + kDefaultSeed + m_Env + "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
                           "KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" + m_Run + "/debug.txt' timeout " + std::to_string(m_Limit) +
                           " ./Kesh " + m_Args +
                           " 2>&1";

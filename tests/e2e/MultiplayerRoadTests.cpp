@@ -146,7 +146,9 @@ class MultiplayerRoadTest : public MenuRoadTest {
 
   void Start(Player& p, const std::string& script, const std::string& peer, const std::string& args = "") {
     std::ofstream(p.dir + "/input.txt") << script;
-    std::string command = "cd '" + p.dir + "' && " + m_ExtraEnv[&p] + "KESH_INPUT_SCRIPT='" + p.dir + "/input.txt' KESH_DSP_DUMP='" + p.dir +
+    // Each program its own seed by the order they start (a test's own seed comes later and wins).
+    const std::string seed = "KESH_RANDOM_SEED=" + std::to_string(1 + m_Threads.size()) + " ";
+    std::string command = "cd '" + p.dir + "' && " + seed + m_ExtraEnv[&p] + "KESH_INPUT_SCRIPT='" + p.dir + "/input.txt' KESH_DSP_DUMP='" + p.dir +
                           "/dump' KESH_NET_PEER='" + peer +
                           "' SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy KESH_NO_MESSAGEBOX=1 KESH_DEBUG_LOG='" +
                           p.dir + "/debug.txt' timeout " + std::to_string(m_Limit) + " ./Kesh " + args + " 2>&1";
