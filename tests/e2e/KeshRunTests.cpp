@@ -3196,13 +3196,16 @@ TEST_F(SavedMissionFlightTest, TheRadarLocksAnEnemyAheadAndTheHeatSeekerFiresOnT
 // route, east, then a climbing turn north-east, and the two AI wingmen keep the slots of a vic
 // (60 m right and left, 40 m back). The frames are paced, so each steps the flight by the flight
 // file's MaxDeltaT; the flight probe logs the flight every 25 frames, and two runs with one seed
-// log the same lines. A chase view from 200 m behind shows both wingmen where the probe puts
+// log the same lines. A chase view 200 m behind the lead shows both wingmen where the probe puts
 // them at the screenshot key, on either side of the jet.
 TEST_F(SavedMissionFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFlight) {
   fs::copy_file(std::string(KESH_E2E_MISSIONS) + "/Wingmen.MSN", m_Run + "/Missions/Wingmen.MSN",
                 fs::copy_options::overwrite_existing);
+  // No lag: the chase camera's lag runs on the real clock, so on a loaded machine its longer
+  // frames would bring it nearer and the picture would not be the same flight's.
   std::string views = Read("Flight/Views.ini");
-  for (auto [from, to] : {std::pair{"Distance=30\n", "Distance=200\n"}, std::pair{"Height=8\n", "Height=20\n"}}) {
+  for (auto [from, to] : {std::pair{"Distance=30\n", "Distance=200\n"}, std::pair{"Height=8\n", "Height=20\n"},
+                          std::pair{"Lag=0.3\n", "Lag=0\n"}}) {
     const size_t at = views.find(from);
     ASSERT_NE(std::string::npos, at) << views;
     views.replace(at, std::strlen(from), to);
@@ -3280,7 +3283,9 @@ TEST_F(SavedMissionFlightTest, TwoAIWingmenKeepTheirSlotsAndOneSeedFliesOneFligh
       } else if (member == 3) {
         EXPECT_LT(cx, 220) << "the left wingman left of the lead";
       }
-      EXPECT_NEAR(member == 1 ? 230.0 : 200.0, away, 25.0) << member;
+      // 200 m behind and 20 m above the lead, the wingmen's slots 40 m back and 60 m aside; the
+      // camera has moved on by a frame's 8 m since it drew the positions measured.
+      EXPECT_NEAR(member == 1 ? 193.0 : 163.0, away, 10.0) << member;
     }
     if (cx < 10 || cx >= 630 || cy < 10 || cy >= 470) continue;  // out of the picture in the turn
     // Shot001 is the loading screen's.
