@@ -19,6 +19,7 @@
 #include "Text.h"
 #include "TextFormat.h"
 #include "interfaces/aircraft.h"
+#include "interfaces/fmg.h"
 #include "interfaces/menuitems.h"
 #include "interfaces/mmg.h"
 #include "interfaces/msn.h"
@@ -248,16 +249,16 @@ void NewCampaignPageClass::ShowUnit() {
     if (mmg.get()) mmg->mmgGetCampaignsDirectory(folder, sizeof folder);
     const bool pushed = dirPush() != 0;
     if (pushed) dirChange(folder);
-    // The description is read as text; a missing or empty one leaves the area empty.
+    // The description is read as text through the file manager, which finds the data's names
+    // (backslashes, any case); a missing or empty one leaves the area empty.
     const int size = path[0] && fileExists(path, 0) ? fileGetSize(path) : 0;
-    if (size > 0 && size < (1 << 20)) {
+    const int file = size > 0 && size < (1 << 20) ? g_Shell.fmg->fmgOpenFile(path, 0) : -1;
+    if (file >= 0) {
       std::vector<char> text(static_cast<size_t>(size) + 1, 0);
-      if (FILE* f = std::fopen(path, "rb")) {
-        const size_t got = std::fread(text.data(), 1, static_cast<size_t>(size), f);
-        std::fclose(f);
-        text[got] = 0;
-        if (area) area->AddText(text.data(), DSP_ALIGN_LEFT);
-      }
+      const int got = g_Shell.fmg->fmgReadFile(file, text.data(), size);
+      g_Shell.fmg->fmgCloseFile(file);
+      text[got > 0 ? static_cast<size_t>(got) : 0] = 0;
+      if (area && got > 0) area->AddText(text.data(), DSP_ALIGN_LEFT);
     }
     if (pushed) dirPop();
   }

@@ -246,6 +246,9 @@ TEST_F(MenuRoadTest, TheMainMenusCampaignButtonStartsTheSampleCampaign) {
   EXPECT_FALSE(LastListWith({"PAINTED \"eino aho\" 2,12", "PAINTED \"Coast War\" 2,12", "PAINTED \"HavLLv 11\" 2,12", "\"Tiira light fighter\" 150,",
                              "\"April 12, 1975\" 150,"})
                    .empty());
+  // Beside them the unit's description, from the campaign folder's file its DescFile names.
+  EXPECT_FALSE(LastListWith({"PAINTED \"HavLLv 11\" 2,12", "PAINTED \"Fighter Squadron 11 flies the Tiira"}).empty())
+      << "the unit's description on the new page";
   // The unit's aircraft and date rows stand on the scenery's dark ridge: each on a band of its
   // own, its letters light on the band's dark blue.
   {
