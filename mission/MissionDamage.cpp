@@ -51,6 +51,11 @@ void logTargetEvent(int kind, int attacker, int target, int weapon) {
 
 }  // namespace
 
+BaseObjectClass* TargetClass::LiveObject() const {
+  if (!m_Object || m_ObjectId == -1 || !g_Mission.obj) return nullptr;
+  return g_Mission.obj->objGetObject(m_ObjectId) == m_Object ? m_Object : nullptr;
+}
+
 bool TargetClass::IsObjectBacked() const {
   if (!m_Type) return false;
   if (m_Type->m_Flags & TARGET_TYPE_GROUND_OBJECT) return true;

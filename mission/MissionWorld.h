@@ -145,6 +145,9 @@ class TargetClass {
   // UseLandunit types, and air defences and balloons that have their object: the object takes
   // the damage.
   bool IsObjectBacked() const;
+  // The object while the object manager still holds it under its id: it frees an ended object,
+  // so the pointer alone may dangle.
+  BaseObjectClass* LiveObject() const;
   // 1 when the hit destroys the target (at is its world position, for the effects).
   int ApplyDirectHit(float strength, const PositionClass& at);
   // A blast at (dx, dy) from the area centre and height z, of the weapon kind 0..15 (others 0).
@@ -167,8 +170,8 @@ class TargetClass {
   void SetObjectAsleep(int wake);
   // (dx, dy): area centre minus camera position.
   void Draw(double dx, double dy, float dt);
-  // The model instance released and the object removed.
-  void Unload();
+  // Gives back its model instance and object; with keepObjectId the id stays to name it by.
+  void Unload(bool keepObjectId = false);
   // To an area-relative offset on the ground there: the box refreshed, the object moved.
   void MoveTo(const TargetAreaClass& area, double offsetX, double offsetY);
   // A collidable target of the world's own meets the area-relative segment (its box, then its

@@ -272,7 +272,7 @@ float MissionWorldClass::GetTargetRadius(int id) const {
   const TargetClass* t = GetTarget(id);
   if (!t) return 0.0f;
   void* combat = nullptr;
-  if (t->m_Object && t->m_Object->GetInterface(OBJECT_KIND_COMBAT, &combat) && combat)
+  if (BaseObjectClass* object = t->LiveObject(); object && object->GetInterface(OBJECT_KIND_COMBAT, &combat) && combat)
     return static_cast<ObjectCombatClass*>(combat)->GetRadius();
   return t->m_Type ? t->m_Type->m_Radius : 0.0f;
 }

@@ -73,19 +73,20 @@ void activateParkedFlights(const AirfieldClass* field, int wake) {
 // ---- activation ----------------------------------------------------------------------------------
 
 void TargetClass::SetObjectAsleep(int wake) {
-  if (!IsObjectBacked() || !m_Object) return;
+  BaseObjectClass* object = IsObjectBacked() ? LiveObject() : nullptr;
+  if (!object) return;
   const int asleep = g_Mission.flags.asleep;
-  const int flags = m_Object->GetFlags();
+  const int flags = object->GetFlags();
   // Not active and not asleep: the object has ended.
-  if (!m_Object->IsActive() && !(flags & asleep)) return;
+  if (!object->IsActive() && !(flags & asleep)) return;
   if (wake) {
-    m_Object->SetFlags(flags & ~asleep);
+    object->SetFlags(flags & ~asleep);
     return;
   }
   // Air defences and marked targets stay awake while they are hostile to the player.
   const bool keepAwake = (typeBits(this) & TARGET_AIR_DEFENSES) || m_Marked;
-  if (!keepAwake || (g_Mission.manager && g_Mission.manager->msnGetRelationToPlayer(m_Object) == 1))
-    m_Object->SetFlags(flags | asleep);
+  if (!keepAwake || (g_Mission.manager && g_Mission.manager->msnGetRelationToPlayer(object) == 1))
+    object->SetFlags(flags | asleep);
 }
 
 void TargetAreaClass::UpdateActivation(float dt, int enabled) {
@@ -96,9 +97,10 @@ void TargetAreaClass::UpdateActivation(float dt, int enabled) {
     for (int i = 0; i < GetTargetCount(); ++i) {
       TargetClass* t = GetTarget(i);
       if (!t->m_Present || !t->m_Type || t->m_Damage >= 100) continue;
-      if (t->IsObjectBacked() && t->m_Object && !t->m_Object->IsActive() &&
-          !(t->m_Object->GetFlags() & g_Mission.flags.asleep)) {
-        // Its object has ended: the target with it.
+      BaseObjectClass* object = t->IsObjectBacked() ? t->LiveObject() : nullptr;
+      if (t->IsObjectBacked() && t->m_Object &&
+          (!object || (!object->IsActive() && !(object->GetFlags() & g_Mission.flags.asleep)))) {
+        // Its object has ended (or been freed): the target with it.
         t->m_Damage = 100;
         t->m_Object = nullptr;
         continue;

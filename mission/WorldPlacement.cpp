@@ -251,11 +251,11 @@ void TargetClass::Place(const TargetAreaClass& area, int areaIndex, char* system
   UpdateBounds();
 }
 
-void TargetClass::Unload() {
+void TargetClass::Unload(bool keepObjectId) {
   if (g_Mission.gfx && m_Instance) g_Mission.gfx->gfxReleaseModelInstance(&m_Instance);
   m_Instance = nullptr;
-  if (m_ObjectId != -1 && m_Object && g_Mission.manager) g_Mission.manager->msnRemoveObject(m_ObjectId);
-  m_ObjectId = -1;
+  if (m_ObjectId != -1 && LiveObject() && g_Mission.manager) g_Mission.manager->msnRemoveObject(m_ObjectId);
+  if (!keepObjectId) m_ObjectId = -1;
   m_Object = nullptr;
   m_GroundFullName = nullptr;
 }
@@ -272,7 +272,7 @@ void TargetClass::MoveTo(const TargetAreaClass& area, double offsetX, double off
   }
   UpdateBounds();
   void* motion = nullptr;
-  if (m_Object && m_Object->GetInterface(OBJECT_KIND_MOTION, &motion) && motion) {
+  if (BaseObjectClass* object = LiveObject(); object && object->GetInterface(OBJECT_KIND_MOTION, &motion) && motion) {
     const PositionClass at(x, y, m_Height);
     static_cast<ObjectMotionClass*>(motion)->SetPosition(&at);
   }
@@ -415,7 +415,7 @@ void MissionWorldClass::SetTargetHeading(int id, float heading) {
     t->UpdateBounds();
   }
   void* motion = nullptr;
-  if (t->m_Object && t->m_Object->GetInterface(OBJECT_KIND_MOTION, &motion) && motion) {
+  if (BaseObjectClass* object = t->LiveObject(); object && object->GetInterface(OBJECT_KIND_MOTION, &motion) && motion) {
     auto* m = static_cast<ObjectMotionClass*>(motion);
     VectorClass angles{};
     m->GetAngles(&angles);
@@ -548,7 +548,9 @@ void MissionWorldClass::UnloadTargetObjects() {
   for (int i = 0; i < GetTargetAreaCount(); ++i) {
     TargetAreaClass* a = GetTargetArea(i);
     if (a->m_Airfield) a->m_Airfield->Unload();
-    for (int n = 0; n < a->GetTargetCount(); ++n) a->GetTarget(n)->Unload();
+    // The ids stay until the next mission's date: the debrief and the results name a kill on
+    // a target's object after the flight.
+    for (int n = 0; n < a->GetTargetCount(); ++n) a->GetTarget(n)->Unload(true);
     a->m_Awake = 0;
   }
   for (int n = 0; n < GetTargetTypeCount(); ++n) {

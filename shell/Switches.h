@@ -201,7 +201,10 @@ inline constexpr SwitchInfo kSwitchList[] = {
      "10 frames and the player's gun trigger is down, the probe holds the player 100 m behind it, on its nose's line and at its "
      "velocity, for 200 frames or until it is gone (\"Flightprobe: duel: "
      "player … put 100 m behind aircraft …\"), then puts him back in level flight at his height, heading and speed from "
-     "before the hold",
+     "before the hold. With the word `strafe` (`KESH_E2E_FIGHT=strafe`), from frame 10 the "
+     "probe holds the player 300 m short of the nearest ground object of the target area around him, 25 m above it, "
+     "on his start heading with his nose on it, at 120 m/s, for 150 frames or until it is gone, then lets him go level "
+     "(\"Flightprobe: strafe: player … put 300 m short of ground object …\")",
      true},
     {KeshSwitch::FuzzSeconds, "KESH_FUZZ_SECONDS", SwitchType::Number, "N",
      "scripts/test.sh runs each fuzz target for n seconds instead of 30", true},

@@ -677,6 +677,32 @@ TEST_F(WorldPlacementTest, AnAreasGroundObjectAnswersForItsTargetByNameAndRadius
   EXPECT_EQ(0.0f, manager->msnGetTargetRadius(MissionWorldClass::EncodeTarget(0, 9)));
 }
 
+// The object manager frees a gun's object once it has ended: the awake area's next step finds
+// the id gone and takes the target as destroyed without reading the freed object, and after the
+// mission's end (objects unloaded) the debrief still names a kill on that id by the target.
+TEST_F(WorldPlacementTest, AGunWhoseObjectWasFreedIsDestroyedAndStillNamedAfterTheUnload) {
+  {
+    ScriptedRND rnd({0.9f});
+    World().LoadTargetAreaObjects();
+  }
+  strCopy(Target(0, 2)->m_Type->m_FullName, "Field gun", sizeof Target(0, 2)->m_Type->m_FullName);
+  PlayerAt(24000, 20000);
+  World().UpdateTargetAreaActivation(0.5f);
+  ASSERT_EQ(1, World().GetTargetArea(0)->m_Awake);
+  ASSERT_EQ(500, Target(0, 2)->m_ObjectId);
+  placing.units[0].reset();  // freed: objGetObject(500) answers null, the target's pointer dangles
+  World().UpdateTargetAreaActivation(0.5f);
+  EXPECT_EQ(100, Target(0, 2)->m_Damage);
+  EXPECT_EQ(nullptr, Target(0, 2)->m_Object);
+  EXPECT_NE(6.5f, manager->msnGetTargetRadius(MissionWorldClass::EncodeTarget(0, 2))) << "not the freed object's radius";
+
+  World().UnloadTargetObjects();
+  EXPECT_EQ(0, std::count(placing.removed.begin(), placing.removed.end(), 500)) << "a freed object is not removed again";
+  char name[64] = "";
+  EXPECT_EQ(1, manager->msnGetObjectTypeName(500, name, sizeof name));
+  EXPECT_STREQ("Field gun", name);
+}
+
 // The target editor: the camera south of the base looks north and down at 45 degrees onto the
 // ground at 12 m; its view meets the ground 100 m ahead. Each edit marks the world changed,
 // and the written file read again holds them.
@@ -878,7 +904,8 @@ TEST_F(RunPlacementTest, StartUpdateAndCleanUpPlaceWakeAndReleaseTheAreas) {
   const int objectId = gun->m_ObjectId;
   manager->msnCleanupMission();
   EXPECT_EQ(1, std::count(world.removed.begin(), world.removed.end(), objectId));
-  EXPECT_EQ(-1, gun->m_ObjectId);
+  EXPECT_EQ(nullptr, gun->m_Object);
+  EXPECT_EQ(objectId, gun->m_ObjectId) << "kept for the debrief, until the next mission's date";
   EXPECT_EQ(nullptr, Target(0, 1)->m_Instance);
   EXPECT_EQ(1, std::count(gfx.released.begin(), gfx.released.end(), 0)) << "the shed's instance";
   EXPECT_EQ(1, std::count(gfx.unloaded.begin(), gfx.unloaded.end(), 0)) << "the shed's model";

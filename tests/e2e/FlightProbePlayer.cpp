@@ -9,7 +9,11 @@
 //   has flown here for 10 frames and the player's gun trigger is down, the player is held 100 m
 //   behind it on its nose's line, at its velocity, for 200 frames or until it is gone (the run's
 //   burst, however late the run lets him fire); then he flies on level at his height, heading and
-//   speed from before the hold, not in the other's tumble.
+//   speed from before the hold, not in the other's tumble;
+// - with the word `strafe`, a staged gun pass: from frame 10 the player is held 300 m short of
+//   the nearest ground object of the target area around him, 25 m above it, on the line of his
+//   start heading, nose on it and flying at 120 m/s, for 150 frames or until it is gone; then
+//   let go level on his start heading.
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "FlightProbeWrite.h"
 #include "Shell.h"
 #include "MatrixClass.h"
+#include "Position2Class.h"
 #include "VectorClass.h"
 #include "interfaces/aircraft.h"
 #include "interfaces/ctl.h"
@@ -35,6 +40,10 @@ struct PlayerProbe {
   PositionClass before{};
   VectorClass beforeVelocity{}, beforeAngles{};
   MatrixClass beforeTurn{};
+  int strafe = 0, groundId = -1, strafed = 0;
+  double startHeading = 0;
+  static constexpr int kStrafeFrom = 10, kStrafeFrames = 150;
+  static constexpr double kShort = 300.0, kAbove = 25.0, kPassSpeed = 120.0;
   static constexpr int kHeldFrames = 200;
   static constexpr double kBehind = 100.0;  // metres: a round takes 3 frames to it
   float missionStart = 0;
@@ -87,6 +96,7 @@ void watchPlayer() {
   auto* info = static_cast<ObjectInfoClass*>(p);
   if (!g_Probe.started && obj->objGetObjectInterface(id, OBJECT_KIND_MOTION, &motion) && motion) {
     g_Probe.started = 1;
+    g_Probe.startHeading = info->GetHeading();
     PositionClass at{};
     VectorClass v{};
     static_cast<ObjectMotionClass*>(motion)->GetPosition(&at);
@@ -207,12 +217,89 @@ void stageDuel() {
               player, PlayerProbe::kBehind, g_Probe.copyId, at.x, at.y, at.z, speed, g_Probe.frames);
 }
 
+// The target area's ground object nearest the player: a gun of a target area, not a mission
+// group's.
+int nearestTargetObject(OBJInterface* obj, MSNInterface* msn, const PositionClass& from) {
+  Position2Class at{from.x, from.y};
+  const int area = msn->msnFindNearestTargetArea(&at, -1);
+  int best = -1;
+  double bestDistance = 0;
+  const int count = area == -1 ? 0 : msn->msnCountTargetsOfType(area, -1);
+  for (int n = 0; n < count; ++n) {
+    // Targets the terrain draws answer -1.
+    const int id = msn->msnGetNthTargetObjectId(area, -1, n);
+    auto* motion = id == -1 ? nullptr : kindOf<ObjectMotionClass>(obj, id, OBJECT_KIND_MOTION);
+    if (!motion) continue;
+    PositionClass p{};
+    motion->GetPosition(&p);
+    const double d = std::hypot(p.x - from.x, p.y - from.y);
+    if (best == -1 || d < bestDistance) best = id, bestDistance = d;
+  }
+  return best;
+}
+
+void stageStrafe() {
+  if (!g_Probe.strafe || g_Probe.frames < PlayerProbe::kStrafeFrom || g_Probe.strafed >= PlayerProbe::kStrafeFrames)
+    return;
+  Borrowed<OBJInterface> obj("OBJ");
+  Borrowed<MSNInterface> msn("MSN");
+  if (!obj || !msn) return;
+  const int player = obj->objGetPlayerObjectID();
+  auto* own = player == -1 ? nullptr : kindOf<ObjectMotionClass>(obj.get(), player, OBJECT_KIND_MOTION);
+  if (!own) return;
+  if (g_Probe.groundId == -1) {
+    PositionClass at{};
+    own->GetPosition(&at);
+    g_Probe.groundId = nearestTargetObject(obj.get(), msn.get(), at);
+    if (g_Probe.groundId == -1) {
+      g_Probe.strafed = PlayerProbe::kStrafeFrames;
+      shellPrintf("Flightprobe: strafe: no target area's ground object near the player");
+      return;
+    }
+  }
+  auto* ground = kindOf<ObjectMotionClass>(obj.get(), g_Probe.groundId, OBJECT_KIND_MOTION);
+  BaseObjectClass* object = obj->objGetObject(g_Probe.groundId);
+  const double h = g_Probe.startHeading;
+  PositionClass aim{}, from{};
+  const bool gone = !ground || !object || !object->IsActive() || ++g_Probe.strafed >= PlayerProbe::kStrafeFrames;
+  if (gone) {
+    // Let go level where he is, nose on the start heading, so that he flies on by himself.
+    g_Probe.strafed = PlayerProbe::kStrafeFrames;
+    own->GetPosition(&from);
+    aim = PositionClass{from.x + std::sin(h), from.y + std::cos(h), from.z};
+    shellPrintf("Flightprobe: strafe: player %d let go at frame %d", player, g_Probe.frames);
+  } else {
+    ground->GetPosition(&aim);
+    aim.z += 1.0;
+    from = PositionClass{aim.x - std::sin(h) * PlayerProbe::kShort, aim.y - std::cos(h) * PlayerProbe::kShort,
+                         aim.z + PlayerProbe::kAbove};
+  }
+  // Rows right, forward, up: the nose on the aim point, wings level.
+  const double fx = aim.x - from.x, fy = aim.y - from.y, fz = aim.z - from.z;
+  const double n = std::sqrt(fx * fx + fy * fy + fz * fz), flat = std::hypot(fx, fy);
+  const VectorClass f{float(fx / n), float(fy / n), float(fz / n)};
+  const VectorClass r{float(fy / flat), float(-fx / flat), 0.0f};
+  const VectorClass u{r.y * f.z - r.z * f.y, r.z * f.x - r.x * f.z, r.x * f.y - r.y * f.x};
+  const MatrixClass turn{{r, f, u}};
+  const VectorClass angles{float(std::asin(f.z)), float(std::atan2(fx, fy)), 0.0f};
+  const VectorClass v{float(f.x * PlayerProbe::kPassSpeed), float(f.y * PlayerProbe::kPassSpeed),
+                      float(f.z * PlayerProbe::kPassSpeed)};
+  own->SetOrientation(&turn);
+  own->SetAngles(&angles);
+  own->SetPosition(&from);
+  own->SetVelocity(&v);
+  if (gone || g_Probe.strafed > 1) return;
+  shellPrintf("Flightprobe: strafe: player %d put %.0f m short of ground object %d at %.1f,%.1f,%.1f at frame %d", player,
+              PlayerProbe::kShort, g_Probe.groundId, aim.x, aim.y, aim.z, g_Probe.frames);
+}
+
 }  // namespace
 
 void e2eProbePlayerBegin() {
   g_Probe = PlayerProbe{};
   const char* fight = switchText(KeshSwitch::E2eFight);
   g_Probe.duel = fight && std::strstr(fight, "duel") != nullptr;
+  g_Probe.strafe = fight && std::strstr(fight, "strafe") != nullptr;
 }
 
 void e2eProbePlayerFrame() {
@@ -223,6 +310,7 @@ void e2eProbePlayerFrame() {
   watchPlayer();
   watchEvents();
   stageDuel();
+  stageStrafe();
 }
 
 // What the last frame logged, before the mission's end adds its own entry.

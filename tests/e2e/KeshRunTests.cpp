@@ -1132,6 +1132,46 @@ TEST_F(SavedMissionFlightTest, TheDebriefAfterACrashTellsTheLossAndNearWhere) {
   EXPECT_EQ(std::string::npos, result.find("Not yet decided")) << frames.back();
 }
 
+// Raidwarning's field gun of the target area (not a mission group's): the probe holds the player
+// in a gun pass on it while Space fires; the gun is destroyed, its target leaves the area
+// without the mission manager reading its freed object, and the debrief's events page names it
+// by its target's name. Staged: no shipped mission sends the player at a target area's gun.
+TEST_F(SavedMissionFlightTest, StagedAGunPassDestroysTheFieldsGunAndTheDebriefNamesItsTarget) {
+  PrepareSavedMission("Raidwarning", "@5 tap KEY_F2\n@20 key KEY_SPACE down\n@70 key KEY_SPACE up\n@100 tap KEY_ESCAPE\n");
+  PaceFrames();
+  DumpScreens();
+  m_Env += "KESH_E2E_FIGHT=strafe KESH_RANDOM_SEED=7 ";
+  Definitions d(m_Run + "/Menu/Screenframe.ini");
+  std::string script = Read("input.txt");
+  script.erase(script.rfind("@200 @20000ms quit\n"));
+  Script debrief(60);
+  debrief.Click(button(d, "DebriefEventsTab"), 60).Line("quit");
+  std::ofstream(m_Run + "/input.txt") << script << "after flush\n" << debrief.Text();
+  RunResult r = Run();
+  const std::string debug = Read("debug.txt");
+  ASSERT_EQ(0, r.exitCode) << r.output;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(debug, m, std::regex("strafe: player (\\d+) put 300 m short of ground object (\\d+)")))
+      << debug;
+  const int player = std::stoi(m[1]), gun = std::stoi(m[2]);
+  const auto destroyed = probeRecords(debug, "log-event", "kind", MISSION_EVENT_DESTROYED);
+  EXPECT_TRUE(std::ranges::any_of(destroyed, [&](const ProbeRecord& e) { return e.is("by", player) && e.is("on", gun); }))
+      << "the player destroyed the gun\n" << debug;
+  EXPECT_NE(std::string::npos, debug.find("strafe: player " + std::to_string(player) + " let go")) << debug;
+  // The events page: the kill by the target's name, as the field's target file and the ground
+  // type list give it, and no kill of something unknown.
+  std::string events;
+  for (const auto& e : fs::directory_iterator(m_Run + "/dump"))
+    if (e.path().extension() == ".txt")
+      if (std::string f = readAll(e.path().string()); f.find("TEXT \"EVENT LOG\" 24,24 ") != std::string::npos) events += f;
+  ASSERT_FALSE(events.empty()) << "the events page";
+  const std::string types = Read("Terrain/Harjuranta/HarjurantaTypes.ini");
+  std::smatch type;
+  ASSERT_TRUE(std::regex_search(types, type, std::regex("Name=AAA\r?\nFullName=([^\r\n]+)"))) << types;
+  EXPECT_NE(std::string::npos, events.find(" destroyed " + type[1].str() + "\" 80,")) << events;
+  EXPECT_EQ(std::string::npos, events.find("destroyed unknown")) << events;
+}
+
 // Plunge's jet out over the sea, 10 km west of the coast: the same dive ends in the water, which
 // splashes where the jet meets it; the jet is lost there, once, and Escape ends the flight into
 // the debrief. Paced frames.
