@@ -296,7 +296,10 @@ void TargetAreaClass::PlaceTargets(int areaIndex, const char* modelFolder) {
     }
     const double x = m_Position.x + t->m_OffsetX, y = m_Position.y + t->m_OffsetY;
     float h = 0;
-    if (ter) h = ter->terIsWater(x, y) ? ter->terGetHeight(x, y) : 0.5f * (ter->terGetHeight(x, y) + ter->terGetAltHeight(x, y));
+    // Over water our terrain's height is the sea bed's: a floating target rides the surface.
+    if (ter)
+      h = ter->terIsWater(x, y) ? std::max(ter->terGetHeight(x, y), ter->terGetWaterHeight(x, y))
+                                : 0.5f * (ter->terGetHeight(x, y) + ter->terGetAltHeight(x, y));
     if (runStart < 0 || h > runHeight) runHeight = runStart < 0 ? h : std::max(h, runHeight);
     if (runStart < 0) runStart = i;
     for (int k = runStart; k <= i; ++k) GetTarget(k)->m_Height = runHeight;

@@ -677,6 +677,26 @@ TEST_F(WorldPlacementTest, AnAreasGroundObjectAnswersForItsTargetByNameAndRadius
   EXPECT_EQ(0.0f, manager->msnGetTargetRadius(MissionWorldClass::EncodeTarget(0, 9)));
 }
 
+// Over the sea our terrain answers the sea bed's height: a floating target rides the surface,
+// as a shed on land stands on the ground.
+TEST_F(WorldPlacementTest, AFloatingTargetOverTheSeaRidesTheSurfaceNotTheSeaBed) {
+  struct Sea : TerrainAt {
+    float terGetHeight(double, double) override { return -36.0f; }
+    int terIsWater(double, double) override { return 1; }
+    float terGetWaterHeight(double, double) override { return 0.0f; }
+  } sea;
+  g_Mission.ter = &sea;
+  World().GetTargetType(1)->m_TypeBit |= TARGET_FLOATING;
+  {
+    ScriptedRND rnd({0.9f});
+    World().LoadTargetAreaObjects();
+  }
+  ASSERT_STREQ("Shed", Target(0, 1)->m_Type->m_Name);
+  EXPECT_FLOAT_EQ(0.0f, Target(0, 1)->m_Height);
+  World().UnloadTargetObjects();
+  g_Mission.ter = &terrain;
+}
+
 // The object manager frees a gun's object once it has ended: the awake area's next step finds
 // the id gone and takes the target as destroyed without reading the freed object, and after the
 // mission's end (objects unloaded) the debrief still names a kill on that id by the target.
