@@ -50,7 +50,8 @@ MissionControlClass::MissionControlClass()
       m_MapOverlay(*this, m_Settings.map, m_World),
       m_Results(*this, m_Data, m_Status, m_World, m_Settings, m_Script),
       m_MissionRadio(*this, m_Data, m_Status, m_Settings, m_World, m_Nations),
-      m_EventLog(*this, m_Status, m_Results) {
+      m_EventLog(*this, m_Status, m_Results),
+      m_Sides(m_Nations) {
   m_Data.m_AircraftType = -1;
   m_Data.m_PlayerFlight = m_Data.m_PlayerPosition = -1;
   m_Data.m_CasControllerFlight = m_Data.m_FacFlight = -1;
@@ -442,90 +443,52 @@ int MissionControlClass::msnGetObjectiveTarget(int entry, int n) {
 // ---- sides -----------------------------------------------------------------------------------
 
 int MissionControlClass::msnGetPlayerSide() { return m_PlayerSide; }
-
-int MissionControlClass::SideOf(int flags) const {
-  if (flags & g_Mission.enemy) return g_Mission.enemy;
-  if (flags & g_Mission.friendly) return g_Mission.friendly;
-  return g_Mission.neutral;
-}
-
-BaseObjectClass* MissionControlClass::GetObject(int id) {
-  void* object = nullptr;
-  if (g_Mission.obj) g_Mission.obj->objGetObjectInterface(id, OBJECT_KIND_BASE, &object);
-  return static_cast<BaseObjectClass*>(object);
-}
-
-int MissionControlClass::msnGetObjectSide(BaseObjectClass* object) {
-  return object ? SideOf(object->GetFlags()) : g_Mission.neutral;
-}
-int MissionControlClass::msnGetObjectSideMask(BaseObjectClass* object) {
-  return msnGetObjectSide(object) | g_Mission.neutral;
-}
-int MissionControlClass::msnGetOpposingSide(int sideBits) {
-  return sideBits & g_Mission.enemy ? g_Mission.friendly : g_Mission.enemy;
-}
-int MissionControlClass::msnGetObjectOpposingSide(BaseObjectClass* object) {
-  return object && (object->GetFlags() & g_Mission.enemy) ? g_Mission.friendly : g_Mission.enemy;
-}
-int MissionControlClass::msnCompareSides(int a, int b) {
-  int m = g_Mission.sideMask;
-  if ((a & m) == (b & m)) return 1;
-  if ((a & g_Mission.neutral) || (b & g_Mission.neutral)) return 2;
-  return 0;
-}
-int MissionControlClass::msnGetRelationToPlayerById(int id) { return msnGetRelationToPlayer(GetObject(id)); }
+int MissionControlClass::msnGetObjectSide(BaseObjectClass* object) { return m_Sides.ObjectSide(object); }
+int MissionControlClass::msnGetObjectSideMask(BaseObjectClass* object) { return m_Sides.ObjectSideMask(object); }
+int MissionControlClass::msnGetOpposingSide(int sideBits) { return m_Sides.OpposingSide(sideBits); }
+int MissionControlClass::msnGetObjectOpposingSide(BaseObjectClass* object) { return m_Sides.ObjectOpposingSide(object); }
+int MissionControlClass::msnCompareSides(int a, int b) { return m_Sides.Compare(a, b); }
+int MissionControlClass::msnGetRelationToPlayerById(int id) { return m_Sides.RelationToPlayerById(m_PlayerSide, id); }
 int MissionControlClass::msnGetRelationToPlayer(BaseObjectClass* object) {
-  return object ? msnCompareSides(m_PlayerSide, object->GetFlags()) : 2;
+  return m_Sides.RelationToPlayer(m_PlayerSide, object);
 }
-int MissionControlClass::msnGetRelationById(int a, int b) { return msnGetRelation(GetObject(a), GetObject(b)); }
-int MissionControlClass::msnGetRelation(BaseObjectClass* a, BaseObjectClass* b) {
-  return a && b ? msnCompareSides(a->GetFlags(), b->GetFlags()) : 2;
-}
+int MissionControlClass::msnGetRelationById(int a, int b) { return m_Sides.RelationById(a, b); }
+int MissionControlClass::msnGetRelation(BaseObjectClass* a, BaseObjectClass* b) { return m_Sides.Relation(a, b); }
 
 // ---- nations and formations ------------------------------------------------------------------
 
-int MissionControlClass::msnGetNationCount() { return m_Nations.GetCount(); }
-int MissionControlClass::msnFindNationId(const char* name) { return m_Nations.FindNationID(name); }
+int MissionControlClass::msnGetNationCount() { return m_Sides.NationCount(); }
+int MissionControlClass::msnFindNationId(const char* name) { return m_Sides.FindNationId(name); }
 void MissionControlClass::msnGetNationName(int nationId, char* buffer, int size) {
-  m_Nations.GetNationName(m_Nations.GetRootNationID(nationId), buffer, size);
+  m_Sides.NationName(nationId, buffer, size);
 }
 const char* MissionControlClass::msnGetNationDisplayNameAt(int nationId, const DateClass* date) {
-  return date ? m_Nations.GetDisplayNameAtDate(nationId, *date) : nullptr;
+  return m_Sides.DisplayNameAt(nationId, date);
 }
 const char* MissionControlClass::msnGetNationDisplayName(int nationId) {
   return msnGetNationDisplayNameAt(nationId, &m_Data.m_Header.m_StartDate);
 }
 int MissionControlClass::msnIsNationActive(int nationId, const DateClass* date) {
-  return date ? m_Nations.IsNationActive(nationId, *date) : 0;
+  return m_Sides.IsNationActive(nationId, date);
 }
-int MissionControlClass::msnIsNationPlayerFlyable(int nationId) { return m_Nations.IsPlayerFlyable(nationId); }
-int MissionControlClass::msnIsNationMercenary(int nationId) { return m_Nations.IsMercenary(nationId); }
-int MissionControlClass::msnGetRootNation(int nationId) { return m_Nations.GetRootNationID(nationId); }
+int MissionControlClass::msnIsNationPlayerFlyable(int nationId) { return m_Sides.IsPlayerFlyable(nationId); }
+int MissionControlClass::msnIsNationMercenary(int nationId) { return m_Sides.IsMercenary(nationId); }
+int MissionControlClass::msnGetRootNation(int nationId) { return m_Sides.RootNation(nationId); }
 int MissionControlClass::msnGetNationIdAtDate(int nationId, const DateClass* date) {
-  return date ? m_Nations.GetNationIDAtDate(nationId, *date) : nationId;
+  return m_Sides.NationIdAtDate(nationId, date);
 }
 int MissionControlClass::msnGetNationIdAtMissionDate(int nationId) {
-  return m_Nations.GetNationIDAtDate(nationId, m_Data.m_Header.m_StartDate);
+  return m_Sides.NationIdAtDate(nationId, &m_Data.m_Header.m_StartDate);
 }
-int MissionControlClass::msnGetNationSide(const char* nationName) {
-  NationClass* n = m_Nations.FindNationRecord(nationName);
-  return n ? n->m_Side : g_Mission.neutral;
-}
+int MissionControlClass::msnGetNationSide(const char* nationName) { return m_Sides.NationSide(nationName); }
 int MissionControlClass::msnCompareNationSide(const char* nationName, int sideBits) {
-  NationClass* n = m_Nations.FindNationRecord(nationName);
-  if (!n) return 2;
-  if (n->m_Side == sideBits) return 1;
-  return (n->m_Side & g_Mission.neutral) || (sideBits & g_Mission.neutral) ? 2 : 0;
+  return m_Sides.CompareNationSide(nationName, sideBits);
 }
 int MissionControlClass::msnIsNationAvailable(const char* nationName) {
-  return m_Nations.IsNationNameAvailable(nationName, m_Data.m_Header.m_StartDate);
+  return m_Sides.IsNationAvailable(nationName, m_Data.m_Header.m_StartDate);
 }
 int MissionControlClass::msnGetRankFullName(const char* nationName, int rank, char* buffer, int size) {
-  copyText(buffer, size, "");
-  NationClass* n = m_Nations.FindNationRecord(nationName);
-  if (!n) return 0;
-  n->GetRankFullName(rank, buffer, size);
-  return 1;
+  return m_Sides.RankFullName(nationName, rank, buffer, size);
 }
 int MissionControlClass::msnFindFormation(const char* name) { return m_Formations.FindFormation(name); }
 void MissionControlClass::msnGetFormationOffset(int formation, int element, const int16_t* choices, float out[3]) {
@@ -637,15 +600,12 @@ int MissionControlClass::msnGetTargetPosition(int target, PositionClass* out) {
   return m_World.GetTargetPosition(target, out);
 }
 float MissionControlClass::msnGetTargetVisibleDistance(int target) { return m_World.GetTargetVisibleDistance(target); }
-void MissionControlClass::msnGetTheaterName(char* buffer, int size) { m_Nations.GetTheaterName(buffer, size); }
+void MissionControlClass::msnGetTheaterName(char* buffer, int size) { m_Sides.TheaterName(buffer, size); }
 void MissionControlClass::msnGetTargetAreaDisplayName(int area, char* buffer, int size, int flag) {
   copyText(buffer, size, m_World.GetTargetAreaName(area, flag));
 }
 void MissionControlClass::msnGetTargetAreaLocationName(int area, char* buffer, int size) {
-  copyText(buffer, size, "");
-  int location = m_World.GetTargetAreaLocation(area);
-  // Location numbers in the target file are 1-based.
-  if (location >= 1) m_Nations.GetLocationName(location - 1, buffer, size);
+  m_Sides.LocationName(m_World.GetTargetAreaLocation(area), buffer, size);
 }
 void MissionControlClass::msnGetNearestTargetAreaName(const Position2Class* mapPosition, char* buffer, int size,
                                                       int flag) {

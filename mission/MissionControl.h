@@ -18,6 +18,7 @@
 #include "MissionMapOverlay.h"
 #include "MissionResults.h"
 #include "MissionScreens.h"
+#include "MissionSides.h"
 #include "MissionWorld.h"
 #include "Roster.h"
 #include "interfaces/missiondata.h"
@@ -331,8 +332,6 @@ class MissionControlClass : public MSNInterface {
   // The entry's objective evaluator; null for an entry out of range or without one (SCRIPTED).
   FlightObjectiveClass* EntryObjective(int entry);
   void PilotName(int flight, int member, char* buffer, int size, bool full);
-  BaseObjectClass* GetObject(int id);
-  int SideOf(int flags) const;
   void ObjectiveStep();
 
   int32_t m_Running = 0;
@@ -380,6 +379,7 @@ class MissionControlClass : public MSNInterface {
   MissionResultsClass m_Results;
   MissionRadioClass m_MissionRadio;
   MissionEventLogClass m_EventLog;
+  MissionSidesClass m_Sides;
 };
 
 // 1 when the section's DefaultFor list names the mission type's word.
