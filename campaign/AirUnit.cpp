@@ -458,8 +458,8 @@ void CampaignAirUnitClass::ConsiderRebase(int* usage) {
   }
   if (to < 0 || to == from) return;
   m_MoveTarget = to;
-  const int count = engine.GetAirfieldCount();
-  const int a = engine.FindAirfieldIndex(from), b = engine.FindAirfieldIndex(to);
+  const int count = engine.Targets().GetAirfieldCount();
+  const int a = engine.Targets().FindAirfieldIndex(from), b = engine.Targets().FindAirfieldIndex(to);
   if (usage && a >= 0 && a < count) --usage[a];
   if (usage && b >= 0 && b < count) ++usage[b];
 }

@@ -177,7 +177,7 @@ void CampaignAirUnitClass::ProcessMissionEvents(const MissionStatusClass* q) {
         }
         break;
       case MISSION_EVENT_TARGET_DESTROYED:
-        if (engine.IsTargetAreaHostile(ev.objectId, side)) {
+        if (engine.Targets().IsTargetAreaHostile(ev.objectId, side)) {
           ++m_GroundKills;
           if (r) ++r->groundKills;
         }

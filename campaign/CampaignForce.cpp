@@ -285,7 +285,7 @@ void CampaignForceClass::CountAirUnitsPerAirfield(int* counts, int size) const {
   if (!counts || !g_CampaignEngine) return;
   for (const auto& u : m_AirUnits) {
     if (!u->m_Active || u->m_Gone) continue;
-    const int field = g_CampaignEngine->FindAirfieldIndex(u->m_Location);
+    const int field = g_CampaignEngine->Targets().FindAirfieldIndex(u->m_Location);
     if (field >= 0 && field < size) ++counts[field];
   }
 }

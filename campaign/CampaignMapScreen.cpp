@@ -74,12 +74,12 @@ int CampaignPlanningMapClass::GetAlignmentIconKind(int side, bool air) const {
 
 void CampaignPlanningMapClass::AddFlightIcons() {
   if (!m_Engine || !m_Owner) return;
-  std::vector<int> placed(static_cast<size_t>(std::max(m_Owner->GetAirfieldCount(), 0)), 0);
+  std::vector<int> placed(static_cast<size_t>(std::max(m_Owner->Targets().GetAirfieldCount(), 0)), 0);
   int carriers = 0;
   // The counter a squadron's icon takes its slot from; none for a base that is no airfield.
   auto counter = [&](const CampaignAirUnitClass* unit) -> int* {
     if (unit->m_CarrierBased) return &carriers;
-    const int field = m_Owner->FindAirfieldIndex(unit->m_Location);
+    const int field = m_Owner->Targets().FindAirfieldIndex(unit->m_Location);
     return field >= 0 && field < static_cast<int>(placed.size()) ? &placed[size_t(field)] : nullptr;
   };
   auto position = [&](const CampaignAirUnitClass* unit, int slot, double* x, double* y) {

@@ -42,7 +42,7 @@ const char* areaName(int area) {
   return a ? a->m_Name : "";
 }
 
-int areaIndex(const char* name) { return name[0] && g_CampaignEngine ? g_CampaignEngine->FindTargetAreaByName(name) : -1; }
+int areaIndex(const char* name) { return name[0] && g_CampaignEngine ? g_CampaignEngine->Targets().FindTargetAreaByName(name) : -1; }
 
 const char* aircraftTypeName(int type) {
   const char* name = type >= 0 && g_Mission.aircraftTypes ? g_Mission.aircraftTypes->GetName(type) : nullptr;

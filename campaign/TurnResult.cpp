@@ -172,7 +172,9 @@ void CampaignEngineClass::_ResolveMission() {
       const AircraftMissionClass* strike = GetAircraftMission(k);
       const MissionStatusEntry* e = GetEntry(k);
       if (!strike || !e || strike->m_MissionType != MISSION_STRIKE || e->m_Status != 1) continue;
-      if (FindAirfieldIndex(strike->m_TargetArea) == -1 || msnCompareSides(strike->m_Alignment, f->GetSide()) != 0) continue;
+      if (m_Targets.FindAirfieldIndex(strike->m_TargetArea) == -1 ||
+          msnCompareSides(strike->m_Alignment, f->GetSide()) != 0)
+        continue;
       int amount;
       if (m_SurpriseDay && f.get() != attacker) {
         amount = e->m_Value;

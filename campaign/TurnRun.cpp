@@ -60,7 +60,7 @@ void CampaignEngineClass::_SetupCampaign() {
   m_World.SetMissionDate(m_CampaignDate);
   // The enemy's airfields start unknown.
   for (int a = 0; a < m_World.GetTargetAreaCount(); ++a)
-    if (FindAirfieldIndex(a) != -1) m_World.SetTargetAreaDetection(a, 0);
+    if (m_Targets.FindAirfieldIndex(a) != -1) m_World.SetTargetAreaDetection(a, 0);
   _ApplyNeutralLocations();
   _CreateStrategicNodes();
   _CreateForces();

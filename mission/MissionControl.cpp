@@ -40,9 +40,6 @@ void copyText(char* buffer, int size, const char* text) {
   if (buffer && size > 0) strCopy(buffer, text ? text : "", size);
 }
 
-// The target reference: 0x40000000 | target << 16 | area; bits 16-29 hold the target.
-int targetArea(int id) { return id & 0xFFFF; }
-
 }  // namespace
 
 MissionControlClass::MissionControlClass()
@@ -51,7 +48,8 @@ MissionControlClass::MissionControlClass()
       m_Results(*this, m_Data, m_Status, m_World, m_Settings, m_Script),
       m_MissionRadio(*this, m_Data, m_Status, m_Settings, m_World, m_Nations),
       m_EventLog(*this, m_Status, m_Results),
-      m_Sides(m_Nations) {
+      m_Sides(m_Nations),
+      m_Targets(m_World, m_Sides) {
   m_Data.m_AircraftType = -1;
   m_Data.m_PlayerFlight = m_Data.m_PlayerPosition = -1;
   m_Data.m_CasControllerFlight = m_Data.m_FacFlight = -1;
@@ -446,7 +444,9 @@ int MissionControlClass::msnGetPlayerSide() { return m_PlayerSide; }
 int MissionControlClass::msnGetObjectSide(BaseObjectClass* object) { return m_Sides.ObjectSide(object); }
 int MissionControlClass::msnGetObjectSideMask(BaseObjectClass* object) { return m_Sides.ObjectSideMask(object); }
 int MissionControlClass::msnGetOpposingSide(int sideBits) { return m_Sides.OpposingSide(sideBits); }
-int MissionControlClass::msnGetObjectOpposingSide(BaseObjectClass* object) { return m_Sides.ObjectOpposingSide(object); }
+int MissionControlClass::msnGetObjectOpposingSide(BaseObjectClass* object) {
+  return m_Sides.ObjectOpposingSide(object);
+}
 int MissionControlClass::msnCompareSides(int a, int b) { return m_Sides.Compare(a, b); }
 int MissionControlClass::msnGetRelationToPlayerById(int id) { return m_Sides.RelationToPlayerById(m_PlayerSide, id); }
 int MissionControlClass::msnGetRelationToPlayer(BaseObjectClass* object) {
@@ -591,93 +591,87 @@ int MissionControlClass::msnGetObjectTypeName(int objectId, char* buffer, int si
 
 // ---- the mission world -----------------------------------------------------------------------
 
+void MissionControlClass::msnGetTheaterName(char* buffer, int size) { m_Sides.TheaterName(buffer, size); }
 int MissionControlClass::msnGetTargetName(int target, char* buffer, int size) {
-  const char* name = m_World.GetTargetName(target);
-  copyText(buffer, size, name);
-  return !strIsEmpty(name);
+  return m_Targets.GetTargetName(target, buffer, size);
 }
 int MissionControlClass::msnGetTargetPosition(int target, PositionClass* out) {
-  return m_World.GetTargetPosition(target, out);
+  return m_Targets.GetTargetPosition(target, out);
 }
-float MissionControlClass::msnGetTargetVisibleDistance(int target) { return m_World.GetTargetVisibleDistance(target); }
-void MissionControlClass::msnGetTheaterName(char* buffer, int size) { m_Sides.TheaterName(buffer, size); }
+float MissionControlClass::msnGetTargetVisibleDistance(int target) {
+  return m_Targets.GetTargetVisibleDistance(target);
+}
 void MissionControlClass::msnGetTargetAreaDisplayName(int area, char* buffer, int size, int flag) {
-  copyText(buffer, size, m_World.GetTargetAreaName(area, flag));
+  m_Targets.GetTargetAreaDisplayName(area, buffer, size, flag);
 }
 void MissionControlClass::msnGetTargetAreaLocationName(int area, char* buffer, int size) {
-  m_Sides.LocationName(m_World.GetTargetAreaLocation(area), buffer, size);
+  m_Targets.GetTargetAreaLocationName(area, buffer, size);
 }
 void MissionControlClass::msnGetNearestTargetAreaName(const Position2Class* mapPosition, char* buffer, int size,
                                                       int flag) {
-  // The nearest area of any side; the last argument is the name's variant. Taken as an
-  // alignment mask, the callers' 1 met no side word, and every place read "unknown".
-  copyText(buffer, size,
-           mapPosition ? m_World.GetTargetAreaName(m_World.FindNearestTargetArea(*mapPosition, -1), flag) : nullptr);
+  m_Targets.GetNearestTargetAreaName(mapPosition, buffer, size, flag);
 }
 int MissionControlClass::msnFindNearestTargetArea(const Position2Class* mapPosition, int sideMask) {
-  return mapPosition ? m_World.FindNearestTargetArea(*mapPosition, sideMask) : -1;
+  return m_Targets.FindNearestTargetArea(mapPosition, sideMask);
 }
-int MissionControlClass::msnGetTargetAreaFlags(int area) {
-  const TargetAreaClass* a = m_World.GetTargetArea(area);
-  return a ? a->m_Alignment : 0;
-}
+int MissionControlClass::msnGetTargetAreaFlags(int area) { return m_Targets.GetTargetAreaFlags(area); }
 int MissionControlClass::msnGetTargetAreaPosition(int area, PositionClass* out) {
-  const TargetAreaClass* a = m_World.GetTargetArea(area);
-  if (!a || !out) return 0;
-  *out = PositionClass(a->m_Position.x, a->m_Position.y, 0);
-  return 1;
+  return m_Targets.GetTargetAreaPosition(area, out);
 }
 int MissionControlClass::msnFindAirfieldAreaAt(const Position2Class* mapPosition) {
-  return mapPosition ? m_World.FindAirfieldAreaAt(*mapPosition, -1) : -1;
+  return m_Targets.FindAirfieldAreaAt(mapPosition);
 }
 int MissionControlClass::msnFindAirfieldAreaAtForSide(const Position2Class* mapPosition, int sideMask) {
-  return mapPosition ? m_World.FindAirfieldAreaAt(*mapPosition, sideMask) : -1;
+  return m_Targets.FindAirfieldAreaAtForSide(mapPosition, sideMask);
 }
 float MissionControlClass::msnGetRunwayHeadingAt(const Position2Class* mapPosition) {
-  return mapPosition ? m_World.GetAirfieldElementValueAt(*mapPosition) : -1.0f;
+  return m_Targets.GetRunwayHeadingAt(mapPosition);
 }
 int MissionControlClass::msnFindTargetNear(const Position2Class* p, int areaOnly) {
-  return p ? m_World.FindTargetNear(*p, areaOnly) : -1;
+  return m_Targets.FindTargetNear(p, areaOnly);
 }
 int MissionControlClass::msnFindTargetAt(const PositionClass* p, int areaOnly) {
-  return p ? m_World.FindTargetAt(*p, areaOnly) : -1;
+  return m_Targets.FindTargetAt(p, areaOnly);
 }
 int MissionControlClass::msnFindTargetHitOnSegment(const PositionClass* end, const PositionClass* start,
                                                    PositionClass* hit) {
-  return end && start ? m_World.FindTargetHitOnSegment(*end, *start, hit) : -1;
+  return m_Targets.FindTargetHitOnSegment(end, start, hit);
 }
 int MissionControlClass::msnFindTargetOnSegment(const PositionClass* end, const PositionClass* start) {
-  return end && start ? m_World.FindTargetOnSegment(*end, *start) : -1;
+  return m_Targets.FindTargetOnSegment(end, start);
 }
 void MissionControlClass::msnDamageTarget(int target, float amount, int attackerId, int attackerWeapon) {
-  m_World.DamageTarget(target, amount, attackerId, attackerWeapon);
+  m_Targets.DamageTarget(target, amount, attackerId, attackerWeapon);
 }
 void MissionControlClass::msnApplyBlastDamage(int target, const PositionClass* centre, float damage, float radiusSquared,
                                               int attackerId, int attackerWeapon, int damageClass) {
-  if (centre) m_World.ApplyBlastDamage(target, *centre, damage, radiusSquared, attackerId, attackerWeapon, damageClass);
+  m_Targets.ApplyBlastDamage(target, centre, damage, radiusSquared, attackerId, attackerWeapon, damageClass);
 }
-int MissionControlClass::msnGetTargetDamageState(int target) { return m_World.GetTargetDamageState(target); }
-float MissionControlClass::msnGetTargetRadius(int target) { return m_World.GetTargetRadius(target); }
+int MissionControlClass::msnGetTargetDamageState(int target) { return m_Targets.GetTargetDamageState(target); }
+float MissionControlClass::msnGetTargetRadius(int target) { return m_Targets.GetTargetRadius(target); }
 int MissionControlClass::msnFindNearestTarget(int typeMask, const PositionClass* position, PositionClass* targetPosition) {
-  return position ? m_World.FindNearestTarget(typeMask, *position, targetPosition) : -1;
+  return m_Targets.FindNearestTarget(typeMask, position, targetPosition);
 }
-int MissionControlClass::msnCountTargetsOfType(int area, int typeMask) { return m_World.CountTargetsOfType(area, typeMask); }
+int MissionControlClass::msnCountTargetsOfType(int area, int typeMask) {
+  return m_Targets.CountTargetsOfType(area, typeMask);
+}
 int MissionControlClass::msnGetNthTargetObjectId(int area, int typeMask, int n) {
-  return m_World.GetNthTargetObjectID(area, typeMask, n);
+  return m_Targets.GetNthTargetObjectId(area, typeMask, n);
 }
-int MissionControlClass::msnGetTargetTypeCount() { return m_World.GetTargetTypeCount(); }
-TargetTypeClass* MissionControlClass::msnGetTargetType(int n) { return m_World.GetTargetType(n); }
-int MissionControlClass::msnGetTargetTypeIndex(int target) { return m_World.GetTargetTypeIndex(target); }
-void MissionControlClass::msnAddTargetAtViewPoint(int type, float heading) { m_World.AddTargetAtViewPoint(type, heading); }
-int MissionControlClass::msnFindTargetInView() { return m_World.FindTargetInView(); }
-void MissionControlClass::msnSetTargetHeading(int target, float heading) { m_World.SetTargetHeading(target, heading); }
-float MissionControlClass::msnGetTargetHeading(int target) {
-  const TargetClass* t = m_World.GetTarget(target);
-  return t ? t->m_Heading : 0.0f;
+int MissionControlClass::msnGetTargetTypeCount() { return m_Targets.GetTargetTypeCount(); }
+TargetTypeClass* MissionControlClass::msnGetTargetType(int n) { return m_Targets.GetTargetType(n); }
+int MissionControlClass::msnGetTargetTypeIndex(int target) { return m_Targets.GetTargetTypeIndex(target); }
+void MissionControlClass::msnAddTargetAtViewPoint(int type, float heading) {
+  m_Targets.AddTargetAtViewPoint(type, heading);
 }
-void MissionControlClass::msnMoveTargetToViewPoint(int target) { m_World.MoveTargetToViewPoint(target); }
-void MissionControlClass::msnSetTargetTypeOf(int target, int type) { m_World.SetTargetTypeOf(target, type); }
-int MissionControlClass::msnGetTargetAreaCount() { return m_World.GetTargetAreaCount(); }
+int MissionControlClass::msnFindTargetInView() { return m_Targets.FindTargetInView(); }
+void MissionControlClass::msnSetTargetHeading(int target, float heading) {
+  m_Targets.SetTargetHeading(target, heading);
+}
+float MissionControlClass::msnGetTargetHeading(int target) { return m_Targets.GetTargetHeading(target); }
+void MissionControlClass::msnMoveTargetToViewPoint(int target) { m_Targets.MoveTargetToViewPoint(target); }
+void MissionControlClass::msnSetTargetTypeOf(int target, int type) { m_Targets.SetTargetTypeOf(target, type); }
+int MissionControlClass::msnGetTargetAreaCount() { return m_Targets.GetTargetAreaCount(); }
 
 // ---- screens and results ---------------------------------------------------------------------
 
@@ -732,47 +726,7 @@ GroundMissionClass* MissionControlClass::GetGroundMission(int n) {
                                             : nullptr;
 }
 
-TargetClass* MissionControlClass::GetTargetObject(int target) { return m_World.GetTarget(target); }
-
-int MissionControlClass::FindTargetId(int area, int objectId) {
-  const TargetAreaClass* a = m_World.GetTargetArea(area);
-  if (!a || objectId == -1) return -1;
-  for (int n = 0; n < a->GetTargetCount(); ++n)
-    if (a->GetTarget(n)->m_ObjectId == objectId) return 0x40000000 | (n << 16) | area;
-  return -1;
-}
-
-int MissionControlClass::TestTargetFlags(int target, int mask) {
-  TargetClass* t = GetTargetObject(target);
-  return t && t->m_Type ? (t->m_Type->m_TypeBit & mask) != 0 : 0;
-}
-
-int MissionControlClass::FindTargetAreaByName(const char* name) { return m_World.FindTargetAreaByName(name); }
-int MissionControlClass::GetAirfieldCount() { return m_World.GetAirfieldCount(); }
-
-int MissionControlClass::GetAirfieldID(int n) {
-  const AirfieldClass* airfield = m_World.GetAirfield(n);
-  return airfield ? airfield->m_AreaIndex : -1;
-}
-
-int MissionControlClass::FindAirfieldIndex(int area) {
-  for (int n = 0; n < m_World.GetAirfieldCount(); ++n)
-    if (m_World.GetAirfield(n)->m_AreaIndex == area) return n;
-  return -1;
-}
-
-float MissionControlClass::GetTargetAreaRadius(int area) {
-  const TargetAreaClass* a = m_World.GetTargetArea(area);
-  return a && a->m_Active ? a->m_Radius : 0.0f;
-}
-
 void MissionControlClass::RestoreTargetSnapshot() { m_World.RestoreSnapshot(m_Snapshot); }
-
-int MissionControlClass::IsTargetAreaHostile(int targetOrArea, int sideBits) {
-  int area = targetOrArea & 0x40000000 ? targetArea(targetOrArea) : targetOrArea;
-  const TargetAreaClass* a = m_World.GetTargetArea(area);
-  return a && msnCompareSides(a->m_Alignment, sideBits) == 0;
-}
 
 double MissionControlClass::GetDistanceFromPlayerStart(const Position2Class& position) {
   AircraftMissionClass* player = GetAircraftMission(m_Data.m_PlayerFlight);

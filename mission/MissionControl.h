@@ -19,6 +19,7 @@
 #include "MissionResults.h"
 #include "MissionScreens.h"
 #include "MissionSides.h"
+#include "MissionTargets.h"
 #include "MissionWorld.h"
 #include "Roster.h"
 #include "interfaces/missiondata.h"
@@ -237,18 +238,9 @@ class MissionControlClass : public MSNInterface {
   AircraftMissionClass* GetAircraftMission(int n);
   GroundMissionClass* GetGroundMission(int n);
 
-  // Pass-throughs to the mission world.
-  TargetClass* GetTargetObject(int target);
-  int FindTargetId(int area, int objectId);
-  int TestTargetFlags(int target, int mask);
-  int FindTargetAreaByName(const char* name);
-  int GetAirfieldCount();
-  int GetAirfieldID(int n);
-  int FindAirfieldIndex(int area);
-  float GetTargetAreaRadius(int area);
+  // The targets, target areas and airfields of the mission world.
+  MissionTargetsClass& Targets() { return m_Targets; }
   void RestoreTargetSnapshot();
-  // 1 when the target's (or area's) side is hostile to the side bits.
-  int IsTargetAreaHostile(int targetOrArea, int sideBits);
   double GetDistanceFromPlayerStart(const Position2Class& position);
   // 1 when a flight has the area as its target, home or landing area.
   int IsAreaUsedByAircraftMission(int area);
@@ -380,6 +372,7 @@ class MissionControlClass : public MSNInterface {
   MissionRadioClass m_MissionRadio;
   MissionEventLogClass m_EventLog;
   MissionSidesClass m_Sides;
+  MissionTargetsClass m_Targets;
 };
 
 // 1 when the section's DefaultFor list names the mission type's word.

@@ -53,7 +53,8 @@ int MissionResultsClass::IsHostileAirObject(int objectId, int sideBits) {
   }
   if (!m_Status.m_CountBalloonsAsAir) return 0;
   int target = findTargetOfObject(m_World, objectId);
-  return target != -1 && m_Core.IsTargetAreaHostile(target, sideBits) && m_Core.TestTargetFlags(target, kBalloonType);
+  return target != -1 && m_Core.Targets().IsTargetAreaHostile(target, sideBits) &&
+         m_Core.Targets().TestTargetFlags(target, kBalloonType);
 }
 
 int MissionResultsClass::IsHostileGroundObject(int objectId, int sideBits) {
@@ -66,7 +67,7 @@ int MissionResultsClass::IsHostileGroundObject(int objectId, int sideBits) {
   }
   if (IsGroundGroupMember(objectId, sideBits, 0)) return 1;
   int target = findTargetOfObject(m_World, objectId);
-  return target != -1 && m_Core.IsTargetAreaHostile(target, sideBits);
+  return target != -1 && m_Core.Targets().IsTargetAreaHostile(target, sideBits);
 }
 
 int MissionResultsClass::IsFriendlyObject(int objectId, int sideBits) {
@@ -142,7 +143,7 @@ void MissionResultsClass::ComputeResults(const MissionResultsInput& in) {
             if (i == p) sum -= 100;
           }
         } else if (r.kind == MISSION_EVENT_TARGET_DESTROYED) {
-          if (m_Core.IsTargetAreaHostile(r.objectId, side)) {
+          if (m_Core.Targets().IsTargetAreaHostile(r.objectId, side)) {
             ++m.m_TargetKills;
             const TargetClass* t = m_World.GetTarget(r.objectId);
             if (i == p && t && t->m_Type) sum += t->m_Type->m_TargetValue;

@@ -79,7 +79,7 @@ void MissionControlClass::PlaceAircraftOnGround(AircraftMissionClass* flight) {
     for (int i = 0; i < size; ++i) park(flight->m_Aircraft[i], flight->m_Position.x, flight->m_Position.y, flight->m_Heading);
     return;
   }
-  int field = FindAirfieldIndex(flight->m_HomeArea);
+  int field = m_Targets.FindAirfieldIndex(flight->m_HomeArea);
   const AirfieldClass* airfield = field >= 0 ? m_World.GetAirfield(field) : nullptr;
   const TargetAreaClass* area = m_World.GetTargetArea(flight->m_HomeArea);
   if ((flight->m_Size > 1 || m_Data.m_Generated) && airfield && area && airfield->m_RunwayCount > 0) {

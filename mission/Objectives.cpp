@@ -245,8 +245,8 @@ class AreaTargetsObjective : public FlightObjectiveClass {
   }
   int IsTarget(int objectId) override {
     if (!g_Mission.manager || !m_Entry) return 0;
-    int id = g_Mission.manager->FindTargetId(m_Entry->m_TargetIndex, objectId);
-    return id != -1 && g_Mission.manager->TestTargetFlags(id, m_Entry->m_TargetTypeMask);
+    int id = g_Mission.manager->Targets().FindTargetId(m_Entry->m_TargetIndex, objectId);
+    return id != -1 && g_Mission.manager->Targets().TestTargetFlags(id, m_Entry->m_TargetTypeMask);
   }
   int GetTargetCount() override { return m_Entry ? m_Entry->m_TargetCount : 0; }
   int GetTargetID(int n) override {

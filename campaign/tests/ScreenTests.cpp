@@ -542,7 +542,7 @@ class CampaignHandlerTest : public CampaignTest {
 };
 
 TEST_F(CampaignHandlerTest, TheMapShowsTheSquadronsAndGroundUnitsThePlayersSideKnows) {
-  ASSERT_GE(engine->FindAirfieldIndex(Area("E1")), 0);
+  ASSERT_GE(engine->Targets().FindAirfieldIndex(Area("E1")), 0);
   // Two enemy squadrons at one airfield at intelligence 20: only the first placed is seen.
   Squadron("Bravo")->m_Intelligence = 20;
   Squadron("Charlie")->m_Intelligence = 20;

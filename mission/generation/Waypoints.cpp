@@ -221,7 +221,7 @@ void MissionGeneratorClass::AdjustAircraftMissionBaseWaypoints(int n) {
   }
 
   if (const RunwayClass* r = GetHomeRunway(flight->m_HomeArea)) {
-    const AirfieldClass* field = m_World.GetAirfield(m_Core.FindAirfieldIndex(flight->m_HomeArea));
+    const AirfieldClass* field = m_World.GetAirfield(m_Core.Targets().FindAirfieldIndex(flight->m_HomeArea));
     Position2Class h = RunwayOrigin(flight->m_HomeArea, *r);
     double heading = field->GetRunwayHeading();
     if (r->m_LaunchAll) flight->m_Flags |= FLIGHT_LAUNCH_ALL;
@@ -232,7 +232,7 @@ void MissionGeneratorClass::AdjustAircraftMissionBaseWaypoints(int n) {
                         {h, {h.x + taxi.x, h.y + taxi.y}, {h.x + roll.x, h.y + roll.y}, 0, 100, heading, e});
   }
   if (const RunwayClass* r = GetHomeRunway(flight->m_LandingArea)) {
-    const AirfieldClass* field = m_World.GetAirfield(m_Core.FindAirfieldIndex(flight->m_LandingArea));
+    const AirfieldClass* field = m_World.GetAirfield(m_Core.Targets().FindAirfieldIndex(flight->m_LandingArea));
     Position2Class h = RunwayOrigin(flight->m_LandingArea, *r);
     double heading = field->GetRunwayHeading();
     const Point2f& down = field->m_Reversed ? r->m_TouchDownHead : r->m_TouchDownTail;
@@ -244,7 +244,7 @@ void MissionGeneratorClass::AdjustAircraftMissionBaseWaypoints(int n) {
 }
 
 const RunwayClass* MissionGeneratorClass::GetHomeRunway(int area) {
-  const AirfieldClass* field = m_World.GetAirfield(m_Core.FindAirfieldIndex(area));
+  const AirfieldClass* field = m_World.GetAirfield(m_Core.Targets().FindAirfieldIndex(area));
   if (!field || field->m_RunwayCount <= 0 || !m_World.GetTargetArea(area)) return nullptr;
   return &field->m_Runways[std::clamp<int>(field->m_RunwayInUse, 0, std::min<int>(field->m_RunwayCount, AIRFIELD_RUNWAYS) - 1)];
 }

@@ -318,7 +318,7 @@ bool PlanningMapClass::CarrierOf(const AircraftMissionClass* flight, PositionCla
 void PlanningMapClass::AddFlightIcons() {
   if (!m_Owner || !m_Flight || !m_Data) return;
   std::vector<std::pair<int, int>> airfields;  // airfield record, its target area
-  for (int n = 0; n < m_Owner->GetAirfieldCount(); ++n) airfields.push_back({n, m_Owner->GetAirfieldID(n)});
+  for (int n = 0; n < m_Owner->Targets().GetAirfieldCount(); ++n) airfields.push_back({n, m_Owner->Targets().GetAirfieldID(n)});
   for (int n = 0; AircraftMissionClass* f = m_Owner->GetAircraftMission(n); ++n) {
     if (f == m_Flight) continue;
     PositionClass at{};

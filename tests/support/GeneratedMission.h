@@ -49,9 +49,9 @@ inline void compose(MissionControlClass& m, int missionType, int subType, int ta
   m.Data().m_Header.m_StartDate.m_Day = 15;
   m.Generator().PickRandomCallsignSet();
   const int blue = m.msnFindNationId("BLUE"), red = m.msnFindNationId("RED");
-  const int field = m.FindTargetAreaByName("Harjuranta Field");
-  const int depot = m.FindTargetAreaByName("Eastern Depot");
-  const int redField = m.FindTargetAreaByName("Itaranta Field");
+  const int field = m.Targets().FindTargetAreaByName("Harjuranta Field");
+  const int depot = m.Targets().FindTargetAreaByName("Eastern Depot");
+  const int redField = m.Targets().FindTargetAreaByName("Itaranta Field");
   const int target = targetArea >= 0 ? targetArea : mathRandomInt(m.World().GetTargetAreaCount());
   m.Data().m_PlayerFlight = addFlight(m, missionType, subType, field, target, g_Mission.friendly, blue, true);
   m.Data().m_PlayerPosition = 0;
