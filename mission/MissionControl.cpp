@@ -43,7 +43,8 @@ void copyText(char* buffer, int size, const char* text) {
 }  // namespace
 
 MissionControlClass::MissionControlClass()
-    : m_Generator(*this, m_Data, m_World, m_Settings, m_Nations, m_Formations),
+    : m_MissionSummary(*this, m_Data, m_World, m_SummaryTable, m_SquadronNames),
+      m_Generator(*this, m_Data, m_World, m_Settings, m_Nations, m_Formations),
       m_MapOverlay(*this, m_Settings.map, m_World),
       m_Results(*this, m_Data, m_Status, m_World, m_Settings, m_Script),
       m_MissionRadio(*this, m_Data, m_Status, m_Settings, m_World, m_Nations),
@@ -688,8 +689,16 @@ int MissionControlClass::msnCloseLoadout() { return m_Screens.Close(SCREEN_LOADO
 void MissionControlClass::msnSetNextScreen(const char* name) { m_Screens.SetNext(name); }
 void MissionControlClass::msnGetNextScreen(char* buffer, int size) { m_Screens.GetNext(buffer, size); }
 int MissionControlClass::msnBuildMissionSummary() {
-  m_MissionSummary.Build(this, -1);
+  if (!m_MissionSummary.IsBuilt()) m_MissionSummary.Build(SummaryInput(), -1);
   return 1;
+}
+
+MissionSummaryInput MissionControlClass::SummaryInput() {
+  MissionSummaryInput in;
+  in.playerFlight = GetAircraftMission(m_Data.m_PlayerFlight);
+  if (in.playerFlight && in.playerFlight->m_Objective >= 0)
+    in.objectiveFlight = GetAircraftMission(in.playerFlight->m_Objective);
+  return in;
 }
 void MissionControlClass::msnReserved124(intptr_t, intptr_t) {}
 

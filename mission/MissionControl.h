@@ -222,7 +222,7 @@ class MissionControlClass : public MSNInterface {
   int FindAircraftTextureSet(int type, const char* directory, int nationId, int withNation);
   int FindGroundTextureSet(int type, const char* directory, int nationId);
   // The mission-control folder becomes the current folder; 0 when it cannot.
-  int EnterDataFolder();
+  static int EnterDataFolder();
 
   // The player squadron's random roster (23 pilots, or Size - 1 for flights above 24) and its
   // pilots seated in the player's flight.
@@ -285,9 +285,10 @@ class MissionControlClass : public MSNInterface {
   MissionStatusClass& Status() { return m_Status; }
   MissionWorldClass& World() { return m_World; }
   const MissionControlSettings& Settings() const { return m_Settings; }
-  // The names, places and date the briefing prints for the player's flight (MissionSummary.cpp).
-  void FillBriefingFields(BriefingFieldsRecord* record);
+  // The mission summary and the briefing fields of the player's flight, and what they read of
+  // the flights.
   MissionSummaryClass& Summary() { return m_MissionSummary; }
+  MissionSummaryInput SummaryInput();
   void SetHasSpeech(int on) { m_Settings.hasSpeech = on != 0; }
   NationListClass& Nations() { return m_Nations; }
   FormationListClass& Formations() { return m_Formations; }

@@ -37,16 +37,16 @@ void appendFormatted(char* summary, int size, const char* line, const char* name
 
 }  // namespace
 
-void MissionSummaryClass::Build(MissionControlClass* mc, int variation) {
-  if (!mc || m_Built) return;
+void MissionSummaryClass::Build(const MissionSummaryInput& in, int variation) {
+  if (m_Built) return;
   m_Built = 1;
-  MissionDataClass& data = mc->Data();
-  AircraftMissionClass* player = mc->GetAircraftMission(data.m_PlayerFlight);
+  MissionDataClass& data = m_Data;
+  AircraftMissionClass* player = in.playerFlight;
   if (!player || player->m_MissionType == MISSION_SCRIPTED) return;
   TXTInterface* txt = g_Mission.txt;
   char* summary = data.m_Summary;
   summary[0] = 0;
-  const MissionSummaryTableClass& table = mc->SummaryTable();
+  const MissionSummaryTableClass& table = m_Table;
   int n = player->m_MissionType;
   const char* word = msnMissionTypeWord(n);
   const MissionSummaryEntry* entry = table.GetEntry(n);
@@ -58,7 +58,7 @@ void MissionSummaryClass::Build(MissionControlClass* mc, int variation) {
   if (!entry || !word || !txt) return;
   // The text file lies in the mission-control folder, current while it is in use.
   dirPush();
-  mc->EnterDataFolder();
+  MissionControlClass::EnterDataFolder();
   txt->txtLoadTextFile(kSummaryFile);
   char define[96], line[MISSION_SUMMARY_SIZE];
   for (int i = 0; i < entry->lineCount; ++i) {
@@ -72,13 +72,13 @@ void MissionSummaryClass::Build(MissionControlClass* mc, int variation) {
     if (!txt->txtCopyText(kSummaryFile, define, line, sizeof line)) line[0] = 0;
     if (i > 0) strAppend(summary, "  ", MISSION_SUMMARY_SIZE);
     if (i == 0) {
-      appendFormatted(summary, MISSION_SUMMARY_SIZE, line, mc->World().GetTargetAreaName(player->m_TargetArea, 1),
+      appendFormatted(summary, MISSION_SUMMARY_SIZE, line, m_World.GetTargetAreaName(player->m_TargetArea, 1),
                       define);
     } else if (i == entry->objectiveFlight) {
-      AircraftMissionClass* objective = player->m_Objective >= 0 ? mc->GetAircraftMission(player->m_Objective) : nullptr;
+      AircraftMissionClass* objective = in.objectiveFlight;
       appendFormatted(summary, MISSION_SUMMARY_SIZE, line, objective ? objective->m_Name : "", define);
     } else if (i == entry->targetObject) {
-      appendFormatted(summary, MISSION_SUMMARY_SIZE, line, mc->World().GetTargetName(player->m_Objective), define);
+      appendFormatted(summary, MISSION_SUMMARY_SIZE, line, m_World.GetTargetName(player->m_Objective), define);
     } else {
       strAppend(summary, line, MISSION_SUMMARY_SIZE);
     }
@@ -87,24 +87,24 @@ void MissionSummaryClass::Build(MissionControlClass* mc, int variation) {
   dirPop();
 }
 
-void MissionControlClass::FillBriefingFields(BriefingFieldsRecord* r) {
+void MissionSummaryClass::FillBriefingFields(const MissionSummaryInput& in, BriefingFieldsRecord* r) {
   if (!r) return;
   std::memset(r, 0, sizeof *r);
   strCopy(r->missionName, m_Data.m_Name, sizeof r->missionName);
-  AircraftMissionClass* flight = GetAircraftMission(m_Data.m_PlayerFlight);
+  AircraftMissionClass* flight = in.playerFlight;
   strCopy(r->headerTexts[0], m_Data.m_Header.m_AircraftType, sizeof r->headerTexts[0]);
   strCopy(r->headerTexts[1], m_Data.m_Header.m_MissionMap, sizeof r->headerTexts[1]);
   strCopy(r->headerTexts[2], m_Data.m_Summary, sizeof r->headerTexts[2]);
   if (g_Mission.txt) g_Mission.txt->txtFormatDate(&m_Data.m_Header.m_StartDate, r->date, sizeof r->date, 6);
   if (!flight) return;
   const int position = m_Data.m_PlayerPosition;
-  msnGetPilotFullName(m_Data.m_PlayerFlight, position, r->pilotName, sizeof r->pilotName);
+  m_Names.msnGetPilotFullName(m_Data.m_PlayerFlight, position, r->pilotName, sizeof r->pilotName);
   PilotSkillClass* pilot = position >= 0 && position < MISSION_UNITS ? flight->m_Pilots[position] : nullptr;
   if (pilot && pilot->IsPilot()) {
     auto* p = static_cast<PilotClass*>(pilot);
     char nation[64] = "";
     if (p->m_Nation) p->m_Nation->GetName(nation, sizeof nation);
-    msnGetRankFullName(nation, p->m_Info.rank, r->rankName, sizeof r->rankName);
+    m_Names.msnGetRankFullName(nation, p->m_Info.rank, r->rankName, sizeof r->rankName);
   }
   void* list = nullptr;
   if (g_Mission.obj) g_Mission.obj->objGetTypeList(g_Mission.obj->objGetClassID("Jetbody"), &list);
@@ -114,8 +114,8 @@ void MissionControlClass::FillBriefingFields(BriefingFieldsRecord* r) {
   }
   auto place = [&](int area, int flag, char* out, int size) {
     char name[256] = "", location[256] = "";
-    msnGetTargetAreaDisplayName(area, name, sizeof name, flag);
-    msnGetTargetAreaLocationName(area, location, sizeof location);
+    m_Names.msnGetTargetAreaDisplayName(area, name, sizeof name, flag);
+    m_Names.msnGetTargetAreaLocationName(area, location, sizeof location);
     std::snprintf(out, static_cast<size_t>(size), "%s, %s", name, location);
   };
   place(flight->m_HomeArea, 0, r->departure, sizeof r->departure);

@@ -172,7 +172,7 @@ TEST_F(RealWorldTest, TheSampleMissionsSummaryAndBriefingFields) {
                          "(Return to base when the sky is clear\\.|Keep your wingman with you and come home together\\.)");
   EXPECT_TRUE(std::regex_match(summary, sweep)) << summary;
   BriefingFieldsRecord r;
-  m.FillBriefingFields(&r);
+  m.Summary().FillBriefingFields(m.SummaryInput(), &r);
   EXPECT_STREQ("Test", r.missionName);
   EXPECT_STREQ(AircraftTypes()->GetFullName(AircraftTypes()->FindIndex("Tiira")), r.aircraftName);
   EXPECT_STREQ("HARJURANTA", r.headerTexts[1]);
@@ -301,7 +301,7 @@ TEST_F(RealWorldTest, ThePlayersFlightNamesItsPilotsFromTheRecordAndTheRoster) {
   m.msnGetPilotShortName(0, 1, name, sizeof name);
   EXPECT_STREQ(roster, name) << "the wingman, as the roster names him";
   BriefingFieldsRecord fields;
-  m.FillBriefingFields(&fields);
+  m.Summary().FillBriefingFields(m.SummaryInput(), &fields);
   EXPECT_STREQ("Captain Aaro Virtanen", fields.pilotName);
   mmg.list.reset();
 }

@@ -71,7 +71,7 @@ TEST_F(SummaryTest, EachLineByItsVariationOnceAMission) {
                  {"MSN_OBJ_SWEEP_2_2", "Keep the sky clear."},
                  {"MSN_OBJ_SWEEP_3_1", "Watch for %s on the way."}};
   Mission(MISSION_SWEEP);
-  manager->Summary().Build(manager.get(), 1);
+  manager->Summary().Build(manager->SummaryInput(), 1);
   // One variation is _1 whatever the draw; 1 modulo 2 is the second; the fourth line's define
   // is missing: an empty line, not the define shown to the player.
   EXPECT_EQ("Sweep the sky.  Keep the sky clear.  Watch for KORPPI on the way.  ", Summary());
@@ -82,12 +82,12 @@ TEST_F(SummaryTest, EachLineByItsVariationOnceAMission) {
   EXPECT_EQ((std::vector<int>{0, 1, 0, 1}), std::vector<int>(e->lineValues, e->lineValues + 4));
   // A second build in the mission changes nothing, through MSN neither.
   texts.texts["MSN_OBJ_SWEEP_1_1"] = "Changed.";
-  manager->Summary().Build(manager.get(), 0);
+  manager->Summary().Build(manager->SummaryInput(), 0);
   EXPECT_EQ(1, manager->msnBuildMissionSummary());
   EXPECT_EQ("Sweep the sky.  Keep the sky clear.  Watch for KORPPI on the way.  ", Summary());
   // A new mission builds again.
   manager->Summary().Reset();
-  manager->Summary().Build(manager.get(), 0);
+  manager->Summary().Build(manager->SummaryInput(), 0);
   EXPECT_EQ("Changed.  Engage what you meet.  Watch for KORPPI on the way.  ", Summary());
 }
 
@@ -109,7 +109,7 @@ TEST_F(SummaryTest, AFormatOtherThanOneNameStaysText) {
     SCOPED_TRACE(c.first);
     texts.texts = {{"MSN_OBJ_CAP_1_1", c.first}, {"MSN_OBJ_CAP_2_1", c.second}};
     manager->Summary().Reset();
-    manager->Summary().Build(manager.get(), -1);
+    manager->Summary().Build(manager->SummaryInput(), -1);
     EXPECT_EQ(c.summary, Summary());
   }
   EXPECT_TRUE(Logged("...MissionSummary.str MSN_OBJ_CAP_1_1 is not a format of one name; used as it stands."));
@@ -120,11 +120,11 @@ TEST_F(SummaryTest, NoSummaryForAScriptedMissionOrWithoutItsLayout) {
   texts.texts = {{"MSN_OBJ_SCRIPTED_1_1", "Scripted."}, {"MSN_OBJ_STRIKE_1_1", "Strike."}};
   Mission(MISSION_SCRIPTED);
   strCopy(manager->Data().m_Summary, "The mission's own.", MISSION_SUMMARY_SIZE);
-  manager->Summary().Build(manager.get(), 0);
+  manager->Summary().Build(manager->SummaryInput(), 0);
   EXPECT_EQ("The mission's own.", Summary());
   manager->GetAircraftMission(0)->m_MissionType = MISSION_STRIKE;
   manager->Summary().Reset();
-  manager->Summary().Build(manager.get(), 0);
+  manager->Summary().Build(manager->SummaryInput(), 0);
   EXPECT_EQ("", Summary()) << "no layout entry for STRIKE: an empty summary";
 }
 
@@ -136,7 +136,7 @@ TEST_F(SummaryTest, BriefingFieldsOfThePlayersFlight) {
   strCopy(manager->Data().m_Header.m_MissionMap, "HARJURANTA", KESH_MAX_PATH);
   strCopy(manager->Data().m_Summary, "Sweep the sky.", MISSION_SUMMARY_SIZE);
   BriefingFieldsRecord r;
-  manager->FillBriefingFields(&r);
+  manager->Summary().FillBriefingFields(manager->SummaryInput(), &r);
   EXPECT_STREQ("Dawn Patrol", r.missionName);
   EXPECT_STREQ("Tiira full", r.aircraftName) << "the type list's full name of the player's type";
   EXPECT_STREQ("style 6: 15.6.1972", r.date);
