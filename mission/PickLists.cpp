@@ -111,10 +111,10 @@ void msnAddAircraftNumber(ListFieldItemClass* list, int type, int set, int n) {
 }
 
 void msnAddNationItem(ListFieldItemClass* list, ListClass* ids, int nationId) {
-  MissionControlClass* m = g_Mission.manager;
+  MSNInterface* m = g_Mission.manager;
   if (!list || !ids || !m) return;
   const int id = m->msnGetNationIdAtMissionDate(nationId);
-  const char* text = m->msnGetNationDisplayNameAt(id, &m->Data().m_Header.m_StartDate);
+  const char* text = m->msnGetNationDisplayName(id);
   list->AddString(text ? text : "");
   ids->Append(idWord(id));
 }

@@ -1,6 +1,6 @@
 // The pick lists of the loadout and mission screens: a menu list item with a ListClass of ids
 // beside it in the same order (ids are kept as the list's data words). The type lists are the
-// object manager's; nations and dates are the mission manager's.
+// object manager's; the nations come through the mission manager's MSN entries alone.
 #pragma once
 
 class DateClass;
