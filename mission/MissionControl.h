@@ -279,8 +279,14 @@ class MissionControlClass : public MSNInterface {
   MissionResultsClass& Results() { return m_Results; }
   // The radio: the concept table, the reactions to logged events, the queue and the phase calls.
   MissionRadioClass& Radio() { return m_MissionRadio; }
+  // The overlay on the map view; a mode draws its own markers with its icons.
+  MissionMapOverlayClass& MapOverlay() { return m_MapOverlay; }
   // 1 between the mission's start and its end.
   int IsRunning() const { return m_Running; }
+  // The player's flight time of this mission (seconds), kept while the mission runs.
+  float GetPlayerFlightTime() const { return m_PlayerFlightTime; }
+  // A mode that hands the player another aircraft, or takes it away (-1).
+  void SetPlayerObjectId(int objectId) { m_PlayerObjectId = objectId; }
   MissionDataClass& Data() { return m_Data; }
   MissionStatusClass& Status() { return m_Status; }
   MissionWorldClass& World() { return m_World; }

@@ -340,7 +340,7 @@ int NetduelControlClass::msnStartMission() {
   m_SyncCountdown = 2;
   Spawn();
   if (!MissionControlClass::msnStartMission()) return 0;
-  if (m_Net) m_Net->netSetPlayerObject(m_PlayerObjectId);
+  if (m_Net) m_Net->netSetPlayerObject(msnGetPlayerObjectId());
   return 1;
 }
 
@@ -378,7 +378,7 @@ void NetduelControlClass::msnEndMission() {
     r.m_NotReturned = int16_t(r.m_NotReturned + losses);
     r.m_TotalScore += score;
     r.m_CareerScore += score;
-    int seconds = r.m_Seconds + int(m_PlayerFlightTime), minutes = r.m_Minutes + seconds / 60;
+    int seconds = r.m_Seconds + int(GetPlayerFlightTime()), minutes = r.m_Minutes + seconds / 60;
     r.m_Seconds = int16_t(seconds % 60);
     r.m_Hours = int16_t(r.m_Hours + minutes / 60);
     r.m_Minutes = int16_t(minutes % 60);
@@ -441,14 +441,15 @@ void NetduelControlClass::DrawAircraftIcon(CameraClass* camera, BaseObjectClass*
   static_cast<ObjectMotionClass*>(motion)->GetPosition(&at);
   const float heading = info ? static_cast<ObjectInfoClass*>(info)->GetHeading() : 0.0f;
   // The map is a plan, as the core draws it: the icon at height 0.
-  m_MapOverlay.DrawIcon(camera, PositionClass(at.x, at.y, 0), icon, m_Settings.map.mapIconSize, heading, true);
+  MapOverlay().DrawIcon(camera, PositionClass(at.x, at.y, 0), icon, m_Settings.map.mapIconSize, heading, true);
 }
 
 int NetduelControlClass::DrawPlayerIcon(BaseObjectClass* object, ObjectEnumerationRecord* record) {
   auto* walk = static_cast<PlayerIconWalk*>(record);
   NetduelControlClass* self = walk->manager;
   const int id = object->GetID();
-  if (id != self->m_PlayerObjectId && self->IsNetworkPlayerAircraft(id)) self->DrawAircraftIcon(walk->camera, object, ICON_ENEMY);
+  if (id != self->msnGetPlayerObjectId() && self->IsNetworkPlayerAircraft(id))
+    self->DrawAircraftIcon(walk->camera, object, ICON_ENEMY);
   return 0;
 }
 
@@ -466,7 +467,8 @@ void NetduelControlClass::msnDraw() {
   walk.manager = this;
   walk.camera = camera;
   obj->objEnumerateObjects(0, 1, &walk);
-  if (m_PlayerObjectId != -1) DrawAircraftIcon(camera, obj->objGetObject(m_PlayerObjectId), ICON_FRIENDLY);
+  if (const int own = msnGetPlayerObjectId(); own != -1)
+    DrawAircraftIcon(camera, obj->objGetObject(own), ICON_FRIENDLY);
 }
 
 int NetduelControlClass::IsNetworkPlayerAircraft(int objectId) {
@@ -501,18 +503,18 @@ void NetduelControlClass::TellKiller(int killerId, int lostId) {
 }
 
 void NetduelControlClass::LosePlayerAircraft() {
-  const int lost = m_PlayerObjectId;
+  const int lost = msnGetPlayerObjectId();
   MpPlayerStatus s;
   mpGetLocalPlayerStatus(&s);
   s.status = MP_STATUS_SHOT_DOWN;
   if (!m_Ejected) ++s.losses;
   mpSendLocalPlayerStatus(s);
-  if (auto* damage = msnObjectInterface<ObjectDamageClass>(m_PlayerObjectId, OBJECT_KIND_DAMAGE)) {
+  if (auto* damage = msnObjectInterface<ObjectDamageClass>(msnGetPlayerObjectId(), OBJECT_KIND_DAMAGE)) {
     const int last = damage->GetKillerID();
     if (last != -1) m_Killer = last;
   }
   if (m_Net) m_Net->netSetPlayerObject(-1);
-  m_PlayerObjectId = -1;
+  SetPlayerObjectId(-1);
   m_RespawnTimer = float(m_Block.respawnTime);
   if (m_Ejected) m_RespawnTimer = std::min(m_RespawnTimer, kEjectionRespawnCap);
   m_LastSecond = -1;
@@ -555,7 +557,7 @@ void NetduelControlClass::Respawn() {
   AircraftMissionClass* f = GetAircraftMission(0);
   const int id = f ? msnCreateObject(g_Mission.ids.jetbody, g_Mission.ids.aircraftGroup, &f->m_Aircraft[0]) : -1;
   if (id != -1) {
-    m_PlayerObjectId = id;
+    SetPlayerObjectId(id);
     // The flight follows the object manager's player: the new aircraft is the one flown.
     if (g_Mission.obj) g_Mission.obj->objSetPlayerObjectID(id);
     if (m_Net) m_Net->netSetPlayerObject(id);
@@ -570,20 +572,20 @@ void NetduelControlClass::msnUpdate(float dt) {
   if (m_SyncCountdown > 0 && --m_SyncCountdown == 0 && m_Net) m_Net->netEnableObjectSync();
   if (m_Net) m_Net->netUpdate();
   mpShowChatMessages();
-  if (!m_Running || !(dt > 0)) return;
+  if (!IsRunning() || !(dt > 0)) return;
   AdvanceFlightClocks(dt);
   OBJInterface* obj = g_Mission.obj;
-  BaseObjectClass* player = m_PlayerObjectId != -1 && obj ? obj->objGetObject(m_PlayerObjectId) : nullptr;
+  const int own = msnGetPlayerObjectId();
+  BaseObjectClass* player = own != -1 && obj ? obj->objGetObject(own) : nullptr;
   m_World.UpdateTargetAreaActivation(dt);
-  if (m_PlayerObjectId != -1 && (!player || !player->IsActive() || !obj || obj->objGetPlayerObjectID() != m_PlayerObjectId))
-    LosePlayerAircraft();
-  if (m_PlayerObjectId == -1) {
+  if (own != -1 && (!player || !player->IsActive() || !obj || obj->objGetPlayerObjectID() != own)) LosePlayerAircraft();
+  if (msnGetPlayerObjectId() == -1) {
     m_RespawnTimer -= dt;
     ShowCountdown();
     if (m_RespawnTimer < 0) Respawn();
   }
-  if (m_PlayerObjectId != -1) {
-    m_PreviousAircraft = m_PlayerObjectId;
+  if (msnGetPlayerObjectId() != -1) {
+    m_PreviousAircraft = msnGetPlayerObjectId();
   } else if (m_PreviousAircraft != -1) {
     BaseObjectClass* previous = obj ? obj->objGetObject(m_PreviousAircraft) : nullptr;
     if (!previous || !previous->IsActive()) m_PreviousAircraft = -1;
@@ -609,13 +611,13 @@ int NetduelControlClass::LogOwnEvent(const MissionEventRecord* record) {
   MissionEventRecord& r = s.m_Events[s.m_EventCount];
   r = *record;
   r.actorId = 0;
-  r.time = m_MissionTime;
+  r.time = msnGetMissionTime();
   return s.m_EventCount++;
 }
 
 int NetduelControlClass::msnAddEventLogEntry(const MissionEventRecord* record) {
   if (!record || record->kind < MISSION_EVENT_DESTROYED || record->kind > MISSION_EVENT_MISSILE_HIT) return -1;
-  const int own = m_PlayerObjectId;
+  const int own = msnGetPlayerObjectId();
   const bool actor = own != -1 && record->actorId == own;
   const bool victim = own != -1 && record->objectId == own;
   const bool localOrigin = record->value16 != 0;
@@ -679,7 +681,7 @@ void NetduelControlClass::OnGameMessage(int messageId, const void* data) {
     NetObjectOwner killer{v[0], v[1]}, victim{v[2], v[3]};
     // Only the killer's own program counts it, even when his aircraft went down meanwhile, and
     // only as the victim's own program tells it: any other peer could make up kills.
-    if (!m_Running || !m_Net || killer.ownerId != m_Net->netGetLocalPlayerId()) return;
+    if (!IsRunning() || !m_Net || killer.ownerId != m_Net->netGetLocalPlayerId()) return;
     if (victim.ownerId == 0 || victim.ownerId != m_Net->netGetMessageSender()) {
       shellPrintf("...dogfight: a kill of player %d's aircraft named by player %d; ignored.", victim.ownerId,
                   m_Net->netGetMessageSender());

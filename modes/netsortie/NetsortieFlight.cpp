@@ -143,7 +143,7 @@ int NetsortieControlClass::msnStartMission() {
   m_World.SetNetworked(1);
   m_World.SetClient(m_IsHost ? 0 : 1);
   const int started = MissionControlClass::msnStartMission();
-  if (m_Net) m_Net->netSetPlayerObject(started ? m_PlayerObjectId : -1);
+  if (m_Net) m_Net->netSetPlayerObject(started ? msnGetPlayerObjectId() : -1);
   m_ResyncCountdown = 5;
   return started ? 1 : 0;
 }
@@ -179,7 +179,7 @@ void NetsortieControlClass::msnUpdate(float dt) {
     }
   }
   mpShowChatMessages();
-  if (!m_Running || dt <= 0) return;
+  if (!IsRunning() || dt <= 0) return;
   if (m_ResyncCountdown == 0) {
     MissionControlClass::msnUpdate(dt);
     const int lead = m_Data.m_PlayerPosition == 0 ? m_Data.m_PlayerFlight : -1;
@@ -192,9 +192,9 @@ void NetsortieControlClass::msnUpdate(float dt) {
     }
   }
   // The player's aircraft gone, inactive or no longer the player's object.
-  if (m_PlayerObjectId != -1) {
-    BaseObjectClass* p = g_Mission.obj ? g_Mission.obj->objGetObject(m_PlayerObjectId) : nullptr;
-    if (!p || !p->IsActive() || g_Mission.obj->objGetPlayerObjectID() != m_PlayerObjectId) LoseLocalAircraft();
+  if (const int own = msnGetPlayerObjectId(); own != -1) {
+    BaseObjectClass* p = g_Mission.obj ? g_Mission.obj->objGetObject(own) : nullptr;
+    if (!p || !p->IsActive() || g_Mission.obj->objGetPlayerObjectID() != own) LoseLocalAircraft();
   }
   Radio().UpdateRadioChatter(dt);
 }
@@ -202,12 +202,12 @@ void NetsortieControlClass::msnUpdate(float dt) {
 void NetsortieControlClass::LoseLocalAircraft() {
   SendStatus(MP_STATUS_SHOT_DOWN, 0, m_Ejected ? 0 : 1, nullptr);
   // The aircraft knows who hit it last: a crash after a player's hits is his kill.
-  if (auto* damage = msnObjectInterface<ObjectDamageClass>(m_PlayerObjectId, OBJECT_KIND_DAMAGE)) {
+  if (auto* damage = msnObjectInterface<ObjectDamageClass>(msnGetPlayerObjectId(), OBJECT_KIND_DAMAGE)) {
     const int last = damage->GetKillerID();
     if (last != -1) m_KillerId = last;
   }
   if (m_Net) m_Net->netSetPlayerObject(-1);
-  m_PlayerObjectId = -1;
+  SetPlayerObjectId(-1);
   char name[64] = {}, killer[64] = {}, line[200];
   if (m_Net) m_Net->netGetPlayerName(name, sizeof name);
   const PlayerInfoRecord* k = m_Net && m_KillerId != -1 ? m_Net->netGetObjectPlayer(m_KillerId) : nullptr;
@@ -255,7 +255,7 @@ void NetsortieControlClass::CountInPilotRecord() {
   record.m_NotReturned = int16_t(record.m_NotReturned + m_Losses);
   record.m_TotalScore += s.m_Score;
   record.m_CareerScore += s.m_Score;
-  const int seconds = record.m_Seconds + int(m_PlayerFlightTime);
+  const int seconds = record.m_Seconds + int(GetPlayerFlightTime());
   const int minutes = record.m_Minutes + seconds / 60;
   record.m_Seconds = int16_t(seconds % 60);
   record.m_Minutes = int16_t(minutes % 60);
@@ -279,13 +279,14 @@ int NetsortieControlClass::msnAddEventLogEntry(const MissionEventRecord* r) {
   if (!r) return -1;
   if (m_Forwarding) return MissionControlClass::msnAddEventLogEntry(r);
   const bool local = r->value16 != 0;
-  bool forward = m_Running;
+  const int own = msnGetPlayerObjectId();
+  bool forward = IsRunning();
   switch (r->kind) {
     case MISSION_EVENT_DESTROYED:
       forward = false;
-      if (r->objectId != -1 && r->objectId == m_PlayerObjectId)
+      if (r->objectId != -1 && r->objectId == own)
         m_KillerId = r->actorId, LoseLocalAircraft();
-      else if (r->actorId != -1 && r->actorId == m_PlayerObjectId)
+      else if (r->actorId != -1 && r->actorId == own)
         SendStatus(-1, 1, 0, nullptr);
       break;
     case MISSION_EVENT_TARGET_DESTROYED:
@@ -297,10 +298,10 @@ int NetsortieControlClass::msnAddEventLogEntry(const MissionEventRecord* r) {
       }
       break;
     case MISSION_EVENT_LEFT_AIRCRAFT:
-      if (r->actorId == m_PlayerObjectId && m_PlayerObjectId != -1) m_Ejected = 1, LoseLocalAircraft();
+      if (r->actorId == own && own != -1) m_Ejected = 1, LoseLocalAircraft();
       break;
     case MISSION_EVENT_AIRCRAFT_LOST:
-      if (r->actorId == m_PlayerObjectId && m_PlayerObjectId != -1) m_KillerId = r->value, LoseLocalAircraft();
+      if (r->actorId == own && own != -1) m_KillerId = r->value, LoseLocalAircraft();
       break;
     case MISSION_EVENT_GUN_BURST:
     case MISSION_EVENT_MISSILE_LAUNCH:
@@ -316,11 +317,11 @@ int NetsortieControlClass::msnAddEventLogEntry(const MissionEventRecord* r) {
       break;
     case MISSION_EVENT_ROUND_HIT:
     case MISSION_EVENT_MISSILE_HIT:
-      if (r->objectId == m_PlayerObjectId && m_PlayerObjectId != -1) m_KillerId = r->actorId;
+      if (r->objectId == own && own != -1) m_KillerId = r->actorId;
       break;
     case MISSION_EVENT_WAYPOINT_REACHED:
       forward = false;
-      if (!m_Running) return -1;
+      if (!IsRunning()) return -1;
       break;
     default: break;
   }
@@ -339,11 +340,11 @@ void NetsortieControlClass::msnUpdateEventLogEntry(int index, const MissionEvent
 }
 
 int NetsortieControlClass::msnPlayRadioMessage(int sender, int receiver, int message, const MissionEventRecord* extra) {
-  return m_Running ? MissionControlClass::msnPlayRadioMessage(sender, receiver, message, extra) : 0;
+  return IsRunning() ? MissionControlClass::msnPlayRadioMessage(sender, receiver, message, extra) : 0;
 }
 
 int NetsortieControlClass::msnPlayFriendlyRadioMessage(int sender, int receiver, int message) {
-  if (!m_Running) return 0;
+  if (!IsRunning()) return 0;
   int32_t m[5] = {0, -1, 0, -1, message};
   Reference(sender, m);
   Reference(receiver, m + 2);
@@ -356,7 +357,7 @@ int NetsortieControlClass::msnPlayFriendlyRadioMessage(int sender, int receiver,
 void NetsortieControlClass::HandleGameMessage(int id, const void* data) {
   if (!data && id != MP_MESSAGE_END_MISSION) return;
   // What happened in a flight counts only while this peer flies it.
-  if (!m_Running && (id == MP_MESSAGE_TARGET_DESTROYED || id == MP_MESSAGE_EVENT)) return;
+  if (!IsRunning() && (id == MP_MESSAGE_TARGET_DESTROYED || id == MP_MESSAGE_EVENT)) return;
   switch (id) {
     case MP_MESSAGE_TARGET_DESTROYED: {
       const int target = wordAt(data, 0);
@@ -397,7 +398,7 @@ void NetsortieControlClass::HandleGameMessage(int id, const void* data) {
     }
     case MP_MESSAGE_RADIO: {
       const int32_t a[2] = {wordAt(data, 0), wordAt(data, 1)}, b[2] = {wordAt(data, 2), wordAt(data, 3)};
-      if (m_Running) MissionControlClass::msnPlayFriendlyRadioMessage(LocalIdOf(a), LocalIdOf(b), wordAt(data, 4));
+      if (IsRunning()) MissionControlClass::msnPlayFriendlyRadioMessage(LocalIdOf(a), LocalIdOf(b), wordAt(data, 4));
       break;
     }
     case MP_MESSAGE_END_MISSION: {

@@ -240,8 +240,8 @@ void QuickfightControlClass::ResetRadioCycle() {
 void QuickfightControlClass::msnUpdate(float dt) {
   MissionControlClass::msnUpdate(dt);
   if (!(dt >= 0)) return;
-  if (m_Running && Radio().State().chatter) RadioTimers(dt);
-  if (m_Running) RadioCalls(dt);
+  if (IsRunning() && Radio().State().chatter) RadioTimers(dt);
+  if (IsRunning()) RadioCalls(dt);
 }
 
 void QuickfightControlClass::RadioTimers(float dt) {
