@@ -50,23 +50,25 @@ float halfAngle(float x) { return x * std::cos(0.5f * x); }
 float halfAngle(float x, float cosX) { return x * std::sqrt(std::max(0.0f, 0.5f * (1.0f + cosX))); }
 
 // The flow of a body-axes velocity.
-void setFlow(ComponentFlowClass& flow, const VectorClass& v, float keptAlpha, float dynamicPressure) {
+void setFlow(const AircraftStepContext& step, ComponentFlowClass& flow, const VectorClass& v, float keptAlpha,
+             float dynamicPressure) {
   const FlowAngles a = anglesOf(v, keptAlpha);
   flow.velocity = v;
   flow.dynamicPressure = dynamicPressure;
   flow.alpha = a.alpha;
   flow.beta = a.beta;
   flow.forwardSpeed = v.y;
-  flow.mach = std::fabs(v.y) * g_FlightModel.inverseSpeedOfSound;
-  flow.equivalentSpeed = v.y * g_FlightModel.densityRatioRoot;
+  flow.mach = std::fabs(v.y) * step.inverseSpeedOfSound;
+  flow.equivalentSpeed = v.y * step.densityRatioRoot;
   flow.cosAlpha = a.cosAlpha;
   flow.sinAlpha = a.sinAlpha;
 }
 
 }  // namespace
 
-AircraftComponentClass::AircraftComponentClass(const AircraftComponentDataClass* data, ObjectStateBlock* owner)
-    : ComponentClass(data, owner), m_AircraftData(data) {
+AircraftComponentClass::AircraftComponentClass(const AircraftComponentDataClass* data, ObjectStateBlock* owner,
+                                               AircraftStepContext* step)
+    : ComponentClass(data, owner), m_Step(step), m_AircraftData(data) {
   const ComponentAeroDataClass* aero = data->aero;
   if (aero) m_AeroClass = aero->downwash ? AERO_DOWNWASH : (aero->stall ? AERO_STALL : AERO_COEFFICIENTS);
   for (int i = 0; i < data->systems.GetCount(); ++i) {
@@ -78,6 +80,7 @@ AircraftComponentClass::AircraftComponentClass(const AircraftComponentDataClass*
   // systems, some of which may have no class.
   for (int i = 0; i < GetSystemCount(); ++i) {
     SystemClass* s = GetSystem(i);
+    if (auto* input = dynamic_cast<AircraftStepInput*>(s)) input->LinkStep(step);
     if (auto* flap = dynamic_cast<HighLiftDeviceClass*>(s); flap && m_FlapCount < kMaxFlaps) m_Flaps[m_FlapCount++] = flap;
     if (s->GetSystemIndex() == data->controlSystemIndex) m_ControlSurface = dynamic_cast<ControlSurfaceClass*>(s);
   }
@@ -86,13 +89,13 @@ AircraftComponentClass::AircraftComponentClass(const AircraftComponentDataClass*
 AircraftComponentClass::~AircraftComponentClass() = default;
 
 float AircraftComponentClass::ComputeFlow(AircraftFlightState* f, int simplified) {
-  ComponentFlowClass& flow = g_ComponentFlow;
+  ComponentFlowClass& flow = m_Step->flow;
   RigidBodyClass* body = m_Owner->body;
   const ComponentAeroDataClass* aero = m_AircraftData->aero;
   float lowSpeed = 1.0f;
   flow.rates = body->angularVelocity;
   if (IsRoot()) {
-    setFlow(flow, body->bodyVelocity, f->alpha, f->dynamicPressure);
+    setFlow(*m_Step, flow, body->bodyVelocity, f->alpha, f->dynamicPressure);
     f->alpha = flow.alpha;
     f->beta = flow.beta;
     f->forwardSpeed = flow.forwardSpeed;
@@ -118,7 +121,7 @@ float AircraftComponentClass::ComputeFlow(AircraftFlightState* f, int simplified
     VectorClass wash;
     if (m_InducedSource && m_InducedSource->GetPropWash(&wash, m_Centre)) v = v + wash;
     const float speedSquared = v.Dot(v);
-    setFlow(flow, v, flow.alpha, 0.5f * g_FlightModel.airDensity * speedSquared);
+    setFlow(*m_Step, flow, v, flow.alpha, 0.5f * m_Step->airDensity * speedSquared);
     if (speedSquared < 100.0f) lowSpeed = 0.01f * speedSquared;
   }
   // The local flow's sine and cosine are its own already, unless the downwash turns it.
@@ -143,7 +146,7 @@ void AircraftComponentClass::ComputeAerodynamics() {
   m_Force = m_Moment = {0.0f, 0.0f, 0.0f};
   m_Cl = m_Cd = 0.0f;
   if (f) {
-    const int simplified = g_FlightModel.level < 2 && m_Owner->damageState < DAMAGE_HEAVY &&
+    const int simplified = m_Step->level < 2 && m_Owner->damageState < DAMAGE_HEAVY &&
                            !(f->flags & (FLIGHT_STRUCTURE_DAMAGED | FLIGHT_PILOT_KILLED));
     const float lowSpeed = ComputeFlow(f, simplified);
     if (d->aero) ComputeCoefficients(f, simplified, lowSpeed);
@@ -156,11 +159,11 @@ void AircraftComponentClass::ComputeAerodynamics() {
 
 void AircraftComponentClass::ComputeCoefficients(AircraftFlightState* f, int simplified, float lowSpeed) {
   const ComponentAeroDataClass& c = *m_AircraftData->aero;
-  const ComponentFlowClass& flow = g_ComponentFlow;
+  const ComponentFlowClass& flow = m_Step->flow;
   const uint32_t compFlags = m_AircraftData->flags;
   const bool moving = compFlags & COMP_MOVING_SURFACE;
   const float a = flow.alpha, mach = flow.mach;
-  const int level = g_FlightModel.level;
+  const int level = m_Step->level;
 
   // Rates per metre of forward speed.
   const float h = std::fabs(flow.forwardSpeed) > 1.0f ? 1.0f / std::fabs(flow.forwardSpeed) : 1.0f;
@@ -317,7 +320,7 @@ void AircraftComponentClass::ComputeCoefficients(AircraftFlightState* f, int sim
 }
 
 void AircraftComponentClass::WriteTrace(int index) const {
-  const ComponentFlowClass& flow = g_ComponentFlow;
+  const ComponentFlowClass& flow = m_Step->flow;
   g_FlightTrace.Printf("|%2d \t%5.2f\t%5.2f\t%6.2f\t%3.1f\t%4.2f\t<\t%5.3f\t%5.3f\t> F[\t%4.0f\t%5.0f\t%6.0f\t] M(\t%5.0f\t%6.0f\t%5.0f\t)",
                        index, double(flow.alpha * kDegrees), double(flow.beta * kDegrees), double(flow.forwardSpeed),
                        double(flow.dynamicPressure * 0.001f), double(flow.mach), double(m_Cl), double(m_Cd),
@@ -370,7 +373,7 @@ void AircraftComponentClass::UpdateEmitter(AircraftFlightState* f) {
 void AircraftComponentClass::UpdateOverload(AircraftFlightState* f) {
   const AircraftComponentDataClass* d = m_AircraftData;
   if (!d->aero || !d->aero->stall || objIsRemote(m_Owner->object)) return;
-  const int level = g_FlightModel.level;
+  const int level = m_Step->level;
   if (!(level >= 2 || (level == 1 && m_DamageFraction > 0.2f) || m_Owner->damageState > DAMAGE_DISABLED)) return;
   if (!(f->loadFactor > d->maxG)) return;
   m_OverloadTimer -= (f->loadFactor - d->maxG) * m_Owner->frameTime;

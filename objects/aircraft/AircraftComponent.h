@@ -1,11 +1,12 @@
 // AircraftComponentClass: a damage component of an aircraft with its aerodynamics. Each step it
 // finds the local flow at its centre, turns its coefficients into a force and a moment on the
 // rigid body, feeds the flight control's lift and drag sums, publishes the flow to its systems
-// and runs their force step. It also keeps the contrail or vortex emitter of its tip and takes
+// through its aircraft's step context and runs their force step. It also keeps the contrail or vortex emitter of its tip and takes
 // overload damage past its load limit.
 #pragma once
 #include "AircraftType.h"
 #include "ComponentClass.h"
+#include "FlightModel.h"
 #include "interfaces/obj.h"
 
 class EngineClass;
@@ -18,7 +19,8 @@ enum AeroClass : int { AERO_NONE = 0, AERO_COEFFICIENTS = 1, AERO_STALL = 2, AER
 
 class AircraftComponentClass : public ComponentClass {
  public:
-  AircraftComponentClass(const AircraftComponentDataClass* data, ObjectStateBlock* owner);
+  // The step context is its aircraft's, which outlives it; it links its systems to it.
+  AircraftComponentClass(const AircraftComponentDataClass* data, ObjectStateBlock* owner, AircraftStepContext* step);
   ~AircraftComponentClass() override;
 
   // The aerodynamics, then the systems' force step.
@@ -52,13 +54,14 @@ class AircraftComponentClass : public ComponentClass {
   float GetDragCoefficient() const { return m_Cd; }
 
  private:
-  // The flow at the component into g_ComponentFlow; answers the low-speed scale.
+  // The flow at the component into the step context; answers the low-speed scale.
   float ComputeFlow(AircraftFlightState* f, int simplified);
   void ComputeCoefficients(AircraftFlightState* f, int simplified, float lowSpeedScale);
   void UpdateEmitter(AircraftFlightState* f);
   void UpdateOverload(AircraftFlightState* f);
   void WriteTrace(int index) const;
 
+  AircraftStepContext* m_Step;
   int m_AeroClass = AERO_NONE;
   float m_LastAlpha = 0.0f;
   int m_EmitterHandle = -1;

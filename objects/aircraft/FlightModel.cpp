@@ -9,14 +9,14 @@
 #include "VectorMath.h"
 #include "interfaces/gfx.h"
 
-FlightModelWorld g_FlightModel = {1, 1.0f / 340.29f, 1.0f, 1.0f, 1.225f, 0.0f, 0.0f, 0.0f, 0.0f, 0};
-ComponentFlowClass g_ComponentFlow = {};
+PlayerFlightValues g_PlayerFlight = {};
+const AircraftStepContext AircraftStepInput::s_Unlinked = {};
 
 namespace {
 
 // Below 30 m/s a carried mass counts fully, above it seven tenths, at the two simpler levels.
-float scaledMass(const ObjectStateBlock* owner, float mass) {
-  if (g_FlightModel.level >= 2) return mass;
+float scaledMass(int level, const ObjectStateBlock* owner, float mass) {
+  if (level >= 2) return mass;
   const float speed = std::fabs(owner->forwardSpeed);
   return speed < 30.0f ? mass * (0.7f + 0.01f * (30.0f - speed)) : mass * 0.7f;
 }
@@ -40,14 +40,14 @@ float mathStepToward(float rate, float current, float target, float dt) {
   return current;
 }
 
-void acftAddCentralMass(ObjectStateBlock* owner, int, float mass) {
-  if (owner) owner->massSum += scaledMass(owner, mass);
+void acftAddCentralMass(const AircraftStepContext& step, ObjectStateBlock* owner, int, float mass) {
+  if (owner) owner->massSum += scaledMass(step.level, owner, mass);
 }
 
-void acftAddPointMass(ObjectStateBlock* owner, const VectorClass& p, float mass) {
+void acftAddPointMass(const AircraftStepContext& step, ObjectStateBlock* owner, const VectorClass& p, float mass) {
   if (!owner) return;
-  if (g_FlightModel.level < 2) {
-    owner->massSum += scaledMass(owner, mass);
+  if (step.level < 2) {
+    owner->massSum += scaledMass(step.level, owner, mass);
     return;
   }
   owner->massSum += mass;
@@ -58,13 +58,14 @@ void acftAddPointMass(ObjectStateBlock* owner, const VectorClass& p, float mass)
   if (body) body->bodyMoment.y += mass * g_ObjWorld.gravity * p.x * body->orientation.row[2].z;
 }
 
-VectorClass acftAddPointDrag(ObjectStateBlock* owner, const VectorClass& point, float area, int addToDragSum) {
+VectorClass acftAddPointDrag(const AircraftStepContext& step, ObjectStateBlock* owner, const VectorClass& point,
+                             float area, int addToDragSum) {
   AircraftFlightState* f = acftFlightState(owner);
   if (!f || !owner->body) return {0.0f, 0.0f, 0.0f};
   const float d = area * f->dynamicPressure;
   const VectorClass force{0.0f, -d * f->cosAlpha, d * f->sinAlpha};
   RigidBodyClass* body = owner->body;
-  if (g_FlightModel.level >= 2) {
+  if (step.level >= 2) {
     body->AddForce(force, point);
   } else {
     body->bodyForce.y += force.y;

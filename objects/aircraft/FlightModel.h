@@ -1,7 +1,6 @@
-// What the flight model of the aircraft being stepped shares module-wide: its flight-model
-// level, the atmosphere at its altitude, the flow at the component being computed, the routines
-// by which systems add mass and drag, and the step helpers of the moving parts. An aircraft
-// sets these at the start of its own step, so every routine it calls reads its values.
+// What the flight model shares module-wide: the player's persistent flight values, the step
+// context an aircraft hands its components and systems, the routines by which systems add mass
+// and drag, and the step helpers of the moving parts.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -13,19 +12,14 @@
 
 struct ObjectStateBlock;
 
-struct FlightModelWorld {
-  int level;                  // 0 simplified, 1 normal, 2 full
-  float inverseSpeedOfSound;  // s/m
-  float densityRatioRoot;
-  float trueAirspeedFactor;   // 1 / densityRatioRoot
-  float airDensity;           // kg/m3
-  float weaponReleaseTimer;   // s, the player's
-  float heldAltitude;         // m, the player's autopilot
-  float easyRollRate;         // rad/s, ordered; 0: the list's
-  float easyPitchGain;        // ordered
-  int stepCounter;
+// The player's, kept across steps and aircraft.
+struct PlayerFlightValues {
+  float weaponReleaseTimer;  // s
+  float heldAltitude;        // m, the autopilot's
+  float easyRollRate;        // rad/s, ordered; 0: the list's
+  float easyPitchGain;       // ordered
 };
-extern FlightModelWorld g_FlightModel;
+extern PlayerFlightValues g_PlayerFlight;
 
 // The local flow at the component whose aerodynamics run; its systems read it.
 struct ComponentFlowClass {
@@ -38,7 +32,38 @@ struct ComponentFlowClass {
   float equivalentSpeed;
   float cosAlpha, sinAlpha;
 };
-extern ComponentFlowClass g_ComponentFlow;
+
+// What an aircraft's step hands its pilot, its components and, through them, their systems: its
+// flight-model level and the air at its altitude, filled once at the start of the step, and the
+// flow at the component being computed. The components share the one flow in their order: one
+// whose velocity has no angle of attack keeps the angle of the one before it.
+struct AircraftStepContext {
+  int level = 1;                               // 0 simplified, 1 normal, 2 full
+  float inverseSpeedOfSound = 1.0f / 340.29f;  // s/m
+  float densityRatioRoot = 1.0f;
+  float trueAirspeedFactor = 1.0f;  // 1 / densityRatioRoot
+  float airDensity = 1.225f;        // kg/m3
+  float dt = 0.0f;                  // s, the step's
+  ComponentFlowClass flow = {};
+};
+
+// The read side of an aircraft system (and of its pilot): the step context its component links
+// it to when it is made. An unlinked system (a stand-in) reads the defaults.
+class AircraftStepInput {
+ public:
+  // A system that holds systems of its own links them too.
+  virtual void LinkStep(const AircraftStepContext* step) { m_Step = step; }
+
+ protected:
+  ~AircraftStepInput() = default;
+  const AircraftStepContext* LinkedStep() const { return m_Step; }
+  const AircraftStepContext& StepContext() const { return m_Step ? *m_Step : s_Unlinked; }
+  const ComponentFlowClass& StepFlow() const { return StepContext().flow; }
+
+ private:
+  static const AircraftStepContext s_Unlinked;
+  const AircraftStepContext* m_Step = nullptr;
+};
 
 // A table's value at x; a table without values (most of a component's coefficient tables) gives
 // its default without the call, as Interpolate would.
@@ -47,12 +72,13 @@ inline float acftLookUp(const LookupTable1DClass& table, float x) {
 }
 
 // Mass at the centre of gravity (fuel tanks, crew).
-void acftAddCentralMass(ObjectStateBlock* owner, int ignored, float mass);
+void acftAddCentralMass(const AircraftStepContext& step, ObjectStateBlock* owner, int ignored, float mass);
 // Mass at a body point (tanks, stations): at level 2 also inertia and a rolling moment.
-void acftAddPointMass(ObjectStateBlock* owner, const VectorClass& point, float mass);
+void acftAddPointMass(const AircraftStepContext& step, ObjectStateBlock* owner, const VectorClass& point, float mass);
 // The drag of an area at a body point along the airflow; with addToDragSum also counted in the
 // flight control's drag sum. Answers the force.
-VectorClass acftAddPointDrag(ObjectStateBlock* owner, const VectorClass& point, float area, int addToDragSum);
+VectorClass acftAddPointDrag(const AircraftStepContext& step, ObjectStateBlock* owner, const VectorClass& point,
+                             float area, int addToDragSum);
 
 class ModelClass;
 // A point given in a model node's own axes, in world coordinates.

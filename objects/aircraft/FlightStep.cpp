@@ -50,16 +50,17 @@ void JetbodyClass::Update(float dt) {
   const bool player = (m_State.status & STATUS_PLAYER) != 0;
   const JetbodyListSettings& settings = g_ListSettings;
   if (player && settings.weaponReleaseDelay > 0.0f)
-    g_FlightModel.weaponReleaseTimer = std::max(0.0f, g_FlightModel.weaponReleaseTimer - dt);
+    g_PlayerFlight.weaponReleaseTimer = std::max(0.0f, g_PlayerFlight.weaponReleaseTimer - dt);
 
-  FlightModelWorld& w = g_FlightModel;
+  // The step context: everything its components and systems read of this step.
+  AircraftStepContext& w = m_StepContext;
   if (env) {
     w.inverseSpeedOfSound = env->envGetCurrentInverseSpeedOfSound();
     w.densityRatioRoot = env->envGetCurrentDensityRatioRoot();
     w.airDensity = env->envGetCurrentAirDensity();
   }
   w.trueAirspeedFactor = w.densityRatioRoot > 0.0f ? 1.0f / w.densityRatioRoot : 1.0f;
-  w.stepCounter = 0;
+  w.dt = dt;
   f.inverseFrameTime = 1.0f / dt;
   w.level = LevelFor(this);
   m_Radar.Update();
@@ -324,7 +325,7 @@ void JetbodyClass::UpdateComponents() {
   if (m_State.status & STATUS_STOPPED) return;
   const bool player = (m_State.status & STATUS_PLAYER) != 0;
   if (player) g_FlightTrace.BeginStep(m_Flight.stallValue, m_Body.bodyVelocity, m_Body.angularVelocity);
-  if (!IsRemote()) m_FlightControl.ApplyDampers(g_FlightModel.level);
+  if (!IsRemote()) m_FlightControl.ApplyDampers(m_StepContext.level);
   UpdateGroundProximity();
   m_State.status &= ~STATUS_ON_GROUND;
   GameObjectClass::UpdateComponents();
@@ -351,7 +352,7 @@ void JetbodyClass::IntegrateMotion() {
   }
   m_Body.SetMass(m_State.massSum);
   m_Body.SetInertia({m_State.stepSums[0], m_State.stepSums[1], m_State.stepSums[2]});
-  if (g_FlightModel.level < 2)
+  if (m_StepContext.level < 2)
     m_Body.Integrate(m_State.frameTime, kPi);
   else
     m_Body.IntegrateDefault(m_State.frameTime);
@@ -367,7 +368,7 @@ void JetbodyClass::UpdateDerivedState() {
   const float dt = m_State.frameTime;
   f.altitude = float(m_Body.position.z);
   ENVInterface* env = g_ObjWorld.env;
-  const float density = env ? env->envGetCurrentAirDensity() : g_FlightModel.airDensity;
+  const float density = env ? env->envGetCurrentAirDensity() : m_StepContext.airDensity;
   f.dynamicPressure = 0.5f * density * m_Body.bodyVelocity.Dot(m_Body.bodyVelocity);
   const double x = m_Body.position.x, y = m_Body.position.y;
   if (TERInterface* ter = g_ObjWorld.ter) {
@@ -384,7 +385,7 @@ void JetbodyClass::UpdateDerivedState() {
   } else {
     f.heightAboveGround = float(m_Body.position.z);
   }
-  if (g_FlightModel.level >= 1) f.loadFactor = m_Body.bodyAcceleration.z * 0.1019368f + m_Body.orientation.row[2].z;
+  if (m_StepContext.level >= 1) f.loadFactor = m_Body.bodyAcceleration.z * 0.1019368f + m_Body.orientation.row[2].z;
   const float heading = m_Body.angles.y;
   f.turnRate = dt > 0.0f ? mathWrapAnglePi(heading - m_LastHeading) / dt : 0.0f;
   m_LastHeading = heading;
@@ -445,7 +446,7 @@ void JetbodyClass::RunSimplifiedModel() {
   force.z = 0.0f;
   // The thrust of the last step; held on the ground it is taken back off.
   const float power = m_FlightControl.m_LastThrust;
-  const float drr = g_FlightModel.densityRatioRoot;
+  const float drr = m_StepContext.densityRatioRoot;
   if (hold || deckHold) {
     force.y -= power;
   } else {
@@ -466,7 +467,7 @@ void JetbodyClass::RunSimplifiedModel() {
   const float s = ve < fc.stallSpeed && fc.stallSpeed > 0.0f ? 1.0f - ve / fc.stallSpeed : 0.0f;
   v.x = 0.0f;
   if (onGround) v.z = 0.0f;
-  v.y = std::min(v.y, fc.machLimit / std::max(g_FlightModel.inverseSpeedOfSound, 1e-6f));
+  v.y = std::min(v.y, fc.machLimit / std::max(m_StepContext.inverseSpeedOfSound, 1e-6f));
   body.SetBodyVelocity(v);
 
   body.bodyMoment = {0.0f, 0.0f, 0.0f};
@@ -493,7 +494,7 @@ void JetbodyClass::RunSimplifiedModel() {
     f.loadFactor = 1.0f - (limitG - 1.0f) * c * k;
   }
   float pitchRate = -kq * c * rateFactor;
-  float rollLimit = g_FlightModel.easyRollRate > 0.0f     ? g_FlightModel.easyRollRate
+  float rollLimit = g_PlayerFlight.easyRollRate > 0.0f    ? g_PlayerFlight.easyRollRate
                     : g_ListSettings.easyModeMaxRollRate > 0.0f ? g_ListSettings.easyModeMaxRollRate
                                                                  : 1.8f;
   if (role == AIRCRAFT_ATTACK) rollLimit *= 0.9f;
@@ -646,12 +647,12 @@ void JetbodyClass::RunAutopilot() {
   const AIDataClass& ai = m_Type->ai;
   AircraftFlightState& f = m_Flight;
   const RigidBodyClass& body = m_Body;
-  const int level = g_FlightModel.level;
+  const int level = m_StepContext.level;
   if (!m_ControlValues || m_ControlValueCount < 2) return;
   const float roll = body.angles.z, pitch = body.angles.x;
   float rollCommand = -roll * ai.aileronDeltaRoll;
   if (level >= 1) rollCommand += ai.aileronRollRate * body.angularVelocity.y;
-  float& held = g_FlightModel.heldAltitude;
+  float& held = g_PlayerFlight.heldAltitude;
   if (pitch > 0.17453292f || pitch < 0.0f || f.altitude > held) held = f.altitude;
   const float target = std::clamp(ai.pitchForVerticalVelocity * body.velocity.z + (held - f.altitude) * ai.pitchForAltitude,
                                   ai.minPitchForAltitude, ai.maxPitchForAltitude);
@@ -671,6 +672,6 @@ void JetbodyClass::RunAutopilot() {
 void JetbodyClass::UpdateDamageState() {
   const bool player = (m_State.status & STATUS_PLAYER) != 0;
   const bool autopilot = (m_Flight.flags & FLIGHT_AUTOPILOT) || (m_State.status & STATUS_PLAYER_HELD_OFF);
-  m_FlightControl.Step(g_FlightModel.level, player, autopilot);
+  m_FlightControl.Step(m_StepContext.level, player, autopilot);
   InputObjectClass::UpdateDamageState();
 }

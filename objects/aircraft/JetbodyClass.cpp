@@ -34,7 +34,7 @@ constexpr int kSlotSounds[ACFT_SLOT_COUNT] = {SOUND_ENGINE, SOUND_AFTERBURNER, S
 
 }  // namespace
 
-JetbodyClass::JetbodyClass(int typeIndex) : m_TypeIndex(typeIndex) {}
+JetbodyClass::JetbodyClass(int typeIndex) : m_TypeIndex(typeIndex) { m_AI.LinkStep(&m_StepContext); }
 
 JetbodyClass::~JetbodyClass() {
   // The components' systems point into the flight state: they go first.
@@ -209,7 +209,7 @@ void JetbodyClass::CreateComponents() {
       const AircraftComponentDataClass* d = &type->components[i];
       const bool child = d->parentIndex != -1;
       if (d->index < 0 || d->index >= ACFT_MAX_COMPONENTS || child != (pass == 1)) continue;
-      auto* c = new (std::nothrow) AircraftComponentClass(d, &m_State);
+      auto* c = new (std::nothrow) AircraftComponentClass(d, &m_State, &m_StepContext);
       if (!c || !AddComponent(c)) continue;
       m_State.attached[d->index] = 1;
       if (child) c->Attach();

@@ -12,6 +12,7 @@
 #include "Commands.h"
 #include "ComponentClass.h"
 #include "FlightControl.h"
+#include "FlightModel.h"
 #include "FlightState.h"
 #include "InputObjectClass.h"
 #include "OrdersForwardingTable.h"
@@ -268,6 +269,7 @@ class JetbodyClass : public InputObjectClass {
   int m_DeckSpot = -1;        // the host's catapult id
   float m_StrokeSpeed = 0.0f;  // m/s the catapult's stroke gave over the deck's
   AircraftFlightState m_Flight = {};
+  AircraftStepContext m_StepContext;  // its components hold it
   float m_BlackoutLevel = 0.0f;
   float m_LastLoadFactor = 1.0f;
   int16_t m_SelectedStation = -1;

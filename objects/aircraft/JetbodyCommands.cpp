@@ -312,10 +312,10 @@ int JetbodyClass::Order(int code, int value, intptr_t data) {
       return answer;
     }
     case ORDER_EASY_ROLL:
-      if (data) std::memcpy(&g_FlightModel.easyRollRate, reinterpret_cast<const void*>(data), sizeof(float));
+      if (data) std::memcpy(&g_PlayerFlight.easyRollRate, reinterpret_cast<const void*>(data), sizeof(float));
       return 0;
     case ORDER_EASY_PITCH:
-      if (data) std::memcpy(&g_FlightModel.easyPitchGain, reinterpret_cast<const void*>(data), sizeof(float));
+      if (data) std::memcpy(&g_PlayerFlight.easyPitchGain, reinterpret_cast<const void*>(data), sizeof(float));
       return 0;
     case ORDER_DESELECT: DeselectWeapon(); return 1;
     case ORDER_EJECT:
@@ -520,7 +520,7 @@ int JetbodyClass::Autopilot() {
   m_Flight.flags |= FLIGHT_AUTOPILOT;
   Tell(TEXT_AUTOPILOT_ON);
   m_Commands.heldAltitude = float(m_Body.position.z);
-  if (IsPlayersAircraft()) g_FlightModel.heldAltitude = m_Commands.heldAltitude;
+  if (IsPlayersAircraft()) g_PlayerFlight.heldAltitude = m_Commands.heldAltitude;
   m_AI.BeginOrder(0, 0);
   m_AI.ThinkNow();
   return 1;
@@ -616,7 +616,7 @@ int JetbodyClass::WeaponRelease() {
   AircraftFlightState& f = m_Flight;
   AircraftCommandState& c = m_Commands;
   const bool player = IsPlayersAircraft();
-  if (player && g_FlightModel.weaponReleaseTimer > 0.0f && m_Type->mission.aircraftRole == AIRCRAFT_FIGHTER) return 0;
+  if (player && g_PlayerFlight.weaponReleaseTimer > 0.0f && m_Type->mission.aircraftRole == AIRCRAFT_FIGHTER) return 0;
   if (f.flags & FLIGHT_WEAPONS_SAFE) return 0;
   int started = 0;
   if (c.selectedStore && !(f.flags & FLIGHT_RELEASE_HELD)) {
@@ -635,7 +635,7 @@ int JetbodyClass::WeaponRelease() {
       c.rippleCount = static_cast<int16_t>(m_Type->cockpit.rippleQuantity[c.rippleQuantityIndex] - 1);
     }
   }
-  if (player) g_FlightModel.weaponReleaseTimer = g_ListSettings.weaponReleaseDelay;
+  if (player) g_PlayerFlight.weaponReleaseTimer = g_ListSettings.weaponReleaseDelay;
   return started;
 }
 

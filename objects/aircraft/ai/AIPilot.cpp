@@ -60,7 +60,8 @@ float AircraftAIClass::InverseFrameTime() const {
   return m_Owner->frameTime > 0.0f ? 1.0f / m_Owner->frameTime : 0.0f;
 }
 float AircraftAIClass::TasFactor() const {
-  return g_FlightModel.trueAirspeedFactor > 0.0f ? g_FlightModel.trueAirspeedFactor : 1.0f;
+  const float factor = StepContext().trueAirspeedFactor;
+  return factor > 0.0f ? factor : 1.0f;
 }
 float& AircraftAIClass::Control(int index) {
   static float s_Spare = 0.0f;

@@ -10,6 +10,7 @@
 #include "AITargetSearch.h"
 #include "AITakeoffLanding.h"
 #include "AircraftRadar.h"
+#include "FlightModel.h"
 #include "ObjectAIClass.h"
 #include "PositionClass.h"
 #include "interfaces/aircraft.h"
@@ -138,7 +139,7 @@ struct AIRadarLink {
   float GetSearchRange() const { return radar ? radar->GetSearchRange() : 0.0f; }
 };
 
-class AircraftAIClass : public PlayerControllerClass {
+class AircraftAIClass : public PlayerControllerClass, public AircraftStepInput {
  public:
   // ---- life (AIPilot.cpp) ----
   void Init(ObjectStateBlock* owner, BaseObjectClass* commander) override;

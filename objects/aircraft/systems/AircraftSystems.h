@@ -21,7 +21,7 @@ SystemClass* acftCreateSystem(const SystemDataClass* record, ObjectStateBlock* o
 
 // ---- control surfaces, high-lift devices, airbrakes -------------------------------------------
 
-class ControlSurfaceClass : public MovingPartClass {
+class ControlSurfaceClass : public MovingPartClass, public AircraftStepInput {
  public:
   ControlSurfaceClass(const ControlSurfaceDataClass* record, ObjectStateBlock* owner);
   void UpdateForces() override;
@@ -44,7 +44,7 @@ class ControlSurfaceClass : public MovingPartClass {
   float m_Deflection = 0.0f;  // the command after the gear-down scale
 };
 
-class HighLiftDeviceClass : public MovingPartClass {
+class HighLiftDeviceClass : public MovingPartClass, public AircraftStepInput {
  public:
   HighLiftDeviceClass(const HighLiftDeviceDataClass* record, ObjectStateBlock* owner);
   void UpdateForces() override;
@@ -70,7 +70,7 @@ class HighLiftDeviceClass : public MovingPartClass {
   int m_Deployed = 0;
 };
 
-class AirbrakeClass : public MovingPartClass {
+class AirbrakeClass : public MovingPartClass, public AircraftStepInput {
  public:
   AirbrakeClass(const AirbrakeDataClass* record, ObjectStateBlock* owner);
   void UpdateForces() override;
@@ -106,7 +106,7 @@ class ThrustVectorClass {
   float m_Cos, m_Sin;
 };
 
-class EngineClass : public SystemClass {
+class EngineClass : public SystemClass, public AircraftStepInput {
  public:
   EngineClass(const EngineDataClass* record, ObjectStateBlock* owner);
   ~EngineClass() override;
@@ -269,7 +269,7 @@ class ReactionControlSystemClass : public SystemClass {
 
 // ---- landing gear, arrester hook, lights --------------------------------------------------------
 
-class LandingGearClass : public SystemClass {
+class LandingGearClass : public SystemClass, public AircraftStepInput {
  public:
   LandingGearClass(const LandingGearDataClass* record, ObjectStateBlock* owner);
   void UpdateForces() override;
@@ -307,7 +307,7 @@ class LandingGearClass : public SystemClass {
   int16_t m_ShockChanged = 0;
 };
 
-class ArresterHookClass : public SystemClass {
+class ArresterHookClass : public SystemClass, public AircraftStepInput {
  public:
   ArresterHookClass(const ArresterHookDataClass* record, ObjectStateBlock* owner);
   void UpdateForces() override;
@@ -346,7 +346,7 @@ class LightSystemClass : public SystemClass {
 
 // ---- fuel ------------------------------------------------------------------------------------------
 
-class FuelTankClass : public SystemClass {
+class FuelTankClass : public SystemClass, public AircraftStepInput {
  public:
   FuelTankClass(const FuelTankDataClass* record, ObjectStateBlock* owner);
   void UpdateForces() override;

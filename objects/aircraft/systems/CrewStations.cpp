@@ -134,7 +134,7 @@ int CrewAnglesClass::SlewYawFree(float target, float step) {
 CrewStationClass::CrewStationClass(const CrewSeatDataClass* record, ObjectStateBlock* owner)
     : SystemClass(record, owner), m_Seat(record) {}
 
-void CrewStationClass::UpdateForces() { acftAddPointMass(m_Owner, m_Position, m_Seat->crewMass); }
+void CrewStationClass::UpdateForces() { acftAddPointMass(StepContext(), m_Owner, m_Position, m_Seat->crewMass); }
 
 // ---- the pilot -----------------------------------------------------------------------------------------
 

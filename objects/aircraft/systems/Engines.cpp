@@ -275,7 +275,7 @@ void JetEngineClass::UpdateForces() {
     b = m_Throttle;
     if (HasAfterburner()) {
       const float dry = GetMaxDryThrottle();
-      if ((!player || g_FlightModel.level >= 2) && r->maxAfterburnerAltitude > 0.0f &&
+      if ((!player || StepContext().level >= 2) && r->maxAfterburnerAltitude > 0.0f &&
           f->altitude > r->maxAfterburnerAltitude)
         b = std::min(b, dry);
       if (b < dry) {
@@ -300,7 +300,7 @@ void JetEngineClass::UpdateForces() {
   }
 
   float thrust = b * r->dryThrust;
-  if (g_FlightModel.level >= 2) {
+  if (StepContext().level >= 2) {
     thrust *= r->dryMachTable.Interpolate(f->mach);
     // The spool's angular momentum turns the aircraft against its rates.
     const float h0 = r->turbineAngularMomentum;
@@ -476,7 +476,7 @@ void PropEngineClass::UpdateForces() {
   const float before = m_Throttle;
   if (m_Running && !m_Seized && !m_Struck && !m_Stopped && input >= 0 && input < f->controlCount) {
     float command = f->controls[input];
-    if (g_FlightModel.level >= 2 && (r->engineFlags & ENGINE_BLIP_SWITCH)) {
+    if (StepContext().level >= 2 && (r->engineFlags & ENGINE_BLIP_SWITCH)) {
       if (acftControl(f, 15) > 0.0f || acftControl(f, 3) <= r->blipThreshold) {
         f->blipValue = 1.0f;
         m_BlipTimer += dt;
@@ -505,7 +505,7 @@ void PropEngineClass::UpdateForces() {
   }
   if (m_Vector) m_Vector->Update(f, dt);
 
-  const ComponentFlowClass& flow = g_ComponentFlow;
+  const ComponentFlowClass& flow = StepFlow();
   const float a = r->altitudeTable.Interpolate(f->altitude);
   m_ManifoldPressure = a * (r->minManifoldPressure + (r->maxManifoldPressure - r->minManifoldPressure) * m_Throttle);
   const float power = a * m_Throttle * r->seaLevelPower;
@@ -530,7 +530,7 @@ void PropEngineClass::UpdateForces() {
   w = m_PropSpeed;
 
   if (w > 0.001f) {
-    if (g_FlightModel.level <= 0) {
+    if (StepContext().level <= 0) {
       if (m_Throttle < 0.1f) thrust *= 10.0f * m_Throttle;
       thrust *= r->bestEfficiency;
     } else {
@@ -539,7 +539,7 @@ void PropEngineClass::UpdateForces() {
     thrust = std::min(thrust, r->staticThrust);
     if (m_Struck) thrust *= 0.1f;
     const VectorClass d = ThrustDirection();
-    if (g_FlightModel.level >= 2 && !(f->flags & FLIGHT_PILOT_KILLED)) {
+    if (StepContext().level >= 2 && !(f->flags & FLIGHT_PILOT_KILLED)) {
       const float g = w > 1.0f ? 1.0f / w : 1.0f;
       float torque = -(power * r->torqueFactor * r->momentOfInertia * g);
       if (v > 0.0f) torque *= std::clamp(1.0f - 0.0025f * v, 0.0f, 1.0f);
@@ -557,7 +557,7 @@ void PropEngineClass::UpdateForces() {
       }
     }
     // Momentum theory over the disc area pi D^2 / 4, as the static limit uses.
-    const float rho = g_FlightModel.airDensity;
+    const float rho = StepContext().airDensity;
     const float disc = 0.7853982f * r->propDiameter * r->propDiameter;
     m_InducedVelocity = rho > 0.0f && thrust > 0.0f ? 0.5f * (std::sqrt(2.0f * thrust / (rho * disc) + v * v) - v) : 0.0f;
     const float limited = LimitThrust(thrust);

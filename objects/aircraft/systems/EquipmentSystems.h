@@ -6,6 +6,7 @@
 
 #include "AircraftType.h"
 #include "ComponentClass.h"
+#include "FlightModel.h"
 #include "FlightState.h"
 
 class ModelClass;
@@ -84,7 +85,7 @@ struct CrewAnglesClass {
   int SlewYawFree(float target, float step);
 };
 
-class CrewStationClass : public SystemClass {
+class CrewStationClass : public SystemClass, public AircraftStepInput {
  public:
   CrewStationClass(const CrewSeatDataClass* record, ObjectStateBlock* owner);
   // The crew member's mass at the station, each step.

@@ -22,7 +22,7 @@ void FuelTankClass::UpdateForces() {
   if (!(m_Fuel > 0.0f)) return;
   f->fuelQuantity += m_Fuel;
   if (m_Record->internal) f->internalFuel += m_Fuel;
-  acftAddPointMass(m_Owner, m_Position, m_Fuel);
+  acftAddPointMass(StepContext(), m_Owner, m_Position, m_Fuel);
   if (m_Record->tankIndex == f->activeTankGroup) ++f->tanksFed;
 }
 

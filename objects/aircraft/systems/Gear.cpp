@@ -91,7 +91,7 @@ void LandingGearClass::UpdateForces() {
     if (m_Travel > 0.0f && m_Travel < 1.0f) f->systemFlags |= SYSFLAG_GEAR_IN_TRANSIT;
   }
   if (!m_Extended) return;
-  acftAddPointDrag(m_Owner, m_Position, r->dragArea, 1);
+  acftAddPointDrag(StepContext(), m_Owner, m_Position, r->dragArea, 1);
 
   RigidBodyClass* body = m_Owner->body;
   const float k = std::max(0.0f, 1.0f - body->velocity.Length() * r->inverseSteeringSpeed);
@@ -382,7 +382,7 @@ void ArresterHookClass::UpdateForces() {
     if (!m_Deck || !m_Deck->IsActive()) {
       m_CatchId = -1;
       m_Deck = nullptr;
-    } else if (g_FlightModel.level >= 1 && f->airspeed * g_FlightModel.trueAirspeedFactor > 1.0f) {
+    } else if (StepContext().level >= 1 && f->airspeed * StepContext().trueAirspeedFactor > 1.0f) {
       VectorClass deckV{0.0f, 0.0f, 0.0f};
       void* motion = nullptr;
       m_Deck->GetInterface(OBJECT_KIND_MOTION, &motion);

@@ -53,7 +53,7 @@ void ControlSurfaceClass::UpdateForces() {
   const ControlSurfaceDataClass* r = m_Record;
   const int index = r->controlIndex;
   if (!f || index < 0 || index >= f->controlCount) return;
-  const ComponentFlowClass& flow = g_ComponentFlow;
+  const ComponentFlowClass& flow = StepFlow();
   const float dt = m_Owner->frameTime;
   const SurfaceLimiterClass normal{r->minDeflection, r->maxDeflection, r->controlRate, r->maxControlPressure};
 
@@ -83,7 +83,7 @@ void ControlSurfaceClass::UpdateForces() {
   const float u = flow.dynamicPressure * m_Deflection;
   const VectorClass force{u * r->sideForce, std::fabs(u) * r->drag, u * r->lift};
   VectorClass moment{0.0f, 0.0f, 0.0f};
-  if (g_FlightModel.level >= 2 || (f->systemFlags & SYSFLAG_FULL_TABLES)) {
+  if (StepContext().level >= 2 || (f->systemFlags & SYSFLAG_FULL_TABLES)) {
     const float a = flow.alpha;
     moment = {acftLookUp(r->pitchTable, a) * u * r->pitchMoment, acftLookUp(r->rollTable, a) * u * r->rollMoment,
               acftLookUp(r->yawTable, a) * u * r->yawMoment};
@@ -140,7 +140,7 @@ HighLiftDeviceClass::HighLiftDeviceClass(const HighLiftDeviceDataClass* record, 
 float HighLiftDeviceClass::ChooseTarget(const AircraftFlightState* f) const {
   const HighLiftDeviceDataClass* r = m_Record;
   const bool f1 = f->flags & FLIGHT_FLAPS_1, f2 = f->flags & FLIGHT_FLAPS_2;
-  const float v = g_ComponentFlow.equivalentSpeed;
+  const float v = StepFlow().equivalentSpeed;
   float target = m_Target;
   auto manual = [&]() {
     if (f1) {
@@ -171,7 +171,7 @@ float HighLiftDeviceClass::ChooseTarget(const AircraftFlightState* f) const {
   }
   const float speed = (r->flags & HIGHLIFT_LOCAL_VALUE) ? v : f->airspeed;
   float value = speed;
-  if (r->method == HIGHLIFT_AUTOMATIC_MACH) value = g_ComponentFlow.mach;
+  if (r->method == HIGHLIFT_AUTOMATIC_MACH) value = StepFlow().mach;
   if (r->method == HIGHLIFT_AUTOMATIC_G) value = f->loadFactor;
   if (r->method == HIGHLIFT_AUTOMATIC_ALPHA) value = f->alpha;
   if (r->method == HIGHLIFT_AUTOMATIC_LOAD && f->loadFactor > 1.0f) value = speed * (1.0f - 0.1f * (f->loadFactor - 1.0f));
@@ -200,7 +200,7 @@ void HighLiftDeviceClass::UpdateForces() {
   AircraftFlightState* f = acftFlightState(m_Owner);
   if (!f) return;
   const HighLiftDeviceDataClass* r = m_Record;
-  const ComponentFlowClass& flow = g_ComponentFlow;
+  const ComponentFlowClass& flow = StepFlow();
   m_Target = ChooseTarget(f);
   const SurfaceLimiterClass limiter{r->minDeflection, r->maxDeflection, r->controlRate, r->maxControlPressure};
   m_Travel = acftLimitedStep(limiter, m_Travel, m_Target, m_Owner->frameTime, flow.dynamicPressure);
@@ -255,7 +255,7 @@ void AirbrakeClass::UpdateForces() {
   m_Travel = open ? mathStepToward(r->deployRate, m_Travel, 1.0f, m_Owner->frameTime)
                     : mathStepToward(r->retractRate, m_Travel, 0.0f, m_Owner->frameTime);
   if (m_Travel > 0.0f)
-    acftAddPointDrag(m_Owner, m_Position, g_FlightModel.level <= 0 ? 4.0f * r->dragArea : r->dragArea, 1);
+    acftAddPointDrag(StepContext(), m_Owner, m_Position, StepContext().level <= 0 ? 4.0f * r->dragArea : r->dragArea, 1);
 }
 
 void AirbrakeClass::UpdateModel() {

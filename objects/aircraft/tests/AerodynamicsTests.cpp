@@ -55,10 +55,10 @@ class AerodynamicsTest : public AircraftDataTest {
     SystemClass::s_Factory = acftCreateSystem;
     g_ObjWorld = {};
     g_Jetbody = {};
-    g_FlightModel.level = 2;
-    g_FlightModel.airDensity = 1.225f;
-    g_FlightModel.inverseSpeedOfSound = 1.0f / 340.0f;
-    g_FlightModel.densityRatioRoot = 1.0f;
+    step.level = 2;
+    step.airDensity = 1.225f;
+    step.inverseSpeedOfSound = 1.0f / 340.0f;
+    step.densityRatioRoot = 1.0f;
     state.body = &body;
     state.flightState = &flight;
     state.frameTime = 1.0f / 60;
@@ -85,6 +85,7 @@ class AerodynamicsTest : public AircraftDataTest {
   }
   float Lift(AircraftComponentClass& c) const { return c.GetLiftCoefficient(); }
 
+  AircraftStepContext step;
   ObjectStateBlock state{};
   RigidBodyClass body;
   AircraftFlightState flight{};
@@ -98,7 +99,7 @@ class AerodynamicsTest : public AircraftDataTest {
 TEST_F(AerodynamicsTest, HalfWayIntoTheStallTheLiftIsThreeQuartersOnTowardItsMaximum) {
   Wing w;
   w.WithStall();
-  AircraftComponentClass c(&w.data, &state);
+  AircraftComponentClass c(&w.data, &state, &step);
   struct Case {
     float alpha, lift, stall;
   } cases[] = {{0.1f, 0.5f, 0.0f}, {0.25f, 1.25f, 0.5f}, {0.2f, 0.9f, 0.0f}};
@@ -122,7 +123,7 @@ TEST_F(AerodynamicsTest, AMovingSurfaceStallsEarlierByItsDeflectionAndLiftsAsBef
   surface.largestDeflection = 0.05f;
   w.data.systems.Add(&surface);
   w.data.controlSystemIndex = 0;
-  AircraftComponentClass c(&w.data, &state);
+  AircraftComponentClass c(&w.data, &state, &step);
   w.data.systems.Free();
   for (float deflection : {0.0f, 1.0f}) {
     controls[0] = deflection;
@@ -152,8 +153,8 @@ TEST_F(AerodynamicsTest, BeyondTheDepartureAngleOnlyAFixedSurfaceAtTheFullLevelM
     w.WithStall();
     if (k.moving) w.data.flags |= COMP_MOVING_SURFACE;
     w.data.parentIndex = -1;  // the root: the flow is the body's at every level
-    AircraftComponentClass c(&w.data, &state);
-    g_FlightModel.level = k.level;
+    AircraftComponentClass c(&w.data, &state, &step);
+    step.level = k.level;
     flight.departure = 0;
     Flow(100, 0.5f);
     Step(c);
@@ -169,8 +170,8 @@ TEST_F(AerodynamicsTest, SlowFlowAndHeavyDamageScaleTheForces) {
   Wing root, part;
   root.data.parentIndex = -1;
   root.data.index = 0;
-  AircraftComponentClass r(&root.data, &state), c(&part.data, &state);
-  g_FlightModel.level = 2;
+  AircraftComponentClass r(&root.data, &state, &step), c(&part.data, &state, &step);
+  step.level = 2;
   Flow(5, 0.1f);
   Step(r);
   const VectorClass whole = body.bodyForce;
@@ -191,7 +192,7 @@ TEST_F(AerodynamicsTest, SlowFlowAndHeavyDamageScaleTheForces) {
 // flow), CD = CDL + CD0, the force q (CL sin - CD cos, CL cos + CD sin) of the angle itself.
 TEST_F(AerodynamicsTest, LiftAndDragFollowTheFlowInEveryQuadrant) {
   Wing w;
-  AircraftComponentClass c(&w.data, &state);
+  AircraftComponentClass c(&w.data, &state, &step);
   const double pi = std::acos(-1.0);
   for (double alpha : {0.1, -0.3, 1.2, 2.5, -2.8, pi / 2 + 0.01}) {
     Flow(100, float(alpha));
@@ -221,9 +222,9 @@ TEST_F(AerodynamicsTest, APositiveCnbTurnsTheNoseIntoTheWindAndANegativeCnrDamps
   w.aero.cl0 = w.aero.cla = 0;
   w.aero.cnb = 2.0f;
   w.aero.cnr = -3.0f;
-  AircraftComponentClass c(&w.data, &state);
+  AircraftComponentClass c(&w.data, &state, &step);
   for (int level : {1, 2}) {
-    g_FlightModel.level = level;
+    step.level = level;
     // Wind from the right (the velocity has a part to the right): the nose turns right, which
     // is a negative moment about the body's up axis.
     Flow(100, 0, 0.1f);
@@ -241,7 +242,7 @@ TEST_F(AerodynamicsTest, APositiveCnbTurnsTheNoseIntoTheWindAndANegativeCnrDamps
 TEST_F(AerodynamicsTest, AComponentWhoseSupportIsGoneDestroysItself) {
   Wing w;
   w.data.supportIndex = 0;
-  AircraftComponentClass c(&w.data, &state);
+  AircraftComponentClass c(&w.data, &state, &step);
   Flow(100, 0.1f);
   Step(c);
   EXPECT_EQ(1, c.IsActive());
@@ -274,7 +275,7 @@ TEST_F(AerodynamicsTest, AerodynamicClassesOfComponentsAndTheirSystems) {
     if (k.stall) w.aero.stall = &w.stall;
     if (!k.coefficients) w.data.aero = nullptr;
     if (k.system) w.data.systems.Add(k.system);
-    AircraftComponentClass c(&w.data, &state);
+    AircraftComponentClass c(&w.data, &state, &step);
     w.data.systems.Free();
     EXPECT_EQ(k.want, c.GetAeroClass()) << k.what;
   }

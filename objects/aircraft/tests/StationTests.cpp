@@ -278,7 +278,7 @@ TEST_F(StationTest, JettisonRemovesEveryStoreAndTanksStayWithNoJettisonTank) {
 }
 
 TEST_F(StationTest, StoresAddTheirMassAndDragAtTheStation) {
-  g_FlightModel.level = 1;
+  a.step.level = 1;
   weapons.types[BOMB].referenceArea = 0.07f;
   weapons.types[BOMB].subsonicDrag = 0.5f;
   weapons.types[RACK].referenceArea = 0.2f;
@@ -302,6 +302,7 @@ TEST_F(StationTest, StoresAddTheirMassAndDragAtTheStation) {
     Station(d, 0, c.stationType);
     d.pylonMass = 35;
     WeaponStationClass s(&d, &a.state);
+    s.LinkStep(&a.step);
     a.state.massSum = 0;
     a.body.bodyForce = {0.0f, 0.0f, 0.0f};
     s.UpdateForces();

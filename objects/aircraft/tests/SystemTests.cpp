@@ -47,6 +47,7 @@ struct StandIn {
     control.m_LiftSum = control.m_DragSum = control.m_ThrustSum = control.m_PitchMomentSum = 0;
     flight.fuelFlow = 0;
   }
+  AircraftStepContext step;
   ObjectStateBlock state{};
   RigidBodyClass body;
   AircraftFlightState flight{};
@@ -56,21 +57,22 @@ struct StandIn {
   float controls[16] = {};
 };
 
-void SetFlow(float q, float alpha = 0.0f, float eas = 100.0f) {
-  g_ComponentFlow = {};
-  g_ComponentFlow.dynamicPressure = q;
-  g_ComponentFlow.alpha = alpha;
-  g_ComponentFlow.equivalentSpeed = eas;
-  g_ComponentFlow.forwardSpeed = eas;
-  g_ComponentFlow.cosAlpha = std::cos(alpha);
-  g_ComponentFlow.sinAlpha = std::sin(alpha);
+void SetFlow(AircraftStepContext& step, float q, float alpha = 0.0f, float eas = 100.0f) {
+  ComponentFlowClass& flow = step.flow;
+  flow = {};
+  flow.dynamicPressure = q;
+  flow.alpha = alpha;
+  flow.equivalentSpeed = eas;
+  flow.forwardSpeed = eas;
+  flow.cosAlpha = std::cos(alpha);
+  flow.sinAlpha = std::sin(alpha);
 }
 
 class SystemTest : public AircraftDataTest {
  protected:
   void SetUp() override {
     AircraftDataTest::SetUp();
-    g_FlightModel.level = 1;
+    a.step.level = 1;
     g_ObjWorld = {};
     g_Jetbody = {};
   }
@@ -111,14 +113,15 @@ TEST_F(SystemTest, ASurfaceAddsItsIncrementsThroughTheCentreOfMassAndItsChannels
   ControlSurfaceDataClass d;
   MakeElevator(d);
   ControlSurfaceClass s(&d, &a.state);
-  SetFlow(1000);
+  s.LinkStep(&a.step);
+  SetFlow(a.step, 1000);
   a.controls[0] = 0.5f;
   struct Case {
     int level;
     float pitchTable;
   } cases[] = {{1, 1.0f}, {2, 0.5f}};
   for (const Case& c : cases) {
-    g_FlightModel.level = c.level;
+    a.step.level = c.level;
     a.ClearSums();
     s.UpdateForces();
     const float u = 1000 * 0.5f;
@@ -149,7 +152,8 @@ TEST_F(SystemTest, SurfaceLimitsInputsAndLockout) {
     d.controlIndex = c.index;
     d.lockoutSpeed = c.lockout;
     ControlSurfaceClass s(&d, &a.state);
-    SetFlow(1000, 0, c.eas);
+    s.LinkStep(&a.step);
+    SetFlow(a.step, 1000, 0, c.eas);
     a.controls[0] = c.input;
     a.ClearSums();
     s.UpdateForces();
@@ -193,15 +197,16 @@ TEST_F(SystemTest, ManualFlapsFollowTheirSettingsAndTheirSpeeds) {
     HighLiftDeviceDataClass d;
     MakeFlap(d, c.method);
     HighLiftDeviceClass flap(&d, &a.state);
+    flap.LinkStep(&a.step);
     a.flight.flags = c.flags;
-    SetFlow(1000, 0, c.speed);
+    SetFlow(a.step, 1000, 0, c.speed);
     if (c.startTarget > 0) {
       // Reach the starting target first, at a speed every setting allows.
       a.flight.flags = c.startTarget >= 1.0f ? FLIGHT_FLAPS_2 : FLIGHT_FLAPS_1;
-      SetFlow(1000, 0, 50);
+      SetFlow(a.step, 1000, 0, 50);
       flap.UpdateForces();
       a.flight.flags = c.flags;
-      SetFlow(1000, 0, c.speed);
+      SetFlow(a.step, 1000, 0, c.speed);
     }
     flap.UpdateForces();
     EXPECT_FLOAT_EQ(c.want, flap.GetTarget()) << c.what;
@@ -214,8 +219,9 @@ TEST_F(SystemTest, ADeployedFlapLiftsAndShiftsTheStall) {
   d.deltaStallAlpha = -0.03f;
   d.areaRatio = 1.5f;
   HighLiftDeviceClass flap(&d, &a.state);
+  flap.LinkStep(&a.step);
   a.flight.flags = FLIGHT_FLAPS_1;
-  SetFlow(1000, 0, 100);
+  SetFlow(a.step, 1000, 0, 100);
   a.ClearSums();
   flap.UpdateForces();
   ASSERT_EQ(1, flap.IsDeployed());
@@ -233,6 +239,7 @@ TEST_F(SystemTest, AirbrakesOpenOnCommandAndAddTheirWholeArea) {
   d.deployRate = 1, d.retractRate = 1, d.dragArea = 2, d.maxDeploySpeed = 300;
   d.flags = AIRBRAKE_DEPLOY_ON_GEAR;
   AirbrakeClass brake(&d, &a.state);
+  brake.LinkStep(&a.step);
   a.flight.flags = FLIGHT_AIRBRAKE;
   a.flight.dynamicPressure = 1000;
   a.flight.airspeed = 100;
@@ -265,7 +272,7 @@ void MakeJet(JetEngineDataClass& j, bool afterburner, int stages = 1) {
 }
 
 TEST_F(SystemTest, JetThrustByThrottleAndAfterburnerStage) {
-  g_FlightModel.level = 2;
+  a.step.level = 2;
   struct Case {
     const char* what;
     bool afterburner;
@@ -283,6 +290,7 @@ TEST_F(SystemTest, JetThrustByThrottleAndAfterburnerStage) {
     MakeJet(d, c.afterburner, c.stages);
     a.flight.engines = {};
     JetEngineClass jet(&d, &a.state);
+    jet.LinkStep(&a.step);
     a.controls[3] = c.throttle;
     a.ClearSums();
     jet.UpdateForces();
@@ -310,6 +318,7 @@ TEST_F(SystemTest, ThrustLimitsOfMachAndCeiling) {
     a.flight.engines = {};
     a.flightData.ceiling = c.ceiling;
     JetEngineClass jet(&d, &a.state);
+    jet.LinkStep(&a.step);
     a.controls[3] = 1.0f;
     a.flight.mach = c.mach;
     a.flight.altitude = c.altitude;
@@ -328,7 +337,9 @@ TEST_F(SystemTest, OnlyThePlayersJetStopsForLackOfFuelAPropellerAlways) {
   pd.maxPropSpeed = 200, pd.idlePropSpeed = 50;
   a.flight.flags = FLIGHT_AIRBORNE;
   JetEngineClass jet(&jd, &a.state);
+  jet.LinkStep(&a.step);
   PropEngineClass prop(&pd, &a.state);
+  prop.LinkStep(&a.step);
   a.flight.fuelQuantity = 0;
   jet.Update();
   prop.Update();
@@ -361,9 +372,10 @@ TEST_F(SystemTest, APropellersWashFollowsMomentumTheoryOverItsDisc) {
   MakeProp(d);
   a.flight.flags = FLIGHT_AIRBORNE;
   PropEngineClass prop(&d, &a.state);
-  g_FlightModel.level = 1;
-  g_FlightModel.airDensity = 1.225f;
-  SetFlow(1000, 0, 60);
+  prop.LinkStep(&a.step);
+  a.step.level = 1;
+  a.step.airDensity = 1.225f;
+  SetFlow(a.step, 1000, 0, 60);
   a.controls[3] = 1.0f;
   for (int i = 0; i < 600; ++i) {
     a.ClearSums();
@@ -384,7 +396,8 @@ TEST_F(SystemTest, AConstantSpeedPropellerHoldsNinetyFivePercentWhileTheThrottle
   d.engineFlags |= ENGINE_CONSTANT_SPEED;
   a.flight.flags = FLIGHT_AIRBORNE;
   PropEngineClass prop(&d, &a.state);
-  SetFlow(1000, 0, 60);
+  prop.LinkStep(&a.step);
+  SetFlow(a.step, 1000, 0, 60);
   a.controls[3] = 0.6f;
   for (int i = 0; i < 1200; ++i) prop.UpdateForces();
   EXPECT_NEAR(0.95f * 250, prop.GetPropSpeed(), 0.5f);
@@ -395,7 +408,8 @@ TEST_F(SystemTest, TheSpinnerNeverTurnsMoreThanItsShareOfTheBladeSpacing) {
   MakeProp(d);
   a.flight.flags = FLIGHT_AIRBORNE;
   PropEngineClass prop(&d, &a.state);
-  SetFlow(1000, 0, 60);
+  prop.LinkStep(&a.step);
+  SetFlow(a.step, 1000, 0, 60);
   a.controls[3] = 1.0f;
   for (int i = 0; i < 600; ++i) prop.UpdateForces();
   ASSERT_GT(prop.GetPropSpeed() * kDt, d.bladeAngleStep) << "fast enough to alias";
@@ -421,8 +435,9 @@ TEST_F(SystemTest, ABlipSwitchHeldOverFiveMinutesSetsTheEngineOnFireWhenReleased
   d.blipThreshold = 0.5f;
   a.flight.flags = FLIGHT_AIRBORNE;
   PropEngineClass prop(&d, &a.state);
-  g_FlightModel.level = 2;
-  SetFlow(1000, 0, 60);
+  prop.LinkStep(&a.step);
+  a.step.level = 2;
+  SetFlow(a.step, 1000, 0, 60);
   a.controls[3] = 1.0f;
   a.controls[15] = 1.0f;
   a.state.frameTime = 1.0f;
@@ -444,6 +459,8 @@ TEST_F(SystemTest, ThePowerLimitIsTheSmallestDryMaximumOfTheAfterburningEngines)
   two.engineIndex = 1;
   two.settings[JET_MAX].throttle = 0.7f;
   JetEngineClass first(&one, &a.state), second(&two, &a.state);
+  first.LinkStep(&a.step);
+  second.LinkStep(&a.step);
   a.control.UpdatePowerLimit();
   EXPECT_FLOAT_EQ(0.7f, a.control.m_PowerLimit);
   EXPECT_FLOAT_EQ(0.69f, a.control.GetMaxNormalThrottle());
@@ -478,6 +495,7 @@ TEST_F(SystemTest, AWheelOnTheGroundPushesWithItsSpringCappedWhileNotYetAirborne
   LandingGearDataClass d;
   MakeWheel(d);
   LandingGearClass gear(&d, &a.state);
+  gear.LinkStep(&a.step);
   a.flight.flags = FLIGHT_NEAR_GROUND;
   struct Case {
     const char* what;
@@ -542,7 +560,7 @@ TEST_F(SystemTest, TheLoweredHookCatchesTheDecksCableAndBrakesTheJet) {
   d.maxDeflection = kPi / 2;
   d.armLength = 1.5f;
   d.attachmentPosition = {0, -5, 0};
-  g_FlightModel.trueAirspeedFactor = 1;
+  a.step.trueAirspeedFactor = 1;
   const struct {
     const char* what;
     double height;  // of the jet's origin; the tip hangs 1.5 m under it
@@ -556,6 +574,7 @@ TEST_F(SystemTest, TheLoweredHookCatchesTheDecksCableAndBrakesTheJet) {
   };
   for (const auto& c : cases) {
     ArresterHookClass hook(&d, &a.state);
+    hook.LinkStep(&a.step);
     deck.asked = 0;
     world.deck = c.overDeck ? &deck : nullptr;
     a.body.position = {0, 0, c.height};
@@ -587,6 +606,7 @@ TEST_F(SystemTest, ACastoringWheelRollingBackwardsTrails) {
   MakeWheel(d);
   d.flags = GEAR_CASTORING;
   LandingGearClass gear(&d, &a.state);
+  gear.LinkStep(&a.step);
   a.flight.flags = FLIGHT_NEAR_GROUND | FLIGHT_AIRBORNE;
   a.body.position = {0, 0, 1.25};
   a.body.SetBodyVelocity({0, 3, 0});
@@ -607,6 +627,7 @@ TEST_F(SystemTest, WithTheLandingOptionOffTheGearNeverBreaks) {
   MakeWheel(d);
   d.loadLimit = 1.5f;
   LandingGearClass gear(&d, &a.state);
+  gear.LinkStep(&a.step);
   a.state.status |= STATUS_PLAYER;
   a.body.position = {0, 0, 0.5};  // a metre into the ground
   for (int landing : {0, 2}) {
@@ -661,6 +682,8 @@ TEST_F(SystemTest, ATankOfAGroupNotDrawnFromKeepsItsFuel) {
   drawn.capacity = kept.capacity = 100;
   drawn.tankIndex = 0, kept.tankIndex = 1;
   FuelTankClass a0(&drawn, &a.state), a1(&kept, &a.state);
+  a0.LinkStep(&a.step);
+  a1.LinkStep(&a.step);
   a.flight.activeTankGroup = 0;
   a.flight.fuelDraw = 2;
   for (int i = 0; i < 10; ++i) {
@@ -756,6 +779,7 @@ TEST_F(SystemTest, TheGunnersTurretNodesFollowItsAngles) {
     TurnedModel model;
     a.state.model = &model;
     GunnerStationClass gunner(&d, &a.state);
+    gunner.LinkStep(&a.step);
     gunner.UpdateModel();
     EXPECT_EQ(c.turns, model.turns) << c.pitchNode << " " << c.yawNode;
     a.state.model = nullptr;

@@ -138,6 +138,7 @@ struct StandInAircraft {
     if (player) state.status |= STATUS_PLAYER;
     else state.status &= ~STATUS_PLAYER;
   }
+  AircraftStepContext step;  // an unlinked system reads the defaults: level 1
   ObjectStateBlock state{};
   RigidBodyClass body;
   AircraftFlightState flight{};
@@ -153,8 +154,6 @@ class WeaponTest : public AircraftDataTest {
  protected:
   void SetUp() override {
     AircraftDataTest::SetUp();
-    g_FlightModel = {};
-    g_FlightModel.level = 1;
     g_ObjWorld = {};
     g_Jetbody = {};
     g_ObjWorld.obj = &obj;

@@ -226,8 +226,8 @@ int FixedGunClass::TryUnjam() {
 }
 
 void FixedGunClass::UpdateForces() {
-  if (!m_Type || g_FlightModel.level < 2 || m_Fire.ammo <= 0) return;
-  acftAddPointMass(m_Owner, m_Position, m_Fire.ammo * m_Type->roundMass * kAmmoMassFactor);
+  if (!m_Type || StepContext().level < 2 || m_Fire.ammo <= 0) return;
+  acftAddPointMass(StepContext(), m_Owner, m_Position, m_Fire.ammo * m_Type->roundMass * kAmmoMassFactor);
 }
 
 float FixedGunClass::RoundInterval() const {
@@ -367,7 +367,7 @@ void FixedGunClass::Update() {
       bullet.tracer = m_Fire.tracers.Next();
       if (jammed) break;
       if (OBJInterface* obj = g_ObjWorld.obj) obj->objCreateObject(m_Type->classId, m_Type->groupId, &bullet);
-      if (isPlayer(m_Owner) && g_FlightModel.level > 0) {
+      if (isPlayer(m_Owner) && StepContext().level > 0) {
         const float magnitude = objRandomFloat(m_Type->roundMass * m_Type->muzzleSpeed * 100.0f);
         body->AddForce(m_Record->aimDirection * -magnitude, m_Record->muzzlePosition);
       }
@@ -448,8 +448,8 @@ void FlexibleGunClass::LinkGunner(SystemClass* const* systems, int count) {
 void FlexibleGunClass::SetAmmoPercent(int percent) { m_Fire.ammo = static_cast<int16_t>(m_Fire.ammo * percent / 100); }
 
 void FlexibleGunClass::UpdateForces() {
-  if (!m_Type || g_FlightModel.level < 2 || m_Fire.ammo <= 0) return;
-  acftAddPointMass(m_Owner, m_Position, m_Fire.ammo * m_Type->roundMass * kAmmoMassFactor);
+  if (!m_Type || StepContext().level < 2 || m_Fire.ammo <= 0) return;
+  acftAddPointMass(StepContext(), m_Owner, m_Position, m_Fire.ammo * m_Type->roundMass * kAmmoMassFactor);
 }
 
 void FlexibleGunClass::Update() {

@@ -7,6 +7,7 @@
 #include "AircraftType.h"
 #include "Commands.h"
 #include "ComponentClass.h"
+#include "FlightModel.h"
 #include "FlightState.h"
 #include "PositionClass.h"
 #include "GunFiringState.h"
@@ -44,7 +45,7 @@ enum GunWeaponBits : uint32_t {
 
 constexpr int TEXT_GUN_JAMMED = 44;  // one %s: the gun type
 
-class FixedGunClass : public SystemClass, public SelectableGunClass {
+class FixedGunClass : public SystemClass, public SelectableGunClass, public AircraftStepInput {
  public:
   // A pod's gun belongs to the station given (0..31); -1 for the aircraft's own guns.
   FixedGunClass(const FixedGunDataClass* record, ObjectStateBlock* owner, int podStation = -1);
@@ -106,7 +107,7 @@ class FixedGunClass : public SystemClass, public SelectableGunClass {
   VectorClass m_Direction = {0, 1, 0};
 };
 
-class FlexibleGunClass : public SystemClass {
+class FlexibleGunClass : public SystemClass, public AircraftStepInput {
  public:
   FlexibleGunClass(const FlexibleGunDataClass* record, ObjectStateBlock* owner);
   void UpdateForces() override;

@@ -206,6 +206,12 @@ void WeaponStationClass::MakeSystem(SystemDataClass* record) {
   m_SystemRecord = record;
   m_System = SystemClass::CreateByType(record, m_Owner);
   if (m_System) m_System->SetIndices(-1, GetComponentIndex());
+  if (auto* input = dynamic_cast<AircraftStepInput*>(m_System)) input->LinkStep(LinkedStep());
+}
+
+void WeaponStationClass::LinkStep(const AircraftStepContext* step) {
+  AircraftStepInput::LinkStep(step);
+  if (auto* input = dynamic_cast<AircraftStepInput*>(m_System)) input->LinkStep(step);
 }
 
 void WeaponStationClass::LoadStores(const WeaponTypeRecord* rack, int rackIndex, int count) {
@@ -517,8 +523,8 @@ void WeaponStationClass::UpdateForces() {
     mass += m_CarrierType->fullMass;
     area += DragArea(m_CarrierType);
   }
-  if (mass > 0.0f) acftAddPointMass(m_Owner, m_Position, mass);
-  if (area > 0.0f) acftAddPointDrag(m_Owner, m_Position, area, 1);
+  if (mass > 0.0f) acftAddPointMass(StepContext(), m_Owner, m_Position, mass);
+  if (area > 0.0f) acftAddPointDrag(StepContext(), m_Owner, m_Position, area, 1);
   if (m_System && m_System->IsActive() && m_System->InForceList()) m_System->UpdateForces();
 }
 

@@ -9,6 +9,7 @@
 #include "AircraftType.h"
 #include "Commands.h"
 #include "ComponentClass.h"
+#include "FlightModel.h"
 #include "FlightState.h"
 #include "MatrixClass.h"
 #include "VectorClass.h"
@@ -38,7 +39,7 @@ static_assert(CAPABILITY_MISSILES == 0x38);
 // The station weapon class of a store type (0 for none).
 int acftStationWeaponClass(const WeaponTypeRecord* store);
 
-class WeaponStationClass : public SystemClass, public RearmableStationClass {
+class WeaponStationClass : public SystemClass, public RearmableStationClass, public AircraftStepInput {
  public:
   WeaponStationClass(const WeaponStationDataClass* record, ObjectStateBlock* owner);
   ~WeaponStationClass() override;
@@ -53,6 +54,8 @@ class WeaponStationClass : public SystemClass, public RearmableStationClass {
   void Disable(int detach, int send) override;
   void Remove() override;  // marks every store removed
   int Rearm() override;
+  // And the store's own system (a gun pod, a jammer, a tank).
+  void LinkStep(const AircraftStepContext* step) override;
 
   // Every store and the carrier leave; with effect they may show it.
   void Jettison(int withEffect);
