@@ -167,9 +167,9 @@ inline constexpr SwitchInfo kSwitchList[] = {
      "as on a slow machine",
      true},
     {KeshSwitch::E2eShowsLog, "KESH_E2E_SHOWS_LOG", SwitchType::Flag, "1",
-     "with the flight probe listed: once a frame, each store off its launcher (\"Flightprobe: frame N: store S "
-     "(type) off launcher L at target T, at x y z\") and its end, and each change of a ground unit's target "
-     "(\"ground unit U (name) targets T\"); at every screenshot key the probe logs each formation group of the "
+     "with the flight probe listed: once a frame, each store off its launcher (its record `store-off`: frame, id, "
+     "type, launcher, target, place) and its end (`store-gone`), and each change of a ground unit's target "
+     "(`ground-target`); at every screenshot key the probe logs each formation group of the "
      "ground, its lead and its members where the camera puts them, whatever this switch says",
      true},
     {KeshSwitch::SndFrameMs, "KESH_SND_FRAME_MS", SwitchType::Number, "N",
@@ -178,8 +178,8 @@ inline constexpr SwitchInfo kSwitchList[] = {
      true},
     {KeshSwitch::E2eWeapons, "KESH_E2E_WEAPONS", SwitchType::Flag, "1",
      "the flight probe stages weapons before the chase view, on the paced frames' flight time: a Testbody \"Box\" "
-     "600 m ahead of and 80 m over the player as a Dart leaves beside him at 0.3 s (\"Flightprobe: weapons target … "
-     "at …\", \"weapons missile … launched at … from …\"), 12 cannon rounds a second for 3 s, a Pommi250 40 m over "
+     "600 m ahead of and 80 m over the player as a Dart leaves beside him at 0.3 s (records `weapons-target` "
+     "and `weapons-missile`), 12 cannon rounds a second for 3 s, a Pommi250 40 m over "
      "the ground 600 m ahead at 2.5 s; pictures at 0.8, 1.95, 2.3, 3.6 and 4.6 s, the last ending the flight",
      true},
     {KeshSwitch::E2eWingmen, "KESH_E2E_WINGMEN", SwitchType::Flag, "1",
@@ -195,16 +195,15 @@ inline constexpr SwitchInfo kSwitchList[] = {
      "in the list (`KESH_E2E_FIGHT=player`) the first store released at the player, round or missile that hits him "
      "(from the mission's event log: kinds 6, 7 and 8; the jet he started in, even once a hit has killed him), or "
      "burst fired at him (the gun trigger held with him for target, the nose within 10 "
-     "degrees and 2 km of him), from an aircraft of the other side (\"Flightprobe: shot at the player: "
-     "launch|hit|missile-hit|guns by … , frame …, flight … s\") ends the flight so instead of the first kill, the view on the "
+     "degrees and 2 km of him), from an aircraft of the other side (the record `shot-at-player`: "
+     "what, launch|hit|missile-hit|guns, by, frame, flight time) ends the flight so instead of the first kill, the view on the "
      "shooter. With the word `duel` (`KESH_E2E_FIGHT=duel`), once another player's aircraft has flown in the program for "
      "10 frames and the player's gun trigger is down, the probe holds the player 100 m behind it, on its nose's line and at its "
-     "velocity, for 200 frames or until it is gone (\"Flightprobe: duel: "
-     "player … put 100 m behind aircraft …\"), then puts him back in level flight at his height, heading and speed from "
-     "before the hold. With the word `strafe` (`KESH_E2E_FIGHT=strafe`), from frame 10 the "
-     "probe holds the player 300 m short of the nearest ground object of the target area around him, 25 m above it, "
-     "on his start heading with his nose on it, at 120 m/s, for 150 frames or until it is gone, then lets him go level "
-     "(\"Flightprobe: strafe: player … put 300 m short of ground object …\")",
+     "velocity, for 200 frames or until it is gone (the record `duel` when it first puts him there), then puts him back in "
+     "level flight at his height, heading and speed from before the hold (`duel-release`). With the word `strafe` "
+     "(`KESH_E2E_FIGHT=strafe`), from frame 10 the probe holds the player 300 m short of the nearest ground object of the "
+     "target area around him, 25 m above it, on his start heading with his nose on it, at 120 m/s, for 150 frames or until "
+     "it is gone (the record `strafe` when it first puts him there), then lets him go level (`strafe-release`)",
      true},
     {KeshSwitch::FuzzSeconds, "KESH_FUZZ_SECONDS", SwitchType::Number, "N",
      "scripts/test.sh runs each fuzz target for n seconds instead of 30", true},

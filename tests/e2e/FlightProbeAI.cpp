@@ -126,10 +126,6 @@ class AiShows {
     m_EntriesLogged = 1;
     for (int e = 0; e < s.m_EntryCount; ++e) {
       const MissionStatusEntry& entry = s.m_Entries[e];
-      char members[256] = "";
-      for (int i = 0; i < Members(entry); ++i)
-        std::snprintf(members + std::strlen(members), sizeof members - std::strlen(members), " %d", entry.m_MemberIds[i]);
-      shellPrintf("Flightprobe: entry %d group %d, %d members:%s", e, entry.m_GroupId, entry.m_StartMembers, members);
       e2eProbeWrite(ProbeLine("entry")
                         .add("index", e)
                         .add("group", entry.m_GroupId)
@@ -142,8 +138,6 @@ class AiShows {
         VectorClass angles{};
         motion->GetPosition(&p);
         motion->GetAngles(&angles);
-        shellPrintf("Flightprobe: entry %d member %d at %.1f,%.1f,%.1f heading %.1f", e, i, p.x, p.y, p.z,
-                    angles.y * 57.29578);
         e2eProbeWrite(ProbeLine("entry-member")
                           .add("index", e)
                           .add("member", i)
@@ -157,7 +151,6 @@ class AiShows {
   void LogEvents(OBJInterface* obj, const MissionStatusClass& s) {
     for (; m_Events < s.m_EventCount && s.m_Events; ++m_Events) {
       const MissionEventRecord& e = s.m_Events[m_Events];
-      shellPrintf("Flightprobe: event %d by %d on %d, frame %d", e.kind, e.actorId, e.objectId, m_Frame);
       e2eProbeWrite(ProbeLine("seen-event")
                         .add("kind", e.kind)
                         .add("by", e.actorId)
@@ -197,16 +190,12 @@ class AiShows {
         aiming = range > 1.0 && range < 2000.0 && off * 57.29578 < 10.0;
       }
       if (aiming && !m_Firing.count(id)) {
-        shellPrintf("Flightprobe: guns of %d fire at the player from %.0f m, %.1f degrees off its nose, frame %d", id,
-                    range, off * 57.29578, m_Frame);
         e2eProbeWrite(ProbeLine("guns-at-player")
                           .add("by", id)
                           .add("range_m", range, 0)
                           .add("off_nose_deg", off * 57.29578, 1)
                           .add("frame", m_Frame));
         if (m_AgainstPlayer && m_EndFrame < 0) {
-          shellPrintf("Flightprobe: shot at the player: guns by %d, frame %d, flight %.2f s", id, m_Frame,
-                      msn->msnGetMissionTime());
           LogShotAtThePlayer("guns", id, msn->msnGetMissionTime());
           m_EndFrame = m_Frame;
           m_EndActor = id;
@@ -233,7 +222,6 @@ class AiShows {
                                                               : nullptr;
     if (!what || e.objectId == -1 || e.objectId != m_Player || !FromTheOtherSide(obj, e.actorId))
       return false;
-    shellPrintf("Flightprobe: shot at the player: %s by %d, frame %d, flight %.2f s", what, e.actorId, m_Frame, e.time);
     LogShotAtThePlayer(what, e.actorId, e.time);
     return true;
   }
@@ -247,7 +235,6 @@ class AiShows {
     m_RadioFrom = from;
     m_RadioTo = to;
     if (from == -1) return;
-    shellPrintf("Flightprobe: radio from %d to %d, frame %d", from, to, m_Frame);
     e2eProbeWrite(ProbeLine("radio").add("from", from).add("to", to).add("frame", m_Frame));
   }
   // Rounds have no place to ask for: the new ones of each frame are counted. A store seen off
@@ -263,7 +250,6 @@ class AiShows {
     }
     m_Rounds.swap(now);
     if (fresh) {
-      shellPrintf("Flightprobe: %d new rounds, frame %d", fresh, m_Frame);
       e2eProbeWrite(ProbeLine("rounds").add("new", fresh).add("frame", m_Frame));
     }
     for (int id : stores.found) {
@@ -277,7 +263,6 @@ class AiShows {
         const int by = carried != m_Mounted.end() ? carried->second : mount->GetCarrierID();
         auto* info = ObjectPart<ObjectInfoClass>(obj, id, OBJECT_KIND_INFO);
         const int target = info ? info->GetState(MISSILE_STATE_TARGET) : -1;
-        shellPrintf("Flightprobe: launch %d by %d at %d, frame %d", id, by, target, m_Frame);
         e2eProbeWrite(ProbeLine("launch").add("id", id).add("by", by).add("target", target).add("frame", m_Frame));
       }
     }
@@ -314,8 +299,6 @@ class AiShows {
         camera->ProjectWorldPoint(&screen, &m_Drawn[i]);
         camera->GetRelativePosition(&relative, &m_Drawn[i]);
         const double away = std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z);
-        shellPrintf("Flightprobe: wingmen picture %d at frame %d: member %d at column %.0f row %.0f, %.0f m away",
-                    m_Pictures, m_Frame, int(i) + 1, screen.x, screen.z, away);
         e2eProbeWrite(ProbeLine("wingmen-picture")
                           .add("picture", m_Pictures)
                           .add("frame", m_Frame)
@@ -334,10 +317,6 @@ class AiShows {
       for (size_t i = 0; i < now.size(); ++i) {
         const Member& m = now[i];
         const double dx = m.at.x - lead.at.x, dy = m.at.y - lead.at.y;
-        shellPrintf("Flightprobe: wingmen frame %d, waypoint %d: member %d at %.1f %.1f %.1f heading %.2f bank %.2f, "
-                    "%.1f m/s; from the lead %.1f right %.1f ahead %.1f up",
-                    m_Frame, waypoint, int(i) + 1, m.at.x, m.at.y, m.at.z, m.angles.y * 57.29578f,
-                    m.angles.z * 57.29578f, m.speed, dx * fy - dy * fx, dx * fx + dy * fy, m.at.z - lead.at.z);
         e2eProbeWrite(ProbeLine("wingmen")
                           .add("frame", m_Frame)
                           .add("waypoint", waypoint)
@@ -388,8 +367,6 @@ class AiShows {
       m_Viewed = m_EndActor;
       m_Target = -1;
       if (Borrowed<VMGInterface> vmg("VMG"); vmg.get()) vmg->vmgSelectObjectView(2, m_Viewed, 1);
-      shellPrintf("Flightprobe: fight view on %d, the %s, at frame %d", m_Viewed, m_AgainstPlayer ? "shooter" : "killer",
-                  m_Frame);
       e2eProbeWrite(ProbeLine("fight-view")
                         .add("on", m_Viewed)
                         .add("as", m_AgainstPlayer ? "shooter" : "killer")
@@ -406,7 +383,6 @@ class AiShows {
       }
       if (m_Viewed == -1) m_Viewed = pair->m_MemberIds[0];
       if (Borrowed<VMGInterface> vmg("VMG"); vmg.get()) vmg->vmgSelectObjectView(4, m_Viewed, 1);
-      shellPrintf("Flightprobe: fight view on %d, its target %d, at frame %d", m_Viewed, m_Target, m_Frame);
       e2eProbeWrite(
           ProbeLine("fight-view").add("on", m_Viewed).add("as", "member").add("target", m_Target).add("frame", m_Frame));
     }
@@ -425,8 +401,6 @@ class AiShows {
         const char* what = k ? "target" : m_EndFrame < 0 ? "member" : m_AgainstPlayer ? "shooter" : "killer";
         // Shot001 is the loading screen's.
         const double away = std::sqrt(relative.x * relative.x + relative.y * relative.y + relative.z * relative.z);
-        shellPrintf("Flightprobe: fight picture Shot%03d at frame %d: %s %d at column %.0f row %.0f, %.0f m away",
-                    m_Pictures + 1, m_Frame, what, ids[k], screen.x, screen.z, away);
         e2eProbeWrite(ProbeLine("fight-picture")
                           .add("shot", m_Pictures + 1)
                           .add("frame", m_Frame)

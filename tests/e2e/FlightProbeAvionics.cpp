@@ -148,9 +148,6 @@ int logAircraft(BaseObjectClass* object, ObjectEnumerationRecord*) {
   PositionClass p{};
   static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
   const int friendly = (object->GetFlags() & g.friendlyFlag) != 0;
-  shellPrintf("Flightprobe: shot key %d: aircraft %d at %.1f,%.1f,%.1f heading %.2f, %s", g.shots, object->GetID(),
-              p.x, p.y, p.z, static_cast<ObjectInfoClass*>(info)->GetHeading() * kDegrees,
-              friendly ? "friendly" : "enemy");
   e2eProbeWrite(ProbeLine("shot-aircraft")
                     .add("n", g.shots)
                     .add("id", object->GetID())
@@ -168,10 +165,6 @@ void logShot(OBJInterface* obj, AVNInterface* avn) {
   ++g.shots;
   const Sight& s = g.last;
   if (s.valid) {
-    shellPrintf("Flightprobe: shot key %d: player flies at %.1f,%.1f,%.1f over ground at %.1f, velocity %.2f,%.2f,%.2f, "
-                "pitch %.3f heading %.3f roll %.3f",
-                g.shots, s.player.x, s.player.y, s.player.z, s.ground, s.velocity.x, s.velocity.y, s.velocity.z,
-                s.angles.x * kDegrees, std::fmod(s.angles.y * kDegrees + 720.0, 360.0), s.angles.z * kDegrees);
     e2eProbeWrite(ProbeLine("shot-player")
                       .add("n", g.shots)
                       .add("x_m", s.player.x, 1)
@@ -184,12 +177,9 @@ void logShot(OBJInterface* obj, AVNInterface* avn) {
                       .add("pitch_deg", s.angles.x * kDegrees, 3)
                       .add("heading_deg", std::fmod(s.angles.y * kDegrees + 720.0, 360.0), 3)
                       .add("roll_deg", s.angles.z * kDegrees, 3));
-    shellPrintf("Flightprobe: shot key %d: the camera's level-of-detail factor %.4f", g.shots, s.lod);
     e2eProbeWrite(ProbeLine("shot-lod").add("n", g.shots).add("factor", s.lod, 4));
     const int degrees[4] = {10, 5, 0, -5};
     for (int i = 0; i < 4; ++i) {
-      shellPrintf("Flightprobe: shot key %d: elevation %d degrees ahead at column %d row %d", g.shots, degrees[i],
-                  s.column[i], s.row[i]);
       e2eProbeWrite(ProbeLine("shot-elevation")
                         .add("n", g.shots)
                         .add("elevation_deg", degrees[i])
@@ -197,8 +187,6 @@ void logShot(OBJInterface* obj, AVNInterface* avn) {
                         .add("row_px", s.row[i]));
     }
     if (s.fall) {
-      shellPrintf("Flightprobe: shot key %d: a fall from %.1f m (drag %.3g per m) lands %.1f m ahead at column %d row %d",
-                  g.shots, s.fallHeight, s.drag, s.fallRange, s.impactColumn, s.impactRow);
       e2eProbeWrite(ProbeLine("shot-fall")
                         .add("n", g.shots)
                         .add("height_m", s.fallHeight, 1)
@@ -209,8 +197,6 @@ void logShot(OBJInterface* obj, AVNInterface* avn) {
     }
   }
   if (avn) {
-    shellPrintf("Flightprobe: shot key %d: radar mode %d, locked target %d", g.shots, avn->avnGetRadarMode(),
-                avn->avnGetRadarMode() == 3 ? avn->avnGetLockedTargetID() : -1);
     e2eProbeWrite(ProbeLine("shot-radar")
                       .add("n", g.shots)
                       .add("mode", avn->avnGetRadarMode())
@@ -240,9 +226,6 @@ int logEmitter(BaseObjectClass* object, ObjectEnumerationRecord*) {
   if (state == 0) return 0;
   PositionClass at{};
   signature->GetRadarPosition(&at, &g.last.player);
-  shellPrintf("Flightprobe: shot key %d: emitter %d at %.1f,%.1f radar state %d, target %d, strength %.2f at the player",
-              g.shots, object->GetID(), at.x, at.y, state, signature->GetRadarTargetID(),
-              signature->GetRadarStrengthAt(&g.last.player, 1));
   e2eProbeWrite(ProbeLine("shot-emitter")
                     .add("n", g.shots)
                     .add("id", object->GetID())
@@ -262,8 +245,6 @@ int watchRadar(BaseObjectClass* object, ObjectEnumerationRecord*) {
                                object->GetID() != g.playerId && signature->GetRadarStrengthAt(&g.playerAt, 1) > 0.0f};
   auto it = g.radars.find(object->GetID());
   if (it == g.radars.end() ? now[0] != 0 : it->second != now) {
-    shellPrintf("Flightprobe: object %d radar state %d, target %d, %s the player at frame %d", object->GetID(), now[0],
-                now[1], now[2] ? "reaching" : "not reaching", g.frame);
     e2eProbeWrite(ProbeLine("radar-change")
                       .add("id", object->GetID())
                       .add("state", now[0])

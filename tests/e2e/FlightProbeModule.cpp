@@ -55,7 +55,6 @@ class FlightProbeFactory final : public ObjectDLLClass {
     e2eWeaponsBegin();
     Borrowed<FLTInterface> flt("FLT");
     if (flt.get()) {
-      shellPrintf("Flightprobe: loading screenshot");
       e2eProbeWrite(ProbeLine("loading-screenshot"));
       flt->fltTakeScreenShot();
     }
@@ -94,7 +93,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
       if (!m_FlightLogged && camera) LogGroundInView(camera);
       LogPlayerFlight();
       if (m_HadPlayer) {
-        shellPrintf("Flightprobe: shot key %d: player at %.1f,%.1f", ++m_ShotKeys, m_Player.x, m_Player.y);
+        ++m_ShotKeys;
         e2eProbeWrite(ProbeLine("shot-key").add("n", m_ShotKeys).add("x_m", m_Player.x, 1).add("y_m", m_Player.y, 1));
       }
     }
@@ -113,8 +112,6 @@ class FlightProbeFactory final : public ObjectDLLClass {
   void LogHorizon() {
     if (m_HorizonLogged || !m_Measured) return;
     m_HorizonLogged = 1;
-    shellPrintf("Flightprobe: eye at %.0f m over ground at %.0f m and water at %.0f m; horizon row %d, terrain top row %d",
-                m_Last.eye, m_Last.ground, m_Last.water, m_Last.horizon, m_Last.top);
     e2eProbeWrite(ProbeLine("horizon")
                       .add("eye_m", m_Last.eye, 0)
                       .add("ground_m", m_Last.ground, 0)
@@ -130,10 +127,7 @@ class FlightProbeFactory final : public ObjectDLLClass {
     if (id == -1 || !obj->objGetObjectInterface(id, OBJECT_KIND_INFO, &p) || !p) return;
     m_FlightLogged = 1;
     auto* info = static_cast<ObjectInfoClass*>(p);
-    shellPrintf("Flightprobe: player object %d, airspeed %.2f m/s, heading %.1f at the first screenshot", id,
-                info->GetValue(ACFT_VALUE_AIRSPEED), info->GetHeading() * 57.29578);
     Borrowed<VMGInterface> vmg("VMG");
-    if (vmg) shellPrintf("Flightprobe: the %s view at the first screenshot", vmg->vmgIsCockpitView() ? "cockpit" : "outside");
     ProbeLine first("first-shot");
     first.add("player", id).add("airspeed_mps", info->GetValue(ACFT_VALUE_AIRSPEED), 2).add("heading_deg", info->GetHeading() * 57.29578, 1);
     if (vmg) first.add("view", vmg->vmgIsCockpitView() ? "cockpit" : "outside");
@@ -157,8 +151,6 @@ class FlightProbeFactory final : public ObjectDLLClass {
     s_Camera->ProjectWorldPoint(&s, &p);
     s_Camera->GetPosition(&eye);
     const double away = std::sqrt((p.x - eye.x) * (p.x - eye.x) + (p.y - eye.y) * (p.y - eye.y) + (p.z - eye.z) * (p.z - eye.z));
-    shellPrintf("Flightprobe: shot key: ground object %d (%s), %s, at column %.0f row %.0f, %.0f m away", object->GetID(),
-                type ? type : "", object->IsActive() ? "awake" : "asleep", s.x, s.z, away);
     e2eProbeWrite(ProbeLine("first-shot-ground")
                       .add("id", object->GetID())
                       .add("type", type)
@@ -185,8 +177,6 @@ class FlightProbeFactory final : public ObjectDLLClass {
       return 0;
     PositionClass p{};
     static_cast<ObjectMotionClass*>(motion)->GetPosition(&p);
-    shellPrintf("Flightprobe: aircraft %d at %.1f,%.1f heading %.1f", object->GetID(), p.x, p.y,
-                static_cast<ObjectInfoClass*>(info)->GetHeading() * 57.29578);
     e2eProbeWrite(ProbeLine("first-shot-aircraft")
                       .add("id", object->GetID())
                       .add("x_m", p.x, 1)

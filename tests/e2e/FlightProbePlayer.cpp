@@ -51,9 +51,6 @@ struct PlayerProbe {
 } g_Probe;
 
 void logEvent(const char* how, int index, const MissionEventRecord& e) {
-  shellPrintf("Flightprobe: event %d %s: kind %d by %d on %d, count %d, type %d, ids %d %d, flight %.2f s", index, how,
-              e.kind, e.actorId, e.objectId, e.count, e.value, e.further[0], e.further[1],
-              e.time - g_Probe.missionStart);
   e2eProbeWrite(ProbeLine("log-event")
                     .add("index", index)
                     .add("how", how)
@@ -101,8 +98,6 @@ void watchPlayer() {
     VectorClass v{};
     static_cast<ObjectMotionClass*>(motion)->GetPosition(&at);
     static_cast<ObjectMotionClass*>(motion)->GetVelocity(&v);
-    shellPrintf("Flightprobe: player %d starts at %.1f,%.1f,%.1f heading %.1f, %.1f m/s at frame %d", id, at.x, at.y,
-                at.z, info->GetHeading() * 57.29578, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), g_Probe.frames);
     e2eProbeWrite(ProbeLine("player-start")
                       .add("id", id)
                       .add("x_m", at.x, 1)
@@ -114,7 +109,6 @@ void watchPlayer() {
   }
   const int gear = info->GetState(ACFT_STATE_GEAR_DOWN), flaps = info->GetState(ACFT_STATE_FLAPS);
   if (gear != g_Probe.gear || flaps != g_Probe.flaps) {
-    shellPrintf("Flightprobe: player gear %d flaps %d at frame %d", gear, flaps, g_Probe.frames);
     e2eProbeWrite(ProbeLine("player-gear").add("gear", gear).add("flaps", flaps).add("frame", g_Probe.frames));
   }
   g_Probe.gear = gear;
@@ -149,7 +143,7 @@ void releaseDuel(OBJInterface* obj, int player) {
   own->SetAngles(&g_Probe.beforeAngles);
   own->SetPosition(&at);
   own->SetVelocity(&g_Probe.beforeVelocity);
-  shellPrintf("Flightprobe: duel: player %d flies on level at %.0f m at frame %d", player, at.z, g_Probe.frames);
+  e2eProbeWrite(ProbeLine("duel-release").add("player", player).add("z_m", at.z, 0).add("frame", g_Probe.frames));
 }
 
 void stageDuel() {
@@ -213,8 +207,15 @@ void stageDuel() {
   own->SetPosition(&behind);
   own->SetVelocity(&v);
   if (g_Probe.placed++) return;
-  shellPrintf("Flightprobe: duel: player %d put %.0f m behind aircraft %d at %.1f,%.1f,%.1f, %.1f m/s at frame %d",
-              player, PlayerProbe::kBehind, g_Probe.copyId, at.x, at.y, at.z, speed, g_Probe.frames);
+  e2eProbeWrite(ProbeLine("duel")
+                    .add("player", player)
+                    .add("behind_m", PlayerProbe::kBehind, 0)
+                    .add("aircraft", g_Probe.copyId)
+                    .add("x_m", at.x, 1)
+                    .add("y_m", at.y, 1)
+                    .add("z_m", at.z, 1)
+                    .add("speed_mps", speed, 1)
+                    .add("frame", g_Probe.frames));
 }
 
 // The target area's ground object nearest the player: a gun of a target area, not a mission
@@ -253,7 +254,7 @@ void stageStrafe() {
     g_Probe.groundId = nearestTargetObject(obj.get(), msn.get(), at);
     if (g_Probe.groundId == -1) {
       g_Probe.strafed = PlayerProbe::kStrafeFrames;
-      shellPrintf("Flightprobe: strafe: no target area's ground object near the player");
+      e2eProbeWrite(ProbeLine("strafe-none").add("frame", g_Probe.frames));
       return;
     }
   }
@@ -267,7 +268,7 @@ void stageStrafe() {
     g_Probe.strafed = PlayerProbe::kStrafeFrames;
     own->GetPosition(&from);
     aim = PositionClass{from.x + std::sin(h), from.y + std::cos(h), from.z};
-    shellPrintf("Flightprobe: strafe: player %d let go at frame %d", player, g_Probe.frames);
+    e2eProbeWrite(ProbeLine("strafe-release").add("player", player).add("frame", g_Probe.frames));
   } else {
     ground->GetPosition(&aim);
     aim.z += 1.0;
@@ -289,8 +290,14 @@ void stageStrafe() {
   own->SetPosition(&from);
   own->SetVelocity(&v);
   if (gone || g_Probe.strafed > 1) return;
-  shellPrintf("Flightprobe: strafe: player %d put %.0f m short of ground object %d at %.1f,%.1f,%.1f at frame %d", player,
-              PlayerProbe::kShort, g_Probe.groundId, aim.x, aim.y, aim.z, g_Probe.frames);
+  e2eProbeWrite(ProbeLine("strafe")
+                    .add("player", player)
+                    .add("short_m", PlayerProbe::kShort, 0)
+                    .add("object", g_Probe.groundId)
+                    .add("x_m", aim.x, 1)
+                    .add("y_m", aim.y, 1)
+                    .add("z_m", aim.z, 1)
+                    .add("frame", g_Probe.frames));
 }
 
 }  // namespace

@@ -26,9 +26,6 @@ void e2eLogMissionRoutes() {
   MissionDataClass* data = nullptr;
   msn->msnGetMissionData(&data);
   if (data) {
-    shellPrintf("Flightprobe: mission %s: %d flights, %d ground groups, player flight %d position %d, %s", data->m_Name,
-                data->m_Flights.GetCount(), data->m_GroundGroups.GetCount(), data->m_PlayerFlight + 1,
-                data->m_PlayerPosition + 1, data->m_Generated ? "generated" : "from its file");
     e2eProbeWrite(ProbeLine("mission")
                       .add("name", data->m_Name)
                       .add("flights", data->m_Flights.GetCount())
@@ -45,11 +42,6 @@ void e2eLogMissionRoutes() {
       PositionClass from{}, to{};
       const int homePlaced = f->m_HomeArea >= 0 && msn->msnGetTargetAreaPosition(f->m_HomeArea, &from);
       const int targetPlaced = f->m_TargetArea >= 0 && msn->msnGetTargetAreaPosition(f->m_TargetArea, &to);
-      shellPrintf("Flightprobe: mission flight %d %s: mission type %d, type %d, %d aircraft, side bits 0x%x, start %.0f s, "
-                  "home %s at %.0f,%.0f, target %s at %.0f,%.0f",
-                  n + 1, f->m_Name, f->m_MissionType, f->m_AircraftType, f->m_Size, f->m_Alignment, f->m_StartTime, home,
-                  homePlaced ? from.x : 0.0, homePlaced ? from.y : 0.0, target, targetPlaced ? to.x : 0.0,
-                  targetPlaced ? to.y : 0.0);
       e2eProbeWrite(ProbeLine("mission-flight")
                         .add("flight", n + 1)
                         .add("name", f->m_Name)
@@ -65,9 +57,6 @@ void e2eLogMissionRoutes() {
                         .add("target_x_m", targetPlaced ? to.x : 0.0, 0)
                         .add("target_y_m", targetPlaced ? to.y : 0.0, 0));
       for (int a = 0; a < f->m_Size && a < MISSION_UNITS; ++a) {
-        shellPrintf("Flightprobe: mission flight %d aircraft %d at %.1f,%.1f,%.1f%s", n + 1, a + 1,
-                    f->m_Aircraft[a].position[0], f->m_Aircraft[a].position[1], f->m_Aircraft[a].position[2],
-                    f->m_Aircraft[a].groundStart ? " on the ground" : "");
         e2eProbeWrite(ProbeLine("mission-aircraft")
                           .add("flight", n + 1)
                           .add("aircraft", a + 1)
@@ -78,8 +67,6 @@ void e2eLogMissionRoutes() {
       }
       for (int w = 0; w < f->m_WaypointCount && w < MISSION_WAYPOINTS; ++w) {
         const MissionWaypointClass& p = f->m_Waypoints[w];
-        shellPrintf("Flightprobe: mission flight %d waypoint %d type %d at %.1f,%.1f,%.1f time %.1f", n + 1, w + 1, p.m_Type,
-                    p.m_Position.x, p.m_Position.y, p.m_Position.z, p.m_ArrivalTime);
         e2eProbeWrite(ProbeLine("mission-waypoint")
                           .add("flight", n + 1)
                           .add("waypoint", w + 1)

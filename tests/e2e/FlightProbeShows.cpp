@@ -67,8 +67,6 @@ void logFormations(OBJInterface* obj, CameraClass* camera, int shot) {
     const PositionClass lead = placeOf(group);
     VectorClass s{-1.0f, -1.0f, -1.0f};
     camera->ProjectWorldPoint(&s, &lead);
-    shellPrintf("Flightprobe: group %d lead at %.1f %.1f %.1f in Shot%03d at column %.0f row %.0f", group->GetID(), lead.x,
-                lead.y, lead.z, shot, s.x, s.z);
     e2eProbeWrite(ProbeLine("group-lead")
                       .add("group", group->GetID())
                       .add("x_m", lead.x, 1)
@@ -89,8 +87,6 @@ void logFormations(OBJInterface* obj, CameraClass* camera, int shot) {
       const PositionClass back{u.x - 40.0 * ahead.x, u.y - 40.0 * ahead.y, u.z - 40.0 * ahead.z};
       camera->ProjectWorldPoint(&at, &u);
       camera->ProjectWorldPoint(&behind, &back);
-      shellPrintf("Flightprobe: group %d member %d (%s) in Shot%03d at column %.0f row %.0f, 40 m behind it %.0f %.0f",
-                  group->GetID(), i, typeOf(unit), shot, at.x, at.z, behind.x, behind.z);
       e2eProbeWrite(ProbeLine("group-member")
                         .add("group", group->GetID())
                         .add("member", i)
@@ -114,9 +110,6 @@ void logWeapons(OBJInterface* obj) {
     at->second = {p, 1};
     if (!fresh) return;
     auto* info = kindOf<ObjectInfoClass>(missile, OBJECT_KIND_INFO);
-    shellPrintf("Flightprobe: frame %d: store %d (%s) off launcher %d at target %d, at %.1f %.1f %.1f", g_Frames,
-                missile->GetID(), typeOf(missile), info ? info->GetState(MISSILE_STATE_LAUNCHER) : -1,
-                info ? info->GetState(MISSILE_STATE_TARGET) : -1, p.x, p.y, p.z);
     e2eProbeWrite(ProbeLine("store-off")
                       .add("frame", g_Frames)
                       .add("id", missile->GetID())
@@ -133,7 +126,6 @@ void logWeapons(OBJInterface* obj) {
       continue;
     }
     const PositionClass& p = it->second.last;
-    shellPrintf("Flightprobe: frame %d: store %d gone, last at %.1f %.1f %.1f", g_Frames, it->first, p.x, p.y, p.z);
     e2eProbeWrite(ProbeLine("store-gone")
                       .add("frame", g_Frames)
                       .add("id", it->first)
@@ -148,7 +140,6 @@ void logWeapons(OBJInterface* obj) {
     auto [at, fresh] = g_Targets.try_emplace(unit->GetID(), -1);
     if (at->second == target) return;
     at->second = target;
-    shellPrintf("Flightprobe: frame %d: ground unit %d (%s) targets %d", g_Frames, unit->GetID(), typeOf(unit), target);
     e2eProbeWrite(ProbeLine("ground-target")
                       .add("frame", g_Frames)
                       .add("id", unit->GetID())

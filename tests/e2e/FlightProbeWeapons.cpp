@@ -63,7 +63,6 @@ struct WeaponsShow {
       Borrowed<FLTInterface> flt("FLT");
       if (flt) {
         flt->fltTakeScreenShot();
-        shellPrintf("Flightprobe: weapons picture %d at frame %d", shots + 1, frame);
         e2eProbeWrite(ProbeLine("weapons-picture").add("picture", shots + 1).add("frame", frame));
         if (++shots == 5) flt->fltSetExitCode(1);
       }
@@ -82,7 +81,6 @@ struct WeaponsShow {
     t.position[1] = at.y;
     t.position[2] = at.z + 80;
     target = obj->objCreateObject(obj->objGetClassID("Testbody"), obj->objGetGroupID("TestbodyGroup"), &t);
-    shellPrintf("Flightprobe: weapons target %d at %.1f %.1f %.1f", target, t.position[0], t.position[1], t.position[2]);
     e2eProbeWrite(ProbeLine("weapons-target")
                       .add("id", target)
                       .add("x_m", t.position[0], 1)
@@ -126,7 +124,6 @@ struct WeaponsShow {
   void LaunchMissile(OBJInterface* obj, const PositionClass& at) {
     const PositionClass from{at.x + 10, at.y + 20, at.z - 8};
     const int id = Release(obj, "Dart", from, 0.0f, 250.0f, target);
-    shellPrintf("Flightprobe: weapons missile %d launched at %d from %.1f %.1f %.1f", id, target, from.x, from.y, from.z);
     e2eProbeWrite(ProbeLine("weapons-missile")
                       .add("id", id)
                       .add("target", target)
@@ -141,7 +138,6 @@ struct WeaponsShow {
     const double ground = ter ? ter->terGetHeight(at.x + 630, at.y - 40) : 0.0;
     const PositionClass from{at.x + 600, at.y - 40, ground + 40};
     const int id = Release(obj, "Pommi250", from, -0.6f, 80.0f, -1);
-    shellPrintf("Flightprobe: weapons bomb %d dropped", id);
     e2eProbeWrite(ProbeLine("weapons-bomb").add("id", id));
   }
   // Every other round a tracer, fanned a little across the line.

@@ -1150,14 +1150,14 @@ TEST_F(SavedMissionFlightTest, StagedAGunPassDestroysTheFieldsGunAndTheDebriefNa
   RunResult r = Run();
   const std::string debug = Read("debug.txt");
   ASSERT_EQ(0, r.exitCode) << r.output;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(debug, m, std::regex("strafe: player (\\d+) put 300 m short of ground object (\\d+)")))
-      << debug;
-  const int player = std::stoi(m[1]), gun = std::stoi(m[2]);
+  const auto held = probeRecords(debug, "strafe");
+  ASSERT_EQ(1u, held.size()) << debug;
+  EXPECT_EQ(300, held[0].integer("short_m"));
+  const int player = held[0].integer("player"), gun = held[0].integer("object");
   const auto destroyed = probeRecords(debug, "log-event", "kind", MISSION_EVENT_DESTROYED);
   EXPECT_TRUE(std::ranges::any_of(destroyed, [&](const ProbeRecord& e) { return e.is("by", player) && e.is("on", gun); }))
       << "the player destroyed the gun\n" << debug;
-  EXPECT_NE(std::string::npos, debug.find("strafe: player " + std::to_string(player) + " let go")) << debug;
+  EXPECT_EQ(1u, probeRecords(debug, "strafe-release", "player", player).size()) << debug;
   // The events page: the kill by the target's name, as the field's target file and the ground
   // type list give it, and no kill of something unknown.
   std::string events;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "MenuScript.h"
+#include "ProbeRecord.h"
 
 namespace {
 
@@ -813,17 +814,14 @@ TEST_F(MultiplayerRoadTest, StagedTwoPlayersDogfightAGunKillTheRespawnOneTableAn
        // Bravo's program must know the shooter's aircraft to name him as the killer.
        step("each program holds the other's aircraft", [&] { return has(a, "is here as object") && has(b, "is here as object"); },
             "fire") &&
-       step("Alpha behind Bravo, his burst on", [&] { return has(a, "Flightprobe: duel: player"); }, nullptr);
+       step("Alpha behind Bravo, his burst on", [&] { return !probeRecords(a.Debug(), "duel").empty(); }, nullptr);
   // By frames: a crippled aircraft may fly on for some 300 frames before it meets the ground.
   auto killed = [&] { return has(b, "...dogfight: Bravo was shot down by Alpha!") && has(a, "...dogfight: a kill, 1 in the session"); };
   int burst = -1, frame = -1;
   const std::string held = ok ? a.Debug() : std::string();
-  if (std::smatch m; std::regex_search(held, m, std::regex("duel: player [0-9]+ put .* at frame ([0-9]+)"))) burst = std::stoi(m[1]);
+  if (const auto duel = probeRecords(held, "duel"); !duel.empty()) burst = duel.front().integer("frame");
   auto alphaFrame = [&] {
-    const std::string log = a.Debug();
-    const std::regex line("Flightprobe: wingmen frame ([0-9]+),");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
-      frame = std::stoi((*it)[1]);
+    for (const ProbeRecord& r : probeRecords(a.Debug(), "wingmen")) frame = r.integer("frame");
     return frame;
   };
   ok = ok && step("the kill, at both, within 500 frames of the burst", [&] { return killed() || alphaFrame() >= burst + 500; },

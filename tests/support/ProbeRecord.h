@@ -164,7 +164,7 @@ inline bool parseProbeLine(std::string_view line, ProbeRecord* out) {
 }
 
 // Every record of a kind in a log, in the order written; every record when kind is empty. Lines
-// that are not records (the probe's older free-text lines among them) are skipped.
+// that are not records (the other modules' lines) are skipped.
 inline std::vector<ProbeRecord> probeRecords(std::string_view log, std::string_view kind = {}) {
   std::vector<ProbeRecord> records;
   for (size_t at = 0; at < log.size();) {
