@@ -161,7 +161,7 @@ void FlightSessionClass::BeginSkipToNext() {
 void FlightSessionClass::SetAutopilot(int engage) {
   if (!m_HasAutopilotBinding) return;
   ObjectInfoClass* info = fltObjectInterface<ObjectInfoClass>(m_PlayerObjectId, OBJECT_KIND_INFO);
-  int engaged = info && info->GetState(8) ? 1 : 0;
+  int engaged = info && info->GetState(ACFT_STATE_FLOWN_BY_AI) ? 1 : 0;
   if (engaged == (engage ? 1 : 0)) return;
   // The aircraft toggles its autopilot on its own binding.
   g_Flight.ctl->ctlDispatchEvent(&m_AutopilotBinding);
@@ -184,7 +184,7 @@ void FlightSessionClass::EndSkipToNext() {
   g_Flight.obj->objSetPlayerControl(1);
   if (m_HasAutopilotBinding) {
     ObjectInfoClass* info = fltObjectInterface<ObjectInfoClass>(m_PlayerObjectId, OBJECT_KIND_INFO);
-    if (info && info->GetState(8)) g_Flight.ctl->ctlDispatchEvent(&m_AutopilotBinding);
+    if (info && info->GetState(ACFT_STATE_FLOWN_BY_AI)) g_Flight.ctl->ctlDispatchEvent(&m_AutopilotBinding);
   }
 }
 

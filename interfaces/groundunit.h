@@ -32,6 +32,10 @@ enum LandunitRole : int16_t {
   LANDUNIT_BALLOON, LANDUNIT_ROLE_COUNT
 };
 
+// ObjectInfoClass::GetState ids of a ground unit: its type's role (LandunitRole); other ids 0.
+enum UnitStateId : int { UNIT_STATE_ROLE = 0 };
+static_assert(UNIT_STATE_ROLE == 0);
+
 enum UnitRadarType : int32_t {
   UNIT_RADAR_SEARCH = 0, UNIT_RADAR_SEARCH_AND_TRACK, UNIT_RADAR_TRACK, UNIT_RADAR_HEIGHT_FINDER,
   UNIT_RADAR_FIRE_CONTROL, UNIT_RADAR_TYPE_COUNT

@@ -13,6 +13,7 @@
 #include "MissionGlobals.h"
 #include "MissionWords.h"
 #include "Shell.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/obj.h"
 #include "interfaces/rnd.h"
 #include "interfaces/spc.h"
@@ -469,10 +470,11 @@ int MissionRadioClass::Play(int sender, int receiver, int message, const Mission
         s.Caller(place);
         auto* info = msnObjectInterface<ObjectInfoClass>(sender, OBJECT_KIND_INFO);
         auto* damage = msnObjectInterface<ObjectDamageClass>(sender, OBJECT_KIND_DAMAGE);
-        const int a = info ? info->GetState(45) : 0, b = info ? info->GetState(44) : 0;
+        const int a = info ? info->GetState(ACFT_STATE_RADAR_MISSILES_LEFT) : 0;
+        const int b = info ? info->GetState(ACFT_STATE_HEAT_MISSILES_LEFT) : 0;
         if (a > 0) s.Body(a); else s.Skip();
         if (b > 0) s.Body(b); else s.Skip();
-        s.Body(info ? info->GetState(46) : -1);
+        s.Body(info ? info->GetState(ACFT_STATE_GUNS_READY) : -1);
         s.Body(damage ? damage->GetDamageState() : -1);
         s.End();
         return 1;

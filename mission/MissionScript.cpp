@@ -260,7 +260,8 @@ class ScriptRunner {
       case 17: {
         ObjectInfoClass* info = FirstLiveMemberInfo(e);
         if (!info) return false;
-        v = kind == 16 ? info->GetValue(1) : static_cast<float>(info->GetState(36));
+        v = kind == 16 ? info->GetValue(ACFT_VALUE_HEIGHT_ABOVE_GROUND)
+                       : static_cast<float>(info->GetState(ACFT_STATE_STORES_LEFT));
         return true;
       }
       default:  // DistanceToAirMission, DistanceToGroundMission, Detected: no value

@@ -228,7 +228,7 @@ void MissionRadioClass::PhaseCall() {
       r.departContact = r.departHandOff = 1;
     } else {
       auto* info = msnObjectInterface<ObjectInfoClass>(m_Core.msnGetPlayerObjectId(), OBJECT_KIND_INFO);
-      if (info && info->GetValue(1) > speech.departContactAlt) {
+      if (info && info->GetValue(ACFT_VALUE_HEIGHT_ABOVE_GROUND) > speech.departContactAlt) {
         r.departContact = 1;
         call(25);
       }

@@ -7,6 +7,7 @@
 #include "MissionWords.h"
 #include "PilotRecord.h"
 #include "Shell.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/msg.h"
 #include "interfaces/obj.h"
 #include "interfaces/txt.h"
@@ -87,7 +88,7 @@ int SortieControlClass::msnCanSkipToNext() {
   }
   // 3. Not close to the ground.
   if (auto* info = msnObjectInterface<ObjectInfoClass>(playerId, OBJECT_KIND_INFO);
-      info && info->GetValue(1) < kSkipFloor) {
+      info && info->GetValue(ACFT_VALUE_HEIGHT_ABOVE_GROUND) < kSkipFloor) {
     ShowSkipRefusal("TXT_FLT_NS_CLOSE_GROUND");
     return 0;
   }

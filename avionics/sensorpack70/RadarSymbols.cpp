@@ -15,6 +15,7 @@
 #include "Shell.h"
 #include "Text.h"
 #include "TextAlignment.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/gfx.h"
 #include "interfaces/obj.h"
 
@@ -406,7 +407,7 @@ class RadarValueTextSymbolClass : public RadarTextSymbolClass {
       case SYMBOL_TARGET_TAS_TEXT: v = frame.targetInfo ? frame.targetInfo->GetSpeed() : 0.0f; break;
       case SYMBOL_TARGET_HEADING_TEXT: v = frame.targetInfo ? frame.targetInfo->GetHeading() * kToDegrees : 0.0f; break;
       case SYMBOL_TARGET_VC_TEXT: v = radar.m_ClosureRate; break;
-      case SYMBOL_TARGET_ALT_TEXT: v = frame.targetInfo ? frame.targetInfo->GetValue(0) : 0.0f; break;
+      case SYMBOL_TARGET_ALT_TEXT: v = frame.targetInfo ? frame.targetInfo->GetValue(ACFT_VALUE_ALTITUDE) : 0.0f; break;
       case SYMBOL_MIN_SCAN_ALT:
       case SYMBOL_MAX_SCAN_ALT: {
         const RadarModeClass* mode = frame.mode;

@@ -18,6 +18,7 @@
 #include "interfaces/pts.h"
 #include "interfaces/ter.h"
 #include "interfaces/wld.h"
+#include "interfaces/weapons.h"
 #include "systems/AircraftSystems.h"
 
 namespace {
@@ -186,13 +187,13 @@ int JetbodyClass::NotifyAttack(int attackerId, int count) {
   if (!IsPlayersAircraft() && missile && missile->IsActive() && (missile->GetFlags() & g_ObjWorld.flags.missile)) {
     void* p = nullptr;
     missile->GetInterface(OBJECT_KIND_INFO, &p);
-    const int seeker = p ? static_cast<ObjectInfoClass*>(p)->GetState(2) : -1;
-    if (seeker == 10) {
+    const int seeker = p ? static_cast<ObjectInfoClass*>(p)->GetState(MISSILE_STATE_GUIDANCE_TYPE) : -1;
+    if (seeker == GUIDANCE_HEAT) {
       if (count <= 1 && !m_AI.NoticesMissile(attackerId)) return 0;
       m_MissileWarning |= kInfraredWarning;
       return m_AI.MissileWarning(attackerId);
     }
-    if (seeker >= 11 && seeker <= 13) {
+    if (seeker >= GUIDANCE_SEMI_ACTIVE && seeker <= GUIDANCE_ACTIVE_RADAR) {
       if (count <= 1 && !hasWarningReceiver(m_Type) && !m_AI.NoticesMissile(attackerId)) return 0;
       m_MissileWarning |= kRadarWarning;
       return m_AI.MissileWarning(attackerId);

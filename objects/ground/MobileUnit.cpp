@@ -16,6 +16,7 @@
 #include "UnitProfile.h"
 #include "interfaces/env.h"
 #include "interfaces/gfx.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/missiondata.h"
 #include "interfaces/pts.h"
 #include "interfaces/ter.h"
@@ -215,7 +216,7 @@ int ShipunitAIClass::Engage(int targetId) {
   if (!m || !u) return 1;
   BaseObjectClass* t = m_Target;
   ObjectInfoClass* info = interfaceOf<ObjectInfoClass>(t, OBJECT_KIND_INFO);
-  int role = info ? info->GetState(0) : -1;
+  int role = info ? info->GetState(UNIT_STATE_ROLE) : -1;
   int ground = t && (t->GetFlags() & g_ObjWorld.flags.ground);
   if (!ground || (role != LANDUNIT_WARSHIP && role != LANDUNIT_PATROL_BOAT)) {
     SetSpeedLevel(2);

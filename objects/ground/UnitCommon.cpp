@@ -5,6 +5,7 @@
 #include "ObjectStateBlock.h"
 #include "ObjectVectorMath.h"
 #include "ObjectWorld.h"
+#include "interfaces/aircraft.h"
 
 BaseObjectClass* ObjectRefClass::Get() const {
   return id != -1 && g_ObjWorld.obj ? g_ObjWorld.obj->objGetObject(id) : nullptr;
@@ -38,7 +39,7 @@ VectorClass unitVelocityOf(BaseObjectClass* object) {
 
 float unitHeightAboveGround(BaseObjectClass* object) {
   auto* info = unitInterface<ObjectInfoClass>(object, OBJECT_KIND_INFO);
-  return info ? info->GetValue(1) : 0.0f;
+  return info ? info->GetValue(ACFT_VALUE_HEIGHT_ABOVE_GROUND) : 0.0f;
 }
 
 int unitHasFlag(BaseObjectClass* object, int mask) { return object && mask && (object->GetFlags() & mask) != 0; }

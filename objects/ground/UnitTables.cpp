@@ -9,6 +9,7 @@
 #include "Shell.h"
 #include "UnitObject.h"
 #include "UnitSystems.h"
+#include "interfaces/groundunit.h"
 #include "interfaces/net.h"
 
 #define UNIT_TABLE_GET_INTERFACE(Name) \
@@ -31,7 +32,9 @@ void UnitInfoTable::GetTypeRecord(void** out) {
 float UnitInfoTable::GetSpeed() { return m_Owner->m_InfoTable.GetSpeed(); }
 float UnitInfoTable::GetHeading() { return m_Owner->m_InfoTable.GetHeading(); }
 float UnitInfoTable::GetValue(int id) { return m_Owner->m_InfoTable.GetValue(id); }
-int UnitInfoTable::GetState(int flag) { return flag || !m_Owner->m_Type ? 0 : m_Owner->m_Type->mission.role; }
+int UnitInfoTable::GetState(int flag) {
+  return flag != UNIT_STATE_ROLE || !m_Owner->m_Type ? 0 : m_Owner->m_Type->mission.role;
+}
 int UnitInfoTable::GetFlagValue(int id) { return m_Owner->m_InfoTable.GetFlagValue(id); }
 int UnitInfoTable::GetObjectValue(int id, void** out) { return m_Owner->m_InfoTable.GetObjectValue(id, out); }
 

@@ -12,6 +12,7 @@
 #include "Rocketunit.h"
 #include "Seekers.h"
 #include "WeaponModule.h"
+#include "interfaces/aircraft.h"
 #include "interfaces/avn.h"
 #include "interfaces/env.h"
 #include "interfaces/msn.h"
@@ -483,7 +484,7 @@ void MissileClass::HeatSeeker(float dt) {
   if (BaseObjectClass* t = Target()) {
     auto* info = wpnInterface<ObjectInfoClass>(t, OBJECT_KIND_INFO);
     if ((t->GetFlags() & g_ObjWorld.flags.air) && info) {
-      float h = info->GetValue(1);
+      float h = info->GetValue(ACFT_VALUE_HEIGHT_ABOVE_GROUND);
       if (h < 1000.0f) {
         auto* sig = wpnInterface<ObjectSignatureClass>(t, OBJECT_KIND_SIGNATURE);
         float s = sig ? clamp01(sig->GetHeatSignature(&body.position)) : 1.0f;
@@ -567,7 +568,7 @@ void MissileClass::Radar(float dt) {
       searchTimer += dt;
       if (searchTimer >= 1.0f) {
         searchTimer -= 1.0f;
-        float h = info->GetValue(1);
+        float h = info->GetValue(ACFT_VALUE_HEIGHT_ABOVE_GROUND);
         if (h < 1000.0f) {
           int chance = objTruncToInt((1000.0f - h) * 0.1f - m.jammingResistance);
           if (h < 20.0f) chance += objTruncToInt((20.0f - h) * 2.5f);
