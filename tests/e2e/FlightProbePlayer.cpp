@@ -132,6 +132,15 @@ struct CopyWalk : ObjectEnumerationRecord {
 
 // The other player's aircraft as this program has it (a network copy): the player's aircraft
 // goes behind it, aligned with its flight path, so that a burst from the nose meets it.
+// The player's jet put where a hold wants it, all four of its motion's parts at once.
+void putPlayer(ObjectMotionClass* own, const MatrixClass& turn, const VectorClass& angles, const PositionClass& at,
+               const VectorClass& velocity) {
+  own->SetOrientation(&turn);
+  own->SetAngles(&angles);
+  own->SetPosition(&at);
+  own->SetVelocity(&velocity);
+}
+
 void releaseDuel(OBJInterface* obj, int player) {
   g_Probe.released = 1;
   auto* own = kindOf<ObjectMotionClass>(obj, player, OBJECT_KIND_MOTION);
@@ -139,10 +148,7 @@ void releaseDuel(OBJInterface* obj, int player) {
   PositionClass at{};
   own->GetPosition(&at);
   at.z = g_Probe.before.z;
-  own->SetOrientation(&g_Probe.beforeTurn);
-  own->SetAngles(&g_Probe.beforeAngles);
-  own->SetPosition(&at);
-  own->SetVelocity(&g_Probe.beforeVelocity);
+  putPlayer(own, g_Probe.beforeTurn, g_Probe.beforeAngles, at, g_Probe.beforeVelocity);
   e2eProbeWrite(ProbeLine("duel-release").add("player", player).add("z_m", at.z, 0).add("frame", g_Probe.frames));
 }
 
@@ -202,10 +208,7 @@ void stageDuel() {
     own->GetAngles(&g_Probe.beforeAngles);
     own->GetOrientation(&g_Probe.beforeTurn);
   }
-  own->SetOrientation(&turn);
-  own->SetAngles(&angles);
-  own->SetPosition(&behind);
-  own->SetVelocity(&v);
+  putPlayer(own, turn, angles, behind, v);
   if (g_Probe.placed++) return;
   e2eProbeWrite(ProbeLine("duel")
                     .add("player", player)
@@ -285,10 +288,7 @@ void stageStrafe() {
   const VectorClass angles{float(std::asin(f.z)), float(std::atan2(fx, fy)), 0.0f};
   const VectorClass v{float(f.x * PlayerProbe::kPassSpeed), float(f.y * PlayerProbe::kPassSpeed),
                       float(f.z * PlayerProbe::kPassSpeed)};
-  own->SetOrientation(&turn);
-  own->SetAngles(&angles);
-  own->SetPosition(&from);
-  own->SetVelocity(&v);
+  putPlayer(own, turn, angles, from, v);
   if (gone || g_Probe.strafed > 1) return;
   e2eProbeWrite(ProbeLine("strafe")
                     .add("player", player)
